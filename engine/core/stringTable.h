@@ -1,0 +1,57 @@
+// StringTable: the global table of interned strings. Names, field names, paths and file names
+// are interned once (without regard to case unless asked; the first spelling stays) and then
+// compared by pointer. Entries live until the table is destroyed at shutdown.
+#pragma once
+
+#include "platform/types.h"
+#include "core/dataChunker.h"
+
+/// The pointer to one interned string; equal pointers mean equal names.
+typedef const char* StringTableEntry;
+
+class _StringTable
+{
+public:
+   enum
+   {
+      InitialBuckets = 29,
+   };
+
+   _StringTable();
+   ~_StringTable();
+
+   static void create();
+   static void destroy();
+
+   /// The entry of the text, added when no entry matches.
+   StringTableEntry insert(const char* text, bool caseSensitive = false);
+   /// insert of the first n characters (n at most 255).
+   StringTableEntry insertn(const char* text, S32 n, bool caseSensitive = false);
+   /// The entry or null; never adds.
+   StringTableEntry lookup(const char* text, bool caseSensitive = false);
+   /// The entry whose text is exactly the first n characters of text, or null.
+   StringTableEntry lookupn(const char* text, S32 n, bool caseSensitive = false);
+
+   static U32 hashString(const char* text);
+   static U32 hashStringn(const char* text, S32 n);
+
+   void resize(U32 newBucketCount);
+
+   U32 getBucketCount() const { return mBucketCount; }
+   U32 getItemCount() const { return mItemCount; }
+
+private:
+   struct Node
+   {
+      const char* val;
+      Node* next;
+   };
+
+   Node** mBuckets = nullptr;
+   U32 mBucketCount = 0;
+   U32 mItemCount = 0;
+   DataChunker mMempool;
+};
+
+/// The global table, made by _StringTable::create at start-up (and on first use by tests).
+extern _StringTable* StringTable;

@@ -1,0 +1,145 @@
+// The string and memory wrappers, with the engine's result conventions: compares answer
+// -1, 0 or 1 with bytes taken as unsigned; bounded formatting answers -1 when the text was cut.
+#include "platform/platform.h"
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace
+{
+S32 sign(int v)
+{
+   return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+} // namespace
+
+namespace Platform
+{
+void* memcpy(void* dst, const void* src, size_t n) { return std::memcpy(dst, src, n); }
+void* memmove(void* dst, const void* src, size_t n) { return std::memmove(dst, src, n); }
+void* memset(void* dst, S32 c, size_t n) { return std::memset(dst, c, n); }
+S32 memcmp(const void* a, const void* b, size_t n) { return sign(std::memcmp(a, b, n)); }
+
+char* strcpy(char* dst, const char* src) { return std::strcpy(dst, src); }
+char* strncpy(char* dst, const char* src, size_t n) { return std::strncpy(dst, src, n); }
+char* strcat(char* dst, const char* src) { return std::strcat(dst, src); }
+char* strncat(char* dst, const char* src, size_t n) { return std::strncat(dst, src, n); }
+size_t strlen(const char* s) { return std::strlen(s); }
+
+char* strcatList(char* buf, size_t size, ...)
+{
+   if (!size)
+      return buf;
+   va_list args;
+   va_start(args, size);
+   size_t used = 0;
+   for (const char* s = va_arg(args, const char*); s; s = va_arg(args, const char*))
+      while (*s && used < size - 1)
+         buf[used++] = *s++;
+   va_end(args);
+   buf[used] = 0;
+   return buf;
+}
+
+S32 strcmp(const char* a, const char* b) { return sign(std::strcmp(a, b)); }
+S32 strcmp16(const UTF16* a, const UTF16* b)
+{
+   while (*a && *a == *b)
+      a++, b++;
+   return *a < *b ? -1 : (*a > *b ? 1 : 0);
+}
+S32 stricmp(const char* a, const char* b) { return strcasecmp(a, b); }
+S32 strncmp(const char* a, const char* b, size_t n) { return std::strncmp(a, b, n); }
+S32 strnicmp(const char* a, const char* b, size_t n) { return strncasecmp(a, b, n); }
+
+char* strupr(char* s)
+{
+   for (char* p = s; *p; p++)
+      *p = char(std::toupper(U8(*p)));
+   return s;
+}
+char* strlwr(char* s)
+{
+   for (char* p = s; *p; p++)
+      *p = char(std::tolower(U8(*p)));
+   return s;
+}
+
+char* strchr(char* s, S32 c) { return std::strchr(s, c); }
+const char* strchr(const char* s, S32 c) { return std::strchr(s, c); }
+char* strrchr(char* s, S32 c) { return std::strrchr(s, c); }
+const char* strrchr(const char* s, S32 c) { return std::strrchr(s, c); }
+size_t strcspn(const char* s, const char* reject) { return std::strcspn(s, reject); }
+char* strstr(char* s, const char* find) { return std::strstr(s, find); }
+const char* strstr(const char* s, const char* find) { return std::strstr(s, find); }
+char* strtok(char* s, const char* delim) { return std::strtok(s, delim); }
+
+S32 atoi(const char* s) { return S32(std::atoi(s)); }
+F32 atof(const char* s) { return F32(std::atof(s)); }
+bool atob(const char* s)
+{
+   if (!strcasecmp(s, "true"))
+      return true;
+   return atof(s) != 0.0f;
+}
+
+bool isalnum(S32 c) { return std::isalnum(c) != 0; }
+bool isalpha(S32 c) { return std::isalpha(c) != 0; }
+bool isspace(S32 c) { return std::isspace(c) != 0; }
+bool isprint(S32 c) { return std::isprint(c) != 0; }
+bool isdigit(S32 c) { return std::isdigit(c) != 0; }
+
+S32 printf(const char* format, ...)
+{
+   va_list args;
+   va_start(args, format);
+   S32 n = std::vprintf(format, args);
+   va_end(args);
+   return n;
+}
+
+S32 vsprintf(char* buf, size_t size, const char* format, va_list args)
+{
+   if (!size)
+      return -1;
+   // The C library answers the length the text would have had; a cut reports -1.
+   const int n = std::vsnprintf(buf, size, format, args);
+   if (n < 0 || size_t(n) >= size)
+      return -1;
+   return n;
+}
+
+S32 sprintf(char* buf, size_t size, const char* format, ...)
+{
+   va_list args;
+   va_start(args, format);
+   S32 n = vsprintf(buf, size, format, args);
+   va_end(args);
+   return n;
+}
+
+void qsort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*))
+{
+   std::qsort(base, count, size, compare);
+}
+
+char* strdup(const char* s, const char* file, U32 line)
+{
+   const size_t len = std::strlen(s) + 1;
+   char* copy = static_cast<char*>(Memory::malloc(len, file, line));
+   std::memcpy(copy, s, len);
+   return copy;
+}
+
+const char* formatTemp(const char* format, ...)
+{
+   static char sBuffer[4096];
+   va_list args;
+   va_start(args, format);
+   std::vsnprintf(sBuffer, sizeof(sBuffer), format, args);
+   va_end(args);
+   return sBuffer;
+}
+} // namespace Platform
