@@ -1,6 +1,8 @@
 #include "core/bitStream.h"
 #include "core/huffmanProcessor.h"
 #include "console/console.h"
+#include "math/mMathFn.h"
+#include "math/mQuat.h"
 #include "platform/platform.h"
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
@@ -26,9 +28,6 @@ U32 toFixedPoint(F32 v, U32 max)
       return max;
    return U32(v);
 }
-
-U8 gPacketBuffer[BitStream::MaxPacketSize];
-BitStream gPacketStream(nullptr, 0);
 } // namespace
 
 BitStream::BitStream(void* buffer, S32 byteSize, S32 maxWriteSize)
@@ -51,6 +50,20 @@ void BitStream::setBuffer(void* buffer, S32 byteSize, S32 maxWriteSize)
    mError = false;
    mReadLimit = byteSize * 8;
    mWriteLimit = maxWriteSize * 8;
+   clearCompressionPoint();
+   setStatus(StreamOk);
+}
+
+void BitStream::setCompressionPoint(const Point3F& point)
+{
+   mCompressionPointSet = true;
+   mCompressionPoint = point;
+}
+
+void BitStream::clearCompressionPoint()
+{
+   mCompressionPointSet = false;
+   mCompressionPoint.set(0.0f, 0.0f, 0.0f);
 }
 
 void BitStream::clear()
@@ -291,6 +304,96 @@ S32 BitStream::readClassId(U32 classCount)
 }
 
 //------------------------------------------------------------------------------------------------
+// Geometry
+
+void BitStream::writeNormalVector(const Point3F& normal, S32 bitCount)
+{
+   const F32 heading = mAtan(normal.x, normal.y) / M_PI_F;
+   const F32 elevation = mAtan(normal.z, mSqrt(normal.x * normal.x + normal.y * normal.y));
+   writeSignedFloat(heading, bitCount + 1);
+   writeSignedFloat(elevation / M_HALFPI_F, bitCount);
+}
+
+Point3F BitStream::readNormalVector(S32 bitCount)
+{
+   const F32 heading = readSignedFloat(bitCount + 1) * M_PI_F;
+   const F32 elevation = readSignedFloat(bitCount) * M_HALFPI_F;
+   const F32 horizontal = mCos(elevation);
+   return Point3F(mSin(heading) * horizontal, mCos(heading) * horizontal, mSin(elevation));
+}
+
+namespace
+{
+/// Size classes of a compressed point: the signed width of each component, or 0 for floats.
+const S32 csPointClassWidths[4] = {16, 18, 20, 0};
+const U32 AbsolutePointClass = 3;
+} // namespace
+
+void BitStream::writeCompressedPoint(const Point3F& point, F32 scale)
+{
+   const F32 invScale = 1.0f / scale;
+   const Point3F delta = point - mCompressionPoint;
+   U32 pointClass = AbsolutePointClass;
+   if (mCompressionPointSet)
+   {
+      const F32 steps = delta.len() * invScale;
+      pointClass = steps < 32768.0f ? 0 : steps < 131072.0f ? 1 : steps < 524288.0f ? 2 : 3;
+   }
+
+   writeInt(pointClass, 2);
+   if (pointClass == AbsolutePointClass)
+   {
+      write(point);
+      return;
+   }
+   const S32 width = csPointClassWidths[pointClass];
+   for (U32 i = 0; i < 3; i++)
+      writeSignedInt(mF32ToS32(delta[i] * invScale), width);
+}
+
+Point3F BitStream::readCompressedPoint(F32 scale)
+{
+   const U32 pointClass = readInt(2);
+   Point3F point;
+   if (pointClass == AbsolutePointClass)
+   {
+      read(&point);
+      return point;
+   }
+   const S32 width = csPointClassWidths[pointClass];
+   for (U32 i = 0; i < 3; i++)
+      point[i] = F32(readSignedInt(width)) * scale + mCompressionPoint[i];
+   return point;
+}
+
+void BitStream::writeAffineTransform(const MatrixF& matrix)
+{
+   write(matrix.getColumn(3));
+   QuatF rotation(matrix);
+   rotation.normalize();
+   write(rotation.x);
+   write(rotation.y);
+   write(rotation.z);
+   writeFlag(rotation.w < 0.0f);
+}
+
+void BitStream::readAffineTransform(MatrixF* matrix)
+{
+   Point3F position;
+   read(&position);
+   QuatF rotation(0.0f, 0.0f, 0.0f, 0.0f);
+   read(&rotation.x);
+   read(&rotation.y);
+   read(&rotation.z);
+   rotation.w = mSqrt(1.0f - getMin(1.0f, rotation.x * rotation.x + rotation.y * rotation.y +
+                                               rotation.z * rotation.z));
+   if (readFlag())
+      rotation.w = -rotation.w;
+   rotation.setMatrix(matrix);
+   matrix->setColumn(3, position);
+}
+
+//------------------------------------------------------------------------------------------------
 // Strings
 
 void BitStream::writeString(const char* text, S32 maxLen)
@@ -363,9 +466,13 @@ void BitStream::readString(char buf[StringBufferSize])
 
 BitStream* BitStream::getPacketStream(U32 size)
 {
+   // Made on first use so that no static initialiser can reach it before it exists.
+   static U8 sPacketBuffer[MaxPacketSize];
+   static BitStream sPacketStream(nullptr, 0);
+
    const S32 byteSize = size == 0 ? S32(MaxPacketSize) : S32(getMin(size, U32(MaxPacketSize)));
-   gPacketStream.setBuffer(gPacketBuffer, byteSize, MaxPacketSize);
-   return &gPacketStream;
+   sPacketStream.setBuffer(sPacketBuffer, byteSize, MaxPacketSize);
+   return &sPacketStream;
 }
 
 //------------------------------------------------------------------------------------------------
@@ -426,6 +533,11 @@ bool InfiniteBitStream::writeFlag(bool value)
 {
    reserveSpace(1);
    return ResizeBitStream::writeFlag(value);
+}
+
+void InfiniteBitStream::copyToStream(Stream& stream) const
+{
+   stream.write(getPosition(), mBuffer);
 }
 
 void InfiniteBitStream::shrinkBuffer()

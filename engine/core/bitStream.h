@@ -11,7 +11,10 @@
 // every write. Widths of ranged fields come from getNextPow2 and getBinLog2.
 #pragma once
 
-#include "platform/types.h"
+#include "core/stream.h"
+#include "math/mPoint.h"
+
+class MatrixF;
 
 /// The smallest power of two not below v; 0x80000000 for 0 (so a full 32-bit range needs 31 bits).
 inline U32 getNextPow2(U32 v)
@@ -33,7 +36,7 @@ inline S32 getBinLog2(U32 v)
    return v == 0 ? -1 : 31 - __builtin_clz(v);
 }
 
-class BitStream
+class BitStream : public Stream
 {
 public:
    enum
@@ -45,7 +48,6 @@ public:
 
    /// The buffer must hold max(byteSize, maxWriteSize) bytes; maxWriteSize -1 means byteSize.
    BitStream(void* buffer, S32 byteSize, S32 maxWriteSize = -1);
-   virtual ~BitStream() {}
 
    void setBuffer(void* buffer, S32 byteSize, S32 maxWriteSize = -1);
    U8* getBuffer() const { return mBuffer; }
@@ -54,6 +56,9 @@ public:
 
    /// The previous string for prefix compression (StringBufferSize bytes), or null for none.
    void setStringBuffer(char* buffer) { mStringBuffer = buffer; }
+   /// The reference for compressed points; both ends must set the same one.
+   void setCompressionPoint(const Point3F& point);
+   void clearCompressionPoint();
 
    bool isValid() const { return !mError; }
    S32 getBitPosition() const { return mBitNum; }
@@ -62,13 +67,12 @@ public:
    /// Whole bytes left to read.
    S32 getReadByteSize() const { return (mReadLimit >> 3) - S32(getPosition()); }
 
-   // Byte-level view: positions are whole bytes, (bit position + 7) / 8.
-   bool hasCapability(U32 capability) const { return true; }
-   U32 getPosition() const { return (U32(mBitNum) + 7) >> 3; }
-   bool setPosition(U32 bytePosition);
-   U32 getStreamSize() { return U32(mByteSize); }
-   bool read(U32 n, void* dst) { return _read(n, dst); }
-   bool write(U32 n, const void* src) { return _write(n, src); }
+   // Byte-level view: positions are whole bytes, (bit position + 7) / 8. Byte transfers are
+   // bit transfers of 8n bits and always answer true; the error flag tells.
+   bool hasCapability(Capability) const override { return true; }
+   U32 getPosition() const override { return (U32(mBitNum) + 7) >> 3; }
+   bool setPosition(U32 bytePosition) override;
+   U32 getStreamSize() override { return U32(mByteSize); }
 
    virtual void writeBits(S32 bitCount, const void* src);
    virtual void readBits(S32 bitCount, void* dst);
@@ -104,18 +108,30 @@ public:
    /// -1 when the id read is not below classCount.
    S32 readClassId(U32 classCount);
 
+   /// A unit vector as two angles: the heading in bitCount + 1 bits, the elevation in bitCount.
+   void writeNormalVector(const Point3F& normal, S32 bitCount);
+   Point3F readNormalVector(S32 bitCount);
+   /// Near the compression point, a position as integer steps of scale (2 + 3 x 16 to 20 bits);
+   /// farther away, or without a compression point, as three F32.
+   void writeCompressedPoint(const Point3F& point, F32 scale = 0.01f);
+   Point3F readCompressedPoint(F32 scale = 0.01f);
+   /// A rigid transform: the translation as three F32, the rotation as a unit quaternion's
+   /// x, y, z as F32 and the sign of its w.
+   void writeAffineTransform(const MatrixF& matrix);
+   void readAffineTransform(MatrixF* matrix);
+
    /// Short text with the Huffman code, prefix-compressed against the string buffer when one is
    /// set. buf holds StringBufferSize bytes.
-   void readString(char buf[StringBufferSize]);
-   void writeString(const char* text, S32 maxLen = 255);
+   void readString(char buf[StringBufferSize]) override;
+   void writeString(const char* text, S32 maxLen = 255) override;
 
    /// The global stream over the global 1500-byte packet buffer, re-pointed on every call: byte
    /// size is size (1500 for 0, never more), the write limit 1500 bytes.
    static BitStream* getPacketStream(U32 size = 0);
 
 protected:
-   bool _read(U32 n, void* dst);
-   bool _write(U32 n, const void* src);
+   bool _read(U32 n, void* dst) override;
+   bool _write(U32 n, const void* src) override;
 
    U8* mBuffer;
    S32 mBitNum;      // next bit to read or write
@@ -124,6 +140,8 @@ protected:
    S32 mReadLimit;   // bits
    S32 mWriteLimit;  // bits
    char* mStringBuffer;
+   bool mCompressionPointSet;
+   Point3F mCompressionPoint;
 };
 
 /// A bit stream over a buffer of its own that validate() grows so that at least the minimum
@@ -160,6 +178,8 @@ public:
    /// Makes room for k more bytes beyond the position and the minimum free space.
    void reserveSpace(U32 k);
    void rewind() { setPosition(0); }
+   /// Writes the bytes written so far to another stream.
+   void copyToStream(Stream& stream) const;
    /// Cuts the buffer to the position + twice the minimum free space, keeping the written bytes.
    void shrinkBuffer();
 };

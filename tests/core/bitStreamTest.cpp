@@ -1,5 +1,6 @@
 #include "core/bitStream.h"
 #include "core/huffmanProcessor.h"
+#include "math/mMatrix.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <limits>
@@ -469,4 +470,95 @@ TEST(BitStreamTest, PacketStreamLimits)
    s = BitStream::getPacketStream(100000); // never beyond the packet buffer
    EXPECT_EQ(s->getStreamSize(), 1500u);
    EXPECT_TRUE(s->isValid());
+}
+
+//------------------------------------------------------------------------------------------------
+// Geometry
+
+TEST(BitStreamTest, NormalVectors)
+{
+   const Point3F normals[] = {{0.0f, 1.0f, 0.0f}, {0.6f, 0.0f, 0.8f}, {-0.48f, -0.6f, -0.64f}};
+   const S32 bits[] = {8, 8, 10};
+   Packet p;
+   for (U32 i = 0; i < 3; i++)
+      p.stream.writeNormalVector(normals[i], bits[i]);
+   const std::vector<U8> golden = {0xFF, 0xFE, 0xFE, 0x2A, 0x6F, 0xA3, 0x23};
+   EXPECT_EQ(p.stream.getBitPosition(), 55);
+   EXPECT_EQ(p.written(), golden);
+
+   BitStream r = p.reader();
+   for (U32 i = 0; i < 3; i++)
+   {
+      const Point3F n = r.readNormalVector(bits[i]);
+      const F32 tolerance = bits[i] == 8 ? 0.02f : 0.005f;
+      EXPECT_NEAR(n.x, normals[i].x, tolerance) << i;
+      EXPECT_NEAR(n.y, normals[i].y, tolerance) << i;
+      EXPECT_NEAR(n.z, normals[i].z, tolerance) << i;
+      EXPECT_NEAR(n.len(), 1.0f, 1e-5f);
+   }
+}
+
+TEST(BitStreamTest, CompressedPoints)
+{
+   const Point3F origin(10.0f, 20.0f, 30.0f);
+   Packet p;
+   p.stream.setCompressionPoint(origin);
+   p.stream.writeCompressedPoint(Point3F(11.0f, 20.5f, 29.0f)); // 150 steps away: 16 bits
+   const S32 near = p.stream.getBitPosition();
+   p.stream.writeCompressedPoint(Point3F(2010.0f, 20.0f, 30.0f)); // 200000 steps: 20 bits
+   const S32 middle = p.stream.getBitPosition() - near;
+   p.stream.clearCompressionPoint();
+   p.stream.writeCompressedPoint(Point3F(1.5f, -2.25f, 1e6f)); // absolute floats
+   EXPECT_EQ(near, 2 + 3 * 16);
+   EXPECT_EQ(middle, 2 + 3 * 20);
+   EXPECT_EQ(p.stream.getBitPosition(), 210);
+   const std::vector<U8> golden = {0x20, 0x03, 0x90, 0x01, 0x24, 0x03, 0x08, 0xA8, 0x61,
+                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0xFF,
+                                   0x00, 0x00, 0x40, 0x00, 0x03, 0x90, 0xD0, 0x25, 0x01};
+   EXPECT_EQ(p.written(), golden);
+
+   BitStream r = p.reader();
+   r.setCompressionPoint(origin);
+   EXPECT_EQ(r.readCompressedPoint(), Point3F(11.0f, 20.5f, 29.0f));
+   const Point3F far = r.readCompressedPoint();
+   EXPECT_NEAR(far.x, 2010.0f, 0.01f);
+   EXPECT_EQ(far.y, 20.0f);
+   EXPECT_EQ(r.readCompressedPoint(), Point3F(1.5f, -2.25f, 1e6f));
+   EXPECT_TRUE(r.isValid());
+}
+
+TEST(BitStreamTest, AffineTransformsKeepRotationAndPosition)
+{
+   const Point3F angles[] = {{0.0f, 0.0f, 0.0f}, {0.3f, -1.2f, 2.5f}, {3.1f, 0.0f, 0.0f},
+                             {-3.1f, 0.0f, 0.0f}, {0.0f, 3.14159f, 0.0f}, {-2.0f, 1.0f, -3.0f}};
+   U32 negativeW = 0;
+   for (const Point3F& euler : angles)
+   {
+      const MatrixF m(euler, Point3F(1.0f, -2.0f, 300.5f));
+      Packet p;
+      p.stream.writeAffineTransform(m);
+      EXPECT_EQ(p.stream.getBitPosition(), 6 * 32 + 1);
+      negativeW += p.bytes[24] & 1;
+
+      BitStream r = p.reader();
+      MatrixF back(true);
+      r.readAffineTransform(&back);
+      for (U32 i = 0; i < 16; i++)
+         EXPECT_NEAR(back[i], m[i], 1e-5f) << "element " << i;
+   }
+   EXPECT_GT(negativeW, 0u); // the sign flag of w was exercised
+}
+
+TEST(BitStreamTest, InfiniteBitStreamCopiesWhatWasWritten)
+{
+   InfiniteBitStream s;
+   s.writeInt(0xBEEF, 16);
+   s.writeFlag(true);
+   U8 bytes[8] = {};
+   BitStream target(bytes, 8);
+   s.copyToStream(target);
+   EXPECT_EQ(target.getPosition(), 3u);
+   EXPECT_EQ(bytes[0], 0xEF);
+   EXPECT_EQ(bytes[1], 0xBE);
+   EXPECT_EQ(bytes[2], 0x01);
 }
