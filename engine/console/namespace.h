@@ -80,7 +80,7 @@ public:
    Entry* mEntryList;           // newest first
    Entry** mHashTable;          // lookup table of every function visible from here
    U32 mHashSize;               // always odd
-   S32 mHashSequence;           // global sequence when the table was built
+   S32 mHashSequence;           // global sequence when the table was built; -1 before the first
 
    /// The entry of that name in this namespace's own list, cleared for reuse, or a new one at
    /// the head of the list.
