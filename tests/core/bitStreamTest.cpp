@@ -409,6 +409,59 @@ TEST(BitStreamTest, HostilePrefixOffsetIsCutToTheBuffer)
    EXPECT_EQ(r.readInt(8), 0x2Au);
 }
 
+TEST(BitStreamTest, StreamInterfaceUsesTheBitForms)
+{
+   Packet p;
+   Stream& stream = p.stream;
+   stream.writeString(std::string(20, 'a').c_str()); // Huffman-coded, not a length byte
+   EXPECT_EQ(p.stream.getBitPosition(), 89);
+   stream.write(U32(0xDEADBEEF));
+   EXPECT_EQ(p.stream.getBitPosition(), 89 + 32);
+   EXPECT_EQ(stream.getStatus(), StreamOk);
+
+   BitStream r = p.reader();
+   Stream& in = r;
+   char buf[256];
+   in.readString(buf);
+   U32 value = 0;
+   in.read(&value);
+   EXPECT_EQ(std::string(buf), std::string(20, 'a'));
+   EXPECT_EQ(value, 0xDEADBEEFu);
+}
+
+TEST(BitStreamTest, RandomPacketsNeverOverrunTheirBuffers)
+{
+   // Hostile input: every reader of a received packet stays inside its buffers (checked by the
+   // sanitizer build) and ends with the error flag when it ran out of bits.
+   std::mt19937 rng(99);
+   char stringBuffer[256] = {};
+   for (U32 round = 0; round < 2000; round++)
+   {
+      std::vector<U8> bytes(1 + rng() % 64);
+      for (U8& b : bytes)
+         b = U8(rng());
+      BitStream r(bytes.data(), S32(bytes.size()));
+      r.setStringBuffer(round & 1 ? stringBuffer : nullptr);
+      r.setCompressionPoint(Point3F(1.0f, 2.0f, 3.0f));
+      char buf[256];
+      while (r.isValid())
+      {
+         switch (r.readInt(3))
+         {
+         case 0: r.readString(buf); ASSERT_LT(std::strlen(buf), 256u); break;
+         case 1: r.readCompactU32(); break;
+         case 2: r.readCompressedPoint(); break;
+         case 3: r.readNormalVector(9); break;
+         case 4: { MatrixF m(true); r.readAffineTransform(&m); break; }
+         case 5: r.readSignedFloat(7); break;
+         case 6: r.readClassId(5); break;
+         default: r.readRangedU32(3, 8194); break;
+         }
+      }
+      ASSERT_LE(r.getBitPosition(), S32(bytes.size() * 8));
+   }
+}
+
 //------------------------------------------------------------------------------------------------
 // Streams that grow
 
