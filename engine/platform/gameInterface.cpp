@@ -1,6 +1,7 @@
 // The game object's event queue and dispatch.
 #include "platform/gameInterface.h"
 #include "console/console.h"
+#include "core/fileStream.h"
 #include "platform/platformAssert.h"
 #include "platform/platformMemory.h"
 #include "platform/platformMutex.h"
@@ -17,7 +18,7 @@ void* sEventQueueLock = nullptr;
 
 GameInterface::GameInterface()
    : journalMode(JournalOff), running(true), journalStopAtEnd(false), restartRequested(false),
-     postQueue(&eventQueues[0]), journalRecorder(nullptr)
+     postQueue(&eventQueues[0]), journalStream(nullptr)
 {
    Game = this;
    if (!sEventQueueLock)
@@ -52,8 +53,11 @@ void GameInterface::postEvent(const PlatformEvent* event)
    }
 
    MutexHandle lock(sEventQueueLock);
-   if (journalMode == JournalRecord && journalRecorder)
-      journalRecorder(*event);
+   if (journalMode == JournalRecord && journalStream)
+   {
+      journalStream->write(event->size, event);
+      journalStream->flush();
+   }
    PlatformEvent* copy = static_cast<PlatformEvent*>(Memory::malloc(event->size));
    std::memcpy(copy, event, event->size);
    postQueue->push_back(copy);

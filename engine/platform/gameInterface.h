@@ -9,6 +9,8 @@
 #include "core/vector.h"
 #include "platform/event.h"
 
+class FileStream;
+
 class GameInterface
 {
 public:
@@ -18,10 +20,6 @@ public:
       JournalRecord = 1,
       JournalPlay = 2,
    };
-
-   /// Receives each record posted while recording, under the queue lock, before it is queued:
-   /// the journal writes the record's size bytes and flushes.
-   typedef void (*JournalRecordFunction)(const PlatformEvent& event);
 
    /// Makes this the game object (a later one replaces an earlier one).
    GameInterface();
@@ -59,7 +57,9 @@ public:
    bool restartRequested;  ///< set by restartInstance; the quit that follows ends the loop
    Vector<PlatformEvent*> eventQueues[2]; ///< heap copies of the posted records
    Vector<PlatformEvent*>* postQueue;     ///< the queue postEvent fills
-   JournalRecordFunction journalRecorder; ///< null: recording writes nothing
+   /// The journal: while recording, each posted record is written here whole and flushed, under
+   /// the queue lock, before it is queued. Null writes nothing.
+   FileStream* journalStream;
 };
 
 /// The game object; every poster uses it.

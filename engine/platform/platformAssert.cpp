@@ -51,7 +51,8 @@ bool PlatformAssert::process(Type kind, const char* file, U32 line, const char* 
       return false;
    }
 
-   if (Con::getBoolVariable("$XV::DisableAsserts"))
+   // Before the console runs no script can have set the variable (nor can it be read).
+   if (Con::isActive() && Con::getBoolVariable("$XV::DisableAsserts"))
       Platform::forceShutdown(1);
 
    char title[TitleSize];

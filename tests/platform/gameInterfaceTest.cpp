@@ -1,8 +1,10 @@
 // The game object's event queue: records are copied, dispatched once each in posting order,
 // events posted during a dispatch wait one pass, and the journal and assertion rules hold.
+#include "core/fileStream.h"
 #include "platform/gameInterface.h"
 #include "platform/platformAssert.h"
 #include "platform/platformThread.h"
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -80,13 +82,37 @@ void postQuit(GameInterface& game)
    game.postEvent(&quit);
 }
 
-std::vector<U8> sJournal;
-std::vector<size_t> sJournalDispatchMarks;
-void recordToJournal(const PlatformEvent& event)
+/// A journal file below the build directory, recorded into by the game object.
+class Journal
 {
-   const U8* bytes = reinterpret_cast<const U8*>(&event);
-   sJournal.insert(sJournal.end(), bytes, bytes + event.size);
-}
+public:
+   explicit Journal(GameInterface& game)
+   {
+      mPath = std::string(VELMAR_BINARY_DIR) + "/gameInterfaceTest.jrn";
+      EXPECT_TRUE(mStream.open(mPath.c_str(), FileStream::Write));
+      game.journalMode = GameInterface::JournalRecord;
+      game.journalStream = &mStream;
+   }
+   ~Journal() { mStream.close(); std::remove(mPath.c_str()); }
+
+   /// What the file holds now (the game object flushes after every record).
+   std::vector<U8> bytes() const
+   {
+      std::vector<U8> out;
+      if (FILE* f = std::fopen(mPath.c_str(), "rb"))
+      {
+         int c;
+         while ((c = std::fgetc(f)) != EOF)
+            out.push_back(U8(c));
+         std::fclose(f);
+      }
+      return out;
+   }
+
+private:
+   std::string mPath;
+   FileStream mStream;
+};
 } // namespace
 
 TEST(GameInterface, ConstructionMakesTheGameObject)
@@ -202,15 +228,13 @@ TEST(GameInterface, AfterAQuitTheRestOfTheBatchIsSkipped)
 TEST(GameInterface, UnknownTypesAreQueuedButNotDispatched)
 {
    RecordingGame game;
-   sJournal.clear();
-   game.journalMode = GameInterface::JournalRecord;
-   game.journalRecorder = recordToJournal;
+   Journal journal(game);
    QuitEvent odd; // a bare header with an unknown type
    odd.type = 9;
    game.postEvent(&odd);
    postInput(game, 4);
    EXPECT_EQ(game.postQueue->size(), 2u);
-   EXPECT_EQ(sJournal.size(), 4u + sizeof(InputEvent));
+   EXPECT_EQ(journal.bytes().size(), 4u + sizeof(InputEvent));
    game.processEvents();
    EXPECT_EQ(game.seen, (std::vector<std::string>{"input:4"}));
 }
@@ -218,9 +242,7 @@ TEST(GameInterface, UnknownTypesAreQueuedButNotDispatched)
 TEST(GameInterface, RecordingWritesEachRecordOnceByteForByteInPostingOrder)
 {
    RecordingGame game;
-   sJournal.clear();
-   game.journalMode = GameInterface::JournalRecord;
-   game.journalRecorder = recordToJournal;
+   Journal journal(game);
 
    InputEvent key;
    key.deviceType = KeyboardDeviceType;
@@ -235,14 +257,15 @@ TEST(GameInterface, RecordingWritesEachRecordOnceByteForByteInPostingOrder)
    game.postEvent(&time);
 
    // Written at posting, before any dispatch.
-   ASSERT_EQ(sJournal.size(), 24u + 8u);
+   const std::vector<U8> written = journal.bytes();
+   ASSERT_EQ(written.size(), 24u + 8u);
    const U8 expectedKey[24] = {0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3f, 2, 0, 10, 0, 'a', 0, 0x1e, 0, 1, 0, 0, 0};
-   EXPECT_EQ(std::memcmp(sJournal.data(), expectedKey, 24), 0);
+   EXPECT_EQ(std::memcmp(written.data(), expectedKey, 24), 0);
    const U8 expectedTime[8] = {3, 0, 8, 0, 4, 3, 2, 1};
-   EXPECT_EQ(std::memcmp(sJournal.data() + 24, expectedTime, 8), 0);
+   EXPECT_EQ(std::memcmp(written.data() + 24, expectedTime, 8), 0);
 
    game.processEvents();
-   EXPECT_EQ(sJournal.size(), 32u);
+   EXPECT_EQ(journal.bytes().size(), 32u);
    EXPECT_EQ(game.seen, (std::vector<std::string>{"input:30", "time:16909060"}));
 }
 

@@ -1,6 +1,7 @@
 // Assertions and alerts: what is logged, which box is shown, when the process ends and with
 // which code. Fatal reports end the process, so they run as death tests.
 #include "console/console.h"
+#include "core/stringTable.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
 #include <cstring>
@@ -43,6 +44,7 @@ protected:
       sLogged.clear();
       sBoxes.clear();
       sBoxAnswer = false;
+      _StringTable::create();
       Con::init();
       Con::addConsumer(logLine);
       Platform::setAlertBox(recordBox);
