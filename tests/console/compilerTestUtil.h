@@ -8,6 +8,7 @@
 #include "console/compiler.h"
 #include "console/consoleParser.h"
 #include "console/opcodes.h"
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -159,9 +160,13 @@ inline std::string disassemble(const CompiledCode& code)
    std::string out;
    U32 functionEnd = 0;
    const U32* words = code.code.address();
+   // Names print in lower case: the interned spelling is whichever the process saw first.
    auto ident = [&](U32 w) -> std::string {
       StringTableEntry name = code.getIdent(w);
-      return w == 0 ? "-" : name ? std::string(name) : "?" + std::to_string(w);
+      std::string text = w == 0 ? "-" : name ? std::string(name) : "?" + std::to_string(w);
+      for (char& c : text)
+         c = char(tolower(c));
+      return text;
    };
    for (U32 ip = 0; ip < code.getCodeSize();)
    {
