@@ -20,10 +20,20 @@ namespace
 const U32 BlockAlign = 16;
 const size_t MinPageData = 8u << 20; // data area of a block page, its first block's header included
 const size_t NodePageData = 64u << 10;
+const U32 LockSpins = 100;
 const U32 Red = 0;
 const U32 Black = 1;
 /// Not a block state: marks the 16 bytes before an over-aligned address (see allocAligned).
 const U32 AlignedMark = 0x80000000u;
+
+/// Lets the other hyper-thread run while this one waits for the lock, about 32 pause cycles.
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+   for (U32 i = 0; i < 32; i++)
+      __builtin_ia32_pause();
+#endif
+}
 
 inline U32 roundToBlock(size_t size) { return U32((size + BlockAlign - 1) & ~size_t(BlockAlign - 1)); }
 
@@ -103,6 +113,14 @@ void* MemoryManager::lockForUse()
       void* lock = Mutex::create();
       mCreatingLock = false;
       mLock = lock;
+   }
+   // The heap holds its lock for a few hundred instructions: trying a while costs less than
+   // sleeping in the kernel and being woken.
+   for (U32 attempt = 0; attempt < LockSpins; attempt++)
+   {
+      if (Mutex::lock(mLock, false))
+         return mLock;
+      cpuRelax();
    }
    Mutex::lock(mLock, true);
    return mLock;
@@ -302,24 +320,23 @@ MemoryManager::Block* MemoryManager::findBestFit(U32 size)
    return block;
 }
 
-MemoryManager::TreeNode* MemoryManager::findNode(U32 size) const
-{
-   TreeNode* x = mRoot;
-   while (x != &mNil && x->size != size)
-      x = size < x->size ? x->left : x->right;
-   return x == &mNil ? nullptr : x;
-}
-
 void MemoryManager::treeInsert(Block* block)
 {
-   TreeNode* node = findNode(block->size);
-   if (!node)
+   // One walk finds the size's node or the leaf position for a new one.
+   TreeNode* parent = &mNil;
+   TreeNode* node = mRoot;
+   while (node != &mNil && node->size != block->size)
+   {
+      parent = node;
+      node = block->size < node->size ? node->left : node->right;
+   }
+   if (node == &mNil)
    {
       node = takeNode();
       node->size = block->size;
       node->first = nullptr;
       node->last = nullptr;
-      insertNode(node);
+      insertNode(node, parent);
    }
    FreeLinks& links = *reinterpret_cast<FreeLinks*>(block->payload());
    const uintptr_t nodeLink = reinterpret_cast<uintptr_t>(node) | 1;
@@ -384,14 +401,8 @@ MemoryManager::TreeNode* MemoryManager::takeNode()
 // Red-black insertion and deletion. Deletion moves nodes instead of copying keys between them,
 // so a node stays with its size list and the lists' end links stay valid.
 
-void MemoryManager::insertNode(TreeNode* z)
+void MemoryManager::insertNode(TreeNode* z, TreeNode* y)
 {
-   TreeNode* y = &mNil;
-   for (TreeNode* x = mRoot; x != &mNil;)
-   {
-      y = x;
-      x = z->size < x->size ? x->left : x->right;
-   }
    z->parent = y;
    if (y == &mNil)
       mRoot = z;

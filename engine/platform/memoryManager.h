@@ -113,9 +113,9 @@ private:
    Block* findBestFit(U32 size);
    void treeInsert(Block* block);
    void treeRemove(Block* block);
-   TreeNode* findNode(U32 size) const;
    TreeNode* takeNode();
-   void insertNode(TreeNode* node);
+   /// Links a new node in as a red leaf below parent (nil for the root) and rebalances.
+   void insertNode(TreeNode* node, TreeNode* parent);
    void deleteNode(TreeNode* node);
    void rotateLeft(TreeNode* x);
    void rotateRight(TreeNode* x);
