@@ -363,14 +363,14 @@ TEST_F(StreamHelpers, WriteLineEndsWithCRLF)
 
 TEST_F(StreamHelpers, Point3FNeedsAllThree)
 {
-   EXPECT_TRUE(s.write(Point3F(1, 2, 3)));
+   EXPECT_TRUE(s.writePoint3F(Point3F(1, 2, 3)));
    s.setPosition(0);
    Point3F p;
    EXPECT_TRUE(s.read(&p));
    EXPECT_EQ(p.y, 2.0f);
    U8 small[8];
    MemStream m(8, small);
-   EXPECT_FALSE(m.write(Point3F(1, 2, 3)));
+   EXPECT_FALSE(m.writePoint3F(Point3F(1, 2, 3)));
 }
 
 TEST(MemStream, CapabilitiesAndClosedState)
