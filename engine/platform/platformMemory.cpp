@@ -2,6 +2,7 @@
 // VELMAR_SYSTEM_ALLOCATOR, Memory:: on the C library and operator new left to the C++ run time
 // (or to the sanitizer that replaces it).
 #include "platform/platformMemory.h"
+#include "console/consoleFunctions.h"
 #include "platform/memoryManager.h"
 #include <cstdlib>
 #include <new>
@@ -95,6 +96,11 @@ void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexc
 #endif
 
 void Memory::freeMemoryDump() { MemoryManager::engine().dumpFreeStats(); }
+
+ConsoleFunction(FreeMemoryDump, void, 1, 1)
+{
+   Memory::freeMemoryDump();
+}
 
 void* operator new(size_t size, const char*, U32) { return ::operator new(size); }
 void* operator new[](size_t size, const char*, U32) { return ::operator new[](size); }

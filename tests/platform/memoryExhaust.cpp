@@ -3,7 +3,9 @@
 //   memoryExhaust limit  caps the address space at 1 GiB and allocates 64 MiB blocks until a
 //                        page is refused
 // Either must end the process through the allocator's out-of-memory path; printing "survived"
-// means it did not.
+// means it did not. The console logs to "console.log" in the working directory meanwhile.
+#include "console/console.h"
+#include "core/stringTable.h"
 #include "platform/platformMemory.h"
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,10 @@ int main(int argc, char** argv)
 {
    if (argc != 2)
       return 2;
+   _StringTable::create();
+   Con::init();
+   Con::setLogMode(Con::LogModeKeepOpen);
+   Con::printf("Exhausting memory: %s", argv[1]);
    // Some ordinary traffic first, so the heap has pages and free blocks of its own.
    void* blocks[64];
    for (int i = 0; i < 64; i++)

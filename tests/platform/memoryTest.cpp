@@ -1,14 +1,19 @@
 #include "console/console.h"
+#include "core/stringTable.h"
 #include "platform/memoryManager.h"
 #include "platform/platformMemory.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -360,14 +365,22 @@ TEST(EngineHeapTest, AlignedNew)
 #endif
 }
 
-TEST(EngineHeapTest, FreeMemoryDumpEndsWithTotals)
+TEST(EngineHeapTest, FreeMemoryDumpFromScript)
 {
+   _StringTable::create();
+   Con::init();
    Con::addConsumer(collectLine);
    sLines.clear();
-   Memory::freeMemoryDump();
+   Con::executef(1, "FreeMemoryDump");
    Con::removeConsumer(collectLine);
+   Con::shutdown();
    ASSERT_FALSE(sLines.empty());
    EXPECT_EQ(sLines.back().rfind("Total free blocks: ", 0), 0u);
+#ifndef VELMAR_SYSTEM_ALLOCATOR
+   EXPECT_EQ(sLines.size(), 1u + std::count_if(sLines.begin(), sLines.end(), [](const std::string& line) {
+                               return line.rfind("Size: ", 0) == 0;
+                            }));
+#endif
 }
 
 /// Threads allocate, resize and free blocks of mixed sizes through every entry point; each block
@@ -461,12 +474,18 @@ struct Exhausted
 {
    int status;
    std::string output;
+   std::filesystem::path dir;
+   std::string log;
 };
 
+/// Runs the helper in a fresh directory; the output is stdout and stderr together.
 Exhausted runExhaust(const char* mode)
 {
-   const std::string command = std::string(VELMAR_BINARY_DIR "/tests/platform/memoryExhaust ") + mode + " 2>&1";
-   Exhausted result{-1, ""};
+   Exhausted result{-1, "", std::filesystem::temp_directory_path() /
+                               ("velmar_exhaust_" + std::to_string(getpid()) + "_" + mode), ""};
+   std::filesystem::create_directories(result.dir);
+   const std::string command = "cd '" + result.dir.string() + "' && " VELMAR_BINARY_DIR
+                               "/tests/platform/memoryExhaust " + mode + " 2>&1";
    FILE* pipe = popen(command.c_str(), "r");
    if (!pipe)
       return result;
@@ -474,11 +493,15 @@ Exhausted runExhaust(const char* mode)
    while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
       result.output.append(buffer, n);
    result.status = pclose(pipe);
+   std::ifstream log(result.dir / "console.log");
+   result.log.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+   std::filesystem::remove_all(result.dir);
    return result;
 }
 
-void expectOutOfMemoryEnd(const Exhausted& run)
+void expectOutOfMemoryEnd(const Exhausted& run, const char* mode)
 {
+   EXPECT_NE(run.log.find(std::string("Exhausting memory: ") + mode), std::string::npos) << run.log;
    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
    EXPECT_EQ(WEXITSTATUS(run.status), 255) << run.output;
    EXPECT_NE(run.output.find("Velmar Memory Error: Error allocating memory. Shutting down.\n"), std::string::npos)
@@ -488,7 +511,7 @@ void expectOutOfMemoryEnd(const Exhausted& run)
 
 TEST(OutOfMemoryTest, RequestOf4GiBEndsTheProcess)
 {
-   expectOutOfMemoryEnd(runExhaust("huge"));
+   expectOutOfMemoryEnd(runExhaust("huge"), "huge");
 }
 
 TEST(OutOfMemoryTest, RefusedPageEndsTheProcess)
@@ -500,6 +523,6 @@ TEST(OutOfMemoryTest, RefusedPageEndsTheProcess)
    GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
 #endif
 #endif
-   expectOutOfMemoryEnd(runExhaust("limit"));
+   expectOutOfMemoryEnd(runExhaust("limit"), "limit");
 }
 } // namespace
