@@ -44,7 +44,8 @@ public:
       SizeClass classes[ClassCount];
    };
 
-   constexpr MemoryManager() : mNil{0, 1 /* black */, &mNil, &mNil, &mNil, nullptr, nullptr}, mRoot(&mNil) {}
+   /// Empty: the tree is the nil node alone (black, its own parent and children).
+   constexpr MemoryManager() : mNil{0, 1, &mNil, &mNil, &mNil, nullptr, nullptr}, mRoot(&mNil) {}
    MemoryManager(const MemoryManager&) = delete;
    MemoryManager& operator=(const MemoryManager&) = delete;
 
