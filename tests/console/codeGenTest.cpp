@@ -505,7 +505,7 @@ TEST_F(CodeGenTest, ConversionOpcodes)
 TEST_F(CodeGenTest, SizeAndEmitPassesAgreeOnALargerScript)
 {
    const char* script =
-      "package Game {\n"
+      "package MatchPkg {\n"
       "function GameConnection::onConnect(%client, %name)\n"
       "{\n"
       "   %client.score[%name, 1] = 0;\n"
