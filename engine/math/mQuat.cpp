@@ -1,0 +1,210 @@
+// Quaternion and angle-axis conversions and the quaternion algebra.
+#include "math/mQuat.h"
+
+QuatF& QuatF::set(const Point3F& e)
+{
+   F32 sx, cx, sy, cy, sz, cz;
+   mSinCos(-e.x * 0.5f, sx, cx);
+   mSinCos(-e.y * 0.5f, sy, cy);
+   mSinCos(-e.z * 0.5f, sz, cz);
+   w = cx * cy * cz + sx * sy * sz;
+   x = sx * cy * cz + cx * sy * sz;
+   y = cx * sy * cz - sx * cy * sz;
+   z = cx * cy * sz - sx * sy * cz;
+   return *this;
+}
+
+QuatF& QuatF::set(const AngAxisF& a)
+{
+   const F32 h = a.angle * 0.5f;
+   const F32 s = mSin(h);
+   x = a.axis.x * s;
+   y = a.axis.y * s;
+   z = a.axis.z * s;
+   w = mCos(h);
+   return *this;
+}
+
+QuatF& QuatF::set(const MatrixF& mat)
+{
+   const F32* m = mat.m;
+   const F32 trace = m[0] + m[5] + m[10];
+   if (trace > 0.0f)
+   {
+      F32 s = mSqrt(trace + 1.0f);
+      w = s * 0.5f;
+      s = 0.5f / s;
+      x = (m[6] - m[9]) * s;
+      y = (m[8] - m[2]) * s;
+      z = (m[1] - m[4]) * s;
+      return *this;
+   }
+   // The largest diagonal element picks the axis; ties go to the lower one.
+   U32 i = (m[0] < m[5]) ? 1 : 0;
+   if (m[10] > m[i * 5])
+      i = 2;
+   const U32 j = (i + 1) % 3;
+   const U32 k = (j + 1) % 3;
+   F32 q[3];
+   F32 s = mSqrt(m[i * 5] - (m[j * 5] + m[k * 5]) + 1.0f);
+   q[i] = s * 0.5f;
+   s = 0.5f / s;
+   q[j] = (m[j * 4 + i] + m[i * 4 + j]) * s;
+   q[k] = (m[k * 4 + i] + m[i * 4 + k]) * s;
+   w = (m[j * 4 + k] - m[k * 4 + j]) * s;
+   x = q[0];
+   y = q[1];
+   z = q[2];
+   return *this;
+}
+
+MatrixF* QuatF::setMatrix(MatrixF* m) const
+{
+   if (x * x + y * y + z * z < 1e-19f)
+      m->identity();
+   else
+      mMatrixFromQuat(x, y, z, w, *m);
+   return m;
+}
+
+QuatF& QuatF::mul(const QuatF& a, const QuatF& b)
+{
+   const QuatF r(a.x * b.w + a.w * b.x + a.y * b.z - a.z * b.y,
+                 a.y * b.w + a.w * b.y + a.z * b.x - a.x * b.z,
+                 a.z * b.w + a.w * b.z + a.x * b.y - a.y * b.x,
+                 a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+   *this = r;
+   return *this;
+}
+
+QuatF& QuatF::inverse()
+{
+   const F32 n = x * x + y * y + z * z + w * w;
+   if (n == 1.0f)
+   {
+      x = -x;
+      y = -y;
+      z = -z;
+      return *this;
+   }
+   const F32 f = (n == 0.0f) ? 1.0f : 1.0f / n;
+   w = w * f;
+   x = -x * f;
+   y = -y * f;
+   z = -z * f;
+   return *this;
+}
+
+QuatF& QuatF::normalize()
+{
+   const F32 length = mSqrt(dot(*this));
+   if (length == 0.0f)
+      return identity();
+   const F32 f = 1.0f / length;
+   x *= f;
+   y *= f;
+   z *= f;
+   w *= f;
+   return *this;
+}
+
+Point3F& QuatF::mulP(const Point3F& p, Point3F* out) const
+{
+   QuatF inv = *this;
+   inv.inverse();
+   QuatF t;
+   t.mul(inv, QuatF(p.x, p.y, p.z, 0.0f));
+   QuatF r;
+   r.mul(t, *this);
+   out->set(r.x, r.y, r.z);
+   return *out;
+}
+
+namespace
+{
+/// The cosine between two quaternions made non-negative, and the sign that picks the shorter
+/// arc.
+F64 shortArcCosine(const QuatF& from, const QuatF& to, F64& sign)
+{
+   const F64 cs = F64(from.x) * to.x + F64(from.y) * to.y + F64(from.z) * to.z + F64(from.w) * to.w;
+   sign = (cs < 0.0) ? -1.0 : 1.0;
+   return std::fabs(cs);
+}
+
+QuatF blend(F64 k0, const QuatF& from, F64 k1, const QuatF& to)
+{
+   return QuatF(F32(k0 * from.x + k1 * to.x), F32(k0 * from.y + k1 * to.y),
+                F32(k0 * from.z + k1 * to.z), F32(k0 * from.w + k1 * to.w));
+}
+} // namespace
+
+QuatF& QuatF::slerp(const QuatF& from, const QuatF& to, F32 t)
+{
+   F64 sign;
+   const F64 cs = shortArcCosine(from, to, sign);
+   F64 k0, k1;
+   if (1.0 - cs > 0.00001)
+   {
+      const F64 angle = std::acos(cs);
+      const F64 sinAngle = std::sin(angle);
+      k0 = std::sin((1.0 - t) * angle) / sinAngle;
+      k1 = sign * std::sin(t * angle) / sinAngle;
+   }
+   else
+   {
+      k0 = 1.0 - t;
+      k1 = sign * t;
+   }
+   *this = blend(k0, from, k1, to);
+   return *this;
+}
+
+QuatF& QuatF::slerp(const QuatF& to, F32 t)
+{
+   const QuatF from = *this;
+   return slerp(from, to, t);
+}
+
+QuatF& QuatF::extrapolate(const QuatF& from, const QuatF& to, F32 t)
+{
+   F64 sign;
+   const F64 cs = shortArcCosine(from, to, sign);
+   F64 k0, k1;
+   if (1.0 - cs > 0.00001)
+   {
+      const F64 angle = std::acos(cs);
+      const F64 sinAngle = std::sin(angle);
+      k1 = sign * std::sin(angle / t) / sinAngle;
+      k0 = std::sin((1.0 - t) * angle / t) / sinAngle;
+   }
+   else
+   {
+      k1 = sign / t;
+      k0 = (1.0 - t) / t;
+   }
+   *this = blend(-k0, from, k1, to);
+   return *this;
+}
+
+AngAxisF& AngAxisF::set(const QuatF& q)
+{
+   // A unit quaternion's w may round to just beyond 1; clamped, it gives angle 0, not NaN.
+   const F32 w = mClampF(q.w, -1.0f, 1.0f);
+   angle = 2.0f * mAcos(w);
+   const F32 s = mSqrt(1.0f - w * w);
+   if (s == 0.0f)
+      axis.set(1.0f, 0.0f, 0.0f);
+   else
+      axis.set(q.x / s, q.y / s, q.z / s);
+   return *this;
+}
+
+AngAxisF& AngAxisF::set(const MatrixF& m)
+{
+   return set(QuatF(m));
+}
+
+MatrixF* AngAxisF::setMatrix(MatrixF* m) const
+{
+   return QuatF(*this).setMatrix(m);
+}

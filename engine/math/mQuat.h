@@ -1,0 +1,90 @@
+// QuatF and AngAxisF: rotations as a quaternion (w the scalar part) and as an angle in radians
+// about an axis, with the conversions between them, Euler angles and MatrixF. Rotation
+// conversions follow one convention with MatrixF: an angle-axis rotation about z by a builds
+// the same matrix as the Euler angles (0, 0, a). The quaternion of Euler angles describes the
+// inverse of the matrix of the same angles.
+#pragma once
+
+#include "math/mMatrix.h"
+
+class AngAxisF;
+
+class QuatF
+{
+public:
+   F32 x, y, z, w;
+
+   /// Uninitialised.
+   QuatF() {}
+   QuatF(F32 ax, F32 ay, F32 az, F32 aw) : x(ax), y(ay), z(az), w(aw) {}
+   explicit QuatF(const Point3F& eulerAngles) { set(eulerAngles); }
+   explicit QuatF(const AngAxisF& a) { set(a); }
+   explicit QuatF(const MatrixF& m) { set(m); }
+
+   QuatF& set(F32 ax, F32 ay, F32 az, F32 aw)
+   {
+      x = ax;
+      y = ay;
+      z = az;
+      w = aw;
+      return *this;
+   }
+   /// From Euler angles: the inverse of the rotation MatrixF::set builds from them.
+   QuatF& set(const Point3F& eulerAngles);
+   /// From an angle-axis; the axis is used as given.
+   QuatF& set(const AngAxisF& a);
+   /// From the upper 3x3 of a rotation matrix.
+   QuatF& set(const MatrixF& m);
+   QuatF& identity() { return set(0.0f, 0.0f, 0.0f, 1.0f); }
+   bool isIdentity() const { return x == 0.0f && y == 0.0f && z == 0.0f && w == 1.0f; }
+
+   /// Writes the rotation matrix (translation 0); a quaternion whose vector part is below
+   /// 1e-19 in squared length writes the identity. Not normalised here.
+   MatrixF* setMatrix(MatrixF* m) const;
+
+   F32 dot(const QuatF& q) const { return x * q.x + y * q.y + z * q.z + w * q.w; }
+   /// this = a (x) b, the Hamilton product.
+   QuatF& mul(const QuatF& a, const QuatF& b);
+   /// Conjugate divided by the squared length (the conjugate when that is exactly 1).
+   QuatF& inverse();
+   /// Unit length; a zero quaternion becomes the identity.
+   QuatF& normalize();
+   /// out = p rotated by this quaternion (as by its matrix).
+   Point3F& mulP(const Point3F& p, Point3F* out) const;
+
+   /// Spherical interpolation along the shorter arc, in double precision.
+   QuatF& slerp(const QuatF& from, const QuatF& to, F32 t);
+   QuatF& slerp(const QuatF& to, F32 t);
+   /// The rotation reached at fraction 1 when `to` is reached at fraction t.
+   QuatF& extrapolate(const QuatF& from, const QuatF& to, F32 t);
+
+   bool operator==(const QuatF& q) const { return x == q.x && y == q.y && z == q.z && w == q.w; }
+   bool operator!=(const QuatF& q) const { return !(*this == q); }
+};
+static_assert(sizeof(QuatF) == 16, "QuatF is four F32");
+
+class AngAxisF
+{
+public:
+   Point3F axis;
+   F32 angle;
+
+   /// Uninitialised angle.
+   AngAxisF() {}
+   AngAxisF(const Point3F& anAxis, F32 anAngle) : axis(anAxis), angle(anAngle) {}
+   explicit AngAxisF(const QuatF& q) { set(q); }
+   explicit AngAxisF(const MatrixF& m) { set(m); }
+
+   AngAxisF& set(const Point3F& anAxis, F32 anAngle)
+   {
+      axis = anAxis;
+      angle = anAngle;
+      return *this;
+   }
+   /// angle = 2 acos(w); the axis is the vector part over sin(angle/2), (1, 0, 0) when that is 0.
+   AngAxisF& set(const QuatF& q);
+   /// Through the quaternion of the matrix.
+   AngAxisF& set(const MatrixF& m);
+   /// Through the quaternion: writes a full rotation matrix with translation 0.
+   MatrixF* setMatrix(MatrixF* m) const;
+};
