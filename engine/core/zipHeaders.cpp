@@ -1,7 +1,7 @@
 #include "core/zipHeaders.h"
 #include "core/stream.h"
-#include "core/crc.h"
 #include "platform/platform.h"
+#include <zlib.h>
 
 namespace
 {
@@ -189,6 +189,6 @@ bool EndOfCentralDir::write(Stream& stream) const
 
 U32 memberCrc(const void* data, U32 size, U32 running)
 {
-   return ~calculateCRC(data, size, ~running);
+   return U32(crc32(running, static_cast<const Bytef*>(data), size));
 }
 } // namespace Zip

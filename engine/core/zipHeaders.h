@@ -100,7 +100,7 @@ struct EndOfCentralDir
    bool write(Stream& stream) const;
 };
 
-/// The CRC that a zip volume stores for a member: CRC-32 started at 0xFFFFFFFF and inverted
-/// at the end.
+/// The CRC that a zip volume stores for a member: the inverted CRC-32 of its bytes. Pass the
+/// previous result as running to continue over more bytes.
 U32 memberCrc(const void* data, U32 size, U32 running = 0);
 } // namespace Zip

@@ -35,7 +35,8 @@ bool ZipVolumeWriter::writeData(const void* data, U32 size, Zip::Method method, 
       return false;
    deflater.detachStream();
    written = mFile.getPosition() - start;
-   return mFile.getStatus() == StreamOk;
+   // Writing at the end of the file leaves end-of-stream; only an error status is a failure.
+   return mFile.getStatus() == StreamOk || mFile.getStatus() == StreamEOS;
 }
 
 bool ZipVolumeWriter::addMember(const char* name, const void* data, U32 size, Zip::Method method)
@@ -55,6 +56,7 @@ bool ZipVolumeWriter::addMember(const char* name, const void* data, U32 size, Zi
    local.flags = Zip::FlagUTF8Names;
    local.crc = Zip::memberCrc(data, size);
    local.uncompressedSize = size;
+   local.compressedSize = method == Zip::Stored ? size : 0; // deflated: rewritten below
 
    const U32 offset = mFile.getPosition();
    U32 written = 0;
