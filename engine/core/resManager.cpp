@@ -743,16 +743,11 @@ bool _ResourceManager::getCrc(const char* fileName, U32& crc, U32 start)
    const U32 size = stream->getStreamSize();
 
    // Scratch from the frame allocator when its free part holds the file, else the heap.
-   const U32 waterMark = FrameAllocator::getWaterMark();
-   const bool useFrame = FrameAllocator::getHighWaterMark() - waterMark >= size;
-   U8* buffer = static_cast<U8*>(useFrame ? FrameAllocator::alloc(size) : Memory::malloc(size));
+   FrameScratch scratch(size);
+   U8* buffer = static_cast<U8*>(scratch.get());
    const bool ok = size == 0 || (stream->read(size, buffer) && stream->getStatus() == StreamOk);
    if (ok)
       crc = calculateCRC(buffer, size, start);
-   if (useFrame)
-      FrameAllocator::setWaterMark(waterMark);
-   else
-      Memory::free(buffer);
    closeStream(stream);
    return ok;
 }
