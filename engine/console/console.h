@@ -1,11 +1,19 @@
 // The console service: the one gateway between compiled code and the script world. Every
 // diagnostic line of the program is printed through Con::printf, Con::warnf or Con::errorf;
-// each line reaches the registered consumers, the in-memory log buffer and "console.log".
-// Script variables, evaluation and calls into script are reached through the Con:: functions.
+// each text reaches the registered consumers whole, and line by line (tabs shown as '^') the
+// in-memory log buffer and "console.log" as the log mode says. Every line written to the log
+// file is flushed at once, so a killed process loses nothing and a forced exit needs no extra
+// step. Script variables, namespaces and calls into script are reached through the Con::
+// functions; their stores are VariableDictionary and Namespace.
 #pragma once
 
+#include "core/stringTable.h"
 #include "platform/types.h"
 #include <cstdarg>
+
+class Namespace;
+class SimObject;
+struct EnumTable;
 
 /// One line of the in-memory log buffer.
 struct ConsoleLogEntry
@@ -35,6 +43,16 @@ namespace Con
 /// Longest printed text, terminator included.
 const U32 MaxPrintLength = 4096;
 
+/// Log mode bits: the low two bits choose how "console.log" is written.
+enum LogMode
+{
+   LogModeNone = 0,       // no file
+   LogModeAppendLine = 1, // open, append and close for every line
+   LogModeKeepOpen = 2,   // emptied once, kept open
+   LogModeLowBits = 3,
+   LogModeDumpBuffer = 4, // write the log buffer into the file with the next header
+};
+
 void init();
 void shutdown();
 bool isActive();
@@ -49,27 +67,65 @@ void vprintf(S32 level, S32 type, const char* format, va_list args);
 
 void addConsumer(ConsumerCallback cb);
 void removeConsumer(ConsumerCallback cb);
+/// Hands out the log buffer and locks it: no line is added until unlockLog.
 void lockLog(ConsoleLogEntry*& entries, U32& count);
 void unlockLog();
+/// Empties the log buffer and frees its texts; refused (false) while the buffer is locked.
+bool clearLogBuffer();
 void setLogMode(S32 mode);
+S32 getLogMode();
+/// Removes in place every byte 1-7, 11, 12, 14-17 and 128-255.
 void stripColorCodes(char* text);
 
-// Script variables (global when the name starts with '$' or has none; see the variable
-// dictionaries). Getters return "" (or 0) for an undefined variable.
+// Script variables. A name without its leading '$' gets one. Getters return "" (or the
+// default) for an undefined variable.
 void setVariable(const char* name, const char* value);
 void setIntVariable(const char* name, S32 value);
 void setFloatVariable(const char* name, F32 value);
 void setBoolVariable(const char* name, bool value);
+/// A global, or, for a name like "obj.field", a field of an object.
 const char* getVariable(const char* name);
 S32 getIntVariable(const char* name, S32 def = 0);
 F32 getFloatVariable(const char* name, F32 def = 0.0f);
 bool getBoolVariable(const char* name, bool def = false);
+/// Locals live in the innermost call frame; without a frame nothing is set and "" is read.
 void setLocalVariable(const char* name, const char* value);
 const char* getLocalVariable(const char* name);
+/// Binds a native variable of a console type to a global; script reads and writes it as text.
+bool addVariable(const char* name, S32 type, void* dataPtr);
+/// The name with a leading '$' ('%'), in a scratch buffer shared by both (valid until the next
+/// call); a name that already has it is returned as is.
+const char* prependDollar(const char* name);
+const char* prependPercent(const char* name);
 
-// Evaluation and calls into script.
+/// Room for a result text of size bytes, valid until the caller has copied it.
+char* getReturnBuffer(U32 size);
+
+// Console types (see ConsoleBaseType): data at dptr + index * type size.
+void setData(S32 type, void* dptr, S32 index, S32 argc, const char** argv, const EnumTable* table = nullptr,
+             U32 flag = 0);
+const char* getData(S32 type, void* dptr, S32 index, const EnumTable* table = nullptr, U32 flag = 0);
+
+// Namespaces.
+/// The global namespace for null, else the base namespace of that name.
+Namespace* lookupNamespace(const char* name);
+bool classLinkNamespaces(const char* parent, const char* child);
+bool classLinkNamespaces(Namespace* parent, Namespace* child);
+bool unlinkNamespaces(const char* parent, const char* child);
+/// Whether the name is a function visible in the global namespace.
+bool isFunction(const char* name);
+
+/// File name and mod root of the code block that is running ($Con::File, $Con::Root).
+extern StringTableEntry gCurrentFile;
+extern StringTableEntry gCurrentRoot;
+
+// Evaluation and calls into script: these run compiled code and come with the interpreter.
 const char* evaluate(const char* text, bool echo = false, const char* fileName = nullptr);
 const char* evaluatef(const char* format, ...);
 const char* execute(S32 argc, const char* argv[]);
+const char* execute(SimObject* object, S32 argc, const char* argv[]);
 const char* executef(S32 argc, ...);
+const char* executef(SimObject* object, S32 argc, ...);
+bool expandScriptFilename(char* filename, U32 size, const char* src);
+S32 tabComplete(char* inputBuffer, U32 cursorPos, U32 maxResultLength, bool forwardTab);
 } // namespace Con

@@ -1,0 +1,79 @@
+// Console types: the conversions between script text and the typed data of a bound native
+// variable or an object field. Each type is one static instance of a class derived from
+// ConsoleBaseType; constructing it takes the next type id (ids follow static-initialisation
+// order) and stores the id in the type's global (TypeS32 and the rest). Con::init builds the
+// table from id to type. Values handed back as text live in return buffers.
+#pragma once
+
+#include "platform/types.h"
+
+struct EnumTable;
+
+class ConsoleBaseType
+{
+public:
+   /// Takes the next free type id, stores it in *idOut and puts the type at the head of the list.
+   ConsoleBaseType(S32 size, S32* idOut, const char* typeName);
+   virtual ~ConsoleBaseType() = default;
+   ConsoleBaseType(const ConsoleBaseType&) = delete;
+   ConsoleBaseType& operator=(const ConsoleBaseType&) = delete;
+
+   /// Sets the data at dptr from argc texts.
+   virtual void setData(void* dptr, S32 argc, const char** argv, const EnumTable* table, U32 flag) = 0;
+   /// The data at dptr as text.
+   virtual const char* getData(void* dptr, const EnumTable* table, U32 flag) = 0;
+   /// Short name of the type for the documentation dump and editors.
+   virtual const char* getTypeClassName() = 0;
+   virtual bool isDatablock() { return false; }
+   /// The form of a text that setData expects; by default the text itself.
+   virtual const char* prepData(const char* data, char* buffer, U32 bufferLen);
+
+   S32 getTypeID() const { return mTypeID; }
+   S32 getTypeSize() const { return mTypeSize; }
+   const char* getTypeName() const { return mTypeName; }
+   const char* getInspectorClassName() const { return mInspectorClassName; }
+   ConsoleBaseType* getListNext() const { return mListNext; }
+
+   /// Builds the table from type id to type; run by Con::init.
+   static void initialize();
+   /// The type of an id, or null for an unknown id.
+   static ConsoleBaseType* getType(S32 typeID);
+   static ConsoleBaseType* getListHead();
+
+protected:
+   const char* mInspectorClassName = nullptr;
+
+private:
+   S32 mTypeID;
+   S32 mTypeSize;       // bytes of the native data
+   const char* mTypeName;
+   ConsoleBaseType* mListNext;
+};
+
+/// Declares the global that holds a type's id.
+#define DefineConsoleType(type) extern S32 type;
+
+/// Defines a console type: its id global, its class ConsoleType<type> and its one instance.
+/// The file then gives the bodies with ConsoleSetType and ConsoleGetType.
+#define ConsoleType(type, nativeType, className)                                                      \
+   S32 type = -1;                                                                                     \
+   class ConsoleType##type : public ConsoleBaseType                                                   \
+   {                                                                                                  \
+   public:                                                                                            \
+      ConsoleType##type() : ConsoleBaseType(S32(sizeof(nativeType)), &type, #type) {}                 \
+      void setData(void* dptr, S32 argc, const char** argv, const EnumTable* table, U32 flag) override; \
+      const char* getData(void* dptr, const EnumTable* table, U32 flag) override;                     \
+      const char* getTypeClassName() override { return className; }                                   \
+   };                                                                                                 \
+   static ConsoleType##type gConsoleType##type##Instance;
+
+#define ConsoleSetType(type)                                                                          \
+   void ConsoleType##type::setData(void* dptr, S32 argc, const char** argv, const EnumTable* table,    \
+                                   U32 flag)
+#define ConsoleGetType(type) const char* ConsoleType##type::getData(void* dptr, const EnumTable* table, U32 flag)
+
+// The core types that bound script variables use.
+DefineConsoleType(TypeString) // interned text (StringTableEntry), interned without case
+DefineConsoleType(TypeS32)
+DefineConsoleType(TypeF32)
+DefineConsoleType(TypeBool)

@@ -1,0 +1,331 @@
+#include "console/variableDictionary.h"
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "console/tabCompletion.h"
+#include "platform/platform.h"
+
+#include <cstdint>
+
+ScriptEvalState gEvalState;
+bool gWarnUndefinedScriptVariables = false;
+
+namespace
+{
+/// The text of every entry without a buffer of its own; never written.
+char gEmptyText[1] = {0};
+
+/// Interned names hash by address: the low two bits of an interned text's address carry nothing.
+U32 bucketOf(StringTableEntry name, S32 bucketCount)
+{
+   return U32((uintptr_t(name) >> 2) % uintptr_t(bucketCount));
+}
+
+/// Float to integer cut toward zero, with a defined result for NaN (0) and for values outside
+/// the S32 range (the nearer limit).
+S32 floatToS32(F32 value)
+{
+   if (value != value)
+      return 0;
+   if (value >= 2147483648.0f)
+      return S32_MAX;
+   if (value <= -2147483648.0f)
+      return S32_MIN;
+   return S32(value);
+}
+
+VariableDictionary::HashTable* newHashTable(VariableDictionary* owner)
+{
+   VariableDictionary::HashTable* table = new VariableDictionary::HashTable;
+   table->size = VariableDictionary::InitialBuckets;
+   table->count = 0;
+   table->owner = owner;
+   table->data = static_cast<VariableDictionary::Entry**>(
+      Memory::malloc(sizeof(VariableDictionary::Entry*) * VariableDictionary::InitialBuckets));
+   Platform::memset(table->data, 0, sizeof(VariableDictionary::Entry*) * VariableDictionary::InitialBuckets);
+   return table;
+}
+} // namespace
+
+// ---- Entry ----
+
+VariableDictionary::Entry::Entry(StringTableEntry entryName) : name(entryName), sval(gEmptyText)
+{
+}
+
+VariableDictionary::Entry::~Entry()
+{
+   freeBuffer();
+}
+
+void VariableDictionary::Entry::freeBuffer()
+{
+   if (sval != gEmptyText)
+      Memory::free(sval);
+   sval = gEmptyText;
+   bufferLen = 0;
+}
+
+U32 VariableDictionary::Entry::getIntValue()
+{
+   if (isBound())
+      return U32(Platform::atoi(Con::getData(type, dataPtr, 0)));
+   return ival;
+}
+
+F32 VariableDictionary::Entry::getFloatValue()
+{
+   if (isBound())
+      return Platform::atof(Con::getData(type, dataPtr, 0));
+   return fval;
+}
+
+const char* VariableDictionary::Entry::getStringValue()
+{
+   switch (type)
+   {
+   case TypeInternalInt:
+      return Con::getData(TypeS32, &ival, 0);
+   case TypeInternalFloat:
+      return Con::getData(TypeF32, &fval, 0);
+   case TypeInternalString:
+      return sval;
+   default:
+      return Con::getData(type, dataPtr, 0);
+   }
+}
+
+void VariableDictionary::Entry::setIntValue(U32 value)
+{
+   if (isBound())
+   {
+      char text[32];
+      Platform::sprintf(text, sizeof(text), "%d", S32(value));
+      const char* argv[1] = {text};
+      Con::setData(type, dataPtr, 0, 1, argv);
+      return;
+   }
+   ival = value;
+   fval = F32(value); // read as unsigned: the integer -1 gives 4294967295
+   freeBuffer();
+   type = TypeInternalInt;
+}
+
+void VariableDictionary::Entry::setFloatValue(F32 value)
+{
+   if (isBound())
+   {
+      char text[32];
+      Platform::sprintf(text, sizeof(text), "%g", value);
+      const char* argv[1] = {text};
+      Con::setData(type, dataPtr, 0, 1, argv);
+      return;
+   }
+   fval = value;
+   ival = U32(floatToS32(value));
+   freeBuffer();
+   type = TypeInternalFloat;
+}
+
+void VariableDictionary::Entry::setStringValue(const char* value)
+{
+   if (isBound())
+   {
+      const char* argv[1] = {value};
+      Con::setData(type, dataPtr, 0, 1, argv);
+      return;
+   }
+   const U32 len = U32(Platform::strlen(value));
+   if (len <= MaxNumericTextLength)
+   {
+      fval = Platform::atof(value);
+      ival = U32(Platform::atoi(value));
+   }
+   else
+   {
+      fval = 0.0f;
+      ival = 0;
+   }
+   type = TypeInternalString;
+
+   // Buffers grow in 16-byte steps and are reused for shorter texts.
+   const U32 size = (len + 1 + 15) & ~15u;
+   if (sval == gEmptyText)
+      sval = static_cast<char*>(Memory::malloc(size));
+   else if (bufferLen < size)
+      sval = static_cast<char*>(Memory::realloc(sval, size));
+   bufferLen = size;
+   Platform::memmove(sval, value, len + 1);
+}
+
+// ---- VariableDictionary ----
+
+VariableDictionary::VariableDictionary(ScriptEvalState* state) : hashTable(newHashTable(this)), exprState(state)
+{
+}
+
+VariableDictionary::VariableDictionary(ScriptEvalState* state, VariableDictionary* shareTableOf)
+   : hashTable(shareTableOf->hashTable), exprState(state)
+{
+}
+
+VariableDictionary::~VariableDictionary()
+{
+   if (hashTable->owner != this)
+      return;
+   reset();
+   Memory::free(hashTable->data);
+   delete hashTable;
+}
+
+VariableDictionary::Entry* VariableDictionary::lookup(StringTableEntry name)
+{
+   for (Entry* walk = hashTable->data[bucketOf(name, hashTable->size)]; walk; walk = walk->nextEntry)
+      if (walk->name == name)
+         return walk;
+   return nullptr;
+}
+
+VariableDictionary::Entry* VariableDictionary::add(StringTableEntry name)
+{
+   if (Entry* found = lookup(name))
+      return found;
+   hashTable->count++;
+   if (hashTable->count > hashTable->size * 2)
+      growTable();
+   Entry* entry = new Entry(name);
+   Entry*& head = hashTable->data[bucketOf(name, hashTable->size)];
+   entry->nextEntry = head;
+   head = entry;
+   return entry;
+}
+
+void VariableDictionary::growTable()
+{
+   // Take every entry out bucket by bucket, keeping chain order, then put each back at the head
+   // of its new bucket in that order.
+   Vector<Entry*> entries(U32(hashTable->count));
+   for (S32 i = 0; i < hashTable->size; i++)
+      for (Entry* walk = hashTable->data[i]; walk; walk = walk->nextEntry)
+         entries.push_back(walk);
+
+   const S32 newSize = hashTable->size * 4 - 1;
+   Memory::free(hashTable->data);
+   hashTable->data = static_cast<Entry**>(Memory::malloc(sizeof(Entry*) * U32(newSize)));
+   Platform::memset(hashTable->data, 0, sizeof(Entry*) * U32(newSize));
+   hashTable->size = newSize;
+   for (Entry* entry : entries)
+   {
+      Entry*& head = hashTable->data[bucketOf(entry->name, newSize)];
+      entry->nextEntry = head;
+      head = entry;
+   }
+}
+
+void VariableDictionary::remove(Entry* entry)
+{
+   for (Entry** walk = &hashTable->data[bucketOf(entry->name, hashTable->size)]; *walk; walk = &(*walk)->nextEntry)
+   {
+      if (*walk != entry)
+         continue;
+      *walk = entry->nextEntry;
+      if (exprState && exprState->currentVariable == entry)
+         exprState->currentVariable = nullptr;
+      delete entry;
+      hashTable->count--;
+      return;
+   }
+}
+
+void VariableDictionary::reset()
+{
+   for (S32 i = 0; i < hashTable->size; i++)
+   {
+      Entry* walk = hashTable->data[i];
+      while (walk)
+      {
+         Entry* next = walk->nextEntry;
+         if (exprState && exprState->currentVariable == walk)
+            exprState->currentVariable = nullptr;
+         delete walk;
+         walk = next;
+      }
+      hashTable->data[i] = nullptr;
+   }
+   hashTable->size = InitialBuckets;
+   hashTable->count = 0;
+}
+
+const char* VariableDictionary::getVariable(StringTableEntry name, bool* found)
+{
+   if (Entry* entry = lookup(name))
+   {
+      if (found)
+         *found = true;
+      return entry->getStringValue();
+   }
+   if (found)
+      *found = false;
+   if (gWarnUndefinedScriptVariables)
+      Con::warnf(" *** Accessed undefined variable '%s'", name);
+   return "";
+}
+
+void VariableDictionary::setVariable(StringTableEntry name, const char* value)
+{
+   add(name)->setStringValue(value ? value : "");
+}
+
+void VariableDictionary::addVariable(const char* name, S32 type, void* dataPtr)
+{
+   Entry* entry = add(StringTable->insert(Con::prependDollar(name)));
+   entry->type = type;
+   entry->freeBuffer();
+   entry->dataPtr = dataPtr;
+}
+
+const char* VariableDictionary::tabComplete(const char* prevText, S32 baseLen, bool fForward)
+{
+   TabCompletion completion(prevText, baseLen, fForward);
+   forEach([&completion](Entry* entry) { completion.offer(entry->name); });
+   return completion.best();
+}
+
+// ---- ScriptEvalState ----
+
+ScriptEvalState::ScriptEvalState() : globalVars(this)
+{
+}
+
+ScriptEvalState::~ScriptEvalState()
+{
+   while (stack.size())
+      popFrame();
+}
+
+void ScriptEvalState::pushFrame(StringTableEntry frameName, Namespace* ns)
+{
+   VariableDictionary* frame = new VariableDictionary(this);
+   frame->scopeName = frameName;
+   frame->scopeNamespace = ns;
+   stack.push_back(frame);
+}
+
+void ScriptEvalState::popFrame()
+{
+   if (!stack.size())
+      return;
+   VariableDictionary* frame = stack.last();
+   stack.pop_back();
+   delete frame;
+}
+
+void ScriptEvalState::pushFrameRef(S32 stackIndex)
+{
+   if (stackIndex < 0 || U32(stackIndex) >= stack.size())
+   {
+      Con::errorf("ScriptEvalState::pushFrameRef - no frame %d; a new frame is used", stackIndex);
+      pushFrame(nullptr, nullptr);
+      return;
+   }
+   stack.push_back(new VariableDictionary(this, stack[U32(stackIndex)]));
+}

@@ -1,0 +1,146 @@
+// Script variables. A VariableDictionary is a hash table of variables keyed by interned name:
+// one holds the globals ('$' names), one per running script call holds its locals ('%' names).
+// An entry keeps an integer, a float and a string form of its value, or points at a native
+// variable of a console type bound to it, whose text conversion it then goes through.
+// ScriptEvalState is the one global evaluation state: this-object, trace flag, the globals and
+// the stack of local frames. Names are interned, so every comparison and hash is by pointer.
+#pragma once
+
+#include "core/stringTable.h"
+#include "core/vector.h"
+#include "platform/types.h"
+
+class CodeBlock;
+class Namespace;
+class SimObject;
+class ScriptEvalState;
+
+class VariableDictionary
+{
+public:
+   struct Entry
+   {
+      enum Kind
+      {
+         TypeInternalInt = -3,
+         TypeInternalFloat = -2,
+         TypeInternalString = -1, // 0 and above: console type id of a bound native variable
+      };
+
+      explicit Entry(StringTableEntry name);
+      ~Entry();
+      Entry(const Entry&) = delete;
+      Entry& operator=(const Entry&) = delete;
+
+      bool isBound() const { return type >= 0; }
+
+      /// Integer form; bound entries convert the text of their value.
+      U32 getIntValue();
+      /// Float form; bound entries convert the text of their value.
+      F32 getFloatValue();
+      /// Text form; integers and floats are formatted into a return buffer.
+      const char* getStringValue();
+
+      void setIntValue(U32 value);
+      void setFloatValue(F32 value);
+      void setStringValue(const char* value);
+      /// Drops the own buffer; the text becomes the shared empty text.
+      void freeBuffer();
+
+      StringTableEntry name; // with its leading '$' or '%'
+      Entry* nextEntry = nullptr;
+      S32 type = TypeInternalString;
+      char* sval;              // own heap buffer, or the shared empty text
+      U32 ival = 0;
+      F32 fval = 0.0f;
+      U32 bufferLen = 0;       // size recorded for the own buffer
+      void* dataPtr = nullptr; // the bound native variable
+   };
+
+   struct HashTable
+   {
+      Entry** data;              // chain heads
+      S32 size;                  // bucket count in use
+      S32 count;                 // variables
+      VariableDictionary* owner; // the dictionary that made the table and alone frees it
+   };
+
+   enum
+   {
+      InitialBuckets = 15,
+      /// Texts up to this length also set the integer and float forms; longer ones set 0.
+      MaxNumericTextLength = 255,
+   };
+
+   explicit VariableDictionary(ScriptEvalState* state);
+   /// A frame that shares the table of another dictionary.
+   VariableDictionary(ScriptEvalState* state, VariableDictionary* shareTableOf);
+   ~VariableDictionary();
+   VariableDictionary(const VariableDictionary&) = delete;
+   VariableDictionary& operator=(const VariableDictionary&) = delete;
+
+   Entry* lookup(StringTableEntry name);
+   /// The entry of the name, made when missing.
+   Entry* add(StringTableEntry name);
+   void remove(Entry* entry);
+   /// Frees every entry; the bucket count goes back to 15 (the bucket array keeps its size).
+   void reset();
+
+   /// The value text, or "" for a missing variable (with a warning while
+   /// $Con::warnUndefinedVariables is set).
+   const char* getVariable(StringTableEntry name, bool* found = nullptr);
+   void setVariable(StringTableEntry name, const char* value);
+   /// Binds a native variable of a console type; a name without '$' gets one.
+   void addVariable(const char* name, S32 type, void* dataPtr);
+
+   /// The next completion among the variable names; null when there is none.
+   const char* tabComplete(const char* prevText, S32 baseLen, bool fForward);
+
+   S32 getCount() const { return hashTable->count; }
+   S32 getBucketCount() const { return hashTable->size; }
+   /// Calls fn on every entry, bucket by bucket.
+   template <class Fn> void forEach(Fn fn)
+   {
+      for (S32 i = 0; i < hashTable->size; i++)
+         for (Entry* walk = hashTable->data[i]; walk; walk = walk->nextEntry)
+            fn(walk);
+   }
+
+   HashTable* hashTable;
+   ScriptEvalState* exprState;
+   StringTableEntry scopeName = nullptr;    // function of this frame; null for globals and files
+   Namespace* scopeNamespace = nullptr;
+   CodeBlock* code = nullptr;               // reserved for the interpreter: running code block
+   U32 ip = 0;                              // reserved for the interpreter: call or break position
+
+private:
+   void growTable();
+};
+
+class ScriptEvalState
+{
+public:
+   ScriptEvalState();
+   /// Pops every frame before the globals go.
+   ~ScriptEvalState();
+   ScriptEvalState(const ScriptEvalState&) = delete;
+   ScriptEvalState& operator=(const ScriptEvalState&) = delete;
+
+   /// A new frame with a table of its own.
+   void pushFrame(StringTableEntry frameName, Namespace* ns);
+   /// Removes and deletes the innermost frame.
+   void popFrame();
+   /// A new frame that shares the table of the frame at that index.
+   void pushFrameRef(S32 stackIndex);
+
+   SimObject* thisObject = nullptr;
+   VariableDictionary::Entry* currentVariable = nullptr;
+   bool traceOn = false;
+   VariableDictionary globalVars;
+   Vector<VariableDictionary*> stack; // innermost last
+};
+
+extern ScriptEvalState gEvalState;
+
+/// Bound to $Con::warnUndefinedVariables: reading an undefined global prints a warning.
+extern bool gWarnUndefinedScriptVariables;

@@ -1,0 +1,546 @@
+#include "core/bitStream.h"
+#include "core/huffmanProcessor.h"
+#include "console/console.h"
+#include "math/mMathFn.h"
+#include "math/mQuat.h"
+#include "platform/platform.h"
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "writeInt and readInt hand numbers to writeBits and readBits as little-endian bytes."
+#endif
+
+namespace
+{
+/// 2^bitCount - 1: the largest value of a fixed-point fraction of 1 to 32 bits.
+U32 fixedPointMax(S32 bitCount)
+{
+   return U32((U64(1) << getMax(1, getMin(bitCount, 32))) - 1);
+}
+
+/// A fixed-point fraction: v truncated toward zero, saturated to [0, max] (NaN gives 0). In
+/// range this is plain truncation; the saturation keeps 1.0 at 25 bits and more, where the F32
+/// product rounds up to 2^b, and out-of-range inputs from wrapping around.
+U32 toFixedPoint(F32 v, U32 max)
+{
+   if (!(v > 0.0f))
+      return 0;
+   if (v >= F32(max))
+      return max;
+   return U32(v);
+}
+} // namespace
+
+BitStream::BitStream(void* buffer, S32 byteSize, S32 maxWriteSize)
+   : mStringBuffer(nullptr)
+{
+   setBuffer(buffer, byteSize, maxWriteSize);
+}
+
+void BitStream::setBuffer(void* buffer, S32 byteSize, S32 maxWriteSize)
+{
+   // Limits are kept in bits in an S32.
+   byteSize = getMax(0, getMin(byteSize, S32(MaxBitPosition >> 3)));
+   if (maxWriteSize < 0)
+      maxWriteSize = byteSize;
+   maxWriteSize = getMin(maxWriteSize, S32(MaxBitPosition >> 3));
+
+   mBuffer = static_cast<U8*>(buffer);
+   mBitNum = 0;
+   mByteSize = byteSize;
+   mError = false;
+   mReadLimit = byteSize * 8;
+   mWriteLimit = maxWriteSize * 8;
+   clearCompressionPoint();
+   setStatus(StreamOk);
+}
+
+void BitStream::setCompressionPoint(const Point3F& point)
+{
+   mCompressionPointSet = true;
+   mCompressionPoint = point;
+}
+
+void BitStream::clearCompressionPoint()
+{
+   mCompressionPointSet = false;
+   mCompressionPoint.set(0.0f, 0.0f, 0.0f);
+}
+
+void BitStream::clear()
+{
+   if (mByteSize > 0)
+      Platform::memset(mBuffer, 0, mByteSize);
+}
+
+void BitStream::setBitPosition(S32 bitPosition)
+{
+   mBitNum = getMax(0, getMin(bitPosition, S32(MaxBitPosition)));
+}
+
+bool BitStream::setPosition(U32 bytePosition)
+{
+   setBitPosition(S32(getMin(U64(bytePosition) * 8, U64(MaxBitPosition))));
+   return true;
+}
+
+//------------------------------------------------------------------------------------------------
+// Bits
+
+void BitStream::writeBits(S32 bitCount, const void* src)
+{
+   if (bitCount <= 0)
+      return;
+   if (S64(mBitNum) + bitCount > mWriteLimit)
+   {
+      mError = true;
+      return;
+   }
+
+   // Each source byte lands across at most two buffer bytes. The bits below the shift in the
+   // first belong to earlier fields and stay; everything above the written bits is cleared.
+   const U8* from = static_cast<const U8*>(src);
+   U8* to = mBuffer + (mBitNum >> 3);
+   const U32 shift = U32(mBitNum) & 7;
+   const U32 keep = (1u << shift) - 1;
+   mBitNum += bitCount;
+
+   for (S32 left = bitCount; left > 0; left -= 8, from++, to++)
+   {
+      const U32 chunk = left < 8 ? U32(left) : 8;
+      const U32 value = *from & ((1u << chunk) - 1);
+      *to = U8((*to & keep) | (value << shift));
+      if (shift + chunk > 8)
+         to[1] = U8(value >> (8 - shift));
+   }
+}
+
+void BitStream::readBits(S32 bitCount, void* dst)
+{
+   if (bitCount <= 0)
+      return;
+   if (S64(mBitNum) + bitCount > mReadLimit)
+   {
+      mError = true;
+      return;
+   }
+
+   // Whole destination bytes are stored: the bits above the last one read carry the stream
+   // bits that follow (0 beyond the buffer), so callers mask partial bytes.
+   const U8* from = mBuffer + (mBitNum >> 3);
+   const U8* end = mBuffer + mByteSize;
+   U8* to = static_cast<U8*>(dst);
+   const U32 shift = U32(mBitNum) & 7;
+   mBitNum += bitCount;
+
+   for (S32 left = bitCount; left > 0; left -= 8, from++, to++)
+   {
+      U32 value = *from >> shift;
+      if (shift && from + 1 < end)
+         value |= U32(from[1]) << (8 - shift);
+      *to = U8(value);
+   }
+}
+
+bool BitStream::writeFlag(bool value)
+{
+   if (mBitNum >= mWriteLimit)
+   {
+      mError = true;
+      return false;
+   }
+   const U8 mask = U8(1u << (mBitNum & 7));
+   U8& byte = mBuffer[mBitNum >> 3];
+   byte = value ? U8(byte | mask) : U8(byte & ~mask);
+   mBitNum++;
+   return value;
+}
+
+bool BitStream::readFlag()
+{
+   if (mBitNum >= mReadLimit)
+   {
+      mError = true;
+      return false;
+   }
+   const bool value = (mBuffer[mBitNum >> 3] >> (mBitNum & 7)) & 1;
+   mBitNum++;
+   return value;
+}
+
+bool BitStream::_read(U32 n, void* dst)
+{
+   if (n > U32(S32_MAX / 8))
+      mError = true;
+   else
+      readBits(S32(n * 8), dst);
+   return true;
+}
+
+bool BitStream::_write(U32 n, const void* src)
+{
+   if (n > U32(S32_MAX / 8))
+      mError = true;
+   else
+      writeBits(S32(n * 8), src);
+   return true;
+}
+
+//------------------------------------------------------------------------------------------------
+// Numbers
+
+void BitStream::writeInt(U32 value, S32 bitCount)
+{
+   writeBits(getMin(bitCount, 32), &value);
+}
+
+U32 BitStream::readInt(S32 bitCount)
+{
+   if (bitCount <= 0)
+      return 0;
+   bitCount = getMin(bitCount, 32);
+   U32 value = 0;
+   readBits(bitCount, &value);
+   return bitCount == 32 ? value : value & ((1u << bitCount) - 1);
+}
+
+void BitStream::writeSignedInt(S32 value, S32 bitCount)
+{
+   const U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
+   writeFlag(value < 0);
+   writeInt(magnitude, bitCount - 1);
+}
+
+S32 BitStream::readSignedInt(S32 bitCount)
+{
+   const bool negative = readFlag();
+   const U32 magnitude = readInt(bitCount - 1);
+   return S32(negative ? 0u - magnitude : magnitude);
+}
+
+void BitStream::writeRangedU32(U32 value, U32 min, U32 max)
+{
+   writeInt(value - min, getBinLog2(getNextPow2(max - min + 1)));
+}
+
+U32 BitStream::readRangedU32(U32 min, U32 max)
+{
+   return min + readInt(getBinLog2(getNextPow2(max - min + 1)));
+}
+
+void BitStream::writeCompactU32(U32 value)
+{
+   if (writeFlag(value == 0))
+      return;
+   if (writeFlag(value < 0x10))
+      writeInt(value, 4);
+   else if (writeFlag(value < 0x100))
+      writeInt(value, 8);
+   else if (writeFlag(value < 0x10000))
+      writeInt(value, 16);
+   else if (writeFlag(value < 0x1000000))
+      writeInt(value, 24);
+   else
+   {
+      if (value >= 0x80000000u)
+      {
+         Con::errorf("BitStream::writeCompactU32 - %u does not fit in 31 bits.", value);
+         mError = true;
+      }
+      writeInt(value, 31);
+   }
+}
+
+U32 BitStream::readCompactU32()
+{
+   if (readFlag())
+      return 0;
+   if (readFlag())
+      return readInt(4);
+   if (readFlag())
+      return readInt(8);
+   if (readFlag())
+      return readInt(16);
+   if (readFlag())
+      return readInt(24);
+   return readInt(31);
+}
+
+void BitStream::writeFloat(F32 f, S32 bitCount)
+{
+   const U32 max = fixedPointMax(bitCount);
+   writeInt(toFixedPoint(f * F32(max), max), bitCount);
+}
+
+F32 BitStream::readFloat(S32 bitCount)
+{
+   return F32(readInt(bitCount)) / F32(fixedPointMax(bitCount));
+}
+
+void BitStream::writeSignedFloat(F32 f, S32 bitCount)
+{
+   const U32 max = fixedPointMax(bitCount);
+   writeInt(toFixedPoint((f + 1.0f) * 0.5f * F32(max), max), bitCount);
+}
+
+F32 BitStream::readSignedFloat(S32 bitCount)
+{
+   return F32(readInt(bitCount)) * 2.0f / F32(fixedPointMax(bitCount)) - 1.0f;
+}
+
+S32 BitStream::getClassIdBitSize(U32 classCount)
+{
+   return getBinLog2(getNextPow2(classCount + 1));
+}
+
+void BitStream::writeClassId(U32 classId, U32 classCount)
+{
+   writeInt(classId, getClassIdBitSize(classCount));
+}
+
+S32 BitStream::readClassId(U32 classCount)
+{
+   const U32 id = readInt(getClassIdBitSize(classCount));
+   return id < classCount ? S32(id) : -1;
+}
+
+//------------------------------------------------------------------------------------------------
+// Geometry
+
+void BitStream::writeNormalVector(const Point3F& normal, S32 bitCount)
+{
+   const F32 heading = mAtan(normal.x, normal.y) / M_PI_F;
+   const F32 elevation = mAtan(normal.z, mSqrt(normal.x * normal.x + normal.y * normal.y));
+   writeSignedFloat(heading, bitCount + 1);
+   writeSignedFloat(elevation / M_HALFPI_F, bitCount);
+}
+
+Point3F BitStream::readNormalVector(S32 bitCount)
+{
+   const F32 heading = readSignedFloat(bitCount + 1) * M_PI_F;
+   const F32 elevation = readSignedFloat(bitCount) * M_HALFPI_F;
+   const F32 horizontal = mCos(elevation);
+   return Point3F(mSin(heading) * horizontal, mCos(heading) * horizontal, mSin(elevation));
+}
+
+namespace
+{
+/// Size classes of a compressed point: the signed width of each component, or 0 for floats.
+const S32 csPointClassWidths[4] = {16, 18, 20, 0};
+const U32 AbsolutePointClass = 3;
+} // namespace
+
+void BitStream::writeCompressedPoint(const Point3F& point, F32 scale)
+{
+   const F32 invScale = 1.0f / scale;
+   const Point3F delta = point - mCompressionPoint;
+   U32 pointClass = AbsolutePointClass;
+   if (mCompressionPointSet)
+   {
+      const F32 steps = delta.len() * invScale;
+      pointClass = steps < 32768.0f ? 0 : steps < 131072.0f ? 1 : steps < 524288.0f ? 2 : 3;
+   }
+
+   writeInt(pointClass, 2);
+   if (pointClass == AbsolutePointClass)
+   {
+      write(point);
+      return;
+   }
+   const S32 width = csPointClassWidths[pointClass];
+   for (U32 i = 0; i < 3; i++)
+      writeSignedInt(mF32ToS32(delta[i] * invScale), width);
+}
+
+Point3F BitStream::readCompressedPoint(F32 scale)
+{
+   const U32 pointClass = readInt(2);
+   Point3F point;
+   if (pointClass == AbsolutePointClass)
+   {
+      read(&point);
+      return point;
+   }
+   const S32 width = csPointClassWidths[pointClass];
+   for (U32 i = 0; i < 3; i++)
+      point[i] = F32(readSignedInt(width)) * scale + mCompressionPoint[i];
+   return point;
+}
+
+void BitStream::writeAffineTransform(const MatrixF& matrix)
+{
+   write(matrix.getColumn(3));
+   QuatF rotation(matrix);
+   rotation.normalize();
+   write(rotation.x);
+   write(rotation.y);
+   write(rotation.z);
+   writeFlag(rotation.w < 0.0f);
+}
+
+void BitStream::readAffineTransform(MatrixF* matrix)
+{
+   Point3F position;
+   read(&position);
+   QuatF rotation(0.0f, 0.0f, 0.0f, 0.0f);
+   read(&rotation.x);
+   read(&rotation.y);
+   read(&rotation.z);
+   rotation.w = mSqrt(1.0f - getMin(1.0f, rotation.x * rotation.x + rotation.y * rotation.y +
+                                               rotation.z * rotation.z));
+   if (readFlag())
+      rotation.w = -rotation.w;
+   rotation.setMatrix(matrix);
+   matrix->setColumn(3, position);
+}
+
+//------------------------------------------------------------------------------------------------
+// Strings
+
+void BitStream::writeString(const char* text, S32 maxLen)
+{
+   if (!text)
+      text = "";
+   maxLen = maxLen <= 0 ? 0 : getMin(maxLen, S32(HuffmanProcessor::MaxTextLength));
+   const HuffmanProcessor& huffman = HuffmanProcessor::instance();
+
+   if (!mStringBuffer)
+   {
+      huffman.writeText(*this, text, maxLen);
+      return;
+   }
+
+   S32 prefix = 0;
+   while (prefix < maxLen && text[prefix] && text[prefix] == mStringBuffer[prefix])
+      prefix++;
+
+   S32 length = prefix;
+   while (length < maxLen && text[length])
+      length++;
+   Platform::memmove(mStringBuffer, text, length);
+   Platform::memset(mStringBuffer + length, 0, maxLen + 1 - length);
+
+   if (writeFlag(prefix > 2))
+   {
+      writeInt(U32(prefix), 8);
+      huffman.writeText(*this, text + prefix, maxLen - prefix);
+   }
+   else
+      huffman.writeText(*this, text, maxLen);
+}
+
+void BitStream::readString(char buf[StringBufferSize])
+{
+   const HuffmanProcessor& huffman = HuffmanProcessor::instance();
+   const U32 room = StringBufferSize - 1;
+
+   if (!mStringBuffer)
+   {
+      huffman.readText(*this, buf, room);
+      return;
+   }
+
+   if (readFlag())
+   {
+      // A sender never makes prefix + text longer than 255 bytes; such a packet is cut to the
+      // buffer and marked bad.
+      const U32 offset = readInt(8);
+      if (!huffman.readText(*this, mStringBuffer + offset, room - offset))
+      {
+         Con::errorf("BitStream::readString - prefix-compressed text longer than %u bytes; cut.",
+                     room);
+         mError = true;
+      }
+      Platform::strncpy(buf, mStringBuffer, room);
+   }
+   else
+   {
+      huffman.readText(*this, buf, room);
+      Platform::strncpy(mStringBuffer, buf, room);
+   }
+   buf[room] = 0;
+   mStringBuffer[room] = 0;
+}
+
+//------------------------------------------------------------------------------------------------
+// The packet stream
+
+BitStream* BitStream::getPacketStream(U32 size)
+{
+   // Made on first use so that no static initialiser can reach it before it exists.
+   static U8 sPacketBuffer[MaxPacketSize];
+   static BitStream sPacketStream(nullptr, 0);
+
+   const S32 byteSize = size == 0 ? S32(MaxPacketSize) : S32(getMin(size, U32(MaxPacketSize)));
+   sPacketStream.setBuffer(sPacketBuffer, byteSize, MaxPacketSize);
+   return &sPacketStream;
+}
+
+//------------------------------------------------------------------------------------------------
+// Streams that own their buffer
+
+ResizeBitStream::ResizeBitStream(U32 minSpace, U32 initialSize)
+   : BitStream(nullptr, 0), mMinSpace(S32(getMin(minSpace, U32(MaxBitPosition >> 4))))
+{
+   resizeBuffer(initialSize ? initialSize : 2 * U32(mMinSpace));
+}
+
+ResizeBitStream::~ResizeBitStream()
+{
+   Memory::free(mBuffer);
+}
+
+void ResizeBitStream::resizeBuffer(U32 newSize)
+{
+   if (newSize > U32(MaxBitPosition >> 3))
+   {
+      Con::errorf("ResizeBitStream::resizeBuffer - %u bytes is beyond the largest bit stream.",
+                  newSize);
+      return;
+   }
+   mBuffer = static_cast<U8*>(Memory::realloc(mBuffer, newSize));
+   if (newSize > U32(mByteSize))
+      Platform::memset(mBuffer + mByteSize, 0, newSize - mByteSize);
+   mByteSize = S32(newSize);
+   mReadLimit = mWriteLimit = S32(newSize * 8);
+}
+
+void ResizeBitStream::validate()
+{
+   if (getPosition() + U32(mMinSpace) > U32(mByteSize))
+      resizeBuffer(getPosition() + 2 * U32(mMinSpace));
+}
+
+InfiniteBitStream::InfiniteBitStream()
+   : ResizeBitStream(1500, 3000)
+{
+}
+
+void InfiniteBitStream::reserveSpace(U32 k)
+{
+   const U64 needed = U64(getPosition()) + U32(mMinSpace) + k;
+   if (needed > U64(mByteSize))
+      resizeBuffer(U32(getMin(needed, U64(U32_MAX))));
+}
+
+void InfiniteBitStream::writeBits(S32 bitCount, const void* src)
+{
+   if (bitCount > 0)
+      reserveSpace(U32(bitCount) / 8 + 1);
+   ResizeBitStream::writeBits(bitCount, src);
+}
+
+bool InfiniteBitStream::writeFlag(bool value)
+{
+   reserveSpace(1);
+   return ResizeBitStream::writeFlag(value);
+}
+
+void InfiniteBitStream::copyToStream(Stream& stream) const
+{
+   stream.write(getPosition(), mBuffer);
+}
+
+void InfiniteBitStream::shrinkBuffer()
+{
+   resizeBuffer(getPosition() + 2 * U32(mMinSpace));
+}

@@ -1,0 +1,241 @@
+#include "consoleTestFixture.h"
+#include "console/consoleTypes.h"
+#include "console/variableDictionary.h"
+
+#include <cmath>
+
+namespace
+{
+StringTableEntry name(const char* text)
+{
+   return StringTable->insert(text);
+}
+
+struct VariableTest : ConsoleTest
+{
+   VariableDictionary dict{&gEvalState};
+};
+} // namespace
+
+TEST_F(VariableTest, NamesAreCaseInsensitiveAndGetTheirDollar)
+{
+   Con::setVariable("Test::MixedCase", "value");
+   EXPECT_STREQ(Con::getVariable("$test::mixedcase"), "value");
+   EXPECT_STREQ(Con::getVariable("TEST::MIXEDCASE"), "value");
+   EXPECT_EQ(gEvalState.globalVars.lookup(name("$TEST::mixedCASE")),
+             gEvalState.globalVars.lookup(name("$Test::MixedCase")));
+   EXPECT_STREQ(Con::getVariable("$Test::NeverSet"), "");
+}
+
+TEST_F(VariableTest, TypedSettersAndGettersConvertThroughText)
+{
+   Con::setIntVariable("Test::int", -42);
+   EXPECT_STREQ(Con::getVariable("Test::int"), "-42");
+   Con::setFloatVariable("Test::float", 0.5f);
+   EXPECT_STREQ(Con::getVariable("Test::float"), "0.5");
+   EXPECT_FLOAT_EQ(Con::getFloatVariable("Test::float"), 0.5f);
+   Con::setBoolVariable("Test::bool", true);
+   EXPECT_STREQ(Con::getVariable("Test::bool"), "1");
+
+   struct Case
+   {
+      const char* value;
+      bool asBool;
+      S32 asInt;
+   };
+   const Case cases[] = {{"TRUE", true, 0}, {"0", false, 0}, {"2.5", true, 2}, {"abc", false, 0}, {"-7", true, -7}};
+   for (const Case& c : cases)
+   {
+      Con::setVariable("Test::conv", c.value);
+      EXPECT_EQ(Con::getBoolVariable("Test::conv", !c.asBool), c.asBool) << c.value;
+      EXPECT_EQ(Con::getIntVariable("Test::conv", 99), c.asInt) << c.value;
+   }
+   // An empty value gives the default.
+   Con::setVariable("Test::conv", "");
+   EXPECT_TRUE(Con::getBoolVariable("Test::conv", true));
+   EXPECT_EQ(Con::getIntVariable("Test::conv", 99), 99);
+   EXPECT_FLOAT_EQ(Con::getFloatVariable("Test::conv", 1.5f), 1.5f);
+}
+
+TEST_F(VariableTest, StringValueSetsNumbersUpTo255Characters)
+{
+   VariableDictionary::Entry* entry = dict.add(name("$num"));
+   entry->setStringValue("12.75");
+   EXPECT_EQ(entry->type, VariableDictionary::Entry::TypeInternalString);
+   EXPECT_EQ(entry->getIntValue(), 12u);
+   EXPECT_FLOAT_EQ(entry->getFloatValue(), 12.75f);
+
+   std::string text = "7" + std::string(254, ' ');
+   entry->setStringValue(text.c_str());
+   EXPECT_EQ(entry->getIntValue(), 7u);
+   EXPECT_FLOAT_EQ(entry->getFloatValue(), 7.0f);
+   text += " ";
+   entry->setStringValue(text.c_str());
+   EXPECT_EQ(entry->getIntValue(), 0u);
+   EXPECT_FLOAT_EQ(entry->getFloatValue(), 0.0f);
+   EXPECT_EQ(std::string(entry->getStringValue()), text);
+}
+
+TEST_F(VariableTest, BufferGrowsIn16ByteStepsAndIsReused)
+{
+   VariableDictionary::Entry* entry = dict.add(name("$buf"));
+   entry->setStringValue("abc");
+   EXPECT_EQ(entry->bufferLen, 16u);
+   entry->setStringValue(std::string(40, 'x').c_str());
+   EXPECT_EQ(entry->bufferLen, 48u);
+   char* buffer = entry->sval;
+   entry->setStringValue("short");
+   EXPECT_EQ(entry->sval, buffer); // reused
+   EXPECT_EQ(entry->bufferLen, 16u);
+   EXPECT_STREQ(entry->getStringValue(), "short");
+   // A value taken from the entry itself survives being set again.
+   entry->setStringValue(entry->getStringValue());
+   EXPECT_STREQ(entry->getStringValue(), "short");
+}
+
+TEST_F(VariableTest, IntegerAndFloatValues)
+{
+   VariableDictionary::Entry* entry = dict.add(name("$n"));
+   entry->setStringValue("text");
+   entry->setIntValue(U32(-1));
+   EXPECT_EQ(entry->type, VariableDictionary::Entry::TypeInternalInt);
+   EXPECT_STREQ(entry->getStringValue(), "-1");
+   EXPECT_FLOAT_EQ(entry->getFloatValue(), 4294967295.0f); // read as unsigned
+   EXPECT_EQ(entry->bufferLen, 0u);
+
+   entry->setFloatValue(-3.75f);
+   EXPECT_EQ(entry->type, VariableDictionary::Entry::TypeInternalFloat);
+   EXPECT_STREQ(entry->getStringValue(), "-3.75");
+   EXPECT_EQ(S32(entry->getIntValue()), -3); // cut toward zero
+
+   struct Case
+   {
+      F32 value;
+      S32 expected;
+   };
+   const Case cases[] = {{std::nanf(""), 0}, {1e20f, S32_MAX}, {-1e20f, S32_MIN}, {2.9f, 2}};
+   for (const Case& c : cases)
+   {
+      entry->setFloatValue(c.value);
+      EXPECT_EQ(S32(entry->getIntValue()), c.expected) << c.value;
+   }
+}
+
+TEST_F(VariableTest, ThirtyFirstVariableGrowsTableTo59Buckets)
+{
+   std::vector<StringTableEntry> names;
+   for (int i = 0; i < 31; i++)
+   {
+      names.push_back(name(("$grow" + std::to_string(i)).c_str()));
+      dict.setVariable(names.back(), std::to_string(i).c_str());
+      EXPECT_EQ(dict.getBucketCount(), i < 30 ? 15 : 59) << i;
+   }
+   EXPECT_EQ(dict.getCount(), 31);
+   for (int i = 0; i < 31; i++)
+      EXPECT_EQ(dict.getVariable(names[i]), std::to_string(i)) << i;
+
+   dict.remove(dict.lookup(names[3]));
+   EXPECT_EQ(dict.lookup(names[3]), nullptr);
+   EXPECT_EQ(dict.getCount(), 30);
+   dict.reset();
+   EXPECT_EQ(dict.getCount(), 0);
+   EXPECT_EQ(dict.getBucketCount(), 15);
+   EXPECT_EQ(dict.lookup(names[0]), nullptr);
+   dict.setVariable(names[0], "again");
+   EXPECT_STREQ(dict.getVariable(names[0]), "again");
+}
+
+TEST_F(VariableTest, UndefinedVariableWarnsOnlyWhenAsked)
+{
+   Con::printf("marker");
+   Con::getVariable("$Test::undefinedQuiet");
+   Con::setBoolVariable("Con::warnUndefinedVariables", true);
+   bool found = true;
+   EXPECT_STREQ(gEvalState.globalVars.getVariable(name("$Test::undefinedLoud"), &found), "");
+   EXPECT_FALSE(found);
+   Con::setBoolVariable("Con::warnUndefinedVariables", false);
+   EXPECT_EQ(logBufferTexts(), (std::vector<std::string>{"marker", " *** Accessed undefined variable '$Test::undefinedLoud'"}));
+}
+
+TEST_F(VariableTest, BoundVariablesReadAndWriteTheNativeData)
+{
+   S32 nativeInt = 5;
+   F32 nativeFloat = 1.5f;
+   bool nativeBool = false;
+   StringTableEntry nativeString = nullptr;
+   EXPECT_TRUE(Con::addVariable("Test::boundInt", TypeS32, &nativeInt));
+   Con::addVariable("$Test::boundFloat", TypeF32, &nativeFloat);
+   Con::addVariable("Test::boundBool", TypeBool, &nativeBool);
+   Con::addVariable("Test::boundString", TypeString, &nativeString);
+
+   EXPECT_STREQ(Con::getVariable("Test::boundInt"), "5");
+   nativeInt = -9;
+   EXPECT_STREQ(Con::getVariable("Test::BOUNDINT"), "-9");
+   Con::setVariable("Test::boundInt", "77");
+   EXPECT_EQ(nativeInt, 77);
+
+   Con::setVariable("Test::boundFloat", "2.25");
+   EXPECT_FLOAT_EQ(nativeFloat, 2.25f);
+   Con::setVariable("Test::boundBool", "TrUe");
+   EXPECT_TRUE(nativeBool);
+   EXPECT_STREQ(Con::getVariable("Test::boundBool"), "1");
+   EXPECT_STREQ(Con::getVariable("Test::boundString"), "");
+   Con::setVariable("Test::boundString", "Hello");
+   EXPECT_EQ(nativeString, StringTable->insert("hello"));
+
+   // The interpreter's numeric forms go through the type's text too.
+   VariableDictionary::Entry* entry = gEvalState.globalVars.lookup(name("$Test::boundInt"));
+   ASSERT_NE(entry, nullptr);
+   EXPECT_EQ(entry->type, TypeS32);
+   entry->setFloatValue(3.5f); // "3.5" parsed as an S32
+   EXPECT_EQ(nativeInt, 3);
+   entry->setIntValue(U32(-2));
+   EXPECT_EQ(nativeInt, -2);
+   EXPECT_EQ(S32(entry->getIntValue()), -2);
+   entry = gEvalState.globalVars.lookup(name("$Test::boundFloat"));
+   entry->setIntValue(4);
+   EXPECT_FLOAT_EQ(entry->getFloatValue(), 4.0f);
+
+   // Unbound again: the globals must not outlive this test's native variables.
+   gEvalState.globalVars.remove(gEvalState.globalVars.lookup(name("$Test::boundInt")));
+   gEvalState.globalVars.remove(gEvalState.globalVars.lookup(name("$Test::boundFloat")));
+   gEvalState.globalVars.remove(gEvalState.globalVars.lookup(name("$Test::boundBool")));
+   gEvalState.globalVars.remove(gEvalState.globalVars.lookup(name("$Test::boundString")));
+}
+
+TEST_F(VariableTest, LocalFramesAndSharedFrames)
+{
+   EXPECT_STREQ(Con::getLocalVariable("x"), ""); // no frame: nothing to read
+   Con::setLocalVariable("x", "ignored");
+
+   gEvalState.pushFrame(name("outer"), nullptr);
+   Con::setLocalVariable("x", "outer x");
+   EXPECT_STREQ(Con::getLocalVariable("%X"), "outer x");
+   gEvalState.pushFrame(name("inner"), nullptr);
+   EXPECT_STREQ(Con::getLocalVariable("x"), "");
+   Con::setLocalVariable("x", "inner x");
+   gEvalState.pushFrameRef(0); // shares the outer frame's table
+   EXPECT_STREQ(Con::getLocalVariable("x"), "outer x");
+   Con::setLocalVariable("y", "through the shared table");
+   gEvalState.popFrame(); // does not free the table it shares
+   EXPECT_STREQ(Con::getLocalVariable("x"), "inner x");
+   gEvalState.popFrame();
+   EXPECT_STREQ(Con::getLocalVariable("y"), "through the shared table");
+   EXPECT_EQ(gEvalState.stack.last()->scopeName, name("outer"));
+   gEvalState.popFrame();
+   EXPECT_EQ(gEvalState.stack.size(), 0u);
+   EXPECT_STREQ(Con::getVariable("$x"), ""); // locals never reach the globals
+}
+
+TEST_F(VariableTest, TabCompletionOfVariableNames)
+{
+   dict.setVariable(name("$pref::A"), "1");
+   dict.setVariable(name("$Pref::b"), "2");
+   dict.setVariable(name("$other"), "3");
+   EXPECT_STREQ(dict.tabComplete("$pr", 3, true), "$pref::A");
+   EXPECT_STREQ(dict.tabComplete("$pref::A", 3, true), "$Pref::b");
+   EXPECT_EQ(dict.tabComplete("$Pref::b", 3, true), nullptr); // no wrap-around
+   EXPECT_STREQ(dict.tabComplete("$pr", 3, false), "$Pref::b");
+   EXPECT_STREQ(dict.tabComplete("$Pref::b", 3, false), "$pref::A");
+   EXPECT_EQ(dict.tabComplete("$pref::A", 3, false), nullptr);
+}
