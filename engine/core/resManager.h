@@ -63,7 +63,7 @@ public:
    S32 lockCount = 0;
    U32 crc = InvalidCrc;
 
-   static const U32 InvalidCrc = 0xFFFFFFFF;
+   static constexpr U32 InvalidCrc = 0xFFFFFFFF;
 
    /// Deletes the instance, if any.
    void destroyInstance();
@@ -76,7 +76,7 @@ public:
 class ResDictionary
 {
 public:
-   static const U32 InitialBuckets = 1023;
+   static constexpr U32 InitialBuckets = 1023;
 
    ResDictionary();
    ~ResDictionary();
@@ -109,9 +109,9 @@ class _ResourceManager
 {
 public:
    /// Files are named in buffers of this size (terminator included); longer names are refused.
-   static const U32 MaxNameLength = 1024;
+   static constexpr U32 MaxNameLength = 1024;
    /// setModPaths takes at most this many characters of its argument.
-   static const U32 MaxModPathsLength = 511;
+   static constexpr U32 MaxModPathsLength = 511;
 
    static void create();
    static void destroy();

@@ -35,8 +35,8 @@ const U32 MaxLocalNameLength = 225;
 
 struct LocalFileHeader
 {
-   static const U32 Signature = 0x04034b50;
-   static const U32 FixedSize = 30;
+   static constexpr U32 Signature = 0x04034b50;
+   static constexpr U32 FixedSize = 30;
 
    U16 versionNeeded = 20;
    U16 flags = 0;
@@ -55,8 +55,8 @@ struct LocalFileHeader
 
 struct CentralDirEntry
 {
-   static const U32 Signature = 0x02014b50;
-   static const U32 FixedSize = 46;
+   static constexpr U32 Signature = 0x02014b50;
+   static constexpr U32 FixedSize = 46;
 
    U16 versionMadeBy = 20;
    U16 versionNeeded = 20;
@@ -85,8 +85,8 @@ struct CentralDirEntry
 
 struct EndOfCentralDir
 {
-   static const U32 Signature = 0x06054b50;
-   static const U32 FixedSize = 22;
+   static constexpr U32 Signature = 0x06054b50;
+   static constexpr U32 FixedSize = 22;
 
    U16 diskNumber = 0;
    U16 centralDirDisk = 0;

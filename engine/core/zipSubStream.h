@@ -17,7 +17,7 @@ struct z_stream_s;
 class ZipSubRStream : public FilterStream
 {
 public:
-   static const U32 InputBufferSize = 4096;
+   static constexpr U32 InputBufferSize = 4096;
 
    ZipSubRStream();
    ~ZipSubRStream() override;
@@ -58,7 +58,7 @@ private:
 class ZipSubWStream : public FilterStream
 {
 public:
-   static const U32 OutputBufferSize = 0x200000;
+   static constexpr U32 OutputBufferSize = 0x200000;
 
    ZipSubWStream();
    ~ZipSubWStream() override;

@@ -193,12 +193,6 @@ TEST_F(ResManagerTest, LooseFileWinsAndLookupsIgnoreCase)
    ASSERT_NE(foo, nullptr);
    EXPECT_EQ(foo->flags, U32(ResourceObject::PlainFile));
 
-   // Growing the dictionary keeps the loose file ahead of the member.
-   const U32 buckets = ResourceManager->getDictionary().getBucketCount();
-   for (int i = 0; i < 1100; i++)
-      ResourceManager->addNewResource((m + "/fill/" + std::to_string(i) + ".dat").c_str(), new BytesResource, true);
-   EXPECT_GT(ResourceManager->getDictionary().getBucketCount(), buckets);
-   EXPECT_EQ(loadedBytes(m + "/Data/Foo.CS"), "loose foo");
 
    // Without the loose file the member is found again after the next scan.
    run("rm " + m + "/Data/Foo.CS");
@@ -220,6 +214,13 @@ TEST_F(ResManagerTest, TheVolumeRegisteredLastIsFoundFirst)
    writeFile(m + ".zip", buildZip(outer));
    makeFile(m + "/sub.zip", buildZip(inner));
    setModPaths(m);
+   EXPECT_EQ(loadedBytes(m + "/sub/x.cs"), "inner");
+
+   // Growing the dictionary keeps that order.
+   const U32 buckets = ResourceManager->getDictionary().getBucketCount();
+   for (int i = 0; i < 1100; i++)
+      ResourceManager->addNewResource((m + "/fill/" + std::to_string(i) + ".dat").c_str(), new BytesResource, true);
+   EXPECT_GT(ResourceManager->getDictionary().getBucketCount(), buckets);
    EXPECT_EQ(loadedBytes(m + "/sub/x.cs"), "inner");
 }
 
