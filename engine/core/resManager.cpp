@@ -8,6 +8,7 @@
 #include "core/zipHeaders.h"
 #include "core/zipSubStream.h"
 #include "console/console.h"
+#include "console/consoleTypes.h"
 #include "platform/platform.h"
 
 _ResourceManager* ResourceManager = nullptr;
@@ -22,6 +23,10 @@ const char* const AlwaysCrcExtensions = ".ter.dif.dts";
 const U32 FindMatchesBufferSize = 16 * 1024;
 const U32 FindMatchesLimit = 16379;
 char sFindMatchesBuffer[FindMatchesBufferSize];
+
+/// The preference "Pref::ResourceManager::excludedDirectories": ';'-separated directory
+/// names hidden from every scan.
+StringTableEntry sExcludedDirectories = nullptr;
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
@@ -163,8 +168,14 @@ void ResDictionary::placeBehind(ResourceObject* entry, U32 mask)
 
 void _ResourceManager::create()
 {
-   if (!ResourceManager)
-      ResourceManager = new _ResourceManager;
+   if (ResourceManager)
+      return;
+   ResourceManager = new _ResourceManager;
+   if (!sExcludedDirectories)
+   {
+      sExcludedDirectories = StringTable->insert(".svn;CVS");
+      Con::addVariable("Pref::ResourceManager::excludedDirectories", TypeString, &sExcludedDirectories);
+   }
 }
 
 void _ResourceManager::destroy()
