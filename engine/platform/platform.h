@@ -87,9 +87,15 @@ void addExcludedDirectory(const char* name);
 void clearExcludedDirectories();
 bool isExcludedDirectory(const char* name);
 
-// Alerts and process end.
+// Alerts and process end. An alert always writes "title: message" to standard error; a modal
+// box is shown as well while the window code has installed one.
+/// The window's modal box: title cut to 511 and message to 1023 characters; true for Retry
+/// (offered only when retry is set).
+typedef bool (*AlertBoxFunction)(const char* title, const char* message, bool retry);
+/// Installs the box (null when the window goes away).
+void setAlertBox(AlertBoxFunction box);
 void AlertOK(const char* title, const char* message);
-bool AlertRetry(const char* title, const char* message); ///< true for Retry
+bool AlertRetry(const char* title, const char* message); ///< true for Retry; false without a box
 /// Flushes the log file and ends the process at once with the given exit code.
 [[noreturn]] void forceShutdown(S32 code);
 /// Breaks into an attached debugger; does nothing without one.
