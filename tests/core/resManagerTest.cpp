@@ -20,9 +20,10 @@ using namespace ZipFixture;
 
 namespace
 {
-std::vector<std::string> gErrors;
+std::vector<std::string> gErrors, gLines;
 void captureErrors(S32 level, const char* text)
 {
+   gLines.push_back(text);
    if (level == ConsoleLogEntry::Error)
       gErrors.push_back(text);
 }
@@ -61,6 +62,7 @@ struct ResManagerTest : ::testing::Test
       for (const char* ext : {".cs", ".bin", ".txt", ".dif", ".dat"})
          ResourceManager->registerExtension(ext, createBytes);
       gErrors.clear();
+      gLines.clear();
       Con::addConsumer(captureErrors);
       BytesResource::created = BytesResource::destroyed = 0;
       mPrefix = "rmt" + std::to_string(getpid()) + "_";
@@ -287,6 +289,16 @@ TEST_F(ResManagerTest, LoadLockUnlockAndPurge)
    ASSERT_NE(own, nullptr);
    EXPECT_EQ(BytesResource::created, 3);
    delete own;
+
+   FileTime created = {}, modified = {};
+   EXPECT_TRUE(entry->getFileTimes(&created, &modified));
+   EXPECT_NE(modified.high, 0u);
+
+   ResourceManager->setLogFileAccess(true);
+   gLines.clear();
+   ResourceManager->closeStream(ResourceManager->openStream(name.c_str()));
+   ASSERT_EQ(gLines.size(), 1u);
+   EXPECT_EQ(gLines[0], "FILE ACCESS: " + name);
 }
 
 TEST_F(ResManagerTest, CrcsOfLoadsAndGetCrc)
