@@ -50,35 +50,35 @@ enum InputDeviceType
 
 enum InputObjectType
 {
-   SI_BUTTON = 2,
-   SI_POV = 3,
-   SI_KEY = 10,
-   SI_XAXIS = 523,
-   SI_YAXIS = 524,
-   SI_ZAXIS = 525, ///< the mouse wheel
-   SI_RXAXIS = 526,
-   SI_RYAXIS = 527,
-   SI_RZAXIS = 528,
-   SI_SLIDER = 529,
+   ButtonObject = 2,
+   PovObject = 3, ///< a joystick hat
+   KeyObject = 10,
+   XAxisObject = 523,
+   YAxisObject = 524,
+   ZAxisObject = 525, ///< the mouse wheel
+   XRotationObject = 526,
+   YRotationObject = 527,
+   ZRotationObject = 528,
+   SliderObject = 529,
 };
 
 enum InputAction
 {
-   SI_MAKE = 1,
-   SI_BREAK = 2,
-   SI_MOVE = 3,
-   SI_REPEAT = 4,
+   MakeAction = 1,
+   BreakAction = 2,
+   MoveAction = 3,
+   RepeatAction = 4,
 };
 
 /// InputEvent::modifiers and MouseMoveEvent::modifiers flags.
 enum InputModifier
 {
-   SI_LSHIFT = BIT(0),
-   SI_RSHIFT = BIT(1),
-   SI_LCTRL = BIT(2),
-   SI_RCTRL = BIT(3),
-   SI_LALT = BIT(4),
-   SI_RALT = BIT(5),
+   LShiftModifier = BIT(0),
+   RShiftModifier = BIT(1),
+   LCtrlModifier = BIT(2),
+   RCtrlModifier = BIT(3),
+   LAltModifier = BIT(4),
+   RAltModifier = BIT(5),
 };
 
 struct InputEvent : PlatformEvent

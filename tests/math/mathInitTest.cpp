@@ -120,6 +120,7 @@ TEST_F(ProcessorProperties, ClockLines)
       EXPECT_EQ(gLines[2], "   FPU detected");
       EXPECT_EQ(gLines.back(), " ");
       EXPECT_EQ(info.mhz, 2000u);
+      EXPECT_FLOAT_EQ(Con::getFloatVariable("$pref::Hardware::tested"), 1.997f);
    }
    {
       CaptureConsole capture;
@@ -168,6 +169,35 @@ TEST(HardwareReport, AspectRatios)
    EXPECT_STREQ(Platform::getOSVersionName(5, 0), "Windows 2000");
    EXPECT_STREQ(Platform::getOSVersionName(6, 3), "Windows 9?");
    EXPECT_STREQ(Platform::getOSVersionName(10, 0), "Unknown Version of Windows");
+}
+
+TEST_F(ProcessorProperties, HardwareReport)
+{
+   CaptureConsole capture;
+   Platform::reportHardware(1920, 1080, 32);
+   auto has = [](const std::string& line) {
+      for (const std::string& l : gLines)
+         if (l == line)
+            return true;
+      return false;
+   };
+   EXPECT_TRUE(has("Display Information:"));
+   EXPECT_TRUE(has("Resolution (WxH): 1920x1080"));
+   EXPECT_TRUE(has("Bit Depth: 32"));
+   EXPECT_TRUE(has("Aspect Ratio: 16:9\n"));
+   EXPECT_TRUE(has("OS Version Name: Windows 2000"));
+   EXPECT_TRUE(has("OS Bits: 64\n"));
+   EXPECT_STREQ(Con::getVariable("$pref::Hardware::res"), "1920 1080 32");
+   EXPECT_STREQ(Con::getVariable("$pref::Hardware::aspect"), "16 9");
+   EXPECT_STREQ(Con::getVariable("$pref::Hardware::os"), "5 0 0");
+   EXPECT_EQ(Con::getIntVariable("$pref::Hardware::osBits"), 64);
+   EXPECT_GE(Con::getIntVariable("$pref::Hardware::processors"), 1);
+   EXPECT_GT(Con::getFloatVariable("$pref::Hardware::ram"), 0.0f);
+   EXPECT_STRNE(Con::getVariable("$pref::Hardware::cpu"), "");
+
+   Platform::reportHardware(1000, 100, 16);
+   EXPECT_TRUE(has("Aspect Ratio: Unknown\n"));
+   EXPECT_STREQ(Con::getVariable("$pref::Hardware::aspect"), "0 0");
 }
 
 TEST_F(MathInit, InstallsWhatIsDetectedAndRequested)

@@ -99,6 +99,11 @@ TEST(Box3F, CollideOrientedBox)
    EXPECT_TRUE(box.collideOrientedBox(half, turned));
    const MatrixF turnedFar(Point3F(0, 0, M_PI_F / 4.0f), Point3F(2.5f, 0, 0));
    EXPECT_FALSE(box.collideOrientedBox(half, turnedFar));
+   // Separated only along the cross product of this box's y axis and the other's x axis (no
+   // face axis separates them, checked by projecting the corners); 10% closer they overlap.
+   const Point3F angles(1.01f, -0.07f, 0.42f);
+   EXPECT_FALSE(box.collideOrientedBox(half, MatrixF(angles, Point3F(-2.1f, 0.8f, 2.2f))));
+   EXPECT_TRUE(box.collideOrientedBox(half, MatrixF(angles, Point3F(-2.1f, 0.8f, 2.2f) * 0.9f)));
 }
 
 TEST(QuatF, SlerpTakesShortArc)

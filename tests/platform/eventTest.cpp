@@ -28,7 +28,7 @@ TEST(PlatformEventLayout, MouseMoveAndAcceptFieldsSitAtTheirOffsets)
    MouseMoveEvent move;
    move.x = -2;
    move.y = 0x0102;
-   move.modifiers = SI_LSHIFT | SI_RALT;
+   move.modifiers = LShiftModifier | RAltModifier;
    const U8 expectedMove[16] = {1, 0, 16, 0, 0xfe, 0xff, 0xff, 0xff, 2, 1, 0, 0, 0x21, 0, 0, 0};
    EXPECT_EQ(std::memcmp(&move, expectedMove, 16), 0);
 

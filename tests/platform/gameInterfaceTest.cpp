@@ -246,10 +246,10 @@ TEST(GameInterface, RecordingWritesEachRecordOnceByteForByteInPostingOrder)
 
    InputEvent key;
    key.deviceType = KeyboardDeviceType;
-   key.objectType = SI_KEY;
+   key.objectType = KeyObject;
    key.objectInstance = 0x1e;
    key.character = u'a';
-   key.action = SI_MAKE;
+   key.action = MakeAction;
    key.value = 1.0f;
    game.postEvent(&key);
    TimeEvent time;
