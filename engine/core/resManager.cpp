@@ -8,6 +8,7 @@
 #include "core/zipHeaders.h"
 #include "core/zipSubStream.h"
 #include "console/console.h"
+#include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "platform/platform.h"
 
@@ -868,4 +869,22 @@ void _ResourceManager::clearMissingFileList()
    for (char* name : mMissingFiles)
       Memory::free(name);
    mMissingFiles.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Script functions
+
+ConsoleFunction(setModPaths, void, 2, 2)
+{
+   ResourceManager->setModPathsFromText(argv[1]);
+}
+
+ConsoleFunction(getModPaths, const char*, 1, 1)
+{
+   return ResourceManager->getModPaths();
+}
+
+ConsoleFunction(purgeResources, void, 1, 1)
+{
+   ResourceManager->purge();
 }

@@ -473,3 +473,41 @@ TEST_F(ResManagerTest, WildcardSearchesAndMissingFiles)
    list.clear();
    EXPECT_FALSE(ResourceManager->getMissingFileList(list));
 }
+
+TEST_F(ResManagerTest, ScriptFunctions)
+{
+   Con::init();
+   const std::string a = mod("A"), b = mod("B");
+   makeFile(a + "/x.cs", "x");
+   makeFile(b + "/y.cs", "y");
+   Con::executef(2, "setModPaths", (a + ";;" + mod("none") + ";" + b).c_str());
+   EXPECT_EQ(std::string(Con::executef(1, "getModPaths")), a + ";" + b);
+   EXPECT_TRUE(errorMentions("setModPaths: invalid mod path directory name: '" + mod("none") + "'"));
+
+   ResourceObject* x = ResourceManager->load((a + "/x.cs").c_str());
+   ASSERT_NE(x, nullptr);
+   ResourceManager->unlock(x);
+   Con::executef(1, "purgeResources");
+   EXPECT_EQ(x->instance, nullptr);
+}
+
+TEST_F(ResManagerTest, ExcludedDirectoriesAreNotScanned)
+{
+   const std::string m = mod("Ex");
+   makeFile(m + "/CVS/a.cs", "");
+   makeFile(m + "/deep/.svn/b.cs", "");
+   makeFile(m + "/skipme/c.cs", "");
+   makeFile(m + "/keep/d.cs", "");
+   EXPECT_STREQ(Con::getVariable("Pref::ResourceManager::excludedDirectories"), ".svn;CVS");
+   setModPaths(m);
+   EXPECT_EQ(ResourceManager->find((m + "/CVS/a.cs").c_str()), nullptr);
+   EXPECT_EQ(ResourceManager->find((m + "/deep/.svn/b.cs").c_str()), nullptr);
+   EXPECT_NE(ResourceManager->find((m + "/skipme/c.cs").c_str()), nullptr);
+
+   Con::setVariable("Pref::ResourceManager::excludedDirectories", "skipme");
+   setModPaths(m);
+   Con::setVariable("Pref::ResourceManager::excludedDirectories", ".svn;CVS");
+   EXPECT_EQ(ResourceManager->find((m + "/skipme/c.cs").c_str()), nullptr);
+   EXPECT_NE(ResourceManager->find((m + "/CVS/a.cs").c_str()), nullptr);
+   EXPECT_NE(ResourceManager->find((m + "/keep/d.cs").c_str()), nullptr);
+}
