@@ -115,9 +115,16 @@ bool unlinkNamespaces(const char* parent, const char* child);
 /// Whether the name is a function visible in the global namespace.
 bool isFunction(const char* name);
 
-/// File name and mod root of the code block that is running ($Con::File, $Con::Root).
+/// File name and mod root of the code block that is running ($Con::File, $Con::Root); the
+/// interpreter sets them when it starts running a code block and restores them when it returns.
 extern StringTableEntry gCurrentFile;
 extern StringTableEntry gCurrentRoot;
+
+/// Expands "~/name" against the running script's mod root and "./name" against its directory;
+/// other names, and every name while no script runs, are copied unchanged. False, with an error
+/// line and "" in the buffer, when the result does not fit in size bytes or the running file
+/// has no directory.
+bool expandScriptFilename(char* filename, U32 size, const char* src);
 
 // Evaluation and calls into script: these run compiled code and come with the interpreter.
 const char* evaluate(const char* text, bool echo = false, const char* fileName = nullptr);
@@ -126,6 +133,5 @@ const char* execute(S32 argc, const char* argv[]);
 const char* execute(SimObject* object, S32 argc, const char* argv[]);
 const char* executef(S32 argc, ...);
 const char* executef(SimObject* object, S32 argc, ...);
-bool expandScriptFilename(char* filename, U32 size, const char* src);
 S32 tabComplete(char* inputBuffer, U32 cursorPos, U32 maxResultLength, bool forwardTab);
 } // namespace Con

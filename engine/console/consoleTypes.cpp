@@ -44,6 +44,9 @@ void ConsoleBaseType::initialize()
 ConsoleBaseType* ConsoleBaseType::getType(S32 typeID)
 {
    Vector<ConsoleBaseType*>& table = typeTable();
+   // Code that converts values before Con::init (tools, tests of the compiler) builds it here.
+   if (table.size() != U32(gNextTypeID))
+      initialize();
    if (typeID < 0 || U32(typeID) >= table.size())
       return nullptr;
    return table[U32(typeID)];

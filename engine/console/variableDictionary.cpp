@@ -2,6 +2,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/tabCompletion.h"
+#include "core/findMatch.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -281,6 +282,17 @@ void VariableDictionary::addVariable(const char* name, S32 type, void* dataPtr)
    entry->type = type;
    entry->freeBuffer();
    entry->dataPtr = dataPtr;
+}
+
+void VariableDictionary::deleteVariables(const char* pattern)
+{
+   Vector<Entry*> doomed;
+   forEach([&doomed, pattern](Entry* entry) {
+      if (FindMatch::isMatch(pattern, entry->name))
+         doomed.push_back(entry);
+   });
+   for (Entry* entry : doomed)
+      remove(entry);
 }
 
 const char* VariableDictionary::tabComplete(const char* prevText, S32 baseLen, bool fForward)

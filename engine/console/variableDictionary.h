@@ -93,6 +93,10 @@ public:
    /// Binds a native variable of a console type; a name without '$' gets one.
    void addVariable(const char* name, S32 type, void* dataPtr);
 
+   /// Removes every variable whose name (with its sigil) matches the wildcard pattern without
+   /// case, bound variables included.
+   void deleteVariables(const char* pattern);
+
    /// The next completion among the variable names; null when there is none.
    const char* tabComplete(const char* prevText, S32 baseLen, bool fForward);
 

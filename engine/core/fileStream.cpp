@@ -4,6 +4,7 @@
 // write-back, and the buffer head after a write started a new buffer.
 #include "core/fileStream.h"
 #include "platform/platform.h"
+#include <cstring>
 
 static_assert(StreamOk == StreamStatus(File::Ok) && StreamIOError == StreamStatus(File::IOError) &&
                  StreamEOS == StreamStatus(File::EOS) &&
@@ -153,6 +154,14 @@ bool FileStream::fillBuffer(U32 position)
 
 bool FileStream::_read(U32 n, void* dst)
 {
+   // The common case: the bytes are all in the buffer before the tail.
+   if ((mCapabilities & StreamRead) && getStatus() == StreamOk && isBuffered() &&
+       mBufferPosition <= mBufferTail && n <= mBufferTail - mBufferPosition + 1)
+   {
+      std::memcpy(dst, mBuffer + mBufferPosition % BufferSize, n);
+      mBufferPosition += n;
+      return true;
+   }
    if (!hasCapability(StreamRead))
    {
       setStatus(StreamIllegalCall);

@@ -25,9 +25,9 @@ public:
    /// Copies all six values.
    void copy(const Box3F& b) { *this = b; }
 
-   F32 len_x() const { return max.x - min.x; }
-   F32 len_y() const { return max.y - min.y; }
-   F32 len_z() const { return max.z - min.z; }
+   F32 lenX() const { return max.x - min.x; }
+   F32 lenY() const { return max.y - min.y; }
+   F32 lenZ() const { return max.z - min.z; }
    Point3F getCenter() const { return Point3F((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f); }
    void getCenter(Point3F* c) const { *c = getCenter(); }
    Point3F getExtents() const { return max - min; }

@@ -392,13 +392,16 @@ void mMatrixMultiply(const MatrixF& ma, const MatrixF& mb, MatrixF& out)
 {
    const F32* a = ma.m;
    const F32* b = mb.m;
-   F32* o = out.m;
+   // Built in a local so that the stores cannot be taken for writes into a or b.
+   F32 o[16];
    for (U32 r = 0; r < 4; r++)
    {
       const F32* row = a + r * 4;
       for (U32 c = 0; c < 4; c++)
          o[r * 4 + c] = row[0] * b[c] + row[1] * b[4 + c] + row[2] * b[8 + c] + row[3] * b[12 + c];
    }
+   for (U32 i = 0; i < 16; i++)
+      out.m[i] = o[i];
 }
 } // namespace MathKernelsC
 

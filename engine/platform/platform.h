@@ -74,7 +74,8 @@ S32 printf(const char* format, ...);
 /// written, or -1 when the text did not fit.
 S32 sprintf(char* buf, size_t size, const char* format, ...);
 S32 vsprintf(char* buf, size_t size, const char* format, va_list args);
-/// sscanf with at most 20 conversions; more (or none) yields 0 and reads nothing.
+/// sscanf with at most 20 pointer-taking conversions ("%%" and "%*..." take none); more, or
+/// none, yields 0 and reads nothing.
 S32 sscanf(const char* text, const char* format, ...);
 void qsort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*));
 /// A copy from the engine allocator.
@@ -87,9 +88,15 @@ void addExcludedDirectory(const char* name);
 void clearExcludedDirectories();
 bool isExcludedDirectory(const char* name);
 
-// Alerts and process end.
+// Alerts and process end. An alert always writes "title: message" to standard error; a modal
+// box is shown as well while the window code has installed one.
+/// The window's modal box: title cut to 511 and message to 1023 characters; true for Retry
+/// (offered only when retry is set).
+typedef bool (*AlertBoxFunction)(const char* title, const char* message, bool retry);
+/// Installs the box (null when the window goes away).
+void setAlertBox(AlertBoxFunction box);
 void AlertOK(const char* title, const char* message);
-bool AlertRetry(const char* title, const char* message); ///< true for Retry
+bool AlertRetry(const char* title, const char* message); ///< true for Retry; false without a box
 /// Flushes the log file and ends the process at once with the given exit code.
 [[noreturn]] void forceShutdown(S32 code);
 /// Breaks into an attached debugger; does nothing without one.

@@ -1,6 +1,7 @@
 // The string and memory wrappers, with the engine's result conventions: compares answer
 // -1, 0 or 1 with bytes taken as unsigned; bounded formatting answers -1 when the text was cut.
 #include "platform/platform.h"
+#include "platform/platformAssert.h"
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,34 @@ namespace
 S32 sign(int v)
 {
    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+bool isByte(S32 c)
+{
+   return c >= 0 && c <= 255;
+}
+
+/// Most pointer arguments that Platform::sscanf passes on.
+const U32 MaxScanConversions = 20;
+
+/// The pointer arguments a scan format takes: one per conversion; "%%" is a literal percent
+/// sign and "%*" a conversion whose result is skipped, neither takes a pointer.
+U32 countScanConversions(const char* format)
+{
+   U32 count = 0;
+   for (const char* p = format; *p; p++)
+   {
+      if (*p != '%')
+         continue;
+      if (p[1] == '%')
+      {
+         p++;
+         continue;
+      }
+      if (p[1] != '*')
+         count++;
+   }
+   return count;
 }
 } // namespace
 
@@ -85,11 +114,13 @@ bool atob(const char* s)
    return atof(s) != 0.0f;
 }
 
-bool isalnum(S32 c) { return std::isalnum(c) != 0; }
-bool isalpha(S32 c) { return std::isalpha(c) != 0; }
-bool isspace(S32 c) { return std::isspace(c) != 0; }
-bool isprint(S32 c) { return std::isprint(c) != 0; }
-bool isdigit(S32 c) { return std::isdigit(c) != 0; }
+// The C library's class tests take only a byte value; anything else (a signed char's negative
+// value included) is in no class.
+bool isalnum(S32 c) { return isByte(c) && std::isalnum(c) != 0; }
+bool isalpha(S32 c) { return isByte(c) && std::isalpha(c) != 0; }
+bool isspace(S32 c) { return isByte(c) && std::isspace(c) != 0; }
+bool isprint(S32 c) { return isByte(c) && std::isprint(c) != 0; }
+bool isdigit(S32 c) { return isByte(c) && std::isdigit(c) != 0; }
 
 S32 printf(const char* format, ...)
 {
@@ -120,6 +151,24 @@ S32 sprintf(char* buf, size_t size, const char* format, ...)
    return n;
 }
 
+S32 sscanf(const char* text, const char* format, ...)
+{
+   const U32 count = countScanConversions(format);
+   if (count == 0 || count > MaxScanConversions)
+      return 0;
+   // Exactly the pointers the format takes are read from the call; the rest stay null and
+   // are never reached by the C library, which stops at the format's last conversion.
+   void* ptrs[MaxScanConversions] = {};
+   va_list args;
+   va_start(args, format);
+   for (U32 i = 0; i < count; i++)
+      ptrs[i] = va_arg(args, void*);
+   va_end(args);
+   return S32(std::sscanf(text, format, ptrs[0], ptrs[1], ptrs[2], ptrs[3], ptrs[4], ptrs[5],
+                          ptrs[6], ptrs[7], ptrs[8], ptrs[9], ptrs[10], ptrs[11], ptrs[12],
+                          ptrs[13], ptrs[14], ptrs[15], ptrs[16], ptrs[17], ptrs[18], ptrs[19]));
+}
+
 void qsort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*))
 {
    std::qsort(base, count, size, compare);
@@ -143,3 +192,16 @@ const char* formatTemp(const char* format, ...)
    return sBuffer;
 }
 } // namespace Platform
+
+const char* getCharSetName(U32 id)
+{
+   static const char* const sNames[] = {
+      "ansi",  "symbol", "shiftjis", "hangeul",    "hangul", "gb2312",     "chinesebig5",
+      "oem",   "johab",  "hebrew",   "arabic",     "greek",  "turkish",    "vietnamese",
+      "thai",  "easteurope", "russian", "mac",     "baltic",
+   };
+   if (id < arrayCount(sNames))
+      return sNames[id];
+   AssertISV(false, "getCharSetName - unknown charset! Update table in platformString.cc!");
+   return "";
+}

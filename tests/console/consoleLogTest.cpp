@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <csignal>
+#include <sys/wait.h>
 
 namespace
 {
@@ -262,4 +264,20 @@ TEST_F(ConsoleTest, InitBindsConsoleVariables)
    Con::gCurrentRoot = nullptr;
    EXPECT_TRUE(Con::isActive());
    EXPECT_TRUE(Con::isMainThread());
+}
+
+TEST_F(ConsoleTest, KilledRunLosesNoLoggedLine)
+{
+   const pid_t child = fork();
+   ASSERT_GE(child, 0);
+   if (child == 0)
+   {
+      Con::setLogMode(2);
+      Con::printf("last words");
+      raise(SIGKILL);
+   }
+   int status = 0;
+   waitpid(child, &status, 0);
+   ASSERT_TRUE(WIFSIGNALED(status));
+   EXPECT_EQ(bodyAfterHeader(readFile("console.log")), "last words\r\n");
 }

@@ -239,3 +239,17 @@ TEST_F(VariableTest, TabCompletionOfVariableNames)
    EXPECT_STREQ(dict.tabComplete("$Pref::b", 3, false), "$pref::A");
    EXPECT_EQ(dict.tabComplete("$pref::A", 3, false), nullptr);
 }
+
+TEST_F(VariableTest, DeleteVariablesByPatternIncludingBoundOnes)
+{
+   S32 bound = 3;
+   dict.setVariable(name("$pref::Audio::volume"), "1");
+   dict.setVariable(name("$Pref::Video::mode"), "2");
+   dict.setVariable(name("$keep::this"), "3");
+   dict.addVariable("pref::bound", TypeS32, &bound);
+   dict.deleteVariables("$PREF::*");
+   EXPECT_EQ(dict.getCount(), 1);
+   EXPECT_NE(dict.lookup(name("$keep::this")), nullptr);
+   dict.deleteVariables("$nothing*");
+   EXPECT_EQ(dict.getCount(), 1);
+}
