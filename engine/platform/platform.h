@@ -74,7 +74,8 @@ S32 printf(const char* format, ...);
 /// written, or -1 when the text did not fit.
 S32 sprintf(char* buf, size_t size, const char* format, ...);
 S32 vsprintf(char* buf, size_t size, const char* format, va_list args);
-/// sscanf with at most 20 conversions; more (or none) yields 0 and reads nothing.
+/// sscanf with at most 20 pointer-taking conversions ("%%" and "%*..." take none); more, or
+/// none, yields 0 and reads nothing.
 S32 sscanf(const char* text, const char* format, ...);
 void qsort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*));
 /// A copy from the engine allocator.
