@@ -121,7 +121,7 @@ void Stream::writeLine(const U8* text)
    _write(2, "\r\n");
 }
 
-bool Stream::write(const Point3F& p)
+bool Stream::writePoint3F(const Point3F& p)
 {
    const bool x = write(p.x);
    const bool y = write(p.y);
@@ -129,7 +129,7 @@ bool Stream::write(const Point3F& p)
    return x && y && z;
 }
 
-bool Stream::read(Point3F* p)
+bool Stream::readPoint3F(Point3F* p)
 {
    const bool x = read(&p->x);
    const bool y = read(&p->y);
