@@ -50,6 +50,9 @@ public:
       /// Runs the entry: a script function through the interpreter, a callback after the
       /// argument-count check, its result as text.
       const char* execute(S32 argc, const char** argv, ScriptEvalState* state);
+      /// The script branch of execute: runs the code block from mFunctionOffset in the
+      /// interpreter with argv[0] as the function name, this entry's namespace and package.
+      const char* executeScript(S32 argc, const char** argv);
 
       Namespace* mNamespace;   // the namespace that holds the entry now
       Entry* mNext;
