@@ -2,6 +2,7 @@
 // sub-strings. Positions and lengths are in bytes.
 #include "console/consoleFunctions.h"
 #include "console/console.h"
+#include "console/stringEscape.h"
 #include "platform/platform.h"
 
 namespace
@@ -166,4 +167,20 @@ ConsoleFunction(getSubStr, const char*, 4, 4)
 ConsoleFunction(stripTrailingSpaces, const char*, 2, 2)
 {
    return Con::getReturnCopy(argv[1], lengthWithout(argv[1], [](char c) { return c == ' ' || c == '_'; }));
+}
+
+ConsoleFunction(expandEscape, const char*, 2, 2)
+{
+   // An escape writes at most four bytes per byte.
+   char* result = Con::getReturnBuffer(U32(Platform::strlen(argv[1])) * 4 + 1);
+   expandEscape(result, argv[1]);
+   return result;
+}
+
+// A bad escape leaves the text collapsed as far as it went.
+ConsoleFunction(collapseEscape, const char*, 2, 2)
+{
+   char* result = const_cast<char*>(Con::getReturnCopy(argv[1], U32(Platform::strlen(argv[1]))));
+   collapseEscape(result);
+   return result;
 }

@@ -423,7 +423,7 @@ bool _ResourceManager::addMod(const char* mod)
 {
    // A mod is one directory name: ".", "..", separators and drive letters would let it name
    // another place.
-   const bool plainName = *mod && Platform::strcmp(mod, ".") && Platform::strcmp(mod, "..") &&
+   const bool plainName = mod && *mod && Platform::strcmp(mod, ".") && Platform::strcmp(mod, "..") &&
                           !Platform::strchr(mod, '/') && !Platform::strchr(mod, '\\') && !Platform::strchr(mod, ':') &&
                           Platform::strlen(mod) < MaxNameLength - 8;
    if (!plainName)
@@ -450,7 +450,7 @@ void _ResourceManager::setModPaths(U32 count, const char** names)
       if (addMod(names[i]))
          accepted.push_back(names[i]);
       else
-         Con::errorf("setModPaths: invalid mod path directory name: '%s'", names[i]);
+         Con::errorf("setModPaths: invalid mod path directory name: '%s'", orEmpty(names[i]));
    }
    Platform::clearExcludedDirectories();
    if (accepted.empty())

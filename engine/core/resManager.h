@@ -233,6 +233,7 @@ template <class T> class ResourceHandle
 {
 public:
    ResourceHandle() {}
+   /// Takes over the lock of an entry that ResourceManager->load returned (null: empty).
    explicit ResourceHandle(ResourceObject* entry) : mEntry(entry) {}
    /// Loads (and locks) the named resource.
    explicit ResourceHandle(const char* fileName, bool computeCRC = false)

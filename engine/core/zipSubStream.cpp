@@ -112,6 +112,13 @@ bool ZipSubRStream::_read(U32 size, void* dst)
       if (result == Z_STREAM_END)
       {
          mEnd = mZ->avail_out > 0;
+         // The member's header gave its size; data of another size is corrupt.
+         if (mUncompressedSize && mZ->total_out != mUncompressedSize)
+         {
+            Con::errorf("ZipSubRStream::read: the data inflates to %lu bytes, not the %u given for it.",
+                        mZ->total_out, mUncompressedSize);
+            failed = true;
+         }
          break;
       }
       if (result != Z_OK)

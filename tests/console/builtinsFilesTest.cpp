@@ -1,6 +1,8 @@
 // The built-in console functions on file names and on the files of the working directory,
 // with the path check that keeps every write, delete, copy and listing under that directory.
 #include "consoleTestFixture.h"
+#include "console/variableDictionary.h"
+#include "core/resManager.h"
 #include "platform/platformFile.h"
 #include <initializer_list>
 
@@ -166,4 +168,119 @@ TEST_F(BuiltinsFilesTest, ProcessNames)
 {
    EXPECT_EQ(fs::path(call({"getWorkingDirectory"})), fs::current_path());
    EXPECT_EQ(call({"getExecutableName"}), "test_console");
+}
+
+// Functions that ask the resource manager: its files are the scratch directory, registered as
+// a mod.
+class BuiltinsResourceTest : public BuiltinsFilesTest
+{
+protected:
+   void SetUp() override
+   {
+      BuiltinsFilesTest::SetUp();
+      writeFile(at("scripts/a.cs"), "echo(1);");
+      writeFile(at("scripts/b.cs"), "echo(2);");
+      writeFile(at("scripts/c.gui"), "gui");
+      writeFile(at("data/crc.bin"), "123456789");
+      _ResourceManager::create();
+      const char* mods[] = {mScratch.c_str()};
+      ResourceManager->setModPaths(1, mods);
+   }
+
+   void TearDown() override
+   {
+      _ResourceManager::destroy();
+      BuiltinsFilesTest::TearDown();
+   }
+
+   std::vector<std::string> findAll(const char* first, const char* next, const std::string& pattern)
+   {
+      std::vector<std::string> names;
+      for (std::string name = call({first, pattern.c_str()}); !name.empty(); name = call({next, pattern.c_str()}))
+         names.push_back(name);
+      std::sort(names.begin(), names.end());
+      return names;
+   }
+};
+
+TEST_F(BuiltinsResourceTest, FindFilesWithOneCursor)
+{
+   const std::string cs = at("scripts/*.cs");
+   EXPECT_EQ(findAll("findFirstFile", "findNextFile", cs),
+             (std::vector<std::string>{at("scripts/a.cs"), at("scripts/b.cs")}));
+   EXPECT_EQ(call({"getFileCount", cs.c_str()}), "2");
+   EXPECT_EQ(call({"getFileCount", at("*.none").c_str()}), "0");
+   EXPECT_EQ(call({"findFirstFile", at("*.none").c_str()}), "");
+
+   const std::string both = at("scripts/*.cs") + " \t" + at("scripts/*.gui");
+   EXPECT_EQ(findAll("findFirstFileMultiExpr", "findNextFileMultiExpr", both).size(), 3u);
+   EXPECT_EQ(call({"getFileCountMultiExpr", both.c_str()}), "3");
+}
+
+TEST_F(BuiltinsResourceTest, IsFileAndCrc)
+{
+   EXPECT_EQ(call({"isFile", at("scripts/a.cs").c_str()}), "1");
+   EXPECT_EQ(call({"isFile", at("scripts/missing.cs").c_str()}), "0");
+   // From the start value 0xFFFFFFFF, without a final inversion: the check value of
+   // "123456789" inverted.
+   EXPECT_EQ(call({"getFileCRC", at("data/crc.bin").c_str()}), std::to_string(S32(~0xCBF43926u)));
+   EXPECT_EQ(call({"getFileCRC", at("data/missing.bin").c_str()}), "-1");
+}
+
+TEST_F(BuiltinsResourceTest, WriteableFileNames)
+{
+   EXPECT_EQ(call({"isWriteableFileName", at("data/new.txt").c_str()}), "1");
+   EXPECT_FALSE(fs::exists(at("data/new.txt")));
+   EXPECT_EQ(call({"isWriteableFileName", at("data/crc.bin").c_str()}), "1");
+   fs::permissions(at("data/crc.bin"), fs::perms::owner_read);
+   EXPECT_EQ(call({"isWriteableFileName", at("data/crc.bin").c_str()}), ::geteuid() == 0 ? "1" : "0");
+   EXPECT_EQ(call({"isWriteableFileName", "../escape.txt"}), "0");
+   EXPECT_EQ(call({"isWriteableFileName", "/tmp/escape.txt"}), "0");
+}
+
+TEST_F(BuiltinsResourceTest, ExportWritesSortedAssignments)
+{
+   gEvalState.globalVars.add(StringTable->insert("$prefTest::Zeta"))->setIntValue(7);
+   gEvalState.globalVars.add(StringTable->insert("$prefTest::alpha"))->setFloatValue(0.5f);
+   Con::setVariable("$prefTest::Beta", "say \"hi\"\n");
+   Con::setVariable("$prefTest::Big", "1e20");
+   Con::setVariable("$other", "not exported");
+
+   const std::string file = at("prefs.cs");
+   call({"export", "$prefTest::*", file.c_str()});
+   EXPECT_EQ(readFile(file.c_str()), "$prefTest::alpha = 0.5;\r\n"
+                                     "$prefTest::Beta = \"say \\\"hi\\\"\\n\";\r\n"
+                                     "$prefTest::Big = \"1e20\";\r\n"
+                                     "$prefTest::Zeta = 7;\r\n");
+
+   // Appending keeps the earlier lines; writing again empties the file first.
+   call({"export", "$other", file.c_str(), "1"});
+   EXPECT_EQ(readFile(file.c_str()).substr(readFile(file.c_str()).size() - 26), "$other = \"not exported\";\r\n");
+   call({"export", "$prefTest::zeta", file.c_str()});
+   EXPECT_EQ(readFile(file.c_str()), "$prefTest::Zeta = 7;\r\n");
+
+   // Nothing matches: the file is left alone.
+   call({"export", "$nothing::*", file.c_str()});
+   EXPECT_EQ(readFile(file.c_str()), "$prefTest::Zeta = 7;\r\n");
+}
+
+TEST_F(BuiltinsResourceTest, ExportToTheConsoleAndRefusedFiles)
+{
+   Con::setVariable("$exportTest::a", "x");
+   gEvalState.globalVars.add(StringTable->insert("$exportTest::b"))->setIntValue(-3);
+   Con::clearLogBuffer();
+   call({"export", "$exportTest::*"});
+   EXPECT_EQ(logBufferTexts(), (std::vector<std::string>{"$exportTest::a = \"x\";", "$exportTest::b = -3;"}));
+
+   Con::clearLogBuffer();
+   call({"export", "$exportTest::*", "../outside.cs"});
+   EXPECT_EQ(logBufferTexts(), (std::vector<std::string>{"Unable to open file '../outside.cs for writing."}));
+   EXPECT_FALSE(fs::exists("../outside.cs"));
+}
+
+TEST_F(BuiltinsResourceTest, EscapeFunctions)
+{
+   EXPECT_EQ(call({"expandEscape", "a\"b\\c\td\n"}), "a\\\"b\\\\c\\td\\n");
+   EXPECT_EQ(call({"collapseEscape", "a\\\"b\\\\c\\td\\n"}), "a\"b\\c\td\n");
+   EXPECT_EQ(call({"collapseEscape", call({"expandEscape", "\x02 mixed \x1f"}).c_str()}), "\x02 mixed \x1f");
 }

@@ -271,6 +271,23 @@ TEST_F(ZipTest, CorruptOrTruncatedDataEndsTheReadWithAnError)
    }
 }
 
+TEST_F(ZipTest, DataOfAnotherSizeThanGivenIsAnError)
+{
+   const std::string data = sampleBytes(1000, 8);
+   for (U32 given : {990u, 1010u})
+   {
+      gErrors.clear();
+      DeflatedMember m(data, deflateRaw(data));
+      m.stream.setUncompressedSize(given);
+      // A declared size below the real one shows once the reader passes it.
+      char out[600];
+      while (m.stream.read(sizeof(out), out) && m.stream.getStatus() == StreamOk)
+         ;
+      EXPECT_EQ(m.stream.getStatus(), StreamIOError) << given;
+      EXPECT_TRUE(errorMentions("inflates to 1000 bytes")) << given;
+   }
+}
+
 TEST_F(ZipTest, WriteStreamDeflatesBeyondItsOutputBuffer)
 {
    // Incompressible bytes make more compressed output than the 2 MB buffer holds.
