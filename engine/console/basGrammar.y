@@ -47,7 +47,6 @@ S32 BASGetCurrentLine();
    char* str;
    StmtNode* stmt;
    ExprNode* expr;
-   VarNode* var;
    IfStmtNode* ifnode;
    ObjectDeclNode* od;
    NodeList list;

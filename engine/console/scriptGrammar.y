@@ -41,7 +41,6 @@ const ScanSource& CMDGetScanSource();
    char* str;
    StmtNode* stmt;
    ExprNode* expr;
-   VarNode* var;
    IfStmtNode* ifnode;
    ObjectDeclNode* od;
    NodeList list;
