@@ -1,5 +1,6 @@
 // The console service's start and stop, printing, consumers, the log buffer and the log file.
 #include "console/console.h"
+#include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "console/namespace.h"
 #include "console/variableDictionary.h"
@@ -139,6 +140,7 @@ void init()
    addVariable("Con::File", TypeString, &gCurrentFile);
    addVariable("Con::Root", TypeString, &gCurrentRoot);
    ConsoleBaseType::initialize();
+   ConsoleFunctionRegistration::registerAll();
 }
 
 void shutdown()

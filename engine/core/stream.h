@@ -85,13 +85,22 @@ public:
    void writeLine(const U8* text);
 
    /// Four bytes r, g, b, a; true when at least one of the four transfers succeeded.
-   bool write(const ColorI& c);
-   bool read(ColorI* c);
-   bool write(const ColorF& c);
-   bool read(ColorF* c);
+   bool writeColorI(const ColorI& c);
+   bool readColorI(ColorI* c);
+   /// As ColorI, each channel x 255 + 0.5 truncated (low 8 bits, no clamping); read back x 1/255.
+   bool writeColorF(const ColorF& c);
+   bool readColorF(ColorF* c);
    /// x, y, z as F32; true only when all three transfers succeeded.
-   bool write(const Point3F& p);
-   bool read(Point3F* p);
+   bool writePoint3F(const Point3F& p);
+   bool readPoint3F(Point3F* p);
+
+   // The same records through the overloaded read/write.
+   bool write(const ColorI& c) { return writeColorI(c); }
+   bool read(ColorI* c) { return readColorI(c); }
+   bool write(const ColorF& c) { return writeColorF(c); }
+   bool read(ColorF* c) { return readColorF(c); }
+   bool write(const Point3F& p) { return writePoint3F(p); }
+   bool read(Point3F* p) { return readPoint3F(p); }
 
    // Fixed-size numbers as their little-endian bytes. bool travels as one byte 0 or 1.
 #define VELMAR_STREAM_NUMBER(T)                                   \

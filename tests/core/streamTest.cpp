@@ -151,6 +151,9 @@ const EndOfDataCase kEndOfDataCases[] = {
       {Seek, 10, true, StreamEOS, 10}, {Read, 1, false, StreamEOS, 10}, {Seek, 11, true, StreamEOS, 11}}},
    {"FileWriteAtTheEndIsAllowedInEOS", "file", 10, {
       {Seek, 10, true, StreamEOS, 10}, {Write, 3, true, StreamEOS, 13}}},
+   {"FileSeekInsideBufferedBytesClearsEOSBeforeTheTailOnly", "file", 10, {
+      {Seek, 10, true, StreamEOS, 10}, {Write, 3, true, StreamEOS, 13},
+      {Seek, 12, true, StreamEOS, 12}, {Seek, 11, true, StreamOk, 11}}},
 
    // MemStream: a short read returns false with StreamEOS; a read ending exactly at the end
    // keeps StreamOk, a write ending there sets StreamEOS at once.
@@ -360,14 +363,14 @@ TEST_F(StreamHelpers, WriteLineEndsWithCRLF)
 
 TEST_F(StreamHelpers, Point3FNeedsAllThree)
 {
-   EXPECT_TRUE(s.write(Point3F(1, 2, 3)));
+   EXPECT_TRUE(s.writePoint3F(Point3F(1, 2, 3)));
    s.setPosition(0);
    Point3F p;
    EXPECT_TRUE(s.read(&p));
    EXPECT_EQ(p.y, 2.0f);
    U8 small[8];
    MemStream m(8, small);
-   EXPECT_FALSE(m.write(Point3F(1, 2, 3)));
+   EXPECT_FALSE(m.writePoint3F(Point3F(1, 2, 3)));
 }
 
 TEST(MemStream, CapabilitiesAndClosedState)
@@ -380,5 +383,29 @@ TEST(MemStream, CapabilitiesAndClosedState)
    EXPECT_FALSE(ro.write(1, b));
    EXPECT_EQ(ro.getStatus(), StreamIllegalCall);
    EXPECT_EQ(ro.getStreamSize(), 4u);
+}
+} // namespace
+
+namespace
+{
+TEST(ResizeFilterStream, WindowOverAFileStream)
+{
+   ScratchDir dir;
+   dir.write("vol.bin", patternBytes(20000));
+   FileStream file;
+   ASSERT_TRUE(file.open((dir / "vol.bin").c_str(), FileStream::Read));
+   ResizeFilterStream w;
+   w.attachStream(&file);
+   ASSERT_TRUE(w.setStreamOffset(8000, 9000)); // across two blocks of the file's buffer
+   ASSERT_TRUE(file.setPosition(123));
+   std::vector<U8> got(9000);
+   EXPECT_TRUE(w.read(4000, got.data()));
+   EXPECT_TRUE(w.read(5000, got.data() + 4000));
+   for (U32 i = 0; i < 9000; i++)
+      ASSERT_EQ(got[i], pattern(8000 + i)) << i;
+   EXPECT_EQ(file.getPosition(), 123u);
+   U8 b;
+   EXPECT_FALSE(w.read(1, &b));
+   EXPECT_EQ(w.getStatus(), StreamEOS);
 }
 } // namespace

@@ -1,0 +1,72 @@
+// AbstractPolyList: the sink into which world objects emit their polygons when some part of the
+// engine asks for the geometry inside a region. The asking code picks the kind of list that
+// answers its question (clip and keep, keep whole, stop at the first hit, sweep a volume),
+// optionally sets a base matrix (world to list space), and hands the list to the emitters.
+//
+// Emission protocol: an emitter calls setTransform with its object-to-world matrix and scale and
+// setCurrentObject with itself, adds points (addPoint answers consecutive indices) and planes in
+// object space, then gives each polygon as begin, one plane call, vertex per corner, end. It asks
+// isInterestedInPlane to skip surfaces that face away from the asking code. Everything a list
+// stores is in list space.
+#pragma once
+
+#include "math/mBox.h"
+#include "math/mMatrix.h"
+#include "math/mPlane.h"
+#include "math/mPlaneTransformer.h"
+
+class SceneObject;
+
+class AbstractPolyList
+{
+public:
+   AbstractPolyList();
+   virtual ~AbstractPolyList();
+
+   virtual bool isEmpty() const = 0;
+   /// p is in object space; answers the new vertex's index.
+   virtual U32 addPoint(const Point3F& p) = 0;
+   /// plane is in object space; answers its index for planeByIndex and getIndexedPlane.
+   virtual U32 addPlane(const PlaneF& plane) = 0;
+   /// Opens a polygon; the plane and vertex calls that follow apply to it.
+   virtual void begin(U32 material, U32 surfaceId) = 0;
+   virtual void planeByIndex(U32 index) = 0;
+   /// plane is in object space.
+   virtual void planeFromPlane(const PlaneF& plane) = 0;
+   /// The plane through three added vertices, by the winding rule of PlaneF::set.
+   virtual void planeFromPoints(U32 i1, U32 i2, U32 i3) = 0;
+   virtual void vertex(U32 index) = 0;
+   virtual void end() = 0;
+   /// Lists that map onto a region answer its matrix and box; the others answer false.
+   virtual bool getMapping(MatrixF* mat, Box3F* box);
+   virtual bool isInterestedInPlaneIndex(U32 index);
+   /// plane is in object space.
+   virtual bool isInterestedInPlane(const PlaneF& plane);
+   virtual const PlaneF& getIndexedPlane(U32 index) = 0;
+
+   void setBaseMatrix(const MatrixF& m) { mBaseMatrix = m; }
+   /// The emitting object's object-to-world matrix and scale.
+   void setTransform(const MatrixF* m, const Point3F& s);
+   void setCurrentObject(SceneObject* o) { mCurrObject = o; }
+   /// Planes whose list-space normal does not point against n are of no interest from now on.
+   void setInterestNormal(const Point3F& n);
+   void clearInterestNormal() { mInterestNormalSet = false; }
+   /// Emits the six faces of an axis-aligned object-space box as quadrilaterals with outward
+   /// normals and surface ids 0..5. Needs a kind whose addPoint appends every point.
+   void addBox(const Box3F& box);
+
+protected:
+   /// Object space to list space: the scale, then the combined matrix.
+   void transformPoint(const Point3F& p, Point3F* out) const;
+   /// An object-space plane in list space.
+   void transformPlane(const PlaneF& plane, PlaneF* out) const;
+
+   SceneObject* mCurrObject = nullptr;
+   MatrixF mBaseMatrix;           // world space to list space
+   MatrixF mTransformMatrix;      // the emitter's object-to-world matrix
+   MatrixF mMatrix;               // mBaseMatrix * mTransformMatrix: object to list space
+   Point3F mScale;                // the emitter's scale
+   PlaneTransformer mPlaneTransformer;
+   bool mInterestNormalSet = false;
+   Point3F mInterestNormal;       // list space; valid while mInterestNormalSet
+};

@@ -1,0 +1,193 @@
+#include "collision/clippedPolyList.h"
+
+bool ClippedPolyList::markOccluders = true;
+
+ClippedPolyList::ClippedPolyList() : mNormal(0.0f, 0.0f, 0.0f)
+{
+   mIndexList.reserve(100);
+}
+
+bool ClippedPolyList::isEmpty() const
+{
+   return mPolyList.empty();
+}
+
+U32 ClippedPolyList::clipMask(const Vector<PlaneF>& planes, const Point3F& p, bool onCounts)
+{
+   U32 mask = 0;
+   for (U32 i = 0; i < planes.size(); i++)
+   {
+      const F32 dist = planes[i].distToPlane(p);
+      if (dist > 0.0f || (onCounts && dist == 0.0f))
+         mask |= 1u << i;
+   }
+   return mask;
+}
+
+U32 ClippedPolyList::addPoint(const Point3F& p)
+{
+   Vertex v;
+   transformPoint(p, &v.point);
+   v.mask = clipMask(mPlaneList, v.point, false);
+   mVertexList.push_back(v);
+   return mVertexList.size() - 1;
+}
+
+U32 ClippedPolyList::addPlane(const PlaneF& plane)
+{
+   PlaneF xformed;
+   transformPlane(plane, &xformed);
+   mPolyPlaneList.push_back(xformed);
+   return mPolyPlaneList.size() - 1;
+}
+
+void ClippedPolyList::begin(U32 material, U32 surfaceId)
+{
+   mPolyList.increment();
+   Poly& poly = mPolyList.last();
+   poly.object = mCurrObject;
+   poly.material = material;
+   poly.vertexStart = mIndexList.size();
+   poly.vertexCount = 0;
+   poly.surfaceId = surfaceId;
+   poly.occluder = markOccluders ? 1 : 0;
+}
+
+void ClippedPolyList::planeByIndex(U32 index)
+{
+   mPolyList.last().plane = mPolyPlaneList[index];
+}
+
+void ClippedPolyList::planeFromPlane(const PlaneF& plane)
+{
+   transformPlane(plane, &mPolyList.last().plane);
+}
+
+void ClippedPolyList::planeFromPoints(U32 i1, U32 i2, U32 i3)
+{
+   mPolyList.last().plane.set(mVertexList[i1].point, mVertexList[i2].point, mVertexList[i3].point);
+}
+
+void ClippedPolyList::vertex(U32 index)
+{
+   mIndexList.push_back(index);
+}
+
+const PlaneF& ClippedPolyList::getIndexedPlane(U32 index)
+{
+   return mPolyPlaneList[index];
+}
+
+void ClippedPolyList::end()
+{
+   const Poly& poly = mPolyList.last();
+   const S32 count = filterAndClip(mVertexList, mIndexList, poly.vertexStart, poly.plane, mNormal, mPlaneList);
+   if (count < 0)
+      mPolyList.decrement();
+   else
+      mPolyList.last().vertexCount = U32(count);
+}
+
+void ClippedPolyList::clear()
+{
+   mPolyList.clear();
+   mVertexList.clear();
+   mIndexList.clear();
+   mPolyPlaneList.clear();
+}
+
+bool ClippedPolyList::clipRing(Vector<Vertex>& verts, Vector<U32>& indices, const Vector<PlaneF>& planes,
+                               U32 planeMask, NewVertexMask rule, U32* ringStart, U32* ringCount)
+{
+   for (U32 p = 0; p < planes.size(); p++)
+   {
+      const U32 bit = 1u << p;
+      if (!(planeMask & bit))
+         continue;
+
+      const PlaneF plane = planes[p];
+      const U32 start = *ringStart;
+      const U32 count = *ringCount;
+      const U32 newStart = indices.size();
+
+      // verts and indices grow inside the loop: every read goes through an index.
+      U32 prev = indices[start + count - 1];
+      for (U32 k = 0; k < count; k++)
+      {
+         const U32 cur = indices[start + k];
+         const Vertex a = verts[prev];
+         const Vertex b = verts[cur];
+         if ((a.mask ^ b.mask) & bit)
+         {
+            const Point3F edge = b.point - a.point;
+            const F32 t = -plane.distToPlane(a.point) / mDot(plane, edge);
+            Vertex made;
+            made.point = a.point + edge * t;
+            made.mask = 0;
+            for (U32 q = p + 1; q < planes.size(); q++)
+            {
+               if (planes[q].distToPlane(made.point) > 0.0f)
+               {
+                  made.mask |= 1u << q;
+                  if (rule == FirstPlaneInFront)
+                     break;
+               }
+            }
+            verts.push_back(made);
+            indices.push_back(verts.size() - 1);
+         }
+         if (!(b.mask & bit))
+            indices.push_back(cur);
+         prev = cur;
+      }
+
+      *ringStart = newStart;
+      *ringCount = indices.size() - newStart;
+      if (*ringCount < 3)
+         return false;
+   }
+   return true;
+}
+
+S32 ClippedPolyList::filterAndClip(Vector<Vertex>& verts, Vector<U32>& indices, U32 vertexStart,
+                                   const PlaneF& polyPlane, const Point3F& facing, const Vector<PlaneF>& planes)
+{
+   if (mDot(polyPlane, facing) > 0.0f)
+   {
+      indices.setSize(vertexStart);
+      return -1;
+   }
+
+   U32 frontMask = 0;
+   U32 backMask = 0;
+   for (U32 i = vertexStart; i < indices.size(); i++)
+   {
+      const U32 mask = verts[indices[i]].mask;
+      frontMask |= mask;
+      backMask |= ~mask;
+   }
+
+   if (frontMask == 0)
+      return S32(indices.size() - vertexStart);
+
+   const U32 crossMask = frontMask & backMask;
+   if (frontMask & ~crossMask)
+   {
+      // Some clip plane has every vertex in front of it.
+      indices.setSize(vertexStart);
+      return -1;
+   }
+
+   U32 ringStart = vertexStart;
+   U32 ringCount = indices.size() - vertexStart;
+   if (!clipRing(verts, indices, planes, crossMask, FirstPlaneInFront, &ringStart, &ringCount))
+   {
+      indices.setSize(vertexStart);
+      return -1;
+   }
+
+   for (U32 k = 0; k < ringCount; k++)
+      indices[vertexStart + k] = indices[ringStart + k];
+   indices.setSize(vertexStart + ringCount);
+   return S32(ringCount);
+}

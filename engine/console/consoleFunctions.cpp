@@ -1,0 +1,204 @@
+// The registration list of console functions and methods, the Con::addCommand forms, running
+// one namespace entry, and the function form of Con::execute.
+#include "console/consoleFunctions.h"
+#include "console/console.h"
+#include "console/variableDictionary.h"
+#include "platform/platform.h"
+
+#include <cstdarg>
+
+ConsoleFunctionRegistration* ConsoleFunctionRegistration::smFirst = nullptr;
+
+void ConsoleFunctionRegistration::link(const char* nsName, const char* name, const char* usage, S32 minArgs,
+                                       S32 maxArgs)
+{
+   mNamespaceName = nsName;
+   mName = name;
+   mUsage = usage;
+   mMinArgs = minArgs;
+   mMaxArgs = maxArgs;
+   mNext = smFirst;
+   smFirst = this;
+}
+
+ConsoleFunctionRegistration::ConsoleFunctionRegistration(const char* nsName, const char* name, StringCallback cb,
+                                                         const char* usage, S32 minArgs, S32 maxArgs)
+   : mStringCallback(cb)
+{
+   link(nsName, name, usage, minArgs, maxArgs);
+}
+
+ConsoleFunctionRegistration::ConsoleFunctionRegistration(const char* nsName, const char* name, IntCallback cb,
+                                                         const char* usage, S32 minArgs, S32 maxArgs)
+   : mIntCallback(cb)
+{
+   link(nsName, name, usage, minArgs, maxArgs);
+}
+
+ConsoleFunctionRegistration::ConsoleFunctionRegistration(const char* nsName, const char* name, FloatCallback cb,
+                                                         const char* usage, S32 minArgs, S32 maxArgs)
+   : mFloatCallback(cb)
+{
+   link(nsName, name, usage, minArgs, maxArgs);
+}
+
+ConsoleFunctionRegistration::ConsoleFunctionRegistration(const char* nsName, const char* name, VoidCallback cb,
+                                                         const char* usage, S32 minArgs, S32 maxArgs)
+   : mVoidCallback(cb)
+{
+   link(nsName, name, usage, minArgs, maxArgs);
+}
+
+ConsoleFunctionRegistration::ConsoleFunctionRegistration(const char* nsName, const char* name, BoolCallback cb,
+                                                         const char* usage, S32 minArgs, S32 maxArgs)
+   : mBoolCallback(cb)
+{
+   link(nsName, name, usage, minArgs, maxArgs);
+}
+
+void ConsoleFunctionRegistration::registerAll()
+{
+   for (ConsoleFunctionRegistration* walk = smFirst; walk; walk = walk->mNext)
+   {
+      const char* ns = walk->mNamespaceName;
+      if (walk->mStringCallback)
+         Con::addCommand(ns, walk->mName, walk->mStringCallback, walk->mUsage, walk->mMinArgs, walk->mMaxArgs);
+      else if (walk->mIntCallback)
+         Con::addCommand(ns, walk->mName, walk->mIntCallback, walk->mUsage, walk->mMinArgs, walk->mMaxArgs);
+      else if (walk->mFloatCallback)
+         Con::addCommand(ns, walk->mName, walk->mFloatCallback, walk->mUsage, walk->mMinArgs, walk->mMaxArgs);
+      else if (walk->mVoidCallback)
+         Con::addCommand(ns, walk->mName, walk->mVoidCallback, walk->mUsage, walk->mMinArgs, walk->mMaxArgs);
+      else if (walk->mBoolCallback)
+         Con::addCommand(ns, walk->mName, walk->mBoolCallback, walk->mUsage, walk->mMinArgs, walk->mMaxArgs);
+   }
+}
+
+namespace Con
+{
+void addCommand(const char* nsName, const char* name, StringCallback cb, const char* usage, S32 minArgs, S32 maxArgs)
+{
+   lookupNamespace(nsName)->addCommand(StringTable->insert(name), cb, usage, minArgs, maxArgs);
+}
+
+void addCommand(const char* nsName, const char* name, IntCallback cb, const char* usage, S32 minArgs, S32 maxArgs)
+{
+   lookupNamespace(nsName)->addCommand(StringTable->insert(name), cb, usage, minArgs, maxArgs);
+}
+
+void addCommand(const char* nsName, const char* name, FloatCallback cb, const char* usage, S32 minArgs, S32 maxArgs)
+{
+   lookupNamespace(nsName)->addCommand(StringTable->insert(name), cb, usage, minArgs, maxArgs);
+}
+
+void addCommand(const char* nsName, const char* name, VoidCallback cb, const char* usage, S32 minArgs, S32 maxArgs)
+{
+   lookupNamespace(nsName)->addCommand(StringTable->insert(name), cb, usage, minArgs, maxArgs);
+}
+
+void addCommand(const char* nsName, const char* name, BoolCallback cb, const char* usage, S32 minArgs, S32 maxArgs)
+{
+   lookupNamespace(nsName)->addCommand(StringTable->insert(name), cb, usage, minArgs, maxArgs);
+}
+
+const char* getReturnCopy(const char* text, U32 len)
+{
+   char* copy = getReturnBuffer(len + 1);
+   Platform::memcpy(copy, text, len);
+   copy[len] = 0;
+   return copy;
+}
+} // namespace Con
+
+namespace
+{
+/// Numbers become script text with "%d" and "%g", in a return buffer of 32 bytes, the room
+/// every S32 and every "%g" of an F32 fits in.
+const U32 NumberTextSize = 32;
+
+const char* intText(S32 value)
+{
+   char* text = Con::getReturnBuffer(NumberTextSize);
+   Platform::sprintf(text, NumberTextSize, "%d", value);
+   return text;
+}
+
+const char* floatText(F32 value)
+{
+   char* text = Con::getReturnBuffer(NumberTextSize);
+   Platform::sprintf(text, NumberTextSize, "%g", F64(value));
+   return text;
+}
+} // namespace
+
+const char* Namespace::Entry::execute(S32 argc, const char** argv, ScriptEvalState* state)
+{
+   if (mType == ScriptFunctionType)
+      return mFunctionOffset ? executeScript(argc, argv) : "";
+
+   if ((mMinArgs && argc < mMinArgs) || (mMaxArgs && argc > mMaxArgs))
+   {
+      Con::warnf(ConsoleLogEntry::Script, "%s::%s - wrong number of arguments.",
+                 mNamespace && mNamespace->mName ? mNamespace->mName : "", mFunctionName);
+      Con::warnf(ConsoleLogEntry::Script, "usage: %s", mUsage ? mUsage : "");
+      return "";
+   }
+
+   SimObject* const object = state->thisObject;
+   switch (mType)
+   {
+   case StringCallbackType:
+   {
+      const char* result = cb.mStringCallbackFunc(object, argc, argv);
+      return result ? result : "";
+   }
+   case IntCallbackType:
+      return intText(cb.mIntCallbackFunc(object, argc, argv));
+   case FloatCallbackType:
+      return floatText(cb.mFloatCallbackFunc(object, argc, argv));
+   case VoidCallbackType:
+      cb.mVoidCallbackFunc(object, argc, argv);
+      return "";
+   case BoolCallbackType:
+      return intText(cb.mBoolCallbackFunc(object, argc, argv) ? 1 : 0);
+   default:
+      return "";
+   }
+}
+
+namespace Con
+{
+/// Most argument pointers executef packs for a function call, the name included.
+const S32 MaxExecutefArgs = 128;
+
+const char* execute(S32 argc, const char* argv[])
+{
+   if (argc < 1 || !Namespace::global())
+      return "";
+   // A name never interned names no function: looking it up keeps stray names out of the table.
+   StringTableEntry name = StringTable->lookup(argv[0]);
+   Namespace::Entry* entry = name ? Namespace::global()->lookup(name) : nullptr;
+   if (!entry)
+   {
+      warnf(ConsoleLogEntry::Script, "%s: Unknown command.", argv[0]);
+      return "";
+   }
+   return entry->execute(argc, argv, &gEvalState);
+}
+
+const char* executef(S32 argc, ...)
+{
+   if (argc < 1 || argc > MaxExecutefArgs)
+   {
+      errorf(ConsoleLogEntry::Script, "Con::executef - %d arguments; 1 to %d are allowed.", argc, MaxExecutefArgs);
+      return "";
+   }
+   const char* argv[MaxExecutefArgs];
+   va_list args;
+   va_start(args, argc);
+   for (S32 i = 0; i < argc; i++)
+      argv[i] = va_arg(args, const char*);
+   va_end(args);
+   return execute(argc, argv);
+}
+} // namespace Con
