@@ -728,13 +728,6 @@ void Namespace::clearEntries()
    }
 }
 
-const char* Namespace::Entry::executeScript(S32 argc, const char** argv)
-{
-   if (!mCode || !mFunctionOffset)
-      return "";
-   return mCode->exec(mFunctionOffset, argv[0], mNamespace, U32(argc), argv, false, mPackage, -1);
-}
-
 namespace Con
 {
 const char* evaluate(const char* text, bool echo, const char* fileName)
