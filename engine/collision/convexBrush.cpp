@@ -11,11 +11,6 @@ const F64 kParallel = 1e-7;     // three planes with |nA . (nB x nC)| below this
 const F32 kCastStart = -0.01f;  // a cast segment is extended to these fractions
 const F32 kCastEnd = 1.01f;
 
-Point3D toDouble(const Point3F& p)
-{
-   return Point3D(p.x, p.y, p.z);
-}
-
 F64 dotD(const Point3D& a, const Point3D& b)
 {
    return a.x * b.x + a.y * b.y + a.z * b.z;
@@ -24,22 +19,6 @@ F64 dotD(const Point3D& a, const Point3D& b)
 Point3D crossD(const Point3D& a, const Point3D& b)
 {
    return Point3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-/// The point on all three planes, in double precision; false when two of them are parallel.
-bool intersectPlanes(const PlaneF& pa, const PlaneF& pb, const PlaneF& pc, Point3D* out)
-{
-   const Point3D na = toDouble(pa), nb = toDouble(pb), nc = toDouble(pc);
-   const Point3D bc = crossD(nb, nc);
-   const F64 det = dotD(na, bc);
-   if (det < kParallel && det > -kParallel)
-      return false;
-   // Cramer's rule for n . p = -d on the three planes.
-   const Point3D ca = crossD(nc, na);
-   const Point3D ab = crossD(na, nb);
-   const F64 da = -F64(pa.d), db = -F64(pb.d), dc = -F64(pc.d);
-   *out = (bc * da + ca * db + ab * dc) * (1.0 / det);
-   return true;
 }
 
 /// A fraction held as numerator over a positive denominator, so that the cast compares
@@ -54,6 +33,23 @@ struct Fraction
    F32 value() const { return num / den; }
 };
 } // namespace
+
+bool ConvexBrush::intersectPlanes(const PlaneF& pa, const PlaneF& pb, const PlaneF& pc,
+                                  Point3D* out)
+{
+   const Point3D na(pa), nb(pb), nc(pc);
+   const Point3D bc = crossD(nb, nc);
+   const F64 det = dotD(na, bc);
+   if (det < kParallel && det > -kParallel)
+      return false;
+   // Cramer's rule for n . p = -d on the three planes.
+   const Point3D ca = crossD(nc, na);
+   const Point3D ab = crossD(na, nb);
+   const F64 da = -F64(pa.d), db = -F64(pb.d), dc = -F64(pc.d);
+   const Point3D num = bc * da + ca * db + ab * dc;
+   out->set(num.x / det, num.y / det, num.z / det);
+   return true;
+}
 
 ConvexBrush::ConvexBrush()
    : mOwner(nullptr), mBounds(0, 0, 0, 0, 0, 0), mCentre(0, 0, 0), mTransform(true),

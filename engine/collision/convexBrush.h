@@ -93,12 +93,18 @@ public:
    Vector<FaceInfo> mFaceInfoList; // one per face, in the order added
 
 private:
+   /// The point on all three planes, in double precision; false when they have no single
+   /// common point (|nA . (nB x nC)| below 1e-7).
+   static bool intersectPlanes(const PlaneF& a, const PlaneF& b, const PlaneF& c, Point3D* out);
    void buildFaces();
    bool windFaces();
    void buildEdges();
    void addEdge(U32 a, U32 b, S32 face);
    bool checkEdges();
    void computeBounds();
-   const PlaneF& facePlane(U32 face) const { return mFaces.mPlaneList[mFaces.mPolyList[face].plane]; }
+   const PlaneF& facePlane(U32 face) const
+   {
+      return mFaces.mPlaneList[mFaces.mPolyList[face].plane];
+   }
    void setStatus(Status status, const char* text);
 };
