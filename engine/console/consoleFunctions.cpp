@@ -100,6 +100,14 @@ void addCommand(const char* nsName, const char* name, BoolCallback cb, const cha
 {
    lookupNamespace(nsName)->addCommand(StringTable->insert(name), cb, usage, minArgs, maxArgs);
 }
+
+const char* getReturnCopy(const char* text, U32 len)
+{
+   char* copy = getReturnBuffer(len + 1);
+   Platform::memcpy(copy, text, len);
+   copy[len] = 0;
+   return copy;
+}
 } // namespace Con
 
 namespace

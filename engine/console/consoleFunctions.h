@@ -77,6 +77,10 @@ void addCommand(const char* nsName, const char* name, IntCallback cb, const char
 void addCommand(const char* nsName, const char* name, FloatCallback cb, const char* usage, S32 minArgs, S32 maxArgs);
 void addCommand(const char* nsName, const char* name, VoidCallback cb, const char* usage, S32 minArgs, S32 maxArgs);
 void addCommand(const char* nsName, const char* name, BoolCallback cb, const char* usage, S32 minArgs, S32 maxArgs);
+
+/// A copy of the first len bytes of text, terminated, in a return buffer: the usual form of a
+/// console function's text result.
+const char* getReturnCopy(const char* text, U32 len);
 } // namespace Con
 
 /// A global console function; the body follows the macro and sees argc and argv. Every

@@ -1,0 +1,98 @@
+// Inflating one large deflated member through ZipSubRStream against zlib alone on the same
+// bytes. The sub-stream feeds inflate 4096 bytes of input at a time through its inner stream;
+// target: within 1.2x of plain zlib with the whole input in memory.
+#include "core/memStream.h"
+#include "core/zipSubStream.h"
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+const size_t MemberSize = 16 * 1024 * 1024;
+const U32 ReadSize = 64 * 1024;
+
+/// Text-like bytes with some noise, compressing to roughly a third.
+std::string makeMember()
+{
+   std::string s(MemberSize, '\0');
+   U32 x = 7;
+   for (size_t i = 0; i < s.size(); i++)
+   {
+      x = x * 1664525u + 1013904223u;
+      s[i] = (x >> 28) < 13 ? char('a' + (i * 7 + (x >> 29)) % 26) : char(x >> 20);
+   }
+   return s;
+}
+
+std::string deflateRaw(const std::string& data)
+{
+   z_stream z = {};
+   deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+   std::string out(deflateBound(&z, data.size()), '\0');
+   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+   z.avail_in = uInt(data.size());
+   z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+   z.avail_out = uInt(out.size());
+   deflate(&z, Z_FINISH);
+   out.resize(z.total_out);
+   deflateEnd(&z);
+   return out;
+}
+
+const std::string& compressedMember()
+{
+   static const std::string bytes = deflateRaw(makeMember());
+   return bytes;
+}
+
+void BM_ZipSubRStream(benchmark::State& state)
+{
+   std::string compressed = compressedMember();
+   std::vector<char> out(ReadSize);
+   for (auto _ : state)
+   {
+      MemStream inner(U32(compressed.size()), &compressed[0], true, false);
+      ZipSubRStream stream;
+      stream.attachStream(&inner);
+      stream.setUncompressedSize(U32(MemberSize));
+      size_t total = 0;
+      while (stream.read(ReadSize, out.data()) && stream.getStatus() == StreamOk)
+         total = stream.getPosition();
+      if (total != MemberSize)
+         state.SkipWithError("short member");
+      benchmark::DoNotOptimize(out.data());
+   }
+   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(MemberSize));
+}
+BENCHMARK(BM_ZipSubRStream)->Unit(benchmark::kMillisecond);
+
+void BM_RawZlib(benchmark::State& state)
+{
+   const std::string& compressed = compressedMember();
+   std::vector<char> out(ReadSize);
+   for (auto _ : state)
+   {
+      z_stream z = {};
+      inflateInit2(&z, -15);
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+      z.avail_in = uInt(compressed.size());
+      int result = Z_OK;
+      while (result == Z_OK)
+      {
+         z.next_out = reinterpret_cast<Bytef*>(out.data());
+         z.avail_out = ReadSize;
+         result = inflate(&z, Z_SYNC_FLUSH);
+      }
+      if (result != Z_STREAM_END || z.total_out != MemberSize)
+         state.SkipWithError("inflate failed");
+      inflateEnd(&z);
+      benchmark::DoNotOptimize(out.data());
+   }
+   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(MemberSize));
+}
+BENCHMARK(BM_RawZlib)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,38 @@
+// PlaneExtractorPolyList: a poly list that keeps no polygons, only the distinct planes of the
+// polygons it receives, appended to a plane list the caller owns. Vehicles use it to gather
+// the planes of their collision shapes.
+//
+// A finished polygon's plane is dropped when an earlier plane of the caller's list is within
+// 20 degrees of it (normals' dot product above 0.93969) and its d within 100: a coarse filter
+// that keeps one plane per direction and neighbourhood.
+#pragma once
+
+#include "collision/abstractPolyList.h"
+#include "core/vector.h"
+
+class PlaneExtractorPolyList : public AbstractPolyList
+{
+public:
+   PlaneExtractorPolyList();
+
+   /// The list that receives the planes; set before any polygon is emitted.
+   void setPlaneList(Vector<PlaneF>* planeList) { mPlaneList = planeList; }
+
+   /// Always true: the list holds no polygons whatever it has received.
+   bool isEmpty() const override;
+   U32 addPoint(const Point3F& p) override;
+   U32 addPlane(const PlaneF& plane) override;
+   /// Appends a plane to the caller's list; the plane call that follows sets it.
+   void begin(U32 material, U32 surfaceId) override;
+   void planeByIndex(U32 index) override;
+   void planeFromPlane(const PlaneF& plane) override;
+   void planeFromPoints(U32 i1, U32 i2, U32 i3) override;
+   void vertex(U32 index) override;
+   /// Removes the caller's last plane when it duplicates an earlier one.
+   void end() override;
+   const PlaneF& getIndexedPlane(U32 index) override;
+
+   Vector<Point3F> mVertexList;   // list space
+   Vector<PlaneF> mPolyPlaneList; // planes added through addPlane, list space
+   Vector<PlaneF>* mPlaneList;    // the caller's
+};
