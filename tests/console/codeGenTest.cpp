@@ -756,3 +756,21 @@ TEST_F(CodeGenTest, MangledTextNeverBreaksTheCompiler)
       EXPECT_TRUE(Compiler::generate(mCode)) << text;
    }
 }
+
+TEST_F(CodeGenTest, BasIdentifierEIsAStringWorthZero)
+{
+   // "e+5" is a float constant in "cs" but the identifier e plus 5 in "bas".
+   EXPECT_EQ(compile("%a = e+5", "t.bas"), "0 LOAD_FLOAT_CONSTANT 5\n"
+                                           "2 LOAD_FLOAT_CONSTANT 0\n"
+                                           "4 FLOAT_ADD\n"
+                                           "5 SELECT_OR_CREATE_VARIABLE %a\n"
+                                           "7 STORE_VARIABLE_FLOAT\n"
+                                           "8 FLOAT_TO_NONE\n"
+                                           "9 RETURN\n");
+   EXPECT_TRUE(printed("t.bas (1): string always evaluates to 0."));
+}
+
+TEST_F(CodeGenTest, TagDereferenceYieldsItsOperand)
+{
+   EXPECT_EQ(compile("%a = *%b;"), compile("%a = %b;"));
+}
