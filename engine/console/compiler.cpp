@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/opcodes.h"
 #include "core/dataChunker.h"
+#include "core/stream.h"
 #include "platform/platform.h"
 
 namespace
@@ -34,6 +35,7 @@ struct CompilerState
    StmtNode* statementList = nullptr;
    StmtNode* statementTail = nullptr;
    bool syntaxError = false;
+   bool treeTooDeep = false;
    ConsoleParser* currentParser = nullptr;
 
    U32 breakLineCount = 0;        // line entries counted or stored so far
@@ -125,6 +127,25 @@ void CompilerStringTable::build(Vector<char>& out) const
    }
 }
 
+void CompilerStringTable::write(Stream& stream) const
+{
+   stream.write(mTotalLen);
+   for (const Entry& e : mEntries)
+   {
+      const U32 length = U32(Platform::strlen(e.string));
+      stream.write(length, e.string);
+      for (U32 i = length; i < e.len; i++)
+         stream.write(U8(0));
+   }
+}
+
+void CompilerFloatTable::write(Stream& stream) const
+{
+   stream.write(mValues.size());
+   for (F64 value : mValues)
+      stream.write(value);
+}
+
 U32 CompilerFloatTable::add(F64 value)
 {
    for (U32 i = 0; i < mValues.size(); i++)
@@ -168,6 +189,21 @@ U32 CompilerIdentTable::add(StringTableEntry name, U32 ip)
    ident.positions.push_back(ip);
    mSlots[slot] = S32(mIdents.size() - 1);
    return mIdents.size();
+}
+
+void CompilerIdentTable::write(Stream& stream) const
+{
+   stream.write(mIdents.size());
+   for (U32 i = mIdents.size(); i-- > 0;)
+   {
+      const CompiledIdent& ident = mIdents[i];
+      const Vector<U32>& positions = ident.positions;
+      stream.write(ident.offset);
+      stream.write(positions.size());
+      stream.write(positions[0]);
+      for (U32 p = positions.size(); p-- > 1;)
+         stream.write(positions[p]);
+   }
 }
 
 void CompilerIdentTable::reset()
@@ -309,6 +345,17 @@ void freeArena()
    arena().freeBlocks();
 }
 
+void noteTreeDepth(U32 depth)
+{
+   if (depth > MaxTreeDepth)
+      state().treeTooDeep = true;
+}
+
+bool isTreeTooDeep()
+{
+   return state().treeTooDeep;
+}
+
 void setSyntaxError()
 {
    state().syntaxError = true;
@@ -350,6 +397,7 @@ bool parse(const char* fileName, const char* text)
    resetTables();
    freeArena();
    s.syntaxError = false;
+   s.treeTooDeep = false;
    s.statementList = nullptr;
    s.statementTail = nullptr;
 

@@ -1,4 +1,5 @@
 #include "compilerTestUtil.h"
+#include "core/memStream.h"
 
 namespace
 {
@@ -545,4 +546,73 @@ TEST_F(CodeGenTest, EmptyTextIsOneReturn)
 {
    EXPECT_EQ(compile(""), "0 RETURN\n");
    EXPECT_EQ(mCode.getLineBreakPairCount(), 0u);
+}
+
+TEST_F(CodeGenTest, TablesWriteTheCompiledFileForm)
+{
+   ASSERT_TRUE(Compiler::parse(nullptr, "%v = 'tg' @ 2.5; %w = %v; %v = 1;"));
+   ASSERT_TRUE(Compiler::generate(mCode));
+   std::vector<U8> bytes(1024);
+   MemStream stream(U32(bytes.size()), bytes.data());
+   Compiler::getGlobalStringTable().write(stream);
+   Compiler::getGlobalFloatTable().write(stream);
+   Compiler::getIdentTable().write(stream);
+   const U32 written = stream.getPosition();
+   Compiler::resetTables();
+   Compiler::freeArena();
+
+   MemStream in(written, bytes.data());
+   U32 size = 0;
+   ASSERT_TRUE(in.read(&size));
+   ASSERT_EQ(size, mCode.globalStrings.size());
+   std::vector<char> strings(size);
+   ASSERT_TRUE(in.read(size, strings.data()));
+   EXPECT_EQ(0, memcmp(strings.data(), mCode.globalStrings.address(), size));
+   U32 floats = 1;
+   ASSERT_TRUE(in.read(&floats));
+   EXPECT_EQ(floats, 0u);
+
+   // Identifiers newest first; positions: the first recorded, then the rest newest first.
+   U32 count = 0;
+   ASSERT_TRUE(in.read(&count));
+   ASSERT_EQ(count, mCode.identifiers.size());
+   for (U32 i = count; i-- > 0;)
+   {
+      const CompiledIdent& ident = mCode.identifiers[i];
+      U32 offset = 0, positions = 0;
+      ASSERT_TRUE(in.read(&offset));
+      ASSERT_TRUE(in.read(&positions));
+      EXPECT_EQ(offset, ident.offset);
+      ASSERT_EQ(positions, ident.positions.size());
+      std::vector<U32> order = {ident.positions[0]};
+      for (U32 p = ident.positions.size(); p-- > 1;)
+         order.push_back(ident.positions[p]);
+      for (U32 expected : order)
+      {
+         U32 pos = 0;
+         ASSERT_TRUE(in.read(&pos));
+         EXPECT_EQ(pos, expected);
+      }
+   }
+   EXPECT_EQ(in.getPosition(), written);
+}
+
+TEST_F(CodeGenTest, TreesDeeperThanTheParserStackAreRefused)
+{
+   // Left-associative chains never fill the parser stack, but the passes recurse per level.
+   std::string text = "%a = 1;\n%b = 1";
+   for (U32 i = 0; i < Compiler::MaxTreeDepth; i++)
+      text += " @ %c";
+   text += ";\n%d = 1;";
+   EXPECT_FALSE(Compiler::parse(nullptr, text.c_str()));
+   EXPECT_EQ(lines(), std::vector<std::string>({"parser stack overflow"}));
+   ASSERT_NE(Compiler::getStatementList(), nullptr);
+   EXPECT_EQ(Compiler::getStatementList()->next, nullptr);
+
+   std::string deepButAllowed = "%a = 1";
+   for (U32 i = 2; i < Compiler::MaxTreeDepth - 1; i++)
+      deepButAllowed += " @ %c";
+   deepButAllowed += ";";
+   EXPECT_TRUE(Compiler::parse(nullptr, deepButAllowed.c_str()));
+   EXPECT_TRUE(Compiler::generate(mCode));
 }
