@@ -22,7 +22,7 @@ struct EdgeXZ
 };
 } // namespace
 
-DepthSortList::DepthSortList() : mExtent(0.0f, 0.0f, 0.0f), mBaseNormal(0.0f, 0.0f, 0.0f)
+DepthSortList::DepthSortList() : mHalfExtent(0.0f, 0.0f, 0.0f), mBaseNormal(0.0f, 0.0f, 0.0f)
 {
    mCurrentList.reserve(FragmentReserve);
    mNextList.reserve(FragmentReserve);
@@ -33,15 +33,15 @@ void DepthSortList::set(const MatrixF& m, const Point3F& extent)
 {
    setBaseMatrix(m);
    mNormal.set(0.0f, 1.0f, 0.0f);
-   mExtent = extent * 0.5f;
+   mHalfExtent = extent * 0.5f;
 
    mPlaneList.setSize(6);
-   mPlaneList[0].set(-1.0f, 0.0f, 0.0f, -mExtent.x);
-   mPlaneList[1].set(1.0f, 0.0f, 0.0f, -mExtent.x);
+   mPlaneList[0].set(-1.0f, 0.0f, 0.0f, -mHalfExtent.x);
+   mPlaneList[1].set(1.0f, 0.0f, 0.0f, -mHalfExtent.x);
    mPlaneList[2].set(0.0f, -1.0f, 0.0f, 0.0f);
-   mPlaneList[3].set(0.0f, 1.0f, 0.0f, -2.0f * mExtent.y);
-   mPlaneList[4].set(0.0f, 0.0f, -1.0f, -mExtent.z);
-   mPlaneList[5].set(0.0f, 0.0f, 1.0f, -mExtent.z);
+   mPlaneList[3].set(0.0f, 1.0f, 0.0f, -2.0f * mHalfExtent.y);
+   mPlaneList[4].set(0.0f, 0.0f, -1.0f, -mHalfExtent.z);
+   mPlaneList[5].set(0.0f, 0.0f, 1.0f, -mHalfExtent.z);
 }
 
 void DepthSortList::clear()
@@ -62,8 +62,8 @@ bool DepthSortList::getMapping(MatrixF* mat, Box3F* box)
 {
    *mat = mMatrix;
    mat->inverse();
-   box->min.set(-mExtent.x, 0.0f, -mExtent.z);
-   box->max.set(mExtent.x, 2.0f * mExtent.y, mExtent.z);
+   box->min.set(-mHalfExtent.x, 0.0f, -mHalfExtent.z);
+   box->max.set(mHalfExtent.x, 2.0f * mHalfExtent.y, mHalfExtent.z);
    return true;
 }
 

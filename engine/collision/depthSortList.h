@@ -48,7 +48,7 @@ public:
 
    Vector<Extents> mExtentsList; // one per polygon, indexed like mPolyList
    Vector<U32> mSortOrder;       // polygon indices, front first
-   Point3F mExtent;              // half the box size
+   Point3F mHalfExtent;              // half the box size
 
 private:
    enum SplitMode
