@@ -57,21 +57,30 @@ DataChunker& arena()
 
 //------------------------------------------------------------------------------------------
 
-void CompilerStringTable::clearBuckets()
+void CompilerStringTable::rehash(U32 bucketCount)
 {
+   mBuckets.setSize(bucketCount);
    for (S32& b : mBuckets)
       b = -1;
+   for (U32 i = 0; i < mEntries.size(); i++)
+   {
+      S32& head = mBuckets[mEntries[i].hash & (bucketCount - 1)];
+      mEntries[i].nextInBucket = head;
+      head = S32(i);
+   }
 }
 
 U32 CompilerStringTable::add(const char* text, bool caseSens, bool tag)
 {
-   const U32 bucket = foldedHash(text) % BucketCount;
+   if (mBuckets.size() < 2 * (mEntries.size() + 1))
+      rehash(mBuckets.empty() ? 256 : mBuckets.size() * 2);
+   const U32 hash = foldedHash(text);
    // Newer entries sit at the front of a chain; the oldest match keeps the lowest offset.
    S32 found = -1;
-   for (S32 i = mBuckets[bucket]; i >= 0; i = mEntries[U32(i)].nextInBucket)
+   for (S32 i = mBuckets[hash & (mBuckets.size() - 1)]; i >= 0; i = mEntries[U32(i)].nextInBucket)
    {
       const Entry& e = mEntries[U32(i)];
-      if (e.tag != tag)
+      if (e.hash != hash || e.tag != tag)
          continue;
       const bool same = caseSens ? Platform::strcmp(e.string, text) == 0 : Platform::stricmp(e.string, text) == 0;
       if (same)
@@ -88,9 +97,11 @@ U32 CompilerStringTable::add(const char* text, bool caseSens, bool tag)
    e.len = length + 1;
    if (tag && e.len < 7)
       e.len = 7; // room for the byte 1 and a decimal tag id that replace the text at run time
+   e.hash = hash;
    e.tag = tag;
-   e.nextInBucket = mBuckets[bucket];
-   mBuckets[bucket] = S32(mEntries.size());
+   S32& head = mBuckets[hash & (mBuckets.size() - 1)];
+   e.nextInBucket = head;
+   head = S32(mEntries.size());
    mEntries.push_back(e);
    mTotalLen += e.len;
    return e.start;
@@ -113,7 +124,7 @@ U32 CompilerStringTable::addFloatString(F64 value)
 void CompilerStringTable::reset()
 {
    mEntries.clear();
-   clearBuckets();
+   mBuckets.clear();
    mTotalLen = 0;
 }
 

@@ -41,21 +41,16 @@ private:
       char* string; // arena copy
       U32 start;
       U32 len;      // reserved bytes: strlen + 1, at least 7 for a tagged string
+      U32 hash;     // of the text folded to lower case
       bool tag;
       S32 nextInBucket; // entry index, -1 at the end
    };
-   enum
-   {
-      BucketCount = 256,
-   };
    Vector<Entry> mEntries;
-   S32 mBuckets[BucketCount];
+   Vector<S32> mBuckets; // first entry index per bucket, -1 for none; a power of 2, at least
+                         // half as many as entries
    U32 mTotalLen = 0;
 
-   void clearBuckets();
-
-public:
-   CompilerStringTable() { clearBuckets(); }
+   void rehash(U32 bucketCount);
 };
 
 class CompilerFloatTable

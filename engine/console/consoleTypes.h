@@ -7,7 +7,20 @@
 
 #include "platform/types.h"
 
-struct EnumTable;
+/// The (value, label) pairs of a TypeEnum field; labels match without regard to case.
+struct EnumTable
+{
+   struct Enums
+   {
+      S32 index;
+      const char* label;
+   };
+
+   EnumTable(S32 size, const Enums* table) : size(size), table(table) {}
+
+   S32 size;
+   const Enums* table;
+};
 
 class ConsoleBaseType
 {
