@@ -133,6 +133,8 @@ void APIENTRY outlineDrawElements(GLenum mode, GLsizei count, GLenum type, const
    if (elementBuffer != 0)
    {
       copy.setSize(U32(count) * indexSize(type));
+      // Zeros stand where a failed read leaves nothing, so no stray index reaches the driver.
+      Platform::memset(copy.address(), 0, copy.size());
       glGetBufferSubDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, reinterpret_cast<GLintptrARB>(indices), copy.size(),
                             copy.address());
       source = copy.address();

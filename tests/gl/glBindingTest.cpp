@@ -2,6 +2,7 @@
 // extension strings given by a test glGetString (the detection reads GL only through the table).
 #include "glTestConsole.h"
 #include "platform/glApi.h"
+#include "platform/glLegacyDevices.h"
 #include <cstring>
 
 namespace
@@ -196,4 +197,10 @@ TEST_F(GLBindingTest, LibrariesLoadOnlyBySoname)
    EXPECT_FALSE(GLBinding::loadLibraries("./libGL.so.1", GLBinding::GLULibraryName));
    EXPECT_FALSE(GLBinding::loadLibraries("libvelmar-no-such-gl.so.1", GLBinding::GLULibraryName));
    EXPECT_EQ(gGLEntries[GLIndex_glClear].active, GLBinding::getStub(GLIndex_glClear));
+}
+
+TEST(GLLegacyDevices, NeitherWrapperNorVoodoo2IsDetected)
+{
+   EXPECT_EQ(D3DDevice::create(), nullptr);
+   EXPECT_EQ(Voodoo2Device::create(), nullptr);
 }
