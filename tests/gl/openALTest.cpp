@@ -4,6 +4,7 @@
 #include "glTestConsole.h"
 #include "platform/platformAL.h"
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace
 {
@@ -116,7 +117,11 @@ TEST_F(OpenALTest, MissingLibraryOrPathLeavesTheStubs)
 
 TEST_F(OpenALTest, ALibraryLackingOneEntryIsRefusedWhole)
 {
+   // Mapped by path here, the stand-in is then found by its soname.
+   void* standIn = dlopen(VELMAR_TEST_OPENAL, RTLD_NOW | RTLD_LOCAL);
+   ASSERT_NE(standIn, nullptr) << dlerror();
    EXPECT_FALSE(OpenALBinding::load("libvelmar-test-openal.so"));
+   dlclose(standIn);
    ASSERT_EQ(sLines.size(), 1u);
    EXPECT_EQ(sLines[0].text, " Missing OpenAL function 'alcGetError'");
    EXPECT_EQ(sLines[0].level, ConsoleLogEntry::Error);
