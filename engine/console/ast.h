@@ -93,6 +93,10 @@ struct ContinueStmtNode : StmtNode
 
 struct ExprNode : StmtNode
 {
+   /// Levels of expression nodes down to the deepest leaf (1 for a leaf). The passes recurse
+   /// this deep; the grammars refuse trees deeper than Compiler::MaxTreeDepth.
+   U32 depth = 1;
+
    U32 precompileStmt(U32 loopCount) override;
    U32 compileStmt(U32* codeStream, U32 ip, U32 continuePoint, U32 breakPoint) override;
 

@@ -12,6 +12,32 @@ template <class T> T* allocNode()
 {
    return new (Compiler::consoleAlloc(sizeof(T))) T();
 }
+
+U32 depthOf(const ExprNode* node)
+{
+   return node ? node->depth : 0;
+}
+
+/// Deepest member of a list of expressions.
+U32 listDepth(const ExprNode* list)
+{
+   U32 depth = 0;
+   for (const StmtNode* walk = list; walk; walk = walk->next)
+      depth = getMax(depth, depthOf(static_cast<const ExprNode*>(walk)));
+   return depth;
+}
+
+/// Sets a new node's depth from its children's.
+void setDepth(ExprNode* node, U32 deepestChild)
+{
+   node->depth = deepestChild + 1;
+   Compiler::noteTreeDepth(node->depth);
+}
+
+U32 deepest(const ExprNode* a, const ExprNode* b, const ExprNode* c = nullptr)
+{
+   return getMax(depthOf(a), getMax(depthOf(b), depthOf(c)));
+}
 } // namespace
 
 StmtNode::StmtNode()
@@ -109,6 +135,7 @@ IntUnaryExprNode* IntUnaryExprNode::alloc(S32 op, ExprNode* expr)
    node->op = op;
    node->expr = expr;
    node->integer = true;
+   setDepth(node, depthOf(expr));
    return node;
 }
 
@@ -117,6 +144,7 @@ FloatUnaryExprNode* FloatUnaryExprNode::alloc(S32 op, ExprNode* expr)
    FloatUnaryExprNode* node = allocNode<FloatUnaryExprNode>();
    node->op = op;
    node->expr = expr;
+   setDepth(node, depthOf(expr));
    return node;
 }
 
@@ -125,6 +153,7 @@ VarNode* VarNode::alloc(StringTableEntry varName, ExprNode* arrayIndex)
    VarNode* node = allocNode<VarNode>();
    node->varName = varName;
    node->arrayIndex = arrayIndex;
+   setDepth(node, depthOf(arrayIndex));
    return node;
 }
 
@@ -170,6 +199,7 @@ ConditionalExprNode* ConditionalExprNode::alloc(ExprNode* testExpr, ExprNode* tr
    node->trueExpr = trueExpr;
    node->falseExpr = falseExpr;
    node->integer = false;
+   setDepth(node, deepest(testExpr, trueExpr, falseExpr));
    return node;
 }
 
@@ -180,6 +210,7 @@ AssignExprNode* AssignExprNode::alloc(StringTableEntry varName, ExprNode* arrayI
    node->expr = expr;
    node->arrayIndex = arrayIndex;
    node->subType = TypeReqNone;
+   setDepth(node, deepest(expr, arrayIndex));
    return node;
 }
 
@@ -192,6 +223,7 @@ AssignOpExprNode* AssignOpExprNode::alloc(StringTableEntry varName, ExprNode* ar
    node->op = op;
    node->operand = 0;
    node->subType = TypeReqNone;
+   setDepth(node, deepest(expr, arrayIndex));
    return node;
 }
 
@@ -199,6 +231,7 @@ TTagDerefNode* TTagDerefNode::alloc(ExprNode* expr)
 {
    TTagDerefNode* node = allocNode<TTagDerefNode>();
    node->expr = expr;
+   setDepth(node, depthOf(expr));
    return node;
 }
 
@@ -215,6 +248,7 @@ FuncCallExprNode* FuncCallExprNode::alloc(StringTableEntry funcName, StringTable
       node->callType = ParentCall;
    else
       node->callType = FunctionCall;
+   setDepth(node, listDepth(args));
    return node;
 }
 
@@ -224,6 +258,7 @@ SlotAccessNode* SlotAccessNode::alloc(ExprNode* objectExpr, ExprNode* arrayExpr,
    node->objectExpr = objectExpr;
    node->arrayExpr = arrayExpr;
    node->slotName = slotName;
+   setDepth(node, deepest(objectExpr, arrayExpr));
    return node;
 }
 
@@ -235,6 +270,7 @@ SlotAssignNode* SlotAssignNode::alloc(ExprNode* objectExpr, ExprNode* arrayExpr,
    node->arrayExpr = arrayExpr;
    node->slotName = slotName;
    node->valueExpr = valueExpr;
+   setDepth(node, deepest(objectExpr, arrayExpr, valueExpr));
    return node;
 }
 
@@ -249,6 +285,7 @@ SlotAssignOpNode* SlotAssignOpNode::alloc(ExprNode* objectExpr, StringTableEntry
    node->valueExpr = valueExpr;
    node->operand = 0;
    node->subType = TypeReqNone;
+   setDepth(node, deepest(objectExpr, arrayExpr, valueExpr));
    return node;
 }
 
@@ -265,6 +302,7 @@ ObjectDeclNode* ObjectDeclNode::alloc(ExprNode* classNameExpr, ExprNode* objectN
    node->subObjects = subObjects;
    node->structDecl = structDecl;
    node->failOffset = 0;
+   setDepth(node, getMax(deepest(classNameExpr, objectNameExpr), getMax(listDepth(argList), getMax(listDepth(slotDecls), listDepth(subObjects)))));
    return node;
 }
 
@@ -274,6 +312,7 @@ FloatBinaryExprNode* FloatBinaryExprNode::alloc(S32 op, ExprNode* left, ExprNode
    node->op = op;
    node->left = left;
    node->right = right;
+   setDepth(node, deepest(left, right));
    return node;
 }
 
@@ -285,6 +324,7 @@ IntBinaryExprNode* IntBinaryExprNode::alloc(S32 op, ExprNode* left, ExprNode* ri
    node->right = right;
    node->subType = TypeReqNone;
    node->operand = 0;
+   setDepth(node, deepest(left, right));
    return node;
 }
 
@@ -295,6 +335,7 @@ StreqExprNode* StreqExprNode::alloc(ExprNode* left, ExprNode* right, bool eq)
    node->left = left;
    node->right = right;
    node->eq = eq;
+   setDepth(node, deepest(left, right));
    return node;
 }
 
@@ -305,6 +346,7 @@ StrcatExprNode* StrcatExprNode::alloc(ExprNode* left, ExprNode* right, S32 appen
    node->left = left;
    node->right = right;
    node->appendChar = appendChar;
+   setDepth(node, deepest(left, right));
    return node;
 }
 
@@ -314,6 +356,7 @@ CommaCatExprNode* CommaCatExprNode::alloc(ExprNode* left, ExprNode* right)
    node->op = ',';
    node->left = left;
    node->right = right;
+   setDepth(node, deepest(left, right));
    return node;
 }
 

@@ -47,7 +47,6 @@ S32 BASGetCurrentLine();
    char* str;
    StmtNode* stmt;
    ExprNode* expr;
-   VarNode* var;
    IfStmtNode* ifnode;
    ObjectDeclNode* od;
    NodeList list;
@@ -105,7 +104,16 @@ script
 
 decl_list
    : %empty
-   | decl_list decl { Compiler::addStatement($2); }
+   | decl_list decl
+      {
+         // A tree deeper than the passes may walk is refused like a parse that outgrew its stack.
+         if (Compiler::isTreeTooDeep())
+         {
+            baserror("parser stack overflow");
+            YYABORT;
+         }
+         Compiler::addStatement($2);
+      }
    ;
 
 decl

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/opcodes.h"
 #include "core/dataChunker.h"
+#include "core/stream.h"
 #include "platform/platform.h"
 
 namespace
@@ -34,6 +35,7 @@ struct CompilerState
    StmtNode* statementList = nullptr;
    StmtNode* statementTail = nullptr;
    bool syntaxError = false;
+   bool treeTooDeep = false;
    ConsoleParser* currentParser = nullptr;
 
    U32 breakLineCount = 0;        // line entries counted or stored so far
@@ -55,21 +57,30 @@ DataChunker& arena()
 
 //------------------------------------------------------------------------------------------
 
-void CompilerStringTable::clearBuckets()
+void CompilerStringTable::rehash(U32 bucketCount)
 {
+   mBuckets.setSize(bucketCount);
    for (S32& b : mBuckets)
       b = -1;
+   for (U32 i = 0; i < mEntries.size(); i++)
+   {
+      S32& head = mBuckets[mEntries[i].hash & (bucketCount - 1)];
+      mEntries[i].nextInBucket = head;
+      head = S32(i);
+   }
 }
 
 U32 CompilerStringTable::add(const char* text, bool caseSens, bool tag)
 {
-   const U32 bucket = foldedHash(text) % BucketCount;
+   if (mBuckets.size() < 2 * (mEntries.size() + 1))
+      rehash(mBuckets.empty() ? 256 : mBuckets.size() * 2);
+   const U32 hash = foldedHash(text);
    // Newer entries sit at the front of a chain; the oldest match keeps the lowest offset.
    S32 found = -1;
-   for (S32 i = mBuckets[bucket]; i >= 0; i = mEntries[U32(i)].nextInBucket)
+   for (S32 i = mBuckets[hash & (mBuckets.size() - 1)]; i >= 0; i = mEntries[U32(i)].nextInBucket)
    {
       const Entry& e = mEntries[U32(i)];
-      if (e.tag != tag)
+      if (e.hash != hash || e.tag != tag)
          continue;
       const bool same = caseSens ? Platform::strcmp(e.string, text) == 0 : Platform::stricmp(e.string, text) == 0;
       if (same)
@@ -86,9 +97,11 @@ U32 CompilerStringTable::add(const char* text, bool caseSens, bool tag)
    e.len = length + 1;
    if (tag && e.len < 7)
       e.len = 7; // room for the byte 1 and a decimal tag id that replace the text at run time
+   e.hash = hash;
    e.tag = tag;
-   e.nextInBucket = mBuckets[bucket];
-   mBuckets[bucket] = S32(mEntries.size());
+   S32& head = mBuckets[hash & (mBuckets.size() - 1)];
+   e.nextInBucket = head;
+   head = S32(mEntries.size());
    mEntries.push_back(e);
    mTotalLen += e.len;
    return e.start;
@@ -111,7 +124,7 @@ U32 CompilerStringTable::addFloatString(F64 value)
 void CompilerStringTable::reset()
 {
    mEntries.clear();
-   clearBuckets();
+   mBuckets.clear();
    mTotalLen = 0;
 }
 
@@ -123,6 +136,25 @@ void CompilerStringTable::build(Vector<char>& out) const
       Platform::memset(&out[e.start], 0, e.len);
       Platform::strcpy(&out[e.start], e.string);
    }
+}
+
+void CompilerStringTable::write(Stream& stream) const
+{
+   stream.write(mTotalLen);
+   for (const Entry& e : mEntries)
+   {
+      const U32 length = U32(Platform::strlen(e.string));
+      stream.write(length, e.string);
+      for (U32 i = length; i < e.len; i++)
+         stream.write(U8(0));
+   }
+}
+
+void CompilerFloatTable::write(Stream& stream) const
+{
+   stream.write(mValues.size());
+   for (F64 value : mValues)
+      stream.write(value);
 }
 
 U32 CompilerFloatTable::add(F64 value)
@@ -168,6 +200,21 @@ U32 CompilerIdentTable::add(StringTableEntry name, U32 ip)
    ident.positions.push_back(ip);
    mSlots[slot] = S32(mIdents.size() - 1);
    return mIdents.size();
+}
+
+void CompilerIdentTable::write(Stream& stream) const
+{
+   stream.write(mIdents.size());
+   for (U32 i = mIdents.size(); i-- > 0;)
+   {
+      const CompiledIdent& ident = mIdents[i];
+      const Vector<U32>& positions = ident.positions;
+      stream.write(ident.offset);
+      stream.write(positions.size());
+      stream.write(positions[0]);
+      for (U32 p = positions.size(); p-- > 1;)
+         stream.write(positions[p]);
+   }
 }
 
 void CompilerIdentTable::reset()
@@ -309,6 +356,17 @@ void freeArena()
    arena().freeBlocks();
 }
 
+void noteTreeDepth(U32 depth)
+{
+   if (depth > MaxTreeDepth)
+      state().treeTooDeep = true;
+}
+
+bool isTreeTooDeep()
+{
+   return state().treeTooDeep;
+}
+
 void setSyntaxError()
 {
    state().syntaxError = true;
@@ -350,6 +408,7 @@ bool parse(const char* fileName, const char* text)
    resetTables();
    freeArena();
    s.syntaxError = false;
+   s.treeTooDeep = false;
    s.statementList = nullptr;
    s.statementTail = nullptr;
 

@@ -16,6 +16,7 @@
 #include "console/ast.h"
 
 struct ConsoleParser;
+class Stream;
 
 /// Strings of one table: every entry sits at a fixed byte offset of the built block.
 class CompilerStringTable
@@ -30,6 +31,8 @@ public:
    void reset();
    /// The byte block: every entry NUL-terminated at its offset (tagged entries padded to 7).
    void build(Vector<char>& out) const;
+   /// Compiled-file form: U32 total size, then every entry's reserved bytes in order.
+   void write(Stream& stream) const;
    U32 getTotalLen() const { return mTotalLen; }
 
 private:
@@ -38,21 +41,16 @@ private:
       char* string; // arena copy
       U32 start;
       U32 len;      // reserved bytes: strlen + 1, at least 7 for a tagged string
+      U32 hash;     // of the text folded to lower case
       bool tag;
       S32 nextInBucket; // entry index, -1 at the end
    };
-   enum
-   {
-      BucketCount = 256,
-   };
    Vector<Entry> mEntries;
-   S32 mBuckets[BucketCount];
+   Vector<S32> mBuckets; // first entry index per bucket, -1 for none; a power of 2, at least
+                         // half as many as entries
    U32 mTotalLen = 0;
 
-   void clearBuckets();
-
-public:
-   CompilerStringTable() { clearBuckets(); }
+   void rehash(U32 bucketCount);
 };
 
 class CompilerFloatTable
@@ -62,6 +60,8 @@ public:
    U32 add(F64 value);
    void reset() { mValues.clear(); }
    void build(Vector<F64>& out) const { out = mValues; }
+   /// Compiled-file form: U32 count, then the values.
+   void write(Stream& stream) const;
    U32 getCount() const { return mValues.size(); }
 
 private:
@@ -83,6 +83,10 @@ public:
    /// Records that the word at ip names name; the identifier's 1-based index.
    U32 add(StringTableEntry name, U32 ip);
    void reset();
+   /// Compiled-file form: U32 identifier count, then per identifier (newest first) its U32
+   /// global string offset, U32 position count and the positions (the first one recorded,
+   /// then the others newest first). The code words at those positions are written as 0.
+   void write(Stream& stream) const;
    const Vector<CompiledIdent>& getIdents() const { return mIdents; }
 
 private:
@@ -142,6 +146,15 @@ U32 compileBlock(StmtNode* block, U32* codeStream, U32 ip, U32 continuePoint, U3
 /// Arena of the syntax tree and literal copies; freed whole between compilations.
 void* consoleAlloc(U32 size);
 void freeArena();
+
+/// Deepest expression tree the passes are asked to walk, as deep as the parser's own stack
+/// allows nesting; left-associative chains (a + b + c ...) are refused beyond it too.
+const U32 MaxTreeDepth = 10000;
+/// Records the depth of a new node; a tree deeper than MaxTreeDepth is remembered until the
+/// grammar asks.
+void noteTreeDepth(U32 depth);
+/// True once a node deeper than MaxTreeDepth was built in this parse.
+bool isTreeTooDeep();
 
 // Parse results.
 void setSyntaxError();

@@ -1,11 +1,12 @@
-// The script branch of running a namespace entry. Script functions run in the interpreter;
-// a build without it reports the call as an error and yields "", the result of any failed call.
-#include "console/console.h"
+// The script branch of running a namespace entry: the function's code block runs in the
+// interpreter from the function's offset, in a new frame, with the entry's namespace and
+// package. An entry without code (declared without a body) yields "".
+#include "console/codeBlock.h"
 #include "console/namespace.h"
 
 const char* Namespace::Entry::executeScript(S32 argc, const char** argv)
 {
-   Con::errorf(ConsoleLogEntry::Script, "Namespace::Entry::executeScript - %s: no interpreter to run it.",
-               mFunctionName);
-   return "";
+   if (!mCode || !mFunctionOffset)
+      return "";
+   return mCode->exec(mFunctionOffset, argv[0], mNamespace, U32(argc), argv, false, mPackage, -1);
 }

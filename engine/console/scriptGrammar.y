@@ -41,7 +41,6 @@ const ScanSource& CMDGetScanSource();
    char* str;
    StmtNode* stmt;
    ExprNode* expr;
-   VarNode* var;
    IfStmtNode* ifnode;
    ObjectDeclNode* od;
    NodeList list;
@@ -102,7 +101,16 @@ script
 
 decl_list
    : %empty
-   | decl_list decl { Compiler::addStatement($2); }
+   | decl_list decl
+      {
+         // A tree deeper than the passes may walk is refused like a parse that outgrew its stack.
+         if (Compiler::isTreeTooDeep())
+         {
+            cmderror("parser stack overflow");
+            YYABORT;
+         }
+         Compiler::addStatement($2);
+      }
    ;
 
 decl

@@ -162,7 +162,7 @@ bool FileStream::_read(U32 n, void* dst)
       mBufferPosition += n;
       return true;
    }
-   if (!hasCapability(StreamRead))
+   if (!(mCapabilities & StreamRead))
    {
       setStatus(StreamIllegalCall);
       return false;
@@ -233,7 +233,7 @@ bool FileStream::_read(U32 n, void* dst)
 
 bool FileStream::_write(U32 n, const void* src)
 {
-   if (!hasCapability(StreamWrite))
+   if (!(mCapabilities & StreamWrite))
    {
       setStatus(StreamIllegalCall);
       return false;

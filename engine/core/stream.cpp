@@ -1,5 +1,6 @@
 // The typed helpers of Stream, all built on the raw _read/_write of the kind.
 #include "core/stream.h"
+#include "core/color.h"
 #include "platform/platform.h"
 #include "math/mPoint.h"
 
@@ -119,6 +120,37 @@ void Stream::writeLine(const U8* text)
 {
    _write(U32(Platform::strlen(reinterpret_cast<const char*>(text))), text);
    _write(2, "\r\n");
+}
+
+bool Stream::writeColorI(const ColorI& c)
+{
+   const bool r = write(c.red);
+   const bool g = write(c.green);
+   const bool b = write(c.blue);
+   const bool a = write(c.alpha);
+   return r || g || b || a;
+}
+
+bool Stream::readColorI(ColorI* c)
+{
+   const bool r = read(&c->red);
+   const bool g = read(&c->green);
+   const bool b = read(&c->blue);
+   const bool a = read(&c->alpha);
+   return r || g || b || a;
+}
+
+bool Stream::writeColorF(const ColorF& c)
+{
+   return writeColorI(c.toColorI());
+}
+
+bool Stream::readColorF(ColorF* c)
+{
+   ColorI bytes;
+   const bool ok = readColorI(&bytes);
+   *c = bytes.toColorF();
+   return ok;
 }
 
 bool Stream::writePoint3F(const Point3F& p)

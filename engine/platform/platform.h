@@ -61,8 +61,13 @@ size_t strcspn(const char* s, const char* reject);
 char* strstr(char* s, const char* find);
 const char* strstr(const char* s, const char* find);
 char* strtok(char* s, const char* delim);
+/// Decimal text to integer: leading blanks, a sign, digits; a value beyond the S32 range
+/// saturates; no digits give 0.
 S32 atoi(const char* s);
-F32 atof(const char* s);
+/// Decimal text to float: blanks, sign, digits, '.', exponent; hexadecimal forms, "inf" and
+/// "nan" read as their leading decimal part (0). Too large values give +-inf.
+F64 atod(const char* s);
+F32 atof(const char* s); ///< atod, rounded to F32 (+-inf beyond its range)
 bool atob(const char* s); ///< "true" in any case, else the number is not 0
 bool isalnum(S32 c);
 bool isalpha(S32 c);

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,8 +106,71 @@ char* strstr(char* s, const char* find) { return std::strstr(s, find); }
 const char* strstr(const char* s, const char* find) { return std::strstr(s, find); }
 char* strtok(char* s, const char* delim) { return std::strtok(s, delim); }
 
-S32 atoi(const char* s) { return S32(std::atoi(s)); }
-F32 atof(const char* s) { return F32(std::atof(s)); }
+S32 atoi(const char* s)
+{
+   while (isspace(U8(*s)))
+      s++;
+   const bool negative = *s == '-';
+   if (*s == '-' || *s == '+')
+      s++;
+   S64 value = 0;
+   const S64 limit = negative ? S64(2147483648LL) : S64(2147483647LL);
+   for (; *s >= '0' && *s <= '9'; s++)
+   {
+      value = value * 10 + (*s - '0');
+      if (value >= limit)
+      {
+         value = limit;
+         break;
+      }
+   }
+   return S32(negative ? -value : value);
+}
+
+F64 atod(const char* s)
+{
+   const char* p = s;
+   while (isspace(U8(*p)))
+      p++;
+   const bool negative = *p == '-';
+   if (*p == '-' || *p == '+')
+      p++;
+   // Only a decimal number: strtod would also read hexadecimal, "inf" and "nan".
+   const bool digitFirst = (*p >= '0' && *p <= '9') || (*p == '.' && p[1] >= '0' && p[1] <= '9');
+   if (!digitFirst)
+      return 0.0;
+   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+      return negative ? -0.0 : 0.0;
+
+   // Digits with an optional fraction and at most 15 significant digits in all: the mantissa
+   // and the power of ten are exact doubles, so one division rounds exactly as strtod does.
+   static const F64 powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+   U64 mantissa = 0;
+   U32 digits = 0, fraction = 0;
+   const char* q = p;
+   for (; *q >= '0' && *q <= '9' && digits < 16; q++, digits++)
+      mantissa = mantissa * 10 + U64(*q - '0');
+   if (*q == '.')
+      for (q++; *q >= '0' && *q <= '9' && digits < 16; q++, digits++, fraction++)
+         mantissa = mantissa * 10 + U64(*q - '0');
+   const bool plain = digits <= 15 && !(*q >= '0' && *q <= '9') && *q != 'e' && *q != 'E' && *q != '.';
+   if (plain)
+   {
+      const F64 value = F64(mantissa) / powers[fraction];
+      return negative ? -value : value;
+   }
+   return std::strtod(s, nullptr);
+}
+
+F32 atof(const char* s)
+{
+   const F64 value = atod(s);
+   if (value > 3.4028234663852886e38)
+      return HUGE_VALF;
+   if (value < -3.4028234663852886e38)
+      return -HUGE_VALF;
+   return F32(value);
+}
 bool atob(const char* s)
 {
    if (!strcasecmp(s, "true"))

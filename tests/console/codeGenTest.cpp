@@ -1,4 +1,5 @@
 #include "compilerTestUtil.h"
+#include "core/memStream.h"
 
 namespace
 {
@@ -545,4 +546,231 @@ TEST_F(CodeGenTest, EmptyTextIsOneReturn)
 {
    EXPECT_EQ(compile(""), "0 RETURN\n");
    EXPECT_EQ(mCode.getLineBreakPairCount(), 0u);
+}
+
+TEST_F(CodeGenTest, TablesWriteTheCompiledFileForm)
+{
+   ASSERT_TRUE(Compiler::parse(nullptr, "%v = 'tg' @ 2.5; %w = %v; %v = 1;"));
+   ASSERT_TRUE(Compiler::generate(mCode));
+   std::vector<U8> bytes(1024);
+   MemStream stream(U32(bytes.size()), bytes.data());
+   Compiler::getGlobalStringTable().write(stream);
+   Compiler::getGlobalFloatTable().write(stream);
+   Compiler::getIdentTable().write(stream);
+   const U32 written = stream.getPosition();
+   Compiler::resetTables();
+   Compiler::freeArena();
+
+   MemStream in(written, bytes.data());
+   U32 size = 0;
+   ASSERT_TRUE(in.read(&size));
+   ASSERT_EQ(size, mCode.globalStrings.size());
+   std::vector<char> strings(size);
+   ASSERT_TRUE(in.read(size, strings.data()));
+   EXPECT_EQ(0, memcmp(strings.data(), mCode.globalStrings.address(), size));
+   U32 floats = 1;
+   ASSERT_TRUE(in.read(&floats));
+   EXPECT_EQ(floats, 0u);
+
+   // Identifiers newest first; positions: the first recorded, then the rest newest first.
+   U32 count = 0;
+   ASSERT_TRUE(in.read(&count));
+   ASSERT_EQ(count, mCode.identifiers.size());
+   for (U32 i = count; i-- > 0;)
+   {
+      const CompiledIdent& ident = mCode.identifiers[i];
+      U32 offset = 0, positions = 0;
+      ASSERT_TRUE(in.read(&offset));
+      ASSERT_TRUE(in.read(&positions));
+      EXPECT_EQ(offset, ident.offset);
+      ASSERT_EQ(positions, ident.positions.size());
+      std::vector<U32> order = {ident.positions[0]};
+      for (U32 p = ident.positions.size(); p-- > 1;)
+         order.push_back(ident.positions[p]);
+      for (U32 expected : order)
+      {
+         U32 pos = 0;
+         ASSERT_TRUE(in.read(&pos));
+         EXPECT_EQ(pos, expected);
+      }
+   }
+   EXPECT_EQ(in.getPosition(), written);
+}
+
+TEST_F(CodeGenTest, TreesDeeperThanTheParserStackAreRefused)
+{
+   // Left-associative chains never fill the parser stack, but the passes recurse per level.
+   std::string text = "%a = 1;\n%b = 1";
+   for (U32 i = 0; i < Compiler::MaxTreeDepth; i++)
+      text += " @ %c";
+   text += ";\n%d = 1;";
+   EXPECT_FALSE(Compiler::parse(nullptr, text.c_str()));
+   EXPECT_EQ(lines(), std::vector<std::string>({"parser stack overflow"}));
+   ASSERT_NE(Compiler::getStatementList(), nullptr);
+   EXPECT_EQ(Compiler::getStatementList()->next, nullptr);
+
+   std::string deepButAllowed = "%a = 1";
+   for (U32 i = 2; i < Compiler::MaxTreeDepth - 1; i++)
+      deepButAllowed += " @ %c";
+   deepButAllowed += ";";
+   EXPECT_TRUE(Compiler::parse(nullptr, deepButAllowed.c_str()));
+   EXPECT_TRUE(Compiler::generate(mCode));
+}
+
+namespace
+{
+/// Random programs of the "cs" grammar, built from a fixed seed: every node kind in many
+/// combinations and every type request, to hold the size pass to the emit pass.
+class ProgramGenerator
+{
+public:
+   explicit ProgramGenerator(U32 seed) : mState(seed) {}
+
+   std::string program(U32 statements)
+   {
+      std::string out;
+      for (U32 i = 0; i < statements; i++)
+      {
+         if (next(4) == 0)
+            out += "function f" + std::to_string(next(50)) + "(%a, %b) " + block(3, false) + "\n";
+         else
+            out += statement(3, false) + "\n";
+      }
+      return out;
+   }
+
+private:
+   U32 next(U32 n)
+   {
+      mState = mState * 1664525u + 1013904223u;
+      return (mState >> 8) % n;
+   }
+
+   std::string var() { return next(2) ? "%v" + std::to_string(next(4)) : "$g" + std::to_string(next(3)); }
+
+   std::string expr(U32 depth)
+   {
+      static const char* const binaries[] = {"+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", "<", ">", "<=",
+                                             ">=", "==", "!=", "&&", "||", "$=", "!$=", "@", "NL", "TAB", "SPC"};
+      if (depth == 0)
+      {
+         switch (next(7))
+         {
+         case 0: return std::to_string(next(300));
+         case 1: return "1.5";
+         case 2: return "\"s" + std::to_string(next(3)) + "\"";
+         case 3: return "'t'";
+         case 4: return "ident";
+         case 5: return var() + "[" + std::to_string(next(3)) + ", " + var() + "]";
+         default: return var();
+         }
+      }
+      switch (next(12))
+      {
+      case 0: return "(" + expr(depth - 1) + " " + binaries[next(24)] + " " + expr(depth - 1) + ")";
+      case 1: return "-(" + expr(depth - 1) + ")";
+      case 2: return "!" + expr(depth - 1);
+      case 3: return "~" + expr(depth - 1);
+      case 4: return "(" + expr(depth - 1) + " ? " + expr(depth - 1) + " : " + expr(depth - 1) + ")";
+      case 5: return "fn(" + expr(depth - 1) + ", " + expr(depth - 1) + ")";
+      case 6: return "(" + expr(depth - 1) + ").field";
+      case 7: return "(" + expr(depth - 1) + ").m(" + expr(depth - 1) + ")";
+      case 8: return "(" + var() + " = " + expr(depth - 1) + ")";
+      case 9: return "(" + var() + " += " + expr(depth - 1) + ")";
+      case 10: return "new SimObject(" + expr(depth - 1) + ") { f = " + expr(depth - 1) + "; }";
+      default: return expr(0);
+      }
+   }
+
+   std::string block(U32 depth, bool inLoop)
+   {
+      std::string out = "{ ";
+      for (U32 i = next(3); i > 0; i--)
+         out += statement(depth - 1, inLoop) + " ";
+      return out + "}";
+   }
+
+   std::string statement(U32 depth, bool inLoop)
+   {
+      if (depth == 0)
+         return var() + " = " + expr(2) + ";";
+      switch (next(11))
+      {
+      case 0: return "if (" + expr(2) + ") " + block(depth, inLoop) + " else " + block(depth, inLoop);
+      case 1: return "while (" + expr(2) + ") " + block(depth, true);
+      case 2: return "for (" + var() + " = 0; " + expr(1) + "; " + var() + "++) " + block(depth, true);
+      case 3: return "do " + block(depth, true) + " while (" + expr(1) + ")";
+      case 4:
+         return "switch" + std::string(next(2) ? "$" : "") + " (" + expr(1) + ") { case " + expr(1) + " or " +
+                expr(0) + ": " + statement(depth - 1, inLoop) + " default: " + statement(depth - 1, inLoop) + " }";
+      case 5: return inLoop ? "break;" : "continue;";
+      case 6: return "return " + expr(2) + ";";
+      case 7: return "(" + expr(1) + ").slot[" + expr(1) + "] = " + expr(2) + ";";
+      case 8: return "(" + expr(1) + ").slot *= " + expr(1) + ";";
+      case 9: return "new ScriptObject(N" + std::to_string(next(9)) + " : P, " + expr(1) + ") { a = " + expr(1) +
+                     "; b[1] = 2; new SimObject() { c = " + expr(1) + "; }; };";
+      default: return "echo(" + expr(3) + ");";
+      }
+   }
+
+   U32 mState;
+};
+} // namespace
+
+TEST_F(CodeGenTest, RandomProgramsSizeAndEmitAgree)
+{
+   for (U32 seed = 1; seed <= 300; seed++)
+   {
+      const std::string text = ProgramGenerator(seed).program(6);
+      ASSERT_TRUE(Compiler::parse("random.cs", text.c_str())) << text;
+      ASSERT_TRUE(Compiler::generate(mCode)) << text;
+      // Every jump stays inside the code.
+      for (U32 ip = 0; ip < mCode.getCodeSize();)
+      {
+         const U32 op = mCode.code[ip];
+         ASSERT_LT(op, U32(Opcode::Count)) << text;
+         if (op >= Opcode::JUMP_IF_FLOAT_ZERO && op <= Opcode::JUMP)
+            EXPECT_LT(mCode.code[ip + 1], mCode.getCodeSize()) << text;
+         const S32 operands = Opcode::getOperandCount(op);
+         ip += 1 + (operands < 0 ? Opcode::DeclareFunctionFixedOperands + mCode.code[ip + 6] : U32(operands));
+      }
+   }
+}
+
+TEST_F(CodeGenTest, MangledTextNeverBreaksTheCompiler)
+{
+   const std::string base = ProgramGenerator(7).program(8);
+   U32 state = 12345;
+   for (U32 round = 0; round < 400; round++)
+   {
+      std::string text = base;
+      for (U32 edits = 1 + round % 5; edits > 0; edits--)
+      {
+         state = state * 1664525u + 1013904223u;
+         const U32 pos = (state >> 8) % text.size();
+         const char bytes[] = "{}();:,.\"'\\/*%$@=<>!~?x1 \n";
+         text[pos] = bytes[(state >> 20) % (sizeof(bytes) - 1)];
+      }
+      sLines().clear();
+      Compiler::parse("mangled.cs", text.c_str());
+      EXPECT_TRUE(Compiler::generate(mCode)) << text;
+   }
+}
+
+TEST_F(CodeGenTest, BasIdentifierEIsAStringWorthZero)
+{
+   // "e+5" is a float constant in "cs" but the identifier e plus 5 in "bas".
+   EXPECT_EQ(compile("%a = e+5", "t.bas"), "0 LOAD_FLOAT_CONSTANT 5\n"
+                                           "2 LOAD_FLOAT_CONSTANT 0\n"
+                                           "4 FLOAT_ADD\n"
+                                           "5 SELECT_OR_CREATE_VARIABLE %a\n"
+                                           "7 STORE_VARIABLE_FLOAT\n"
+                                           "8 FLOAT_TO_NONE\n"
+                                           "9 RETURN\n");
+   EXPECT_TRUE(printed("t.bas (1): string always evaluates to 0."));
+}
+
+TEST_F(CodeGenTest, TagDereferenceYieldsItsOperand)
+{
+   EXPECT_EQ(compile("%a = *%b;"), compile("%a = %b;"));
 }

@@ -1,0 +1,141 @@
+// CodeBlock: one compiled unit of script, the code words of one file or one evaluated text
+// with its string and float tables, line table and break list. Blocks come from compiling a
+// source into a compiled file (".dso", version 36), from reading such a file back, or from
+// compiling a text straight into memory and running it at once; the loaded ones stay in one
+// global list by file name, newest first.
+//
+// Code words never hold addresses: a word that names something (variable, field, function,
+// namespace, package, argument or parent) is a 1-based index into the block's identifier
+// table, and a resolved function call names a slot of the block's call-site table. In a
+// compiled file those words are 0 and the identifier records say which name goes where.
+// A file is checked whole before anything of it runs: every size, table offset, float index,
+// identifier position, jump target and function bound must lie inside what the file holds, so
+// a corrupt or hostile file is refused with a console error instead of being run.
+//
+// A block dies with its last reference: each run in progress and each script function that
+// it declared holds one.
+#pragma once
+
+#include "console/namespace.h"
+#include "core/stringTable.h"
+#include "core/vector.h"
+#include "platform/types.h"
+
+class Stream;
+struct CompiledCode;
+
+class CodeBlock
+{
+public:
+   enum
+   {
+      Version = 36,              ///< of the compiled file format
+      FileLineBufferSize = 256,
+      /// Line words hold (line << 8) | the opcode at the entry's ip once the break list exists.
+      LineShift = 8,
+   };
+
+   /// A function call site: the namespace it names and the entry it resolved to, valid while
+   /// the namespaces' lookup sequence has not moved.
+   struct CallSite
+   {
+      StringTableEntry nameSpace;
+      Namespace::Entry* entry;
+      S32 sequence;
+   };
+
+   StringTableEntry name = nullptr; ///< file name; null for nameless text
+   char* globalStrings = nullptr;   ///< freed after the top-level code has run
+   char* functionStrings = nullptr;
+   U32 globalStringsSize = 0;
+   U32 functionStringsSize = 0;
+   F64* globalFloats = nullptr;     ///< freed with globalStrings
+   F64* functionFloats = nullptr;
+   U32 globalFloatCount = 0;
+   U32 functionFloatCount = 0;
+   U32 codeSize = 0;
+   U32* code = nullptr;             ///< codeSize words, then the line table
+   S32 refCount = 0;
+   U32 lineBreakPairCount = 0;
+   U32* lineBreakPairs = nullptr;   ///< (line word, ip) per entry, inside the code allocation
+   U32 breakListSize = 0;
+   U32* breakList = nullptr;        ///< (skip, run) pairs of breakable lines
+   CodeBlock* nextFile = nullptr;
+   StringTableEntry modPath;        ///< the name's text before its first '/'; "" when none
+   Vector<StringTableEntry> identifiers; ///< code word k > 0 at a naming position is identifiers[k - 1]
+   Vector<CallSite> callSites;           ///< operand of a resolved function CALL: slot + 1
+
+   CodeBlock();
+   ~CodeBlock();
+   CodeBlock(const CodeBlock&) = delete;
+   CodeBlock& operator=(const CodeBlock&) = delete;
+
+   /// Compiles text into the compiled file codeFileName (written to a temporary file and
+   /// renamed into place). False, with no file written, on a syntax error or when the file
+   /// cannot be written. The block keeps the code but is neither listed nor run.
+   bool compile(const char* codeFileName, StringTableEntry fileName, const char* text);
+   /// Reads the body of a compiled file (after its version) and enters the block in the
+   /// global list. False, with a console error and nothing listed, when the file is corrupt.
+   bool read(StringTableEntry fileName, Stream& stream);
+   /// Compiles text into this block and runs it; the run's result, or "" when nothing could
+   /// be compiled (the block is then deleted).
+   const char* compileExec(StringTableEntry fileName, const char* text, bool noCalls, S32 setFrame = -1);
+   /// Runs code from ip: top-level code (argv null, ip 0) or a script function (argv[0] the
+   /// called name, ip right behind its DECLARE_FUNCTION). The text current on the string
+   /// stack when the run ends, valid until the string stack changes.
+   const char* exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
+                    bool noCalls, StringTableEntry packageName, S32 setFrame = -1);
+
+   /// Writes a compiled result as a compiled file body behind the version.
+   static bool writeCode(Stream& stream, const CompiledCode& compiled);
+
+   /// "%s (%d)": the name ("<input>" without one) and the line of ip; valid until the next call.
+   const char* getFileLine(U32 ip) const;
+   void findBreakLine(U32 ip, U32& line, U32& instruction) const;
+   /// The first line entry at or after line; 0 when none.
+   U32 findFirstBreakLine(U32 line) const;
+   bool setBreakpoint(U32 line);
+   void clearBreakpoint(U32 line);
+   void setAllBreaks();
+   void clearAllBreaks();
+   /// "var a, var b" for the function whose arguments follow its DECLARE_FUNCTION at ip.
+   void getFunctionArgs(char* buffer, U32 size, U32 ip) const;
+
+   StringTableEntry getIdent(U32 word) const { return word && word <= identifiers.size() ? identifiers[word - 1] : nullptr; }
+
+   void incRefCount() { refCount++; }
+   /// Drops a reference; the block is deleted when it held the last one.
+   void decRefCount();
+
+   static CodeBlock* getCodeBlockList() { return smCodeBlockList; }
+   static CodeBlock* find(StringTableEntry name);
+   /// The name of the block that is running, or null.
+   static StringTableEntry getCurrentFileName();
+   static CodeBlock* getCurrentBlock() { return smCurrentCodeBlock; }
+   static void setCurrentBlock(CodeBlock* block) { smCurrentCodeBlock = block; }
+
+private:
+   /// Takes over a compilation's tables and code (identifiers as indices).
+   void takeCode(const CompiledCode& compiled);
+   /// Checks the code against the tables and turns function call sites into slots.
+   bool prepareCode(const char* source);
+   void allocCode(U32 words, U32 lineEntries);
+   void setName(StringTableEntry fileName);
+   void addToCodeList();
+   void removeFromCodeList();
+   void calcBreakList();
+   void freeGlobalTables();
+
+   // Opcodes with their own procedure (calls, declarations, objects); ip is the position of
+   // the first operand and moves past what the opcode consumed.
+   void declareFunction(U32 ip, bool noCalls);
+   void callFunction(U32& ip, const char* functionName, Namespace* thisNamespace, bool noCalls);
+   void newObject(U32& ip, bool noCalls);
+   void registerObject(U32& ip);
+   void failObject(U32& ip);
+   static void finishObject();
+
+   static CodeBlock* smCodeBlockList;
+   static CodeBlock* smCurrentCodeBlock;
+};
+

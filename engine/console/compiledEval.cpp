@@ -1,0 +1,691 @@
+#include "console/compiledEval.h"
+#include "console/codeBlock.h"
+#include "console/console.h"
+#include "console/namespace.h"
+#include "console/opcodes.h"
+#include "console/stringStack.h"
+#include "console/variableDictionary.h"
+#include "platform/platform.h"
+#include "sim/netStringTable.h"
+#include <cmath>
+#include <cstdio>
+
+ScriptObjectHooks gScriptObjectHooks = {};
+
+namespace Interpreter
+{
+Registers gRegisters;
+}
+
+namespace
+{
+using namespace Interpreter;
+
+Registers& gReg = gRegisters;
+
+/// What a run restores when it unwinds after a script error.
+struct RunMark
+{
+   U32 intTop, floatTop, start, len, startStackSize, frameStackSize, creationTop, frames;
+   SimObject* newObject;
+
+   RunMark()
+      : intTop(gReg.intTop), floatTop(gReg.floatTop), start(gStringStack.mStart), len(gStringStack.mLen),
+        startStackSize(gStringStack.mStartStackSize), frameStackSize(gStringStack.mFrameStackSize),
+        creationTop(gReg.creationTop), frames(gEvalState.stack.size()), newObject(gReg.newObject)
+   {
+   }
+
+   void restore() const
+   {
+      gReg.intTop = intTop;
+      gReg.floatTop = floatTop;
+      gStringStack.mStart = start;
+      gStringStack.mStartStackSize = startStackSize;
+      gStringStack.mFrameStackSize = frameStackSize;
+      gStringStack.setStringValue("");
+      gReg.creationTop = creationTop;
+      gReg.newObject = newObject;
+      while (gEvalState.stack.size() > frames)
+         gEvalState.popFrame();
+   }
+};
+
+bool warnUndefined()
+{
+   return gWarnUndefinedScriptVariables;
+}
+
+const char* fieldArray()
+{
+   return gReg.curFieldArray;
+}
+
+const char* getField()
+{
+   if (!gReg.curObject || !gScriptObjectHooks.getDataField)
+      return nullptr;
+   return gScriptObjectHooks.getDataField(gReg.curObject, gReg.curField, fieldArray());
+}
+
+void setField(const char* value)
+{
+   if (gReg.curObject && gScriptObjectHooks.setDataField)
+      gScriptObjectHooks.setDataField(gReg.curObject, gReg.curField, fieldArray(), value);
+}
+
+SimObject* findObject(const char* name)
+{
+   return gScriptObjectHooks.findObject ? gScriptObjectHooks.findObject(name) : nullptr;
+}
+
+VariableDictionary* topFrame()
+{
+   return gEvalState.stack.empty() ? nullptr : gEvalState.stack.last();
+}
+
+VariableDictionary::Entry* selectVariable(StringTableEntry name, bool create)
+{
+   if (name[0] == '$')
+      return create ? gEvalState.globalVars.add(name) : gEvalState.globalVars.lookup(name);
+   VariableDictionary* frame = topFrame();
+   if (!frame)
+   {
+      if (create)
+         Con::warnf(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s", name);
+      return nullptr;
+   }
+   return create ? frame->add(name) : frame->lookup(name);
+}
+
+void reportUndefined(StringTableEntry name)
+{
+   if (warnUndefined())
+      Con::warnf(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name);
+}
+
+const char* tagString(char* strings, U32 stringsSize, U32 offset)
+{
+   char* text = strings + offset;
+   if (text[0] != 1)
+   {
+      if (!gNetStringTable)
+         NetStringTable::create();
+      const U32 id = gNetStringTable->addString(text);
+      // The compiler reserves at least 7 bytes for a tagged string; never write past the table.
+      const U32 room = stringsSize - offset - 1 < 7 ? stringsSize - offset - 1 : 7;
+      std::snprintf(text + 1, room, "%d", S32(id));
+      text[0] = 1;
+   }
+   return text;
+}
+
+void traceEnter(const char* functionName, Namespace* thisNamespace, StringTableEntry packageName, U32 argc,
+                const char** argv)
+{
+   char buffer[TraceBufferSize];
+   U32 used = 0;
+   auto append = [&](const char* text) {
+      while (*text && used < sizeof(buffer) - 1)
+         buffer[used++] = *text++;
+   };
+   append("Entering ");
+   if (packageName)
+   {
+      append("[");
+      append(packageName);
+      append("]");
+   }
+   if (thisNamespace && thisNamespace->mName)
+   {
+      append(thisNamespace->mName);
+      append("::");
+   }
+   append(functionName);
+   append("(");
+   for (U32 i = 1; i < argc; i++)
+   {
+      append(argv[i]);
+      if (i + 1 < argc)
+         append(", ");
+   }
+   append(")");
+   buffer[used] = 0;
+   Con::printf("%s", buffer);
+}
+
+void traceLeave(const char* functionName, Namespace* thisNamespace, StringTableEntry packageName)
+{
+   const bool named = thisNamespace && thisNamespace->mName;
+   Con::printf("Leaving %s%s%s%s%s%s() - return %s", packageName ? "[" : "", packageName ? packageName : "",
+               packageName ? "]" : "", named ? thisNamespace->mName : "", named ? "::" : "", functionName,
+               gStringStack.getStringValue());
+}
+} // namespace
+
+namespace Interpreter
+{
+void raiseScriptError(const CodeBlock* block, U32 ip, const char* what)
+{
+   if (gReg.abort)
+      return;
+   Con::errorf(ConsoleLogEntry::Script, "%s: %s; the script is stopped.", block->getFileLine(ip), what);
+   gReg.abort = true;
+}
+
+S64 floatToInt(F64 value)
+{
+   if (value != value)
+      return 0;
+   if (value >= 9223372036854775807.0)
+      return S64(9223372036854775807LL);
+   if (value <= -9223372036854775808.0)
+      return S64(-9223372036854775807LL - 1);
+   return S64(value);
+}
+
+F32 toF32(F64 value)
+{
+   if (value > 3.4028234663852886e38)
+      return HUGE_VALF;
+   if (value < -3.4028234663852886e38)
+      return -HUGE_VALF;
+   return F32(value);
+}
+
+U32 getCallDepth()
+{
+   return gReg.callDepth;
+}
+
+bool isAborting()
+{
+   return gReg.abort;
+}
+} // namespace Interpreter
+
+const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
+                            bool noCalls, StringTableEntry packageName, S32 setFrame)
+{
+   if (gReg.callDepth >= MaxCallDepth)
+   {
+      raiseScriptError(this, ip, "call depth limit reached");
+      gStringStack.setStringValue("");
+      return gStringStack.getStringValue();
+   }
+   const RunMark mark;
+   gReg.callDepth++;
+   incRefCount();
+   gStringStack.mArgumentOffset = 0;
+
+   char* strings;
+   U32 stringsSize;
+   const F64* floats;
+   bool popFrame = false;
+   const bool isCall = argv != nullptr;
+   if (isCall)
+   {
+      const U32 declared = code[ip + 5];
+      const U32 used = argc - 1 < declared ? argc - 1 : declared;
+      if (gEvalState.traceOn)
+         traceEnter(getIdent(code[ip]), thisNamespace, packageName, argc, argv);
+      gEvalState.pushFrame(getIdent(code[ip]), thisNamespace);
+      popFrame = true;
+      VariableDictionary* frame = gEvalState.stack.last();
+      for (U32 i = 0; i < used; i++)
+      {
+         const StringTableEntry varName = getIdent(code[ip + 6 + i]);
+         if (!varName)
+            continue;
+         VariableDictionary::Entry* var = varName[0] == '$' ? gEvalState.globalVars.add(varName) : frame->add(varName);
+         var->setStringValue(argv[i + 1]);
+      }
+      ip += 6 + declared;
+      strings = functionStrings;
+      stringsSize = functionStringsSize;
+      floats = functionFloats;
+   }
+   else
+   {
+      strings = globalStrings;
+      stringsSize = globalStringsSize;
+      floats = globalFloats;
+      if (setFrame < 0)
+      {
+         gEvalState.pushFrame(nullptr, nullptr);
+         popFrame = true;
+      }
+      else if (!gEvalState.stack.empty())
+      {
+         gEvalState.pushFrameRef(S32(gEvalState.stack.size()) - 1 - setFrame);
+         popFrame = true;
+      }
+   }
+
+   CodeBlock* const savedBlock = smCurrentCodeBlock;
+   smCurrentCodeBlock = this;
+   if (name)
+   {
+      Con::gCurrentFile = name;
+      Con::gCurrentRoot = modPath;
+   }
+
+   U32* const words = code;
+   S64* const istack = gReg.intStack;
+   F64* const fstack = gReg.floatStack;
+   U32& itop = gReg.intTop;
+   U32& ftop = gReg.floatTop;
+   StringStack& ss = gStringStack;
+   VariableDictionary::Entry* var = nullptr;
+
+// Stack access with bounds: a run that would leave a stack stops with a script error.
+#define NEED_INT(n)                                                  \
+   if (itop < (n))                                                   \
+   {                                                                 \
+      raiseScriptError(this, ip - 1, "integer stack underflow");     \
+      break;                                                         \
+   }
+#define NEED_FLOAT(n)                                                \
+   if (ftop < (n))                                                   \
+   {                                                                 \
+      raiseScriptError(this, ip - 1, "float stack underflow");       \
+      break;                                                         \
+   }
+#define ROOM_INT()                                                   \
+   if (itop >= StackSize - 1)                                        \
+   {                                                                 \
+      raiseScriptError(this, ip - 1, "integer stack overflow");      \
+      break;                                                         \
+   }
+#define ROOM_FLOAT()                                                 \
+   if (ftop >= StackSize - 1)                                        \
+   {                                                                 \
+      raiseScriptError(this, ip - 1, "float stack overflow");        \
+      break;                                                         \
+   }
+#define INT_BINARY(expr)                                             \
+   {                                                                 \
+      NEED_INT(2);                                                   \
+      const S64 left = istack[itop];                                 \
+      const S64 right = istack[itop - 1];                            \
+      istack[--itop] = (expr);                                       \
+      break;                                                         \
+   }
+#define FLOAT_COMPARE(op)                                            \
+   {                                                                 \
+      NEED_FLOAT(2);                                                 \
+      ROOM_INT();                                                    \
+      const F64 left = fstack[ftop];                                 \
+      const F64 right = fstack[ftop - 1];                            \
+      ftop -= 2;                                                     \
+      istack[++itop] = left op right;                                \
+      break;                                                         \
+   }
+#define FLOAT_BINARY(op)                                             \
+   {                                                                 \
+      NEED_FLOAT(2);                                                 \
+      const F64 left = fstack[ftop];                                 \
+      const F64 right = fstack[ftop - 1];                            \
+      fstack[--ftop] = left op right;                                \
+      break;                                                         \
+   }
+
+   for (;;)
+   {
+      if (gReg.abort | ss.mOverflow)
+      {
+         if (ss.mOverflow)
+         {
+            ss.mOverflow = false;
+            raiseScriptError(this, ip, "string stack overflow");
+         }
+         break;
+      }
+      U32 op = words[ip++];
+   dispatch:
+      switch (op)
+      {
+      case Opcode::DECLARE_FUNCTION:
+         declareFunction(ip, noCalls);
+         ip = words[ip + 4];
+         break;
+      case Opcode::NEW_OBJECT:
+         newObject(ip, noCalls);
+         break;
+      case Opcode::REGISTER_OBJECT:
+         registerObject(ip);
+         break;
+      case Opcode::FINISH_OBJECT:
+         if (!words[ip])
+         {
+            NEED_INT(1);
+            itop--;
+         }
+         finishObject();
+         ip++;
+         break;
+
+      case Opcode::JUMP_IF_FLOAT_ZERO:
+         NEED_FLOAT(1);
+         ip = fstack[ftop--] == 0.0 ? words[ip] : ip + 1;
+         break;
+      case Opcode::JUMP_IF_INT_ZERO:
+         NEED_INT(1);
+         ip = istack[itop--] == 0 ? words[ip] : ip + 1;
+         break;
+      case Opcode::JUMP_IF_FLOAT_NONZERO:
+         NEED_FLOAT(1);
+         ip = fstack[ftop--] != 0.0 ? words[ip] : ip + 1;
+         break;
+      case Opcode::JUMP_IF_INT_NONZERO:
+         NEED_INT(1);
+         ip = istack[itop--] != 0 ? words[ip] : ip + 1;
+         break;
+      case Opcode::JUMP_IF_INT_ZERO_KEEP:
+         NEED_INT(1);
+         if (istack[itop] == 0)
+            ip = words[ip];
+         else
+         {
+            itop--;
+            ip++;
+         }
+         break;
+      case Opcode::JUMP_IF_INT_NONZERO_KEEP:
+         NEED_INT(1);
+         if (istack[itop] != 0)
+            ip = words[ip];
+         else
+         {
+            itop--;
+            ip++;
+         }
+         break;
+      case Opcode::JUMP:
+         ip = words[ip];
+         break;
+
+      case Opcode::FLOAT_EQUAL: FLOAT_COMPARE(==)
+      case Opcode::FLOAT_GREATER: FLOAT_COMPARE(>)
+      case Opcode::FLOAT_GREATER_EQUAL: FLOAT_COMPARE(>=)
+      case Opcode::FLOAT_LESS: FLOAT_COMPARE(<)
+      case Opcode::FLOAT_LESS_EQUAL: FLOAT_COMPARE(<=)
+      case Opcode::FLOAT_NOT_EQUAL: FLOAT_COMPARE(!=)
+
+      case Opcode::INT_XOR: INT_BINARY(left ^ right)
+      // 0 for a 0 divisor; -1 always leaves 0 (and so cannot overflow).
+      case Opcode::INT_MODULO: INT_BINARY(right == 0 || right == -1 ? 0 : left % right)
+      case Opcode::INT_AND_BITS: INT_BINARY(left & right)
+      case Opcode::INT_OR_BITS: INT_BINARY(left | right)
+      case Opcode::INT_SHIFT_RIGHT: INT_BINARY((right & 0xFF) >= 64 ? (left < 0 ? -1 : 0) : left >> (right & 0xFF))
+      case Opcode::INT_SHIFT_LEFT: INT_BINARY((right & 0xFF) >= 64 ? 0 : S64(U64(left) << (right & 0xFF)))
+      case Opcode::INT_LOGICAL_AND: INT_BINARY(left && right)
+      case Opcode::INT_LOGICAL_OR: INT_BINARY(left || right)
+      case Opcode::INT_NOT:
+         NEED_INT(1);
+         istack[itop] = istack[itop] == 0;
+         break;
+      case Opcode::FLOAT_NOT:
+         NEED_FLOAT(1);
+         ROOM_INT();
+         istack[++itop] = fstack[ftop--] == 0.0;
+         break;
+      case Opcode::INT_COMPLEMENT:
+         NEED_INT(1);
+         istack[itop] = ~istack[itop];
+         break;
+
+      case Opcode::FLOAT_ADD: FLOAT_BINARY(+)
+      case Opcode::FLOAT_SUBTRACT: FLOAT_BINARY(-)
+      case Opcode::FLOAT_MULTIPLY: FLOAT_BINARY(*)
+      case Opcode::FLOAT_DIVIDE: FLOAT_BINARY(/)
+      case Opcode::FLOAT_NEGATE:
+         NEED_FLOAT(1);
+         fstack[ftop] = -fstack[ftop];
+         break;
+
+      case Opcode::SELECT_VARIABLE:
+      {
+         const StringTableEntry varName = getIdent(words[ip++]);
+         var = selectVariable(varName, false);
+         if (!var)
+            reportUndefined(varName);
+         break;
+      }
+      case Opcode::SELECT_OR_CREATE_VARIABLE:
+         var = selectVariable(getIdent(words[ip++]), true);
+         break;
+      case Opcode::SELECT_ARRAY_VARIABLE:
+      {
+         const StringTableEntry varName = StringTable->insert(ss.getStringValue());
+         var = selectVariable(varName, false);
+         if (!var)
+            reportUndefined(varName);
+         break;
+      }
+      case Opcode::SELECT_OR_CREATE_ARRAY_VARIABLE:
+         var = selectVariable(StringTable->insert(ss.getStringValue()), true);
+         break;
+      case Opcode::LOAD_VARIABLE_INT:
+         ROOM_INT();
+         istack[++itop] = var ? S64(S32(var->getIntValue())) : 0;
+         break;
+      case Opcode::LOAD_VARIABLE_FLOAT:
+         ROOM_FLOAT();
+         fstack[++ftop] = var ? F64(var->getFloatValue()) : 0.0;
+         break;
+      case Opcode::LOAD_VARIABLE_STRING:
+         ss.setStringValue(var ? var->getStringValue() : "");
+         break;
+      case Opcode::STORE_VARIABLE_INT:
+         NEED_INT(1);
+         if (var)
+            var->setIntValue(U32(istack[itop]));
+         break;
+      case Opcode::STORE_VARIABLE_FLOAT:
+         NEED_FLOAT(1);
+         if (var)
+            var->setFloatValue(toF32(fstack[ftop]));
+         break;
+      case Opcode::STORE_VARIABLE_STRING:
+         if (var)
+            var->setStringValue(ss.getStringValue());
+         break;
+
+      case Opcode::SELECT_OBJECT:
+         gReg.curObject = findObject(ss.getStringValue());
+         break;
+      case Opcode::SELECT_NEW_OBJECT:
+         gReg.curObject = gReg.newObject;
+         break;
+      case Opcode::SELECT_FIELD:
+         gReg.curField = getIdent(words[ip++]);
+         gReg.curFieldArray[0] = 0;
+         break;
+      case Opcode::SELECT_FIELD_INDEX:
+      {
+         // Longer array indexes are cut to the buffer.
+         const char* index = ss.getStringValue();
+         U32 i = 0;
+         for (; index[i] && i < FieldArraySize - 1; i++)
+            gReg.curFieldArray[i] = index[i];
+         gReg.curFieldArray[i] = 0;
+         break;
+      }
+      case Opcode::LOAD_FIELD_INT:
+      {
+         ROOM_INT();
+         const char* text = getField();
+         istack[++itop] = text ? S64(U32(Platform::atoi(text))) : 0;
+         break;
+      }
+      case Opcode::LOAD_FIELD_FLOAT:
+      {
+         ROOM_FLOAT();
+         const char* text = getField();
+         fstack[++ftop] = text ? Platform::atod(text) : 0.0;
+         break;
+      }
+      case Opcode::LOAD_FIELD_STRING:
+      {
+         const char* text = getField();
+         ss.setStringValue(text ? text : "");
+         break;
+      }
+      case Opcode::STORE_FIELD_INT:
+         NEED_INT(1);
+         ss.setIntValue(S32(istack[itop]));
+         setField(ss.getStringValue());
+         break;
+      case Opcode::STORE_FIELD_FLOAT:
+         NEED_FLOAT(1);
+         ss.setFloatValue(fstack[ftop]);
+         setField(ss.getStringValue());
+         break;
+      case Opcode::STORE_FIELD_STRING:
+         setField(ss.getStringValue());
+         break;
+
+      case Opcode::STRING_TO_INT:
+         ROOM_INT();
+         istack[++itop] = S64(U32(Platform::atoi(ss.getStringValue())));
+         break;
+      case Opcode::STRING_TO_FLOAT:
+         ROOM_FLOAT();
+         fstack[++ftop] = Platform::atod(ss.getStringValue());
+         break;
+      case Opcode::STRING_TO_NONE:
+         break;
+      case Opcode::FLOAT_TO_INT:
+         NEED_FLOAT(1);
+         ROOM_INT();
+         istack[++itop] = floatToInt(fstack[ftop--]);
+         break;
+      case Opcode::FLOAT_TO_STRING:
+         NEED_FLOAT(1);
+         ss.setFloatValue(fstack[ftop--]);
+         break;
+      case Opcode::FLOAT_TO_NONE:
+         NEED_FLOAT(1);
+         ftop--;
+         break;
+      case Opcode::INT_TO_FLOAT:
+         NEED_INT(1);
+         ROOM_FLOAT();
+         fstack[++ftop] = F64(istack[itop--]);
+         break;
+      case Opcode::INT_TO_STRING:
+         NEED_INT(1);
+         ss.setIntValue(S32(istack[itop--]));
+         break;
+      case Opcode::INT_TO_NONE:
+         NEED_INT(1);
+         itop--;
+         break;
+
+      case Opcode::LOAD_INT_CONSTANT:
+         ROOM_INT();
+         istack[++itop] = S64(words[ip++]);
+         break;
+      case Opcode::LOAD_FLOAT_CONSTANT:
+         ROOM_FLOAT();
+         fstack[++ftop] = floats[words[ip++]];
+         break;
+      case Opcode::LOAD_TAGGED_STRING:
+         // Done once per code position: the opcode becomes a plain string load.
+         words[ip - 1] = Opcode::LOAD_STRING_CONSTANT;
+         ss.setStringValue(tagString(strings, stringsSize, words[ip++]));
+         break;
+      case Opcode::LOAD_STRING_CONSTANT:
+         ss.setStringValue(strings + words[ip++]);
+         break;
+      case Opcode::LOAD_IDENTIFIER:
+         ss.setStringValue(getIdent(words[ip++]));
+         break;
+
+      case Opcode::CALL_UNRESOLVED:
+      case Opcode::CALL:
+         callFunction(ip, functionName, thisNamespace, noCalls);
+         break;
+
+      case Opcode::STRING_PUSH:
+         ss.push();
+         break;
+      case Opcode::STRING_PUSH_WITH_CHAR:
+         ss.advanceChar(char(words[ip++]));
+         break;
+      case Opcode::STRING_PUSH_WITH_UNDERSCORE:
+         ss.advanceChar('_');
+         break;
+      case Opcode::STRING_PUSH_WITH_NUL:
+         ss.advanceChar(0);
+         break;
+      case Opcode::STRING_JOIN:
+         ss.rewind();
+         break;
+      case Opcode::STRING_DROP:
+         ss.rewindTerminate();
+         break;
+      case Opcode::STRING_COMPARE:
+      {
+         ROOM_INT();
+         const U32 equal = ss.compare();
+         istack[++itop] = equal;
+         break;
+      }
+      case Opcode::ARGUMENT_PUSH:
+         ss.advance();
+         break;
+      case Opcode::ARGUMENT_FRAME:
+         ss.pushFrame();
+         break;
+
+      case Opcode::BREAKPOINT:
+      {
+         if (VariableDictionary* frame = topFrame())
+         {
+            frame->code = this;
+            frame->ip = ip - 1;
+         }
+         U32 line, instruction;
+         findBreakLine(ip - 1, line, instruction);
+         if (instruction == Opcode::BREAKPOINT)
+            goto done;
+         op = instruction;
+         goto dispatch;
+      }
+
+      default: // RETURN, INVALID and anything past the list end the run
+         goto done;
+      }
+   }
+done:
+#undef NEED_INT
+#undef NEED_FLOAT
+#undef ROOM_INT
+#undef ROOM_FLOAT
+#undef INT_BINARY
+#undef FLOAT_COMPARE
+#undef FLOAT_BINARY
+
+   if (gReg.abort)
+      mark.restore();
+   else if (popFrame)
+      gEvalState.popFrame();
+   if (!isCall)
+      freeGlobalTables();
+   else if (gEvalState.traceOn)
+      traceLeave(functionName, thisNamespace, packageName);
+
+   smCurrentCodeBlock = savedBlock;
+   if (savedBlock && savedBlock->name)
+   {
+      Con::gCurrentFile = savedBlock->name;
+      Con::gCurrentRoot = savedBlock->modPath;
+   }
+   gReg.callDepth--;
+   if (gReg.callDepth == 0)
+      gReg.abort = false;
+   decRefCount();
+   return gStringStack.getStringValue();
+}

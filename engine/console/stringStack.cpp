@@ -1,0 +1,260 @@
+#include "console/stringStack.h"
+#include "platform/platform.h"
+#include "platform/platformMemory.h"
+#include <cmath>
+#include <cstdio>
+
+StringStack gStringStack;
+
+namespace
+{
+/// "%d" of value into out (at least 12 bytes); the length.
+U32 formatInt(char* out, S32 value)
+{
+   char digits[12];
+   U32 count = 0;
+   U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
+   do
+   {
+      digits[count++] = char('0' + magnitude % 10);
+      magnitude /= 10;
+   } while (magnitude);
+   U32 len = 0;
+   if (value < 0)
+      out[len++] = '-';
+   while (count)
+      out[len++] = digits[--count];
+   out[len] = 0;
+   return len;
+}
+} // namespace
+
+StringStack::StringStack()
+   : mBufferSize(InitialSize), mStart(0), mLen(0), mStartStackSize(0), mFrameStackSize(0),
+     mReturnBufferSize(InitialReturnSize), mArgumentOffset(0), mOverflow(false)
+{
+   mBuffer = static_cast<char*>(Memory::malloc(mBufferSize));
+   mBuffer[0] = 0;
+   mReturnBuffer = static_cast<char*>(Memory::malloc(mReturnBufferSize));
+   for (const char*& arg : mArgv)
+      arg = nullptr;
+}
+
+StringStack::~StringStack()
+{
+   Memory::free(mBuffer);
+   Memory::free(mReturnBuffer);
+}
+
+bool StringStack::validateBufferSize(U32 size)
+{
+   if (size <= mBufferSize)
+      return true;
+   if (size > MaxBufferSize - GrowthSlack)
+   {
+      raiseOverflow();
+      return false;
+   }
+   mBufferSize = size + GrowthSlack;
+   mBuffer = static_cast<char*>(Memory::realloc(mBuffer, mBufferSize));
+   return true;
+}
+
+bool StringStack::validateArgBufferSize(U32 size)
+{
+   return validateBufferSize(size);
+}
+
+bool StringStack::pushStart(U32 start)
+{
+   if (mStartStackSize == StackSize)
+   {
+      raiseOverflow();
+      return false;
+   }
+   mStartStack[mStartStackSize++] = start;
+   return true;
+}
+
+bool StringStack::popStart(U32* start)
+{
+   if (mStartStackSize == 0)
+   {
+      raiseOverflow();
+      return false;
+   }
+   *start = mStartStack[--mStartStackSize];
+   return true;
+}
+
+void StringStack::setIntValue(S32 value)
+{
+   if (!validateBufferSize(mStart + NumberRoom))
+      return;
+   mLen = formatInt(mBuffer + mStart, value);
+}
+
+void StringStack::setFloatValue(F64 value)
+{
+   if (!validateBufferSize(mStart + NumberRoom))
+      return;
+   // "%g" prints an integral value below 10^6 as its plain digits: the common case, made
+   // without the C library's float formatting. -0 keeps its sign through printf.
+   if (value > -1e6 && value < 1e6 && value == F64(S32(value)) && (value != 0 || !std::signbit(value)))
+   {
+      mLen = formatInt(mBuffer + mStart, S32(value));
+      return;
+   }
+   mLen = U32(std::snprintf(mBuffer + mStart, NumberRoom, "%g", value));
+}
+
+void StringStack::setStringValue(const char* text)
+{
+   if (!text)
+      text = "";
+   // The text may sit in this buffer, above the current position: keep its offset across a
+   // reallocation.
+   const bool inside = text >= mBuffer && text < mBuffer + mBufferSize;
+   const size_t offset = inside ? size_t(text - mBuffer) : 0;
+   const U32 len = U32(Platform::strlen(text));
+   if (!validateBufferSize(mStart + len + 1))
+   {
+      mLen = 0;
+      if (mStart < mBufferSize)
+         mBuffer[mStart] = 0;
+      return;
+   }
+   if (inside)
+      text = mBuffer + offset;
+   Platform::memmove(mBuffer + mStart, text, len + 1);
+   mLen = len;
+}
+
+void StringStack::advance()
+{
+   advanceChar(0);
+}
+
+void StringStack::advanceChar(char c)
+{
+   if (!validateBufferSize(mStart + mLen + 2) || !pushStart(mStart))
+      return;
+   mStart += mLen;
+   mBuffer[mStart++] = c;
+   mBuffer[mStart] = 0;
+   mLen = 0;
+}
+
+void StringStack::push()
+{
+   if (!pushStart(mStart))
+      return;
+   mStart += mLen;
+   mLen = 0;
+}
+
+void StringStack::rewind()
+{
+   if (!popStart(&mStart))
+      return;
+   mLen = U32(Platform::strlen(mBuffer + mStart));
+}
+
+void StringStack::rewindTerminate()
+{
+   mBuffer[mStart] = 0;
+   rewind();
+}
+
+U32 StringStack::compare()
+{
+   U32 previous;
+   if (!popStart(&previous))
+      return 0;
+   const U32 equal = Platform::stricmp(mBuffer + previous, mBuffer + mStart) == 0;
+   mStart = previous;
+   mLen = 0;
+   mBuffer[mStart] = 0;
+   return equal;
+}
+
+void StringStack::pushFrame()
+{
+   if (mFrameStackSize == StackSize || !validateBufferSize(mStart + FrameReserve + 1))
+   {
+      raiseOverflow();
+      return;
+   }
+   if (!pushStart(mStart))
+      return;
+   mFrameStack[mFrameStackSize++] = mStartStackSize - 1;
+   mStart += FrameReserve;
+   mBuffer[mStart] = 0;
+   mLen = 0;
+}
+
+void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** argv)
+{
+   mArgv[0] = name;
+   if (mFrameStackSize == 0)
+   {
+      raiseOverflow();
+      *argc = 1;
+      *argv = mArgv;
+      return;
+   }
+   const U32 frame = mFrameStack[--mFrameStackSize];
+   U32 count = mStartStackSize - frame - 1;
+   if (count > MaxArgs)
+      count = MaxArgs;
+   for (U32 i = 0; i < count; i++)
+      mArgv[i + 1] = mBuffer + mStartStack[frame + 1 + i];
+   *argc = count + 1;
+   *argv = mArgv;
+   mStart = mStartStack[frame];
+   mStartStackSize = frame;
+   mLen = 0;
+}
+
+char* StringStack::getReturnBuffer(U32 size)
+{
+   if (size <= FrameReserve && validateBufferSize(mStart + FrameReserve))
+      return mBuffer + mStart;
+   if (mReturnBufferSize < size)
+   {
+      mReturnBufferSize = size + GrowthSlack;
+      mReturnBuffer = static_cast<char*>(Memory::realloc(mReturnBuffer, mReturnBufferSize));
+   }
+   return mReturnBuffer;
+}
+
+char* StringStack::getArgBuffer(U32 size)
+{
+   if (!validateArgBufferSize(mStart + mArgumentOffset + size))
+      return getReturnBuffer(size > FrameReserve ? size : FrameReserve + 1);
+   char* room = mBuffer + mStart + mArgumentOffset;
+   mArgumentOffset += size;
+   return room;
+}
+
+namespace Con
+{
+char* getArgBuffer(U32 size)
+{
+   return gStringStack.getArgBuffer(size);
+}
+
+char* getIntArg(S32 value)
+{
+   char* room = getArgBuffer(StringStack::NumberRoom);
+   std::snprintf(room, StringStack::NumberRoom, "%d", value);
+   return room;
+}
+
+char* getFloatArg(F64 value)
+{
+   char* room = getArgBuffer(StringStack::NumberRoom);
+   std::snprintf(room, StringStack::NumberRoom, "%g", value);
+   return room;
+}
+} // namespace Con

@@ -1,0 +1,102 @@
+// The interpreter's string stack: one growable byte buffer that holds every string a running
+// script is building, the arguments of pending calls and the results of console functions.
+// The current string is the text at buffer + start; pushing keeps it and starts the next one
+// right behind it, so joins need no copy. Every argument frame reserves 512 bytes before its
+// first argument, where a console function can write a result of up to 512 bytes
+// (Con::getReturnBuffer) without touching the arguments it was given.
+//
+// The start and frame stacks are bounded. An operation that would overflow one (or grow the
+// buffer past its limit) does nothing and raises the overflow flag; the interpreter checks the
+// flag and stops the run with a script error. Pops of an empty stack are refused the same way,
+// so no operation ever reaches outside the buffers.
+#pragma once
+
+#include "core/stringTable.h"
+#include "platform/types.h"
+
+struct StringStack
+{
+   enum
+   {
+      StackSize = 1024,        ///< entries of the start and frame stacks
+      MaxArgs = 20,            ///< arguments of one call; further ones are dropped
+      MaxArgv = MaxArgs + 1,   ///< the name and the arguments
+      FrameReserve = 512,      ///< bytes before the first argument of a frame
+      NumberRoom = 32,         ///< bytes a formatted number may take
+      InitialSize = 10240,
+      InitialReturnSize = 4096,
+      GrowthSlack = 2048,
+   };
+   /// Largest buffer size; a script that needs more is stopped.
+   static const U32 MaxBufferSize = 1u << 30;
+
+   char* mBuffer;
+   U32 mBufferSize;
+   U32 mStart;
+   U32 mLen;
+   U32 mStartStack[StackSize];
+   U32 mStartStackSize;
+   U32 mFrameStack[StackSize];
+   U32 mFrameStackSize;
+   const char* mArgv[MaxArgv];
+   char* mReturnBuffer;
+   U32 mReturnBufferSize;
+   U32 mArgumentOffset;
+   bool mOverflow; ///< a bound was hit; cleared by whoever reports it
+
+   StringStack();
+   ~StringStack();
+   StringStack(const StringStack&) = delete;
+   StringStack& operator=(const StringStack&) = delete;
+
+   /// Room for size bytes at buffer + start; false (and the overflow flag) past the limit.
+   bool validateBufferSize(U32 size);
+   bool validateArgBufferSize(U32 size);
+
+   const char* getStringValue() const { return mBuffer + mStart; }
+   char* getCurrent() { return mBuffer + mStart; }
+
+   void setIntValue(S32 value);
+   void setFloatValue(F64 value);
+   /// Copies text (null gives "") to the current position; text may lie in this buffer.
+   void setStringValue(const char* text);
+   /// Takes len bytes already written at the current position as the current string.
+   void setLength(U32 len) { mLen = len; }
+
+   /// Keeps the current string and starts the next one behind its NUL.
+   void advance();
+   /// The same, with c written in place of the NUL (joining the two strings by c).
+   void advanceChar(char c);
+   /// Starts the next string right behind the current one (no separator).
+   void push();
+   /// Back to the previous start: the strings pushed since are joined to it.
+   void rewind();
+   /// Drops the string pushed last.
+   void rewindTerminate();
+   /// Compares the previous string with the current one without case; 1 when equal.
+   U32 compare();
+   /// Opens an argument frame.
+   void pushFrame();
+   /// Closes the top argument frame: argv[0] = name, then its arguments (at most 20).
+   void getArgcArgv(StringTableEntry name, U32* argc, const char*** argv);
+
+   /// Room for a result: the current position up to 512 bytes, else the return buffer.
+   char* getReturnBuffer(U32 size);
+   char* getArgBuffer(U32 size);
+
+private:
+   bool pushStart(U32 start);
+   bool popStart(U32* start);
+   void raiseOverflow() { mOverflow = true; }
+};
+
+extern StringStack gStringStack;
+
+namespace Con
+{
+/// Room for an argument text of size bytes in the string stack (valid for the current run).
+char* getArgBuffer(U32 size);
+/// 32-byte argument texts of a number ("%d", "%g").
+char* getIntArg(S32 value);
+char* getFloatArg(F64 value);
+} // namespace Con

@@ -1,0 +1,222 @@
+#include "interpreterTestFixture.h"
+#include "console/opcodes.h"
+#include "core/memStream.h"
+
+namespace
+{
+using Bytes = std::vector<U8>;
+
+Bytes compileToBytes(const char* text, const char* dsoName = "unit.dso")
+{
+   CodeBlock* block = new CodeBlock;
+   const bool ok = block->compile(dsoName, StringTable->insert("unit.cs"), text);
+   delete block;
+   if (!ok)
+      return {};
+   std::ifstream in(dsoName, std::ios::binary);
+   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// Reads a compiled file image (version included) into a new block; null when refused.
+CodeBlock* readBytes(const Bytes& bytes, const char* name = "unit.cs")
+{
+   Bytes copy = bytes;
+   MemStream stream(U32(copy.size()), copy.data(), true, false);
+   U32 version = 0;
+   if (!stream.read(&version) || version != CodeBlock::Version)
+      return nullptr;
+   CodeBlock* block = new CodeBlock;
+   if (!block->read(StringTable->insert(name), stream))
+   {
+      delete block;
+      return nullptr;
+   }
+   return block;
+}
+
+void putU32(Bytes& bytes, size_t at, U32 value)
+{
+   for (int i = 0; i < 4; i++)
+      bytes[at + i] = U8(value >> (8 * i));
+}
+
+const char* kFunctionScript = "function f(%x) { return %x @ \"s\"; }";
+// Where the code words of kFunctionScript's file begin: version, "f\0%x\0" with its size,
+// "s\0" with its size, two float counts, code size and line count.
+const size_t kCodeStart = 4 + 4 + 5 + 4 + 2 + 4 + 4 + 4 + 4;
+} // namespace
+
+using CodeBlockTest = InterpreterTest;
+
+TEST_F(CodeBlockTest, GoldenBytesOfASmallFile)
+{
+   const Bytes expected = {
+      0x24, 0, 0, 0,                                  // version 36
+      3, 0, 0, 0, '$', 'a', 0,                        // global strings
+      0, 0, 0, 0,                                     // function strings
+      1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xf8, 0x3f,       // global floats: 1.5
+      0, 0, 0, 0,                                     // function floats
+      7, 0, 0, 0,                                     // code size
+      1, 0, 0, 0,                                     // line entries
+      Opcode::LOAD_FLOAT_CONSTANT, 0, Opcode::SELECT_OR_CREATE_VARIABLE, 0, Opcode::STORE_VARIABLE_FLOAT,
+      Opcode::FLOAT_TO_NONE, Opcode::RETURN,
+      1, 0, 0, 0, 0, 0, 0, 0,                         // line 1 at ip 0
+      1, 0, 0, 0,                                     // identifiers
+      0, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0,             // "$a" at offset 0, named at ip 3
+   };
+   EXPECT_EQ(compileToBytes("$a = 1.5;"), expected);
+}
+
+TEST_F(CodeBlockTest, WordsFrom255OnAreEscaped)
+{
+   const Bytes bytes = compileToBytes("$a = 254; $b = 255;");
+   const Bytes small = {Opcode::LOAD_INT_CONSTANT, 254};
+   const Bytes large = {Opcode::LOAD_INT_CONSTANT, 255, 255, 0, 0, 0};
+   EXPECT_NE(std::search(bytes.begin(), bytes.end(), small.begin(), small.end()), bytes.end());
+   EXPECT_NE(std::search(bytes.begin(), bytes.end(), large.begin(), large.end()), bytes.end());
+}
+
+TEST_F(CodeBlockTest, AReadFileRunsAndReplacesTheOlderBlockOfItsName)
+{
+   const Bytes bytes = compileToBytes(kFunctionScript);
+   CodeBlock* first = readBytes(bytes);
+   ASSERT_NE(first, nullptr);
+   first->exec(0, first->name, nullptr, 0, nullptr, false, nullptr, -1); // declares f: the block lives on
+   CodeBlock* second = readBytes(bytes);
+   ASSERT_NE(second, nullptr);
+   EXPECT_EQ(CodeBlock::find(StringTable->insert("unit.cs")), second);
+   U32 listed = 0;
+   for (CodeBlock* walk = CodeBlock::getCodeBlockList(); walk; walk = walk->nextFile)
+      listed += walk->name == second->name;
+   EXPECT_EQ(listed, 1u);
+   EXPECT_EQ(runDirect("echo(f(\"x\"));"), "xs\n");
+   second->exec(0, second->name, nullptr, 0, nullptr, false, nullptr, -1);
+}
+
+TEST_F(CodeBlockTest, EveryTruncationIsRefused)
+{
+   const Bytes bytes = compileToBytes(kFunctionScript);
+   ASSERT_FALSE(bytes.empty());
+   for (size_t len = 4; len < bytes.size(); len++)
+   {
+      const Bytes cut(bytes.begin(), bytes.begin() + long(len));
+      EXPECT_EQ(readBytes(cut), nullptr) << "length " << len;
+   }
+}
+
+TEST_F(CodeBlockTest, CorruptFilesAreRefusedWhole)
+{
+   const Bytes good = compileToBytes(kFunctionScript);
+   ASSERT_EQ(good[kCodeStart], Opcode::DECLARE_FUNCTION);
+   ASSERT_EQ(good[kCodeStart + 12], Opcode::LOAD_STRING_CONSTANT);
+   struct Corruption
+   {
+      const char* what;
+      size_t at;
+      U8 value;
+   };
+   const Corruption cases[] = {
+      {"function end past the code", kCodeStart + 5, 0x70},
+      {"function end inside an instruction", kCodeStart + 5, 9},
+      {"string offset past the function strings", kCodeStart + 13, 5},
+      {"breakpoint opcode", kCodeStart + 8, Opcode::BREAKPOINT},
+      {"opcode past the list", kCodeStart + 8, 200},
+      {"call type", kCodeStart + 10, Opcode::CALL},
+      {"argument count", kCodeStart + 6, 40},
+   };
+   for (const Corruption& c : cases)
+   {
+      Bytes bad = good;
+      bad[c.at] = c.value;
+      EXPECT_EQ(readBytes(bad), nullptr) << c.what;
+   }
+
+   Bytes badPosition = good;
+   putU32(badPosition, good.size() - 4, 1000); // the last identifier position
+   EXPECT_EQ(readBytes(badPosition), nullptr);
+
+   Bytes hugeTable = good;
+   putU32(hugeTable, 4, 0xFFFFFFF0u);
+   EXPECT_EQ(readBytes(hugeTable), nullptr);
+   EXPECT_TRUE(logContains("CodeBlock::"));
+}
+
+TEST_F(CodeBlockTest, AnIdentifierOffsetOutsideTheStringsNamesTheEmptyIdentifier)
+{
+   Bytes bytes = compileToBytes("$a = \"v\";");
+   // The only identifier record's offset is 12 bytes before the end.
+   putU32(bytes, bytes.size() - 12, 5000);
+   CodeBlock* block = readBytes(bytes);
+   ASSERT_NE(block, nullptr);
+   EXPECT_EQ(block->identifiers.size(), 1u);
+   EXPECT_STREQ(block->identifiers[0], "");
+   block->exec(0, block->name, nullptr, 0, nullptr, false, nullptr, -1);
+}
+
+TEST_F(CodeBlockTest, AFailedCompileWritesNothingAndKeepsTheOldFile)
+{
+   const Bytes good = compileToBytes("$a = 1;", "keep.dso");
+   ASSERT_FALSE(good.empty());
+   CodeBlock* block = new CodeBlock;
+   EXPECT_FALSE(block->compile("keep.dso", StringTable->insert("keep.cs"), "$a = ;"));
+   delete block;
+   std::ifstream in("keep.dso", std::ios::binary);
+   EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), good);
+   EXPECT_FALSE(std::filesystem::exists("keep.dso.tmp"));
+}
+
+TEST_F(CodeBlockTest, DirectCompilationRunsTheStatementsBeforeASyntaxError)
+{
+   Con::evaluate("echo(\"first\");\necho(\"second\";", false, nullptr);
+   EXPECT_EQ(sOut, "first\n");
+}
+
+TEST_F(CodeBlockTest, LineQueriesBreakListAndFunctionArguments)
+{
+   runDirect("function lines(%a, %b) {\n   %c = 1; %d = 2;\n   return %c;\n}\n");
+   CodeBlock* block = CodeBlock::find(scriptName());
+   ASSERT_NE(block, nullptr);
+   ASSERT_GT(block->lineBreakPairCount, 0u);
+   // Two statements on line 2 give a skip of -1 between them.
+   bool negativeSkip = false;
+   for (U32 i = 0; i < block->breakListSize; i += 2)
+      negativeSkip |= S32(block->breakList[i]) == -1;
+   EXPECT_TRUE(negativeSkip);
+   EXPECT_EQ(block->findFirstBreakLine(2), 2u);
+   EXPECT_EQ(block->findFirstBreakLine(99), 0u);
+
+   char args[64];
+   block->getFunctionArgs(args, sizeof(args), 1);
+   EXPECT_STREQ(args, "var a, var b");
+
+   U32 line, instruction;
+   block->findBreakLine(block->codeSize + 10, line, instruction);
+   EXPECT_EQ(line, 0u);
+   EXPECT_EQ(instruction, U32(Opcode::INVALID));
+
+   // A breakpoint runs the instruction it covers.
+   EXPECT_TRUE(block->setBreakpoint(2));
+   EXPECT_EQ(runDirect("echo(lines());"), "1\n");
+   block->clearBreakpoint(2);
+   EXPECT_FALSE(block->setBreakpoint(77));
+}
+
+TEST_F(CodeBlockTest, NamelessBlocksAreNamedInputInPositions)
+{
+   CodeBlock block;
+   EXPECT_STREQ(block.getFileLine(0), "<input> (0)");
+}
+
+TEST_F(CodeBlockTest, ABlockLivesWhileItsFunctionsDo)
+{
+   // A file that declares nothing is gone once it has run.
+   Con::evaluate("$ranOnce = 1;", false, "plain.cs");
+   EXPECT_EQ(CodeBlock::find(StringTable->insert("plain.cs")), nullptr);
+
+   Con::evaluate("function heldFn() { return \"first\"; }", false, "first.cs");
+   EXPECT_NE(CodeBlock::find(StringTable->insert("first.cs")), nullptr);
+   // Redefining its only function from another file lets it go.
+   Con::evaluate("function heldFn() { return \"second\"; }", false, "second.cs");
+   EXPECT_EQ(CodeBlock::find(StringTable->insert("first.cs")), nullptr);
+   EXPECT_EQ(runDirect("echo(heldFn());"), "second\n");
+}

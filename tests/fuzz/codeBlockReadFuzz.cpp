@@ -1,0 +1,46 @@
+// Feeds arbitrary bytes to the compiled-file reader. Whatever it accepts must be safe to run:
+// accepted code whose jumps all go forward is run with calls suppressed (so it ends).
+#include "console/opcodes.h"
+#include "core/memStream.h"
+#include "fuzzSetup.h"
+#include <vector>
+
+namespace
+{
+bool loopFree(const CodeBlock& block)
+{
+   for (U32 ip = 0; ip < block.codeSize;)
+   {
+      const U32 op = block.code[ip];
+      S32 operands = Opcode::getOperandCount(op);
+      if (op == Opcode::DECLARE_FUNCTION)
+         operands = S32(Opcode::DeclareFunctionFixedOperands + block.code[ip + 6]);
+      const bool jump = (op >= Opcode::JUMP_IF_FLOAT_ZERO && op <= Opcode::JUMP) || op == Opcode::NEW_OBJECT;
+      const U32 target = op == Opcode::NEW_OBJECT ? block.code[ip + 3] : block.code[ip + 1];
+      if (jump && target <= ip)
+         return false;
+      if (op == Opcode::DECLARE_FUNCTION && block.code[ip + 5] <= ip)
+         return false;
+      ip += 1 + U32(operands);
+   }
+   return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+   fuzzSetup();
+   std::vector<uint8_t> bytes(data, data + size);
+   MemStream stream(U32(bytes.size()), bytes.data(), true, false);
+   CodeBlock* block = new CodeBlock;
+   if (!block->read(StringTable->insert("fuzz/input.cs"), stream))
+   {
+      delete block;
+      return 0;
+   }
+   if (loopFree(*block))
+      block->exec(0, block->name, nullptr, 0, nullptr, true, nullptr, -1);
+   else
+      delete block;
+   return 0;
+}
