@@ -60,12 +60,12 @@ class PlacedBox : public BoxConvex
 public:
    MatrixF transform{true};
    Point3F scale{1.0f, 1.0f, 1.0f};
-   explicit PlacedBox(const Point3F& half) { mSize = half; }
+   explicit PlacedBox(const Point3F& half) { mHalfSize = half; }
    const MatrixF& getTransform() const override { return transform; }
    const Point3F& getScale() const override { return scale; }
    Box3F getBoundingBoxTransformed(const MatrixF& m, const Point3F& s) const override
    {
-      Box3F b(-mSize, mSize);
+      Box3F b(-mHalfSize, mHalfSize);
       b.min.convolve(s);
       b.max.convolve(s);
       mMatrixMulBox(m, b.min, b.max);

@@ -1,7 +1,7 @@
 #include "collision/abstractPolyList.h"
 
 AbstractPolyList::AbstractPolyList()
-   : mBaseMatrix(true), mTransformMatrix(true), mMatrix(true), mScale(1.0f, 1.0f, 1.0f)
+   : mBaseMatrix(true), mObjectMatrix(true), mMatrix(true), mScale(1.0f, 1.0f, 1.0f)
 {
 }
 
@@ -17,7 +17,7 @@ bool AbstractPolyList::getMapping(MatrixF*, Box3F*)
 
 void AbstractPolyList::setTransform(const MatrixF* m, const Point3F& s)
 {
-   mTransformMatrix = *m;
+   mObjectMatrix = *m;
    mMatrixMultiply(mBaseMatrix, *m, mMatrix);
    mScale = s;
    mPlaneTransformer.set(mMatrix, s);

@@ -63,8 +63,8 @@ protected:
 
    SceneObject* mCurrObject = nullptr;
    MatrixF mBaseMatrix;           // world space to list space
-   MatrixF mTransformMatrix;      // the emitter's object-to-world matrix
-   MatrixF mMatrix;               // mBaseMatrix * mTransformMatrix: object to list space
+   MatrixF mObjectMatrix;      // the emitter's object-to-world matrix
+   MatrixF mMatrix;               // mBaseMatrix * mObjectMatrix: object to list space
    Point3F mScale;                // the emitter's scale
    PlaneTransformer mPlaneTransformer;
    bool mInterestNormalSet = false;

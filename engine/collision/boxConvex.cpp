@@ -43,22 +43,22 @@ const CornerNeighbours sNeighbours[8] = {
 const F32 NearPlane = 0.1f;
 } // namespace
 
-BoxConvex::BoxConvex() : mCenter(0.0f, 0.0f, 0.0f), mSize(0.0f, 0.0f, 0.0f)
+BoxConvex::BoxConvex() : mCenter(0.0f, 0.0f, 0.0f), mHalfSize(0.0f, 0.0f, 0.0f)
 {
    mType = BoxConvexType;
 }
 
 Point3F BoxConvex::getCorner(S32 k) const
 {
-   return Point3F(mCenter.x + ((k & 1) ? mSize.x : -mSize.x), mCenter.y + ((k & 2) ? mSize.y : -mSize.y),
-                  mCenter.z + ((k & 4) ? mSize.z : -mSize.z));
+   return Point3F(mCenter.x + ((k & 1) ? mHalfSize.x : -mHalfSize.x), mCenter.y + ((k & 2) ? mHalfSize.y : -mHalfSize.y),
+                  mCenter.z + ((k & 4) ? mHalfSize.z : -mHalfSize.z));
 }
 
 Point3F BoxConvex::support(const Point3F& v) const
 {
-   return Point3F(v.x >= 0.0f ? mCenter.x + mSize.x : mCenter.x - mSize.x,
-                  v.y >= 0.0f ? mCenter.y + mSize.y : mCenter.y - mSize.y,
-                  v.z >= 0.0f ? mCenter.z + mSize.z : mCenter.z - mSize.z);
+   return Point3F(v.x >= 0.0f ? mCenter.x + mHalfSize.x : mCenter.x - mHalfSize.x,
+                  v.y >= 0.0f ? mCenter.y + mHalfSize.y : mCenter.y - mHalfSize.y,
+                  v.z >= 0.0f ? mCenter.z + mHalfSize.z : mCenter.z - mHalfSize.z);
 }
 
 void BoxConvex::emitFace(S32 face, const MatrixF& m, ConvexFeature* feature) const

@@ -10,7 +10,7 @@ class BoxConvex : public Convex
 {
 public:
    Point3F mCenter;
-   Point3F mSize; // half size on each axis
+   Point3F mHalfSize; // half size on each axis
 
    BoxConvex();
 

@@ -87,42 +87,42 @@ void CollisionStateList::free()
    linkAfter(&sFreeStateList);
 }
 
-void CollisionWorkingList::wLinkAfter(CollisionWorkingList* head)
+void CollisionWorkingList::linkWorkingAfter(CollisionWorkingList* head)
 {
-   wLink.prev = head;
-   wLink.next = head->wLink.next;
-   wLink.next->wLink.prev = this;
-   head->wLink.next = this;
+   workingLink.prev = head;
+   workingLink.next = head->workingLink.next;
+   workingLink.next->workingLink.prev = this;
+   head->workingLink.next = this;
 }
 
-void CollisionWorkingList::rLinkAfter(CollisionWorkingList* head)
+void CollisionWorkingList::linkReferenceAfter(CollisionWorkingList* head)
 {
-   rLink.prev = head;
-   rLink.next = head->rLink.next;
-   rLink.next->rLink.prev = this;
-   head->rLink.next = this;
+   referenceLink.prev = head;
+   referenceLink.next = head->referenceLink.next;
+   referenceLink.next->referenceLink.prev = this;
+   head->referenceLink.next = this;
 }
 
-void CollisionWorkingList::wUnlink()
+void CollisionWorkingList::unlinkWorking()
 {
-   wLink.prev->wLink.next = wLink.next;
-   wLink.next->wLink.prev = wLink.prev;
-   wLink.next = wLink.prev = this;
+   workingLink.prev->workingLink.next = workingLink.next;
+   workingLink.next->workingLink.prev = workingLink.prev;
+   workingLink.next = workingLink.prev = this;
 }
 
-void CollisionWorkingList::rUnlink()
+void CollisionWorkingList::unlinkReference()
 {
-   rLink.prev->rLink.next = rLink.next;
-   rLink.next->rLink.prev = rLink.prev;
-   rLink.next = rLink.prev = this;
+   referenceLink.prev->referenceLink.next = referenceLink.next;
+   referenceLink.next->referenceLink.prev = referenceLink.prev;
+   referenceLink.next = referenceLink.prev = this;
 }
 
 CollisionWorkingList* CollisionWorkingList::alloc()
 {
-   if (sFreeWorkingList.wLink.next != &sFreeWorkingList)
+   if (sFreeWorkingList.workingLink.next != &sFreeWorkingList)
    {
-      CollisionWorkingList* node = sFreeWorkingList.wLink.next;
-      node->wUnlink();
+      CollisionWorkingList* node = sFreeWorkingList.workingLink.next;
+      node->unlinkWorking();
       node->convex = nullptr;
       return node;
    }
@@ -131,10 +131,10 @@ CollisionWorkingList* CollisionWorkingList::alloc()
 
 void CollisionWorkingList::free()
 {
-   wUnlink();
-   rUnlink();
+   unlinkWorking();
+   unlinkReference();
    convex = nullptr;
-   wLinkAfter(&sFreeWorkingList);
+   linkWorkingAfter(&sFreeWorkingList);
 }
 
 // ---- Features and contacts -----------------------------------------------------------------
@@ -249,12 +249,12 @@ Convex::Convex() : mNext(this), mPrev(this)
 
 Convex::~Convex()
 {
-   while (!mList.isEmpty())
-      delete mList.next->state;
-   while (mWorking.wLink.next != &mWorking)
-      mWorking.wLink.next->free();
-   while (mReference.rLink.next != &mReference)
-      mReference.rLink.next->free();
+   while (!mStateList.isEmpty())
+      delete mStateList.next->state;
+   while (mWorking.workingLink.next != &mWorking)
+      mWorking.workingLink.next->free();
+   while (mReference.referenceLink.next != &mReference)
+      mReference.referenceLink.next->free();
    unlinkFromList();
 }
 
@@ -309,8 +309,8 @@ void Convex::addToWorkingList(Convex* c)
 {
    CollisionWorkingList* node = CollisionWorkingList::alloc();
    node->convex = c;
-   node->wLinkAfter(&mWorking);
-   node->rLinkAfter(&c->mReference);
+   node->linkWorkingAfter(&mWorking);
+   node->linkReferenceAfter(&c->mReference);
 }
 
 Convex* Convex::otherOf(const CollisionState* state) const
@@ -333,7 +333,7 @@ void Convex::updateStateList(const MatrixF& mat, const Point3F& scale, const Poi
 
    // Deleting a state unlinks one node here and one in the other convex's list, never the next
    // node of this ring.
-   for (CollisionStateList* node = mList.next; node != &mList;)
+   for (CollisionStateList* node = mStateList.next; node != &mStateList;)
    {
       CollisionStateList* next = node->next;
       Convex* other = otherOf(node->state);
@@ -343,15 +343,15 @@ void Convex::updateStateList(const MatrixF& mat, const Point3F& scale, const Poi
       node = next;
    }
 
-   for (CollisionWorkingList* node = mWorking.wLink.next; node != &mWorking; node = node->wLink.next)
+   for (CollisionWorkingList* node = mWorking.workingLink.next; node != &mWorking; node = node->workingLink.next)
    {
       Convex* c = node->convex;
       if (c->mTag == sTag || !box.isOverlapped(c->getBoundingBox()))
          continue;
       CollisionState* state = new GjkCollisionState;
       state->set(this, c, mat, c->getTransform());
-      state->mLista->linkAfter(&mList);
-      state->mListb->linkAfter(&c->mList);
+      state->mStateNodeA->linkAfter(&mStateList);
+      state->mStateNodeB->linkAfter(&c->mStateList);
    }
 }
 
@@ -378,7 +378,7 @@ CollisionState* Convex::findClosestState(const MatrixF& mat, const Point3F& scal
 
    CollisionState* best = nullptr;
    F32 bestDist = 1e30f;
-   for (CollisionStateList* node = mList.next; node != &mList; node = node->next)
+   for (CollisionStateList* node = mStateList.next; node != &mStateList; node = node->next)
    {
       CollisionState* state = node->state;
       if (state->a != this)
@@ -399,7 +399,7 @@ CollisionState* Convex::findClosestState(const MatrixF& mat, const Point3F& scal
 
 bool Convex::getCollisionInfo(const MatrixF& mat, const Point3F& scale, CollisionList* list, F32 tol)
 {
-   for (CollisionStateList* node = mList.next; node != &mList; node = node->next)
+   for (CollisionStateList* node = mStateList.next; node != &mStateList; node = node->next)
    {
       CollisionState* state = node->state;
       if (state->a != this)
@@ -436,10 +436,10 @@ bool Convex::getCollisionInfo(const MatrixF& mat, const Point3F& scale, Collisio
 
 CollisionState::~CollisionState()
 {
-   if (mLista)
-      mLista->free();
-   if (mListb)
-      mListb->free();
+   if (mStateNodeA)
+      mStateNodeA->free();
+   if (mStateNodeB)
+      mStateNodeB->free();
 }
 
 void CollisionState::swap()

@@ -51,15 +51,15 @@ struct CollisionWorkingList
       CollisionWorkingList* next;
       CollisionWorkingList* prev;
    };
-   Link wLink; // the owner's working ring
-   Link rLink; // the named convex's reference ring
+   Link workingLink; // the owner's working ring
+   Link referenceLink; // the named convex's reference ring
    Convex* convex;
 
-   constexpr CollisionWorkingList() : wLink{this, this}, rLink{this, this}, convex(nullptr) {}
-   void wLinkAfter(CollisionWorkingList* head);
-   void rLinkAfter(CollisionWorkingList* head);
-   void wUnlink();
-   void rUnlink();
+   constexpr CollisionWorkingList() : workingLink{this, this}, referenceLink{this, this}, convex(nullptr) {}
+   void linkWorkingAfter(CollisionWorkingList* head);
+   void linkReferenceAfter(CollisionWorkingList* head);
+   void unlinkWorking();
+   void unlinkReference();
 
    static CollisionWorkingList* alloc();
    /// Unlinks the node from both rings and puts it on the free ring.
@@ -109,9 +109,9 @@ public:
       BoxConvexType = 1,
       TerrainConvexType = 2,
       InteriorConvexType = 3,
-      ShapeBaseConvexType = 4,
-      TSStaticConvexType = 5,
-      InteriorMapConvexType = 6,
+      ShapeConvexType = 4,
+      StaticShapeConvexType = 5,
+      MapInteriorConvexType = 6,
    };
 
    Convex();
@@ -159,8 +159,8 @@ public:
    bool getCollisionInfo(const MatrixF& mat, const Point3F& scale, CollisionList* list, F32 tol);
 
    CollisionWorkingList& getWorkingList() { return mWorking; }
-   CollisionStateList& getStateList() { return mList; }
-   bool isReferenced() const { return mReference.rLink.next != &mReference; }
+   CollisionStateList& getStateList() { return mStateList; }
+   bool isReferenced() const { return mReference.referenceLink.next != &mReference; }
 
    SceneObject* getObject() const { return mObject; }
    S32 getType() const { return mType; }
@@ -172,7 +172,7 @@ protected:
    Convex* mNext; // ring of the owner's convexes; a free convex links to itself
    Convex* mPrev;
    U32 mTag = 0;  // sequence tag of the last list walk that saw this convex
-   CollisionStateList mList;
+   CollisionStateList mStateList;
    CollisionWorkingList mWorking;
    CollisionWorkingList mReference;
    SceneObject* mObject = nullptr;
@@ -188,8 +188,8 @@ private:
 class CollisionState
 {
 public:
-   CollisionStateList* mLista = nullptr; // names this state in a's state list
-   CollisionStateList* mListb = nullptr; // names this state in b's state list
+   CollisionStateList* mStateNodeA = nullptr; // names this state in a's state list
+   CollisionStateList* mStateNodeB = nullptr; // names this state in b's state list
    Convex* a = nullptr;
    Convex* b = nullptr;
    F32 dist = 0;  // the last distance found

@@ -10,7 +10,7 @@ const F32 SplitTolerance = 0.0005f;
 const F32 DepthTolerance = 0.01f;
 /// A polygon faces the viewer when its normal's y is below this.
 const F32 FacingThreshold = -0.05f;
-/// Fragment lists start with room for this many pieces.
+/// Fragment lists start with room for this many fragments.
 const U32 FragmentReserve = 256;
 
 /// A 2D edge in the x-z plane: normal (a.z - b.z, b.x - a.x) and constant normal . a.
@@ -22,7 +22,7 @@ struct EdgeXZ
 };
 } // namespace
 
-DepthSortList::DepthSortList() : mExtent(0.0f, 0.0f, 0.0f), mBaseNormal(0.0f, 0.0f, 0.0f)
+DepthSortList::DepthSortList() : mHalfExtent(0.0f, 0.0f, 0.0f), mBaseNormal(0.0f, 0.0f, 0.0f)
 {
    mCurrentList.reserve(FragmentReserve);
    mNextList.reserve(FragmentReserve);
@@ -33,15 +33,15 @@ void DepthSortList::set(const MatrixF& m, const Point3F& extent)
 {
    setBaseMatrix(m);
    mNormal.set(0.0f, 1.0f, 0.0f);
-   mExtent = extent * 0.5f;
+   mHalfExtent = extent * 0.5f;
 
    mPlaneList.setSize(6);
-   mPlaneList[0].set(-1.0f, 0.0f, 0.0f, -mExtent.x);
-   mPlaneList[1].set(1.0f, 0.0f, 0.0f, -mExtent.x);
+   mPlaneList[0].set(-1.0f, 0.0f, 0.0f, -mHalfExtent.x);
+   mPlaneList[1].set(1.0f, 0.0f, 0.0f, -mHalfExtent.x);
    mPlaneList[2].set(0.0f, -1.0f, 0.0f, 0.0f);
-   mPlaneList[3].set(0.0f, 1.0f, 0.0f, -2.0f * mExtent.y);
-   mPlaneList[4].set(0.0f, 0.0f, -1.0f, -mExtent.z);
-   mPlaneList[5].set(0.0f, 0.0f, 1.0f, -mExtent.z);
+   mPlaneList[3].set(0.0f, 1.0f, 0.0f, -2.0f * mHalfExtent.y);
+   mPlaneList[4].set(0.0f, 0.0f, -1.0f, -mHalfExtent.z);
+   mPlaneList[5].set(0.0f, 0.0f, 1.0f, -mHalfExtent.z);
 }
 
 void DepthSortList::clear()
@@ -62,8 +62,8 @@ bool DepthSortList::getMapping(MatrixF* mat, Box3F* box)
 {
    *mat = mMatrix;
    mat->inverse();
-   box->min.set(-mExtent.x, 0.0f, -mExtent.z);
-   box->max.set(mExtent.x, 2.0f * mExtent.y, mExtent.z);
+   box->min.set(-mHalfExtent.x, 0.0f, -mHalfExtent.z);
+   box->max.set(mHalfExtent.x, 2.0f * mHalfExtent.y, mHalfExtent.z);
    return true;
 }
 
@@ -446,7 +446,7 @@ void DepthSortList::depthPartition(const Point3F* sourceVerts, U32 numVerts, Vec
 
       if (occluder)
       {
-         // What r covers is used up; the pieces around it go on to the polygons behind.
+         // What r covers is used up; the fragments around it go on to the polygons behind.
          mCurrentList.clear();
          mCurrentList.swap(mNextList);
       }
@@ -467,10 +467,10 @@ void DepthSortList::clipFragment(const Poly& r, Poly& frag, Vector<Poly>& out, V
       const Point3F b = pointOf(r, i);
       const Point3F n(a.z - b.z, 0.0f, b.x - a.x);
       const F32 k = n.x * a.x + n.z * a.z;
-      Poly piece;
-      splitPolygon(Lenient, frag, n, k, piece, frag);
-      if (piece.vertexCount)
-         out.push_back(piece);
+      Poly outside;
+      splitPolygon(Lenient, frag, n, k, outside, frag);
+      if (outside.vertexCount)
+         out.push_back(outside);
       if (frag.vertexCount == 0)
          break;
    }
@@ -486,9 +486,9 @@ void DepthSortList::clipFragment(const Poly& r, Poly& frag, Vector<Poly>& out, V
       return;
    }
 
-   Poly piece = frag;
-   piece.vertexStart = partitionVerts.size();
-   partition.push_back(piece);
+   Poly onR = frag;
+   onR.vertexStart = partitionVerts.size();
+   partition.push_back(onR);
    for (U32 k = 0; k < frag.vertexCount; k++)
       partitionVerts.push_back(pointOf(frag, k));
 }

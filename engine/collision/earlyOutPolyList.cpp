@@ -7,19 +7,19 @@ EarlyOutPolyList::EarlyOutPolyList() : mNormal(0.0f, 0.0f, 0.0f)
 
 bool EarlyOutPolyList::isEmpty() const
 {
-   return !mEarlyOut;
+   return !mFound;
 }
 
 U32 EarlyOutPolyList::addPoint(const Point3F& p)
 {
-   if (mEarlyOut)
+   if (mFound)
       return 0;
    ClippedPolyList::Vertex v;
    transformPoint(p, &v.point);
    v.mask = ClippedPolyList::clipMask(mPlaneList, v.point, false);
    mVertexList.push_back(v);
    if (v.mask == 0)
-      mEarlyOut = true;
+      mFound = true;
    return mVertexList.size() - 1;
 }
 
@@ -33,7 +33,7 @@ U32 EarlyOutPolyList::addPlane(const PlaneF& plane)
 
 void EarlyOutPolyList::begin(U32 material, U32 surfaceId)
 {
-   if (mEarlyOut)
+   if (mFound)
       return;
    mPolyList.increment();
    ConcretePolyList::Poly& poly = mPolyList.last();
@@ -46,35 +46,35 @@ void EarlyOutPolyList::begin(U32 material, U32 surfaceId)
 
 void EarlyOutPolyList::planeByIndex(U32 index)
 {
-   if (mEarlyOut)
+   if (mFound)
       return;
    mPolyList.last().plane = mPolyPlaneList[index];
 }
 
 void EarlyOutPolyList::planeFromPlane(const PlaneF& plane)
 {
-   if (mEarlyOut)
+   if (mFound)
       return;
    transformPlane(plane, &mPolyList.last().plane);
 }
 
 void EarlyOutPolyList::planeFromPoints(U32 i1, U32 i2, U32 i3)
 {
-   if (mEarlyOut)
+   if (mFound)
       return;
    mPolyList.last().plane.set(mVertexList[i1].point, mVertexList[i2].point, mVertexList[i3].point);
 }
 
 void EarlyOutPolyList::vertex(U32 index)
 {
-   if (mEarlyOut)
+   if (mFound)
       return;
    mIndexList.push_back(index);
 }
 
 void EarlyOutPolyList::end()
 {
-   if (mEarlyOut)
+   if (mFound)
       return;
    const ConcretePolyList::Poly& poly = mPolyList.last();
    const S32 count = ClippedPolyList::filterAndClip(mVertexList, mIndexList, poly.vertexStart, poly.plane,
@@ -85,7 +85,7 @@ void EarlyOutPolyList::end()
       return;
    }
    mPolyList.last().vertexCount = U32(count);
-   mEarlyOut = true;
+   mFound = true;
 }
 
 const PlaneF& EarlyOutPolyList::getIndexedPlane(U32 index)
@@ -99,5 +99,5 @@ void EarlyOutPolyList::clear()
    mVertexList.clear();
    mIndexList.clear();
    mPolyPlaneList.clear();
-   mEarlyOut = false;
+   mFound = false;
 }

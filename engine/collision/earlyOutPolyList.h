@@ -32,7 +32,7 @@ public:
    Vector<ConcretePolyList::Poly> mPolyList;
    Vector<ClippedPolyList::Vertex> mVertexList;
    Vector<U32> mIndexList;
-   bool mEarlyOut = false; // content found: everything added from now on is ignored
+   bool mFound = false; // content found: everything added from now on is ignored
    Vector<PlaneF> mPolyPlaneList;
    Vector<PlaneF> mPlaneList; // clip planes, list space
    Point3F mNormal;           // facing filter, as in ClippedPolyList

@@ -25,9 +25,9 @@ void GjkCollisionState::swap()
    Convex* t = a;
    a = b;
    b = t;
-   CollisionStateList* l = mLista;
-   mLista = mListb;
-   mListb = l;
+   CollisionStateList* l = mStateNodeA;
+   mStateNodeA = mStateNodeB;
+   mStateNodeB = l;
    v.neg();
 }
 
@@ -39,10 +39,10 @@ void GjkCollisionState::set(Convex* aConvex, Convex* bConvex, const MatrixF& a2w
    allBits = 0;
    reset(a2w, b2w);
 
-   mLista = CollisionStateList::alloc();
-   mLista->state = this;
-   mListb = CollisionStateList::alloc();
-   mListb->state = this;
+   mStateNodeA = CollisionStateList::alloc();
+   mStateNodeA->state = this;
+   mStateNodeB = CollisionStateList::alloc();
+   mStateNodeB->state = this;
 }
 
 void GjkCollisionState::reset(const MatrixF& a2w, const MatrixF& b2w)

@@ -1,6 +1,7 @@
 // The console service's start and stop, printing, consumers, the log buffer and the log file.
 #include "console/console.h"
 #include "console/consoleFunctions.h"
+#include "console/consoleObject.h"
 #include "console/consoleTypes.h"
 #include "console/namespace.h"
 #include "console/variableDictionary.h"
@@ -141,6 +142,7 @@ void init()
    addVariable("Con::Root", TypeString, &gCurrentRoot);
    ConsoleBaseType::initialize();
    ConsoleFunctionRegistration::registerAll();
+   AbstractClassRep::initialize();
 }
 
 void shutdown()

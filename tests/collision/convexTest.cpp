@@ -168,6 +168,39 @@ TEST(ConvexFeature, SmallerFaceGivesTwoVertexContacts)
    EXPECT_TRUE(seen[0] && seen[1]);
 }
 
+// A box's -z face 0.2 above a small floor triangle (wound clockwise seen from above, normal +z).
+// The triangle's corners fall inside the box face's triangles, except (-0.5, -0.5), which lies
+// on their shared diagonal; the edges are more than tol apart, so no edge contact.
+TEST(ConvexFeature, BoxFaceOverPolygonGivesItsInsideCorners)
+{
+   TestBox box(Point3F(1, 1, 1), Point3F(0, 0, 0));
+   ConvexFeature fb = featuresOf(box, box.transform, Point3F(0, 0, -1));
+   ConvexFeature tri;
+   tri.object = fakeObject(0x50);
+   tri.material = 6;
+   tri.vertexList.push_back(Point3F(-0.5f, -0.5f, -1.2f));
+   tri.vertexList.push_back(Point3F(0.0f, 0.5f, -1.2f));
+   tri.vertexList.push_back(Point3F(0.5f, -0.5f, -1.2f));
+   tri.edgeList.push_back(ConvexFeature::Edge{{0, 1}});
+   tri.edgeList.push_back(ConvexFeature::Edge{{1, 2}});
+   tri.edgeList.push_back(ConvexFeature::Edge{{2, 0}});
+   tri.faceList.push_back(ConvexFeature::Face{Point3F(0, 0, 1), {0, 1, 2}});
+
+   CollisionList list;
+   fb.collide(tri, &list, 0.25f);
+   ASSERT_EQ(list.count, 2);
+   const Point3F expected[2] = {Point3F(0.0f, 0.5f, -1.2f), Point3F(0.5f, -0.5f, -1.2f)};
+   for (S32 i = 0; i < 2; i++)
+   {
+      const Collision& c = list.collision[i];
+      expectPoint(expected[i], c.point);
+      expectPoint(Point3F(0, 0, 1), c.normal);
+      EXPECT_NEAR(c.distance, 0.2f, 1e-6f);
+      EXPECT_EQ(c.object, fakeObject(0x50));
+      EXPECT_EQ(c.material, 6);
+   }
+}
+
 TEST(ConvexFeature, PenetratingEdgesGetNegativeDistance)
 {
    // Box b sunk 0.25 into a: the closest edge points lie inside the other feature's volume.
@@ -254,7 +287,7 @@ TEST(Convex, CollectGarbageKeepsReferencedConvexes)
    EXPECT_EQ(sLiveBoxes, 2);
    EXPECT_EQ(head.getNext(), &head);
    // Deleting the named convex took its node out of the mover's working ring.
-   EXPECT_EQ(mover.getWorkingList().wLink.next, &mover.getWorkingList());
+   EXPECT_EQ(mover.getWorkingList().workingLink.next, &mover.getWorkingList());
 }
 
 TEST(Convex, StatesFollowTheGrownBoxAndDieWithTheirConvex)
@@ -350,10 +383,10 @@ TEST(Convex, RemovedNodesAreReused)
    TestBox mover(Point3F(1, 1, 1), Point3F(0, 0, 0));
    TestBox other(Point3F(1, 1, 1), Point3F(3, 0, 0));
    mover.addToWorkingList(&other);
-   CollisionWorkingList* first = mover.getWorkingList().wLink.next;
+   CollisionWorkingList* first = mover.getWorkingList().workingLink.next;
    first->free();
    mover.addToWorkingList(&other);
-   EXPECT_EQ(mover.getWorkingList().wLink.next, first);
+   EXPECT_EQ(mover.getWorkingList().workingLink.next, first);
    EXPECT_EQ(first->convex, &other);
    EXPECT_TRUE(other.isReferenced());
 }

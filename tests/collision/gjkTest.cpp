@@ -91,10 +91,10 @@ TEST(GjkCollisionState, SwapGivesTheSameDistanceAndTheNegatedVector)
    TestBox a(Half, Point3F(0, 0, 0));
    TestBox b(Half, Point3F(3, 3, 0));
    Pair pair(a, b);
-   CollisionStateList* nodeA = pair.state.mLista;
+   CollisionStateList* nodeA = pair.state.mStateNodeA;
    pair.state.swap();
    EXPECT_EQ(pair.state.a, &b);
-   EXPECT_EQ(pair.state.mListb, nodeA);
+   EXPECT_EQ(pair.state.mStateNodeB, nodeA);
    expectPoint(Point3F(1, 1, 0), pair.state.v, 1e-5f);
    const F32 d = pair.state.distance(b.transform, a.transform, 1e30f);
    EXPECT_NEAR(d, mSqrt(2.0f), 1e-5f);
@@ -170,13 +170,13 @@ TEST(GjkCollisionState, DestructorReturnsItsNodes)
    {
       GjkCollisionState s;
       s.set(&a, &b, a.transform, b.transform);
-      s.mLista->linkAfter(&a.getStateList());
-      s.mListb->linkAfter(&b.getStateList());
-      first = s.mLista;
+      s.mStateNodeA->linkAfter(&a.getStateList());
+      s.mStateNodeB->linkAfter(&b.getStateList());
+      first = s.mStateNodeA;
    }
    EXPECT_TRUE(a.getStateList().isEmpty());
    EXPECT_TRUE(b.getStateList().isEmpty());
    GjkCollisionState again;
    again.set(&a, &b, a.transform, b.transform);
-   EXPECT_TRUE(again.mLista == first || again.mListb == first);
+   EXPECT_TRUE(again.mStateNodeA == first || again.mStateNodeB == first);
 }

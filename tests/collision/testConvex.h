@@ -28,7 +28,6 @@ public:
    }
    Box3F getBoundingBox() const override { return getBoundingBoxTransformed(transform, scale); }
    void setObject(SceneObject* o) { this->mObject = o; }
-   U32 tag() const { return this->mTag; }
 };
 
 /// A box of the given half size centred at the object origin, placed at position.
@@ -37,7 +36,7 @@ class TestBox : public Placed<BoxConvex>
 public:
    TestBox(const Point3F& half, const Point3F& position)
    {
-      mSize = half;
+      mHalfSize = half;
       transform.setPosition(position);
       objectBox.set(-half, half);
    }

@@ -289,8 +289,9 @@ TEST_F(BuiltinsTest, GenerateKeyGivesOneLetterOrDigit)
    EXPECT_TRUE(sawDigit && sawLower && sawUpper);
 }
 
-TEST_F(BuiltinsTest, ExpandFilenameWithoutRunningScript)
+TEST_F(BuiltinsTest, ExpandFilenameAgainstTheRunningScript)
 {
+   Con::gCurrentFile = nullptr;
    EXPECT_EQ(call({"expandFilename", "~/data/x.cs"}), "~/data/x.cs");
    Con::gCurrentFile = StringTable->insert("game/scripts/main.cs");
    EXPECT_EQ(call({"expandFilename", "~/data/x.cs"}), "game/data/x.cs");
