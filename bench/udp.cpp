@@ -75,3 +75,5 @@ static void BM_UdpDatagramsThroughEvents(benchmark::State& state)
    Net::shutdown();
 }
 BENCHMARK(BM_UdpDatagramsThroughEvents)->Arg(1)->Arg(16)->Arg(64);
+
+BENCHMARK_MAIN();
