@@ -217,7 +217,9 @@ void SimObject::writeFields(Stream& stream, U32 tabStop)
 
 bool SimObject::save(const char* fileName, bool selectedOnly, bool leaveOutDeleteLine)
 {
-   if (!fileName || !*fileName || !ResourceManager || !_ResourceManager::isValidWriteFileName(fileName))
+   // The conditions under which the resource manager opens a file for writing.
+   if (!fileName || !ResourceManager || !_ResourceManager::isValidWriteFileName(fileName) ||
+       !Platform::strchr(fileName, '/'))
       return false;
 
    Vector<char*> oldLines;
