@@ -2,6 +2,15 @@
 
 bool ClippedPolyList::markOccluders = true;
 
+namespace
+{
+/// The planes that have a mask bit; any beyond the first 32 are ignored.
+U32 maskedPlaneCount(const Vector<PlaneF>& planes)
+{
+   return getMin(planes.size(), U32(ClippedPolyList::MaxClipPlanes));
+}
+} // namespace
+
 ClippedPolyList::ClippedPolyList() : mNormal(0.0f, 0.0f, 0.0f)
 {
    mIndexList.reserve(100);
@@ -15,7 +24,8 @@ bool ClippedPolyList::isEmpty() const
 U32 ClippedPolyList::clipMask(const Vector<PlaneF>& planes, const Point3F& p, bool onCounts)
 {
    U32 mask = 0;
-   for (U32 i = 0; i < planes.size(); i++)
+   const U32 count = maskedPlaneCount(planes);
+   for (U32 i = 0; i < count; i++)
    {
       const F32 dist = planes[i].distToPlane(p);
       if (dist > 0.0f || (onCounts && dist == 0.0f))
@@ -99,7 +109,8 @@ void ClippedPolyList::clear()
 bool ClippedPolyList::clipRing(Vector<Vertex>& verts, Vector<U32>& indices, const Vector<PlaneF>& planes,
                                U32 planeMask, NewVertexMask rule, U32* ringStart, U32* ringCount)
 {
-   for (U32 p = 0; p < planes.size(); p++)
+   const U32 planeCount = maskedPlaneCount(planes);
+   for (U32 p = 0; p < planeCount; p++)
    {
       const U32 bit = 1u << p;
       if (!(planeMask & bit))
@@ -124,7 +135,7 @@ bool ClippedPolyList::clipRing(Vector<Vertex>& verts, Vector<U32>& indices, cons
             Vertex made;
             made.point = a.point + edge * t;
             made.mask = 0;
-            for (U32 q = p + 1; q < planes.size(); q++)
+            for (U32 q = p + 1; q < planeCount; q++)
             {
                if (planes[q].distToPlane(made.point) > 0.0f)
                {

@@ -1,5 +1,5 @@
 // ClippedPolyList: keeps the parts of the emitted polygons that lie inside a set of clip planes
-// (at most 32, list space, filled by the user before polygons come in), optionally dropping
+// (list space, filled by the user before polygons come in; only the first 32 count), dropping
 // polygons that face along a given normal. Polygons are index ranges into vertex and index
 // arrays shared by the whole list, so a warmed-up list adds polygons without allocating.
 //

@@ -10,7 +10,7 @@ const F32 SplitTolerance = 0.0005f;
 const F32 DepthTolerance = 0.01f;
 /// A polygon faces the viewer when its normal's y is below this.
 const F32 FacingThreshold = -0.05f;
-/// Fragment lists start with room for this many pieces.
+/// Fragment lists start with room for this many fragments.
 const U32 FragmentReserve = 256;
 
 /// A 2D edge in the x-z plane: normal (a.z - b.z, b.x - a.x) and constant normal . a.
@@ -446,7 +446,7 @@ void DepthSortList::depthPartition(const Point3F* sourceVerts, U32 numVerts, Vec
 
       if (occluder)
       {
-         // What r covers is used up; the pieces around it go on to the polygons behind.
+         // What r covers is used up; the fragments around it go on to the polygons behind.
          mCurrentList.clear();
          mCurrentList.swap(mNextList);
       }
@@ -467,10 +467,10 @@ void DepthSortList::clipFragment(const Poly& r, Poly& frag, Vector<Poly>& out, V
       const Point3F b = pointOf(r, i);
       const Point3F n(a.z - b.z, 0.0f, b.x - a.x);
       const F32 k = n.x * a.x + n.z * a.z;
-      Poly piece;
-      splitPolygon(Lenient, frag, n, k, piece, frag);
-      if (piece.vertexCount)
-         out.push_back(piece);
+      Poly outside;
+      splitPolygon(Lenient, frag, n, k, outside, frag);
+      if (outside.vertexCount)
+         out.push_back(outside);
       if (frag.vertexCount == 0)
          break;
    }
@@ -486,9 +486,9 @@ void DepthSortList::clipFragment(const Poly& r, Poly& frag, Vector<Poly>& out, V
       return;
    }
 
-   Poly piece = frag;
-   piece.vertexStart = partitionVerts.size();
-   partition.push_back(piece);
+   Poly onR = frag;
+   onR.vertexStart = partitionVerts.size();
+   partition.push_back(onR);
    for (U32 k = 0; k < frag.vertexCount; k++)
       partitionVerts.push_back(pointOf(frag, k));
 }

@@ -1,8 +1,8 @@
 // DepthSortList: a ClippedPolyList that collects the polygons inside a box seen along one
 // direction, orders them front to back, splitting polygons where no order exists, and cuts a
-// source polygon into the pieces that fall on each collected polygon. Projected shadows use it:
+// source polygon into the fragments that fall on each collected polygon. Projected shadows use it:
 // they position the box with set(), let the objects in it emit their polygons (marking interior
-// polygons as occluders) and partition a square to find the shadow's piece on each surface.
+// polygons as occluders) and partition a square to find the shadow's fragment on each surface.
 //
 // List space (from set()): the viewer sits in the plane y = 0 and looks along +y; x and z span
 // the box's width and depth. Only polygons facing the viewer (normal y below -0.05) are kept,
@@ -39,9 +39,9 @@ public:
    void clear();
    /// Orders every polygon front to back.
    void sortByDepth();
-   /// Cuts the source polygon (list space, numVerts points) over the sorted polygons: each piece
+   /// Cuts the source polygon (list space, numVerts points) over the sorted polygons: each fragment
    /// lying on a polygon goes to partition, its points (laid on that polygon's plane) to
-   /// partitionVerts, where the piece's vertexStart and vertexCount point. Sorts as far as it
+   /// partitionVerts, where the fragment's vertexStart and vertexCount point. Sorts as far as it
    /// needs.
    void depthPartition(const Point3F* sourceVerts, U32 numVerts, Vector<Poly>& partition,
                        Vector<Point3F>& partitionVerts);
@@ -74,7 +74,7 @@ private:
    void resolveOverlap(const Point3F& tn, F32 testDot, U32& testOffset, bool& switched);
    /// Moves the polygon at base + testOffset in front of the base.
    void moveToBase(U32& testOffset, bool& switched);
-   /// Keeps in frag the part inside R's x-z outline; the pieces outside go to out.
+   /// Keeps in frag the part inside R's x-z outline; the fragments outside go to out.
    void clipFragment(const Poly& R, Poly& frag, Vector<Poly>& out, Vector<Poly>& partition,
                      Vector<Point3F>& partitionVerts);
    void appendPoly(const Poly& poly);

@@ -40,26 +40,45 @@ void ExtrudedPolyList::extrude(const Polyhedron& ph, const Point3F& vector)
    mPolyPlaneList.clear();
    mSweptFaces.setSize(ph.planeList.size());
 
+   U32 planesNeeded = 0;
    for (U32 i = 0; i < ph.planeList.size(); i++)
    {
       SweptFace& face = mSweptFaces[i];
-      const PlaneF& plane = ph.planeList[i];
-      face.advance = mDot(plane, vector);
+      face.plane = ph.planeList[i];
+      face.advance = mDot(face.plane, vector);
       face.active = face.advance > FaceEpsilon;
       face.boundMask = 0;
       face.opposition = 0.0f;
       face.time = 0.0f;
       face.height = 0.0f;
-      face.plane = plane;
+      planesNeeded += face.active ? 2 : 0;
+   }
+   for (U32 i = 0; i < ph.edgeList.size(); i++)
+   {
+      const Polyhedron::Edge& edge = ph.edgeList[i];
+      if (mSweptFaces[edge.face[0]].active || mSweptFaces[edge.face[1]].active)
+         planesNeeded += 2;
+   }
+   if (planesNeeded > MaxBoundPlanes)
+   {
+      Con::errorf("ExtrudedPolyList::extrude: the sweep needs %u bounding planes, at most %u are handled",
+                  planesNeeded, U32(MaxBoundPlanes));
+      for (U32 i = 0; i < mSweptFaces.size(); i++)
+         mSweptFaces[i].active = false;
+      return;
+   }
+
+   for (U32 i = 0; i < mSweptFaces.size(); i++)
+   {
+      SweptFace& face = mSweptFaces[i];
       if (!face.active)
          continue;
-
       // The first of the pair, turned round, bounds the sweep behind the face's start.
       face.boundMask = 1u << mPlaneList.size();
-      PlaneF behind = plane;
+      PlaneF behind = face.plane;
       behind.neg();
       mPlaneList.push_back(behind);
-      mPlaneList.push_back(plane);
+      mPlaneList.push_back(face.plane);
    }
 
    for (U32 i = 0; i < ph.edgeList.size(); i++)
@@ -81,15 +100,6 @@ void ExtrudedPolyList::extrude(const Polyhedron& ph, const Point3F& vector)
       side.neg();
       f1.boundMask |= 1u << mPlaneList.size();
       mPlaneList.push_back(side);
-   }
-
-   if (mPlaneList.size() > MaxBoundPlanes)
-   {
-      Con::errorf("ExtrudedPolyList::extrude: the sweep needs %u bounding planes, at most %u are handled",
-                  mPlaneList.size(), U32(MaxBoundPlanes));
-      for (U32 i = 0; i < mSweptFaces.size(); i++)
-         mSweptFaces[i].active = false;
-      mPlaneList.clear();
    }
 }
 

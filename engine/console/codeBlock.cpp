@@ -4,6 +4,7 @@
 #include "console/consoleParser.h"
 #include "console/opcodes.h"
 #include "core/fileStream.h"
+#include "core/resManager.h"
 #include "core/stream.h"
 #include "platform/platform.h"
 #include "platform/platformFile.h"
@@ -658,6 +659,11 @@ bool CodeBlock::compile(const char* codeFileName, StringTableEntry fileName, con
       return false;
    takeCode(compiled);
 
+   if (!_ResourceManager::isValidWriteFileName(codeFileName))
+   {
+      Con::errorf("CodeBlock::compile - %s: not a file name this program writes.", codeFileName);
+      return false;
+   }
    // Written beside the target and renamed into place, so that a failed write never leaves a
    // truncated compiled file behind.
    char tempName[Platform::MaxPathLength];
@@ -674,6 +680,12 @@ bool CodeBlock::compile(const char* codeFileName, StringTableEntry fileName, con
    {
       Platform::fileDelete(tempName);
       return false;
+   }
+   // Opening it once more through the resource manager enters it there, so exec finds it.
+   if (ResourceManager)
+   {
+      FileStream entry;
+      ResourceManager->openFileForWrite(entry, codeFileName, FileStream::ReadWrite);
    }
    return true;
 }

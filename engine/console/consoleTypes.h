@@ -66,9 +66,10 @@ private:
 /// Declares the global that holds a type's id.
 #define DefineConsoleType(type) extern S32 type;
 
-/// Defines a console type: its id global, its class ConsoleType<type> and its one instance.
-/// The file then gives the bodies with ConsoleSetType and ConsoleGetType.
-#define ConsoleType(type, nativeType, className)                                                      \
+/// Defines a type's id global and its class ConsoleType<type>; the file then gives the bodies
+/// with ConsoleSetType and ConsoleGetType. Extra member declarations (overrides of prepData or
+/// isDatablock) may follow the class name.
+#define ConsoleTypeClass(type, nativeType, className, ...)                                            \
    S32 type = -1;                                                                                     \
    class ConsoleType##type : public ConsoleBaseType                                                   \
    {                                                                                                  \
@@ -77,7 +78,13 @@ private:
       void setData(void* dptr, S32 argc, const char** argv, const EnumTable* table, U32 flag) override; \
       const char* getData(void* dptr, const EnumTable* table, U32 flag) override;                     \
       const char* getTypeClassName() override { return className; }                                   \
-   };                                                                                                 \
+      __VA_ARGS__                                                                                     \
+   };
+
+/// Defines a console type with its one instance, made at static initialisation. Types of one
+/// file take their ids in the order of the file; the core types always come first.
+#define ConsoleType(type, nativeType, className, ...)                                                 \
+   ConsoleTypeClass(type, nativeType, className, __VA_ARGS__)                                         \
    static ConsoleType##type gConsoleType##type##Instance;
 
 #define ConsoleSetType(type)                                                                          \
@@ -85,8 +92,23 @@ private:
                                    U32 flag)
 #define ConsoleGetType(type) const char* ConsoleType##type::getData(void* dptr, const EnumTable* table, U32 flag)
 
-// The core types that bound script variables use.
-DefineConsoleType(TypeString) // interned text (StringTableEntry), interned without case
-DefineConsoleType(TypeS32)
-DefineConsoleType(TypeF32)
-DefineConsoleType(TypeBool)
+// The core types, in id order from 0.
+#define CONSOLE_CORE_TYPE_LIST(TYPE)                                                                 \
+   TYPE(TypeString)        /* StringTableEntry, interned without case */                            \
+   TYPE(TypeCaseString)    /* StringTableEntry, interned with case */                               \
+   TYPE(TypeFilename)      /* StringTableEntry, the expanded script file name */                    \
+   TYPE(TypeS8)            /* U8, read back as 0-255 */                                             \
+   TYPE(TypeS32)                                                                                    \
+   TYPE(TypeS32Vector)     /* Vector<S32> */                                                        \
+   TYPE(TypeF32)                                                                                    \
+   TYPE(TypeF32Vector)     /* Vector<F32> */                                                        \
+   TYPE(TypeBool)                                                                                   \
+   TYPE(TypeBoolVector)    /* Vector<bool> */                                                       \
+   TYPE(TypeEnum)          /* S32, by the labels of the field's EnumTable */                        \
+   TYPE(TypeFlag)          /* U32, the bits of the field's flag */                                  \
+   TYPE(TypeColorF)                                                                                 \
+   TYPE(TypeColorI)
+
+#define CONSOLE_CORE_TYPE_ID(type) DefineConsoleType(type)
+CONSOLE_CORE_TYPE_LIST(CONSOLE_CORE_TYPE_ID)
+#undef CONSOLE_CORE_TYPE_ID

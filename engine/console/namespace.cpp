@@ -1,4 +1,5 @@
 #include "console/namespace.h"
+#include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/tabCompletion.h"
 #include "core/dataChunker.h"
@@ -109,6 +110,8 @@ Namespace::Entry* Namespace::createLocalEntry(StringTableEntry name)
       entry->mNext = mEntryList;
       mEntryList = entry;
    }
+   else if (entry->mCode)
+      entry->mCode->decRefCount(); // a replaced script function lets go of its code block
    entry->mNamespace = this;
    entry->mFunctionName = name;
    entry->mType = Entry::InvalidFunctionType;

@@ -1,9 +1,33 @@
 #include "console/stringStack.h"
 #include "platform/platform.h"
 #include "platform/platformMemory.h"
+#include <cmath>
 #include <cstdio>
 
 StringStack gStringStack;
+
+namespace
+{
+/// "%d" of value into out (at least 12 bytes); the length.
+U32 formatInt(char* out, S32 value)
+{
+   char digits[12];
+   U32 count = 0;
+   U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
+   do
+   {
+      digits[count++] = char('0' + magnitude % 10);
+      magnitude /= 10;
+   } while (magnitude);
+   U32 len = 0;
+   if (value < 0)
+      out[len++] = '-';
+   while (count)
+      out[len++] = digits[--count];
+   out[len] = 0;
+   return len;
+}
+} // namespace
 
 StringStack::StringStack()
    : mBufferSize(InitialSize), mStart(0), mLen(0), mStartStackSize(0), mFrameStackSize(0),
@@ -67,13 +91,20 @@ void StringStack::setIntValue(S32 value)
 {
    if (!validateBufferSize(mStart + NumberRoom))
       return;
-   mLen = U32(std::snprintf(mBuffer + mStart, NumberRoom, "%d", value));
+   mLen = formatInt(mBuffer + mStart, value);
 }
 
 void StringStack::setFloatValue(F64 value)
 {
    if (!validateBufferSize(mStart + NumberRoom))
       return;
+   // "%g" prints an integral value below 10^6 as its plain digits: the common case, made
+   // without the C library's float formatting. -0 keeps its sign through printf.
+   if (value > -1e6 && value < 1e6 && value == F64(S32(value)) && (value != 0 || !std::signbit(value)))
+   {
+      mLen = formatInt(mBuffer + mStart, S32(value));
+      return;
+   }
    mLen = U32(std::snprintf(mBuffer + mStart, NumberRoom, "%g", value));
 }
 

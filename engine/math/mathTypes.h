@@ -50,3 +50,8 @@ void setBox3F(Box3F& b, S32 argc, const char* const* argv);
    TYPE(TypeMatrixRotation, ConsoleTypeTypeMatrixRotation, MatrixF, "MatrixRotation",                        \
         MathTypes::getMatrixRotation, MathTypes::setMatrixRotation)                                         \
    TYPE(TypeBox3F, ConsoleTypeTypeBox3F, Box3F, "Box3F", MathTypes::getBox3F, MathTypes::setBox3F)
+
+// The ids of the nine console types (registered in order by the math console file).
+#define MATH_CONSOLE_TYPE_ID(type, ...) extern S32 type;
+MATH_CONSOLE_TYPE_LIST(MATH_CONSOLE_TYPE_ID)
+#undef MATH_CONSOLE_TYPE_ID

@@ -141,6 +141,24 @@ F64 atod(const char* s)
       return 0.0;
    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
       return negative ? -0.0 : 0.0;
+
+   // Digits with an optional fraction and at most 15 significant digits in all: the mantissa
+   // and the power of ten are exact doubles, so one division rounds exactly as strtod does.
+   static const F64 powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+   U64 mantissa = 0;
+   U32 digits = 0, fraction = 0;
+   const char* q = p;
+   for (; *q >= '0' && *q <= '9' && digits < 16; q++, digits++)
+      mantissa = mantissa * 10 + U64(*q - '0');
+   if (*q == '.')
+      for (q++; *q >= '0' && *q <= '9' && digits < 16; q++, digits++, fraction++)
+         mantissa = mantissa * 10 + U64(*q - '0');
+   const bool plain = digits <= 15 && !(*q >= '0' && *q <= '9') && *q != 'e' && *q != 'E' && *q != '.';
+   if (plain)
+   {
+      const F64 value = F64(mantissa) / powers[fraction];
+      return negative ? -value : value;
+   }
    return std::strtod(s, nullptr);
 }
 

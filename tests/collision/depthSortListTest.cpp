@@ -52,16 +52,16 @@ struct Sorter
 
 const Point3F Square[4] = {Point3F(-1, 0, -1), Point3F(-1, 0, 1), Point3F(1, 0, 1), Point3F(1, 0, -1)};
 
-/// x, z bounds of the piece and the y its points were laid on.
-struct Piece
+/// x, z bounds of the fragment and the y its points were laid on.
+struct Fragment
 {
    F32 xMin, xMax, zMin, zMax, y;
    U32 count;
 };
 
-Piece pieceOf(const DepthSortList::Poly& p, const Vector<Point3F>& verts)
+Fragment fragmentOf(const DepthSortList::Poly& p, const Vector<Point3F>& verts)
 {
-   Piece r = {1e9f, -1e9f, 1e9f, -1e9f, verts[p.vertexStart].y, p.vertexCount};
+   Fragment r = {1e9f, -1e9f, 1e9f, -1e9f, verts[p.vertexStart].y, p.vertexCount};
    for (U32 k = 0; k < p.vertexCount; k++)
    {
       const Point3F& v = verts[p.vertexStart + k];
@@ -74,7 +74,7 @@ Piece pieceOf(const DepthSortList::Poly& p, const Vector<Point3F>& verts)
    return r;
 }
 
-void expectPiece(const Piece& p, F32 xMin, F32 xMax, F32 zMin, F32 zMax, F32 y)
+void expectFragment(const Fragment& p, F32 xMin, F32 xMax, F32 zMin, F32 zMax, F32 y)
 {
    EXPECT_NEAR(p.xMin, xMin, 1e-6f);
    EXPECT_NEAR(p.xMax, xMax, 1e-6f);
@@ -247,8 +247,8 @@ TEST(DepthSortList, PartitionSplitsTheSourceOverTwoSurfaces)
    Vector<Point3F> verts;
    s.list.depthPartition(Square, 4, partition, verts);
    ASSERT_EQ(partition.size(), 2u);
-   expectPiece(pieceOf(partition[0], verts), 0, 1, -1, 1, 2);
-   expectPiece(pieceOf(partition[1], verts), -1, 0, -1, 1, 3);
+   expectFragment(fragmentOf(partition[0], verts), 0, 1, -1, 1, 2);
+   expectFragment(fragmentOf(partition[1], verts), -1, 0, -1, 1, 3);
    EXPECT_EQ(partition[0].vertexCount, 4u);
    EXPECT_EQ(partition[1].vertexCount, 4u);
 }
@@ -264,8 +264,8 @@ TEST(DepthSortList, PolygonThatIsNoOccluderLeavesTheSourceWhole)
    Vector<Point3F> verts;
    s.list.depthPartition(Square, 4, partition, verts);
    ASSERT_EQ(partition.size(), 2u);
-   expectPiece(pieceOf(partition[0], verts), -1, 1, -1, 1, 2);
-   expectPiece(pieceOf(partition[1], verts), -1, 1, -1, 1, 3);
+   expectFragment(fragmentOf(partition[0], verts), -1, 1, -1, 1, 2);
+   expectFragment(fragmentOf(partition[1], verts), -1, 1, -1, 1, 3);
 }
 
 TEST(DepthSortList, PartitionOfAnEmptyListYieldsNothing)
@@ -280,7 +280,7 @@ TEST(DepthSortList, PartitionOfAnEmptyListYieldsNothing)
 
 // After a full sort, partitioning again and again must keep reading inside the sort order: the
 // loop stops at its end and the base never runs past it.
-TEST(DepthSortList, RepeatedPartitionsAfterASortGiveTheSamePieces)
+TEST(DepthSortList, RepeatedPartitionsAfterASortGiveTheSameFragments)
 {
    Sorter s;
    ClippedPolyList::markOccluders = false;
@@ -293,7 +293,7 @@ TEST(DepthSortList, RepeatedPartitionsAfterASortGiveTheSamePieces)
    {
       s.list.depthPartition(Square, 4, partition, verts);
       ASSERT_EQ(partition.size(), call + 1);
-      expectPiece(pieceOf(partition[call], verts), -1, 1, -1, 1, 2);
+      expectFragment(fragmentOf(partition[call], verts), -1, 1, -1, 1, 2);
    }
 }
 

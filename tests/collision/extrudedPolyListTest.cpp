@@ -1,5 +1,6 @@
 #include "collision/earlyOutPolyList.h"
 #include "collision/extrudedPolyList.h"
+#include "testConvex.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -243,6 +244,42 @@ TEST(ExtrudedPolyList, PlaneFromPointsIsUnitLength)
    s.list.planeFromPoints(i, i + 1, i + 2);
    EXPECT_FLOAT_EQ(s.list.mPoly.plane.len(), 1.0f);
    EXPECT_EQ(s.list.mPoly.plane.z, 1.0f);
+}
+
+TEST(ExtrudedPolyList, BoxConvexFloorEmitsIntoTheSweep)
+{
+   // The floor is a box convex whose top face lies at z = 0; its bottom face faces along the
+   // move and its sides lie outside the sweep, so only the top face is a contact.
+   TestBox floor(Point3F(5, 5, 0.5f), Point3F(0, 0, -0.5f));
+   floor.setObject(fakeObject(0x60));
+   Sweep s(1.0f, Point3F(0, 0, -2));
+   floor.getPolyList(&s.list);
+   s.list.adjustCollisionTime();
+   ASSERT_EQ(s.contacts.count, 1);
+   EXPECT_FLOAT_EQ(s.contacts.t, 0.495f);
+   EXPECT_EQ(s.contacts.collision[0].object, fakeObject(0x60));
+   EXPECT_EQ(s.contacts.collision[0].normal.z, 1.0f);
+}
+
+TEST(ExtrudedPolyList, PolyhedronNeedingTooManyBoundingPlanesIsRefused)
+{
+   // Seventeen planes all facing the move need 34 bounding planes: refused, nothing reported.
+   Polyhedron ph;
+   for (U32 i = 0; i < 17; i++)
+   {
+      const F32 a = F32(i) * 0.3f;
+      ph.planeList.push_back(PlaneF(0.1f * mCos(a), 0.1f * mSin(a), -1.0f, 0.0f));
+   }
+   ExtrudedPolyList list;
+   CollisionList contacts;
+   list.extrude(ph, Point3F(0, 0, -1));
+   list.setVelocity(Point3F(0, 0, -1));
+   list.setCollisionList(&contacts);
+   for (const ExtrudedPolyList::SweptFace& f : list.mSweptFaces)
+      EXPECT_FALSE(f.active);
+   EXPECT_EQ(list.mPlaneList.size(), 0u);
+   emitFloor(list, -0.5f);
+   EXPECT_EQ(contacts.count, 0);
 }
 
 // ---- Early-out list --------------------------------------------------------------------------

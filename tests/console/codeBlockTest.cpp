@@ -206,3 +206,17 @@ TEST_F(CodeBlockTest, NamelessBlocksAreNamedInputInPositions)
    CodeBlock block;
    EXPECT_STREQ(block.getFileLine(0), "<input> (0)");
 }
+
+TEST_F(CodeBlockTest, ABlockLivesWhileItsFunctionsDo)
+{
+   // A file that declares nothing is gone once it has run.
+   Con::evaluate("$ranOnce = 1;", false, "plain.cs");
+   EXPECT_EQ(CodeBlock::find(StringTable->insert("plain.cs")), nullptr);
+
+   Con::evaluate("function heldFn() { return \"first\"; }", false, "first.cs");
+   EXPECT_NE(CodeBlock::find(StringTable->insert("first.cs")), nullptr);
+   // Redefining its only function from another file lets it go.
+   Con::evaluate("function heldFn() { return \"second\"; }", false, "second.cs");
+   EXPECT_EQ(CodeBlock::find(StringTable->insert("first.cs")), nullptr);
+   EXPECT_EQ(runDirect("echo(heldFn());"), "second\n");
+}
