@@ -58,7 +58,7 @@ void GameInterface::writeJournalU32(U32 value)
 bool GameInterface::readJournalU32(U32& value)
 {
    value = 0;
-   return journalStream && journalStream->read(&value);
+   return readJournalBytes(sizeof(value), &value);
 }
 
 void GameInterface::writeJournalBytes(U32 count, const void* bytes)
@@ -69,7 +69,8 @@ void GameInterface::writeJournalBytes(U32 count, const void* bytes)
 
 bool GameInterface::readJournalBytes(U32 count, void* buffer)
 {
-   return journalStream && journalStream->read(count, buffer);
+   // A short read at the end of the file still answers true, with the end-of-stream status.
+   return journalStream && journalStream->read(count, buffer) && journalStream->getStatus() == StreamOk;
 }
 
 U32 GameInterface::journalU32(U32 liveValue)
