@@ -412,13 +412,9 @@ bool parse(const char* fileName, const char* text)
    s.statementList = nullptr;
    s.statementTail = nullptr;
 
+   // The built-in grammars are there from the first compilation on, whoever compiles first.
+   ConsoleParser::registerScriptGrammars();
    ConsoleParser* parser = ConsoleParser::getParserForFile(fileName);
-   if (!parser)
-   {
-      Con::errorf("Compiler::parse - no parser available for '%s'!", fileName ? fileName : "<input>");
-      s.syntaxError = true;
-      return false;
-   }
    s.currentParser = parser;
    parser->setScanBuffer(text, fileName);
    parser->restart(nullptr);

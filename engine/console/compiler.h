@@ -165,10 +165,10 @@ StmtNode* getStatementList();
 /// The grammar that builds the tree now; nodes take their file and line from it.
 ConsoleParser* getCurrentParser();
 
-/// Parses text with the grammar chosen by fileName (the default grammar for null). The arena
-/// and the statement list start empty. True when no syntax error was reported; the
-/// declarations completed before an error stay in the statement list either way. False with a
-/// console error when no grammar is registered.
+/// Parses text with the grammar chosen by fileName (the default grammar for null; the
+/// built-in grammars are registered first when nobody has). The arena and the statement list
+/// start empty. True when no syntax error was reported; the declarations completed before an
+/// error stay in the statement list either way.
 bool parse(const char* fileName, const char* text);
 /// Size and emit passes over the statement list into out, the last word RETURN. False, with
 /// the size-mismatch error, when the passes disagree.

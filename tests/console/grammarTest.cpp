@@ -310,6 +310,17 @@ TEST_F(GrammarTest, BadEscapeEndsTheInputAtThatString)
    EXPECT_TRUE(sLines().empty());
 }
 
+TEST_F(GrammarTest, BytesAbove127AreText)
+{
+   // UTF-8 in strings and comments; a stray high byte elsewhere is an illegal token.
+   ASSERT_TRUE(Compiler::parse(nullptr, "%a = \"caf\xc3\xa9\"; // \xe2\x82\xac\n/* \xff */ %b = 1;"));
+   auto* assign = dynamic_cast<AssignExprNode*>(Compiler::getStatementList());
+   ASSERT_NE(assign, nullptr);
+   EXPECT_STREQ(static_cast<StrConstNode*>(assign->expr)->str, "caf\xc3\xa9");
+   EXPECT_FALSE(Compiler::parse(nullptr, "%a = 1 \xb3;"));
+   EXPECT_FALSE(Compiler::parse("t.bas", "%a = \"\xff\" \xb3"));
+}
+
 TEST_F(GrammarTest, DeclarationsBeforeAnErrorAreKept)
 {
    EXPECT_FALSE(Compiler::parse(nullptr, "%a = 1; function f() {} %b = (;"));
