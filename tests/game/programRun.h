@@ -23,8 +23,10 @@ struct ProgramRun
 };
 
 /// files: relative path -> content. An empty "Shaders" mod is added unless a file of it is given.
+/// The program runs under runner (a command prefix such as timeout's), in keepDir when given.
 inline ProgramRun runProgram(std::map<std::string, std::string> files, const std::vector<std::string>& args = {},
-                             const std::string& input = "", const std::string& keepDir = "")
+                             const std::string& input = "", const std::string& keepDir = "",
+                             const std::string& runner = "timeout 60")
 {
    ProgramRun run;
    if (keepDir.empty())
@@ -48,7 +50,7 @@ inline ProgramRun runProgram(std::map<std::string, std::string> files, const std
    std::string command = "cd '" + run.dir + "' && ";
    if (!input.empty())
       std::ofstream(run.dir + "/stdin.txt") << input;
-   command += "timeout 60 " VELMAR_BINARY_DIR "/velmar";
+   command += runner + " " VELMAR_BINARY_DIR "/velmar";
    for (const std::string& a : args)
       command += " '" + a + "'";
    command += input.empty() ? " < /dev/null" : " < stdin.txt";

@@ -59,3 +59,12 @@ TEST(Startup, AJournalReplaysToTheSameOutput)
    ASSERT_NE(b, std::string::npos) << played.log;
    EXPECT_EQ(recorded.log.substr(a, recorded.log.find('\n', a) - a), played.log.substr(b, played.log.find('\n', b) - b));
 }
+
+TEST(Startup, SigtermQuitsThroughTheMainLoop)
+{
+   // The mod never quits: the signal ends the loop, and the shutdown still runs onExit.
+   const ProgramRun run = runProgram({{"QMV/main.cs", "function onExit() { echo(\"onExit ran\"); }\n"}}, {}, "", "",
+                                     "timeout --preserve-status -s TERM 1");
+   EXPECT_EQ(run.status, 0);
+   EXPECT_TRUE(containsInOrder(run.log, {"Engine initialized...\n", "onExit ran\n"})) << run.log;
+}
