@@ -42,19 +42,19 @@ void formatIntegers(char* out, U32 size, const char* format, const S32* values, 
          for (end++; Platform::isdigit(*end);)
             end++;
       const bool integer = *end && Platform::strchr("diouxXc", *end) && next < count;
-      const U32 specLength = U32(end - p) + (*end ? 1 : 0);
-      if (integer && specLength < 32)
+      const U32 conversionLength = U32(end - p) + (*end ? 1 : 0);
+      if (integer && conversionLength < 32)
       {
-         char spec[32];
-         Platform::memcpy(spec, p, specLength);
-         spec[specLength] = 0;
-         const S32 written = Platform::sprintf(out + used, size - used, spec, values[next++]);
+         char conversion[32];
+         Platform::memcpy(conversion, p, conversionLength);
+         conversion[conversionLength] = 0;
+         const S32 written = Platform::sprintf(out + used, size - used, conversion, values[next++]);
          used += written < 0 ? U32(Platform::strlen(out + used)) : U32(written);
       }
       else
-         for (U32 i = 0; i < specLength && used + 1 < size; i++)
+         for (U32 i = 0; i < conversionLength && used + 1 < size; i++)
             out[used++] = p[i];
-      p += specLength;
+      p += conversionLength;
    }
    out[used] = 0;
 }
