@@ -126,13 +126,13 @@ private:
    void calcBreakList();
    void freeGlobalTables();
 
-   // Opcodes with their own procedure (calls, declarations, objects); ip is the position of
-   // the first operand and moves past what the opcode consumed.
+   // Opcodes with their own procedure (calls, declarations, objects): ip is the position of
+   // the first operand; the result is where the run goes on.
    void declareFunction(U32 ip, bool noCalls);
-   void callFunction(U32& ip, const char* functionName, Namespace* thisNamespace, bool noCalls);
-   void newObject(U32& ip, bool noCalls);
-   void registerObject(U32& ip);
-   void failObject(U32& ip);
+   U32 callFunction(U32 ip, const char* functionName, Namespace* thisNamespace, bool noCalls);
+   U32 newObject(U32 ip, bool noCalls);
+   U32 registerObject(U32 ip);
+   static U32 failObject();
    static void finishObject();
 
    static CodeBlock* smCodeBlockList;

@@ -78,7 +78,7 @@ void CodeBlock::declareFunction(U32 ip, bool noCalls)
    Namespace::relinkPackages();
 }
 
-void CodeBlock::callFunction(U32& ip, const char* functionName, Namespace* thisNamespace, bool noCalls)
+U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNamespace, bool noCalls)
 {
    const U32 opIp = ip - 1;
    const StringTableEntry fnName = getIdent(code[ip]);
@@ -108,7 +108,7 @@ void CodeBlock::callFunction(U32& ip, const char* functionName, Namespace* thisN
          gStringStack.getArgcArgv(fnName, &argc, &argv);
          gStringStack.setStringValue("");
          ip += consumed;
-         return;
+         return ip;
       }
       code[opIp] = Opcode::CALL;
    }
@@ -132,7 +132,7 @@ void CodeBlock::callFunction(U32& ip, const char* functionName, Namespace* thisN
                     getFileLine(opIp), argc > 1 ? argv[1] : "", fnName);
          gStringStack.setStringValue("");
          ip += consumed;
-         return;
+         return ip;
       }
       gEvalState.thisObject = object;
       Namespace* ns = gScriptObjectHooks.getNamespace ? gScriptObjectHooks.getNamespace(object) : nullptr;
@@ -217,9 +217,10 @@ void CodeBlock::callFunction(U32& ip, const char* functionName, Namespace* thisN
    if (callType == 1)
       gEvalState.thisObject = savedThis;
    ip += consumed;
+   return ip;
 }
 
-void CodeBlock::newObject(U32& ip, bool noCalls)
+U32 CodeBlock::newObject(U32 ip, bool noCalls)
 {
    Registers& reg = gRegisters;
    const StringTableEntry parent = getIdent(code[ip]);
@@ -228,7 +229,7 @@ void CodeBlock::newObject(U32& ip, bool noCalls)
    if (reg.creationTop == MaxObjectNesting)
    {
       raiseScriptError(this, ip - 1, "object declarations nested too deep");
-      return;
+      return ip;
    }
    reg.creations[reg.creationTop++] = {reg.newObject, failIp};
 
@@ -240,8 +241,7 @@ void CodeBlock::newObject(U32& ip, bool noCalls)
    reg.newObject = nullptr;
    if (noCalls)
    {
-      failObject(ip);
-      return;
+      return failObject();
    }
    SimObject* object = nullptr;
    if (gScriptObjectHooks.createObject)
@@ -251,29 +251,29 @@ void CodeBlock::newObject(U32& ip, bool noCalls)
                   argc > 1 ? argv[1] : "");
    if (!object)
    {
-      failObject(ip);
-      return;
+      return failObject();
    }
    reg.newObject = object;
    ip += 3;
+   return ip;
 }
 
-void CodeBlock::failObject(U32& ip)
+U32 CodeBlock::failObject()
 {
    Registers& reg = gRegisters;
    const Creation creation = reg.creations[--reg.creationTop];
    reg.newObject = creation.outer;
-   ip = creation.failIp;
+   return creation.failIp;
 }
 
-void CodeBlock::registerObject(U32& ip)
+U32 CodeBlock::registerObject(U32 ip)
 {
    Registers& reg = gRegisters;
    const bool root = code[ip] != 0;
    if (reg.creationTop == 0 || !reg.newObject || reg.intTop == 0)
    {
       raiseScriptError(this, ip - 1, "object registration outside a declaration");
-      return;
+      return ip;
    }
    const U32 enclosing = root ? 0 : U32(reg.intStack[reg.intTop]);
    const U32 id = gScriptObjectHooks.registerObject
@@ -281,8 +281,7 @@ void CodeBlock::registerObject(U32& ip)
                      : 0;
    if (!id)
    {
-      failObject(ip);
-      return;
+      return failObject();
    }
    if (root)
       reg.intStack[reg.intTop] = S64(id);
@@ -291,6 +290,7 @@ void CodeBlock::registerObject(U32& ip)
    else
       raiseScriptError(this, ip - 1, "integer stack overflow");
    ip++;
+   return ip;
 }
 
 void CodeBlock::finishObject()

@@ -207,6 +207,8 @@ bool isAborting()
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                             bool noCalls, StringTableEntry packageName, S32 setFrame)
 {
+   if (gReg.abort)
+      return "";
    if (gReg.callDepth >= MaxCallDepth)
    {
       raiseScriptError(this, ip, "call depth limit reached");
@@ -271,6 +273,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    }
 
    U32* const words = code;
+   // Naming operands of these opcodes were checked when the code was loaded: 1-based indices
+   // into the identifier table.
+   const StringTableEntry* const names = identifiers.address();
    S64* const istack = gReg.intStack;
    F64* const fstack = gReg.floatStack;
    U32& itop = gReg.intTop;
@@ -283,25 +288,25 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    if (itop < (n))                                                   \
    {                                                                 \
       raiseScriptError(this, ip - 1, "integer stack underflow");     \
-      break;                                                         \
+      goto done;                                                         \
    }
 #define NEED_FLOAT(n)                                                \
    if (ftop < (n))                                                   \
    {                                                                 \
       raiseScriptError(this, ip - 1, "float stack underflow");       \
-      break;                                                         \
+      goto done;                                                         \
    }
 #define ROOM_INT()                                                   \
    if (itop >= StackSize - 1)                                        \
    {                                                                 \
       raiseScriptError(this, ip - 1, "integer stack overflow");      \
-      break;                                                         \
+      goto done;                                                         \
    }
 #define ROOM_FLOAT()                                                 \
    if (ftop >= StackSize - 1)                                        \
    {                                                                 \
       raiseScriptError(this, ip - 1, "float stack overflow");        \
-      break;                                                         \
+      goto done;                                                         \
    }
 #define INT_BINARY(expr)                                             \
    {                                                                 \
@@ -330,30 +335,31 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       break;                                                         \
    }
 
+   // Every stack operation checks its own bounds, so a run may go on safely after one failed;
+   // it stops at the next jump, call or object creation, which look at the error flags first.
+#define CHECKPOINT()                  \
+   if (gReg.abort | ss.mOverflow)     \
+      goto done;
+
    for (;;)
    {
-      if (gReg.abort | ss.mOverflow)
-      {
-         if (ss.mOverflow)
-         {
-            ss.mOverflow = false;
-            raiseScriptError(this, ip, "string stack overflow");
-         }
-         break;
-      }
       U32 op = words[ip++];
    dispatch:
       switch (op)
       {
       case Opcode::DECLARE_FUNCTION:
+         CHECKPOINT();
          declareFunction(ip, noCalls);
          ip = words[ip + 4];
          break;
       case Opcode::NEW_OBJECT:
-         newObject(ip, noCalls);
+         CHECKPOINT();
+         ip = newObject(ip, noCalls);
+         CHECKPOINT();
          break;
       case Opcode::REGISTER_OBJECT:
-         registerObject(ip);
+         ip = registerObject(ip);
+         CHECKPOINT();
          break;
       case Opcode::FINISH_OBJECT:
          if (!words[ip])
@@ -368,18 +374,22 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       case Opcode::JUMP_IF_FLOAT_ZERO:
          NEED_FLOAT(1);
          ip = fstack[ftop--] == 0.0 ? words[ip] : ip + 1;
+         CHECKPOINT();
          break;
       case Opcode::JUMP_IF_INT_ZERO:
          NEED_INT(1);
          ip = istack[itop--] == 0 ? words[ip] : ip + 1;
+         CHECKPOINT();
          break;
       case Opcode::JUMP_IF_FLOAT_NONZERO:
          NEED_FLOAT(1);
          ip = fstack[ftop--] != 0.0 ? words[ip] : ip + 1;
+         CHECKPOINT();
          break;
       case Opcode::JUMP_IF_INT_NONZERO:
          NEED_INT(1);
          ip = istack[itop--] != 0 ? words[ip] : ip + 1;
+         CHECKPOINT();
          break;
       case Opcode::JUMP_IF_INT_ZERO_KEEP:
          NEED_INT(1);
@@ -390,6 +400,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             itop--;
             ip++;
          }
+         CHECKPOINT();
          break;
       case Opcode::JUMP_IF_INT_NONZERO_KEEP:
          NEED_INT(1);
@@ -400,9 +411,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             itop--;
             ip++;
          }
+         CHECKPOINT();
          break;
       case Opcode::JUMP:
          ip = words[ip];
+         CHECKPOINT();
          break;
 
       case Opcode::FLOAT_EQUAL: FLOAT_COMPARE(==)
@@ -446,14 +459,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case Opcode::SELECT_VARIABLE:
       {
-         const StringTableEntry varName = getIdent(words[ip++]);
+         const StringTableEntry varName = names[words[ip++] - 1];
          var = selectVariable(varName, false);
          if (!var)
             reportUndefined(varName);
          break;
       }
       case Opcode::SELECT_OR_CREATE_VARIABLE:
-         var = selectVariable(getIdent(words[ip++]), true);
+         var = selectVariable(names[words[ip++] - 1], true);
          break;
       case Opcode::SELECT_ARRAY_VARIABLE:
       {
@@ -499,7 +512,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          gReg.curObject = gReg.newObject;
          break;
       case Opcode::SELECT_FIELD:
-         gReg.curField = getIdent(words[ip++]);
+         gReg.curField = names[words[ip++] - 1];
          gReg.curFieldArray[0] = 0;
          break;
       case Opcode::SELECT_FIELD_INDEX:
@@ -600,12 +613,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          ss.setStringValue(strings + words[ip++]);
          break;
       case Opcode::LOAD_IDENTIFIER:
-         ss.setStringValue(getIdent(words[ip++]));
+         ss.setStringValue(names[words[ip++] - 1]);
          break;
 
       case Opcode::CALL_UNRESOLVED:
       case Opcode::CALL:
-         callFunction(ip, functionName, thisNamespace, noCalls);
+         CHECKPOINT();
+         ip = callFunction(ip, functionName, thisNamespace, noCalls);
+         CHECKPOINT();
          break;
 
       case Opcode::STRING_PUSH:
@@ -660,6 +675,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
    }
 done:
+   if (ss.mOverflow)
+   {
+      ss.mOverflow = false;
+      raiseScriptError(this, ip - 1, "string stack overflow");
+   }
+#undef CHECKPOINT
 #undef NEED_INT
 #undef NEED_FLOAT
 #undef ROOM_INT

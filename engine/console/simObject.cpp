@@ -427,91 +427,103 @@ void SimObject::setHidden(bool hidden)
 // ---------------------------------------------------------------------------------------------
 // Delete notification
 
-SimObject::Notify* SimObject::allocNotify()
+SimObject::Notify* SimObject::pushNotify(U32 type, void* ptr)
 {
-   if (Notify* note = gFreeNotifies)
-   {
+   Notify* note = gFreeNotifies;
+   if (note)
       gFreeNotifies = note->next;
-      return note;
-   }
-   return static_cast<Notify*>(notifyChunker().alloc(S32(sizeof(Notify))));
+   else
+      note = static_cast<Notify*>(notifyChunker().alloc(S32(sizeof(Notify))));
+   note->type = type;
+   note->ptr = ptr;
+   note->partner = nullptr;
+   note->prev = nullptr;
+   note->next = mNotifyList;
+   if (mNotifyList)
+      mNotifyList->prev = note;
+   mNotifyList = note;
+   return note;
 }
 
 void SimObject::freeNotify(Notify* note)
 {
    note->type = Notify::NotifyFree;
    note->ptr = nullptr;
+   note->partner = nullptr;
+   note->prev = nullptr;
    note->next = gFreeNotifies;
    gFreeNotifies = note;
 }
 
-SimObject::Notify* SimObject::removeNotify(void* ptr, U32 type)
+void SimObject::unlinkNotify(Notify* note)
 {
-   for (Notify** link = &mNotifyList; *link; link = &(*link)->next)
-   {
-      Notify* note = *link;
+   if (note->prev)
+      note->prev->next = note->next;
+   else
+      mNotifyList = note->next;
+   if (note->next)
+      note->next->prev = note->prev;
+}
+
+SimObject::Notify* SimObject::findNotify(void* ptr, U32 type) const
+{
+   for (Notify* note = mNotifyList; note; note = note->next)
       if (note->ptr == ptr && note->type == type)
-      {
-         *link = note->next;
          return note;
-      }
-   }
    return nullptr;
 }
 
 void SimObject::deleteNotify(SimObject* object)
 {
-   Notify* watcher = allocNotify();
-   watcher->type = Notify::NotifyWatcher;
-   watcher->ptr = this;
-   watcher->next = object->mNotifyList;
-   object->mNotifyList = watcher;
-
-   Notify* watching = allocNotify();
-   watching->type = Notify::NotifyWatching;
-   watching->ptr = object;
-   watching->next = mNotifyList;
-   mNotifyList = watching;
+   Notify* watcher = object->pushNotify(Notify::NotifyWatcher, this);
+   Notify* watching = pushNotify(Notify::NotifyWatching, object);
+   watcher->partner = watching;
+   watching->partner = watcher;
 }
 
 void SimObject::clearNotify(SimObject* object)
 {
-   if (Notify* note = object->removeNotify(this, Notify::NotifyWatcher))
-      freeNotify(note);
-   if (Notify* note = removeNotify(object, Notify::NotifyWatching))
-      freeNotify(note);
+   // The watched object's list is searched (a member watched by a few sets); the partner
+   // then leaves this object's list, however long, at once.
+   Notify* watcher = object->findNotify(this, Notify::NotifyWatcher);
+   if (!watcher)
+      return;
+   object->unlinkNotify(watcher);
+   unlinkNotify(watcher->partner);
+   freeNotify(watcher->partner);
+   freeNotify(watcher);
 }
 
 void SimObject::registerReference(SimObject** address)
 {
-   Notify* note = allocNotify();
-   note->type = Notify::NotifyReference;
-   note->ptr = address;
-   note->next = mNotifyList;
-   mNotifyList = note;
+   pushNotify(Notify::NotifyReference, address);
 }
 
 void SimObject::unregisterReference(SimObject** address)
 {
-   if (Notify* note = removeNotify(address, Notify::NotifyReference))
+   if (Notify* note = findNotify(address, Notify::NotifyReference))
+   {
+      unlinkNotify(note);
       freeNotify(note);
+   }
 }
 
 void SimObject::dropWatching()
 {
-   Notify** link = &mNotifyList;
-   while (Notify* note = *link)
+   Notify* note = mNotifyList;
+   while (note)
    {
-      if (note->type != Notify::NotifyWatching)
+      Notify* next = note->next;
+      if (note->type == Notify::NotifyWatching)
       {
-         link = &note->next;
-         continue;
+         if (next == note->partner) // an object watching itself
+            next = next->next;
+         static_cast<SimObject*>(note->ptr)->unlinkNotify(note->partner);
+         freeNotify(note->partner);
+         unlinkNotify(note);
+         freeNotify(note);
       }
-      *link = note->next;
-      SimObject* watched = static_cast<SimObject*>(note->ptr);
-      if (Notify* partner = watched->removeNotify(this, Notify::NotifyWatcher))
-         freeNotify(partner);
-      freeNotify(note);
+      note = next;
    }
 }
 
@@ -519,12 +531,12 @@ void SimObject::processDeleteNotifies()
 {
    while (Notify* note = mNotifyList)
    {
-      mNotifyList = note->next;
+      unlinkNotify(note);
       if (note->type == Notify::NotifyWatcher)
       {
          SimObject* watcher = static_cast<SimObject*>(note->ptr);
-         if (Notify* partner = watcher->removeNotify(this, Notify::NotifyWatching))
-            freeNotify(partner);
+         watcher->unlinkNotify(note->partner);
+         freeNotify(note->partner);
          freeNotify(note);
          watcher->onDeleteNotify(this);
          continue;

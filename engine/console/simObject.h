@@ -47,7 +47,9 @@ public:
       SelectedOnly = 0x1, // write only objects with FlagSelected
    };
 
-   /// One delete-notification record; kept on free lists over a block allocator.
+   /// One delete-notification record; kept on free lists over a block allocator. Lists are
+   /// doubly linked and each watcher/watching record knows its partner in the other object's
+   /// list, so a pair leaves both lists at once however many records a set keeps.
    struct Notify
    {
       enum Type
@@ -60,6 +62,8 @@ public:
       U32 type;
       void* ptr;
       Notify* next;
+      Notify* prev;
+      Notify* partner; // the other half of a watcher/watching pair
    };
 
    SimObject();
@@ -192,10 +196,12 @@ protected:
    SimEvent* mFirstEvent = nullptr; // pending events addressed to the object
 
 private:
-   Notify* allocNotify();
-   void freeNotify(Notify* note);
-   /// Unlinks and returns the first record of that type and pointer, or null.
-   Notify* removeNotify(void* ptr, U32 type);
+   /// A record of that type and pointer at the head of the list.
+   Notify* pushNotify(U32 type, void* ptr);
+   static void freeNotify(Notify* note);
+   void unlinkNotify(Notify* note);
+   /// The first record of that type and pointer, or null.
+   Notify* findNotify(void* ptr, U32 type) const;
    /// Drops the watching records and the partners' watcher records, telling no one.
    void dropWatching();
    /// Tells watchers, clears references; every record returns to the free list.

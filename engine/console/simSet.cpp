@@ -26,44 +26,116 @@ StringTableEntry firstComponent(const char* path, const char*& rest)
 // ---------------------------------------------------------------------------------------------
 // SimObjectList
 
+bool SimObjectList::contains(SimObject* object) const
+{
+   if (mSlots.empty())
+      return false;
+   for (U32 slot = slotOf(object);; slot = (slot + 1) & (mSlots.size() - 1))
+   {
+      if (mSlots[slot] == object)
+         return true;
+      if (!mSlots[slot])
+         return false;
+   }
+}
+
+void SimObjectList::rebuildIndex(U32 slotCount)
+{
+   mSlots.setSize(slotCount);
+   for (U32 i = 0; i < slotCount; i++)
+      mSlots[i] = nullptr;
+   for (U32 i = 0; i < mList.size(); i++)
+      indexInsert(mList[i]);
+}
+
+void SimObjectList::indexInsert(SimObject* object)
+{
+   U32 slot = slotOf(object);
+   while (mSlots[slot])
+      slot = (slot + 1) & (mSlots.size() - 1);
+   mSlots[slot] = object;
+}
+
+void SimObjectList::indexRemove(SimObject* object)
+{
+   const U32 mask = mSlots.size() - 1;
+   U32 hole = slotOf(object);
+   while (mSlots[hole] != object)
+      hole = (hole + 1) & mask;
+   // Backward shift: entries after the hole whose home lies at or before it move into it.
+   for (U32 next = (hole + 1) & mask; mSlots[next]; next = (next + 1) & mask)
+   {
+      const U32 home = slotOf(mSlots[next]);
+      if (((next - home) & mask) >= ((next - hole) & mask))
+      {
+         mSlots[hole] = mSlots[next];
+         hole = next;
+      }
+   }
+   mSlots[hole] = nullptr;
+}
+
+void SimObjectList::pushBack(SimObject* object)
+{
+   mList.push_back(object);
+   if (mList.size() * 2 > mSlots.size())
+      rebuildIndex(mSlots.empty() ? 16 : mSlots.size() * 2);
+   else
+      indexInsert(object);
+}
+
 bool SimObjectList::pushBackUnique(SimObject* object)
 {
    if (contains(object))
       return false;
-   push_back(object);
+   pushBack(object);
    return true;
 }
 
 void SimObjectList::pushBackForce(SimObject* object)
 {
-   const S32 index = indexOf(object);
-   if (index >= 0)
-      erase(U32(index));
-   push_back(object);
+   const S32 index = contains(object) ? indexOf(object) : -1;
+   if (index < 0)
+      pushBack(object);
+   else
+      move(U32(index), mList.size());
 }
 
 bool SimObjectList::removeStable(SimObject* object)
 {
-   const S32 index = indexOf(object);
-   if (index < 0)
+   if (!contains(object))
       return false;
-   erase(U32(index));
+   mList.erase(U32(indexOf(object)));
+   indexRemove(object);
    return true;
+}
+
+void SimObjectList::popBack()
+{
+   indexRemove(mList.last());
+   mList.pop_back();
+}
+
+void SimObjectList::move(U32 from, U32 before)
+{
+   SimObject* const object = mList[from];
+   mList.erase(from);
+   mList.insert(before > from ? before - 1 : before, object);
 }
 
 void SimObjectList::sortById()
 {
    // Insertion sort: stable, and member lists are usually already in id order.
-   for (U32 i = 1; i < size(); i++)
+   for (U32 i = 1; i < mList.size(); i++)
    {
-      SimObject* const object = (*this)[i];
+      SimObject* const object = mList[i];
       U32 j = i;
-      while (j > 0 && (*this)[j - 1]->getId() > object->getId())
+      while (j > 0 && mList[j - 1]->getId() > object->getId())
       {
-         (*this)[j] = (*this)[j - 1];
+         mList[j] = mList[j - 1];
          j--;
       }
-      (*this)[j] = object;
+      mList[j] = object;
    }
 }
 
@@ -112,7 +184,7 @@ void SimSet::popObject()
    if (mObjectList.empty())
       return;
    SimObject* const object = mObjectList.last();
-   mObjectList.pop_back();
+   mObjectList.popBack();
    clearNotify(object);
 }
 
@@ -126,17 +198,13 @@ bool SimSet::reorderChild(SimObject* object, SimObject* before)
       return true;
    if (!before)
    {
-      if (U32(index) != mObjectList.size() - 1)
-      {
-         mObjectList.erase(U32(index));
-         mObjectList.push_back(object);
-      }
+      mObjectList.move(U32(index), mObjectList.size());
       return true;
    }
-   if (mObjectList.indexOf(before) < 0)
+   const S32 beforeIndex = mObjectList.indexOf(before);
+   if (beforeIndex < 0)
       return false;
-   mObjectList.erase(U32(index));
-   mObjectList.insert(U32(mObjectList.indexOf(before)), object);
+   mObjectList.move(U32(index), U32(beforeIndex));
    return true;
 }
 
@@ -248,7 +316,7 @@ SimGroup::~SimGroup()
    while (!mObjectList.empty())
    {
       SimObject* const member = mObjectList.last();
-      mObjectList.pop_back();
+      mObjectList.popBack();
       member->mGroup = nullptr;
       if (member->mUseCount)
          member->mFlags |= FlagDeleted; // freed when its running call returns
@@ -276,7 +344,7 @@ void SimGroup::addObject(SimObject* object)
       object->mGroup->removeObject(object);
    mNameDictionary.insert(object);
    object->mGroup = this;
-   mObjectList.push_back(object);
+   mObjectList.pushBack(object);
    object->onGroupAdd();
 }
 

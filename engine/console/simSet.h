@@ -13,18 +13,51 @@
 #include "console/simObject.h"
 #include "core/vector.h"
 
-/// The ordered member list of a set: no object appears twice.
-class SimObjectList : public Vector<SimObject*>
+/// The ordered member list of a set: no object appears twice. Beside the order it keeps a
+/// hash index of its members, so membership tests and unique appends cost O(1) however large
+/// the set; removal keeps the order of the others (one memmove).
+class SimObjectList
 {
 public:
+   SimObjectList() = default;
+   SimObjectList(const SimObjectList&) = delete;
+   SimObjectList& operator=(const SimObjectList&) = delete;
+
+   U32 size() const { return mList.size(); }
+   bool empty() const { return mList.empty(); }
+   SimObject* operator[](U32 index) const { return mList[index]; }
+   SimObject* last() const { return mList.last(); }
+   SimObject* const* begin() const { return mList.begin(); }
+   SimObject* const* end() const { return mList.end(); }
+   bool contains(SimObject* object) const;
+   /// Position of the object, -1 when absent.
+   S32 indexOf(SimObject* object) const { return mList.indexOf(object); }
+
+   /// Appends an object known not to be present.
+   void pushBack(SimObject* object);
    /// Appends when not present; false when it was.
    bool pushBackUnique(SimObject* object);
    /// Moves to the end when present, else appends.
    void pushBackForce(SimObject* object);
    /// Removes, keeping the others' order; false when absent.
    bool removeStable(SimObject* object);
-   /// Ascending by id.
+   void popBack();
+   /// Moves the member at from to stand before the member now at before (the end for size()).
+   void move(U32 from, U32 before);
+   /// Ascending by id (stable).
    void sortById();
+
+private:
+   U32 slotOf(SimObject* object) const
+   {
+      return U32((uintptr_t(object) >> 3) * 0x9E3779B97F4A7C15ull >> 32) & (mSlots.size() - 1);
+   }
+   void indexInsert(SimObject* object);
+   void indexRemove(SimObject* object);
+   void rebuildIndex(U32 slotCount);
+
+   Vector<SimObject*> mList;
+   Vector<SimObject*> mSlots; // open addressing, null = empty; a power of two, at least twice the count
 };
 
 class SimSet : public SimObject
@@ -42,8 +75,8 @@ public:
    SimObject* at(U32 index) const { return mObjectList[index]; }
    SimObject* first() const { return mObjectList.empty() ? nullptr : mObjectList[0]; }
    SimObject* last() const { return mObjectList.empty() ? nullptr : mObjectList.last(); }
-   SimObjectList::iterator begin() { return mObjectList.begin(); }
-   SimObjectList::iterator end() { return mObjectList.end(); }
+   SimObject* const* begin() const { return mObjectList.begin(); }
+   SimObject* const* end() const { return mObjectList.end(); }
    bool isMember(SimObject* object);
    void* mutex() const { return mMutex; }
 

@@ -3,6 +3,8 @@
 #include "simTestFixture.h"
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
+#include <algorithm>
+#include <random>
 
 namespace
 {
@@ -356,4 +358,47 @@ TEST_F(SimSetTest, DamagedPackedStatementsAreDropped)
    SimTestData data;
    data.unpackData(&in);
    EXPECT_EQ(data.getSubstitutionCount(), 0u);
+}
+
+// The member list's hash index must agree with its order through every kind of change.
+TEST_F(SimSetTest, MemberIndexAgreesWithTheList)
+{
+   std::vector<SimObject*> pool;
+   for (int i = 0; i < 64; i++)
+      pool.push_back(reinterpret_cast<SimObject*>(uintptr_t(0x1000 + 0x40 * i)));
+   SimObjectList list;
+   std::vector<SimObject*> reference;
+   std::mt19937 random(3);
+   for (int step = 0; step < 20000; step++)
+   {
+      SimObject* object = pool[random() % pool.size()];
+      const bool present = std::find(reference.begin(), reference.end(), object) != reference.end();
+      switch (random() % 4)
+      {
+      case 0:
+         EXPECT_EQ(list.pushBackUnique(object), !present);
+         if (!present)
+            reference.push_back(object);
+         break;
+      case 1:
+         EXPECT_EQ(list.removeStable(object), present);
+         reference.erase(std::remove(reference.begin(), reference.end(), object), reference.end());
+         break;
+      case 2:
+         list.pushBackForce(object);
+         reference.erase(std::remove(reference.begin(), reference.end(), object), reference.end());
+         reference.push_back(object);
+         break;
+      default:
+         if (!reference.empty())
+         {
+            list.popBack();
+            reference.pop_back();
+         }
+      }
+      ASSERT_EQ(std::vector<SimObject*>(list.begin(), list.end()), reference) << step;
+      for (SimObject* candidate : pool)
+         ASSERT_EQ(list.contains(candidate),
+                   std::find(reference.begin(), reference.end(), candidate) != reference.end());
+   }
 }
