@@ -4,10 +4,10 @@
 
 TEST_F(SimTest, ScriptObjectsFoundByNameIdAndPath)
 {
-   EXPECT_EQ(run("$o = new SimObject(Foo) { a = 1; };"
-                 "echo($o == Foo.getId(), nameToID(Foo) == $o, isObject(Foo), isObject($o), Foo.a);"
-                 "echo(Foo.getName(), \" \", $o.getClassName(), \" \", Foo.getGroup());"
-                 "echo(isObject(0), isObject(\"\"), isObject(NoSuchThing), nameToID(NoSuchThing));"
+   EXPECT_EQ(run("$sim_o = new SimObject(Foo) { a = 1; };"
+                 "echo($sim_o == Foo.getId(), nameToID(Foo) == $sim_o, isObject(Foo), isObject($sim_o), Foo.a);"
+                 "echo(Foo.getName(), \" \", $sim_o.getClassName(), \" \", Foo.getGroup());"
+                 "echo(isObject(0), isObject(\"\"), isObject(NoSuchSimThing), nameToID(NoSuchSimThing));"
                  "echo(nameToID(RootGroup), \" \", nameToID(\"/GuiGroup\"), \" \", nameToID(\"GuiGroup\"));"
                  "Foo.setName(Bar); echo(isObject(Foo), isObject(Bar));"
                  "echo(Bar.isMemberOfClass(simobject), Bar.isMemberOfClass(SimSet));"),
@@ -46,8 +46,8 @@ TEST_F(SimTest, ScriptSaveWritesTheBlock)
 {
    const std::string file = at("mission.cs");
    run("new SimGroup(Mission) { new SimObject(Spawn) { team = \"1\"; }; new SimObject() { }; };"
-       "$ok = Mission.save(\"" + file + "\", false, false);");
-   EXPECT_EQ(Con::getVariable("$ok"), std::string("1"));
+       "$sim_ok = Mission.save(\"" + file + "\", false, false);");
+   EXPECT_EQ(Con::getVariable("$sim_ok"), std::string("1"));
    EXPECT_EQ(readFile(file.c_str()), "//--- OBJECT WRITE BEGIN ---\r\n"
                                      "if (isObject(Mission)) Mission.delete();\r\n"
                                      "new SimGroup(Mission) {\r\n"
@@ -71,32 +71,32 @@ TEST_F(SimTest, ScriptSaveWritesTheBlock)
 
 TEST_F(SimTest, ScriptScheduleAndCancel)
 {
-   run("$log = \"\"; function note(%x) { $log = $log @ %x; }"
-       "function SimObject::ping(%this, %x) { $log = $log @ %this.getName() @ %x; }"
+   run("$sim_log = \"\"; function note(%x) { $sim_log = $sim_log @ %x; }"
+       "function SimObject::ping(%this, %x) { $sim_log = $sim_log @ %this.getName() @ %x; }"
        "new SimObject(Pinger);"
-       "$a = schedule(100, 0, note, \"a\");"
-       "$b = schedule(100, 0, note, \"b\");"
-       "$c = schedule(50, 0, note, \"c\");"
-       "$p = Pinger.schedule(100, ping, \"!\");"
-       "$dead = Pinger.schedule(10, ping, \"?\");"
-       "$gone = schedule(10, NoSuchObject, note, \"x\");"
-       "$x = schedule(20, 0, note, \"x\"); cancel($x);");
-   EXPECT_EQ(Con::getVariable("$gone"), std::string("0"));
-   EXPECT_EQ(eval("isEventPending($x)"), "0");
-   EXPECT_EQ(eval("getEventTimeLeft($a)"), "100");
-   EXPECT_EQ(eval("getScheduleDuration($a)"), "100");
+       "$sim_a = schedule(100, 0, note, \"a\");"
+       "$sim_b = schedule(100, 0, note, \"b\");"
+       "$sim_c = schedule(50, 0, note, \"c\");"
+       "$sim_p = Pinger.schedule(100, ping, \"!\");"
+       "$sim_dead = Pinger.schedule(10, ping, \"?\");"
+       "$sim_gone = schedule(10, NoSuchSimObject, note, \"x\");"
+       "$sim_x = schedule(20, 0, note, \"x\"); cancel($sim_x);");
+   EXPECT_EQ(Con::getVariable("$sim_gone"), std::string("0"));
+   EXPECT_EQ(eval("isEventPending($sim_x)"), "0");
+   EXPECT_EQ(eval("getEventTimeLeft($sim_a)"), "100");
+   EXPECT_EQ(eval("getScheduleDuration($sim_a)"), "100");
    Sim::advanceTime(40);
-   EXPECT_EQ(eval("getEventTimeLeft($a) SPC getTimeSinceStart($a)"), "60 40");
-   EXPECT_EQ(Con::getVariable("$log"), std::string("Pinger?"));
+   EXPECT_EQ(eval("getEventTimeLeft($sim_a) SPC getTimeSinceStart($sim_a)"), "60 40");
+   EXPECT_EQ(Con::getVariable("$sim_log"), std::string("Pinger?"));
    Sim::advanceTime(60);
-   EXPECT_EQ(Con::getVariable("$log"), std::string("Pinger?cabPinger!"));
+   EXPECT_EQ(Con::getVariable("$sim_log"), std::string("Pinger?cabPinger!"));
 
    // An event dies with the object that carries it.
-   run("$e = schedule(30, Pinger, note, \"never\"); $m = Pinger.schedule(30, ping, \"never\"); Pinger.delete();"
-       "$pending = isEventPending($e) @ isEventPending($m);");
-   EXPECT_EQ(Con::getVariable("$pending"), std::string("00"));
+   run("$sim_e = schedule(30, Pinger, note, \"never\"); $sim_m = Pinger.schedule(30, ping, \"never\"); Pinger.delete();"
+       "$sim_pending = isEventPending($sim_e) @ isEventPending($sim_m);");
+   EXPECT_EQ(Con::getVariable("$sim_pending"), std::string("00"));
    Sim::advanceTime(100);
-   EXPECT_EQ(Con::getVariable("$log"), std::string("Pinger?cabPinger!"));
+   EXPECT_EQ(Con::getVariable("$sim_log"), std::string("Pinger?cabPinger!"));
 }
 
 TEST_F(SimTest, ScriptObjectDeletingItselfInACall)
@@ -105,10 +105,10 @@ TEST_F(SimTest, ScriptObjectDeletingItselfInACall)
                  "new SimObject(Doomed); echo(Doomed.selfDestruct()); echo(isObject(Doomed));"),
              "0\n5\n0\n");
    // Scheduled on itself: runs once, deletes, and nothing else fires.
-   run("function SimObject::tick(%this) { $ticks++; %this.schedule(10, tick); if ($ticks == 3) %this.delete(); }"
-       "$ticks = 0; new SimObject(Ticker); Ticker.tick();");
+   run("function SimObject::tick(%this) { $sim_ticks++; %this.schedule(10, tick); if ($sim_ticks == 3) %this.delete(); }"
+       "$sim_ticks = 0; new SimObject(Ticker); Ticker.tick();");
    Sim::advanceTime(100);
-   EXPECT_EQ(Con::getVariable("$ticks"), std::string("3"));
+   EXPECT_EQ(Con::getVariable("$sim_ticks"), std::string("3"));
    EXPECT_EQ(Sim::getPendingEventCount(), 0u);
 }
 
@@ -130,19 +130,19 @@ TEST_F(SimTest, ScriptSetsAndGroups)
                  "echo(S2.isMember(InSet), InSet.getGroup(), \" \", G3.isMember(InGroup), InGroup.getGroup() == "
                  "G3.getId());"
                  "echo(G3.getObject(0) == InGroup.getId(), G3.getObject(-1), G3.getObject(1));"
-                 "echo(S2.isMember(NoSuch));"
-                 "G3.add(NoSuch); S2.remove(InGroup);"),
+                 "echo(S2.isMember(NoSuchSimMember));"
+                 "G3.add(NoSuchSimMember); S2.remove(InGroup);"),
              "1-1 11\n"
              "1-1-1\n"
              "0\n");
    EXPECT_TRUE(logContains("Set::getObject index out of range."));
-   EXPECT_TRUE(logContains("SimSet::isMember: NoSuch is not an object."));
-   EXPECT_TRUE(logContains("Set::add: Object \"NoSuch\" doesn't exist"));
+   EXPECT_TRUE(logContains("SimSet::isMember: NoSuchSimMember is not an object."));
+   EXPECT_TRUE(logContains("Set::add: Object \"NoSuchSimMember\" doesn't exist"));
    EXPECT_TRUE(logContains("Set::remove: Object \"InGroup\" does not exist in set"));
 
    EXPECT_EQ(run("new SimSet(Order); new SimObject(O1); new SimObject(O2); new SimObject(O3);"
                  "Order.add(O1, O2, O3); Order.bringToFront(O3); Order.pushToBack(O1); Order.reorder(O2, O3);"
-                 "for ($i = 0; $i < Order.getCount(); $i++) echo(Order.getObject($i).getName());"
+                 "for ($sim_i = 0; $sim_i < Order.getCount(); $sim_i++) echo(Order.getObject($sim_i).getName());"
                  "Order.clear(); echo(Order.getCount(), isObject(O1));"),
              "O2\nO3\nO1\n01\n");
 
@@ -162,8 +162,8 @@ TEST_F(SimTest, ScriptSetsAndGroups)
 TEST_F(SimTest, ScriptInternalNameSearch)
 {
    EXPECT_EQ(run("new SimGroup(Top) { new SimGroup() { new SimObject() { internalName = \"deep\"; }; }; };"
-                 "$found = Top.findObjectByInternalName(deep, true);"
-                 "echo($found.getInternalName(), Top.findObjectByInternalName(deep));"),
+                 "$sim_found = Top.findObjectByInternalName(deep, true);"
+                 "echo($sim_found.getInternalName(), Top.findObjectByInternalName(deep));"),
              "deep0\n");
 }
 

@@ -5,6 +5,7 @@
 
 #include "consoleTestFixture.h"
 #include "console/namespace.h"
+#include "console/variableDictionary.h"
 #include "console/simDatablock.h"
 #include "console/simManager.h"
 #include "console/simObject.h"
@@ -40,6 +41,9 @@ protected:
 
    void TearDown() override
    {
+      // Script globals of these tests start with "sim_"; other suites in this binary expect a
+      // clean variable table.
+      gEvalState.globalVars.deleteVariables("$sim_*");
       Sim::shutdown();
       _ResourceManager::destroy();
       std::filesystem::remove_all(mScratch);
