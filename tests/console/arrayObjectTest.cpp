@@ -166,11 +166,11 @@ TEST_F(ArrayObjectTest, SortFamily)
       EXPECT_EQ(values(), c.expected) << c.call;
    }
 
-   run("Arr.empty(); Arr.add(10, a); Arr.add(-2.5, b); Arr.add(9, c);");
+   run("Arr.empty(); Arr.add(10, p); Arr.add(-2.5, q); Arr.add(9, r);");
    run("Arr.sortnkd();");
-   EXPECT_EQ(values(), "a c b ");
+   EXPECT_EQ(values(), "p r q ");
    run("Arr.sortnka();");
-   EXPECT_EQ(values(), "b c a ");
+   EXPECT_EQ(values(), "q r p ");
 }
 
 TEST_F(ArrayObjectTest, NumericSortSurvivesAnyText)
