@@ -2,6 +2,7 @@
 // one namespace entry, and the function form of Con::execute.
 #include "console/consoleFunctions.h"
 #include "console/console.h"
+#include "console/simManager.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
 
@@ -175,6 +176,9 @@ const char* execute(S32 argc, const char* argv[])
 {
    if (argc < 1 || !Namespace::global())
       return "";
+   // Script runs on the main thread only: other threads hand the call over and wait.
+   if (!isMainThread())
+      return Sim::executeOnMainThread(argc, argv);
    // A name never interned names no function: looking it up keeps stray names out of the table.
    StringTableEntry name = StringTable->lookup(argv[0]);
    Namespace::Entry* entry = name ? Namespace::global()->lookup(name) : nullptr;

@@ -1,0 +1,281 @@
+#include "console/simDatablock.h"
+
+#include "console/compiler.h"
+#include "console/console.h"
+#include "console/simManager.h"
+#include "console/simSet.h"
+#include "core/bitStream.h"
+#include "platform/platform.h"
+
+IMPLEMENT_CO_DATABLOCK(SimDataBlock);
+
+SimDataBlock::SubstitutionStatement::SubstitutionStatement(StringTableEntry slot, S32 index, const char* value)
+   : slot(slot), index(index), value(Platform::strdup(value))
+{
+}
+
+SimDataBlock::SubstitutionStatement::~SubstitutionStatement()
+{
+   Memory::free(value);
+}
+
+void SimDataBlock::SubstitutionStatement::replaceValue(const char* newValue)
+{
+   char* const old = value;
+   value = Platform::strdup(newValue);
+   Memory::free(old);
+}
+
+SimDataBlock::SimDataBlock()
+{
+   mFlags |= FlagStaticFieldAccess | FlagDynamicFieldAccess;
+}
+
+SimDataBlock::SimDataBlock(const SimDataBlock& source, bool clone)
+   : SimObject(source, clone), mModifiedKey(source.mModifiedKey)
+{
+}
+
+SimDataBlock::~SimDataBlock()
+{
+   clearSubstitutions();
+}
+
+bool SimDataBlock::onAdd()
+{
+   Parent::onAdd();
+   S32& key = Sim::dataBlockModifiedKey();
+   mModifiedKey = ++key;
+   if (getId() >= DataBlockObjectIdFirst && getId() <= DataBlockObjectIdLast)
+      if (SimGroup* group = Sim::getDataBlockGroup())
+         group->addObject(this);
+   return true;
+}
+
+void SimDataBlock::onFieldModified(const char*)
+{
+   mModifiedKey = Sim::dataBlockModifiedKey()++;
+}
+
+bool SimDataBlock::preload(bool, char[256])
+{
+   return true;
+}
+
+void SimDataBlock::assignId()
+{
+   if (getId() >= DataBlockObjectIdFirst && getId() <= DataBlockObjectIdLast)
+      return;
+   setId(Sim::takeNextDataBlockId());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Substitution statements
+
+bool SimDataBlock::setSubstitution(const AbstractClassRep::Field& field, S32 index, const char* value)
+{
+   const char* name = getName() ? getName() : "";
+   if (!allowSubstitutions())
+      Con::errorf("Substitution Error: %s datablocks do not allow \"$$\" field substitutions. [%s]", getClassName(),
+                  name);
+   else if (field.noSubstitutions)
+      Con::errorf("Substitution Error: field \"%s\" of datablock %s prohibits \"$$\" field substitutions. [%s]",
+                  field.name, getClassName(), name);
+   else
+      addSubstitution(field.name, index, value);
+   return true;
+}
+
+void SimDataBlock::addSubstitution(StringTableEntry slot, S32 index, const char* value)
+{
+   const char* expression = value;
+   if (expression[0] == '$' && expression[1] == '$')
+      expression += 2;
+   while (*expression && Platform::isspace(U8(*expression)))
+      expression++;
+
+   for (U32 i = 0; i < mSubstitutions.size(); i++)
+   {
+      SubstitutionStatement* statement = mSubstitutions[i];
+      if (!statement || statement->slot != slot || statement->index != index)
+         continue;
+      if (*expression)
+      {
+         statement->replaceValue(expression);
+         onAddSubstitution(slot, index, expression);
+      }
+      else
+      {
+         delete statement;
+         mSubstitutions[i] = nullptr;
+         onRemoveSubstitution(slot, index);
+      }
+      return;
+   }
+   if (!*expression)
+      return;
+   mSubstitutions.push_back(new SubstitutionStatement(slot, index, expression));
+   onAddSubstitution(slot, index, expression);
+}
+
+void SimDataBlock::copySubstitutionsFrom(SimDataBlock* source)
+{
+   clearSubstitutions();
+   if (!source)
+      return;
+   for (U32 i = 0; i < source->mSubstitutions.size(); i++)
+      if (const SubstitutionStatement* statement = source->mSubstitutions[i])
+         mSubstitutions.push_back(new SubstitutionStatement(statement->slot, statement->index, statement->value));
+}
+
+void SimDataBlock::clearSubstitutions()
+{
+   for (U32 i = 0; i < mSubstitutions.size(); i++)
+      delete mSubstitutions[i];
+   mSubstitutions.clear();
+}
+
+U32 SimDataBlock::getSubstitutionCount() const
+{
+   U32 count = 0;
+   for (U32 i = 0; i < mSubstitutions.size(); i++)
+      count += mSubstitutions[i] ? 1 : 0;
+   return count;
+}
+
+void SimDataBlock::dumpSubstitutions()
+{
+   if (!getSubstitutionCount())
+      return;
+   Con::printf("Substitution Fields:");
+   for (U32 i = 0; i < mSubstitutions.size(); i++)
+      if (const SubstitutionStatement* statement = mSubstitutions[i])
+         Con::errorf("SubstitutionStatement[%s] = \"%s\" -- %d", statement->slot, statement->value, statement->index);
+}
+
+void SimDataBlock::packData(BitStream* stream)
+{
+   for (U32 i = 0; i < mSubstitutions.size(); i++)
+   {
+      const SubstitutionStatement* statement = mSubstitutions[i];
+      if (!statement)
+         continue;
+      stream->writeFlag(true);
+      stream->writeString(statement->slot, 255);
+      stream->write(statement->index);
+      stream->writeString(statement->value, 255);
+   }
+   stream->writeFlag(false);
+}
+
+void SimDataBlock::unpackData(BitStream* stream)
+{
+   clearSubstitutions();
+   // A damaged packet ends the list at the stream's error: every read then answers 0.
+   while (stream->readFlag() && stream->isValid())
+   {
+      char slot[BitStream::StringBufferSize];
+      char value[BitStream::StringBufferSize];
+      S32 index = 0;
+      stream->readString(slot);
+      stream->read(&index);
+      stream->readString(value);
+      if (!stream->isValid())
+         break;
+      mSubstitutions.push_back(new SubstitutionStatement(StringTable->insert(slot), index, value));
+   }
+}
+
+namespace
+{
+/// Copies the expression with "%%" replaced by the id text and "##" by the index text. False
+/// when the result would not fit the buffer.
+bool expandExpression(char* out, U32 size, const char* expression, const char* idText, const char* indexText)
+{
+   U32 used = 0;
+   for (const char* p = expression; *p;)
+   {
+      const char* piece = p;
+      U32 len = 1;
+      if ((p[0] == '%' && p[1] == '%') || (p[0] == '#' && p[1] == '#'))
+      {
+         piece = p[0] == '%' ? idText : indexText;
+         len = U32(Platform::strlen(piece));
+         p += 2;
+      }
+      else
+         p++;
+      if (used + len >= size)
+         return false;
+      Platform::memcpy(out + used, piece, len);
+      used += len;
+   }
+   out[used] = 0;
+   return true;
+}
+} // namespace
+
+void SimDataBlock::performSubstitutions(SimDataBlock* target, const SimObject* object, S32 index)
+{
+   if (!target || !target->getClassRep())
+      return;
+   char idText[32];
+   char indexText[32];
+   Platform::sprintf(idText, sizeof(idText), "%d", S32(object ? object->getId() : 0));
+   Platform::sprintf(indexText, sizeof(indexText), "%d", index);
+
+   char expanded[MaxExpandedExpression];
+   for (U32 i = 0; i < mSubstitutions.size(); i++)
+   {
+      const SubstitutionStatement* statement = mSubstitutions[i];
+      if (!statement)
+         continue;
+      if (!expandExpression(expanded, sizeof(expanded), statement->value, idText, indexText))
+      {
+         Con::errorf("Field Substitution Failed: field=\"%s\" substitution=\"%s\" -- expression too long",
+                     statement->slot, statement->value);
+         continue;
+      }
+      const char* result = Con::evaluatef("return %s;", expanded);
+      if (Compiler::hasSyntaxError())
+      {
+         Con::errorf("Field Substitution Failed: field=\"%s\" substitution=\"%s\" -- syntax error", statement->slot,
+                     statement->value);
+         return;
+      }
+      if (!result || !*result)
+      {
+         Con::errorf("Field Substitution Failed: field=\"%s\" substitution=\"%s\" -- empty result",
+                     statement->slot, statement->value);
+         return;
+      }
+      if (Platform::strcmp(result, "~~") == 0)
+         continue;
+      if (Platform::strcmp(result, "~0") == 0)
+         result = "";
+
+      const AbstractClassRep::Field* field = target->getClassRep()->findField(statement->slot);
+      if (!field)
+      {
+         Con::errorf("Field Substitution Failed: unknown field, \"%s\".", statement->slot);
+         continue;
+      }
+      if (field->keepClearSubstitutionsOnly && *result)
+      {
+         Con::errorf("Field Substitution Failed: field \"%s\" of datablock %s only allows \"$$ ~~\" (keep) and "
+                     "\"$$ ~0\" (clear) field substitutions. [%s]",
+                     statement->slot, getClassName(), getName() ? getName() : "");
+         continue;
+      }
+      if (field->type < 0 || statement->index < 0 || statement->index >= field->elementCount)
+      {
+         Con::errorf("Field Substitution Failed: field \"%s\" has no element %d.", statement->slot, statement->index);
+         continue;
+      }
+      Con::setData(field->type, reinterpret_cast<char*>(target) + field->offset, statement->index, 1, &result,
+                   field->table, field->flag);
+      target->onFieldModified(statement->slot);
+   }
+   if (!mSubstitutions.empty())
+      target->onPerformSubstitutions();
+}

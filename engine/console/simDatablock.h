@@ -1,0 +1,75 @@
+// SimDataBlock: a shared, script-declared description (a vehicle's mass, a sound's file) that
+// the server sends once to every client. Datablocks take the ids 3 to 8194 in declaration
+// order and live in the group "DataBlockGroup". A field value beginning with "$$" is not stored
+// but kept as a substitution statement: an expression evaluated later, for each object that
+// uses the datablock, into a temporary copy of it ("%%" stands for the object's id, "##" for an
+// index). Statements travel with the datablock's packed data.
+#pragma once
+
+#include "console/simObject.h"
+#include "core/vector.h"
+
+class BitStream;
+
+class SimDataBlock : public SimObject
+{
+   typedef SimObject Parent;
+
+public:
+   struct SubstitutionStatement
+   {
+      SubstitutionStatement(StringTableEntry slot, S32 index, const char* value);
+      ~SubstitutionStatement();
+      SubstitutionStatement(const SubstitutionStatement&) = delete;
+      SubstitutionStatement& operator=(const SubstitutionStatement&) = delete;
+      void replaceValue(const char* value);
+
+      StringTableEntry slot;
+      S32 index;
+      char* value; // heap copy of the expression
+   };
+
+   enum
+   {
+      MaxExpandedExpression = 1024, // expression after "%%" and "##" expansion, terminator included
+   };
+
+   SimDataBlock();
+   /// A temporary copy: the SimObject part and the modified key, no statements.
+   SimDataBlock(const SimDataBlock& source, bool clone);
+   ~SimDataBlock() override;
+
+   DECLARE_CONOBJECT(SimDataBlock);
+
+   bool onAdd() override;
+   void onFieldModified(const char* slotName) override;
+   const char* getWriteKeyword() const override { return "datablock"; }
+   void dumpSubstitutions() override;
+
+   virtual void packData(BitStream* stream);
+   virtual void unpackData(BitStream* stream);
+   /// Prepares the datablock for use; false with a message in errorBuffer (256 bytes).
+   virtual bool preload(bool server, char errorBuffer[256]);
+   virtual void onAddSubstitution(StringTableEntry slot, S32 index, const char* expression) {}
+   virtual void onRemoveSubstitution(StringTableEntry slot, S32 index) {}
+   virtual void onPerformSubstitutions() {}
+
+   /// Takes the next datablock id unless the id already lies in 3 .. 8194.
+   void assignId();
+   S32 getModifiedKey() const { return mModifiedKey; }
+
+   void addSubstitution(StringTableEntry slot, S32 index, const char* value);
+   void copySubstitutionsFrom(SimDataBlock* source);
+   void clearSubstitutions();
+   /// Evaluates every statement for the object and index into the target copy.
+   void performSubstitutions(SimDataBlock* target, const SimObject* object, S32 index = 0);
+   /// The statements in order; removed ones are null.
+   const Vector<SubstitutionStatement*>& getSubstitutions() const { return mSubstitutions; }
+   U32 getSubstitutionCount() const;
+
+protected:
+   bool setSubstitution(const AbstractClassRep::Field& field, S32 index, const char* value) override;
+
+   S32 mModifiedKey = 0;
+   Vector<SubstitutionStatement*> mSubstitutions;
+};

@@ -1,0 +1,132 @@
+#include "console/simFieldDictionary.h"
+
+#include "core/dataChunker.h"
+#include "platform/platform.h"
+#include "platform/platformMemory.h"
+
+namespace
+{
+// Entries of every dictionary, recycled through the free list; blocks are never released.
+SimFieldDictionary::Entry* gFreeEntries = nullptr;
+
+DataChunker& entryChunker()
+{
+   static DataChunker* chunker = new DataChunker(DataChunker::ChunkSize);
+   return *chunker;
+}
+
+char* copyText(const char* text)
+{
+   const U32 len = U32(Platform::strlen(text)) + 1;
+   char* copy = static_cast<char*>(Memory::malloc(len));
+   Platform::memcpy(copy, text, len);
+   return copy;
+}
+} // namespace
+
+SimFieldDictionary::Entry* SimFieldDictionary::allocEntry()
+{
+   if (Entry* entry = gFreeEntries)
+   {
+      gFreeEntries = entry->next;
+      return entry;
+   }
+   return static_cast<Entry*>(entryChunker().alloc(S32(sizeof(Entry))));
+}
+
+void SimFieldDictionary::freeEntry(Entry* entry)
+{
+   Memory::free(entry->value);
+   entry->value = nullptr;
+   entry->slotName = nullptr;
+   entry->next = gFreeEntries;
+   gFreeEntries = entry;
+}
+
+SimFieldDictionary::~SimFieldDictionary()
+{
+   for (Entry*& head : mHashTable)
+   {
+      while (Entry* entry = head)
+      {
+         head = entry->next;
+         freeEntry(entry);
+      }
+   }
+}
+
+void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* value)
+{
+   Entry** link = &mHashTable[bucketOf(slotName)];
+   while (*link && (*link)->slotName != slotName)
+      link = &(*link)->next;
+
+   if (!value || !*value)
+   {
+      if (Entry* entry = *link)
+      {
+         *link = entry->next;
+         freeEntry(entry);
+         mCount--;
+         mVersion++;
+      }
+      return;
+   }
+   if (Entry* entry = *link)
+   {
+      char* old = entry->value;
+      entry->value = copyText(value);
+      Memory::free(old);
+      return;
+   }
+   Entry* entry = allocEntry();
+   entry->slotName = slotName;
+   entry->value = copyText(value);
+   entry->next = nullptr;
+   *link = entry;
+   mCount++;
+   mVersion++;
+}
+
+const char* SimFieldDictionary::getFieldValue(StringTableEntry slotName) const
+{
+   for (const Entry* entry = mHashTable[bucketOf(slotName)]; entry; entry = entry->next)
+      if (entry->slotName == slotName)
+         return entry->value;
+   return nullptr;
+}
+
+void SimFieldDictionary::assignFrom(const SimFieldDictionary& other)
+{
+   mVersion++;
+   for (Iterator it(other); *it; ++it)
+      setFieldValue(it->slotName, it->value);
+}
+
+const SimFieldDictionary::Entry* SimFieldDictionary::getEntry(U32 index) const
+{
+   for (Iterator it(*this); *it; ++it)
+      if (index-- == 0)
+         return *it;
+   return nullptr;
+}
+
+SimFieldDictionary::Iterator::Iterator(const SimFieldDictionary& dictionary)
+   : mDictionary(dictionary), mBucket(0), mEntry(dictionary.mHashTable[0])
+{
+   skipEmptyBuckets();
+}
+
+SimFieldDictionary::Iterator& SimFieldDictionary::Iterator::operator++()
+{
+   if (mEntry)
+      mEntry = mEntry->next;
+   skipEmptyBuckets();
+   return *this;
+}
+
+void SimFieldDictionary::Iterator::skipEmptyBuckets()
+{
+   while (!mEntry && mBucket < HashTableSize - 1)
+      mEntry = mDictionary.mHashTable[++mBucket];
+}

@@ -1,0 +1,69 @@
+// SimFieldDictionary: the dynamic fields of one object, text values under interned names.
+// 19 buckets by the name's address; a new entry goes to the tail of its chain, and the
+// iteration order (bucket 0 to 18, each chain head to tail) is the order in which fields are
+// counted, listed and saved. An element of a dynamic array is an ordinary entry whose name is
+// the field name with the index text appended. Entries are recycled through one global free
+// list over a block allocator; only the value texts use the general allocator.
+#pragma once
+
+#include "core/stringTable.h"
+#include "platform/types.h"
+
+class SimFieldDictionary
+{
+public:
+   enum
+   {
+      HashTableSize = 19,
+   };
+
+   struct Entry
+   {
+      StringTableEntry slotName;
+      char* value; // heap copy, never empty
+      Entry* next;
+   };
+
+   SimFieldDictionary() = default;
+   ~SimFieldDictionary();
+   SimFieldDictionary(const SimFieldDictionary&) = delete;
+   SimFieldDictionary& operator=(const SimFieldDictionary&) = delete;
+
+   /// Sets the field; an empty value removes it.
+   void setFieldValue(StringTableEntry slotName, const char* value);
+   /// The value or null when the field is not set.
+   const char* getFieldValue(StringTableEntry slotName) const;
+   /// Copies every field of the other dictionary over this one's.
+   void assignFrom(const SimFieldDictionary& other);
+
+   U32 getCount() const { return mCount; }
+   /// The entry at that position of the iteration order, or null.
+   const Entry* getEntry(U32 index) const;
+   U32 getVersion() const { return mVersion; }
+   void bumpVersion() { mVersion++; }
+
+   /// Walks the entries in iteration order.
+   class Iterator
+   {
+   public:
+      explicit Iterator(const SimFieldDictionary& dictionary);
+      const Entry* operator*() const { return mEntry; }
+      const Entry* operator->() const { return mEntry; }
+      Iterator& operator++();
+
+   private:
+      void skipEmptyBuckets();
+      const SimFieldDictionary& mDictionary;
+      S32 mBucket;
+      const Entry* mEntry;
+   };
+
+private:
+   static U32 bucketOf(StringTableEntry name) { return U32((uintptr_t(name) >> 2) % HashTableSize); }
+   static Entry* allocEntry();
+   static void freeEntry(Entry* entry);
+
+   Entry* mHashTable[HashTableSize] = {};
+   U32 mCount = 0;
+   U32 mVersion = 0;
+};

@@ -1,0 +1,164 @@
+#include "console/simManager.h"
+
+#include "console/simDatablock.h"
+#include "console/simObject.h"
+#include "console/simSet.h"
+#include "platform/platform.h"
+
+namespace Sim
+{
+void initEventQueue();
+void shutdownEventQueue();
+void installScriptObjectHooks(bool install);
+} // namespace Sim
+
+namespace
+{
+struct SimManagerState
+{
+   SimIdDictionary* idDictionary = nullptr;
+   SimNameDictionary* nameDictionary = nullptr;
+   SimGroup* rootGroup = nullptr;
+   SimObjectId nextObjectId = DynamicObjectIdFirst;
+   SimObjectId nextDataBlockId = DataBlockObjectIdFirst;
+   S32 dataBlockModifiedKey = 0;
+#define SIM_NAMED_OBJECT_FIELD(type, name) type* name = nullptr;
+   SIM_NAMED_OBJECTS(SIM_NAMED_OBJECT_FIELD)
+#undef SIM_NAMED_OBJECT_FIELD
+};
+
+SimManagerState gSim;
+
+/// Makes, registers under its name and adds to the root group one named object of Sim::init.
+template <class T> T* makeNamedObject(const char* name)
+{
+   T* object = new T;
+   object->registerObject(name);
+   gSim.rootGroup->addObject(object);
+   return object;
+}
+} // namespace
+
+namespace Sim
+{
+void init()
+{
+   initEventQueue();
+   gSim.idDictionary = new SimIdDictionary;
+   gSim.nameDictionary = new SimNameDictionary(true);
+
+   gSim.rootGroup = new SimGroup;
+   gSim.rootGroup->setId(RootGroupId);
+   gSim.rootGroup->assignName("RootGroup");
+   gSim.rootGroup->registerObject();
+   gSim.nextObjectId = DynamicObjectIdFirst;
+
+#define SIM_MAKE_NAMED_OBJECT(type, name) gSim.name = makeNamedObject<type>(#name);
+   SIM_NAMED_OBJECTS(SIM_MAKE_NAMED_OBJECT)
+#undef SIM_MAKE_NAMED_OBJECT
+   installScriptObjectHooks(true);
+}
+
+void shutdown()
+{
+   if (!gSim.rootGroup)
+      return;
+   installScriptObjectHooks(false);
+   gSim.rootGroup->deleteObject();
+   gSim.rootGroup = nullptr;
+#define SIM_CLEAR_NAMED_OBJECT(type, name) gSim.name = nullptr;
+   SIM_NAMED_OBJECTS(SIM_CLEAR_NAMED_OBJECT)
+#undef SIM_CLEAR_NAMED_OBJECT
+   delete gSim.nameDictionary;
+   gSim.nameDictionary = nullptr;
+   delete gSim.idDictionary;
+   gSim.idDictionary = nullptr;
+   shutdownEventQueue();
+   gSim.nextObjectId = DynamicObjectIdFirst;
+   gSim.nextDataBlockId = DataBlockObjectIdFirst;
+   gSim.dataBlockModifiedKey = 0;
+}
+
+bool isInitialized()
+{
+   return gSim.rootGroup != nullptr;
+}
+
+SimGroup* getRootGroup()
+{
+   return gSim.rootGroup;
+}
+
+#define SIM_DEFINE_ACCESSOR(type, name)                                                               \
+   type* get##name() { return gSim.name; }
+SIM_NAMED_OBJECTS(SIM_DEFINE_ACCESSOR)
+#undef SIM_DEFINE_ACCESSOR
+
+SimIdDictionary* getIdDictionary()
+{
+   return gSim.idDictionary;
+}
+
+SimNameDictionary* getNameDictionary()
+{
+   return gSim.nameDictionary;
+}
+
+SimObjectId takeNextObjectId()
+{
+   return gSim.nextObjectId++;
+}
+
+SimObjectId peekNextObjectId()
+{
+   return gSim.nextObjectId;
+}
+
+SimObjectId takeNextDataBlockId()
+{
+   return gSim.nextDataBlockId++;
+}
+
+void resetDataBlockIds()
+{
+   gSim.nextDataBlockId = DataBlockObjectIdFirst;
+   gSim.dataBlockModifiedKey = 0;
+}
+
+S32& dataBlockModifiedKey()
+{
+   return gSim.dataBlockModifiedKey;
+}
+
+SimObject* findObject(SimObjectId id)
+{
+   return gSim.idDictionary ? gSim.idDictionary->find(id) : nullptr;
+}
+
+SimObject* findObject(const char* path)
+{
+   if (!path || !gSim.idDictionary)
+      return nullptr;
+   if (path[0] == '/')
+      return gSim.rootGroup->findObject(path + 1);
+   if (Platform::isdigit(U8(path[0])))
+   {
+      const char* slash = Platform::strchr(path + 1, '/');
+      SimObject* object = findObject(SimObjectId(Platform::atoi(path)));
+      if (!slash || !object)
+         return object;
+      return object->findObject(slash + 1);
+   }
+   const char* slash = Platform::strchr(path, '/');
+   const size_t len = slash ? size_t(slash - path) : Platform::strlen(path);
+   if (len > 255)
+      return nullptr;
+   StringTableEntry name = StringTable->lookupn(path, S32(len));
+   if (!name)
+      return nullptr;
+   SimObject* object = gSim.nameDictionary->find(name);
+   if (!slash || !object)
+      return object;
+   return object->findObject(slash + 1);
+}
+} // namespace Sim

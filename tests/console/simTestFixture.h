@@ -1,0 +1,92 @@
+// Shared fixture of the simulation tests: a started console and Sim manager, run inside a
+// scratch directory below the working directory that the platform layer cached (saved files
+// must lie below it), with a resource manager for saving and a capturing "echo".
+#pragma once
+
+#include "consoleTestFixture.h"
+#include "console/namespace.h"
+#include "console/variableDictionary.h"
+#include "console/simDatablock.h"
+#include "console/simManager.h"
+#include "console/simObject.h"
+#include "console/simSet.h"
+#include "core/resManager.h"
+#include "platform/platformFile.h"
+
+class SimTest : public ConsoleTest
+{
+protected:
+   static inline std::string sOut;
+
+   static void echoCb(SimObject*, S32 argc, const char* argv[])
+   {
+      for (S32 i = 1; i < argc; i++)
+         sOut += argv[i];
+      sOut += "\n";
+   }
+
+   static void SetUpTestSuite() { Platform::getWorkingDirectory(); }
+
+   void SetUp() override
+   {
+      ConsoleTest::SetUp();
+      std::filesystem::current_path(Platform::getWorkingDirectory());
+      mScratch = "simTest_" + std::to_string(::getpid()) + "_" + std::to_string(sScratchCounter++);
+      std::filesystem::create_directories(mScratch);
+      _ResourceManager::create();
+      Sim::init();
+      Namespace::global()->addCommand(StringTable->insert("echo"), echoCb, "", 0, 0);
+      sOut.clear();
+   }
+
+   void TearDown() override
+   {
+      // Script globals of these tests start with "sim_"; other suites in this binary expect a
+      // clean variable table.
+      gEvalState.globalVars.deleteVariables("$sim_*");
+      Sim::shutdown();
+      _ResourceManager::destroy();
+      std::filesystem::remove_all(mScratch);
+      ConsoleTest::TearDown();
+   }
+
+   /// Runs script text and returns what it echoed.
+   static std::string run(const std::string& text)
+   {
+      sOut.clear();
+      Con::evaluate(text.c_str(), false, nullptr);
+      return sOut;
+   }
+
+   /// The result of one script expression.
+   static std::string eval(const std::string& expression)
+   {
+      return Con::evaluate(("return " + expression + ";").c_str(), false, nullptr);
+   }
+
+   static bool logContains(const std::string& part)
+   {
+      for (const std::string& line : logBufferTexts())
+         if (line.find(part) != std::string::npos)
+            return true;
+      return false;
+   }
+
+   static void writeTextFile(const std::string& name, const std::string& text)
+   {
+      std::ofstream(name, std::ios::binary) << text;
+   }
+
+   /// A path inside the scratch directory, relative to the working directory.
+   std::string at(const std::string& relative) const { return mScratch + "/" + relative; }
+
+   static SimObject* makeObject(const char* name = nullptr)
+   {
+      SimObject* object = new SimObject;
+      EXPECT_TRUE(object->registerObject(name));
+      return object;
+   }
+
+   std::string mScratch;
+   static inline int sScratchCounter = 0;
+};
