@@ -10,9 +10,38 @@
 
 namespace
 {
-/// The entry of the last match of findFirstFile, findNextFile and their several-pattern forms;
-/// the next search continues behind it.
-ResourceObject* gFindCursor = nullptr;
+/// The last match of findFirstFile, findNextFile and their several-pattern forms, kept by its
+/// names rather than its address: a rescan of the mod paths may delete the entry in between.
+struct FindCursor
+{
+   bool set = false;
+   StringTableEntry path = nullptr;
+   StringTableEntry name = nullptr;
+   StringTableEntry zipPath = nullptr;
+   StringTableEntry zipName = nullptr;
+
+   void clear() { set = false; }
+
+   void moveTo(const ResourceObject* entry)
+   {
+      set = entry != nullptr;
+      if (entry)
+      {
+         path = entry->path;
+         name = entry->name;
+         zipPath = entry->zipPath;
+         zipName = entry->zipName;
+      }
+   }
+
+   /// The entry the cursor names, or null when it has gone.
+   ResourceObject* entry() const
+   {
+      return set && ResourceManager ? ResourceManager->getDictionary().find(path, name, zipPath, zipName) : nullptr;
+   }
+};
+
+FindCursor gFindCursor;
 
 typedef ResourceObject* (_ResourceManager::*MatchFunction)(const char*, const char**, ResourceObject*);
 
@@ -24,22 +53,25 @@ const char* expandName(const char* name)
    return Con::expandScriptFilename(expanded, Platform::MaxPathLength, name) ? expanded : nullptr;
 }
 
-/// Searches from behind previous (from the start when null) and moves the cursor to the match;
-/// the matched name in a return buffer, or "".
-const char* findFrom(MatchFunction match, const char* pattern, ResourceObject* previous)
+/// Searches from the start, or from behind the cursor, and moves the cursor to the match; the
+/// matched name in a return buffer, or "". A cursor whose file has gone ends the search.
+const char* findFrom(MatchFunction match, const char* pattern, bool behindCursor)
 {
-   gFindCursor = nullptr;
+   ResourceObject* previous = behindCursor ? gFindCursor.entry() : nullptr;
+   const bool cursorLost = behindCursor && gFindCursor.set && !previous;
+   gFindCursor.clear();
    const char* expanded = expandName(pattern);
-   if (!expanded || !ResourceManager)
+   if (!expanded || !ResourceManager || cursorLost)
       return "";
    const char* fileName = nullptr;
-   gFindCursor = (ResourceManager->*match)(expanded, &fileName, previous);
-   return gFindCursor ? Con::getReturnCopy(fileName, U32(Platform::strlen(fileName))) : "";
+   ResourceObject* found = (ResourceManager->*match)(expanded, &fileName, previous);
+   gFindCursor.moveTo(found);
+   return found ? Con::getReturnCopy(fileName, U32(Platform::strlen(fileName))) : "";
 }
 
 S32 countMatches(MatchFunction match, const char* pattern)
 {
-   gFindCursor = nullptr;
+   gFindCursor.clear();
    if (!ResourceManager)
       return 0;
    S32 count = 0;
@@ -53,12 +85,12 @@ S32 countMatches(MatchFunction match, const char* pattern)
 
 ConsoleFunction(findFirstFile, const char*, 2, 2)
 {
-   return findFrom(&_ResourceManager::findMatch, argv[1], nullptr);
+   return findFrom(&_ResourceManager::findMatch, argv[1], false);
 }
 
 ConsoleFunction(findNextFile, const char*, 2, 2)
 {
-   return findFrom(&_ResourceManager::findMatch, argv[1], gFindCursor);
+   return findFrom(&_ResourceManager::findMatch, argv[1], true);
 }
 
 ConsoleFunction(getFileCount, S32, 2, 2)
@@ -68,12 +100,12 @@ ConsoleFunction(getFileCount, S32, 2, 2)
 
 ConsoleFunction(findFirstFileMultiExpr, const char*, 2, 2)
 {
-   return findFrom(&_ResourceManager::findMatchMultiExprs, argv[1], nullptr);
+   return findFrom(&_ResourceManager::findMatchMultiExprs, argv[1], false);
 }
 
 ConsoleFunction(findNextFileMultiExpr, const char*, 2, 2)
 {
-   return findFrom(&_ResourceManager::findMatchMultiExprs, argv[1], gFindCursor);
+   return findFrom(&_ResourceManager::findMatchMultiExprs, argv[1], true);
 }
 
 ConsoleFunction(getFileCountMultiExpr, S32, 2, 2)

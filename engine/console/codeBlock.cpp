@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/consoleParser.h"
 #include "console/opcodes.h"
+#include "console/telnetDebugger.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
 #include "core/stream.h"
@@ -46,6 +47,8 @@ CodeBlock::CodeBlock() : modPath(StringTable->insert("")) {}
 
 CodeBlock::~CodeBlock()
 {
+   if (TelDebugger)
+      TelDebugger->onCodeBlockUnloaded(this);
    if (name)
       removeFromCodeList();
    clearAllBreaks();
@@ -223,6 +226,8 @@ void CodeBlock::calcBreakList()
       U32& word = lineBreakPairs[i * 2];
       word = (word << LineShift) | code[lineBreakPairs[i * 2 + 1]];
    }
+   if (TelDebugger)
+      TelDebugger->onCodeBlockLoaded(this);
 }
 
 bool CodeBlock::setBreakpoint(U32 line)

@@ -4,6 +4,7 @@
 #include "console/namespace.h"
 #include "console/opcodes.h"
 #include "console/stringStack.h"
+#include "console/telnetDebugger.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
 #include "sim/netStringTable.h"
@@ -263,6 +264,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          popFrame = true;
       }
    }
+
+   // The debugger watches the frames this run pushes itself (calls and top-level code with a
+   // frame of its own), for stepping over and out.
+   const bool debuggerFrame = popFrame && (isCall || setFrame < 0) && TelDebugger && TelDebugger->isConnected();
+   if (debuggerFrame)
+      TelDebugger->onFrameEntered();
 
    CodeBlock* const savedBlock = smCurrentCodeBlock;
    smCurrentCodeBlock = this;
@@ -666,6 +673,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          findBreakLine(ip - 1, line, instruction);
          if (instruction == Opcode::BREAKPOINT)
             goto done;
+         if (TelDebugger)
+            TelDebugger->onBreakInstruction(this, line);
          op = instruction;
          goto dispatch;
       }
@@ -689,6 +698,8 @@ done:
 #undef FLOAT_COMPARE
 #undef FLOAT_BINARY
 
+   if (debuggerFrame && TelDebugger && TelDebugger->isConnected())
+      TelDebugger->onFrameLeft();
    if (gReg.abort)
       mark.restore();
    else if (popFrame)

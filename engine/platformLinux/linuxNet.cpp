@@ -270,7 +270,13 @@ Error sendto(const NetAddress& address, const U8* buffer, S32 size)
 NetSocket openSocket()
 {
    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-   return fd < 0 ? InvalidSocket : NetSocket(fd);
+   if (fd < 0)
+      return InvalidSocket;
+   // A listener reopened on its port must not wait for the old connections' TIME_WAIT to end;
+   // a port that another socket listens on stays refused.
+   const int on = 1;
+   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+   return fd;
 }
 
 Error closeSocket(NetSocket socket)

@@ -162,6 +162,20 @@ TEST_F(BuiltinsResourceTest, FindFilesWithOneCursor)
    EXPECT_EQ(call({"getFileCountMultiExpr", both.c_str()}), "3");
 }
 
+TEST_F(BuiltinsResourceTest, FindCursorSurvivesARescanThatDropsItsFile)
+{
+   const std::string cs = at("scripts/*.cs");
+   const std::string first = call({"findFirstFile", cs.c_str()});
+   ASSERT_FALSE(first.empty());
+   fs::remove(first);
+   const char* mods[] = {mScratch.c_str()};
+   ResourceManager->setModPaths(1, mods);
+   EXPECT_EQ(call({"isFile", first.c_str()}), "0");
+   // The file the cursor stood on has gone: the search ends instead of reading a freed entry.
+   EXPECT_EQ(call({"findNextFile", cs.c_str()}), "");
+   EXPECT_EQ(call({"findFirstFile", cs.c_str()}).empty(), false);
+}
+
 TEST_F(BuiltinsResourceTest, IsFileAndCrc)
 {
    EXPECT_EQ(call({"isFile", at("scripts/a.cs").c_str()}), "1");
