@@ -1,6 +1,7 @@
 #include "console/consoleTypes.h"
 #include "console/console.h"
 #include "console/consoleObject.h"
+#include "console/simDatablock.h"
 #include "console/simManager.h"
 #include "console/simObject.h"
 #include "core/color.h"
@@ -517,6 +518,8 @@ ConsoleGetType(TypeSimObjectName)
    const SimObject* object = *static_cast<SimObject**>(dptr);
    return object && object->getName() ? object->getName() : "";
 }
+
+ConsoleDatablockType(SimDataBlock)
 
 namespace
 {

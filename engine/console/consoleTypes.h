@@ -140,3 +140,6 @@ CONSOLE_CORE_TYPE_LIST(CONSOLE_CORE_TYPE_ID)
    {                                                                                                 \
       return getObjectText(*static_cast<className**>(dptr));                                         \
    }
+
+/// The datablock-pointer type of the base datablock class.
+DefineConsoleType(TypeSimDataBlockPtr)

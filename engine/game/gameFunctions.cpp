@@ -1,6 +1,7 @@
 // Script functions of the main loop: the mouse lock, journals and clocks.
 #include "console/console.h"
 #include "console/consoleFunctions.h"
+#include "console/simManager.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
 #include "platform/platformFile.h"
@@ -78,6 +79,11 @@ ConsoleFunction(saveJournal, void, 2, 2)
 ConsoleFunction(playJournal, void, 2, 3)
 {
    Game->startJournalPlayback(argv[1], argc > 2 && Platform::atob(argv[2]));
+}
+
+ConsoleFunction(getSimTime, S32, 1, 1)
+{
+   return S32(Sim::getCurrentTime());
 }
 
 ConsoleFunction(getRealTime, S32, 1, 1)

@@ -2,6 +2,9 @@
 #include "game/main.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/simEvents.h"
+#include "console/simManager.h"
+#include "console/simSet.h"
 #include "core/frameAllocator.h"
 #include "core/tickable.h"
 #include "core/resManager.h"
@@ -134,7 +137,7 @@ const GameStep sGameWorldStartup[] = {
    {"game preferences", nullptr},
    {"shape viewer variables", nullptr},
    {"move variables", nullptr},
-   {"Sim::init", nullptr},
+   {"Sim::init", [] { Sim::init(); return true; }},
    {"GlobalActionMap", nullptr},
    {"MaterialPropertyMap", nullptr},
    {"client and server SceneGraph", nullptr},
@@ -161,7 +164,7 @@ const GameStep sFrame_[] = {
    {"Platform::advanceTime", [] { Platform::advanceTime(sFrame.elapsed); return true; }},
    {"tickServer", [] { tickServer(sFrame.step); return true; }},
    {"NetInterface::sendToClients", nullptr},
-   {"Sim::advanceTime", nullptr},
+   {"Sim::advanceTime", [] { Sim::advanceTime(sFrame.step); return true; }},
    {"tickClient", [] { tickClient(sFrame.step); return true; }},
    {"NetInterface::sendToServer", nullptr},
    {"qfObjectShadows::purgeStaleShadows", nullptr},
@@ -197,7 +200,7 @@ const GameStep sGameWorldShutdown[] = {
    {"server and client PathManager", nullptr},
    {"DetailManager", nullptr},
    {"Zephrane::clearLists", nullptr},
-   {"Sim::shutdown", nullptr},
+   {"Sim::shutdown", [] { Sim::shutdown(); return true; }},
    {"decal managers and scene roots leave their scenes", nullptr},
    {"scene roots, scene graphs and decal managers deleted", nullptr},
    {"TerrainRender::shutdown", nullptr},
@@ -368,3 +371,17 @@ S32 DemoGame::main(S32 argc, const char** argv)
 void DemoGame::processQuitEvent() { running = false; }
 
 void DemoGame::processTimeEvent(const TimeEvent* event) { processFrame(event->elapsedTime); }
+
+void DemoGame::processConsoleEvent(const ConsoleEvent* event)
+{
+   // Evaluated by the simulation queue at the next advance, not inside the dispatch. The text
+   // is bounded by the record's size, whatever its bytes hold.
+   char text[MaxConsoleLineSize];
+   U32 length = event->size > ConsoleEvent::BaseSize ? event->size - ConsoleEvent::BaseSize : 0;
+   if (length > MaxConsoleLineSize - 1)
+      length = MaxConsoleLineSize - 1;
+   Platform::memcpy(text, event->data, length);
+   text[length] = 0;
+   const char* argv[] = {"eval", text};
+   Sim::postEvent(Sim::getRootGroup(), new SimConsoleEvent(2, argv, false), Sim::getCurrentTime());
+}

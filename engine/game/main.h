@@ -48,6 +48,7 @@ public:
    S32 main(S32 argc, const char** argv) override;
    void processQuitEvent() override;
    void processTimeEvent(const TimeEvent* event) override;
+   void processConsoleEvent(const ConsoleEvent* event) override;
 };
 
 /// The frame's script globals: timeScale, timeAdvance (a fixed step when not 0) and frameSkip.

@@ -11,13 +11,7 @@ function onStart()
 {
    echo("Random number of the day: " @ getRandom(1, 100));
    echo("Local time: " @ getSysDateTimeFromFormat("%d-%02d-%02d %02d:%02d:%02d"));
-   if (isFunction("schedule"))
-   {
-      schedule(500, 0, "demoTick", 1);
-      return;
-   }
-   echo("Quitting.");
-   quit();
+   schedule(500, 0, "demoTick", 1);
 }
 
 function demoTick(%n)

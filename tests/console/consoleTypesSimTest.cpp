@@ -155,6 +155,13 @@ TEST_F(ConsoleTypesSimTest, DatablockPointersAcceptOnlyTheirClass)
    EXPECT_EQ(ptr, block);
    EXPECT_EQ(logBufferTexts().back(), "Cannot set multiple args to a single pointer.");
 
+   // The base datablock type takes every datablock class.
+   SimDataBlock* base = nullptr;
+   EXPECT_TRUE(ConsoleBaseType::getType(TypeSimDataBlockPtr)->isDatablock());
+   EXPECT_STREQ(ConsoleBaseType::getType(TypeSimDataBlockPtr)->getTypeClassName(), "SimDataBlock");
+   set(TypeSimDataBlockPtr, &base, {derivedId.c_str()});
+   EXPECT_EQ(base, derived);
+
    block->deleteObject();
    derived->deleteObject();
    plain->deleteObject();

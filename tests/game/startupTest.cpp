@@ -42,10 +42,15 @@ TEST(Startup, AMissingModIsReportedAndStartUpGoesOn)
 
 TEST(Startup, AJournalReplaysToTheSameOutput)
 {
-   // The random seed comes from the journal when it plays, so the numbers repeat.
+   // The seed and every time event come from the journal when it plays, so the numbers and
+   // the simulation times of the scheduled calls repeat.
    const std::string script = "if ($Game::argv1 $= \"record\") saveJournal(\"run.jnl\");\n"
                               "else playJournal(\"run.jnl\");\n"
-                              "function onStart() { echo(\"numbers \" @ getRandom(1000000) @ \" \" @ getRandom(1000000)); quit(); }\n";
+                              "function onStart() { schedule(100, 0, \"step\", 1); }\n"
+                              "function step(%n) {\n"
+                              "   echo(\"step \" @ %n @ \" at \" @ getSimTime() @ \" random \" @ getRandom(1000000));\n"
+                              "   if (%n < 3) schedule(70, 0, \"step\", %n + 1); else quit();\n"
+                              "}\n";
    const ProgramRun recorded = runProgram({{"QMV/main.cs", script}}, {"record"});
    ASSERT_EQ(recorded.status, 0);
    struct stat st;
@@ -53,11 +58,13 @@ TEST(Startup, AJournalReplaysToTheSameOutput)
    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
    const ProgramRun played = runProgram({{"QMV/main.cs", script}}, {"play"}, "", recorded.dir);
-   const size_t a = recorded.log.find("numbers ");
-   const size_t b = played.log.find("numbers ");
-   ASSERT_NE(a, std::string::npos) << recorded.log;
-   ASSERT_NE(b, std::string::npos) << played.log;
-   EXPECT_EQ(recorded.log.substr(a, recorded.log.find('\n', a) - a), played.log.substr(b, played.log.find('\n', b) - b));
+   EXPECT_EQ(played.status, 0);
+   const size_t a = recorded.log.find("--------- Loading Game");
+   const size_t b = played.log.find("--------- Loading Game");
+   ASSERT_NE(a, std::string::npos);
+   ASSERT_NE(b, std::string::npos);
+   EXPECT_NE(recorded.log.find("step 3 at "), std::string::npos) << recorded.log;
+   EXPECT_EQ(recorded.log.substr(a), played.log.substr(b));
 }
 
 TEST(Startup, SigtermQuitsThroughTheMainLoop)
@@ -67,4 +74,35 @@ TEST(Startup, SigtermQuitsThroughTheMainLoop)
                                      "timeout --preserve-status -s TERM 1");
    EXPECT_EQ(run.status, 0);
    EXPECT_TRUE(containsInOrder(run.log, {"Engine initialized...\n", "onExit ran\n"})) << run.log;
+}
+
+TEST(Startup, AScheduledCallFiresAfterItsDelayThroughTheMainLoop)
+{
+   const ProgramRun run = runProgram({{"QMV/main.cs", "function onStart() {\n"
+                                                      "   $start = getRealTime();\n"
+                                                      "   schedule(300, 0, \"fired\");\n"
+                                                      "   echo(\"scheduled at \" @ getSimTime());\n"
+                                                      "}\n"
+                                                      "function fired() {\n"
+                                                      "   echo(\"fired at \" @ getSimTime());\n"
+                                                      "   echo(\"real delay \" @ (getRealTime() - $start));\n"
+                                                      "   quit();\n"
+                                                      "}\n"}});
+   EXPECT_EQ(run.status, 0);
+   ASSERT_TRUE(containsInOrder(run.log, {"scheduled at 0\n", "Engine initialized...\n", "fired at "})) << run.log;
+   const int simTime = std::atoi(run.log.c_str() + run.log.find("fired at ") + 9);
+   const int realDelay = std::atoi(run.log.c_str() + run.log.find("real delay ") + 11);
+   EXPECT_GE(simTime, 300);
+   EXPECT_LT(simTime, 1500);
+   // The platform clock counts whole milliseconds; the simulation may lead real time by one.
+   EXPECT_GE(realDelay, 299);
+}
+
+TEST(Startup, LinesPipedIntoTheSystemConsoleRunAsScript)
+{
+   const ProgramRun run = runProgram({{"QMV/main.cs", "enableWinConsole(true);\n"}}, {},
+                                     "echo(\"piped \" @ 6 * 7);\nquit();\n");
+   EXPECT_EQ(run.status, 0);
+   EXPECT_NE(run.output.find("piped 42\n"), std::string::npos) << run.output;
+   EXPECT_TRUE(containsInOrder(run.log, {"Engine initialized...\n", "piped 42\n"})) << run.log;
 }
