@@ -150,6 +150,7 @@ void shutdown()
    ConsoleState& con = state();
    con.active = false;
    con.logFile.close();
+   Namespace::shutdown();
 }
 
 bool isActive()

@@ -80,6 +80,12 @@ void Namespace::init()
    gGlobalNamespace = find(nullptr, nullptr);
 }
 
+void Namespace::shutdown()
+{
+   for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
+      walk->clearEntries();
+}
+
 Namespace* Namespace::getNamespaceList()
 {
    return gNamespaceList;

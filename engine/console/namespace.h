@@ -117,6 +117,8 @@ public:
    /// Head of the list of every namespace, newest first (follow mNext).
    static Namespace* getNamespaceList();
    static void init();
+   /// Drops every namespace entry's reference to its code block (console shut-down), so the
+   /// code blocks that only their functions kept alive are freed.
    static void shutdown();
    /// Advances the global lookup sequence and frees every lookup table.
    static void trashCache();

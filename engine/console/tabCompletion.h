@@ -3,6 +3,9 @@
 // without case over the base length) compete. Forward: the smallest name greater than the
 // current text; backward: the greatest name smaller than it, or the greatest of all while the
 // current text is just the base. There is no wrap-around.
+// Con::tabComplete (defined here) completes the name before the cursor in an input line: a
+// variable after '$', a method after "object.", a global function otherwise. It remembers the
+// line it last produced, so a repeated call on that line moves on to the next candidate.
 #pragma once
 
 #include "platform/types.h"

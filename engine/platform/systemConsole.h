@@ -2,7 +2,8 @@
 // script enables it (enableWinConsole), every printed console line is echoed to standard
 // output, and every line read from standard input becomes a ConsoleEvent that the game runs
 // as script. On a terminal the input is read key by key in raw mode, with a prompt
-// ($Con::Prompt) and a ten-line history on the arrow keys; from a pipe or a file it is read
+// ($Con::Prompt), a ten-line history on the arrow keys and name completion on tab and
+// shift-tab; from a pipe or a file it is read
 // line by line. The message pump reads it once per pass, never blocking.
 #pragma once
 
@@ -34,6 +35,7 @@ public:
    {
       KeyUp = 0x100,
       KeyDown,
+      KeyShiftTab, ///< completes backwards; a plain tab is '\t'
    };
    void handleKey(U32 key);
    /// Echoes one printed line above the line being typed.
@@ -51,6 +53,7 @@ private:
    void printPrompt();
    void eraseInput();
    void replaceInput(const char* text);
+   void completeInput(bool forward);
    void submitLine();
    void readTerminal();
    void readPipe();

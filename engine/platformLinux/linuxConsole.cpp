@@ -188,6 +188,20 @@ void WinConsole::replaceInput(const char* text)
    write(mInput);
 }
 
+void WinConsole::completeInput(bool forward)
+{
+   // Room for the completed line: 512 less three times the typed length, but never less than
+   // what is typed (a long line would otherwise be cut) nor more than the input buffer holds.
+   S32 room = S32(MaxConsoleLineSize) - 3 * mInputLength;
+   if (room < mInputLength)
+      room = mInputLength;
+   if (room > S32(MaxLineLength))
+      room = S32(MaxLineLength);
+   eraseInput();
+   mInputLength = Con::tabComplete(mInput, U32(mInputLength), U32(room), forward);
+   write(mInput);
+}
+
 void WinConsole::submitLine()
 {
    mInput[mInputLength] = 0;
@@ -232,6 +246,12 @@ void WinConsole::handleKey(U32 key)
          write(Erase);
       }
       break;
+   case '\t':
+      completeInput(true);
+      break;
+   case KeyShiftTab:
+      completeInput(false);
+      break;
    case '\r':
    case '\n':
       write("\n");
@@ -257,7 +277,7 @@ void WinConsole::readTerminal()
    for (ssize_t i = 0; i < n; i++)
    {
       const U8 byte = bytes[i];
-      // Escape sequences: ESC [ A up, ESC [ B down; others are skipped.
+      // Escape sequences: ESC [ A up, ESC [ B down, ESC [ Z shift-tab; others are skipped.
       if (mEscape == 0 && byte == 0x1B)
       {
          mEscape = 1;
@@ -277,6 +297,8 @@ void WinConsole::readTerminal()
                handleKey(KeyUp);
             else if (byte == 'B')
                handleKey(KeyDown);
+            else if (byte == 'Z')
+               handleKey(KeyShiftTab);
          }
          continue;
       }
