@@ -3,8 +3,8 @@
 // output, and every line read from standard input becomes a ConsoleEvent that the game runs
 // as script. On a terminal the input is read key by key in raw mode, with a prompt
 // ($Con::Prompt), a ten-line history on the arrow keys and name completion on tab and
-// shift-tab; from a pipe or a file it is read
-// line by line. The message pump reads it once per pass, never blocking.
+// shift-tab; from a pipe or a file it is read line by line. The message pump reads it once per
+// pass, never blocking.
 #pragma once
 
 #include "platform/event.h"
