@@ -12,6 +12,7 @@
 #include "math/mathInit.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
+#include "platform/platformNet.h"
 #include "platform/platformProcessor.h"
 #include "platform/platformWindow.h"
 #include "sim/netStringTable.h"
@@ -92,7 +93,13 @@ bool setTypeMasks()
 
 // The sequences. A null function is a service still to come.
 const GameStep sEngineStartup[] = {
-   {"Net::init", nullptr},
+   {"Net::init",
+    [] {
+       if (Net::init())
+          return true;
+       Platform::AlertOK("Network Error", "Unable to initialize the network... aborting.");
+       return false;
+    }},
    {"PlatformAssert::create", [] { PlatformAssert::create(); return true; }},
    {"FrameAllocator::init", [] { FrameAllocator::init(FrameAllocator::DefaultSize); return true; }},
    {"StringTable::create", [] { _StringTable::create(); return true; }},
@@ -152,7 +159,7 @@ const GameStep sGameWorldStartup[] = {
 
 const GameStep sMainLoopPass[] = {
    {"GameInterface::playJournalEvent", [] { Game->playJournalEvent(); return true; }},
-   {"Net::process", nullptr},
+   {"Net::process", [] { Net::process(); return true; }},
    {"Platform::process", [] { Platform::process(); return true; }},
    {"TelnetConsole::process", nullptr},
    {"TelnetDebugger::process", nullptr},
@@ -228,7 +235,7 @@ const GameStep sEngineShutdown[] = {
    {"StringTable::destroy", [] { _StringTable::destroy(); return true; }},
    {"FrameAllocator::destroy", [] { FrameAllocator::destroy(); return true; }},
    {"PlatformAssert::destroy", [] { PlatformAssert::destroy(); return true; }},
-   {"Net::shutdown", nullptr},
+   {"Net::shutdown", [] { Net::shutdown(); return true; }},
 };
 
 #define GAME_SEQUENCE(name, steps) {name, steps, sizeof(steps) / sizeof(steps[0])}

@@ -26,7 +26,7 @@ const Expected sExpected[] = {
      "NetStringTable::create", "TelnetConsole::create", "TelnetDebugger::create", "Platform::initProcessor",
      "Math::init", "Platform::init", "InteriorLMManager::init", "TSShapeInstance preferences",
      "Platform::registerPrefs"},
-    {"Net::init", "TextureManager::create", "ResourceManager::registerExtension .jpg",
+    {"TextureManager::create", "ResourceManager::registerExtension .jpg",
      "ResourceManager::registerExtension .png", "ResourceManager::registerExtension .gif",
      "ResourceManager::registerExtension .dbm", "ResourceManager::registerExtension .bmp",
      "ResourceManager::registerExtension .bm8", "ResourceManager::registerExtension .uft",
@@ -47,7 +47,7 @@ const Expected sExpected[] = {
    {"main loop pass",
     {"GameInterface::playJournalEvent", "Net::process", "Platform::process", "TelnetConsole::process",
      "TelnetDebugger::process", "Platform::postTimeEvent", "GameInterface::processEvents"},
-    {"Net::process", "TelnetConsole::process", "TelnetDebugger::process"}},
+    {"TelnetConsole::process", "TelnetDebugger::process"}},
    {"frame",
     {"Platform::advanceTime", "tickServer", "NetInterface::sendToClients", "Sim::advanceTime", "tickClient",
      "NetInterface::sendToServer", "qfObjectShadows::purgeStaleShadows", "GuiCanvas::renderFrame",
@@ -79,7 +79,7 @@ const Expected sExpected[] = {
      "Net::shutdown"},
     {"RedBookDevice::destroyAll", "TSShapeInstance shutdown", "InteriorLMManager::shutdown",
      "TextureManager::preDestroy", "shutdownShaderKit", "TelnetDebugger::destroy", "TelnetConsole::destroy",
-     "TextureManager::destroy", "Net::shutdown"}},
+     "TextureManager::destroy"}},
 };
 } // namespace
 
