@@ -14,6 +14,7 @@
 #include "platform/platformAssert.h"
 #include "platform/platformNet.h"
 #include "platform/platformProcessor.h"
+#include "platform/platformRedBook.h"
 #include "platform/platformWindow.h"
 #include "sim/netStringTable.h"
 
@@ -220,7 +221,11 @@ const GameStep sEngineShutdown[] = {
           ResourceManager->purge();
        return true;
     }},
-   {"RedBookDevice::destroyAll", nullptr},
+   {"RedBookDevice::destroyAll",
+    [] {
+       RedBookDevice::destroyAll();
+       return true;
+    }},
    {"TSShapeInstance shutdown", nullptr},
    {"InteriorLMManager::shutdown", nullptr},
    {"TextureManager::preDestroy", nullptr},

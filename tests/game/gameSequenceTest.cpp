@@ -77,7 +77,7 @@ const Expected sExpected[] = {
      "TelnetConsole::destroy", "NetStringTable::destroy", "Con::shutdown", "ResourceManager::destroy",
      "TextureManager::destroy", "StringTable::destroy", "FrameAllocator::destroy", "PlatformAssert::destroy",
      "Net::shutdown"},
-    {"RedBookDevice::destroyAll", "TSShapeInstance shutdown", "InteriorLMManager::shutdown",
+    {"TSShapeInstance shutdown", "InteriorLMManager::shutdown",
      "TextureManager::preDestroy", "shutdownShaderKit", "TelnetDebugger::destroy", "TelnetConsole::destroy",
      "TextureManager::destroy"}},
 };
