@@ -32,8 +32,7 @@ const Expected sExpected[] = {
      "ResourceManager::registerExtension .bm8", "ResourceManager::registerExtension .uft",
      "ResourceManager::registerExtension .dif", "ResourceManager::registerExtension .ter",
      "ResourceManager::registerExtension .dts", "ResourceManager::registerExtension .dml",
-     "ResourceManager::registerExtension .map", "TelnetConsole::create", "TelnetDebugger::create",
-     "InteriorLMManager::init", "TSShapeInstance preferences"}},
+     "ResourceManager::registerExtension .map", "InteriorLMManager::init", "TSShapeInstance preferences"}},
    {"game world start-up",
     {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "Video::numTexelsLoaded",
      "TerrainRender::init", "MasterServerAddress", "game preferences", "shape viewer variables", "move variables",
@@ -43,11 +42,11 @@ const Expected sExpected[] = {
     {"Video::numTexelsLoaded", "TerrainRender::init", "MasterServerAddress", "game preferences",
      "shape viewer variables", "move variables", "GlobalActionMap", "MaterialPropertyMap",
      "client and server SceneGraph", "DecalManager and fxDecalManager", "initEffectsKit", "DetailManager",
-     "server and client PathManager", "chat word filter", "ChunkFile::initChunkMappings"}},
+     "server and client PathManager", "chat word filter"}},
    {"main loop pass",
     {"GameInterface::playJournalEvent", "Net::process", "Platform::process", "TelnetConsole::process",
      "TelnetDebugger::process", "Platform::postTimeEvent", "GameInterface::processEvents"},
-    {"TelnetConsole::process", "TelnetDebugger::process"}},
+    {}},
    {"frame",
     {"Platform::advanceTime", "tickServer", "NetInterface::sendToClients", "Sim::advanceTime", "tickClient",
      "NetInterface::sendToServer", "qfObjectShadows::purgeStaleShadows", "GuiCanvas::renderFrame",
@@ -78,8 +77,7 @@ const Expected sExpected[] = {
      "TextureManager::destroy", "StringTable::destroy", "FrameAllocator::destroy", "PlatformAssert::destroy",
      "Net::shutdown"},
     {"TSShapeInstance shutdown", "InteriorLMManager::shutdown",
-     "TextureManager::preDestroy", "shutdownShaderKit", "TelnetDebugger::destroy", "TelnetConsole::destroy",
-     "TextureManager::destroy"}},
+     "TextureManager::preDestroy", "shutdownShaderKit", "TextureManager::destroy"}},
 };
 } // namespace
 
