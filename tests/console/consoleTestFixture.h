@@ -30,6 +30,7 @@ protected:
    void TearDown() override
    {
       resetLog();
+      Con::shutdown(); // frees the code blocks that the test's script functions hold
       std::filesystem::current_path(mOldDir);
       std::filesystem::remove_all(mDir);
    }
