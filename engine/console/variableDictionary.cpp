@@ -16,10 +16,38 @@ namespace
 char gEmptyText[1] = {0};
 
 /// Interned names hash by address: the low two bits of an interned text's address carry nothing.
+/// The first two table sizes (15, 59) cover nearly every table; a constant divisor lets the
+/// compiler replace the division by a multiplication, with the same bucket.
 U32 bucketOf(StringTableEntry name, S32 bucketCount)
 {
-   return U32((uintptr_t(name) >> 2) % uintptr_t(bucketCount));
+   const uintptr_t key = uintptr_t(name) >> 2;
+   switch (bucketCount)
+   {
+   case VariableDictionary::InitialBuckets:
+      return U32(key % uintptr_t(VariableDictionary::InitialBuckets));
+   case VariableDictionary::InitialBuckets * 4 - 1:
+      return U32(key % uintptr_t(VariableDictionary::InitialBuckets * 4 - 1));
+   default:
+      return U32(key % uintptr_t(bucketCount));
+   }
 }
+
+/// Freed entries and frames are kept for reuse, except under the C library's allocator (the
+/// sanitizer build), where each must go back so that a use after free is caught.
+#ifdef VELMAR_SYSTEM_ALLOCATOR
+constexpr bool kKeepFreed = false;
+#else
+constexpr bool kKeepFreed = true;
+#endif
+
+/// Storage of deleted entries, linked through their first bytes. The interpreter runs on one
+/// thread, as the evaluation state it belongs to. Zero-initialised, so usable before any
+/// constructor runs.
+struct FreeEntry
+{
+   FreeEntry* next;
+};
+FreeEntry* gFreeEntries = nullptr;
 
 /// Float to integer cut toward zero, with a defined result for NaN (0) and for values outside
 /// the S32 range (the nearer limit).
@@ -56,6 +84,29 @@ VariableDictionary::Entry::Entry(StringTableEntry entryName) : name(entryName), 
 VariableDictionary::Entry::~Entry()
 {
    freeBuffer();
+}
+
+void* VariableDictionary::Entry::operator new(size_t size)
+{
+   if (!gFreeEntries || size != sizeof(Entry))
+      return Memory::malloc(size);
+   FreeEntry* storage = gFreeEntries;
+   gFreeEntries = storage->next;
+   return storage;
+}
+
+void VariableDictionary::Entry::operator delete(void* storage)
+{
+   if (!storage)
+      return;
+   if (!kKeepFreed)
+   {
+      Memory::free(storage);
+      return;
+   }
+   FreeEntry* freed = static_cast<FreeEntry*>(storage);
+   freed->next = gFreeEntries;
+   gFreeEntries = freed;
 }
 
 void VariableDictionary::Entry::freeBuffer()
@@ -312,13 +363,25 @@ ScriptEvalState::~ScriptEvalState()
 {
    while (stack.size())
       popFrame();
+   for (VariableDictionary* frame : mSpareFrames)
+      delete frame;
+   mSpareFrames.clear();
 }
 
 void ScriptEvalState::pushFrame(StringTableEntry frameName, Namespace* ns)
 {
-   VariableDictionary* frame = new VariableDictionary(this);
+   VariableDictionary* frame;
+   if (mSpareFrames.size())
+   {
+      frame = mSpareFrames.last();
+      mSpareFrames.pop_back();
+   }
+   else
+      frame = new VariableDictionary(this);
    frame->scopeName = frameName;
    frame->scopeNamespace = ns;
+   frame->code = nullptr;
+   frame->ip = 0;
    stack.push_back(frame);
 }
 
@@ -328,7 +391,13 @@ void ScriptEvalState::popFrame()
       return;
    VariableDictionary* frame = stack.last();
    stack.pop_back();
-   delete frame;
+   if (!kKeepFreed || frame->hashTable->owner != frame)
+   {
+      delete frame;
+      return;
+   }
+   frame->reset();
+   mSpareFrames.push_back(frame);
 }
 
 void ScriptEvalState::pushFrameRef(S32 stackIndex)
