@@ -290,7 +290,10 @@ void VariableDictionary::remove(Entry* entry)
 
 void VariableDictionary::reset()
 {
-   for (S32 i = 0; i < hashTable->size; i++)
+   // Every entry sits in one of the first size buckets; once count entries are gone the rest
+   // are empty already.
+   S32 remaining = hashTable->count;
+   for (S32 i = 0; remaining > 0 && i < hashTable->size; i++)
    {
       Entry* walk = hashTable->data[i];
       while (walk)
@@ -300,6 +303,7 @@ void VariableDictionary::reset()
             exprState->currentVariable = nullptr;
          delete walk;
          walk = next;
+         remaining--;
       }
       hashTable->data[i] = nullptr;
    }
