@@ -1,5 +1,9 @@
 #include "console/consoleTypes.h"
 #include "console/console.h"
+#include "console/consoleObject.h"
+#include "console/simDatablock.h"
+#include "console/simManager.h"
+#include "console/simObject.h"
 #include "core/color.h"
 #include "core/stringTable.h"
 #include "core/vector.h"
@@ -453,6 +457,69 @@ ConsoleGetType(TypeColorI)
    const ColorI& color = *static_cast<ColorI*>(dptr);
    return formatScalar("%d %d %d %d", color.red, color.green, color.blue, color.alpha);
 }
+
+// ---- Objects ----
+
+bool ConsoleBaseType::findDatablock(S32 argc, const char** argv, AbstractClassRep* classRep, const char* className,
+                                    SimObject*& object)
+{
+   object = nullptr;
+   if (argc != 1)
+   {
+      Con::printf("Cannot set multiple args to a single pointer.");
+      return false;
+   }
+   if (!argv[0][0])
+      return true;
+   SimObject* found = Sim::findObject(argv[0]);
+   if (found && found->getClassRep() && found->getClassRep()->isClass(classRep))
+      object = found;
+   else
+      Con::printf("Object '%s' is not a member of the '%s' data block class", argv[0], className);
+   return true;
+}
+
+const char* ConsoleBaseType::getObjectText(SimObject* object)
+{
+   if (!object)
+      return "";
+   if (object->getName())
+      return object->getName();
+   return formatScalar("%d", S32(object->getId()));
+}
+
+ConsoleTypeClass(TypeSimObjectPtr, SimObject*, "SimObjectPtr")
+
+ConsoleSetType(TypeSimObjectPtr)
+{
+   if (argc == 1)
+      *static_cast<SimObject**>(dptr) = Sim::findObject(argv[0]);
+   else
+      Con::printf("(TypeSimObjectPtr) Cannot set multiple args to a single S32.");
+}
+
+ConsoleGetType(TypeSimObjectPtr)
+{
+   return getObjectText(*static_cast<SimObject**>(dptr));
+}
+
+ConsoleTypeClass(TypeSimObjectName, SimObject*, "SimObjectPtr")
+
+ConsoleSetType(TypeSimObjectName)
+{
+   if (argc == 1)
+      *static_cast<SimObject**>(dptr) = Sim::findObject(argv[0]);
+   else
+      Con::printf("(TypeSimObjectName) Cannot set multiple args to a single S32.");
+}
+
+ConsoleGetType(TypeSimObjectName)
+{
+   const SimObject* object = *static_cast<SimObject**>(dptr);
+   return object && object->getName() ? object->getName() : "";
+}
+
+ConsoleDatablockType(SimDataBlock)
 
 namespace
 {

@@ -8,6 +8,9 @@
 #include "platform/types.h"
 
 /// The (value, label) pairs of a TypeEnum field; labels match without regard to case.
+class AbstractClassRep;
+class SimObject;
+
 struct EnumTable
 {
    struct Enums
@@ -54,6 +57,14 @@ public:
    static ConsoleBaseType* getListHead();
 
 protected:
+   /// The datablock of that class (or a class derived from it) named by a datablock-pointer
+   /// type's texts; null, with a console line when a non-empty text names none. False for a
+   /// wrong argument count.
+   static bool findDatablock(S32 argc, const char** argv, AbstractClassRep* classRep, const char* className,
+                             SimObject*& object);
+   /// The object's name, else its id as text; "" for null.
+   static const char* getObjectText(SimObject* object);
+
    const char* mInspectorClassName = nullptr;
 
 private:
@@ -107,8 +118,28 @@ private:
    TYPE(TypeEnum)          /* S32, by the labels of the field's EnumTable */                        \
    TYPE(TypeFlag)          /* U32, the bits of the field's flag */                                  \
    TYPE(TypeColorF)                                                                                 \
-   TYPE(TypeColorI)
+   TYPE(TypeColorI)                                                                                 \
+   TYPE(TypeSimObjectPtr)  /* SimObject*, found by name, id or path; read as name or id */          \
+   TYPE(TypeSimObjectName) /* SimObject*, found as above; read as name only */
 
 #define CONSOLE_CORE_TYPE_ID(type) DefineConsoleType(type)
 CONSOLE_CORE_TYPE_LIST(CONSOLE_CORE_TYPE_ID)
 #undef CONSOLE_CORE_TYPE_ID
+
+/// Defines the datablock-pointer type Type<className>Ptr of a datablock class; its data is a
+/// className pointer. The file must include the class's header.
+#define ConsoleDatablockType(className)                                                              \
+   ConsoleType(Type##className##Ptr, className*, #className, bool isDatablock() override { return true; }) \
+   ConsoleSetType(Type##className##Ptr)                                                              \
+   {                                                                                                 \
+      SimObject* object;                                                                             \
+      if (findDatablock(argc, argv, className::getStaticClassRep(), #className, object))             \
+         *static_cast<className**>(dptr) = static_cast<className*>(object);                          \
+   }                                                                                                 \
+   ConsoleGetType(Type##className##Ptr)                                                              \
+   {                                                                                                 \
+      return getObjectText(*static_cast<className**>(dptr));                                         \
+   }
+
+/// The datablock-pointer type of the base datablock class.
+DefineConsoleType(TypeSimDataBlockPtr)

@@ -80,6 +80,11 @@ void Namespace::init()
    gGlobalNamespace = find(nullptr, nullptr);
 }
 
+Namespace* Namespace::getNamespaceList()
+{
+   return gNamespaceList;
+}
+
 S32 Namespace::getCacheSequence()
 {
    return gCacheSequence;

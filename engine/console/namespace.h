@@ -114,6 +114,8 @@ public:
    /// list when missing.
    static Namespace* find(StringTableEntry name, StringTableEntry package = nullptr);
    static Namespace* global();
+   /// Head of the list of every namespace, newest first (follow mNext).
+   static Namespace* getNamespaceList();
    static void init();
    static void shutdown();
    /// Advances the global lookup sequence and frees every lookup table.

@@ -101,9 +101,11 @@ void SimObject::unregisterObject()
 void SimObject::deleteObject()
 {
    mFlags |= FlagDeleted;
+   // Held across the removal: a callback run from onRemove takes and releases a use of its
+   // own, which must not free the object before the removal ends.
+   acquireUse();
    unregisterObject();
-   if (mUseCount == 0)
-      delete this;
+   releaseUse();
 }
 
 void SimObject::releaseUse()

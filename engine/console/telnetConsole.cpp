@@ -259,7 +259,9 @@ void TelnetConsole::handleLine(TelnetClient& client, char* reply, S32& replyLeng
 
 void TelnetConsole::processConsoleLine(S32, const char* line)
 {
-   if (!TelConsole)
+   // The client list and the sockets belong to the main thread; lines printed elsewhere are
+   // not sent.
+   if (!TelConsole || !Con::isMainThread())
       return;
    const S32 length = S32(Platform::strlen(line));
    for (TelnetClient* client = TelConsole->mClientList; client; client = client->nextClient)

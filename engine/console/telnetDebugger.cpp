@@ -73,7 +73,8 @@ TelnetDebugger::~TelnetDebugger()
 
 void TelnetDebugger::debugOutputConsumer(S32, const char* line)
 {
-   if (TelDebugger)
+   // The connection belongs to the main thread; lines printed elsewhere are not sent.
+   if (TelDebugger && Con::isMainThread())
       TelDebugger->sendf("COUT %s\r\n", line);
 }
 

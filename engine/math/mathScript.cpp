@@ -1,4 +1,5 @@
 #include "math/mathScript.h"
+#include "platform/gameInterface.h"
 #include "math/mQuat.h"
 #include "math/mRandom.h"
 #include "math/mSolver.h"
@@ -143,7 +144,9 @@ void getBoxCenter(const char* box, char* out)
 
 void setRandomSeed(const char* seed)
 {
-   MRandom::setScriptSeed(seed ? Platform::atoi(seed) : S32(Platform::getRealMilliseconds()));
+   // The seed is outside input: a replayed journal hands back the recorded one.
+   const S32 live = seed ? Platform::atoi(seed) : S32(Platform::getRealMilliseconds());
+   MRandom::setScriptSeed(Game ? S32(Game->journalU32(U32(live))) : live);
 }
 
 S32 getRandomSeed() { return MRandom::scriptGenerator().getState(); }

@@ -46,6 +46,33 @@ public:
    virtual void processConnectedReceiveEvent(const ConnectedReceiveEvent* event);
    virtual void processConnectedNotifyEvent(const ConnectedNotifyEvent* event);
 
+   // The journal: a file of everything that entered the game from outside, in the order it
+   // happened: each posted record, and the values that replay must see again (random seeds,
+   // socket handles, send results, executed script files). Producers follow one pattern: while
+   // playing, read the value here instead of asking the system; otherwise ask the system and,
+   // while recording, write the value here. Nothing marks an item's kind, so a journal reads
+   // back only in a run that asks for the items in the same order. Journal files are private
+   // to the user (mode 0600).
+
+   /// Journal mode Record; opens the file for writing. The open's success.
+   bool startJournalRecording(const char* fileName);
+   /// Journal mode Play; opens the file for reading. The open's success.
+   bool startJournalPlayback(const char* fileName, bool stopAtEnd);
+   /// The journal stream, for items other than U32 values; null when no journal is open.
+   FileStream* getJournalStream() { return journalStream; }
+   void writeJournalU32(U32 value);
+   /// False at the end of the journal (the value is then 0).
+   bool readJournalU32(U32& value);
+   void writeJournalBytes(U32 count, const void* bytes);
+   bool readJournalBytes(U32 count, void* buffer);
+   /// One playback step, at the start of every main-loop pass: dispatches the next recorded
+   /// record at once; at the end of the journal either ends the game (stop at end) or goes on
+   /// live.
+   void playJournalEvent();
+   /// The U32 item pattern in one call: the journalled value while playing; otherwise
+   /// liveValue, written to the journal while recording.
+   U32 journalU32(U32 liveValue);
+
    /// Frees the records still queued.
    virtual ~GameInterface();
    GameInterface(const GameInterface&) = delete;

@@ -131,6 +131,8 @@ bool fileDelete(const char* path);
 /// Sets the access and modification times to now; true on success.
 bool fileTouch(const char* path);
 bool fileRename(const char* from, const char* to);
+/// Creates the file empty, or empties it, readable and writable by the user alone (journals).
+bool createPrivateFile(const char* path);
 
 /// Appends a FileInfo for every plain file of the directory whose name matches the wildcard
 /// pattern ('*', '?', without case), then enters every matching sub-directory that is not

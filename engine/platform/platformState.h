@@ -7,6 +7,11 @@
 struct PlatformState
 {
    U32 virtualMilliseconds; ///< the game's virtual clock; moved only by Platform::advanceTime
+   void* window;            ///< the main window of the window system; null until created
+   U32 processId;           ///< recorded when the video layer starts
+   S32 desktopBitsPerPixel; ///< the desktop mode, read when the video layer starts
+   S32 desktopWidth;
+   S32 desktopHeight;
 };
 
 extern PlatformState gPlatformState;

@@ -156,7 +156,7 @@ TEST_F(BuiltinsTest, NextTokenStoresTheTokenAndReturnsTheRest)
    EXPECT_EQ(std::string(Con::getVariable("$tok")), "last");
 
    // Inside a script function the token is a local of its frame.
-   gEvalState.pushFrame(StringTable->insert("someFunction"), Namespace::global());
+   gEvalState.pushFrame(StringTable->insert("builtinsTokenFunction"), Namespace::global());
    EXPECT_EQ(call({"NextToken", "a b", "word", " "}), "b");
    EXPECT_EQ(std::string(Con::getLocalVariable("word")), "a");
    gEvalState.popFrame();
@@ -227,14 +227,14 @@ TEST_F(BuiltinsTest, TraceAndLogMode)
 
 TEST_F(BuiltinsTest, BacktraceNamesEveryFrame)
 {
-   gEvalState.pushFrame(StringTable->insert("outer"), Namespace::global());
-   gEvalState.pushFrame(StringTable->insert("inner"), Con::lookupNamespace("Player"));
+   gEvalState.pushFrame(StringTable->insert("builtinsOuterFrame"), Namespace::global());
+   gEvalState.pushFrame(StringTable->insert("builtinsInnerFrame"), Con::lookupNamespace("BuiltinsPlayer"));
    gEvalState.pushFrame(nullptr, nullptr);
    call({"backtrace"});
    gEvalState.popFrame();
    gEvalState.popFrame();
    gEvalState.popFrame();
-   EXPECT_EQ(logBufferTexts().back(), "BackTrace: ->outer->Player::inner->");
+   EXPECT_EQ(logBufferTexts().back(), "BackTrace: ->builtinsOuterFrame->BuiltinsPlayer::builtinsInnerFrame->");
 }
 
 TEST_F(BuiltinsTest, VariablesFunctionsAndPackages)
@@ -245,12 +245,12 @@ TEST_F(BuiltinsTest, VariablesFunctionsAndPackages)
    EXPECT_EQ(call({"isFunction", "strlen"}), "1");
    EXPECT_EQ(call({"isFunction", "noSuchFunctionHere"}), "0");
 
-   Con::setVariable("$pref::a", "1");
-   Con::setVariable("$pref::b", "2");
+   Con::setVariable("$builtinsPref::a", "1");
+   Con::setVariable("$builtinsPref::b", "2");
    Con::setVariable("$other", "3");
-   call({"deleteVariables", "$pref::*"});
-   EXPECT_EQ(std::string(Con::getVariable("$pref::a")), "");
-   EXPECT_EQ(std::string(Con::getVariable("$pref::b")), "");
+   call({"deleteVariables", "$builtinsPref::*"});
+   EXPECT_EQ(std::string(Con::getVariable("$builtinsPref::a")), "");
+   EXPECT_EQ(std::string(Con::getVariable("$builtinsPref::b")), "");
    EXPECT_EQ(std::string(Con::getVariable("$other")), "3");
 
    // A package layer of the global namespace holding its own strlen.

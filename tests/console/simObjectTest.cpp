@@ -30,6 +30,25 @@ public:
 };
 IMPLEMENT_CONOBJECT(SimTestFields);
 
+/// Two file name fields, written relative to the saved file.
+class SimTestFiles : public SimObject
+{
+   typedef SimObject Parent;
+
+public:
+   StringTableEntry mNear = nullptr;
+   StringTableEntry mFar = nullptr;
+
+   DECLARE_CONOBJECT(SimTestFiles);
+   static void registerFields()
+   {
+      Parent::registerFields();
+      addField("near", TypeFilename, Offset(mNear, SimTestFiles));
+      addField("far", TypeFilename, Offset(mFar, SimTestFiles));
+   }
+};
+IMPLEMENT_CONOBJECT(SimTestFiles);
+
 /// Refuses registration.
 class SimTestRefused : public SimObject
 {
@@ -333,4 +352,21 @@ TEST_F(SimTest, SaveKeepsTheTextAroundTheMarkers)
    EXPECT_FALSE(object->save("../outside.cs"));
    EXPECT_FALSE(object->save("/tmp/absolute.cs"));
    EXPECT_FALSE(object->save("noDirectory.cs"));
+}
+
+TEST_F(SimTest, SavedFileNamesAreRelativeToTheFile)
+{
+   SimTestFiles* object = new SimTestFiles;
+   object->registerObject("Files");
+   object->setDataField(st("near"), nullptr, at("maps/a.png").c_str());
+   object->setDataField(st("far"), nullptr, at("art/b.png").c_str());
+   const std::string file = at("maps/mission.cs");
+   ASSERT_TRUE(object->save(file.c_str()));
+   EXPECT_EQ(readFile(file.c_str()), "//--- OBJECT WRITE BEGIN ---\r\n"
+                                     "new SimTestFiles(Files) {\r\n"
+                                     "   canSaveDynamicFields = \"1\";\r\n"
+                                     "   near = \"./a.png\";\r\n"
+                                     "   far = \"~/art/b.png\";\r\n"
+                                     "};\r\n"
+                                     "//--- OBJECT WRITE END ---\r\n");
 }

@@ -44,10 +44,25 @@ protected:
       // Script globals of these tests start with "sim_"; other suites in this binary expect a
       // clean variable table.
       gEvalState.globalVars.deleteVariables("$sim_*");
+      deleteGrouplessObjects();
       Sim::shutdown();
       _ResourceManager::destroy();
       std::filesystem::remove_all(mScratch);
       ConsoleTest::TearDown();
+   }
+
+   /// Objects that tests registered outside every group: shutdown deletes only the root
+   /// group's tree.
+   static void deleteGrouplessObjects()
+   {
+      for (SimObjectId id = DataBlockObjectIdFirst; id < Sim::peekNextObjectId(); id++)
+      {
+         if (id == DataBlockObjectIdLast + 1)
+            id = DynamicObjectIdFirst;
+         SimObject* object = Sim::findObject(id);
+         if (object && !object->getGroup())
+            object->deleteObject();
+      }
    }
 
    /// Runs script text and returns what it echoed.

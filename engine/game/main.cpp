@@ -1,0 +1,387 @@
+// Engine start-up and shutdown, the game world, the main loop and the game object's handlers.
+#include "game/main.h"
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "console/simEvents.h"
+#include "console/simManager.h"
+#include "console/simSet.h"
+#include "core/frameAllocator.h"
+#include "core/tickable.h"
+#include "core/resManager.h"
+#include "core/stringTable.h"
+#include "math/mathInit.h"
+#include "platform/platform.h"
+#include "platform/platformAssert.h"
+#include "platform/platformProcessor.h"
+#include "platform/platformWindow.h"
+#include "sim/netStringTable.h"
+
+namespace
+{
+/// The object type constants as script globals, set in this order (the last one last).
+struct TypeMask
+{
+   const char* name;
+   U32 bit;
+};
+const TypeMask sTypeMasks[] = {
+   {"$TypeMasks::StaticObjectType", 0},           {"$TypeMasks::EnvironmentObjectType", 1},
+   {"$TypeMasks::TerrainObjectType", 2},          {"$TypeMasks::InteriorObjectType", 3},
+   {"$TypeMasks::WaterObjectType", 4},            {"$TypeMasks::TriggerObjectType", 5},
+   {"$TypeMasks::MarkerObjectType", 6},           {"$TypeMasks::GameBaseObjectType", 10},
+   {"$TypeMasks::ShapeBaseObjectType", 11},       {"$TypeMasks::CameraObjectType", 12},
+   {"$TypeMasks::StaticShapeObjectType", 13},     {"$TypeMasks::PlayerObjectType", 14},
+   {"$TypeMasks::ItemObjectType", 15},            {"$TypeMasks::VehicleObjectType", 16},
+   {"$TypeMasks::VehicleBlockerObjectType", 17},  {"$TypeMasks::ProjectileObjectType", 18},
+   {"$TypeMasks::ExplosionObjectType", 19},       {"$TypeMasks::CorpseObjectType", 20},
+   {"$TypeMasks::DebrisObjectType", 22},          {"$TypeMasks::PhysicalZoneObjectType", 23},
+   {"$TypeMasks::StaticTSObjectType", 24},        {"$TypeMasks::StaticRenderedObjectType", 26},
+   {"$TypeMasks::DamagableItemObjectType", 27},   {"$TypeMasks::InteriorMapObjectType", 8},
+};
+
+/// The built-in start-up text: the default mods, then each mod's main.cs from the last name of
+/// the list to the first, then the mods' onStart.
+const char sStartupScript[] =
+   "$isDedicated = false;"
+   "$userMods = \"Shaders;QMV\";"
+   "function onStart(){}"
+   "function onExit(){}"
+   "setLogMode(6);"
+   "setModPaths($userMods);"
+   "nextToken($userMods, currentMod, \";\");"
+   "function loadDir(%dir){setModPaths(pushback($userMods, %dir, \";\"));exec(%dir @ \"/main.cs\");}"
+   "echo(\"--------- Loading Game ---------\");"
+   "function loadMods(%modPath){%modPath = nextToken(%modPath, token, \";\");if (%modPath !$= \"\")"
+   "loadMods(%modPath);if (exec(%token @ \"/main.cs\") != true)error(\"Error: Unable to find specified mod: \" @ "
+   "%token);}"
+   "loadMods($userMods);"
+   "echo(\"\");"
+   "setRandomSeed();"
+   "onStart();"
+   "echo(\"Engine initialized...\");";
+
+/// The command line as runStartupScript receives it.
+S32 sArgc = 0;
+const char** sArgv = nullptr;
+
+/// The frame being run: its clamped elapsed time and its simulation step, in ms.
+struct FrameState
+{
+   U32 elapsed;
+   U32 step;
+};
+FrameState sFrame = {0, 0};
+
+/// The longest elapsed time one frame catches up on, in ms.
+const U32 MaxFrameElapsed = 1024;
+
+bool bindFrameVariables()
+{
+   Con::addVariable("timeScale", TypeF32, &gTimeScale);
+   Con::addVariable("timeAdvance", TypeS32, &gTimeAdvance);
+   Con::addVariable("frameSkip", TypeS32, &gFrameSkip);
+   return true;
+}
+
+bool setTypeMasks()
+{
+   for (const TypeMask& mask : sTypeMasks)
+      Con::setIntVariable(mask.name, S32(1u << mask.bit));
+   return true;
+}
+
+// The sequences. A null function is a service still to come.
+const GameStep sEngineStartup[] = {
+   {"Net::init", nullptr},
+   {"PlatformAssert::create", [] { PlatformAssert::create(); return true; }},
+   {"FrameAllocator::init", [] { FrameAllocator::init(FrameAllocator::DefaultSize); return true; }},
+   {"StringTable::create", [] { _StringTable::create(); return true; }},
+   {"TextureManager::create", nullptr},
+   {"ResourceManager::create", [] { _ResourceManager::create(); return true; }},
+   {"ResourceManager::registerExtension .jpg", nullptr},
+   {"ResourceManager::registerExtension .png", nullptr},
+   {"ResourceManager::registerExtension .gif", nullptr},
+   {"ResourceManager::registerExtension .dbm", nullptr},
+   {"ResourceManager::registerExtension .bmp", nullptr},
+   {"ResourceManager::registerExtension .bm8", nullptr},
+   {"ResourceManager::registerExtension .uft", nullptr},
+   {"ResourceManager::registerExtension .dif", nullptr},
+   {"ResourceManager::registerExtension .ter", nullptr},
+   {"ResourceManager::registerExtension .dts", nullptr},
+   {"ResourceManager::registerExtension .dml", nullptr},
+   {"ResourceManager::registerExtension .map", nullptr},
+   {"Con::init", [] { Con::init(); return true; }},
+   {"NetStringTable::create", [] { NetStringTable::create(); return true; }},
+   {"TelnetConsole::create", nullptr},
+   {"TelnetDebugger::create", nullptr},
+   {"Platform::initProcessor", [] { Platform::initProcessor(); return true; }},
+   {"Math::init", [] { Math::init(0); return true; }},
+   {"Platform::init", [] { Platform::init(); return true; }},
+   {"InteriorLMManager::init", nullptr},
+   {"TSShapeInstance preferences", nullptr},
+   {"Platform::registerPrefs", [] { Platform::registerPrefs(); return true; }},
+};
+
+const GameStep sGameWorldStartup[] = {
+   {"video counters",
+    [] {
+       Con::setFloatVariable("Video::texResidentPercentage", -1.0f);
+       Con::setIntVariable("Video::textureCacheMisses", -1);
+       return true;
+    }},
+   {"timeScale, timeAdvance, frameSkip", bindFrameVariables},
+   {"$TypeMasks", setTypeMasks},
+   {"Video::numTexelsLoaded", nullptr},
+   {"TerrainRender::init", nullptr},
+   {"MasterServerAddress", nullptr},
+   {"game preferences", nullptr},
+   {"shape viewer variables", nullptr},
+   {"move variables", nullptr},
+   {"Sim::init", [] { Sim::init(); return true; }},
+   {"GlobalActionMap", nullptr},
+   {"MaterialPropertyMap", nullptr},
+   {"client and server SceneGraph", nullptr},
+   {"DecalManager and fxDecalManager", nullptr},
+   {"initEffectsKit", nullptr},
+   {"DetailManager", nullptr},
+   {"server and client PathManager", nullptr},
+   {"chat word filter", nullptr},
+   {"ChunkFile::initChunkMappings", nullptr},
+   {"runStartupScript", [] { return runStartupScript(sArgc, sArgv); }},
+};
+
+const GameStep sMainLoopPass[] = {
+   {"GameInterface::playJournalEvent", [] { Game->playJournalEvent(); return true; }},
+   {"Net::process", nullptr},
+   {"Platform::process", [] { Platform::process(); return true; }},
+   {"TelnetConsole::process", nullptr},
+   {"TelnetDebugger::process", nullptr},
+   {"Platform::postTimeEvent", [] { Platform::postTimeEvent(); return true; }},
+   {"GameInterface::processEvents", [] { Game->processEvents(); return true; }},
+};
+
+const GameStep sFrame_[] = {
+   {"Platform::advanceTime", [] { Platform::advanceTime(sFrame.elapsed); return true; }},
+   {"tickServer", [] { tickServer(sFrame.step); return true; }},
+   {"NetInterface::sendToClients", nullptr},
+   {"Sim::advanceTime", [] { Sim::advanceTime(sFrame.step); return true; }},
+   {"tickClient", [] { tickClient(sFrame.step); return true; }},
+   {"NetInterface::sendToServer", nullptr},
+   {"qfObjectShadows::purgeStaleShadows", nullptr},
+   {"GuiCanvas::renderFrame", nullptr},
+   {"NetInterface::checkTimeouts", nullptr},
+   {"updateFrameRates", [] { updateFrameRates(); return true; }},
+   {"Sim::Time",
+    [] {
+       Con::setFloatVariable("Sim::Time", F32(Platform::getVirtualMilliseconds()) / 1000.0f);
+       return true;
+    }},
+};
+
+const GameStep sServerTick[] = {
+   {"ProcessList::advanceServerTime", nullptr},
+   {"GameConnection::incMoveCredit", nullptr},
+};
+
+const GameStep sClientTick[] = {
+   {"shape viewer advance", nullptr},
+   {"effectsKitFrameUpdate", nullptr},
+   {"ITickable::advanceGlobalTime", [] { ITickable::advanceGlobalTime(sFrame.step); return true; }},
+   {"ProcessList::advanceClientTime", nullptr},
+   {"listener at the control camera", nullptr},
+   {"player-centric listener", nullptr},
+   {"connection lag check", nullptr},
+   {"Audio::update and AudioEmitterManager::update", nullptr},
+};
+
+const GameStep sGameWorldShutdown[] = {
+   {"onExit", [] { Con::executef(1, "onExit"); return true; }},
+   {"chat word filter", nullptr},
+   {"server and client PathManager", nullptr},
+   {"DetailManager", nullptr},
+   {"Zephrane::clearLists", nullptr},
+   {"Sim::shutdown", [] { Sim::shutdown(); return true; }},
+   {"decal managers and scene roots leave their scenes", nullptr},
+   {"scene roots, scene graphs and decal managers deleted", nullptr},
+   {"TerrainRender::shutdown", nullptr},
+};
+
+const GameStep sEngineShutdown[] = {
+   {"ResourceManager::purge",
+    [] {
+       if (ResourceManager)
+          ResourceManager->purge();
+       return true;
+    }},
+   {"RedBookDevice::destroyAll", nullptr},
+   {"TSShapeInstance shutdown", nullptr},
+   {"InteriorLMManager::shutdown", nullptr},
+   {"TextureManager::preDestroy", nullptr},
+   {"shutdownShaderKit", nullptr},
+   {"Platform::shutdown", [] { Platform::shutdown(); return true; }},
+   {"TelnetDebugger::destroy", nullptr},
+   {"TelnetConsole::destroy", nullptr},
+   {"NetStringTable::destroy", [] { NetStringTable::destroy(); return true; }},
+   {"Con::shutdown", [] { Con::shutdown(); return true; }},
+   {"ResourceManager::destroy", [] { _ResourceManager::destroy(); return true; }},
+   {"TextureManager::destroy", nullptr},
+   {"StringTable::destroy", [] { _StringTable::destroy(); return true; }},
+   {"FrameAllocator::destroy", [] { FrameAllocator::destroy(); return true; }},
+   {"PlatformAssert::destroy", [] { PlatformAssert::destroy(); return true; }},
+   {"Net::shutdown", nullptr},
+};
+
+#define GAME_SEQUENCE(name, steps) {name, steps, sizeof(steps) / sizeof(steps[0])}
+const GameSequence sSequences[] = {
+   GAME_SEQUENCE("engine start-up", sEngineStartup),
+   GAME_SEQUENCE("game world start-up", sGameWorldStartup),
+   GAME_SEQUENCE("main loop pass", sMainLoopPass),
+   GAME_SEQUENCE("frame", sFrame_),
+   GAME_SEQUENCE("server tick", sServerTick),
+   GAME_SEQUENCE("client tick", sClientTick),
+   GAME_SEQUENCE("game world shutdown", sGameWorldShutdown),
+   GAME_SEQUENCE("engine shutdown", sEngineShutdown),
+};
+#undef GAME_SEQUENCE
+
+enum SequenceIndex
+{
+   EngineStartup,
+   GameWorldStartup,
+   MainLoopPass,
+   Frame,
+   ServerTick,
+   ClientTick,
+   GameWorldShutdown,
+   EngineShutdown,
+};
+} // namespace
+
+F32 gTimeScale = 1.0f;
+S32 gTimeAdvance = 0;
+S32 gFrameSkip = 0;
+
+const GameSequence* getGameSequences(U32& count)
+{
+   count = sizeof(sSequences) / sizeof(sSequences[0]);
+   return sSequences;
+}
+
+bool runGameSequence(const GameSequence& sequence)
+{
+   for (U32 i = 0; i < sequence.count; i++)
+      if (sequence.steps[i].run && !sequence.steps[i].run())
+         return false;
+   return true;
+}
+
+bool initEngineServices() { return runGameSequence(sSequences[EngineStartup]); }
+
+bool initGameWorld(S32 argc, const char** argv)
+{
+   sArgc = argc;
+   sArgv = argv;
+   return runGameSequence(sSequences[GameWorldStartup]);
+}
+
+bool runStartupScript(S32 argc, const char** argv)
+{
+   // Messages and break points of the start-up text name the first argument, when there is one.
+   Con::evaluate(sStartupScript, false, argc > 1 ? argv[1] : nullptr);
+   return true;
+}
+
+void shutdownGameWorld() { runGameSequence(sSequences[GameWorldShutdown]); }
+void shutdownEngineServices() { runGameSequence(sSequences[EngineShutdown]); }
+
+void processFrame(U32 elapsedMs)
+{
+   sFrame.elapsed = elapsedMs > MaxFrameElapsed ? MaxFrameElapsed : elapsedMs;
+   // A negative scale or advance runs no ticks.
+   if (gTimeAdvance != 0)
+      sFrame.step = gTimeAdvance > 0 ? U32(gTimeAdvance) : 0;
+   else
+   {
+      const F32 scaled = F32(sFrame.elapsed) * gTimeScale;
+      sFrame.step = scaled > 0.0f && scaled < 4294967040.0f ? U32(scaled) : 0;
+   }
+   runGameSequence(sSequences[Frame]);
+}
+
+bool tickServer(U32 stepMs)
+{
+   runGameSequence(sSequences[ServerTick]);
+   return false;
+}
+
+bool tickClient(U32 stepMs)
+{
+   runGameSequence(sSequences[ClientTick]);
+   return false;
+}
+
+void updateFrameRates()
+{
+   static bool initialised = false;
+   static F32 realLast, virtualLast, realAverage, virtualAverage, frameCount, publishMark;
+   const F32 real = F32(Platform::getRealMilliseconds()) / 1000.0f;
+   const F32 virt = F32(Platform::getVirtualMilliseconds()) / 1000.0f;
+   if (!initialised)
+   {
+      publishMark = real + 0.25f;
+      realLast = virtualLast = realAverage = virtualAverage = frameCount = 0.0f;
+      initialised = true;
+   }
+   frameCount += 1.0f;
+   if (frameCount > 1.0f)
+   {
+      realAverage = (real - realLast) * 0.07f + realAverage * 0.93f;
+      virtualAverage = (virt - virtualLast) * 0.07f + virtualAverage * 0.93f;
+   }
+   realLast = real;
+   virtualLast = virt;
+   if (real - publishMark > 0.5f)
+   {
+      char text[32];
+      Platform::sprintf(text, sizeof(text), "%4.1f", 1.0f / realAverage);
+      Con::setVariable("fps::real", text);
+      Platform::sprintf(text, sizeof(text), "%4.1f", 1.0f / virtualAverage);
+      Con::setVariable("fps::virtual", text);
+      publishMark = real + 0.25f;
+   }
+}
+
+S32 DemoGame::main(S32 argc, const char** argv)
+{
+   if (!initEngineServices())
+      return 0;
+   Con::setIntVariable("Game::argc", argc);
+   for (S32 i = 0; i < argc; i++)
+      Con::setVariable(Platform::formatTemp("Game::argv%d", i), argv[i]);
+   if (!initGameWorld(argc, argv))
+      Platform::AlertOK("Error", "Failed to initialize game, shutting down.");
+   else
+      while (running)
+         runGameSequence(sSequences[MainLoopPass]);
+   shutdownGameWorld();
+   shutdownEngineServices();
+   return 0;
+}
+
+void DemoGame::processQuitEvent() { running = false; }
+
+void DemoGame::processTimeEvent(const TimeEvent* event) { processFrame(event->elapsedTime); }
+
+void DemoGame::processConsoleEvent(const ConsoleEvent* event)
+{
+   // Evaluated by the simulation queue at the next advance, not inside the dispatch. The text
+   // is bounded by the record's size, whatever its bytes hold.
+   char text[MaxConsoleLineSize];
+   U32 length = event->size > ConsoleEvent::BaseSize ? event->size - ConsoleEvent::BaseSize : 0;
+   if (length > MaxConsoleLineSize - 1)
+      length = MaxConsoleLineSize - 1;
+   Platform::memcpy(text, event->data, length);
+   text[length] = 0;
+   const char* argv[] = {"eval", text};
+   Sim::postEvent(Sim::getRootGroup(), new SimConsoleEvent(2, argv, false), Sim::getCurrentTime());
+}

@@ -1,0 +1,94 @@
+// The platform's process shell: the entry that hands the argument vector to the game object,
+// platform start-up and shut-down, the message pump that the main loop runs once per pass, the
+// clock that turns elapsed real time into TimeEvents, and the desktop services (window, title,
+// mouse lock, single-instance lock, web browser, quit).
+//
+// The program runs without a window until script starts the video layer: the window exists
+// only after initVideo. Every pass of the pump sleeps (1 ms, or until input for at most
+// $pref::backgroundSleepTime ms while another program has the focus) so that neither a
+// windowed nor a headless run spins a core; only journal playback runs without sleeping.
+// A quit (script, the window's close box, SIGINT or SIGTERM) becomes one QuitEvent at the
+// next pump.
+#pragma once
+
+#include "math/mPoint.h"
+#include "platform/types.h"
+
+/// The desktop mode.
+struct DesktopInfo
+{
+   S32 width;
+   S32 height;
+   S32 bitsPerPixel;
+};
+
+namespace Platform
+{
+/// Runs the game object's main with the arguments (argument 0 the program's absolute path).
+S32 main(S32 argc, const char** argv);
+
+/// Platform start-up, called by the engine's start-up: $platform, the system console, the
+/// keyboard state and key map, the quit signals.
+void init();
+/// Platform shut-down: releases the single-instance lock and the mouse, closes the window,
+/// shuts the system console down and restores the quit signals.
+void shutdown();
+/// Binds $pref::backgroundSleepTime (default 3000 ms) and $pref::timeManagerProcessInterval
+/// (default 0 ms).
+void registerPrefs();
+S32 getBackgroundSleepTime();
+
+/// Starts the video layer: the window system, the title and the window size. After this the
+/// pump sleeps and a window may be created.
+bool initVideo(const Point2I& initialSize, const char* title);
+bool isVideoStarted();
+
+/// One pass of platform work: the locked mouse, the system console, the window messages
+/// (turned into events), the quit, then the sleep.
+void process();
+/// Posts a TimeEvent with the elapsed milliseconds once more than
+/// $pref::timeManagerProcessInterval ms have passed since the last one.
+void postTimeEvent();
+
+/// Posts the quit message; the next pump turns it into one QuitEvent. Safe from a signal
+/// handler.
+void postQuitMessage(S32 exitCode);
+
+/// Creates and shows the main window at (0, 0) with the stored title; false when the video
+/// layer has not started or the window system refuses.
+bool createWindow(S32 width, S32 height, bool fullScreen);
+/// Destroys the main window; nothing without one.
+void destroyWindow();
+bool hasWindow();
+/// Whether the main window has the keyboard focus.
+bool isWindowActive();
+/// Stores the title (cut to 255 characters); sets it on the window when one exists. Null or
+/// empty text is ignored.
+void setWindowTitle(const char* title);
+const char* getWindowTitle();
+void setWindowSize(S32 width, S32 height);
+Point2I getWindowSize();
+void minimizeWindow();
+/// Puts the main window in front and gives it the focus.
+void bringWindowToFront();
+/// Locks the mouse to the window (relative motion becomes axis events) or frees it.
+void setMouseLocked(bool locked);
+bool isMouseLocked();
+/// Moves the cursor to client coordinates of the main window.
+void setCursorPos(S32 x, S32 y);
+/// The input method stays on for text input; these only attach or detach it.
+void enableIME();
+void disableIME();
+/// The desktop mode; zeros while the video layer has not started.
+DesktopInfo getDesktopInfo();
+
+/// Takes the machine-wide lock of the name; false when another process holds it. Held until
+/// shutdown.
+bool checkSingleInstance(const char* name);
+/// Starts the system's web browser on an http or https address, without a shell; false for
+/// any other address or when the browser process could not be started.
+bool openWebBrowser(const char* address);
+
+/// A uniform F32 in [0, 1] from the platform's own generator.
+F32 getRandom();
+} // namespace Platform

@@ -1,0 +1,59 @@
+// The platform clock that feeds TimeEvents, and the platform's random numbers. The clock
+// counts monotonic nanoseconds and carries the fraction of a millisecond that each posted
+// event leaves over into the next one, so the posted milliseconds add up to the real time.
+#include "math/mRandom.h"
+#include "platform/gameInterface.h"
+#include "platform/platformWindow.h"
+#include "platformLinux/linuxWindow.h"
+#include <cmath>
+#include <ctime>
+
+namespace
+{
+const F64 CounterFrequency = 1e9; ///< counts per second: nanoseconds
+
+S64 readCounter()
+{
+   timespec now;
+   clock_gettime(CLOCK_MONOTONIC, &now);
+   return S64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+struct PlatformTimer
+{
+   S64 startCounter = readCounter();
+   F64 carriedFraction = 0.0; ///< ms
+};
+
+PlatformTimer& timer()
+{
+   static PlatformTimer instance;
+   return instance;
+}
+} // namespace
+
+namespace Platform
+{
+void postTimeEvent()
+{
+   PlatformTimer& t = timer();
+   const S64 current = readCounter();
+   const F64 elapsed = F64(current - t.startCounter) * 1000.0 / CounterFrequency + t.carriedFraction;
+   const U32 whole = U32(std::floor(F32(elapsed)));
+   if (whole <= getTimeManagerProcessInterval())
+      return;
+   t.startCounter = current;
+   t.carriedFraction = elapsed - F64(whole);
+   TimeEvent event;
+   event.elapsedTime = whole;
+   if (Game)
+      Game->postEvent(&event);
+}
+
+F32 getRandom()
+{
+   static MRandomLCG generator;
+   // Read as unsigned and scaled by 2^-31: [0, 1], the largest values giving exactly 1.
+   return F32(F64(U32(generator.randI())) * (1.0 / 2147483648.0));
+}
+} // namespace Platform

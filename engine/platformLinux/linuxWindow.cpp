@@ -1,0 +1,325 @@
+// Platform start-up and shut-down, the main window and the message pump, on SDL. The window
+// system is started only by the video layer, so a headless run never connects to a display.
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "platform/gameInterface.h"
+#include "platform/platform.h"
+#include "platform/platformInput.h"
+#include "platform/platformProcessor.h"
+#include "platform/platformState.h"
+#include "platform/platformWindow.h"
+#include "platform/systemConsole.h"
+#include "platformLinux/linuxWindow.h"
+#include <SDL.h>
+#include <csignal>
+#include <unistd.h>
+
+namespace
+{
+const U32 MaxTitleLength = 255;
+
+/// The quit message: set by postQuitMessage (also from a signal handler), turned into one
+/// QuitEvent by the next pump.
+volatile sig_atomic_t sQuitPosted = 0;
+
+bool sVideoStarted = false;
+bool sWindowActive = true;
+bool sMouseLocked = false;
+Point2I sWindowSize(0, 0);
+char sWindowTitle[MaxTitleLength + 1] = "Vorlend Window";
+
+S32 sBackgroundSleepTime = 3000;
+S32 sTimeManagerProcessInterval = 0;
+
+struct sigaction sPreviousInt;
+struct sigaction sPreviousTerm;
+
+void onQuitSignal(int) { sQuitPosted = 1; }
+
+void installQuitSignals()
+{
+   struct sigaction action = {};
+   action.sa_handler = onQuitSignal;
+   sigemptyset(&action.sa_mask);
+   sigaction(SIGINT, &action, &sPreviousInt);
+   sigaction(SIGTERM, &action, &sPreviousTerm);
+}
+
+void restoreQuitSignals()
+{
+   sigaction(SIGINT, &sPreviousInt, nullptr);
+   sigaction(SIGTERM, &sPreviousTerm, nullptr);
+}
+
+SDL_Window* mainWindow() { return static_cast<SDL_Window*>(gPlatformState.window); }
+
+/// The grab and relative motion follow the lock while the window is active.
+void updateCursorClip()
+{
+   SDL_Window* window = mainWindow();
+   if (!window)
+      return;
+   const bool lock = sMouseLocked && sWindowActive;
+   SDL_SetWindowGrab(window, lock ? SDL_TRUE : SDL_FALSE);
+   SDL_SetRelativeMouseMode(lock ? SDL_TRUE : SDL_FALSE);
+}
+
+void onActivate(bool active)
+{
+   sWindowActive = active;
+   if (Game && Game->running && Con::isFunction("windowFocusChanged"))
+      Con::executef(2, "windowFocusChanged", active ? "1" : "0");
+   if (active)
+   {
+      if (Game)
+         Game->refreshWindow();
+   }
+   else
+      Platform::releaseMouseButtons();
+   updateCursorClip();
+}
+
+void processWindowEvent(const SDL_WindowEvent& event)
+{
+   switch (event.event)
+   {
+   case SDL_WINDOWEVENT_CLOSE:
+      Platform::postQuitMessage(0);
+      break;
+   case SDL_WINDOWEVENT_FOCUS_GAINED:
+      onActivate(true);
+      break;
+   case SDL_WINDOWEVENT_FOCUS_LOST:
+      onActivate(false);
+      break;
+   case SDL_WINDOWEVENT_MOVED:
+   case SDL_WINDOWEVENT_EXPOSED:
+      if (Game)
+         Game->refreshWindow();
+      break;
+   case SDL_WINDOWEVENT_SIZE_CHANGED:
+      Platform::setWindowSize(event.data1, event.data2);
+      break;
+   default:
+      break;
+   }
+}
+
+/// Removes every waiting window-system event and turns it into platform events.
+void pumpWindowEvents()
+{
+   SDL_Event event;
+   while (SDL_PollEvent(&event))
+   {
+      if (event.type == SDL_QUIT)
+         Platform::postQuitMessage(0);
+      else if (event.type == SDL_WINDOWEVENT)
+         processWindowEvent(event.window);
+      else
+         LinuxInput::processEvent(event, sMouseLocked);
+   }
+}
+
+/// The pass's sleep: 1 ms, headless too, so that no run spins a core, and none while a journal
+/// plays; while another program has the focus, a wait for input of at most the background
+/// sleep time instead.
+void sleepPass()
+{
+   const bool journalPlaying = Game && Game->journalMode == GameInterface::JournalPlay;
+   if (mainWindow() && !sWindowActive)
+   {
+      // Another program is in front: wait for input, at most the background sleep time.
+      SDL_WaitEventTimeout(nullptr, sBackgroundSleepTime > 0 ? sBackgroundSleepTime : 0);
+      return;
+   }
+   if (!journalPlaying)
+      Platform::sleep(1);
+}
+} // namespace
+
+namespace Platform
+{
+S32 main(S32 argc, const char** argv)
+{
+   setWindowSize(0, 0);
+   return Game ? Game->main(argc, argv) : 0;
+}
+
+void init()
+{
+   Con::setVariable("$platform", "linux");
+   WinConsole::create();
+   resetKeyboardState(false);
+   Input::buildKeyMap();
+   installQuitSignals();
+}
+
+void shutdown()
+{
+   releaseSingleInstance();
+   setMouseLocked(false);
+   destroyWindow();
+   if (sVideoStarted)
+   {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      sVideoStarted = false;
+   }
+   WinConsole::destroy();
+   restoreQuitSignals();
+}
+
+void registerPrefs()
+{
+   Con::addVariable("$pref::backgroundSleepTime", TypeS32, &sBackgroundSleepTime);
+   Con::addVariable("$pref::timeManagerProcessInterval", TypeS32, &sTimeManagerProcessInterval);
+}
+
+S32 getBackgroundSleepTime() { return sBackgroundSleepTime; }
+U32 getTimeManagerProcessInterval() { return U32(sTimeManagerProcessInterval); }
+
+bool initVideo(const Point2I& initialSize, const char* title)
+{
+   if (!sVideoStarted)
+   {
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      {
+         Con::errorf("Platform::initVideo - the window system could not start: %s", SDL_GetError());
+         return false;
+      }
+      sVideoStarted = true;
+      SDL_StartTextInput();
+      SDL_DisplayMode mode;
+      if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+      {
+         gPlatformState.desktopWidth = mode.w;
+         gPlatformState.desktopHeight = mode.h;
+         // Colour depth is bytes per pixel times 8: a 24-bit visual counts as 32.
+         gPlatformState.desktopBitsPerPixel = SDL_BYTESPERPIXEL(mode.format) * 8;
+      }
+      LinuxInput::buildLayoutKeyMap();
+   }
+   reportHardware(gPlatformState.desktopWidth, gPlatformState.desktopHeight, gPlatformState.desktopBitsPerPixel);
+   Con::printf("Video Init:");
+   setWindowTitle(title);
+   setWindowSize(initialSize.x, initialSize.y);
+   gPlatformState.processId = U32(getpid());
+   return true;
+}
+
+bool isVideoStarted() { return sVideoStarted; }
+
+void process()
+{
+   WinConsole::processInput();
+   if (sVideoStarted)
+      pumpWindowEvents();
+   if (sQuitPosted)
+   {
+      sQuitPosted = 0;
+      QuitEvent quit;
+      if (Game)
+         Game->postEvent(&quit);
+   }
+   sleepPass();
+}
+
+void postQuitMessage(S32) { sQuitPosted = 1; }
+
+bool createWindow(S32 width, S32 height, bool fullScreen)
+{
+   if (!sVideoStarted)
+   {
+      Con::errorf("Platform::createWindow - the video layer has not started");
+      return false;
+   }
+   destroyWindow();
+   const U32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (fullScreen ? SDL_WINDOW_FULLSCREEN : 0);
+   SDL_Window* window = SDL_CreateWindow(sWindowTitle, 0, 0, width, height, flags);
+   if (!window)
+   {
+      Con::errorf("Platform::createWindow - %s", SDL_GetError());
+      return false;
+   }
+   gPlatformState.window = window;
+   sWindowActive = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+   setWindowSize(width, height);
+   updateCursorClip();
+   return true;
+}
+
+void destroyWindow()
+{
+   if (SDL_Window* window = mainWindow())
+   {
+      SDL_SetRelativeMouseMode(SDL_FALSE);
+      SDL_DestroyWindow(window);
+      gPlatformState.window = nullptr;
+   }
+}
+
+bool hasWindow() { return mainWindow() != nullptr; }
+bool isWindowActive() { return sWindowActive; }
+
+void setWindowTitle(const char* title)
+{
+   if (!title || !*title)
+      return;
+   // Cut at a whole UTF-8 character.
+   U32 length = 0;
+   while (title[length] && length < MaxTitleLength)
+      length++;
+   while (length > 0 && title[length] && (U8(title[length]) & 0xC0) == 0x80)
+      length--;
+   Platform::memcpy(sWindowTitle, title, length);
+   sWindowTitle[length] = 0;
+   if (SDL_Window* window = mainWindow())
+      SDL_SetWindowTitle(window, sWindowTitle);
+}
+
+const char* getWindowTitle() { return sWindowTitle; }
+
+void setWindowSize(S32 width, S32 height) { sWindowSize.set(width, height); }
+Point2I getWindowSize() { return sWindowSize; }
+
+void minimizeWindow()
+{
+   if (SDL_Window* window = mainWindow())
+      SDL_MinimizeWindow(window);
+}
+
+void bringWindowToFront()
+{
+   if (SDL_Window* window = mainWindow())
+   {
+      SDL_RaiseWindow(window);
+      SDL_SetWindowInputFocus(window);
+   }
+}
+
+void setMouseLocked(bool locked)
+{
+   if (locked == sMouseLocked)
+      return;
+   sMouseLocked = locked;
+   updateCursorClip();
+}
+
+bool isMouseLocked() { return sMouseLocked; }
+
+void setCursorPos(S32 x, S32 y)
+{
+   if (SDL_Window* window = mainWindow())
+      SDL_WarpMouseInWindow(window, x, y);
+}
+
+// Text input stays on for the characters of key events; there is no separate input-method
+// context to attach.
+void enableIME() {}
+void disableIME() {}
+
+DesktopInfo getDesktopInfo()
+{
+   return DesktopInfo{gPlatformState.desktopWidth, gPlatformState.desktopHeight,
+                      gPlatformState.desktopBitsPerPixel};
+}
+} // namespace Platform

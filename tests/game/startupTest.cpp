@@ -1,0 +1,108 @@
+// The program run headless in a working directory of mods: the start-up lines in order, the
+// mods' order, onExit, the exit status, the argument variables, a missing mod, and a journal
+// that replays to the same output.
+#include "programRun.h"
+#include <gtest/gtest.h>
+
+TEST(Startup, LoadsTheModsInOrderAndShutsDown)
+{
+   const ProgramRun run = runProgram({{"QMV/main.cs", "echo(\"QMV main\");\n"
+                                                      "function onStart() { echo(\"onStart ran\"); }\n"
+                                                      "function onExit() { echo(\"onExit ran\"); }\n"
+                                                      "quit();\n"},
+                                      {"Shaders/main.cs", "echo(\"Shaders main\");\n"}});
+   EXPECT_EQ(run.status, 0);
+   EXPECT_TRUE(containsInOrder(run.log, {"--------- Loading Game ---------\n", "QMV main\n", "Shaders main\n", "\n",
+                                         "onStart ran\n", "Engine initialized...\n", "onExit ran\n"}))
+      << run.log;
+}
+
+TEST(Startup, ArgumentsReachTheScripts)
+{
+   const ProgramRun run = runProgram({{"QMV/main.cs", "echo(\"argc=\" @ $Game::argc);\n"
+                                                      "for (%i = 0; %i < $Game::argc; %i++)\n"
+                                                      "   echo(\"argv\" @ %i @ \"=\" @ $Game::argv[%i]);\n"
+                                                      "quit();\n"}},
+                                     {"-mission", "two words"});
+   EXPECT_EQ(run.status, 0);
+   EXPECT_NE(run.log.find("argc=3\n"), std::string::npos) << run.log;
+   EXPECT_NE(run.log.find("argv0=" VELMAR_BINARY_DIR "/velmar\n"), std::string::npos) << run.log;
+   EXPECT_NE(run.log.find("argv1=-mission\n"), std::string::npos);
+   EXPECT_NE(run.log.find("argv2=two words\n"), std::string::npos);
+}
+
+TEST(Startup, AMissingModIsReportedAndStartUpGoesOn)
+{
+   const ProgramRun run = runProgram({{"QMV/main.cs", "quit();\n"}, {"Shaders/keep.txt", ""}});
+   EXPECT_EQ(run.status, 0);
+   EXPECT_TRUE(containsInOrder(run.log, {"Missing file: Shaders/main.cs!", "Error: Unable to find specified mod: Shaders\n",
+                                         "Engine initialized..."}))
+      << run.log;
+}
+
+TEST(Startup, AJournalReplaysToTheSameOutput)
+{
+   // The seed and every time event come from the journal when it plays, so the numbers and
+   // the simulation times of the scheduled calls repeat.
+   const std::string script = "if ($Game::argv1 $= \"record\") saveJournal(\"run.jnl\");\n"
+                              "else playJournal(\"run.jnl\");\n"
+                              "function onStart() { schedule(100, 0, \"step\", 1); }\n"
+                              "function step(%n) {\n"
+                              "   echo(\"step \" @ %n @ \" at \" @ getSimTime() @ \" random \" @ getRandom(1000000));\n"
+                              "   if (%n < 3) schedule(70, 0, \"step\", %n + 1); else quit();\n"
+                              "}\n";
+   const ProgramRun recorded = runProgram({{"QMV/main.cs", script}}, {"record"});
+   ASSERT_EQ(recorded.status, 0);
+   struct stat st;
+   ASSERT_EQ(stat((recorded.dir + "/run.jnl").c_str(), &st), 0);
+   EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+   const ProgramRun played = runProgram({{"QMV/main.cs", script}}, {"play"}, "", recorded.dir);
+   EXPECT_EQ(played.status, 0);
+   const size_t a = recorded.log.find("--------- Loading Game");
+   const size_t b = played.log.find("--------- Loading Game");
+   ASSERT_NE(a, std::string::npos);
+   ASSERT_NE(b, std::string::npos);
+   EXPECT_NE(recorded.log.find("step 3 at "), std::string::npos) << recorded.log;
+   EXPECT_EQ(recorded.log.substr(a), played.log.substr(b));
+}
+
+TEST(Startup, SigtermQuitsThroughTheMainLoop)
+{
+   // The mod never quits: the signal ends the loop, and the shutdown still runs onExit.
+   const ProgramRun run = runProgram({{"QMV/main.cs", "function onExit() { echo(\"onExit ran\"); }\n"}}, {}, "", "",
+                                     "timeout --preserve-status -s TERM 1");
+   EXPECT_EQ(run.status, 0);
+   EXPECT_TRUE(containsInOrder(run.log, {"Engine initialized...\n", "onExit ran\n"})) << run.log;
+}
+
+TEST(Startup, AScheduledCallFiresAfterItsDelayThroughTheMainLoop)
+{
+   const ProgramRun run = runProgram({{"QMV/main.cs", "function onStart() {\n"
+                                                      "   $start = getRealTime();\n"
+                                                      "   schedule(300, 0, \"fired\");\n"
+                                                      "   echo(\"scheduled at \" @ getSimTime());\n"
+                                                      "}\n"
+                                                      "function fired() {\n"
+                                                      "   echo(\"fired at \" @ getSimTime());\n"
+                                                      "   echo(\"real delay \" @ (getRealTime() - $start));\n"
+                                                      "   quit();\n"
+                                                      "}\n"}});
+   EXPECT_EQ(run.status, 0);
+   ASSERT_TRUE(containsInOrder(run.log, {"scheduled at 0\n", "Engine initialized...\n", "fired at "})) << run.log;
+   const int simTime = std::atoi(run.log.c_str() + run.log.find("fired at ") + 9);
+   const int realDelay = std::atoi(run.log.c_str() + run.log.find("real delay ") + 11);
+   EXPECT_GE(simTime, 300);
+   EXPECT_LT(simTime, 1500);
+   // The platform clock counts whole milliseconds; the simulation may lead real time by one.
+   EXPECT_GE(realDelay, 299);
+}
+
+TEST(Startup, LinesPipedIntoTheSystemConsoleRunAsScript)
+{
+   const ProgramRun run = runProgram({{"QMV/main.cs", "enableWinConsole(true);\n"}}, {},
+                                     "echo(\"piped \" @ 6 * 7);\nquit();\n");
+   EXPECT_EQ(run.status, 0);
+   EXPECT_NE(run.output.find("piped 42\n"), std::string::npos) << run.output;
+   EXPECT_TRUE(containsInOrder(run.log, {"Engine initialized...\n", "piped 42\n"})) << run.log;
+}

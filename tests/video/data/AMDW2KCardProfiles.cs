@@ -1,0 +1,1 @@
+$OSProfilesRuns = $OSProfilesRuns @ "AMD";

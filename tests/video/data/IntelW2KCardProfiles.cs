@@ -1,0 +1,2 @@
+addOSCardProfile("Velmar Test", "*", true, false, true);
+$OSProfilesRuns = $OSProfilesRuns @ "Intel";

@@ -1,0 +1,1 @@
+$SettingsRuns = $SettingsRuns @ "Never";

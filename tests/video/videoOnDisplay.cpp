@@ -1,0 +1,114 @@
+// The video layer on the window system under Xvfb (one 1280x1024 mode at 24 bits, which counts
+// as 32) with the software rasteriser: detection, the first device choice, modes within the
+// single display mode, and a cleared frame read back from the back buffer.
+#include "console/console.h"
+#include "core/stringTable.h"
+#include "platform/glApi.h"
+#include "platform/platformVideo.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> sLines;
+void collect(S32, const char* text) { sLines.push_back(text); }
+
+bool printed(const std::string& text) { return std::find(sLines.begin(), sLines.end(), text) != sLines.end(); }
+
+bool printedPrefix(const std::string& prefix)
+{
+   return std::any_of(sLines.begin(), sLines.end(),
+                      [&](const std::string& line) { return line.compare(0, prefix.size(), prefix) == 0; });
+}
+
+std::string eval(const char* text) { return Con::evaluate(text); }
+
+class VideoDisplayTest : public ::testing::Test
+{
+protected:
+   static void SetUpTestSuite()
+   {
+      _StringTable::create();
+      Con::init();
+      Con::addConsumer(collect);
+      Con::setVariable("$pref::Video::resolution", "800 600 32");
+      Con::setBoolVariable("$pref::Video::fullScreen", false);
+      Con::setBoolVariable("$pref::Video::allowOpenGL", true);
+      Con::setBoolVariable("$DisableSystemProfiling", true);
+      Video::installDevices();
+      sStarted = Video::chooseFirstDevice();
+   }
+
+   static void TearDownTestSuite()
+   {
+      Video::destroy();
+      Con::removeConsumer(collect);
+   }
+
+   static inline bool sStarted = false;
+};
+} // namespace
+
+TEST_F(VideoDisplayTest, StartingTheVideoLayerReportsTheDriver)
+{
+   ASSERT_TRUE(sStarted);
+   EXPECT_TRUE(printed("   Accelerated OpenGL display device detected."));
+   EXPECT_TRUE(printed("   Accelerated D3D device not detected."));
+   EXPECT_TRUE(printed("   Voodoo 2 display device not detected."));
+   EXPECT_TRUE(printed("Activating the OpenGL display device..."));
+   EXPECT_TRUE(printed("Setting screen mode to 800x600x32 (w)..."));
+   EXPECT_TRUE(printed("OpenGL driver information:"));
+   EXPECT_TRUE(printedPrefix("  Vendor: Mesa"));
+   EXPECT_TRUE(printedPrefix("  Renderer: llvmpipe"));
+   EXPECT_TRUE(printedPrefix("  Version: "));
+   EXPECT_TRUE(printed("OpenGL Init: Enabled Extensions"));
+   EXPECT_TRUE(printed("OpenGL Init: Disabled Extensions"));
+   EXPECT_TRUE(printedPrefix("  ARB_multitexture"));
+   EXPECT_EQ(std::string(Con::getVariable("$TextureCompressionSupported")), "1");
+   EXPECT_NE(std::string(Con::getVariable("$SwapIntervalSupported")), "");
+   EXPECT_EQ(eval("return getDesktopResolution();"), "1280 1024 32");
+   EXPECT_EQ(eval("return getResolutionList(\"OpenGL\");"), "1280 1024 32");
+   EXPECT_EQ(eval("return getRes();"), "800 600 32");
+   const std::string info = eval("return getVideoDriverInfo();");
+   EXPECT_EQ(info.compare(0, 4, "Mesa"), 0);
+   EXPECT_NE(info.find("\tllvmpipe"), std::string::npos);
+}
+
+TEST_F(VideoDisplayTest, SetResWorksWithinTheOneDisplayMode)
+{
+   ASSERT_TRUE(sStarted);
+   EXPECT_EQ(eval("return setRes(1024, 768);"), "1");
+   EXPECT_EQ(eval("return getRes();"), "1024 768 32");
+   // A window takes the desktop depth; 24 is not a depth setRes passes on.
+   EXPECT_EQ(eval("return setRes(900, 700, 16);"), "1");
+   EXPECT_EQ(eval("return getRes();"), "900 700 32");
+   // The desktop size does not fit a window: the listed mode (the only one) is taken.
+   EXPECT_EQ(eval("return setRes(1280, 1024, 24);"), "1");
+   EXPECT_TRUE(printed("OpenGLDevice::setScreenMode -- can't switch to resolution larger than desktop in windowed mode!"));
+   EXPECT_EQ(eval("return getRes();"), "1280 1024 32");
+   EXPECT_EQ(eval("return setRes(640, 480);"), "0");
+   EXPECT_EQ(eval("return getRes();"), "1280 1024 32");
+   EXPECT_EQ(eval("return setRes(800, 600);"), "1");
+}
+
+TEST_F(VideoDisplayTest, ClearedFrameReadsBackTheClearColour)
+{
+   ASSERT_TRUE(sStarted);
+   const VideoMode mode = Video::getResolution();
+   glViewport(0, 0, GLsizei(mode.w), GLsizei(mode.h));
+   glClearColor(0.0f, 128.0f / 255.0f, 1.0f, 1.0f);
+   glClear(GL_COLOR_BUFFER_BIT);
+   // Read the back buffer before the swap.
+   std::vector<U8> pixels(size_t(mode.w) * mode.h * 3);
+   glReadBuffer(GL_BACK);
+   glReadPixels(0, 0, GLsizei(mode.w), GLsizei(mode.h), GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+   for (size_t at : {size_t(0), pixels.size() / 2 - pixels.size() / 2 % 3, pixels.size() - 3})
+   {
+      EXPECT_EQ(pixels[at], 0);
+      EXPECT_EQ(pixels[at + 1], 128);
+      EXPECT_EQ(pixels[at + 2], 255);
+   }
+   Video::swapBuffers();
+}

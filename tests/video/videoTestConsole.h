@@ -1,0 +1,61 @@
+// A started console with the printed lines collected, a fake display back end installed and
+// the video layer emptied before and after each test.
+#pragma once
+
+#include "console/console.h"
+#include "core/stringTable.h"
+#include "platform/displayBackend.h"
+#include "platform/platformVideo.h"
+#include "fakeDisplayBackend.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+class VideoTest : public ::testing::Test
+{
+protected:
+   void SetUp() override
+   {
+      _StringTable::create();
+      Con::init();
+      sLines.clear();
+      Con::addConsumer(collect);
+      DisplayBackend::install(&backend);
+      Video::init();
+      Video::resetVideoState();
+      // The card is known and its settings applied, as after an earlier run on it.
+      Con::setVariable("$pref::Video::profiledVendor", "Velmar Test Vendor");
+      Con::setVariable("$pref::Video::profiledRenderer", "Fake Renderer 1.0");
+      Con::setBoolVariable("$pref::Video::allowOpenGL", true);
+   }
+
+   void TearDown() override
+   {
+      Video::destroy();
+      DisplayBackend::install(nullptr);
+      Con::removeConsumer(collect);
+   }
+
+   static void collect(S32, const char* text) { sLines.push_back(text); }
+
+   static bool printed(const std::string& text)
+   {
+      return std::find(sLines.begin(), sLines.end(), text) != sLines.end();
+   }
+
+   static std::string eval(const std::string& text) { return Con::evaluate(text.c_str()); }
+
+   /// The fake's usual display: a desktop of 1280x1024x32 and these modes, in this order.
+   void useModes(std::vector<VideoMode> modes) { backend.modes = std::move(modes); }
+
+   /// Installs the OpenGL device and activates it in a window of that size.
+   void startWindowed(U32 width, U32 height)
+   {
+      Video::installDevices();
+      ASSERT_TRUE(Video::setDevice("OpenGL", width, height, 32, false));
+   }
+
+   FakeDisplayBackend backend;
+   static inline std::vector<std::string> sLines;
+};
