@@ -5,6 +5,7 @@
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
 #include "platform/platformFile.h"
+#include "platform/platformNet.h"
 #include "platform/platformWindow.h"
 
 namespace
@@ -64,6 +65,11 @@ void formatIntegers(char* out, U32 size, const char* format, const S32* values, 
 ConsoleFunction(lockMouse, void, 2, 2)
 {
    Platform::setMouseLocked(Platform::atob(argv[1]));
+}
+
+ConsoleFunction(setNetPort, bool, 2, 2)
+{
+   return Net::openPort(Platform::atoi(argv[1]));
 }
 
 ConsoleFunction(saveJournal, void, 2, 2)

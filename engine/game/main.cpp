@@ -1,6 +1,9 @@
 // Engine start-up and shutdown, the game world, the main loop and the game object's handlers.
 #include "game/main.h"
 #include "console/console.h"
+#include "console/telnetConsole.h"
+#include "console/telnetDebugger.h"
+#include "core/chunkFile.h"
 #include "console/consoleTypes.h"
 #include "console/simEvents.h"
 #include "console/simManager.h"
@@ -12,7 +15,9 @@
 #include "math/mathInit.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
+#include "platform/platformNet.h"
 #include "platform/platformProcessor.h"
+#include "platform/platformRedBook.h"
 #include "platform/platformWindow.h"
 #include "sim/netStringTable.h"
 
@@ -92,7 +97,13 @@ bool setTypeMasks()
 
 // The sequences. A null function is a service still to come.
 const GameStep sEngineStartup[] = {
-   {"Net::init", nullptr},
+   {"Net::init",
+    [] {
+       if (Net::init())
+          return true;
+       Platform::AlertOK("Network Error", "Unable to initialize the network... aborting.");
+       return false;
+    }},
    {"PlatformAssert::create", [] { PlatformAssert::create(); return true; }},
    {"FrameAllocator::init", [] { FrameAllocator::init(FrameAllocator::DefaultSize); return true; }},
    {"StringTable::create", [] { _StringTable::create(); return true; }},
@@ -112,8 +123,8 @@ const GameStep sEngineStartup[] = {
    {"ResourceManager::registerExtension .map", nullptr},
    {"Con::init", [] { Con::init(); return true; }},
    {"NetStringTable::create", [] { NetStringTable::create(); return true; }},
-   {"TelnetConsole::create", nullptr},
-   {"TelnetDebugger::create", nullptr},
+   {"TelnetConsole::create", [] { TelnetConsole::create(); return true; }},
+   {"TelnetDebugger::create", [] { TelnetDebugger::create(); return true; }},
    {"Platform::initProcessor", [] { Platform::initProcessor(); return true; }},
    {"Math::init", [] { Math::init(0); return true; }},
    {"Platform::init", [] { Platform::init(); return true; }},
@@ -146,16 +157,26 @@ const GameStep sGameWorldStartup[] = {
    {"DetailManager", nullptr},
    {"server and client PathManager", nullptr},
    {"chat word filter", nullptr},
-   {"ChunkFile::initChunkMappings", nullptr},
+   {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
    {"runStartupScript", [] { return runStartupScript(sArgc, sArgv); }},
 };
 
 const GameStep sMainLoopPass[] = {
    {"GameInterface::playJournalEvent", [] { Game->playJournalEvent(); return true; }},
-   {"Net::process", nullptr},
+   {"Net::process", [] { Net::process(); return true; }},
    {"Platform::process", [] { Platform::process(); return true; }},
-   {"TelnetConsole::process", nullptr},
-   {"TelnetDebugger::process", nullptr},
+   {"TelnetConsole::process",
+    [] {
+       if (TelConsole)
+          TelConsole->process();
+       return true;
+    }},
+   {"TelnetDebugger::process",
+    [] {
+       if (TelDebugger)
+          TelDebugger->process();
+       return true;
+    }},
    {"Platform::postTimeEvent", [] { Platform::postTimeEvent(); return true; }},
    {"GameInterface::processEvents", [] { Game->processEvents(); return true; }},
 };
@@ -213,14 +234,18 @@ const GameStep sEngineShutdown[] = {
           ResourceManager->purge();
        return true;
     }},
-   {"RedBookDevice::destroyAll", nullptr},
+   {"RedBookDevice::destroyAll",
+    [] {
+       RedBookDevice::destroyAll();
+       return true;
+    }},
    {"TSShapeInstance shutdown", nullptr},
    {"InteriorLMManager::shutdown", nullptr},
    {"TextureManager::preDestroy", nullptr},
    {"shutdownShaderKit", nullptr},
    {"Platform::shutdown", [] { Platform::shutdown(); return true; }},
-   {"TelnetDebugger::destroy", nullptr},
-   {"TelnetConsole::destroy", nullptr},
+   {"TelnetDebugger::destroy", [] { TelnetDebugger::destroy(); return true; }},
+   {"TelnetConsole::destroy", [] { TelnetConsole::destroy(); return true; }},
    {"NetStringTable::destroy", [] { NetStringTable::destroy(); return true; }},
    {"Con::shutdown", [] { Con::shutdown(); return true; }},
    {"ResourceManager::destroy", [] { _ResourceManager::destroy(); return true; }},
@@ -228,7 +253,7 @@ const GameStep sEngineShutdown[] = {
    {"StringTable::destroy", [] { _StringTable::destroy(); return true; }},
    {"FrameAllocator::destroy", [] { FrameAllocator::destroy(); return true; }},
    {"PlatformAssert::destroy", [] { PlatformAssert::destroy(); return true; }},
-   {"Net::shutdown", nullptr},
+   {"Net::shutdown", [] { Net::shutdown(); return true; }},
 };
 
 #define GAME_SEQUENCE(name, steps) {name, steps, sizeof(steps) / sizeof(steps[0])}

@@ -1,4 +1,5 @@
 #include "math/mSolver.h"
+#include <cfloat>
 #include "math/mMathFn.h"
 
 namespace
@@ -117,6 +118,20 @@ U32 solveCubic(F32 a, F32 b, F32 c, F32 d, F32* roots)
    return count;
 }
 
+// A resolvent term computed from operands of size scale: 0 when within (-1e-8, 1e-8) or within
+// the few ulps of rounding that the F32 operands carry, its square root when positive, and
+// false when negative.
+bool resolventSplit(F32 term, F32 scale, F32* root)
+{
+   if (nearZero(term) || mFabs(term) <= 8.0f * FLT_EPSILON * scale)
+      *root = 0.0f;
+   else if (term > 0.0f)
+      *root = mSqrt(term);
+   else
+      return false;
+   return true;
+}
+
 U32 solveQuartic(F32 a, F32 b, F32 c, F32 d, F32 e, F32* roots)
 {
    if (nearZero(a))
@@ -137,22 +152,15 @@ U32 solveQuartic(F32 a, F32 b, F32 c, F32 d, F32 e, F32* roots)
    }
    else
    {
+      // The smallest root z of the resolvent splits the quartic into two quadratics when
+      // z^2 - r and 2z - p are not negative. Rounding alone must not make them negative:
+      // x^4 - 5x^2 + 4 gives z = -2.50000024 and 2z - p = -4.8e-7, which is 0.
       F32 cubicRoots[3];
       sSolvers.cubic(1.0f, -0.5f * p, -r, 0.5f * r * p - 0.125f * q * q, cubicRoots);
       const F32 z = cubicRoots[0];
-      F32 u = z * z - r;
-      F32 v = 2.0f * z - p;
-      if (nearZero(u))
-         u = 0.0f;
-      else if (u > 0.0f)
-         u = mSqrt(u);
-      else
-         return 0;
-      if (nearZero(v))
-         v = 0.0f;
-      else if (v > 0.0f)
-         v = mSqrt(v);
-      else
+      F32 u, v;
+      if (!resolventSplit(z * z - r, z * z + mFabs(r), &u) ||
+          !resolventSplit(2.0f * z - p, mFabs(2.0f * z) + mFabs(p), &v))
          return 0;
       const F32 vSigned = (q < 0.0f) ? -v : v;
       count = sSolvers.quadratic(1.0f, vSigned, z - u, roots);

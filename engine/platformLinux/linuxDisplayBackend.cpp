@@ -5,6 +5,8 @@
 
 #include "console/console.h"
 #include "platform/glBinding.h"
+#include "platform/platformState.h"
+#include "platform/platformWindow.h"
 #include <SDL.h>
 
 namespace
@@ -83,57 +85,48 @@ public:
 
    void unloadGL() override { GLBinding::unloadLibraries(); }
 
-   bool hasWindow() override { return mWindow != nullptr; }
+   bool hasWindow() override { return window() != nullptr; }
 
+   // The main window itself is the process shell's: made and destroyed through it, so that its
+   // message pump, mouse lock and title follow the window this device draws into.
    bool createWindow(U32 width, U32 height, U32 bpp, bool fullScreen) override
    {
-      if (!startVideo())
-         return false;
       setPixelFormat(bpp);
-      mWindow = SDL_CreateWindow(mTitle, 0, 0, int(width), int(height), SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-      if (!mWindow)
-      {
-         Con::errorf("DisplayBackend::createWindow - %s", SDL_GetError());
+      if (!Platform::createWindow(S32(width), S32(height), false))
          return false;
-      }
       return !fullScreen || applyFullScreen();
    }
 
-   void destroyWindow() override
-   {
-      if (mWindow)
-         SDL_DestroyWindow(mWindow);
-      mWindow = nullptr;
-   }
+   void destroyWindow() override { Platform::destroyWindow(); }
 
    bool setWindowStyle(bool fullScreen) override
    {
-      if (!mWindow)
+      if (!window())
          return false;
-      return fullScreen ? applyFullScreen() : SDL_SetWindowFullscreen(mWindow, 0) == 0;
+      return fullScreen ? applyFullScreen() : SDL_SetWindowFullscreen(window(), 0) == 0;
    }
 
    bool moveWindow(S32 x, S32 y, U32 width, U32 height) override
    {
-      if (!mWindow)
+      if (!window())
          return false;
-      SDL_SetWindowSize(mWindow, int(width), int(height));
-      SDL_SetWindowPosition(mWindow, x, y);
+      SDL_SetWindowSize(window(), int(width), int(height));
+      SDL_SetWindowPosition(window(), x, y);
       return true;
    }
 
    void showWindow() override
    {
-      if (!mWindow)
+      if (!window())
          return;
-      SDL_ShowWindow(mWindow);
-      SDL_RaiseWindow(mWindow);
+      SDL_ShowWindow(window());
+      SDL_RaiseWindow(window());
    }
 
    void minimizeWindow() override
    {
-      if (mWindow)
-         SDL_MinimizeWindow(mWindow);
+      if (window())
+         SDL_MinimizeWindow(window());
    }
 
    bool changeDisplayMode(U32 width, U32 height, U32 bpp) override
@@ -145,31 +138,31 @@ public:
       if (!startVideo() || !SDL_GetClosestDisplayMode(0, &wanted, &mFullScreenMode))
          return false;
       mFullScreenPending = true;
-      return !mWindow || applyFullScreen();
+      return !window() || applyFullScreen();
    }
 
    void restoreDesktopMode() override
    {
       mFullScreenPending = false;
-      if (mWindow)
-         SDL_SetWindowFullscreen(mWindow, 0);
+      if (window())
+         SDL_SetWindowFullscreen(window(), 0);
    }
 
    bool hasContext() override { return mContext != nullptr; }
 
    bool createContext() override
    {
-      if (!mWindow)
+      if (!window())
          return false;
-      mContext = GL_CALL(wglCreateContext)(mWindow);
+      mContext = GL_CALL(wglCreateContext)(window());
       return mContext != nullptr;
    }
 
    bool makeCurrent(bool current) override
    {
       if (!current)
-         return GL_CALL(wglMakeCurrent)(mWindow, nullptr) != GL_FALSE;
-      return mContext && GL_CALL(wglMakeCurrent)(mWindow, mContext) != GL_FALSE;
+         return GL_CALL(wglMakeCurrent)(window(), nullptr) != GL_FALSE;
+      return mContext && GL_CALL(wglMakeCurrent)(window(), mContext) != GL_FALSE;
    }
 
    bool releaseContext(bool deleteIt) override
@@ -201,34 +194,34 @@ public:
 
    void swapBuffers() override
    {
-      if (mWindow)
-         GL_CALL(wglSwapBuffers)(mWindow);
+      if (window())
+         GL_CALL(wglSwapBuffers)(window());
    }
 
    bool getGammaRamp(U16* ramp) override
    {
-      return mWindow && SDL_GetWindowGammaRamp(mWindow, ramp, ramp + 256, ramp + 512) == 0;
+      return window() && SDL_GetWindowGammaRamp(window(), ramp, ramp + 256, ramp + 512) == 0;
    }
 
    bool setGammaRamp(const U16* ramp) override
    {
-      return mWindow && SDL_SetWindowGammaRamp(mWindow, ramp, ramp + 256, ramp + 512) == 0;
+      return window() && SDL_SetWindowGammaRamp(window(), ramp, ramp + 256, ramp + 512) == 0;
    }
 
 private:
+   static SDL_Window* window() { return static_cast<SDL_Window*>(gPlatformState.window); }
+
    bool applyFullScreen()
    {
       if (!mFullScreenPending)
          return true;
-      return SDL_SetWindowDisplayMode(mWindow, &mFullScreenMode) == 0 &&
-             SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN) == 0;
+      return SDL_SetWindowDisplayMode(window(), &mFullScreenMode) == 0 &&
+             SDL_SetWindowFullscreen(window(), SDL_WINDOW_FULLSCREEN) == 0;
    }
 
-   SDL_Window* mWindow = nullptr;
    SDL_GLContext mContext = nullptr;
    SDL_DisplayMode mFullScreenMode = {};
    bool mFullScreenPending = false;
-   const char* mTitle = "Velmar";
 };
 
 DisplayBackend* sInstalled = nullptr;

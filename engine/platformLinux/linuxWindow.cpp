@@ -5,6 +5,9 @@
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
 #include "platform/platformInput.h"
+#include "platform/platformInputManager.h"
+#include "platform/platformRedBook.h"
+#include "platform/platformVideo.h"
 #include "platform/platformProcessor.h"
 #include "platform/platformState.h"
 #include "platform/platformWindow.h"
@@ -71,11 +74,17 @@ void onActivate(bool active)
       Con::executef(2, "windowFocusChanged", active ? "1" : "0");
    if (active)
    {
+      Video::reactivate();
       if (Game)
          Game->refreshWindow();
+      Input::activate();
    }
    else
+   {
       Platform::releaseMouseButtons();
+      Input::deactivate();
+      Video::deactivate();
+   }
    updateCursorClip();
 }
 
@@ -149,8 +158,10 @@ void init()
 {
    Con::setVariable("$platform", "linux");
    WinConsole::create();
+   Input::init();
    resetKeyboardState(false);
    Input::buildKeyMap();
+   RedBook::installPlatformDevices();
    installQuitSignals();
 }
 
@@ -158,6 +169,8 @@ void shutdown()
 {
    releaseSingleInstance();
    setMouseLocked(false);
+   Video::destroy();
+   Input::destroy();
    destroyWindow();
    if (sVideoStarted)
    {
@@ -200,9 +213,11 @@ bool initVideo(const Point2I& initialSize, const char* title)
    }
    reportHardware(gPlatformState.desktopWidth, gPlatformState.desktopHeight, gPlatformState.desktopBitsPerPixel);
    Con::printf("Video Init:");
+   Video::installDevices();
    setWindowTitle(title);
    setWindowSize(initialSize.x, initialSize.y);
    gPlatformState.processId = U32(getpid());
+   Video::chooseFirstDevice();
    return true;
 }
 
@@ -221,6 +236,7 @@ void process()
          Game->postEvent(&quit);
    }
    sleepPass();
+   Input::process();
 }
 
 void postQuitMessage(S32) { sQuitPosted = 1; }

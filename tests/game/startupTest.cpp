@@ -106,3 +106,10 @@ TEST(Startup, LinesPipedIntoTheSystemConsoleRunAsScript)
    EXPECT_NE(run.output.find("piped 42\n"), std::string::npos) << run.output;
    EXPECT_TRUE(containsInOrder(run.log, {"Engine initialized...\n", "piped 42\n"})) << run.log;
 }
+
+TEST(Startup, TheNetworkStartsAndTheScriptOpensAPort)
+{
+   const ProgramRun run = runProgram({{"QMV/main.cs", "echo(\"port open \" @ setNetPort(0));\nquit();\n"}});
+   EXPECT_EQ(run.status, 0);
+   EXPECT_NE(run.log.find("port open 1\n"), std::string::npos) << run.log;
+}

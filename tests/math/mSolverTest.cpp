@@ -40,6 +40,7 @@ TEST(Solver, RootsInAscendingOrder)
       {{1, 11, 41, 61, 30}, {-5, -3, -2, -1}},
       {{1, 0, -5, 4, 0}, {-2.5615528f, 0, 1, 1.5615528f}}, // r = 0: the cubic's roots and 0
       {{1, 0, 0, 0, 1}, {}},              // x^4 + 1
+      {{1, 0, -5, 0, 4}, {-2, -1, 1, 2}}, // the smallest resolvent root rounds to v < 0
    };
    for (const Case& c : cases)
    {

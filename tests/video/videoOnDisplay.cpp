@@ -5,6 +5,7 @@
 #include "core/stringTable.h"
 #include "platform/glApi.h"
 #include "platform/platformVideo.h"
+#include "platform/platformWindow.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
@@ -37,13 +38,16 @@ protected:
       Con::setBoolVariable("$pref::Video::fullScreen", false);
       Con::setBoolVariable("$pref::Video::allowOpenGL", true);
       Con::setBoolVariable("$DisableSystemProfiling", true);
+      // What the process shell's video start-up does when the canvas is made.
+      sStarted = Platform::initVideo(Point2I(800, 600), "video test");
       Video::installDevices();
-      sStarted = Video::chooseFirstDevice();
+      sStarted = Video::chooseFirstDevice() && sStarted;
    }
 
    static void TearDownTestSuite()
    {
       Video::destroy();
+      Platform::shutdown();
       Con::removeConsumer(collect);
    }
 
@@ -58,6 +62,7 @@ TEST_F(VideoDisplayTest, StartingTheVideoLayerReportsTheDriver)
    EXPECT_TRUE(printed("   Accelerated D3D device not detected."));
    EXPECT_TRUE(printed("   Voodoo 2 display device not detected."));
    EXPECT_TRUE(printed("Activating the OpenGL display device..."));
+   EXPECT_TRUE(Platform::hasWindow());
    EXPECT_TRUE(printed("Setting screen mode to 800x600x32 (w)..."));
    EXPECT_TRUE(printed("OpenGL driver information:"));
    EXPECT_TRUE(printedPrefix("  Vendor: Mesa"));
