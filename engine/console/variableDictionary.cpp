@@ -16,20 +16,9 @@ namespace
 char gEmptyText[1] = {0};
 
 /// Interned names hash by address: the low two bits of an interned text's address carry nothing.
-/// The first two table sizes (15, 59) cover nearly every table; a constant divisor lets the
-/// compiler replace the division by a multiplication, with the same bucket.
 U32 bucketOf(StringTableEntry name, S32 bucketCount)
 {
-   const uintptr_t key = uintptr_t(name) >> 2;
-   switch (bucketCount)
-   {
-   case VariableDictionary::InitialBuckets:
-      return U32(key % uintptr_t(VariableDictionary::InitialBuckets));
-   case VariableDictionary::InitialBuckets * 4 - 1:
-      return U32(key % uintptr_t(VariableDictionary::InitialBuckets * 4 - 1));
-   default:
-      return U32(key % uintptr_t(bucketCount));
-   }
+   return U32((uintptr_t(name) >> 2) % uintptr_t(bucketCount));
 }
 
 /// Freed entries and frames are kept for reuse, except under the C library's allocator (the
