@@ -21,6 +21,23 @@ U32 bucketOf(StringTableEntry name, S32 bucketCount)
    return U32((uintptr_t(name) >> 2) % uintptr_t(bucketCount));
 }
 
+/// Freed entries and frames are kept for reuse, except under the C library's allocator (the
+/// sanitizer build), where each must go back so that a use after free is caught.
+#ifdef VELMAR_SYSTEM_ALLOCATOR
+constexpr bool kKeepFreed = false;
+#else
+constexpr bool kKeepFreed = true;
+#endif
+
+/// Storage of deleted entries, linked through their first bytes. The interpreter runs on one
+/// thread, as the evaluation state it belongs to. Zero-initialised, so usable before any
+/// constructor runs.
+struct FreeEntry
+{
+   FreeEntry* next;
+};
+FreeEntry* gFreeEntries = nullptr;
+
 /// Float to integer cut toward zero, with a defined result for NaN (0) and for values outside
 /// the S32 range (the nearer limit).
 S32 floatToS32(F32 value)
@@ -56,6 +73,29 @@ VariableDictionary::Entry::Entry(StringTableEntry entryName) : name(entryName), 
 VariableDictionary::Entry::~Entry()
 {
    freeBuffer();
+}
+
+void* VariableDictionary::Entry::operator new(size_t size)
+{
+   if (!gFreeEntries || size != sizeof(Entry))
+      return Memory::malloc(size);
+   FreeEntry* storage = gFreeEntries;
+   gFreeEntries = storage->next;
+   return storage;
+}
+
+void VariableDictionary::Entry::operator delete(void* storage)
+{
+   if (!storage)
+      return;
+   if (!kKeepFreed)
+   {
+      Memory::free(storage);
+      return;
+   }
+   FreeEntry* freed = static_cast<FreeEntry*>(storage);
+   freed->next = gFreeEntries;
+   gFreeEntries = freed;
 }
 
 void VariableDictionary::Entry::freeBuffer()
@@ -239,7 +279,10 @@ void VariableDictionary::remove(Entry* entry)
 
 void VariableDictionary::reset()
 {
-   for (S32 i = 0; i < hashTable->size; i++)
+   // Every entry sits in one of the first size buckets; once count entries are gone the rest
+   // are empty already.
+   S32 remaining = hashTable->count;
+   for (S32 i = 0; remaining > 0 && i < hashTable->size; i++)
    {
       Entry* walk = hashTable->data[i];
       while (walk)
@@ -249,6 +292,7 @@ void VariableDictionary::reset()
             exprState->currentVariable = nullptr;
          delete walk;
          walk = next;
+         remaining--;
       }
       hashTable->data[i] = nullptr;
    }
@@ -312,13 +356,25 @@ ScriptEvalState::~ScriptEvalState()
 {
    while (stack.size())
       popFrame();
+   for (VariableDictionary* frame : mSpareFrames)
+      delete frame;
+   mSpareFrames.clear();
 }
 
 void ScriptEvalState::pushFrame(StringTableEntry frameName, Namespace* ns)
 {
-   VariableDictionary* frame = new VariableDictionary(this);
+   VariableDictionary* frame;
+   if (mSpareFrames.size())
+   {
+      frame = mSpareFrames.last();
+      mSpareFrames.pop_back();
+   }
+   else
+      frame = new VariableDictionary(this);
    frame->scopeName = frameName;
    frame->scopeNamespace = ns;
+   frame->code = nullptr;
+   frame->ip = 0;
    stack.push_back(frame);
 }
 
@@ -328,7 +384,13 @@ void ScriptEvalState::popFrame()
       return;
    VariableDictionary* frame = stack.last();
    stack.pop_back();
-   delete frame;
+   if (!kKeepFreed || frame->hashTable->owner != frame)
+   {
+      delete frame;
+      return;
+   }
+   frame->reset();
+   mSpareFrames.push_back(frame);
 }
 
 void ScriptEvalState::pushFrameRef(S32 stackIndex)

@@ -4,6 +4,8 @@
 // variable of a console type bound to it, whose text conversion it then goes through.
 // ScriptEvalState is the one global evaluation state: this-object, trace flag, the globals and
 // the stack of local frames. Names are interned, so every comparison and hash is by pointer.
+// Calls are frequent, so popped frames and removed entries are kept for reuse rather than given
+// back to the allocator: a reused frame is empty with 15 buckets, like a new one.
 #pragma once
 
 #include "core/stringTable.h"
@@ -29,6 +31,9 @@ public:
 
       explicit Entry(StringTableEntry name);
       ~Entry();
+      /// Storage of deleted entries is kept on a free list for the next new entry.
+      static void* operator new(size_t size);
+      static void operator delete(void* storage);
       Entry(const Entry&) = delete;
       Entry& operator=(const Entry&) = delete;
 
@@ -142,6 +147,9 @@ public:
    bool traceOn = false;
    VariableDictionary globalVars;
    Vector<VariableDictionary*> stack; // innermost last
+
+private:
+   Vector<VariableDictionary*> mSpareFrames; // popped frames with an own, empty table
 };
 
 extern ScriptEvalState gEvalState;

@@ -166,25 +166,16 @@ bool readJournalValue(S32& value)
 {
    if (!journalPlaying())
       return false;
-   U8 bytes[4];
-   // A read beyond the end still answers true but leaves the stream's status changed.
-   if (!Game->journalStream || !Game->journalStream->read(4, bytes) || Game->journalStream->getStatus() != StreamOk)
-   {
-      value = -1;
-      return true;
-   }
-   value = S32(U32(bytes[0]) | U32(bytes[1]) << 8 | U32(bytes[2]) << 16 | U32(bytes[3]) << 24);
+   // At the journal's end the socket value reads as an invalid handle.
+   U32 bits = 0;
+   value = Game->readJournalU32(bits) ? S32(bits) : -1;
    return true;
 }
 
 void recordJournalValue(S32 value)
 {
-   if (!Game || Game->journalMode != GameInterface::JournalRecord || !Game->journalStream)
-      return;
-   const U32 bits = U32(value);
-   const U8 bytes[4] = {U8(bits), U8(bits >> 8), U8(bits >> 16), U8(bits >> 24)};
-   Game->journalStream->write(4, bytes);
-   Game->journalStream->flush();
+   if (Game && Game->journalMode == GameInterface::JournalRecord)
+      Game->writeJournalU32(U32(value));
 }
 } // namespace LinuxNet
 

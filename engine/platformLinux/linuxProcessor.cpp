@@ -1,5 +1,6 @@
 // Processor identification through cpuid, the clock from the operating system's processor
 // table, and the machine facts of the hardware report (processor count, disks, memory).
+#include "platform/bitmapKernels.h"
 #include "platform/platformProcessor.h"
 #include "console/console.h"
 #include "platform/platform.h"
@@ -123,6 +124,7 @@ void initProcessor()
 
    const bool canTime = (info.properties & CPU_PROP_RDTSC) && (info.properties & CPU_PROP_FPU);
    reportProcessor(info, canTime ? readProcessorClock() : 0);
+   BitmapKernels::install(info.properties);
 }
 
 void reportHardware(S32 width, S32 height, S32 depth)
