@@ -1,11 +1,12 @@
 // Script functions over the platform's process and desktop services: quitting, restarting,
-// the web browser and the clipboard.
+// the web browser, the clipboard, the input devices and the Korean-build flag.
 #include "console/console.h"
 #include "console/consoleFunctions.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
 #include "platform/platformFile.h"
 #include "platform/platformInput.h"
+#include "platform/platformInputManager.h"
 #include "platform/platformWindow.h"
 
 ConsoleFunction(quit, void, 1, 1)
@@ -50,4 +51,23 @@ ConsoleFunction(getClipboard, const char*, 1, 1)
 ConsoleFunction(setClipboard, bool, 2, 2)
 {
    return Platform::setClipboard(argv[1]);
+}
+
+ConsoleFunction(deactivateDirectInput, void, 1, 1)
+{
+   if (Input::isActive())
+      Input::deactivate();
+}
+
+ConsoleFunction(activateDirectInput, void, 1, 1)
+{
+   if (!Input::isActive())
+      Input::activate();
+}
+
+// The flag lives in the system registry, which this platform does not have: as on a machine
+// without the entry, the build is not Korean.
+ConsoleFunction(isKoreanBuild, bool, 1, 1)
+{
+   return false;
 }

@@ -210,3 +210,13 @@ TEST_F(JoystickTest, AxesTextAndSwitches)
    Input::deactivate();
    EXPECT_TRUE(printed("DirectInput deactivated."));
 }
+
+TEST_F(JoystickTest, ScriptActivationFollowsTheInputState)
+{
+   Con::setBoolVariable("$enableDirectInput", true);
+   Con::evaluate("activateDirectInput();");
+   EXPECT_TRUE(Input::isActive());
+   Con::evaluate("deactivateDirectInput();");
+   EXPECT_FALSE(Input::isActive());
+   EXPECT_EQ(std::string(Con::evaluate("return isKoreanBuild();")), "0");
+}
