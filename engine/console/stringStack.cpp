@@ -204,6 +204,15 @@ void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** ar
       return;
    }
    const U32 frame = mFrameStack[--mFrameStackSize];
+   if (mStartStackSize <= frame)
+   {
+      // Code that popped more texts than its frame pushed (only a damaged compiled file does):
+      // the frame is gone, so the call gets no arguments and the run ends as an overflow.
+      raiseOverflow();
+      *argc = 1;
+      *argv = mArgv;
+      return;
+   }
    U32 count = mStartStackSize - frame - 1;
    if (count > MaxArgs)
       count = MaxArgs;

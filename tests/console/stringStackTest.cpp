@@ -1,0 +1,42 @@
+#include "console/stringStack.h"
+#include <gtest/gtest.h>
+
+// A damaged compiled file can pop texts below an open argument frame; closing that frame must
+// then give no arguments and flag the run, never read outside the start stack.
+TEST(StringStackTest, FrameClosedAfterItsTextsWerePoppedGivesNoArguments)
+{
+   _StringTable::create();
+   StringStack stack;
+   stack.setStringValue("a");
+   stack.advance();
+   stack.pushFrame();
+   stack.setStringValue("b");
+   stack.advance();
+   stack.rewindTerminate();
+   stack.rewindTerminate();
+   stack.rewindTerminate();
+   U32 argc = 0;
+   const char** argv = nullptr;
+   stack.getArgcArgv(StringTable->insert("f"), &argc, &argv);
+   EXPECT_EQ(argc, 1u);
+   EXPECT_STREQ(argv[0], "f");
+   EXPECT_TRUE(stack.mOverflow);
+}
+
+TEST(StringStackTest, FrameArgumentsInOrder)
+{
+   _StringTable::create();
+   StringStack stack;
+   stack.pushFrame();
+   stack.setStringValue("x");
+   stack.advance();
+   stack.setStringValue("y");
+   stack.advance();
+   U32 argc = 0;
+   const char** argv = nullptr;
+   stack.getArgcArgv(StringTable->insert("g"), &argc, &argv);
+   ASSERT_EQ(argc, 3u);
+   EXPECT_STREQ(argv[1], "x");
+   EXPECT_STREQ(argv[2], "y");
+   EXPECT_FALSE(stack.mOverflow);
+}
