@@ -56,6 +56,14 @@ void AbstractPolyList::transformPlane(const PlaneF& plane, PlaneF* out) const
    mPlaneTransformer.transform(plane, *out);
 }
 
+U32 AbstractPolyList::appendTransformedPlane(const PlaneF& plane, Vector<PlaneF>& planes) const
+{
+   PlaneF xformed;
+   transformPlane(plane, &xformed);
+   planes.push_back(xformed);
+   return planes.size() - 1;
+}
+
 void AbstractPolyList::addBox(const Box3F& box)
 {
    const Point3F e = box.max - box.min;

@@ -10,6 +10,7 @@
 // stores is in list space.
 #pragma once
 
+#include "core/vector.h"
 #include "math/mBox.h"
 #include "math/mMatrix.h"
 #include "math/mPlane.h"
@@ -60,6 +61,9 @@ protected:
    void transformPoint(const Point3F& p, Point3F* out) const;
    /// An object-space plane in list space.
    void transformPlane(const PlaneF& plane, PlaneF* out) const;
+   /// addPlane of the kinds that keep their planes in list space: appends the transformed
+   /// plane and answers its index.
+   U32 appendTransformedPlane(const PlaneF& plane, Vector<PlaneF>& planes) const;
 
    SceneObject* mCurrObject = nullptr;
    MatrixF mBaseMatrix;           // world space to list space

@@ -45,10 +45,7 @@ U32 ClippedPolyList::addPoint(const Point3F& p)
 
 U32 ClippedPolyList::addPlane(const PlaneF& plane)
 {
-   PlaneF xformed;
-   transformPlane(plane, &xformed);
-   mPolyPlaneList.push_back(xformed);
-   return mPolyPlaneList.size() - 1;
+   return appendTransformedPlane(plane, mPolyPlaneList);
 }
 
 void ClippedPolyList::begin(U32 material, U32 surfaceId)

@@ -20,10 +20,7 @@ U32 ConcretePolyList::addPoint(const Point3F& p)
 
 U32 ConcretePolyList::addPlane(const PlaneF& plane)
 {
-   PlaneF xformed;
-   transformPlane(plane, &xformed);
-   mPolyPlaneList.push_back(xformed);
-   return mPolyPlaneList.size() - 1;
+   return appendTransformedPlane(plane, mPolyPlaneList);
 }
 
 void ConcretePolyList::begin(U32 material, U32 surfaceId)

@@ -25,10 +25,7 @@ U32 EarlyOutPolyList::addPoint(const Point3F& p)
 
 U32 EarlyOutPolyList::addPlane(const PlaneF& plane)
 {
-   PlaneF xformed;
-   transformPlane(plane, &xformed);
-   mPolyPlaneList.push_back(xformed);
-   return mPolyPlaneList.size() - 1;
+   return appendTransformedPlane(plane, mPolyPlaneList);
 }
 
 void EarlyOutPolyList::begin(U32 material, U32 surfaceId)

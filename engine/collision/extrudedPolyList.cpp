@@ -141,10 +141,7 @@ U32 ExtrudedPolyList::addPoint(const Point3F& p)
 
 U32 ExtrudedPolyList::addPlane(const PlaneF& plane)
 {
-   PlaneF xformed;
-   transformPlane(plane, &xformed);
-   mPolyPlaneList.push_back(xformed);
-   return mPolyPlaneList.size() - 1;
+   return appendTransformedPlane(plane, mPolyPlaneList);
 }
 
 void ExtrudedPolyList::begin(U32 material, U32)
