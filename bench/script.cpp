@@ -1,10 +1,12 @@
 // The script interpreter against Lua 5.4 on the same programs: recursive calls (fib), a loop
-// of a million iterations with integer and float arithmetic, and string building. Each
+// of a million iterations with integer and float arithmetic, string building, and object field
+// access with method calls. Each
 // program runs in the engine (compiled and run at once) and, in the same run, in "lua5.4"
 // as a child process; compare the times of a pair (Lua includes its ~1 ms start-up).
 #include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/namespace.h"
+#include "console/simManager.h"
 #include "core/stringTable.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -23,6 +25,7 @@ void setUp()
    _StringTable::create();
    Con::init();
    Con::setBoolVariable("Con::logBufferEnabled", false);
+   Sim::init();
 }
 
 struct Program
@@ -46,6 +49,14 @@ const Program kStringAppend = {
 const Program kStringFormat = {
    "for (%i = 0; %i < 100000; %i++) %s = \"item\" @ %i SPC %i * 2 @ \",\" @ %i TAB \"end\"; $r = %s;",
    "local s for i = 0, 99999 do s = 'item' .. i .. ' ' .. i * 2 .. ',' .. i .. '\\t' .. 'end' end r = s"};
+
+const Program kObjects = {
+   "if (!isObject(BenchObject)) new ScriptObject(BenchObject) { count = 0; };"
+   "function ScriptObject::bump(%this, %n) { %this.count = %this.count + %n; return %this.count; }"
+   "BenchObject.count = 0; for (%i = 0; %i < 100000; %i++) { BenchObject.count = BenchObject.count + 1; "
+   "BenchObject.bump(2); } $r = BenchObject.count;",
+   "local o = {count = 0} function o:bump(n) self.count = self.count + n return self.count end "
+   "for i = 0, 99999 do o.count = o.count + 1 o:bump(2) end r = o.count"};
 
 void runEngine(benchmark::State& state, const Program& program)
 {
@@ -106,5 +117,6 @@ SCRIPT_BENCH(Fib30, kFib30)
 SCRIPT_BENCH(Loop1M, kLoop)
 SCRIPT_BENCH(StringAppend20k, kStringAppend)
 SCRIPT_BENCH(StringFormat100k, kStringFormat)
+SCRIPT_BENCH(ObjectFieldsAndMethods100k, kObjects)
 
 BENCHMARK_MAIN();
