@@ -99,6 +99,31 @@ VariableDictionary::Entry* selectVariable(StringTableEntry name, bool create)
    return create ? frame->add(name) : frame->lookup(name);
 }
 
+/// The variable of a reference: a local of the frame this run pushed through its slot cache,
+/// a global through the reference's own cache; a local while another frame is on top (or none)
+/// by name as ever.
+VariableDictionary::Entry* selectVariable(CodeBlock::VariableRef& ref, VariableDictionary* runFrame, bool create)
+{
+   if (ref.local != CodeBlock::VariableRef::Global)
+   {
+      VariableDictionary* frame = topFrame();
+      if (!frame || frame != runFrame)
+         return selectVariable(ref.name, create);
+      if (VariableDictionary::Entry* cached = frame->getSlot(ref.local))
+         return cached;
+      VariableDictionary::Entry* found = create ? frame->add(ref.name) : frame->lookup(ref.name);
+      if (found)
+         frame->setSlot(ref.local, found);
+      return found;
+   }
+   VariableDictionary& globals = gEvalState.globalVars;
+   if (ref.global && ref.removals == globals.getRemovals())
+      return ref.global;
+   ref.global = create ? globals.add(ref.name) : globals.lookup(ref.name);
+   ref.removals = globals.getRemovals();
+   return ref.global;
+}
+
 void reportUndefined(StringTableEntry name)
 {
    if (warnUndefined())
@@ -240,7 +265,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          const StringTableEntry varName = getIdent(code[ip + 6 + i]);
          if (!varName)
             continue;
-         VariableDictionary::Entry* var = varName[0] == '$' ? gEvalState.globalVars.add(varName) : frame->add(varName);
+         VariableDictionary::Entry* var;
+         if (varName[0] == '$')
+            var = gEvalState.globalVars.add(varName);
+         else
+         {
+            var = frame->add(varName);
+            frame->setSlot(i, var); // the function's locals number its arguments first
+         }
          var->setStringValue(argv[i + 1]);
       }
       ip += 6 + declared;
@@ -267,6 +299,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
    // The debugger watches the frames this run pushes itself (calls and top-level code with a
    // frame of its own), for stepping over and out.
+   VariableDictionary* const runFrame = popFrame ? gEvalState.stack.last() : nullptr;
    const bool debuggerFrame = popFrame && (isCall || setFrame < 0) && TelDebugger && TelDebugger->isConnected();
    if (debuggerFrame)
       TelDebugger->onFrameEntered();
@@ -281,8 +314,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
    U32* const words = code;
    // Naming operands of these opcodes were checked when the code was loaded: 1-based indices
-   // into the identifier table.
+   // into the identifier table, and for variable selections by name indices of references.
    const StringTableEntry* const names = identifiers.address();
+   CodeBlock::VariableRef* const refs = variableRefs.address();
    S64* const istack = gReg.intStack;
    F64* const fstack = gReg.floatStack;
    U32& itop = gReg.intTop;
@@ -466,14 +500,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case Opcode::SELECT_VARIABLE:
       {
-         const StringTableEntry varName = names[words[ip++] - 1];
-         var = selectVariable(varName, false);
+         CodeBlock::VariableRef& ref = refs[words[ip++]];
+         var = selectVariable(ref, runFrame, false);
          if (!var)
-            reportUndefined(varName);
+            reportUndefined(ref.name);
          break;
       }
       case Opcode::SELECT_OR_CREATE_VARIABLE:
-         var = selectVariable(names[words[ip++] - 1], true);
+         var = selectVariable(refs[words[ip++]], runFrame, true);
          break;
       case Opcode::SELECT_ARRAY_VARIABLE:
       {

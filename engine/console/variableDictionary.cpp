@@ -98,18 +98,32 @@ void VariableDictionary::Entry::operator delete(void* storage)
    gFreeEntries = freed;
 }
 
+bool VariableDictionary::Entry::ownsHeapBuffer() const
+{
+   return sval != gEmptyText && sval != inlineText;
+}
+
 void VariableDictionary::Entry::freeBuffer()
 {
-   if (sval != gEmptyText)
+   if (ownsHeapBuffer())
       Memory::free(sval);
    sval = gEmptyText;
    bufferLen = 0;
+}
+
+void VariableDictionary::Entry::parseNumbers()
+{
+   fval = Platform::atof(sval);
+   ival = U32(Platform::atoi(sval));
+   numbersStale = false;
 }
 
 U32 VariableDictionary::Entry::getIntValue()
 {
    if (isBound())
       return U32(Platform::atoi(Con::getData(type, dataPtr, 0)));
+   if (numbersStale)
+      parseNumbers();
    return ival;
 }
 
@@ -117,6 +131,8 @@ F32 VariableDictionary::Entry::getFloatValue()
 {
    if (isBound())
       return Platform::atof(Con::getData(type, dataPtr, 0));
+   if (numbersStale)
+      parseNumbers();
    return fval;
 }
 
@@ -147,6 +163,7 @@ void VariableDictionary::Entry::setIntValue(U32 value)
    }
    ival = value;
    fval = F32(value); // read as unsigned: the integer -1 gives 4294967295
+   numbersStale = false;
    freeBuffer();
    type = TypeInternalInt;
 }
@@ -163,6 +180,7 @@ void VariableDictionary::Entry::setFloatValue(F32 value)
    }
    fval = value;
    ival = U32(floatToS32(value));
+   numbersStale = false;
    freeBuffer();
    type = TypeInternalFloat;
 }
@@ -177,23 +195,28 @@ void VariableDictionary::Entry::setStringValue(const char* value)
    }
    const U32 len = U32(Platform::strlen(value));
    if (len <= MaxNumericTextLength)
-   {
-      fval = Platform::atof(value);
-      ival = U32(Platform::atoi(value));
-   }
+      numbersStale = true;
    else
    {
       fval = 0.0f;
       ival = 0;
+      numbersStale = false;
    }
    type = TypeInternalString;
 
-   // Buffers grow in 16-byte steps and are reused for shorter texts.
+   // Heap buffers grow in 16-byte steps and are reused for shorter texts; a short text without
+   // one goes inside the entry. A text of the entry's own is never longer than its buffer, so
+   // it is not moved before it is copied.
    const U32 size = (len + 1 + 15) & ~15u;
-   if (sval == gEmptyText)
+   if (ownsHeapBuffer())
+   {
+      if (bufferLen < size)
+         sval = static_cast<char*>(Memory::realloc(sval, size));
+   }
+   else if (size <= InlineSize)
+      sval = inlineText;
+   else
       sval = static_cast<char*>(Memory::malloc(size));
-   else if (bufferLen < size)
-      sval = static_cast<char*>(Memory::realloc(sval, size));
    bufferLen = size;
    Platform::memmove(sval, value, len + 1);
 }
@@ -211,6 +234,7 @@ VariableDictionary::VariableDictionary(ScriptEvalState* state, VariableDictionar
 
 VariableDictionary::~VariableDictionary()
 {
+   Memory::free(mSlots);
    if (hashTable->owner != this)
       return;
    reset();
@@ -262,6 +286,36 @@ void VariableDictionary::growTable()
    }
 }
 
+void VariableDictionary::setSlot(U32 slot, Entry* entry)
+{
+   if (slot >= mSlotCapacity)
+   {
+      U32 capacity = mSlotCapacity ? mSlotCapacity : 16;
+      while (capacity <= slot)
+         capacity *= 2;
+      mSlots = static_cast<Entry**>(Memory::realloc(mSlots, sizeof(Entry*) * capacity));
+      Platform::memset(mSlots + mSlotCapacity, 0, sizeof(Entry*) * (capacity - mSlotCapacity));
+      mSlotCapacity = capacity;
+   }
+   mSlots[slot] = entry;
+   if (slot >= mSlotsUsed)
+      mSlotsUsed = slot + 1;
+}
+
+void VariableDictionary::forgetSlot(Entry* entry)
+{
+   for (U32 i = 0; i < mSlotsUsed; i++)
+      if (mSlots[i] == entry)
+         mSlots[i] = nullptr;
+}
+
+void VariableDictionary::clearSlots()
+{
+   if (mSlotsUsed)
+      Platform::memset(mSlots, 0, sizeof(Entry*) * mSlotsUsed);
+   mSlotsUsed = 0;
+}
+
 void VariableDictionary::remove(Entry* entry)
 {
    for (Entry** walk = &hashTable->data[bucketOf(entry->name, hashTable->size)]; *walk; walk = &(*walk)->nextEntry)
@@ -271,6 +325,12 @@ void VariableDictionary::remove(Entry* entry)
       *walk = entry->nextEntry;
       if (exprState && exprState->currentVariable == entry)
          exprState->currentVariable = nullptr;
+      // Frames that share this table may hold the entry in their slot caches.
+      forgetSlot(entry);
+      if (exprState)
+         for (VariableDictionary* frame : exprState->stack)
+            frame->forgetSlot(entry);
+      mRemovals++;
       delete entry;
       hashTable->count--;
       return;
@@ -281,6 +341,9 @@ void VariableDictionary::reset()
 {
    // Every entry sits in one of the first size buckets; once count entries are gone the rest
    // are empty already.
+   clearSlots();
+   if (hashTable->count)
+      mRemovals++;
    S32 remaining = hashTable->count;
    for (S32 i = 0; remaining > 0 && i < hashTable->size; i++)
    {
