@@ -99,29 +99,40 @@ VariableDictionary::Entry* selectVariable(StringTableEntry name, bool create)
    return create ? frame->add(name) : frame->lookup(name);
 }
 
-/// The variable of a reference: a local of the frame this run pushed through its slot cache,
-/// a global through the reference's own cache; a local while another frame is on top (or none)
-/// by name as ever.
-VariableDictionary::Entry* selectVariable(CodeBlock::VariableRef& ref, VariableDictionary* runFrame, bool create)
+/// The variable of a reference the long way: a local of the frame this run pushed is found by
+/// name and kept in the frame's slot cache, a global is kept in the reference; a local while
+/// another frame is on top (or none) goes by name as ever.
+VariableDictionary::Entry* resolveVariable(CodeBlock::VariableRef& ref, VariableDictionary* runFrame, bool create)
 {
    if (ref.local != CodeBlock::VariableRef::Global)
    {
       VariableDictionary* frame = topFrame();
       if (!frame || frame != runFrame)
          return selectVariable(ref.name, create);
-      if (VariableDictionary::Entry* cached = frame->getSlot(ref.local))
-         return cached;
       VariableDictionary::Entry* found = create ? frame->add(ref.name) : frame->lookup(ref.name);
       if (found)
          frame->setSlot(ref.local, found);
       return found;
    }
    VariableDictionary& globals = gEvalState.globalVars;
-   if (ref.global && ref.removals == globals.getRemovals())
-      return ref.global;
    ref.global = create ? globals.add(ref.name) : globals.lookup(ref.name);
    ref.removals = globals.getRemovals();
    return ref.global;
+}
+
+/// The variable of a reference, from the caches when they hold it.
+inline VariableDictionary::Entry* selectVariable(CodeBlock::VariableRef& ref, VariableDictionary* runFrame,
+                                                 bool create)
+{
+   if (ref.local != CodeBlock::VariableRef::Global)
+   {
+      if (runFrame && runFrame == topFrame())
+         if (VariableDictionary::Entry* cached = runFrame->getSlot(ref.local))
+            return cached;
+   }
+   else if (ref.global && ref.removals == gEvalState.globalVars.getRemovals())
+      return ref.global;
+   return resolveVariable(ref, runFrame, create);
 }
 
 void reportUndefined(StringTableEntry name)
@@ -529,7 +540,13 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          fstack[++ftop] = var ? F64(var->getFloatValue()) : 0.0;
          break;
       case Opcode::LOAD_VARIABLE_STRING:
-         ss.setStringValue(var ? var->getStringValue() : "");
+         // Numbers are formatted straight onto the string stack.
+         if (var && var->type == VariableDictionary::Entry::TypeInternalFloat)
+            ss.setFloatValue(F64(var->fval));
+         else if (var && var->type == VariableDictionary::Entry::TypeInternalInt)
+            ss.setIntValue(S32(var->ival));
+         else
+            ss.setStringValue(var ? var->getStringValue() : "");
          break;
       case Opcode::STORE_VARIABLE_INT:
          NEED_INT(1);
@@ -570,14 +587,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       {
          ROOM_INT();
          const char* text = getField();
-         istack[++itop] = text ? S64(U32(Platform::atoi(text))) : 0;
+         istack[++itop] = text ? S64(U32(StringStack::textToInt(text))) : 0;
          break;
       }
       case Opcode::LOAD_FIELD_FLOAT:
       {
          ROOM_FLOAT();
          const char* text = getField();
-         fstack[++ftop] = text ? Platform::atod(text) : 0.0;
+         fstack[++ftop] = text ? StringStack::textToFloat(text) : 0.0;
          break;
       }
       case Opcode::LOAD_FIELD_STRING:
@@ -602,11 +619,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case Opcode::STRING_TO_INT:
          ROOM_INT();
-         istack[++itop] = S64(U32(Platform::atoi(ss.getStringValue())));
+         istack[++itop] = S64(U32(StringStack::textToInt(ss.getStringValue())));
          break;
       case Opcode::STRING_TO_FLOAT:
          ROOM_FLOAT();
-         fstack[++ftop] = Platform::atod(ss.getStringValue());
+         fstack[++ftop] = StringStack::textToFloat(ss.getStringValue());
          break;
       case Opcode::STRING_TO_NONE:
          break;

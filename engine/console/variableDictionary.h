@@ -45,14 +45,35 @@ public:
       bool isBound() const { return type >= 0; }
 
       /// Integer form; bound entries convert the text of their value.
-      U32 getIntValue();
+      U32 getIntValue() { return type == TypeInternalInt ? ival : getIntValueSlow(); }
       /// Float form; bound entries convert the text of their value.
-      F32 getFloatValue();
+      F32 getFloatValue()
+      {
+         return type == TypeInternalFloat || (type == TypeInternalString && !numbersStale) ? fval : getFloatValueSlow();
+      }
       /// Text form; integers and floats are formatted into a return buffer.
       const char* getStringValue();
 
-      void setIntValue(U32 value);
-      void setFloatValue(F32 value);
+      void setIntValue(U32 value)
+      {
+         if (type < 0 && bufferLen == 0)
+         {
+            ival = value;
+            type = TypeInternalInt;
+         }
+         else
+            setIntValueSlow(value);
+      }
+      void setFloatValue(F32 value)
+      {
+         if (type < 0 && bufferLen == 0)
+         {
+            fval = value;
+            type = TypeInternalFloat;
+         }
+         else
+            setFloatValueSlow(value);
+      }
       void setStringValue(const char* value);
       /// Drops the own buffer; the text becomes the shared empty text.
       void freeBuffer();
@@ -62,13 +83,16 @@ public:
          InlineSize = 16, ///< texts up to 15 characters are kept in the entry
       };
 
+      // The value is ival for an integer, fval for a float and sval for a text, whose ival and
+      // fval are its numbers once worked out; the other forms of an integer or a float are
+      // derived when asked for.
       StringTableEntry name; // with its leading '$' or '%'
       Entry* nextEntry = nullptr;
       S32 type = TypeInternalString;
       char* sval;              // inlineText, an own heap buffer, or the shared empty text
       U32 ival = 0;
       F32 fval = 0.0f;
-      U32 bufferLen = 0;       // size recorded for the own buffer
+      U32 bufferLen = 0;       // size recorded for the own buffer; 0 when sval is the empty text
       bool numbersStale = false; // a text's ival and fval are not worked out yet
       void* dataPtr = nullptr; // the bound native variable
       char inlineText[InlineSize];
@@ -76,6 +100,10 @@ public:
    private:
       bool ownsHeapBuffer() const;
       void parseNumbers();
+      U32 getIntValueSlow();
+      F32 getFloatValueSlow();
+      void setIntValueSlow(U32 value);
+      void setFloatValueSlow(F32 value);
    };
 
    struct HashTable
@@ -84,6 +112,7 @@ public:
       S32 size;                  // bucket count in use
       S32 count;                 // variables
       VariableDictionary* owner; // the dictionary that made the table and alone frees it
+      U32 usedBuckets;           // bit i: bucket i may hold entries (tables of at most 32 buckets)
    };
 
    enum
