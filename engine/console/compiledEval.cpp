@@ -671,8 +671,19 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          ss.setStringValue(strings + words[ip++]);
          break;
       case Opcode::LOAD_IDENTIFIER:
-         ss.setStringValue(names[words[ip++] - 1]);
+      {
+         const StringTableEntry identifier = names[words[ip++] - 1];
+         ss.setStringValue(identifier);
+         // An object named in the code is found by its interned name (the code always goes on
+         // past this opcode, so the next word exists).
+         if (words[ip] == Opcode::SELECT_OBJECT)
+         {
+            gReg.curObject = gScriptObjectHooks.findNamedObject ? gScriptObjectHooks.findNamedObject(identifier)
+                                                                : findObject(identifier);
+            ip++;
+         }
          break;
+      }
 
       case Opcode::CALL_UNRESOLVED:
       case Opcode::CALL:
