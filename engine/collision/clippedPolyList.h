@@ -65,6 +65,10 @@ public:
    /// normal stay.
    void clear();
 
+   /// Debug drawing (needs a GL context): the kept polygons filled in translucent red, then
+   /// outlined in grey. Leaves blending and face culling off.
+   void render() const;
+
    // ---- Shared by every clipping list -------------------------------------------------------
 
    /// Bits of the planes that have p in front: strictly (distance > 0), or on as well.
@@ -91,4 +95,9 @@ public:
    Vector<PlaneF> mPolyPlaneList; // planes given through addPlane
    Vector<PlaneF> mPlaneList;     // clip planes, list space
    Point3F mNormal;               // facing filter; polygons whose normal has a positive dot with it are dropped
+
+protected:
+   /// Draws one polygon's index range from the vertex array bound by the render functions;
+   /// mode is a GL primitive.
+   void drawPoly(U32 mode, const Poly& poly) const;
 };

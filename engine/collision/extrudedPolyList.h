@@ -62,6 +62,9 @@ public:
    void setCollisionList(CollisionList* list);
    /// Clamps the time of a list that holds a contact to [0, 1].
    void adjustCollisionTime();
+   /// Debug drawing (needs a GL context): each contact of the attached list as a yellow line
+   /// from its point along its normal.
+   void render() const;
 
    Vector<ClippedPolyList::Vertex> mVertexList; // every vertex added since extrude
    Vector<U32> mIndexList;                      // the current polygon's indices only
