@@ -5,6 +5,7 @@
 #pragma once
 
 #include "collision/clippedPolyList.h"
+#include "collision/concretePolyList.h"
 
 class EarlyOutPolyList : public AbstractPolyList
 {
