@@ -41,7 +41,7 @@ struct ScriptObjectHooks
    U32 (*registerObject)(const char* at, SimObject* object, bool root, U32 enclosingId);
    /// findObject of an interned name, without interning its text again; when null, findObject
    /// is asked.
-   SimObject* (*findNamedObject)(StringTableEntry name);
+   SimObject* (*findNamedObject)(StringTableEntry name) = nullptr;
 };
 
 extern ScriptObjectHooks gScriptObjectHooks;

@@ -324,20 +324,14 @@ void VariableDictionary::growTable()
    }
 }
 
-void VariableDictionary::setSlot(U32 slot, Entry* entry)
+void VariableDictionary::growSlots(U32 slot)
 {
-   if (slot >= mSlotCapacity)
-   {
-      U32 capacity = mSlotCapacity ? mSlotCapacity : 16;
-      while (capacity <= slot)
-         capacity *= 2;
-      mSlots = static_cast<Entry**>(Memory::realloc(mSlots, sizeof(Entry*) * capacity));
-      Platform::memset(mSlots + mSlotCapacity, 0, sizeof(Entry*) * (capacity - mSlotCapacity));
-      mSlotCapacity = capacity;
-   }
-   mSlots[slot] = entry;
-   if (slot >= mSlotsUsed)
-      mSlotsUsed = slot + 1;
+   U32 capacity = mSlotCapacity ? mSlotCapacity : 16;
+   while (capacity <= slot)
+      capacity *= 2;
+   mSlots = static_cast<Entry**>(Memory::realloc(mSlots, sizeof(Entry*) * capacity));
+   Platform::memset(mSlots + mSlotCapacity, 0, sizeof(Entry*) * (capacity - mSlotCapacity));
+   mSlotCapacity = capacity;
 }
 
 void VariableDictionary::forgetSlot(Entry* entry)

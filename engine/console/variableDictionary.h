@@ -152,7 +152,14 @@ public:
 
    /// The entry cached under a slot of the running code, or null.
    Entry* getSlot(U32 slot) const { return slot < mSlotCapacity ? mSlots[slot] : nullptr; }
-   void setSlot(U32 slot, Entry* entry);
+   void setSlot(U32 slot, Entry* entry)
+   {
+      if (slot >= mSlotCapacity)
+         growSlots(slot);
+      mSlots[slot] = entry;
+      if (slot >= mSlotsUsed)
+         mSlotsUsed = slot + 1;
+   }
    /// Drops entry from the slot cache.
    void forgetSlot(Entry* entry);
    /// Advances whenever a variable of this dictionary is removed.
@@ -178,6 +185,8 @@ public:
 private:
    void growTable();
    void clearSlots();
+   /// Makes room for the slot in the slot cache.
+   void growSlots(U32 slot);
 
    Entry** mSlots = nullptr; // slot cache; every slot from mSlotsUsed on is null
    U32 mSlotCapacity = 0;
