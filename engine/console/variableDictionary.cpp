@@ -265,12 +265,13 @@ VariableDictionary::VariableDictionary(ScriptEvalState* state, VariableDictionar
 
 VariableDictionary::~VariableDictionary()
 {
+   if (hashTable->owner == this)
+   {
+      reset();
+      Memory::free(hashTable->data);
+      delete hashTable;
+   }
    Memory::free(mSlots);
-   if (hashTable->owner != this)
-      return;
-   reset();
-   Memory::free(hashTable->data);
-   delete hashTable;
 }
 
 VariableDictionary::Entry* VariableDictionary::lookup(StringTableEntry name)
