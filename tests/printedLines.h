@@ -53,12 +53,27 @@ public:
       return std::string::npos;
    }
 
-   /// The texts of the kept lines, in order.
-   static std::vector<std::string> texts()
+   /// Whether an error line contains part.
+   static bool errorMentions(const std::string& part)
+   {
+      return std::any_of(sLines.begin(), sLines.end(), [&](const PrintedLine& line) {
+         return line.level == ConsoleLogEntry::Error && line.text.find(part) != std::string::npos;
+      });
+   }
+
+   static size_t errorCount()
+   {
+      return size_t(std::count_if(sLines.begin(), sLines.end(),
+                                  [](const PrintedLine& line) { return line.level == ConsoleLogEntry::Error; }));
+   }
+
+   /// The texts of the kept lines (of those at that level, when one is given), in order.
+   static std::vector<std::string> texts(S32 level = -1)
    {
       std::vector<std::string> out;
       for (const PrintedLine& line : sLines)
-         out.push_back(line.text);
+         if (level < 0 || line.level == level)
+            out.push_back(line.text);
       return out;
    }
 
