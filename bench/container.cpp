@@ -37,27 +37,45 @@ F32 unit(U32 i)
    return F32((i * 2654435761u) >> 8) / F32(1u << 24);
 }
 
-/// A container holding count boxes of 1 to 5 units over [-2048, 2048) in x and y.
-Container& world(U32 count)
+/// A container holding count boxes of 1 to 5 units over [-2048, 2048) in x and y; the boxes
+/// leave it before it is destroyed.
+class World
 {
-   static Container container;
-   static std::vector<BenchBox*> boxes;
-   if (boxes.size() != count)
+public:
+   ~World() { fill(0); }
+
+   Container& get(U32 count)
    {
-      for (BenchBox* box : boxes)
+      if (mBoxes.size() != count)
+         fill(count);
+      return mContainer;
+   }
+
+private:
+   void fill(U32 count)
+   {
+      for (BenchBox* box : mBoxes)
       {
-         container.removeObject(box);
+         mContainer.removeObject(box);
          delete box;
       }
-      boxes.clear();
+      mBoxes.clear();
       for (U32 i = 0; i < count; i++)
       {
          const Point3F position(unit(3 * i) * 4096 - 2048, unit(3 * i + 1) * 4096 - 2048, unit(3 * i + 2) * 50);
-         boxes.push_back(new BenchBox(position, 0.5f + unit(i + 7) * 2));
-         container.addObject(boxes.back());
+         mBoxes.push_back(new BenchBox(position, 0.5f + unit(i + 7) * 2));
+         mContainer.addObject(mBoxes.back());
       }
    }
-   return container;
+
+   Container mContainer;
+   std::vector<BenchBox*> mBoxes;
+};
+
+Container& world(U32 count)
+{
+   static World world;
+   return world.get(count);
 }
 
 void countObject(SceneObject*, void* key)
