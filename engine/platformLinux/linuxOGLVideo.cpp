@@ -26,6 +26,23 @@ const U32 ProfileNameSize = 64; ///< profile script names: at most 63 characters
 /// of major version 5.
 const char* const OSWord = "W2K";
 
+/// Kills the texture manager before its context goes; resurrect asks for it to be brought
+/// back in the next context.
+void killTextureManager(bool& resurrect)
+{
+   Con::printf("Killing the texture manager...");
+   if (Game)
+      Game->textureKill();
+   resurrect = true;
+}
+
+/// The step before deleting the rendering context.
+bool makeContextNotCurrent(DisplayBackend& backend)
+{
+   Con::printf("Making the rendering context not current...");
+   return backend.makeCurrent(false);
+}
+
 /// The 800x600 mode in which the early profiling of a full-screen activation reads the card.
 bool sProfiledOnFirstFullScreen = false;
 
@@ -52,6 +69,16 @@ bool matchesCard(const char* vendor, const char* renderer, const char* glVendor,
 {
    return Platform::strstr(glVendor, vendor) &&
           (Platform::strcmp(renderer, "*") == 0 || Platform::strstr(glRenderer, renderer));
+}
+
+/// The first profile of the list whose vendor and renderer match the card's; null for none.
+template <class Profile>
+const Profile* findProfile(const Vector<Profile>& profiles, const char* glVendor, const char* glRenderer)
+{
+   for (const Profile& profile : profiles)
+      if (matchesCard(profile.vendor, profile.renderer, glVendor, glRenderer))
+         return &profile;
+   return nullptr;
 }
 
 void clearProfiles()
@@ -154,14 +181,8 @@ void OpenGLDevice::initDevice()
 bool OpenGLDevice::releaseRenderingContext(bool& resurrect)
 {
    if (!Video::areTexturesKilled())
-   {
-      Con::printf("Killing the texture manager...");
-      if (Game)
-         Game->textureKill();
-      resurrect = true;
-   }
-   Con::printf("Making the rendering context not current...");
-   if (!mBackend.makeCurrent(false))
+      killTextureManager(resurrect);
+   if (!makeContextNotCurrent(mBackend))
       return false;
    Con::printf("Deleting the rendering context...");
    return mBackend.releaseContext(Con::getBoolVariable("$pref::Video::deleteContext", true));
@@ -184,12 +205,8 @@ bool OpenGLDevice::activate(U32 width, U32 height, U32 bpp, bool fullScreen)
    bool resurrect = false;
    if (mBackend.hasContext())
    {
-      Con::printf("Killing the texture manager...");
-      if (Game)
-         Game->textureKill();
-      resurrect = true;
-      Con::printf("Making the rendering context not current...");
-      if (!mBackend.makeCurrent(false))
+      killTextureManager(resurrect);
+      if (!makeContextNotCurrent(mBackend))
          return false;
       Con::printf("Deleting the rendering context ...");
       if (!mBackend.releaseContext(true))
@@ -543,13 +560,7 @@ void OpenGLDevice::profileCard(const char* vendor, const char* renderer)
    Platform::sprintf(fileName, sizeof(fileName), "%s%sCardProfiles.cs", processorWord, OSWord);
    execProfileScript(fileName);
 
-   const CardProfile* chosen = nullptr;
-   for (const CardProfile& profile : sCardProfiles)
-      if (matchesCard(profile.vendor, profile.renderer, vendor, renderer))
-      {
-         chosen = &profile;
-         break;
-      }
+   const CardProfile* chosen = findProfile(sCardProfiles, vendor, renderer);
    applyCardProfile(chosen);
    Con::setVariable("$pref::Video::profiledVendor", vendor);
    Con::setVariable("$pref::Video::profiledRenderer", renderer);
@@ -565,13 +576,7 @@ void OpenGLDevice::profileCard(const char* vendor, const char* renderer)
          Platform::sprintf(settings, sizeof(settings), "%s", scoredProfileScript());
       execProfileScript(settings);
 
-      const OSCardProfile* os = nullptr;
-      for (const OSCardProfile& profile : sOSCardProfiles)
-         if (matchesCard(profile.vendor, profile.renderer, vendor, renderer))
-         {
-            os = &profile;
-            break;
-         }
+      const OSCardProfile* os = findProfile(sOSCardProfiles, vendor, renderer);
       Con::setBoolVariable("$pref::Video::allowOpenGL", os ? os->allowOpenGL : true);
       Con::setBoolVariable("$pref::Video::allowD3D", os ? os->allowD3D : true);
       Con::setBoolVariable("$pref::Video::preferOpenGL", os ? os->preferOpenGL : true);

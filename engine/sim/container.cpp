@@ -1,9 +1,13 @@
 #include "sim/container.h"
 
 #include "collision/abstractPolyList.h"
+#include "collision/earlyOutPolyList.h"
 #include "console/console.h"
+#include "console/consoleFunctions.h"
+#include "console/simManager.h"
 #include "math/mathKernels.h"
 #include "math/mPlane.h"
+#include "platform/platform.h"
 #include <algorithm>
 #include <cmath>
 
@@ -321,6 +325,7 @@ void Container::castRayOn(SceneObject* object, const Point3F& start, const Point
    if (object->castRay(localStart, localEnd, &hit) && hit.t < best)
    {
       *info = hit;
+      info->object = object;
       info->point.interpolate(start, end, hit.t);
       best = hit.t;
    }
@@ -376,10 +381,18 @@ bool Container::castRay(const Point3F& start, const Point3F& end, U32 mask, RayI
       for (U32 x = minX; x <= maxX; x++)
          castRayOverBin(binIndex(x, minY), start, end, mask, info, best, true);
    }
+   else if (!(b.x - a.x <= BinCount * TotalBinSize))
+   {
+      // A segment longer than 16 grid spans (or not finite) would cross every bin many times
+      // over: each bin once gives the same nearest hit.
+      for (U32 bin = 0; bin < BinCount * BinCount; bin++)
+         castRayOverBin(bin, start, end, mask, info, best, false);
+   }
    else
    {
       // Pieces of at most one grid span along x; within each, one bin column at a time with
-      // the y range the segment covers there.
+      // the y range the segment covers there. Columns are stepped by their boundaries until
+      // the piece ends: a piece of a full span starting inside a column touches 17 columns.
       F32 pieceStart = a.x;
       while (pieceStart < b.x)
       {
@@ -391,18 +404,18 @@ bool Container::castRay(const Point3F& start, const Point3F& end, U32 mask, RayI
          const F32 y1 = a.y + (b.y - a.y) * startT;
          const F32 y2 = a.y + (b.y - a.y) * endT;
 
-         U32 firstColumn, lastColumn;
-         getBinRange(pieceStart, pieceEnd, firstColumn, lastColumn);
+         U32 column, lastColumn;
+         getBinRange(pieceStart, pieceEnd, column, lastColumn);
 
+         // The first column ends at the next boundary above the piece's start.
+         const F32 intoColumn = std::fmod(pieceStart, BinSize);
          F32 columnStart = pieceStart;
-         F32 columnEnd = pieceStart;
-         if (pieceStart < 0.0f)
-            columnEnd -= std::fmod(columnEnd, BinSize);
-         else
-            columnEnd += BinSize - std::fmod(columnEnd, BinSize);
-
-         for (U32 column = firstColumn; column <= lastColumn; column++)
+         F32 columnEnd = pieceStart < 0.0f && intoColumn != 0.0f ? pieceStart - intoColumn
+                                                                 : pieceStart + (BinSize - intoColumn);
+         for (;;)
          {
+            if (!(columnEnd > columnStart) || columnEnd > pieceEnd)
+               columnEnd = pieceEnd;
             const F32 enterT = (columnStart - pieceStart) / (pieceEnd - pieceStart);
             const F32 leaveT = getMin((columnEnd - pieceStart) / (pieceEnd - pieceStart), 1.0f);
             const F32 enterY = y1 + (y2 - y1) * enterT;
@@ -412,8 +425,11 @@ bool Container::castRay(const Point3F& start, const Point3F& end, U32 mask, RayI
             for (U32 row = firstRow; row <= lastRow; row++)
                castRayOverBin(binIndex(column, row), start, end, mask, info, best, false);
 
+            if (columnEnd >= pieceEnd)
+               break;
             columnStart = columnEnd;
-            columnEnd = getMin(columnEnd + BinSize, pieceEnd);
+            columnEnd = columnStart + BinSize;
+            column++;
          }
          pieceStart = pieceEnd;
       }
@@ -450,6 +466,7 @@ bool Container::collideBox(const Point3F& start, const Point3F& end, U32 mask, R
       if (object->collideBox(localStart, localEnd, &hit) && hit.t < best)
       {
          *info = hit;
+         info->object = object;
          info->point.interpolate(start, end, hit.t);
          best = hit.t;
       }
@@ -532,4 +549,88 @@ F32 Container::searchCurrRadiusDist()
    const Box3F& box = object->getWorldBox();
    const F32 smallestEdge = getMin(box.lenX(), getMin(box.lenY(), box.lenZ()));
    return getMax((box.getCenter() - mSearchCenter).len() - smallestEdge, 0.0f);
+}
+
+// ---- Script functions: all act on the server container --------------------------------------------
+
+namespace
+{
+Point3F parseScriptPoint(const char* text)
+{
+   Point3F p(0, 0, 0);
+   Platform::sscanf(text, "%g %g %g", &p.x, &p.y, &p.z);
+   return p;
+}
+} // namespace
+
+ConsoleFunction(containerRayCast, const char*, 4, 5)
+{
+   const Point3F start = parseScriptPoint(argv[1]);
+   const Point3F end = parseScriptPoint(argv[2]);
+   const U32 mask = U32(Platform::atoi(argv[3]));
+
+   // The exempt object, when it is a world object, ignores the ray.
+   SceneObject* exempt = nullptr;
+   if (argc > 4)
+      Sim::findObject(argv[4], exempt);
+   if (exempt)
+      exempt->disableCollision();
+
+   RayInfo info;
+   info.material = 0;
+   const bool hit = gServerContainer.castRay(start, end, mask, &info);
+
+   if (exempt)
+      exempt->enableCollision();
+   if (!hit)
+      return "0";
+
+   char* text = Con::getReturnBuffer(256);
+   Platform::sprintf(text, 256, "%d %g %g %g %g %g %g", S32(info.object->getId()), info.point.x, info.point.y,
+                     info.point.z, info.normal.x, info.normal.y, info.normal.z);
+   return text;
+}
+
+ConsoleFunction(containerBoxEmpty, bool, 4, 6)
+{
+   const U32 mask = U32(Platform::atoi(argv[1]));
+   const Point3F center = parseScriptPoint(argv[2]);
+   Point3F radius;
+   radius.x = Platform::atof(argv[3]);
+   radius.y = argc > 4 ? Platform::atof(argv[4]) : radius.x;
+   radius.z = argc > 5 ? Platform::atof(argv[5]) : radius.x;
+   const Box3F box(center - radius, center + radius);
+
+   // The box's faces as clip planes, outward normals: -x, +y, +x, -y, -z, +z.
+   EarlyOutPolyList polyList;
+   polyList.mNormal.set(0, 0, 0);
+   polyList.mPlaneList.setSize(6);
+   polyList.mPlaneList[0].set(box.min, Point3F(-1, 0, 0));
+   polyList.mPlaneList[1].set(box.max, Point3F(0, 1, 0));
+   polyList.mPlaneList[2].set(box.max, Point3F(1, 0, 0));
+   polyList.mPlaneList[3].set(box.min, Point3F(0, -1, 0));
+   polyList.mPlaneList[4].set(box.min, Point3F(0, 0, -1));
+   polyList.mPlaneList[5].set(box.max, Point3F(0, 0, 1));
+
+   return !gServerContainer.buildPolyList(box, mask, &polyList);
+}
+
+ConsoleFunction(initContainerRadiusSearch, void, 4, 4)
+{
+   gServerContainer.initRadiusSearch(parseScriptPoint(argv[1]), Platform::atof(argv[2]), U32(Platform::atoi(argv[3])));
+}
+
+ConsoleFunction(containerSearchNext, S32, 1, 1)
+{
+   return S32(gServerContainer.searchNext());
+}
+
+ConsoleFunction(containerSearchCurrDist, F32, 1, 1)
+{
+   return gServerContainer.searchCurrDist();
+}
+
+ConsoleFunction(containerSearchCurrRadiusDist, F32, 1, 1)
+{
+   return gServerContainer.searchCurrRadiusDist();
 }

@@ -1,10 +1,9 @@
 #include "sim/sceneObject.h"
 
 #include "console/console.h"
+#include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
-#include "console/simSet.h"
-#include "math/mathKernels.h"
 #include "math/mathTypes.h"
 #include "math/mathUtils.h"
 #include "math/mQuat.h"
@@ -523,4 +522,121 @@ void SceneObject::resolveLightGhostList(NetConnection* connection)
 const char* SceneObject::scriptThis() const
 {
    return getIdString();
+}
+
+// ---- Script methods -------------------------------------------------------------------------------
+
+namespace
+{
+/// "px py pz ax ay az angle": a placement as position and axis-angle rotation (radians).
+const char* formatPlacement(const MatrixF& m)
+{
+   const Point3F position = m.getPosition();
+   const AngAxisF rotation(m);
+   char* text = Con::getReturnBuffer(256);
+   Platform::sprintf(text, 256, "%g %g %g %g %g %g %g", position.x, position.y, position.z, rotation.axis.x,
+                     rotation.axis.y, rotation.axis.z, rotation.angle);
+   return text;
+}
+
+const char* formatPoint(const Point3F& p)
+{
+   char* text = Con::getReturnBuffer(256);
+   Platform::sprintf(text, 256, "%g %g %g", p.x, p.y, p.z);
+   return text;
+}
+
+const char* formatBox(const Box3F& box)
+{
+   char* text = Con::getReturnBuffer(256);
+   Platform::sprintf(text, 256, "%g %g %g %g %g %g", box.min.x, box.min.y, box.min.z, box.max.x, box.max.y,
+                     box.max.z);
+   return text;
+}
+
+/// Three numbers of a script text; missing ones are 0.
+Point3F parsePoint(const char* text)
+{
+   Point3F p(0, 0, 0);
+   Platform::sscanf(text, "%g %g %g", &p.x, &p.y, &p.z);
+   return p;
+}
+} // namespace
+
+ConsoleMethod(SceneObject, getTransform, const char*, 2, 2)
+{
+   return formatPlacement(object->getTransform());
+}
+
+ConsoleMethod(SceneObject, getWorldTransform, const char*, 2, 2)
+{
+   return formatPlacement(object->getWorldTransform());
+}
+
+ConsoleMethod(SceneObject, getPosition, const char*, 2, 2)
+{
+   return formatPoint(object->getPosition());
+}
+
+ConsoleMethod(SceneObject, getForwardVector, const char*, 2, 2)
+{
+   return formatPoint(object->getTransform().getColumn(1));
+}
+
+ConsoleMethod(SceneObject, RotateObj, void, 3, 3)
+{
+   object->rotateObject(parsePoint(argv[2]));
+}
+
+ConsoleMethod(SceneObject, setTransform, void, 3, 3)
+{
+   // Values the text leaves out keep the current placement's.
+   Point3F position = object->getPosition();
+   AngAxisF rotation(object->getTransform());
+   Platform::sscanf(argv[2], "%g %g %g %g %g %g %g", &position.x, &position.y, &position.z, &rotation.axis.x,
+                    &rotation.axis.y, &rotation.axis.z, &rotation.angle);
+   MatrixF placement;
+   rotation.setMatrix(&placement);
+   placement.setPosition(position);
+   object->setTransform(placement);
+}
+
+ConsoleMethod(SceneObject, getScale, const char*, 2, 2)
+{
+   return formatPoint(object->getScale());
+}
+
+ConsoleMethod(SceneObject, setScale, void, 3, 3)
+{
+   object->setScale(parsePoint(argv[2]));
+}
+
+ConsoleMethod(SceneObject, getLightingOffset, const char*, 2, 2)
+{
+   const F32* offset = object->getLightingOffset();
+   char* text = Con::getReturnBuffer(256);
+   Platform::sprintf(text, 256, "%f %f %f %f", offset[0], offset[1], offset[2], offset[3]);
+   return text;
+}
+
+ConsoleMethod(SceneObject, setLightingOffset, void, 3, 3)
+{
+   F32 offset[4] = {0, 0, 0, 0};
+   Platform::sscanf(argv[2], "%f %f %f %f", &offset[0], &offset[1], &offset[2], &offset[3]);
+   object->setLightingOffset(offset);
+}
+
+ConsoleMethod(SceneObject, getWorldBox, const char*, 2, 2)
+{
+   return formatBox(object->getWorldBox());
+}
+
+ConsoleMethod(SceneObject, getWorldBoxCenter, const char*, 2, 2)
+{
+   return formatPoint(object->getWorldBox().getCenter());
+}
+
+ConsoleMethod(SceneObject, getObjectBox, const char*, 2, 2)
+{
+   return formatBox(object->getObjBox());
 }

@@ -6,13 +6,13 @@
 #include "core/bitStream.h"
 #include "core/color.h"
 #include "math/mMatrix.h"
-#include "fuzzSetup.h"
+#include "../consoleStart.h"
 #include <cstring>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   fuzzSetup();
+   startConsole();
    std::vector<uint8_t> bytes(data, data + size);
    BitStream stream(bytes.data(), S32(bytes.size()));
    char previous[BitStream::StringBufferSize] = {};

@@ -3,7 +3,7 @@
 #include "core/chunkFile.h"
 #include "core/fileStream.h"
 #include "core/memStream.h"
-#include "fuzzSetup.h"
+#include "fuzzScratch.h"
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

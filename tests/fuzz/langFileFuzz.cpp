@@ -4,7 +4,7 @@
 #include "core/fileStream.h"
 #include "core/memStream.h"
 #include "i18n/lang.h"
-#include "fuzzSetup.h"
+#include "fuzzScratch.h"
 #include <cstring>
 #include <vector>
 

@@ -2,7 +2,7 @@
 // name look-up: "ipx:" addresses, and hosts that are "broadcast" or made of digits and dots.
 // Every address it parses must print as a text that parses back to the same address.
 #include "platform/platformNet.h"
-#include "fuzzSetup.h"
+#include "../consoleStart.h"
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -22,7 +22,7 @@ bool needsLookup(const std::string& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   fuzzSetup();
+   startConsole();
    std::string text(reinterpret_cast<const char*>(data), size);
    text = text.c_str(); // up to the first terminator, as the parser sees it
    if (needsLookup(text))

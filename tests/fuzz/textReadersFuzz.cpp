@@ -4,7 +4,7 @@
 // files with its quotes and comments.
 #include "core/fileStream.h"
 #include "core/tokenizer.h"
-#include "fuzzSetup.h"
+#include "fuzzScratch.h"
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -5,7 +5,7 @@
 // bytes than the size it reports, since readers size their buffers by it.
 #include "core/fileObject.h"
 #include "core/stream.h"
-#include "fuzzSetup.h"
+#include "fuzzScratch.h"
 
 namespace
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../console/consoleTestFixture.h"
+#include "loopbackPort.h"
 #include "platform/gameInterface.h"
 #include "platform/platformNet.h"
 #include <arpa/inet.h>
@@ -97,20 +98,6 @@ public:
    }
 };
 
-/// A port that was free a moment ago on loopback, of the given socket type.
-inline int freePort(int type = SOCK_STREAM)
-{
-   const int fd = ::socket(AF_INET, type, 0);
-   sockaddr_in address = {};
-   address.sin_family = AF_INET;
-   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-   ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-   socklen_t size = sizeof(address);
-   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-   ::close(fd);
-   return ntohs(address.sin_port);
-}
-
 class NetTest : public ConsoleTest
 {
 protected:
@@ -129,6 +116,18 @@ protected:
       Net::shutdown();
       delete game;
       ConsoleTest::TearDown();
+   }
+
+   /// Listens on a free port (the socket in listener) and connects peer to it; the engine's
+   /// socket of the accepted connection, or InvalidSocket.
+   NetSocket acceptPeer(TestClient& peer, NetSocket& listener)
+   {
+      const int port = freePort();
+      listener = Net::openListenPort(U16(port));
+      const auto accepted = [&] { return game->eventsOf<ConnectedAcceptEvent>(ConnectedAcceptEventType); };
+      if (!peer.connectTo(port) || !pumpUntil([&] { return !accepted().empty(); }))
+         return InvalidSocket;
+      return NetSocket(accepted()[0].connectionTag);
    }
 
    /// One network pass of the main loop: sockets, then the event dispatch.

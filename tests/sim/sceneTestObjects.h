@@ -37,7 +37,6 @@ public:
          return false;
       info->t = t;
       info->normal = normal;
-      info->object = this;
       return true;
    }
    bool buildPolyList(AbstractPolyList* list, const Box3F&, const SphereF&) override
