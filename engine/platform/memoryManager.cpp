@@ -193,7 +193,7 @@ void* MemoryManager::reallocBlock(void* ptr, size_t size)
 }
 
 /// The heap's lock is held. size is rounded.
-MemoryManager::Block* MemoryManager::allocBlock(U32 size, BlockState kind)
+inline MemoryManager::Block* MemoryManager::allocBlock(U32 size, BlockState kind)
 {
    Block* block = findBestFit(size);
    if (!block)
@@ -204,7 +204,7 @@ MemoryManager::Block* MemoryManager::allocBlock(U32 size, BlockState kind)
 }
 
 /// The heap's lock is held.
-void MemoryManager::freeBlock(Block* block)
+inline void MemoryManager::freeBlock(Block* block)
 {
    block->state = FreeBlock;
    Block* next = block->next();
@@ -282,7 +282,7 @@ MemoryManager::Block* MemoryManager::newPageBlock(size_t size)
    return block;
 }
 
-void MemoryManager::splitBlock(Block* block, U32 size)
+inline void MemoryManager::splitBlock(Block* block, U32 size)
 {
    // A remainder of only a header and 16 bytes or less would leave a free block too small to
    // hold its list links; the block is handed out whole instead.
@@ -301,7 +301,7 @@ void MemoryManager::splitBlock(Block* block, U32 size)
    treeInsert(rest);
 }
 
-void MemoryManager::absorbNext(Block* block)
+inline void MemoryManager::absorbNext(Block* block)
 {
    Block* next = block->next();
    block->size += next->size + U32(sizeof(Block));
@@ -313,7 +313,7 @@ void MemoryManager::absorbNext(Block* block)
 // ---------------------------------------------------------------------------------------------
 // Free blocks: size lists and the tree of sizes
 
-MemoryManager::Block* MemoryManager::findBestFit(U32 size)
+inline MemoryManager::Block* MemoryManager::findBestFit(U32 size)
 {
    TreeNode* candidate = nullptr;
    for (TreeNode* x = mRoot; x != &mNil;)
@@ -338,7 +338,7 @@ MemoryManager::Block* MemoryManager::findBestFit(U32 size)
    return block;
 }
 
-void MemoryManager::treeInsert(Block* block)
+inline void MemoryManager::treeInsert(Block* block)
 {
    // One walk finds the size's node or the leaf position for a new one.
    TreeNode* parent = &mNil;
@@ -372,7 +372,7 @@ void MemoryManager::treeInsert(Block* block)
    node->last = block;
 }
 
-void MemoryManager::treeRemove(Block* block)
+inline void MemoryManager::treeRemove(Block* block)
 {
    const FreeLinks& links = *reinterpret_cast<FreeLinks*>(block->payload());
    TreeNode* node = nullptr;
@@ -400,7 +400,7 @@ void MemoryManager::treeRemove(Block* block)
    }
 }
 
-MemoryManager::TreeNode* MemoryManager::takeNode()
+inline MemoryManager::TreeNode* MemoryManager::takeNode()
 {
    if (!mNodePool)
    {
@@ -419,7 +419,7 @@ MemoryManager::TreeNode* MemoryManager::takeNode()
 // Red-black insertion and deletion. Deletion moves nodes instead of copying keys between them,
 // so a node stays with its size list and the lists' end links stay valid.
 
-void MemoryManager::insertNode(TreeNode* z, TreeNode* y)
+inline void MemoryManager::insertNode(TreeNode* z, TreeNode* y)
 {
    z->parent = y;
    if (y == &mNil)
@@ -534,7 +534,7 @@ void MemoryManager::deleteFixup(TreeNode* x)
    x->color = Black;
 }
 
-void MemoryManager::rotate(TreeNode* x, U32 side)
+inline void MemoryManager::rotate(TreeNode* x, U32 side)
 {
    TreeNode* y = x->child[1 - side];
    x->child[1 - side] = y->child[side];
@@ -545,7 +545,7 @@ void MemoryManager::rotate(TreeNode* x, U32 side)
    x->parent = y;
 }
 
-void MemoryManager::transplant(TreeNode* u, TreeNode* v)
+inline void MemoryManager::transplant(TreeNode* u, TreeNode* v)
 {
    if (u->parent == &mNil)
       mRoot = v;
@@ -554,7 +554,7 @@ void MemoryManager::transplant(TreeNode* u, TreeNode* v)
    v->parent = u->parent;
 }
 
-MemoryManager::TreeNode* MemoryManager::minimum(TreeNode* x) const
+inline MemoryManager::TreeNode* MemoryManager::minimum(TreeNode* x) const
 {
    while (x->child[0] != &mNil)
       x = x->child[0];
