@@ -101,7 +101,7 @@ inline void MemoryManager::Lock::enter()
 
 void MemoryManager::Lock::wait()
 {
-   const std::lock_guard<std::mutex> first(mQueue);
+   mQueue.lock();
    // Wait by reading, so the holder keeps the line until it lets go.
    for (U32 spin = 0; mHeld.load(std::memory_order_relaxed) || mHeld.exchange(1, std::memory_order_acquire); spin++)
    {
@@ -110,14 +110,20 @@ void MemoryManager::Lock::wait()
       else
          std::this_thread::yield();
    }
+   // The queue is let go after the lock, so waking the next waiter is not part of the heap's work.
+   mQueueHeld = true;
 }
 
 inline void MemoryManager::Lock::leave()
 {
    if (--mDepth)
       return;
+   const bool queueHeld = mQueueHeld;
+   mQueueHeld = false;
    mOwner.store(nullptr, std::memory_order_relaxed);
    mHeld.store(0, std::memory_order_release);
+   if (queueHeld)
+      mQueue.unlock();
 }
 
 /// Holds the heap's lock for a scope.

@@ -107,10 +107,11 @@ private:
       Block* last;
    };
 
-   /// Re-entrant for the thread that holds it: a resize runs its allocation and free inside it,
-   /// and the out-of-memory alert may allocate while it is held. Taking a free lock is one atomic
+   /// Re-entrant for the thread that holds it: the out-of-memory alert may allocate while it is
+   /// held. Taking a free lock is one atomic
    /// exchange. The heap holds it for a few hundred instructions, so the first waiter spins on it
-   /// (yielding its time slice after a while); further waiters sleep in the queue behind it.
+   /// (yielding its time slice after a while); further waiters sleep in the queue behind it, and
+   /// the next one is woken only when the spinner, now the holder, lets the lock go.
    class Lock
    {
    public:
@@ -123,7 +124,8 @@ private:
       std::atomic<U32> mHeld{0};
       std::atomic<const void*> mOwner{nullptr}; // the holding thread's marker, null while free
       U32 mDepth = 0;                           // entries by the owner, written by it alone
-      std::mutex mQueue;                        // held by the waiter that spins
+      std::mutex mQueue;                        // held by the spinning waiter, then while it holds the lock
+      bool mQueueHeld = false;                  // the owner came through the queue
    };
    class Locked;
 
