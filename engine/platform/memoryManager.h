@@ -108,10 +108,10 @@ private:
    };
 
    /// Re-entrant for the thread that holds it: the out-of-memory alert may allocate while it is
-   /// held. Taking a free lock is one atomic
-   /// exchange. The heap holds it for a few hundred instructions, so the first waiter spins on it
-   /// (yielding its time slice after a while); further waiters sleep in the queue behind it, and
-   /// the next one is woken only when the spinner, now the holder, lets the lock go.
+   /// held. Taking a free lock is one atomic exchange. The heap holds it for a few hundred
+   /// instructions, so the first waiter spins on it (yielding its time slice after a while);
+   /// further waiters sleep in the queue behind it, and the next one is woken only when the
+   /// spinner, now the holder, lets the lock go.
    class Lock
    {
    public:
