@@ -1,6 +1,7 @@
 // Lookups of the script world: a global variable read through the variable table, a function
 // found through a namespace's cached lookup table (three levels of parents), and the cost of
 // printing a line with the log buffer and the log file off.
+#include "benchConsole.h"
 #include "console/console.h"
 #include "console/namespace.h"
 #include "console/variableDictionary.h"
@@ -11,22 +12,11 @@
 
 namespace
 {
-void setUp()
-{
-   static bool done = false;
-   if (done)
-      return;
-   done = true;
-   _StringTable::create();
-   Con::init();
-   Con::setBoolVariable("Con::logBufferEnabled", false);
-}
-
 S32 intFn(SimObject*, S32, const char**) { return 0; }
 
 void BM_GlobalVariableRead(benchmark::State& state)
 {
-   setUp();
+   startConsole();
    std::vector<StringTableEntry> names;
    for (int i = 0; i < 1000; i++)
    {
@@ -44,7 +34,7 @@ BENCHMARK(BM_GlobalVariableRead);
 
 void BM_NamespaceLookupThroughParents(benchmark::State& state)
 {
-   setUp();
+   startConsole();
    const char* levels[] = {"BenchBase", "BenchMiddle", "BenchLeaf"};
    std::vector<StringTableEntry> names;
    for (int level = 0; level < 3; level++)
@@ -70,7 +60,7 @@ BENCHMARK(BM_NamespaceLookupThroughParents);
 
 void BM_PrintLine(benchmark::State& state)
 {
-   setUp();
+   startConsole();
    for (auto _ : state)
       Con::printf("frame %d\tdone", 42);
 }

@@ -1,7 +1,6 @@
 // Glyph rasterising: one printable ASCII character after another through the platform font,
 // at a GUI size and a title size.
-#include "console/console.h"
-#include "core/stringTable.h"
+#include "benchConsole.h"
 #include "platform/platformFont.h"
 #include <benchmark/benchmark.h>
 
@@ -9,8 +8,7 @@ namespace
 {
 void rasteriseGlyphs(benchmark::State& state)
 {
-   _StringTable::create();
-   Con::init();
+   startConsole();
    PlatformFont* font = PlatformFont::createInstance("DejaVu Sans", U32(state.range(0)), 0);
    if (!font)
    {

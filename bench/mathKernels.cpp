@@ -33,18 +33,10 @@ void matrixMultiply(benchmark::State& state)
    state.SetItemsProcessed(state.iterations());
 }
 
-void matrixMultiplyThroughTable(benchmark::State& state)
+/// The multiply as callers make it: through the table slot, read at every call.
+void multiplyThroughTable(const MatrixF& a, const MatrixF& b, MatrixF& out)
 {
-   const std::vector<MatrixF> set = makeMatrices();
-   MatrixF out;
-   U32 i = 0;
-   for (auto _ : state)
-   {
-      mMatrixMultiply(set[i], set[(i + 1) % MatrixCount], out);
-      benchmark::DoNotOptimize(out);
-      i = (i + 1) % MatrixCount;
-   }
-   state.SetItemsProcessed(state.iterations());
+   mMatrixMultiply(a, b, out);
 }
 
 void pointBulkDot(benchmark::State& state)
@@ -64,7 +56,7 @@ void pointBulkDot(benchmark::State& state)
 
 BENCHMARK_TEMPLATE(matrixMultiply, MathKernelsC::mMatrixMultiply)->Name("MatrixMultiply/plain");
 BENCHMARK_TEMPLATE(matrixMultiply, MathKernelsSSE::mMatrixMultiply)->Name("MatrixMultiply/SSE");
-BENCHMARK(matrixMultiplyThroughTable)->Name("MatrixMultiply/table");
+BENCHMARK_TEMPLATE(matrixMultiply, multiplyThroughTable)->Name("MatrixMultiply/table");
 BENCHMARK(pointBulkDot)->Arg(1024);
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 // access with method calls. Each
 // program runs in the engine (compiled and run at once) and, in the same run, in "lua5.4"
 // as a child process; compare the times of a pair (Lua includes its ~1 ms start-up).
+#include "benchConsole.h"
 #include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/namespace.h"
@@ -16,18 +17,6 @@
 
 namespace
 {
-void setUp()
-{
-   static bool done = false;
-   if (done)
-      return;
-   done = true;
-   _StringTable::create();
-   Con::init();
-   Con::setBoolVariable("Con::logBufferEnabled", false);
-   Sim::init();
-}
-
 struct Program
 {
    const char* script;
@@ -60,7 +49,7 @@ const Program kObjects = {
 
 void runEngine(benchmark::State& state, const Program& program)
 {
-   setUp();
+   startSim();
    for (auto _ : state)
       benchmark::DoNotOptimize(Con::evaluate(program.script, false, "bench/script.cs"));
 }
@@ -98,7 +87,7 @@ static const char* strlenOf(SimObject*, S32, const char** argv)
 
 static void registerHelpers()
 {
-   setUp();
+   startSim();
    Namespace::global()->addCommand(StringTable->insert("strlenOf"), strlenOf, "", 2, 2);
 }
 

@@ -1,5 +1,6 @@
 // The simulation's hot paths: the event queue with many pending events (posting, cancelling,
 // running), finding objects by name and by id, and membership work on large sets.
+#include "benchConsole.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simObject.h"
@@ -17,18 +18,6 @@ class NullEvent : public SimEvent
 public:
    void process(SimObject*) override {}
 };
-
-/// A started console and Sim manager for the whole run.
-void startSim()
-{
-   static bool started = false;
-   if (started)
-      return;
-   started = true;
-   _StringTable::create();
-   Con::init();
-   Sim::init();
-}
 
 /// Pseudo-random delays, the same on every run.
 U32 delayFor(U32 i)

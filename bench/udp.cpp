@@ -1,7 +1,7 @@
 // UDP datagrams through the engine: a batch sent from a loopback peer, read by Net::process
 // into packet events and dispatched by the game object's event queue.
-#include "console/console.h"
-#include "core/stringTable.h"
+#include "benchConsole.h"
+#include "../tests/net/loopbackPort.h"
 #include "platform/gameInterface.h"
 #include "platform/platformNet.h"
 #include <arpa/inet.h>
@@ -27,24 +27,14 @@ public:
 /// Opens the engine's port on a port the system picks free; 0 when none could be opened.
 U16 openEnginePort()
 {
-   const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
-   sockaddr_in address = {};
-   address.sin_family = AF_INET;
-   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-   ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-   socklen_t size = sizeof(address);
-   getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-   ::close(probe);
-   const U16 port = ntohs(address.sin_port);
+   const U16 port = U16(freePort(SOCK_DGRAM));
    return Net::openPort(port) ? port : 0;
 }
 } // namespace
 
 static void BM_UdpDatagramsThroughEvents(benchmark::State& state)
 {
-   _StringTable::create();
-   Con::init();
-   Con::setBoolVariable("Con::logBufferEnabled", false);
+   startConsole();
    Net::init();
    CountingGame game;
    const U16 port = openEnginePort();

@@ -1,6 +1,7 @@
 // Inflating one large deflated member through ZipSubRStream against zlib alone on the same
 // bytes. The sub-stream feeds inflate 4096 bytes of input at a time through its inner stream;
 // target: within 1.2x of plain zlib with the whole input in memory.
+#include "../tests/core/zipFixture.h"
 #include "core/memStream.h"
 #include "core/zipSubStream.h"
 #include <benchmark/benchmark.h>
@@ -13,37 +14,9 @@ namespace
 const size_t MemberSize = 16 * 1024 * 1024;
 const U32 ReadSize = 64 * 1024;
 
-/// Text-like bytes with some noise, compressing to roughly a third.
-std::string makeMember()
-{
-   std::string s(MemberSize, '\0');
-   U32 x = 7;
-   for (size_t i = 0; i < s.size(); i++)
-   {
-      x = x * 1664525u + 1013904223u;
-      s[i] = (x >> 28) < 13 ? char('a' + (i * 7 + (x >> 29)) % 26) : char(x >> 20);
-   }
-   return s;
-}
-
-std::string deflateRaw(const std::string& data)
-{
-   z_stream z = {};
-   deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-   std::string out(deflateBound(&z, data.size()), '\0');
-   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-   z.avail_in = uInt(data.size());
-   z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-   z.avail_out = uInt(out.size());
-   deflate(&z, Z_FINISH);
-   out.resize(z.total_out);
-   deflateEnd(&z);
-   return out;
-}
-
 const std::string& compressedMember()
 {
-   static const std::string bytes = deflateRaw(makeMember());
+   static const std::string bytes = ZipFixture::deflateRaw(ZipFixture::sampleBytes(MemberSize, 7));
    return bytes;
 }
 

@@ -64,6 +64,13 @@ U32 AbstractPolyList::appendTransformedPlane(const PlaneF& plane, Vector<PlaneF>
    return planes.size() - 1;
 }
 
+U32 AbstractPolyList::appendTransformedPoint(const Point3F& p, Vector<Point3F>& points) const
+{
+   points.increment();
+   transformPoint(p, &points.last());
+   return points.size() - 1;
+}
+
 void AbstractPolyList::addBox(const Box3F& box)
 {
    const Point3F e = box.max - box.min;

@@ -18,6 +18,20 @@
 
 class SceneObject;
 
+/// Declares, inside a kind of list, the pure slots below that every kind implements, so that
+/// the kinds share one list of them.
+#define DECLARE_POLY_LIST_SLOTS                                                                    \
+   bool isEmpty() const override;                                                                 \
+   U32 addPoint(const Point3F& p) override;                                                       \
+   U32 addPlane(const PlaneF& plane) override;                                                    \
+   void begin(U32 material, U32 surfaceId) override;                                              \
+   void planeByIndex(U32 index) override;                                                         \
+   void planeFromPlane(const PlaneF& plane) override;                                             \
+   void planeFromPoints(U32 i1, U32 i2, U32 i3) override;                                         \
+   void vertex(U32 index) override;                                                               \
+   void end() override;                                                                           \
+   const PlaneF& getIndexedPlane(U32 index) override
+
 class AbstractPolyList
 {
 public:
@@ -64,6 +78,34 @@ protected:
    /// addPlane of the kinds that keep their planes in list space: appends the transformed
    /// plane and answers its index.
    U32 appendTransformedPlane(const PlaneF& plane, Vector<PlaneF>& planes) const;
+   /// addPoint of the kinds that keep plain list-space points: appends the transformed point
+   /// and answers its index.
+   U32 appendTransformedPoint(const Point3F& p, Vector<Point3F>& points) const;
+
+   /// begin() of the kinds that keep polygons as index ranges: appends a polygon of the
+   /// current object whose vertices will start at the end of indices, with none yet. The
+   /// kind fills its own further words.
+   template <class Poly>
+   Poly& appendPoly(Vector<Poly>& polys, const Vector<U32>& indices, U32 material, U32 surfaceId) const
+   {
+      polys.increment();
+      Poly& poly = polys.last();
+      poly.object = mCurrObject;
+      poly.material = material;
+      poly.vertexStart = indices.size();
+      poly.vertexCount = 0;
+      poly.surfaceId = surfaceId;
+      return poly;
+   }
+
+   /// end() of the kinds that keep polygons whole: the last polygon takes every index given
+   /// since its begin().
+   template <class Poly>
+   static void closePoly(Vector<Poly>& polys, const Vector<U32>& indices)
+   {
+      Poly& poly = polys.last();
+      poly.vertexCount = indices.size() - poly.vertexStart;
+   }
 
    SceneObject* mCurrObject = nullptr;
    MatrixF mBaseMatrix;           // world space to list space

@@ -147,3 +147,13 @@ void BoxConvex::getPolyList(AbstractPolyList* list)
       list->end();
    }
 }
+
+OrthoBoxConvex::OrthoBoxConvex() : mOrthoMatrix(true)
+{
+}
+
+const MatrixF& OrthoBoxConvex::getTransform() const
+{
+   mOrthoMatrix.setPosition(BoxConvex::getTransform().getPosition());
+   return mOrthoMatrix;
+}

@@ -1,7 +1,8 @@
 // BoxConvex: an object-space box (centre and half size) as a collision convex of type 1.
 // Corner k (0..7) is centre + (±half.x, ±half.y, ±half.z), bit 0 of k choosing +x, bit 1 +y and
 // bit 2 +z; the face and neighbour tables below are in those corner numbers. The owner's
-// transform and scale place it in the world.
+// transform and scale place it in the world. OrthoBoxConvex takes only the owner's position,
+// so its box keeps the world's axes however the owner turns.
 #pragma once
 
 #include "collision/convex.h"
@@ -26,4 +27,16 @@ public:
 
 private:
    void emitFace(S32 face, const MatrixF& m, ConvexFeature* feature) const;
+};
+
+class OrthoBoxConvex : public BoxConvex
+{
+public:
+   OrthoBoxConvex();
+
+   /// The identity with the owner's translation.
+   const MatrixF& getTransform() const override;
+
+private:
+   mutable MatrixF mOrthoMatrix; // refreshed from the owner on every read
 };

@@ -50,13 +50,7 @@ U32 ClippedPolyList::addPlane(const PlaneF& plane)
 
 void ClippedPolyList::begin(U32 material, U32 surfaceId)
 {
-   mPolyList.increment();
-   Poly& poly = mPolyList.last();
-   poly.object = mCurrObject;
-   poly.material = material;
-   poly.vertexStart = mIndexList.size();
-   poly.vertexCount = 0;
-   poly.surfaceId = surfaceId;
+   Poly& poly = appendPoly(mPolyList, mIndexList, material, surfaceId);
    poly.occluder = markOccluders ? 1 : 0;
 }
 

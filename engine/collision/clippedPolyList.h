@@ -10,6 +10,7 @@
 #pragma once
 
 #include "collision/abstractPolyList.h"
+#include "collision/concretePolyList.h"
 #include "core/vector.h"
 
 class ClippedPolyList : public AbstractPolyList
@@ -26,14 +27,9 @@ public:
       U32 mask;      // bit i: strictly in front of clip plane i
    };
 
-   struct Poly
+   /// A kept polygon: the words of a concrete list's polygon, then the occluder flag.
+   struct Poly : ConcretePolyList::Poly
    {
-      PlaneF plane; // list space
-      SceneObject* object;
-      U32 material;
-      U32 vertexStart; // first entry in the index list
-      U32 vertexCount;
-      U32 surfaceId;
       U32 occluder; // markOccluders at begin(), 1 or 0
    };
 
@@ -50,20 +46,15 @@ public:
 
    ClippedPolyList();
 
-   bool isEmpty() const override;
-   U32 addPoint(const Point3F& p) override;
-   U32 addPlane(const PlaneF& plane) override;
-   void begin(U32 material, U32 surfaceId) override;
-   void planeByIndex(U32 index) override;
-   void planeFromPlane(const PlaneF& plane) override;
-   void planeFromPoints(U32 i1, U32 i2, U32 i3) override;
-   void vertex(U32 index) override;
-   void end() override;
-   const PlaneF& getIndexedPlane(U32 index) override;
+   DECLARE_POLY_LIST_SLOTS;
 
    /// Empties the polygons, vertices, indices and added planes; the clip planes and the facing
    /// normal stay.
    void clear();
+
+   /// Debug drawing (needs a GL context): the kept polygons filled in translucent red, then
+   /// outlined in grey. Leaves blending and face culling off.
+   void render() const;
 
    // ---- Shared by every clipping list -------------------------------------------------------
 
@@ -91,4 +82,9 @@ public:
    Vector<PlaneF> mPolyPlaneList; // planes given through addPlane
    Vector<PlaneF> mPlaneList;     // clip planes, list space
    Point3F mNormal;               // facing filter; polygons whose normal has a positive dot with it are dropped
+
+protected:
+   /// Draws one polygon's index range from the vertex array bound by the render functions;
+   /// mode is a GL primitive.
+   void drawPoly(U32 mode, const Poly& poly) const;
 };

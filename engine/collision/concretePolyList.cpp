@@ -12,10 +12,7 @@ bool ConcretePolyList::isEmpty() const
 
 U32 ConcretePolyList::addPoint(const Point3F& p)
 {
-   Point3F xformed;
-   transformPoint(p, &xformed);
-   mVertexList.push_back(xformed);
-   return mVertexList.size() - 1;
+   return appendTransformedPoint(p, mVertexList);
 }
 
 U32 ConcretePolyList::addPlane(const PlaneF& plane)
@@ -25,13 +22,7 @@ U32 ConcretePolyList::addPlane(const PlaneF& plane)
 
 void ConcretePolyList::begin(U32 material, U32 surfaceId)
 {
-   mPolyList.increment();
-   Poly& poly = mPolyList.last();
-   poly.object = mCurrObject;
-   poly.material = material;
-   poly.vertexStart = mIndexList.size();
-   poly.vertexCount = 0;
-   poly.surfaceId = surfaceId;
+   appendPoly(mPolyList, mIndexList, material, surfaceId);
 }
 
 void ConcretePolyList::planeByIndex(U32 index)
@@ -56,8 +47,7 @@ void ConcretePolyList::vertex(U32 index)
 
 void ConcretePolyList::end()
 {
-   Poly& poly = mPolyList.last();
-   poly.vertexCount = mIndexList.size() - poly.vertexStart;
+   closePoly(mPolyList, mIndexList);
 }
 
 const PlaneF& ConcretePolyList::getIndexedPlane(U32 index)

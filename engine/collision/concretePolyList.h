@@ -21,17 +21,8 @@ public:
 
    ConcretePolyList();
 
-   /// Always false: a concrete list never claims to be empty.
-   bool isEmpty() const override;
-   U32 addPoint(const Point3F& p) override;
-   U32 addPlane(const PlaneF& plane) override;
-   void begin(U32 material, U32 surfaceId) override;
-   void planeByIndex(U32 index) override;
-   void planeFromPlane(const PlaneF& plane) override;
-   void planeFromPoints(U32 i1, U32 i2, U32 i3) override;
-   void vertex(U32 index) override;
-   void end() override;
-   const PlaneF& getIndexedPlane(U32 index) override;
+   // isEmpty is always false: a concrete list never claims to be empty.
+   DECLARE_POLY_LIST_SLOTS;
 
    void clear();
 

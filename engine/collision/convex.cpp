@@ -3,6 +3,9 @@
 #include "collision/abstractPolyList.h"
 #include "collision/gjk.h"
 #include "core/dataChunker.h"
+#include "math/mathKernels.h"
+#include "sim/container.h"
+#include "sim/sceneObject.h"
 
 namespace
 {
@@ -258,6 +261,30 @@ Convex::~Convex()
    unlinkFromList();
 }
 
+const MatrixF& Convex::getTransform() const
+{
+   return mObject->getTransform();
+}
+
+const Point3F& Convex::getScale() const
+{
+   return mObject->getScale();
+}
+
+Box3F Convex::getBoundingBoxTransformed(const MatrixF& m, const Point3F& scale) const
+{
+   Box3F box = mObject->getObjBox();
+   box.min.convolve(scale);
+   box.max.convolve(scale);
+   mMatrixMulBox(m, box.min, box.max);
+   return box;
+}
+
+Box3F Convex::getBoundingBox() const
+{
+   return mObject->getWorldBox();
+}
+
 Point3F Convex::support(const Point3F&) const
 {
    return Point3F(0.0f, 0.0f, 0.0f);
@@ -311,6 +338,51 @@ void Convex::addToWorkingList(Convex* c)
    node->convex = c;
    node->linkWorkingAfter(&mWorking);
    node->linkReferenceAfter(&c->mReference);
+}
+
+Convex* Convex::findInWorkingList(const SceneObject* object, S32 type) const
+{
+   for (const CollisionWorkingList* node = mWorking.workingLink.next; node != &mWorking;
+        node = node->workingLink.next)
+   {
+      if (node->convex->mObject == object && node->convex->mType == type)
+         return node->convex;
+   }
+   return nullptr;
+}
+
+namespace
+{
+void collectObject(SceneObject* object, void* data)
+{
+   static_cast<Vector<SceneObject*>*>(data)->push_back(object);
+}
+} // namespace
+
+void Convex::updateWorkingList(const Box3F& box, U32 typeMask)
+{
+   sTag++;
+
+   for (CollisionWorkingList* node = mWorking.workingLink.next; node != &mWorking;)
+   {
+      CollisionWorkingList* next = node->workingLink.next;
+      Convex* c = node->convex;
+      c->mTag = sTag;
+      const SceneObject* owner = c->mObject;
+      if (!box.isOverlapped(c->getBoundingBox()) || (owner && owner->getCollisionDisableCount() != 0))
+         node->free();
+      node = next;
+   }
+
+   Container* container = mObject ? mObject->getContainer() : nullptr;
+   if (!container)
+      return;
+
+   // Collected first: building convexes must not run inside the container's search.
+   Vector<SceneObject*> found;
+   container->findObjectsInBox(box, typeMask, collectObject, &found);
+   for (U32 i = 0; i < found.size(); i++)
+      found[i]->buildConvex(box, this);
 }
 
 Convex* Convex::otherOf(const CollisionState* state) const

@@ -11,8 +11,8 @@
 // process-wide sequence tag marks the convexes seen in the current list walk in place of a
 // visited set.
 //
-// The transform, scale and boxes of a convex belong to the world object that owns it; the
-// defaults that read them come with the scene objects, so every convex kind overrides them.
+// The transform, scale and boxes of a convex are read from the world object that owns it; every
+// convex in a list or a working list has an owner (only list heads have none).
 #pragma once
 
 #include "collision/collision.h"
@@ -122,12 +122,12 @@ public:
    Convex& operator=(const Convex&) = delete;
 
    /// The owning object's object-to-world matrix.
-   virtual const MatrixF& getTransform() const = 0;
-   virtual const Point3F& getScale() const = 0;
+   virtual const MatrixF& getTransform() const;
+   virtual const Point3F& getScale() const;
    /// The owning object's object-space box, scaled, then carried by m through the box kernel.
-   virtual Box3F getBoundingBoxTransformed(const MatrixF& m, const Point3F& scale) const = 0;
+   virtual Box3F getBoundingBoxTransformed(const MatrixF& m, const Point3F& scale) const;
    /// The owning object's world box.
-   virtual Box3F getBoundingBox() const = 0;
+   virtual Box3F getBoundingBox() const;
    /// The object-space point furthest along the object-space direction v.
    virtual Point3F support(const Point3F& v) const;
    /// The features facing the object-space direction v, placed by m.
@@ -148,6 +148,13 @@ public:
 
    /// Names c first in this working list and first in c's reference ring.
    void addToWorkingList(Convex* c);
+   /// The convex of the given object and type that this working list already names, else null;
+   /// for buildConvex implementations, which add each of their convexes once.
+   Convex* findInWorkingList(const SceneObject* object, S32 type) const;
+   /// Drops the entries whose world box no longer overlaps box (touching counts) or whose
+   /// object has collisions disabled, then lets every object of the owner's container that
+   /// matches typeMask and overlaps box add its convexes in the box.
+   void updateWorkingList(const Box3F& box, U32 typeMask);
    /// Creates pair states for working convexes near the box of this convex under mat and scale
    /// (grown by 1, swept by the displacement when given) and deletes states whose other convex
    /// left it.
@@ -163,6 +170,7 @@ public:
    bool isReferenced() const { return mReference.referenceLink.next != &mReference; }
 
    SceneObject* getObject() const { return mObject; }
+   void setObject(SceneObject* object) { mObject = object; }
    S32 getType() const { return mType; }
 
    /// a2w = mat with its columns scaled; w2a = diag(1 / scale) times the rigid inverse of mat.

@@ -68,6 +68,11 @@ public:
    /// The segment (world space) against the brush: the entry fraction, the entry face's
    /// brush-space normal and its material. A segment starting inside does not hit.
    bool castRay(const Point3F& start, const Point3F& end, RayInfo* info);
+   /// Debug drawing (needs a GL context) of a face as a fan of triangles with its texture
+   /// coordinates on unit 0; with secondTexture, each triangle also binds its second-texture
+   /// record's texture on unit 1 and gets that record's coordinates. False for a face out of
+   /// range (with a console error) or with fewer than 3 points.
+   bool debugRenderFace(U32 face, bool secondTexture) const;
 
    /// Orders a face's points clockwise as seen from the side its normal points to, so that the
    /// plane through the first three has the face's outward normal.

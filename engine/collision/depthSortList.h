@@ -46,6 +46,16 @@ public:
    void depthPartition(const Point3F* sourceVerts, U32 numVerts, Vector<Poly>& partition,
                        Vector<Point3F>& partitionVerts);
 
+   /// Debug drawing (needs a GL context): the polygons in sort order, in world space, and the
+   /// sort box. Only the sort position "$only" names when that is 0 or more. The GL matrix
+   /// and depth state are restored; blending and face culling are left off.
+   void render() const;
+   /// The box of the given half size around centre as six line loops, a colour per corner.
+   static void renderBox(const Point3F& halfExtent, const Point3F& centre);
+
+   /// Whether render writes depth; off unless the collision debug test turns it on.
+   static bool debugDepthWrite;
+
    Vector<Extents> mExtentsList; // one per polygon, indexed like mPolyList
    Vector<U32> mSortOrder;       // polygon indices, front first
    Point3F mHalfExtent;              // half the box size

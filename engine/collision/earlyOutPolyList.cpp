@@ -32,13 +32,7 @@ void EarlyOutPolyList::begin(U32 material, U32 surfaceId)
 {
    if (mFound)
       return;
-   mPolyList.increment();
-   ConcretePolyList::Poly& poly = mPolyList.last();
-   poly.object = mCurrObject;
-   poly.material = material;
-   poly.vertexStart = mIndexList.size();
-   poly.vertexCount = 0;
-   poly.surfaceId = surfaceId;
+   appendPoly(mPolyList, mIndexList, material, surfaceId);
 }
 
 void EarlyOutPolyList::planeByIndex(U32 index)

@@ -12,18 +12,9 @@ class EarlyOutPolyList : public AbstractPolyList
 public:
    EarlyOutPolyList();
 
-   bool isEmpty() const override;
-   /// Answers 0 and stores nothing once content was found.
-   U32 addPoint(const Point3F& p) override;
-   /// Always stores, found or not.
-   U32 addPlane(const PlaneF& plane) override;
-   void begin(U32 material, U32 surfaceId) override;
-   void planeByIndex(U32 index) override;
-   void planeFromPlane(const PlaneF& plane) override;
-   void planeFromPoints(U32 i1, U32 i2, U32 i3) override;
-   void vertex(U32 index) override;
-   void end() override;
-   const PlaneF& getIndexedPlane(U32 index) override;
+   // Once content was found, addPoint answers 0 and stores nothing, and begin, the plane
+   // calls, vertex and end do nothing; addPlane always stores.
+   DECLARE_POLY_LIST_SLOTS;
 
    /// Empties the polygons, vertices, indices and added planes and forgets what was found; the
    /// clip planes and the facing normal stay.

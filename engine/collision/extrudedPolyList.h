@@ -40,18 +40,9 @@ public:
 
    ExtrudedPolyList();
 
-   /// True while the attached list holds no contact; a list must be attached.
-   bool isEmpty() const override;
-   U32 addPoint(const Point3F& p) override;
-   U32 addPlane(const PlaneF& plane) override;
-   void begin(U32 material, U32 surfaceId) override;
-   void planeByIndex(U32 index) override;
-   void planeFromPlane(const PlaneF& plane) override;
-   void planeFromPoints(U32 i1, U32 i2, U32 i3) override;
-   void vertex(U32 index) override;
-   /// Tests the polygon against the sweep and records it when it is among the earliest.
-   void end() override;
-   const PlaneF& getIndexedPlane(U32 index) override;
+   // isEmpty is true while the attached list holds no contact (a list must be attached); end
+   // tests the polygon against the sweep and records it when it is among the earliest.
+   DECLARE_POLY_LIST_SLOTS;
 
    /// Builds the sweep of ph along vector. A polyhedron that would need more than 32 bounding
    /// planes is refused with a console error and leaves no face active.
@@ -62,6 +53,9 @@ public:
    void setCollisionList(CollisionList* list);
    /// Clamps the time of a list that holds a contact to [0, 1].
    void adjustCollisionTime();
+   /// Debug drawing (needs a GL context): each contact of the attached list as a yellow line
+   /// from its point along its normal.
+   void render() const;
 
    Vector<ClippedPolyList::Vertex> mVertexList; // every vertex added since extrude
    Vector<U32> mIndexList;                      // the current polygon's indices only

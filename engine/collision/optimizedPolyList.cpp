@@ -63,15 +63,9 @@ U32 OptimizedPolyList::addPlane(const PlaneF& plane)
 
 void OptimizedPolyList::begin(U32 material, U32 surfaceId)
 {
-   Poly poly;
+   Poly& poly = appendPoly(mPolyList, mIndexList, material, surfaceId);
    poly.plane = -1;
-   poly.object = mCurrObject;
-   poly.material = S32(material);
-   poly.vertexStart = mIndexList.size();
-   poly.vertexCount = 0;
-   poly.surfaceId = surfaceId;
    poly.texGenStart = -1;
-   mPolyList.push_back(poly);
 }
 
 void OptimizedPolyList::planeByIndex(U32 index)
@@ -97,8 +91,7 @@ void OptimizedPolyList::vertex(U32 index)
 
 void OptimizedPolyList::end()
 {
-   Poly& poly = mPolyList.last();
-   poly.vertexCount = mIndexList.size() - poly.vertexStart;
+   closePoly(mPolyList, mIndexList);
 }
 
 const PlaneF& OptimizedPolyList::getIndexedPlane(U32 index)

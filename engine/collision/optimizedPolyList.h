@@ -51,18 +51,9 @@ public:
 
    OptimizedPolyList();
 
-   bool isEmpty() const override;
-   U32 addPoint(const Point3F& p) override;
-   U32 addPlane(const PlaneF& plane) override;
-   void begin(U32 material, U32 surfaceId) override;
-   void planeByIndex(U32 index) override;
-   void planeFromPlane(const PlaneF& plane) override;
-   /// The plane through three stored points, which are already in list space: it is welded
-   /// as it is, without a second trip through the plane transform.
-   void planeFromPoints(U32 i1, U32 i2, U32 i3) override;
-   void vertex(U32 index) override;
-   void end() override;
-   const PlaneF& getIndexedPlane(U32 index) override;
+   // planeFromPoints welds the plane through three stored points as it is: they are already
+   // in list space, so it takes no second trip through the plane transform.
+   DECLARE_POLY_LIST_SLOTS;
 
    /// Index of the first stored point within 0.01 of p on every axis (p in list space),
    /// storing p when there is none.

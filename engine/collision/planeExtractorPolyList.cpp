@@ -19,18 +19,12 @@ bool PlaneExtractorPolyList::isEmpty() const
 
 U32 PlaneExtractorPolyList::addPoint(const Point3F& p)
 {
-   Point3F listPoint;
-   transformPoint(p, &listPoint);
-   mVertexList.push_back(listPoint);
-   return mVertexList.size() - 1;
+   return appendTransformedPoint(p, mVertexList);
 }
 
 U32 PlaneExtractorPolyList::addPlane(const PlaneF& plane)
 {
-   PlaneF listPlane;
-   transformPlane(plane, &listPlane);
-   mPolyPlaneList.push_back(listPlane);
-   return mPolyPlaneList.size() - 1;
+   return appendTransformedPlane(plane, mPolyPlaneList);
 }
 
 void PlaneExtractorPolyList::begin(U32, U32)

@@ -18,19 +18,10 @@ public:
    /// The list that receives the planes; set before any polygon is emitted.
    void setPlaneList(Vector<PlaneF>* planeList) { mPlaneList = planeList; }
 
-   /// Always true: the list holds no polygons whatever it has received.
-   bool isEmpty() const override;
-   U32 addPoint(const Point3F& p) override;
-   U32 addPlane(const PlaneF& plane) override;
-   /// Appends a plane to the caller's list; the plane call that follows sets it.
-   void begin(U32 material, U32 surfaceId) override;
-   void planeByIndex(U32 index) override;
-   void planeFromPlane(const PlaneF& plane) override;
-   void planeFromPoints(U32 i1, U32 i2, U32 i3) override;
-   void vertex(U32 index) override;
-   /// Removes the caller's last plane when it duplicates an earlier one.
-   void end() override;
-   const PlaneF& getIndexedPlane(U32 index) override;
+   // isEmpty is always true: the list holds no polygons whatever it has received. begin
+   // appends a plane to the caller's list, which the plane call that follows sets; end removes
+   // it again when it duplicates an earlier one.
+   DECLARE_POLY_LIST_SLOTS;
 
    Vector<Point3F> mVertexList;   // list space
    Vector<PlaneF> mPolyPlaneList; // planes added through addPlane, list space

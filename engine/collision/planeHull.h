@@ -70,6 +70,9 @@ public:
    /// Appends the vertex where the line a-b crosses the plane; false, appending nothing, when
    /// the line is parallel to it.
    bool addSegmentPlaneIntersection(const PlaneF& plane, const Point3F& a, const Point3F& b);
+   /// Debug drawing (needs a GL context): every cell's edges as lines, the starting box grey,
+   /// the cells white.
+   void render() const;
 
    S32 mSplitCount;
    Vector<Edge> mEdgeList;

@@ -8,59 +8,48 @@
 
 class ColorI;
 
-class ColorF
+/// What the two colour records share: four channels of type T, alpha FullAlpha (opaque) unless
+/// given. Color is the record built on it.
+template <class Color, class T, int FullAlpha>
+class ColorBase
 {
 public:
-   F32 red = 0.0f;
-   F32 green = 0.0f;
-   F32 blue = 0.0f;
-   F32 alpha = 1.0f;
+   T red = T(0);
+   T green = T(0);
+   T blue = T(0);
+   T alpha = T(FullAlpha);
 
-   ColorF() {}
-   ColorF(F32 r, F32 g, F32 b, F32 a = 1.0f) : red(r), green(g), blue(b), alpha(a) {}
+   ColorBase() {}
+   ColorBase(T r, T g, T b, T a = T(FullAlpha)) : red(r), green(g), blue(b), alpha(a) {}
 
-   void set(F32 r, F32 g, F32 b, F32 a = 1.0f)
+   void set(T r, T g, T b, T a = T(FullAlpha))
    {
       red = r;
       green = g;
       blue = b;
       alpha = a;
    }
+
+   bool operator==(const Color& c) const
+   {
+      return red == c.red && green == c.green && blue == c.blue && alpha == c.alpha;
+   }
+   bool operator!=(const Color& c) const { return !(*this == c); }
+};
+
+class ColorF : public ColorBase<ColorF, F32, 1>
+{
+public:
+   using ColorBase::ColorBase;
    /// Each channel limited to [0, 1].
    void clamp();
    ColorI toColorI() const;
-
-   bool operator==(const ColorF& c) const
-   {
-      return red == c.red && green == c.green && blue == c.blue && alpha == c.alpha;
-   }
-   bool operator!=(const ColorF& c) const { return !(*this == c); }
 };
 
-class ColorI
+class ColorI : public ColorBase<ColorI, U8, 255>
 {
 public:
-   U8 red = 0;
-   U8 green = 0;
-   U8 blue = 0;
-   U8 alpha = 255;
-
-   ColorI() {}
-   ColorI(U8 r, U8 g, U8 b, U8 a = 255) : red(r), green(g), blue(b), alpha(a) {}
-
-   void set(U8 r, U8 g, U8 b, U8 a = 255)
-   {
-      red = r;
-      green = g;
-      blue = b;
-      alpha = a;
-   }
+   using ColorBase::ColorBase;
    /// Each channel x 1/255.
    ColorF toColorF() const;
-
-   bool operator==(const ColorI& c) const
-   {
-      return red == c.red && green == c.green && blue == c.blue && alpha == c.alpha;
-   }
-   bool operator!=(const ColorI& c) const { return !(*this == c); }
 };

@@ -223,6 +223,33 @@ ResourceCreateFunction _ResourceManager::getCreateFunction(const char* fileName)
 // ---------------------------------------------------------------------------------------------
 // Lists
 
+namespace
+{
+// An entry sits in two lists at once, each threaded through its own pair of links: Prev and
+// Next name the pair. A head entry has no Prev.
+using Link = ResourceObject* ResourceObject::*;
+
+template <Link Prev, Link Next> void pushFront(ResourceObject*& head, ResourceObject* entry)
+{
+   entry->*Prev = nullptr;
+   entry->*Next = head;
+   if (head)
+      head->*Prev = entry;
+   head = entry;
+}
+
+template <Link Prev, Link Next> void unlinkFrom(ResourceObject*& head, ResourceObject* entry)
+{
+   if (entry->*Prev)
+      (entry->*Prev)->*Next = entry->*Next;
+   else if (head == entry)
+      head = entry->*Next;
+   if (entry->*Next)
+      (entry->*Next)->*Prev = entry->*Prev;
+   entry->*Prev = entry->*Next = nullptr;
+}
+} // namespace
+
 bool _ResourceManager::isInUnlockedList(const ResourceObject* entry) const
 {
    return entry->prevUnlocked || mUnlockedList == entry;
@@ -230,46 +257,24 @@ bool _ResourceManager::isInUnlockedList(const ResourceObject* entry) const
 
 void _ResourceManager::linkUnlocked(ResourceObject* entry)
 {
-   if (isInUnlockedList(entry))
-      return;
-   entry->prevUnlocked = nullptr;
-   entry->nextUnlocked = mUnlockedList;
-   if (mUnlockedList)
-      mUnlockedList->prevUnlocked = entry;
-   mUnlockedList = entry;
+   if (!isInUnlockedList(entry))
+      pushFront<&ResourceObject::prevUnlocked, &ResourceObject::nextUnlocked>(mUnlockedList, entry);
 }
 
 void _ResourceManager::unlinkUnlocked(ResourceObject* entry)
 {
-   if (!isInUnlockedList(entry))
-      return;
-   if (entry->prevUnlocked)
-      entry->prevUnlocked->nextUnlocked = entry->nextUnlocked;
-   else
-      mUnlockedList = entry->nextUnlocked;
-   if (entry->nextUnlocked)
-      entry->nextUnlocked->prevUnlocked = entry->prevUnlocked;
-   entry->prevUnlocked = entry->nextUnlocked = nullptr;
+   if (isInUnlockedList(entry))
+      unlinkFrom<&ResourceObject::prevUnlocked, &ResourceObject::nextUnlocked>(mUnlockedList, entry);
 }
 
 void _ResourceManager::linkResource(ResourceObject* entry)
 {
-   entry->prevResource = nullptr;
-   entry->nextResource = mResourceList;
-   if (mResourceList)
-      mResourceList->prevResource = entry;
-   mResourceList = entry;
+   pushFront<&ResourceObject::prevResource, &ResourceObject::nextResource>(mResourceList, entry);
 }
 
 void _ResourceManager::unlinkResource(ResourceObject* entry)
 {
-   if (entry->prevResource)
-      entry->prevResource->nextResource = entry->nextResource;
-   else if (mResourceList == entry)
-      mResourceList = entry->nextResource;
-   if (entry->nextResource)
-      entry->nextResource->prevResource = entry->prevResource;
-   entry->prevResource = entry->nextResource = nullptr;
+   unlinkFrom<&ResourceObject::prevResource, &ResourceObject::nextResource>(mResourceList, entry);
 }
 
 // ---------------------------------------------------------------------------------------------

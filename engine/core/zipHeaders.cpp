@@ -40,6 +40,38 @@ bool readFixed(Stream& stream, U32 signature, U8* fixed, U32 size)
    return readExact(stream, size, fixed) && getU32(fixed) == signature;
 }
 
+/// Reads the fields both member records share, 26 bytes from `p`; returns the name length
+/// stored among them.
+U16 getMemberFields(const U8* p, Zip::MemberFields& m)
+{
+   m.versionNeeded = getU16(p);
+   m.flags = getU16(p + 2);
+   m.method = getU16(p + 4);
+   m.modTime = getU16(p + 6);
+   m.modDate = getU16(p + 8);
+   m.crc = getU32(p + 10);
+   m.compressedSize = getU32(p + 14);
+   m.uncompressedSize = getU32(p + 18);
+   m.extraLength = getU16(p + 24);
+   return getU16(p + 22);
+}
+
+/// Writes the fields both member records share, 26 bytes at `p`. The extra field length is
+/// written as 0: a record is written without its extra field.
+void putMemberFields(U8* p, const Zip::MemberFields& m, U16 nameLength)
+{
+   putU16(p, m.versionNeeded);
+   putU16(p + 2, m.flags);
+   putU16(p + 4, m.method);
+   putU16(p + 6, m.modTime);
+   putU16(p + 8, m.modDate);
+   putU32(p + 10, m.crc);
+   putU32(p + 14, m.compressedSize);
+   putU32(p + 18, m.uncompressedSize);
+   putU16(p + 22, nameLength);
+   putU16(p + 24, 0);
+}
+
 /// Puts the stream back at the record's start and reports failure.
 bool fail(Stream& stream, U32 start)
 {
@@ -56,16 +88,7 @@ bool LocalFileHeader::read(Stream& stream)
    U8 fixed[FixedSize];
    if (!readFixed(stream, Signature, fixed, FixedSize))
       return fail(stream, start);
-   versionNeeded = getU16(fixed + 4);
-   flags = getU16(fixed + 6);
-   method = getU16(fixed + 8);
-   modTime = getU16(fixed + 10);
-   modDate = getU16(fixed + 12);
-   crc = getU32(fixed + 14);
-   compressedSize = getU32(fixed + 18);
-   uncompressedSize = getU32(fixed + 22);
-   const U16 nameLength = getU16(fixed + 26);
-   extraLength = getU16(fixed + 28);
+   const U16 nameLength = getMemberFields(fixed + 4, *this);
    if (nameLength > MaxLocalNameLength || !readExact(stream, nameLength, name) || !skip(stream, extraLength))
       return fail(stream, start);
    name[nameLength] = 0;
@@ -77,16 +100,7 @@ bool LocalFileHeader::write(Stream& stream) const
    const U32 nameLength = U32(Platform::strlen(name));
    U8 fixed[FixedSize];
    putU32(fixed, Signature);
-   putU16(fixed + 4, versionNeeded);
-   putU16(fixed + 6, flags);
-   putU16(fixed + 8, method);
-   putU16(fixed + 10, modTime);
-   putU16(fixed + 12, modDate);
-   putU32(fixed + 14, crc);
-   putU32(fixed + 18, compressedSize);
-   putU32(fixed + 22, uncompressedSize);
-   putU16(fixed + 26, U16(nameLength));
-   putU16(fixed + 28, 0);
+   putMemberFields(fixed + 4, *this, U16(nameLength));
    return stream.write(FixedSize, fixed) && stream.write(nameLength, name);
 }
 
@@ -97,16 +111,7 @@ bool CentralDirEntry::read(Stream& stream)
    if (!readFixed(stream, Signature, fixed, FixedSize))
       return fail(stream, start);
    versionMadeBy = getU16(fixed + 4);
-   versionNeeded = getU16(fixed + 6);
-   flags = getU16(fixed + 8);
-   method = getU16(fixed + 10);
-   modTime = getU16(fixed + 12);
-   modDate = getU16(fixed + 14);
-   crc = getU32(fixed + 16);
-   compressedSize = getU32(fixed + 20);
-   uncompressedSize = getU32(fixed + 24);
-   const U16 nameLength = getU16(fixed + 28);
-   extraLength = getU16(fixed + 30);
+   const U16 nameLength = getMemberFields(fixed + 6, *this);
    commentLength = getU16(fixed + 32);
    diskStart = getU16(fixed + 34);
    internalAttributes = getU16(fixed + 36);
@@ -137,16 +142,7 @@ bool CentralDirEntry::write(Stream& stream) const
    U8 fixed[FixedSize];
    putU32(fixed, Signature);
    putU16(fixed + 4, versionMadeBy);
-   putU16(fixed + 6, versionNeeded);
-   putU16(fixed + 8, flags);
-   putU16(fixed + 10, method);
-   putU16(fixed + 12, modTime);
-   putU16(fixed + 14, modDate);
-   putU32(fixed + 16, crc);
-   putU32(fixed + 20, compressedSize);
-   putU32(fixed + 24, uncompressedSize);
-   putU16(fixed + 28, U16(nameLength));
-   putU16(fixed + 30, 0);
+   putMemberFields(fixed + 6, *this, U16(nameLength));
    putU16(fixed + 32, 0);
    putU16(fixed + 34, diskStart);
    putU16(fixed + 36, internalAttributes);

@@ -33,11 +33,11 @@ enum Flags : U16
 const U32 MaxCentralNameLength = 213;
 const U32 MaxLocalNameLength = 225;
 
-struct LocalFileHeader
+/// What a local header and a central entry both say of a member, stored in both records in
+/// this order (from the local header's byte 4, the central entry's byte 6), with the name
+/// length between uncompressedSize and extraLength.
+struct MemberFields
 {
-   static constexpr U32 Signature = 0x04034b50;
-   static constexpr U32 FixedSize = 30;
-
    U16 versionNeeded = 20;
    U16 flags = 0;
    U16 method = Stored;
@@ -47,27 +47,25 @@ struct LocalFileHeader
    U32 compressedSize = 0;
    U32 uncompressedSize = 0;
    U16 extraLength = 0;
+};
+
+struct LocalFileHeader : MemberFields
+{
+   static constexpr U32 Signature = 0x04034b50;
+   static constexpr U32 FixedSize = 30;
+
    char name[MaxLocalNameLength + 1] = {};
 
    bool read(Stream& stream);
    bool write(Stream& stream) const;
 };
 
-struct CentralDirEntry
+struct CentralDirEntry : MemberFields
 {
    static constexpr U32 Signature = 0x02014b50;
    static constexpr U32 FixedSize = 46;
 
    U16 versionMadeBy = 20;
-   U16 versionNeeded = 20;
-   U16 flags = 0;
-   U16 method = Stored;
-   U16 modTime = 0;
-   U16 modDate = 0x21;
-   U32 crc = 0;
-   U32 compressedSize = 0;
-   U32 uncompressedSize = 0;
-   U16 extraLength = 0;
    U16 commentLength = 0;
    U16 diskStart = 0;
    U16 internalAttributes = 0;

@@ -76,13 +76,9 @@ bool ZipVolumeWriter::addMember(const char* name, const void* data, U32 size, Zi
    }
 
    Zip::CentralDirEntry entry;
+   static_cast<Zip::MemberFields&>(entry) = local; // the central entry repeats the local header
    Platform::strcpy(entry.name, name);
-   entry.versionNeeded = local.versionNeeded;
-   entry.flags = local.flags;
-   entry.method = method;
-   entry.crc = local.crc;
    entry.compressedSize = written;
-   entry.uncompressedSize = size;
    entry.localHeaderOffset = offset;
    mEntries.push_back(entry);
    return true;

@@ -7,53 +7,51 @@
 #include "math/mMathFn.h"
 #include "math/mathKernels.h"
 
-class Point2I
+/// What the integer and the float 2D point share: two components of type T and the
+/// component-wise operations. Point is the point class built on it, which the operations
+/// take and return.
+template <class Point, class T>
+class Point2Base
 {
 public:
-   S32 x, y;
+   T x, y;
 
-   Point2I() : x(0), y(0) {}
-   Point2I(S32 ax, S32 ay) : x(ax), y(ay) {}
-   void set(S32 ax, S32 ay) { x = ax; y = ay; }
-   void setMin(const Point2I& p) { x = getMin(x, p.x); y = getMin(y, p.y); }
-   void setMax(const Point2I& p) { x = getMax(x, p.x); y = getMax(y, p.y); }
-   bool isZero() const { return x == 0 && y == 0; }
-   bool operator==(const Point2I& p) const { return x == p.x && y == p.y; }
-   bool operator!=(const Point2I& p) const { return !(*this == p); }
-   Point2I operator+(const Point2I& p) const { return Point2I(x + p.x, y + p.y); }
-   Point2I operator-(const Point2I& p) const { return Point2I(x - p.x, y - p.y); }
-   Point2I operator-() const { return Point2I(-x, -y); }
-   Point2I operator*(S32 s) const { return Point2I(x * s, y * s); }
-   Point2I& operator+=(const Point2I& p) { x += p.x; y += p.y; return *this; }
-   Point2I& operator-=(const Point2I& p) { x -= p.x; y -= p.y; return *this; }
+   Point2Base() : x(0), y(0) {}
+   Point2Base(T ax, T ay) : x(ax), y(ay) {}
+   void set(T ax, T ay) { x = ax; y = ay; }
+   void setMin(const Point& p) { x = getMin(x, p.x); y = getMin(y, p.y); }
+   void setMax(const Point& p) { x = getMax(x, p.x); y = getMax(y, p.y); }
+   bool isZero() const { return x == T(0) && y == T(0); }
+   bool operator==(const Point& p) const { return x == p.x && y == p.y; }
+   bool operator!=(const Point& p) const { return !(*this == p); }
+   Point operator+(const Point& p) const { return Point(x + p.x, y + p.y); }
+   Point operator-(const Point& p) const { return Point(x - p.x, y - p.y); }
+   Point operator-() const { return Point(-x, -y); }
+   Point operator*(T s) const { return Point(x * s, y * s); }
+   Point& operator+=(const Point& p) { x += p.x; y += p.y; return self(); }
+   Point& operator-=(const Point& p) { x -= p.x; y -= p.y; return self(); }
+   Point& operator*=(T s) { x *= s; y *= s; return self(); }
+
+private:
+   Point& self() { return static_cast<Point&>(*this); }
+};
+
+class Point2I : public Point2Base<Point2I, S32>
+{
+public:
+   using Point2Base::Point2Base;
 };
 static_assert(sizeof(Point2I) == 8, "Point2I is two S32");
 
-class Point2F
+class Point2F : public Point2Base<Point2F, F32>
 {
 public:
-   F32 x, y;
-
-   Point2F() : x(0), y(0) {}
-   Point2F(F32 ax, F32 ay) : x(ax), y(ay) {}
-   void set(F32 ax, F32 ay) { x = ax; y = ay; }
-   void setMin(const Point2F& p) { x = getMin(x, p.x); y = getMin(y, p.y); }
-   void setMax(const Point2F& p) { x = getMax(x, p.x); y = getMax(y, p.y); }
-   bool isZero() const { return x == 0.0f && y == 0.0f; }
+   using Point2Base::Point2Base;
    F32 lenSquared() const { return x * x + y * y; }
    F32 len() const { return mSqrt(lenSquared()); }
    /// Unit length; a zero point yields non-finite values.
    void normalize() { mPoint2FNormalize(*this); }
    void normalize(F32 length) { mPoint2FNormalizeTo(*this, length); }
-   bool operator==(const Point2F& p) const { return x == p.x && y == p.y; }
-   bool operator!=(const Point2F& p) const { return !(*this == p); }
-   Point2F operator+(const Point2F& p) const { return Point2F(x + p.x, y + p.y); }
-   Point2F operator-(const Point2F& p) const { return Point2F(x - p.x, y - p.y); }
-   Point2F operator-() const { return Point2F(-x, -y); }
-   Point2F operator*(F32 s) const { return Point2F(x * s, y * s); }
-   Point2F& operator+=(const Point2F& p) { x += p.x; y += p.y; return *this; }
-   Point2F& operator-=(const Point2F& p) { x -= p.x; y -= p.y; return *this; }
-   Point2F& operator*=(F32 s) { x *= s; y *= s; return *this; }
 };
 static_assert(sizeof(Point2F) == 8, "Point2F is two F32");
 

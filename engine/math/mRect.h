@@ -4,21 +4,32 @@
 
 #include "math/mPoint.h"
 
-class RectI
+/// What the integer and the float rectangle share: the corner and extent points of type
+/// Point with components of type T. Rect is the rectangle class built on it.
+template <class Rect, class Point, class T>
+class RectBase
 {
 public:
-   Point2I point;
-   Point2I extent;
+   Point point;
+   Point extent;
 
-   RectI() {}
-   RectI(const Point2I& p, const Point2I& e) : point(p), extent(e) {}
-   RectI(S32 x, S32 y, S32 w, S32 h) : point(x, y), extent(w, h) {}
-   void set(S32 x, S32 y, S32 w, S32 h)
+   RectBase() {}
+   RectBase(const Point& p, const Point& e) : point(p), extent(e) {}
+   RectBase(T x, T y, T w, T h) : point(x, y), extent(w, h) {}
+   void set(T x, T y, T w, T h)
    {
       point.set(x, y);
       extent.set(w, h);
    }
-   bool isValidRect() const { return extent.x > 0 && extent.y > 0; }
+   bool isValidRect() const { return extent.x > T(0) && extent.y > T(0); }
+   bool operator==(const Rect& r) const { return point == r.point && extent == r.extent; }
+   bool operator!=(const Rect& r) const { return !(*this == r); }
+};
+
+class RectI : public RectBase<RectI, Point2I, S32>
+{
+public:
+   using RectBase::RectBase;
    bool pointInRect(const Point2I& p) const
    {
       return p.x >= point.x && p.x < point.x + extent.x && p.y >= point.y && p.y < point.y + extent.y;
@@ -39,26 +50,12 @@ public:
       return true;
    }
    bool overlaps(RectI r) const { return r.intersect(*this); }
-   bool operator==(const RectI& r) const { return point == r.point && extent == r.extent; }
-   bool operator!=(const RectI& r) const { return !(*this == r); }
 };
 static_assert(sizeof(RectI) == 16, "RectI is four S32");
 
-class RectF
+class RectF : public RectBase<RectF, Point2F, F32>
 {
 public:
-   Point2F point;
-   Point2F extent;
-
-   RectF() {}
-   RectF(const Point2F& p, const Point2F& e) : point(p), extent(e) {}
-   RectF(F32 x, F32 y, F32 w, F32 h) : point(x, y), extent(w, h) {}
-   void set(F32 x, F32 y, F32 w, F32 h)
-   {
-      point.set(x, y);
-      extent.set(w, h);
-   }
-   bool isValidRect() const { return extent.x > 0.0f && extent.y > 0.0f; }
-   bool operator==(const RectF& r) const { return point == r.point && extent == r.extent; }
+   using RectBase::RectBase;
 };
 static_assert(sizeof(RectF) == 16, "RectF is four F32");

@@ -9,6 +9,34 @@ const Point3F& pointAt(const void* base, S64 byteOffset)
 {
    return *reinterpret_cast<const Point3F*>(static_cast<const U8*>(base) + byteOffset);
 }
+
+F32 squareRoot(F32 v) { return mSqrt(v); }
+F64 squareRoot(F64 v) { return mSqrtD(v); }
+
+/// Scales a 2D point to `length` in its own precision T: each component times length / |p|.
+/// A zero point yields non-finite values.
+template <class T> void scaleTo(T& x, T& y, T length)
+{
+   const T f = length / squareRoot(x * x + y * y);
+   x *= f;
+   y *= f;
+}
+
+/// The same for a 3D point.
+template <class T> void scaleTo(T& x, T& y, T& z, T length)
+{
+   const T f = length / squareRoot(x * x + y * y + z * z);
+   x *= f;
+   y *= f;
+   z *= f;
+}
+
+/// out = from (1 - t) + to t, per component, in the precision T of the point.
+template <class Point, class T> void lerp(const Point& from, const Point& to, T t, Point& out)
+{
+   const T s = T(1) - t;
+   out.set(from.x * s + to.x * t, from.y * s + to.y * t, from.z * s + to.z * t);
+}
 } // namespace
 
 namespace MathKernelsC
@@ -38,83 +66,24 @@ F32 mCatmullRom(F32 t, F32 p0, F32 p1, F32 p2, F32 p3)
                   (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t * t + (p2 - p0) * t + 2.0f * p1);
 }
 
-void mPoint2FNormalize(Point2F& p)
-{
-   const F32 f = 1.0f / mSqrt(p.x * p.x + p.y * p.y);
-   p.x *= f;
-   p.y *= f;
-}
-
-void mPoint2FNormalizeTo(Point2F& p, F32 length)
-{
-   const F32 f = length / mSqrt(p.x * p.x + p.y * p.y);
-   p.x *= f;
-   p.y *= f;
-}
-
-void mPoint2DNormalize(Point2D& p)
-{
-   const F64 f = 1.0 / mSqrtD(p.x * p.x + p.y * p.y);
-   p.x *= f;
-   p.y *= f;
-}
-
-void mPoint2DNormalizeTo(Point2D& p, F64 length)
-{
-   const F64 f = length / mSqrtD(p.x * p.x + p.y * p.y);
-   p.x *= f;
-   p.y *= f;
-}
-
-void mPoint3DNormalizeTo(Point3D& p, F64 length)
-{
-   const F64 f = length / p.len();
-   p.x *= f;
-   p.y *= f;
-   p.z *= f;
-}
+void mPoint2FNormalize(Point2F& p) { scaleTo(p.x, p.y, 1.0f); }
+void mPoint2FNormalizeTo(Point2F& p, F32 length) { scaleTo(p.x, p.y, length); }
+void mPoint2DNormalize(Point2D& p) { scaleTo(p.x, p.y, 1.0); }
+void mPoint2DNormalizeTo(Point2D& p, F64 length) { scaleTo(p.x, p.y, length); }
+void mPoint3DNormalizeTo(Point3D& p, F64 length) { scaleTo(p.x, p.y, p.z, length); }
 
 void mPoint3FNormalize(Point3F& p)
 {
-   const F32 squared = p.x * p.x + p.y * p.y + p.z * p.z;
-   if (squared == 0.0f)
-   {
+   if (p.x * p.x + p.y * p.y + p.z * p.z == 0.0f)
       p.set(0.0f, 0.0f, 1.0f);
-      return;
-   }
-   const F32 f = 1.0f / mSqrt(squared);
-   p.x *= f;
-   p.y *= f;
-   p.z *= f;
+   else
+      scaleTo(p.x, p.y, p.z, 1.0f);
 }
 
-void mPoint3FNormalizeTo(Point3F& p, F32 length)
-{
-   const F32 f = length / mSqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-   p.x *= f;
-   p.y *= f;
-   p.z *= f;
-}
-
-void mPoint3FLerp(const Point3F& from, const Point3F& to, F32 t, Point3F& out)
-{
-   const F32 s = 1.0f - t;
-   out.set(from.x * s + to.x * t, from.y * s + to.y * t, from.z * s + to.z * t);
-}
-
-void mPoint3DNormalize(Point3D& p)
-{
-   const F64 f = 1.0 / p.len();
-   p.x *= f;
-   p.y *= f;
-   p.z *= f;
-}
-
-void mPoint3DLerp(const Point3D& from, const Point3D& to, F64 t, Point3D& out)
-{
-   const F64 s = 1.0 - t;
-   out.set(from.x * s + to.x * t, from.y * s + to.y * t, from.z * s + to.z * t);
-}
+void mPoint3FNormalizeTo(Point3F& p, F32 length) { scaleTo(p.x, p.y, p.z, length); }
+void mPoint3FLerp(const Point3F& from, const Point3F& to, F32 t, Point3F& out) { lerp(from, to, t, out); }
+void mPoint3DNormalize(Point3D& p) { scaleTo(p.x, p.y, p.z, 1.0); }
+void mPoint3DLerp(const Point3D& from, const Point3D& to, F64 t, Point3D& out) { lerp(from, to, t, out); }
 
 void mPoint3FBulkDot(const Point3F& ref, const void* first, U32 count, S32 stride, F32* out)
 {

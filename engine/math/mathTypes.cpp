@@ -6,26 +6,23 @@
 
 namespace
 {
+/// Most components a record is set through setComponents with (a rectangle's four).
+const U32 MaxComponents = 4;
+
+S32 parseComponent(const char* text, S32) { return Platform::atoi(text); }
+F32 parseComponent(const char* text, F32) { return Platform::atof(text); }
+
 /// Up to four components of one type, set from one text (parsed with the print format, the
 /// components it does not supply keep their values) or from `count` separate values.
-void setInts(S32* c, U32 count, S32 argc, const char* const* argv, const char* format, const char* message)
+template <class T>
+void setComponents(T (&c)[MaxComponents], U32 count, S32 argc, const char* const* argv, const char* format,
+                   const char* message)
 {
    if (argc == 1)
       std::sscanf(argv[0], format, &c[0], &c[1], &c[2], &c[3]);
    else if (argc == S32(count))
       for (U32 i = 0; i < count; i++)
-         c[i] = Platform::atoi(argv[i]);
-   else
-      Con::printf("%s", message);
-}
-
-void setFloats(F32* c, U32 count, S32 argc, const char* const* argv, const char* format, const char* message)
-{
-   if (argc == 1)
-      std::sscanf(argv[0], format, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
-   else if (argc == S32(count))
-      for (U32 i = 0; i < count; i++)
-         c[i] = Platform::atof(argv[i]);
+         c[i] = parseComponent(argv[i], T());
    else
       Con::printf("%s", message);
 }
@@ -37,8 +34,8 @@ void getPoint2I(const Point2I& p, char* text) { Platform::sprintf(text, TextSize
 
 void setPoint2I(Point2I& p, S32 argc, const char* const* argv)
 {
-   S32 c[4] = {p.x, p.y};
-   setInts(c, 2, argc, argv, "%d %d", "Point2I must be set as { x, y } or \"x y\"");
+   S32 c[MaxComponents] = {p.x, p.y};
+   setComponents(c, 2, argc, argv, "%d %d", "Point2I must be set as { x, y } or \"x y\"");
    p.set(c[0], c[1]);
 }
 
@@ -46,8 +43,8 @@ void getPoint2F(const Point2F& p, char* text) { Platform::sprintf(text, TextSize
 
 void setPoint2F(Point2F& p, S32 argc, const char* const* argv)
 {
-   F32 c[6] = {p.x, p.y};
-   setFloats(c, 2, argc, argv, "%g %g", "Point2F must be set as { x, y } or \"x y\"");
+   F32 c[MaxComponents] = {p.x, p.y};
+   setComponents(c, 2, argc, argv, "%g %g", "Point2F must be set as { x, y } or \"x y\"");
    p.set(c[0], c[1]);
 }
 
@@ -58,8 +55,8 @@ void getPoint3F(const Point3F& p, char* text)
 
 void setPoint3F(Point3F& p, S32 argc, const char* const* argv)
 {
-   F32 c[6] = {p.x, p.y, p.z};
-   setFloats(c, 3, argc, argv, "%g %g %g", "Point3F must be set as { x, y, z } or \"x y z\"");
+   F32 c[MaxComponents] = {p.x, p.y, p.z};
+   setComponents(c, 3, argc, argv, "%g %g %g", "Point3F must be set as { x, y, z } or \"x y z\"");
    p.set(c[0], c[1], c[2]);
 }
 
@@ -70,8 +67,8 @@ void getPoint4F(const Point4F& p, char* text)
 
 void setPoint4F(Point4F& p, S32 argc, const char* const* argv)
 {
-   F32 c[6] = {p.x, p.y, p.z, p.w};
-   setFloats(c, 4, argc, argv, "%g %g %g %g", "Point4F must be set as { x, y, z, w } or \"x y z w\"");
+   F32 c[MaxComponents] = {p.x, p.y, p.z, p.w};
+   setComponents(c, 4, argc, argv, "%g %g %g %g", "Point4F must be set as { x, y, z, w } or \"x y z w\"");
    p.set(c[0], c[1], c[2], c[3]);
 }
 
@@ -82,8 +79,8 @@ void getRectI(const RectI& r, char* text)
 
 void setRectI(RectI& r, S32 argc, const char* const* argv)
 {
-   S32 c[4] = {r.point.x, r.point.y, r.extent.x, r.extent.y};
-   setInts(c, 4, argc, argv, "%d %d %d %d", "RectI must be set as { x, y, w, h } or \"x y w h\"");
+   S32 c[MaxComponents] = {r.point.x, r.point.y, r.extent.x, r.extent.y};
+   setComponents(c, 4, argc, argv, "%d %d %d %d", "RectI must be set as { x, y, w, h } or \"x y w h\"");
    r.set(c[0], c[1], c[2], c[3]);
 }
 
@@ -94,8 +91,8 @@ void getRectF(const RectF& r, char* text)
 
 void setRectF(RectF& r, S32 argc, const char* const* argv)
 {
-   F32 c[6] = {r.point.x, r.point.y, r.extent.x, r.extent.y};
-   setFloats(c, 4, argc, argv, "%g %g %g %g", "RectF must be set as { x, y, w, h } or \"x y w h\"");
+   F32 c[MaxComponents] = {r.point.x, r.point.y, r.extent.x, r.extent.y};
+   setComponents(c, 4, argc, argv, "%g %g %g %g", "RectF must be set as { x, y, w, h } or \"x y w h\"");
    r.set(c[0], c[1], c[2], c[3]);
 }
 

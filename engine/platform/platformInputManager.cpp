@@ -32,6 +32,16 @@ bool sMousePref = false;
 bool sJoystickPref = false;
 U32 sJoystickCount = 0;
 
+/// Prints whether enabling a device ("mouse", "joystick") worked, and returns that.
+bool reportEnabled(const char* device, bool enabled)
+{
+   if (enabled)
+      Con::printf("DirectInput %s enabled.", device);
+   else
+      Con::warnf("DirectInput %s failed to enable!", device);
+   return enabled;
+}
+
 void deleteDevices()
 {
    for (JoystickDevice* device : sManager.joysticks)
@@ -301,11 +311,7 @@ ConsoleFunction(enableMouse, bool, 1, 1)
    sMousePref = true;
    if (Input::isActive())
       sMousePref = false; // no mouse device to acquire
-   if (sMousePref)
-      Con::printf("DirectInput mouse enabled.");
-   else
-      Con::warnf("DirectInput mouse failed to enable!");
-   return sMousePref;
+   return reportEnabled("mouse", sMousePref);
 }
 
 ConsoleFunction(disableMouse, void, 1, 1)
@@ -326,11 +332,7 @@ ConsoleFunction(enableJoystick, bool, 1, 1)
    sJoystickPref = true;
    if (Input::isActive())
       sJoystickPref = Input::activateJoystick();
-   if (sJoystickPref)
-      Con::printf("DirectInput joystick enabled.");
-   else
-      Con::warnf("DirectInput joystick failed to enable!");
-   return sJoystickPref;
+   return reportEnabled("joystick", sJoystickPref);
 }
 
 ConsoleFunction(disableJoystick, void, 1, 1)

@@ -118,6 +118,28 @@ bool stepResolution(bool up)
    const VideoMode mode = modes[pick];
    return Video::setResolution(mode.w, mode.h, mode.bpp);
 }
+
+/// Sets the named device in the preference mode.
+bool setDeviceAtPreferenceMode(const char* name)
+{
+   U32 width, height, bpp;
+   bool fullScreen;
+   readPreferenceMode(width, height, bpp, fullScreen);
+   return Video::setDevice(name, width, height, bpp, fullScreen);
+}
+
+/// The rule for a device the preferences forbid, installed at forbiddenIndex: a request for it
+/// is to go to `other` (returned) when that device is installed; a request for any other
+/// device drops the forbidden one for the rest of the run (nullptr).
+const char* redirectFromForbidden(const char* name, const char* forbidden, U32 forbiddenIndex, const char* other)
+{
+   if (Platform::strcmp(name, forbidden) != 0)
+   {
+      dropDevice(forbiddenIndex);
+      return nullptr;
+   }
+   return findDevice(other) >= 0 ? other : nullptr;
+}
 } // namespace
 
 bool DisplayDevice::setResolution(U32 width, U32 height, U32 bpp)
@@ -196,38 +218,18 @@ bool setDevice(const char* name, U32 width, U32 height, U32 bpp, bool fullScreen
       sCurrentDevice->shutdown();
    }
 
-   // Which device may run: a forbidden device's request becomes one for the other device at the
-   // preference mode (when that one is installed); a request for any other device drops the
-   // forbidden one for the rest of the run.
-   U32 prefWidth, prefHeight, prefBpp;
-   bool prefFullScreen;
+   // Which device may run (see redirectFromForbidden).
    if (openGL >= 0 && !Con::getBoolVariable("$pref::Video::allowOpenGL", false))
    {
-      if (Platform::strcmp(name, "OpenGL") == 0)
-      {
-         if (d3d >= 0)
-         {
-            readPreferenceMode(prefWidth, prefHeight, prefBpp, prefFullScreen);
-            return setDevice("D3D", prefWidth, prefHeight, prefBpp, prefFullScreen);
-         }
-      }
-      else
-         dropDevice(U32(openGL));
+      if (const char* other = redirectFromForbidden(name, "OpenGL", U32(openGL), "D3D"))
+         return setDeviceAtPreferenceMode(other);
    }
    else if (d3d >= 0)
    {
       if (!Con::getBoolVariable("$pref::Video::allowD3D", false))
       {
-         if (Platform::strcmp(name, "D3D") == 0)
-         {
-            if (openGL >= 0)
-            {
-               readPreferenceMode(prefWidth, prefHeight, prefBpp, prefFullScreen);
-               return setDevice("OpenGL", prefWidth, prefHeight, prefBpp, prefFullScreen);
-            }
-         }
-         else
-            dropDevice(U32(d3d));
+         if (const char* other = redirectFromForbidden(name, "D3D", U32(d3d), "OpenGL"))
+            return setDeviceAtPreferenceMode(other);
       }
       else
       {
@@ -235,8 +237,7 @@ bool setDevice(const char* name, U32 width, U32 height, U32 bpp, bool fullScreen
              !Con::getBoolVariable("$pref::Video::appliedPref", false))
          {
             Con::setBoolVariable("$pref::Video::appliedPref", true);
-            readPreferenceMode(prefWidth, prefHeight, prefBpp, prefFullScreen);
-            return setDevice("D3D", prefWidth, prefHeight, prefBpp, prefFullScreen);
+            return setDeviceAtPreferenceMode("D3D");
          }
          Con::setBoolVariable("$pref::Video::appliedPref", true);
       }

@@ -133,6 +133,43 @@ bool systemPath(const char* path, char* out, U32 size)
    }
    return true;
 }
+
+namespace
+{
+/// Repeats `transfer(offset, count)` (a read or a write returning what it moved, or -1) over
+/// n bytes, as readFully and writeFully describe.
+template <class Transfer>
+bool transferFully(U32 n, U32& done, Transfer transfer)
+{
+   done = 0;
+   while (done < n)
+   {
+      const ssize_t moved = transfer(done, n - done);
+      if (moved < 0)
+      {
+         if (errno == EINTR)
+            continue;
+         return false;
+      }
+      if (moved == 0)
+         break;
+      done += U32(moved);
+   }
+   return true;
+}
+} // namespace
+
+bool readFully(S32 fd, void* dst, U32 n, U32& done)
+{
+   return transferFully(n, done, [&](U32 offset, U32 count)
+                        { return ::read(fd, static_cast<char*>(dst) + offset, count); });
+}
+
+bool writeFully(S32 fd, const void* src, U32 n, U32& done)
+{
+   return transferFully(n, done, [&](U32 offset, U32 count)
+                        { return ::write(fd, static_cast<const char*>(src) + offset, count); });
+}
 } // namespace LinuxFile
 
 //-----------------------------------------------------------------------------
@@ -233,23 +270,11 @@ File::Status File::read(U32 n, char* dst, U32* bytesRead)
    if (n == 0)
       return Ok;
    U32 total = 0;
-   while (total < n)
-   {
-      const ssize_t got = ::read(mHandle, dst + total, n - total);
-      if (got < 0)
-      {
-         if (errno == EINTR)
-            continue;
-         if (bytesRead)
-            *bytesRead = total;
-         return setStatus();
-      }
-      if (got == 0)
-         break;
-      total += U32(got);
-   }
+   const bool ok = LinuxFile::readFully(mHandle, dst, n, total);
    if (bytesRead)
       *bytesRead = total;
+   if (!ok)
+      return setStatus();
    return mStatus = total == n ? Ok : EOS;
 }
 
@@ -264,22 +289,12 @@ File::Status File::write(U32 n, const char* src, U32* bytesWritten)
    if (n == 0)
       return mStatus;
    U32 total = 0;
-   while (total < n)
-   {
-      const ssize_t put = ::write(mHandle, src + total, n - total);
-      if (put < 0)
-      {
-         if (errno == EINTR)
-            continue;
-         if (bytesWritten)
-            *bytesWritten = total;
-         return setStatus();
-      }
-      total += U32(put);
-   }
+   const bool ok = LinuxFile::writeFully(mHandle, src, n, total);
    if (bytesWritten)
       *bytesWritten = total;
-   return mStatus = Ok;
+   if (!ok)
+      return setStatus();
+   return mStatus = total == n ? Ok : IOError;
 }
 
 File::Status File::setPosition(S32 position, bool absolute)

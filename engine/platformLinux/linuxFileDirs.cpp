@@ -175,27 +175,10 @@ bool copyFile(const char* from, const char* to, bool noOverwrite)
    char buf[64 * 1024];
    for (;;)
    {
-      const ssize_t got = ::read(in, buf, sizeof(buf));
-      if (got < 0 && errno == EINTR)
-         continue;
-      if (got <= 0)
-      {
-         ok = got == 0;
-         break;
-      }
-      for (ssize_t done = 0; done < got;)
-      {
-         const ssize_t put = ::write(out, buf + done, size_t(got - done));
-         if (put < 0 && errno == EINTR)
-            continue;
-         if (put <= 0)
-         {
-            ok = false;
-            break;
-         }
-         done += put;
-      }
-      if (!ok)
+      U32 got = 0;
+      U32 put = 0;
+      ok = LinuxFile::readFully(in, buf, sizeof(buf), got) && LinuxFile::writeFully(out, buf, got, put) && put == got;
+      if (!ok || got < sizeof(buf))
          break;
    }
    close(in);

@@ -26,6 +26,23 @@ const U32 ProfileNameSize = 64; ///< profile script names: at most 63 characters
 /// of major version 5.
 const char* const OSWord = "W2K";
 
+/// Kills the texture manager before its context goes; resurrect asks for it to be brought
+/// back in the next context.
+void killTextureManager(bool& resurrect)
+{
+   Con::printf("Killing the texture manager...");
+   if (Game)
+      Game->textureKill();
+   resurrect = true;
+}
+
+/// The step before deleting the rendering context.
+bool makeContextNotCurrent(DisplayBackend& backend)
+{
+   Con::printf("Making the rendering context not current...");
+   return backend.makeCurrent(false);
+}
+
 /// The 800x600 mode in which the early profiling of a full-screen activation reads the card.
 bool sProfiledOnFirstFullScreen = false;
 
@@ -154,14 +171,8 @@ void OpenGLDevice::initDevice()
 bool OpenGLDevice::releaseRenderingContext(bool& resurrect)
 {
    if (!Video::areTexturesKilled())
-   {
-      Con::printf("Killing the texture manager...");
-      if (Game)
-         Game->textureKill();
-      resurrect = true;
-   }
-   Con::printf("Making the rendering context not current...");
-   if (!mBackend.makeCurrent(false))
+      killTextureManager(resurrect);
+   if (!makeContextNotCurrent(mBackend))
       return false;
    Con::printf("Deleting the rendering context...");
    return mBackend.releaseContext(Con::getBoolVariable("$pref::Video::deleteContext", true));
@@ -184,12 +195,8 @@ bool OpenGLDevice::activate(U32 width, U32 height, U32 bpp, bool fullScreen)
    bool resurrect = false;
    if (mBackend.hasContext())
    {
-      Con::printf("Killing the texture manager...");
-      if (Game)
-         Game->textureKill();
-      resurrect = true;
-      Con::printf("Making the rendering context not current...");
-      if (!mBackend.makeCurrent(false))
+      killTextureManager(resurrect);
+      if (!makeContextNotCurrent(mBackend))
          return false;
       Con::printf("Deleting the rendering context ...");
       if (!mBackend.releaseContext(true))

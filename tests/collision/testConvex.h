@@ -27,7 +27,6 @@ public:
       return b;
    }
    Box3F getBoundingBox() const override { return getBoundingBoxTransformed(transform, scale); }
-   void setObject(SceneObject* o) { this->mObject = o; }
 };
 
 /// A box of the given half size centred at the object origin, placed at position.

@@ -80,6 +80,21 @@ inline void put32(std::string& s, uint32_t v)
    put16(s, v >> 16);
 }
 
+/// The fields a local header and a central entry both carry, version needed to extra length.
+inline void putMemberFields(std::string& s, const Member& m, uint32_t crc, uint32_t storedSize)
+{
+   put16(s, 20);
+   put16(s, 0);
+   put16(s, m.deflated ? 8 : 0);
+   put16(s, 0);
+   put16(s, 0x21);
+   put32(s, crc);
+   put32(s, storedSize);
+   put32(s, uint32_t(m.data.size()));
+   put16(s, uint32_t(m.name.size()));
+   put16(s, 0);
+}
+
 struct Layout
 {
    std::string archiveComment;
@@ -97,31 +112,13 @@ inline std::string buildZip(const std::vector<Member>& members, const Layout& la
       const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), uInt(m.data.size())));
       const uint32_t offset = m.offsetOverride >= 0 ? uint32_t(m.offsetOverride) : uint32_t(out.size());
       put32(out, 0x04034b50);
-      put16(out, 20);
-      put16(out, 0);
-      put16(out, m.deflated ? 8 : 0);
-      put16(out, 0);
-      put16(out, 0x21);
-      put32(out, crc);
-      put32(out, uint32_t(stored.size()));
-      put32(out, uint32_t(m.data.size()));
-      put16(out, uint32_t(m.name.size()));
-      put16(out, 0);
+      putMemberFields(out, m, crc, uint32_t(stored.size()));
       out += m.name;
       out += stored;
 
       put32(central, 0x02014b50);
       put16(central, 20);
-      put16(central, 20);
-      put16(central, 0);
-      put16(central, m.deflated ? 8 : 0);
-      put16(central, 0);
-      put16(central, 0x21);
-      put32(central, crc);
-      put32(central, uint32_t(stored.size()));
-      put32(central, uint32_t(m.data.size()));
-      put16(central, uint32_t(m.name.size()));
-      put16(central, 0);
+      putMemberFields(central, m, crc, uint32_t(stored.size()));
       put16(central, uint32_t(m.comment.size()));
       put16(central, 0);
       put16(central, 0);

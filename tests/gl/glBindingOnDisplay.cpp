@@ -1,57 +1,28 @@
 // The binding against the real driver: a window and GL context made with SDL under Xvfb (the
 // software rasteriser), the libraries bound by soname, extension detection and its report, calls
 // through the table, and the outline mode drawing real pixels, also from an element buffer.
-#include "glTestConsole.h"
-#include "platform/glApi.h"
+#include "glWindowTest.h"
 #include "platform/glOutline.h"
-#include <SDL.h>
 
 namespace
 {
-const int Size = 64;
-
-class GLDisplayTest : public GLConsoleTest
+class GLDisplayTest : public GLWindowTest
 {
 protected:
-   static void SetUpTestSuite()
-   {
-      ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-      SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-      SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-      sWindow = SDL_CreateWindow("gl binding", 0, 0, Size, Size, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-      ASSERT_NE(sWindow, nullptr) << SDL_GetError();
-   }
-
-   static void TearDownTestSuite()
-   {
-      SDL_DestroyWindow(sWindow);
-      SDL_Quit();
-   }
-
    void SetUp() override
    {
-      GLConsoleTest::SetUp();
-      ASSERT_TRUE(GLBinding::loadLibraries(GLBinding::GLLibraryName, GLBinding::GLULibraryName));
-      mContext = wglCreateContext(sWindow);
-      ASSERT_NE(mContext, nullptr) << SDL_GetError();
-      ASSERT_TRUE(wglMakeCurrent(sWindow, mContext));
-      ASSERT_TRUE(GLBinding::detectExtensions());
-      glViewport(0, 0, Size, Size);
+      GLWindowTest::SetUp();
       glMatrixMode(GL_PROJECTION);
       glLoadIdentity();
       glOrtho(0, Size, 0, Size, -1, 1);
       glMatrixMode(GL_MODELVIEW);
       glLoadIdentity();
-      glPixelStorei(GL_PACK_ALIGNMENT, 1);
    }
 
    void TearDown() override
    {
       GLOutline::enableOutline(false);
-      wglMakeCurrent(sWindow, nullptr);
-      wglDeleteContext(mContext);
-      GLConsoleTest::TearDown();
+      GLWindowTest::TearDown();
    }
 
    /// Red channel of a back-buffer pixel (read before any swap).
@@ -68,9 +39,6 @@ protected:
       glClear(GL_COLOR_BUFFER_BIT);
       glColor3f(1, 0, 0);
    }
-
-   static inline SDL_Window* sWindow = nullptr;
-   GLContextHandle mContext = nullptr;
 };
 
 // A triangle with its inside around (20, 20) and its edges along the square's borders.

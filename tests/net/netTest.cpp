@@ -29,16 +29,7 @@ struct UdpPeer
 {
    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
    ~UdpPeer() { ::close(fd); }
-   int bindAny()
-   {
-      sockaddr_in address = {};
-      address.sin_family = AF_INET;
-      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-      socklen_t size = sizeof(address);
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-      return ntohs(address.sin_port);
-   }
+   int bindAny() { return bindLoopback(fd); }
    void sendTo(int port, const std::string& bytes)
    {
       sockaddr_in to = {};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../console/consoleTestFixture.h"
+#include "loopbackPort.h"
 #include "platform/gameInterface.h"
 #include "platform/platformNet.h"
 #include <arpa/inet.h>
@@ -96,20 +97,6 @@ public:
       close();
    }
 };
-
-/// A port that was free a moment ago on loopback, of the given socket type.
-inline int freePort(int type = SOCK_STREAM)
-{
-   const int fd = ::socket(AF_INET, type, 0);
-   sockaddr_in address = {};
-   address.sin_family = AF_INET;
-   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-   ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-   socklen_t size = sizeof(address);
-   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-   ::close(fd);
-   return ntohs(address.sin_port);
-}
 
 class NetTest : public ConsoleTest
 {

@@ -1,0 +1,644 @@
+#include "sim/sceneObject.h"
+
+#include "console/console.h"
+#include "console/consoleFunctions.h"
+#include "console/consoleTypes.h"
+#include "console/simManager.h"
+#include "console/simSet.h"
+#include "math/mathKernels.h"
+#include "math/mathTypes.h"
+#include "math/mathUtils.h"
+#include "math/mQuat.h"
+#include "platform/platform.h"
+#include "platform/platformAssert.h"
+#include "sim/container.h"
+
+IMPLEMENT_CO_NETOBJECT(SceneObject);
+
+bool SceneObject::smAmbientProbe = false;
+
+namespace
+{
+/// The kinds of world object that a probe for the ambient light below an object can hit.
+const U32 TerrainObjectType = 4;
+const U32 InteriorObjectType = 8;
+
+/// How far below the world box centre the ambient probe looks, in world units.
+const F32 AmbientProbeDepth = 100.0f;
+
+const char* const PureZoneText = "Pure virtual (essentially) function called.  Should never execute this";
+const char* const PurePortalText =
+   "Error, (essentially) pure virtual function called.  Any object this is called on should override this function";
+
+/// The light of the surface a probe ray hit, when the hit object carries lighting: terrain
+/// light maps and interior vertex colours are read through those classes, and an object of any
+/// other class has nothing to sample.
+bool sampleLitSurface(const RayInfo&, ColorF*)
+{
+   return false;
+}
+
+/// Appends the ghost indices on the connection of the lights that the named object stands
+/// for: the object itself or the members of a group that are light objects. Objects that are
+/// not lights add nothing.
+void appendLightGhosts(SimObject*, NetConnection*, Vector<S32>&)
+{
+}
+
+/// One channel moved from previous towards target by at most step.
+F32 smoothChannel(F32 previous, F32 target, F32 step)
+{
+   if (target > previous)
+      return getMax(getMin(target, previous + step), 0.0f);
+   if (target < previous)
+      return getMax(target, getMin(previous - step, 1.0f));
+   return target;
+}
+} // namespace
+
+SceneObject::SceneObject() : mContainerLink(this), mLightGroupName(nullptr), mObjectScale(1.0f, 1.0f, 1.0f)
+{
+   mObjectToWorld.identity();
+   mWorldToObject.identity();
+   mRenderObjectToWorld.identity();
+   mRenderWorldToObject.identity();
+   mObjectBox.set(Point3F(0, 0, 0), Point3F(0, 0, 0));
+   mWorldBox = mObjectBox;
+   mRenderWorldBox = mObjectBox;
+}
+
+SceneObject::~SceneObject()
+{
+   // An object destroyed while still filed would leave its bin references pointing at freed
+   // memory.
+   if (mContainer)
+      mContainer->removeObject(this);
+   mContainerLink.unlink();
+}
+
+void SceneObject::registerFields()
+{
+   Parent::registerFields();
+   addGroup("Transform");
+   addField("position", TypeMatrixPosition, Offset(mObjectToWorld, SceneObject));
+   addField("rotation", TypeMatrixRotation, Offset(mObjectToWorld, SceneObject));
+   addField("scale", TypePoint3F, Offset(mObjectScale, SceneObject));
+   endGroup("Transform");
+}
+
+bool SceneObject::onAdd()
+{
+   if (!Parent::onAdd())
+      return false;
+   mWorldToObject = mObjectToWorld;
+   mWorldToObject.inverse();
+   resetWorldBox();
+   setRenderTransform(mObjectToWorld);
+   return true;
+}
+
+void SceneObject::onRemove()
+{
+   Parent::onRemove();
+}
+
+void SceneObject::afterInspectorApply()
+{
+   if (isGhost())
+      return;
+   setTransform(mObjectToWorld);
+   setScale(mObjectScale);
+}
+
+// ---- Virtual operations ---------------------------------------------------------------------------
+
+void SceneObject::disableCollision()
+{
+   mCollisionDisableCount++;
+}
+
+void SceneObject::enableCollision()
+{
+   if (mCollisionDisableCount)
+      mCollisionDisableCount--;
+}
+
+bool SceneObject::isDisplacable() const
+{
+   return false;
+}
+
+Point3F SceneObject::getMomentum() const
+{
+   return Point3F(0, 0, 0);
+}
+
+void SceneObject::setMomentum(const Point3F&)
+{
+}
+
+F32 SceneObject::getMass() const
+{
+   return 1.0f;
+}
+
+bool SceneObject::displaceObject(const Point3F&)
+{
+   return false;
+}
+
+void SceneObject::rotateObject(const Point3F& angles)
+{
+   // The offset from the box centre to the origin, in object axes: the rotation turns about
+   // the centre, T(-d) R T(d).
+   Point3F offset = getPosition() - mWorldBox.getCenter();
+   mWorldToObject.mulV(offset);
+
+   MatrixF centreToOrigin(true);
+   centreToOrigin.setPosition(offset);
+   MatrixF originToCentre(true);
+   originToCentre.setPosition(-offset);
+   const MatrixF rotation(angles);
+
+   const MatrixF turn = originToCentre * rotation * centreToOrigin;
+   setTransform(mObjectToWorld * turn);
+}
+
+void SceneObject::setTransform(const MatrixF& mat)
+{
+   mObjectToWorld = mat;
+   mWorldToObject = mat;
+   mWorldToObject.inverse();
+   resetWorldBox();
+
+   if (mSceneGraph && mZoneCount != 0)
+   {
+      zoneRemove();
+      zoneInsert();
+   }
+   // Bins follow the world box wherever the object is filed, so container queries never see a
+   // stale position.
+   if (mContainer)
+      mContainer->checkBins(this);
+
+   if (isGhost())
+   {
+      mTransformChangeCount++;
+      mAmbientCache.dirty = true;
+   }
+   setRenderTransform(mat);
+}
+
+void SceneObject::setScale(const Point3F& scale)
+{
+   mObjectScale = scale;
+   const MatrixF placement = mObjectToWorld;
+   setTransform(placement);
+   onScaleChanged();
+   setMaskBits(1);
+}
+
+void SceneObject::setLightingOffset(const F32 offset[4])
+{
+   for (U32 i = 0; i < 4; i++)
+      mLightingOffset[i] = offset[i];
+}
+
+void SceneObject::setRenderTransform(const MatrixF& mat)
+{
+   mRenderObjectToWorld = mat;
+   mRenderWorldToObject = mat;
+   mRenderWorldToObject.inverse();
+   resetRenderWorldBox();
+}
+
+void SceneObject::buildConvex(const Box3F&, Convex*)
+{
+}
+
+bool SceneObject::buildPolyList(AbstractPolyList*, const Box3F&, const SphereF&)
+{
+   return false;
+}
+
+BSPNode* SceneObject::buildCollisionBSP(BSPTree*, const Box3F&, const SphereF&)
+{
+   return nullptr;
+}
+
+bool SceneObject::castRay(const Point3F&, const Point3F&, RayInfo*)
+{
+   return false;
+}
+
+bool SceneObject::collideBox(const Point3F& start, const Point3F& end, RayInfo* info)
+{
+   static const Point3F faceNormals[6] = {Point3F(1, 0, 0), Point3F(-1, 0, 0), Point3F(0, 1, 0),
+                                          Point3F(0, -1, 0), Point3F(0, 0, 1),  Point3F(0, 0, -1)};
+   F32 latestEntry = -1.0f;
+   F32 earliestExit = 1.0f;
+   U32 face = 0;
+
+   for (U32 i = 0; i < 3; i++)
+   {
+      const F32 s = start[i];
+      const F32 e = end[i];
+      const F32 lo = mObjectBox.min[i];
+      const F32 hi = mObjectBox.max[i];
+      F32 entry;
+      F32 exit;
+      U32 entered;
+      if (e <= s)
+      {
+         // Moving down the axis: the segment enters through the +i face.
+         if (lo > s || hi < e)
+            return false;
+         entry = s > hi ? (s - hi) / (s - e) : -1.0f;
+         exit = e < lo ? (s - lo) / (s - e) : 1.0f;
+         entered = i * 2;
+      }
+      else
+      {
+         if (lo > e || hi < s)
+            return false;
+         entry = s < lo ? (lo - s) / (e - s) : -1.0f;
+         exit = e > hi ? (hi - s) / (e - s) : 1.0f;
+         entered = i * 2 + 1;
+      }
+      if (entry > latestEntry)
+      {
+         latestEntry = entry;
+         face = entered;
+      }
+      if (exit < earliestExit)
+         earliestExit = exit;
+      if (earliestExit < latestEntry)
+         return false;
+   }
+   // A segment that starts inside the box, or a box behind the start, is no hit.
+   if (latestEntry < 0.0f)
+      return false;
+
+   info->t = latestEntry;
+   info->object = this;
+   mObjectToWorld.mulV(faceNormals[face], &info->normal);
+   info->material = 0;
+   return true;
+}
+
+Point3F SceneObject::getVelocity() const
+{
+   return Point3F(0, 0, 0);
+}
+
+void SceneObject::setVelocity(const Point3F&)
+{
+}
+
+bool SceneObject::getOverlappingZones(SceneObject*, U32*, U32* numZones)
+{
+   AssertFatal(false, PureZoneText);
+   *numZones = 0;
+   return false;
+}
+
+U32 SceneObject::getPointZone(const Point3F&)
+{
+   AssertFatal(false, PurePortalText);
+   return 0;
+}
+
+bool SceneObject::scopeObject(const Point3F&, F32, bool*)
+{
+   return false;
+}
+
+void SceneObject::renderObject(SceneState*, SceneRenderImage*)
+{
+}
+
+void SceneObject::reservedOperation(void*, void*)
+{
+}
+
+bool SceneObject::submitRenderImage(SceneState*, U32, U32, bool)
+{
+   return false;
+}
+
+bool SceneObject::onSceneAdd(SceneGraph* graph)
+{
+   mSceneGraph = graph;
+   zoneInsert();
+   return true;
+}
+
+void SceneObject::onSceneRemove()
+{
+   zoneRemove();
+   mSceneGraph = nullptr;
+}
+
+void SceneObject::onScaleChanged()
+{
+}
+
+void SceneObject::transformModelview(U32, const MatrixF&, MatrixF*)
+{
+   AssertFatal(false, PurePortalText);
+}
+
+void SceneObject::transformPosition(U32, Point3F&)
+{
+   AssertFatal(false, PurePortalText);
+}
+
+bool SceneObject::computeNewFrustum(U32, const F64*, F64, F64, const RectI&, F64*, RectI&, bool)
+{
+   AssertFatal(false, PurePortalText);
+   return false;
+}
+
+void SceneObject::openPortal(U32, SceneState*, SceneState*)
+{
+   AssertFatal(false, PurePortalText);
+}
+
+void SceneObject::closePortal(U32, SceneState*, SceneState*)
+{
+   AssertFatal(false, PurePortalText);
+}
+
+void SceneObject::getPortalPlane(U32, PlaneF*)
+{
+   AssertFatal(false, PurePortalText);
+}
+
+bool SceneObject::getLightingAmbientColor(ColorF* color)
+{
+   if (mAmbientCache.dirty)
+      sampleAmbientBelow();
+
+   if (!mAmbientCache.valid)
+   {
+      mAmbientCache.hasPrevious = 0;
+      *color = mAmbientCache.previousColor;
+      return true;
+   }
+
+   ColorF target = mAmbientCache.sampledColor;
+   if (!mReceiveLMLighting)
+      target.set(0.0f, 0.0f, 0.0f, 1.0f);
+   else
+   {
+      // The preference is read on every call until an offset marked as set is stored.
+      if (!(mLightingOffset[3] > 0.0f))
+         Platform::sscanf(Con::getVariable("$pref::Object::lightingOffset"), "%f %f %f %f", &mLightingOffset[0],
+                          &mLightingOffset[1], &mLightingOffset[2], &mLightingOffset[3]);
+      if (target.red < mLightingOffset[0] && target.green < mLightingOffset[1] && target.blue < mLightingOffset[2])
+      {
+         target.red = mLightingOffset[0];
+         target.green = mLightingOffset[1];
+         target.blue = mLightingOffset[2];
+      }
+      else if (target.red > 0.4f && target.green > 0.4f && target.blue > 0.4f)
+         target.red = target.green = target.blue = 0.4f;
+   }
+
+   // Smoothing: each channel moves at most 0.2 per 100 ms from what was handed out last.
+   const U32 now = Platform::getVirtualMilliseconds();
+   if (mAmbientCache.hasPrevious)
+   {
+      const F32 step = F32(now - mAmbientCache.previousTime) / 100.0f * 0.2f;
+      const ColorF& previous = mAmbientCache.previousColor;
+      target.red = smoothChannel(previous.red, target.red, step);
+      target.green = smoothChannel(previous.green, target.green, step);
+      target.blue = smoothChannel(previous.blue, target.blue, step);
+   }
+   mAmbientCache.previousColor = target;
+   mAmbientCache.hasPrevious = 1;
+   mAmbientCache.previousTime = now;
+   *color = target;
+   return true;
+}
+
+bool SceneObject::isCamera() const
+{
+   return false;
+}
+
+// ---- Placement, membership and lighting -------------------------------------------------------------
+
+void SceneObject::setPosition(const Point3F& position)
+{
+   MatrixF placement = mObjectToWorld;
+   placement.setPosition(position);
+   setTransform(placement);
+}
+
+void SceneObject::resetWorldBox()
+{
+   MathUtils::transformBoundingBox(mObjectBox, mObjectToWorld, mObjectScale, mWorldBox);
+   mWorldSphere.center = mWorldBox.getCenter();
+   mWorldSphere.radius = (mWorldBox.max - mWorldSphere.center).len();
+}
+
+void SceneObject::resetRenderWorldBox()
+{
+   MathUtils::transformBoundingBox(mObjectBox, mRenderObjectToWorld, mObjectScale, mRenderWorldBox);
+   mRenderWorldSphere.center = mRenderWorldBox.getCenter();
+   mRenderWorldSphere.radius = (mRenderWorldBox.max - mRenderWorldSphere.center).len();
+}
+
+void SceneObject::addToScene()
+{
+   // The scene graph of the side, which would take the object into its zones next, does not
+   // exist in this build; the container is the whole scene.
+   Container& container = isGhost() ? gClientContainer : gServerContainer;
+   container.addObject(this);
+}
+
+void SceneObject::removeFromScene()
+{
+   if (mSceneGraph)
+      onSceneRemove();
+   if (mContainer)
+      mContainer->removeObject(this);
+}
+
+void SceneObject::zoneInsert()
+{
+   // The scene graph files the object in the zones of the managers its world box overlaps.
+}
+
+void SceneObject::zoneRemove()
+{
+   // The scene graph takes the object out of every zone it was filed in.
+}
+
+void SceneObject::sampleAmbientBelow()
+{
+   mAmbientCache.dirty = false;
+   const Point3F centre = mWorldBox.getCenter();
+   disableCollision();
+
+   mAmbientCache.valid = false;
+   RayInfo hit;
+   hit.material = 0;
+   smAmbientProbe = true;
+   if (gClientContainer.castRay(centre, centre - Point3F(0, 0, AmbientProbeDepth),
+                                TerrainObjectType | InteriorObjectType, &hit))
+      mAmbientCache.valid = sampleLitSurface(hit, &mAmbientCache.sampledColor);
+
+   enableCollision();
+   smAmbientProbe = false;
+}
+
+void SceneObject::resolveLightGhostList(NetConnection* connection)
+{
+   mLightGhostIndices.clear();
+   if (!mLightGroupName || !*mLightGroupName)
+      return;
+
+   // Names are separated by ';'; an empty name between two separators finds nothing.
+   const char* cursor = mLightGroupName;
+   while (*cursor)
+   {
+      const char* end = Platform::strchr(cursor, ';');
+      const U32 length = end ? U32(end - cursor) : U32(Platform::strlen(cursor));
+      if (length)
+      {
+         Vector<char> name;
+         name.setSize(length + 1);
+         Platform::memcpy(name.address(), cursor, length);
+         name[length] = 0;
+         if (SimObject* found = Sim::findObject(name.address()))
+            appendLightGhosts(found, connection, mLightGhostIndices);
+      }
+      cursor += length;
+      if (*cursor == ';')
+         cursor++;
+   }
+}
+
+const char* SceneObject::scriptThis() const
+{
+   return getIdString();
+}
+
+// ---- Script methods -------------------------------------------------------------------------------
+
+namespace
+{
+/// "px py pz ax ay az angle": a placement as position and axis-angle rotation (radians).
+const char* formatPlacement(const MatrixF& m)
+{
+   const Point3F position = m.getPosition();
+   const AngAxisF rotation(m);
+   char* text = Con::getReturnBuffer(256);
+   Platform::sprintf(text, 256, "%g %g %g %g %g %g %g", position.x, position.y, position.z, rotation.axis.x,
+                     rotation.axis.y, rotation.axis.z, rotation.angle);
+   return text;
+}
+
+const char* formatPoint(const Point3F& p)
+{
+   char* text = Con::getReturnBuffer(256);
+   Platform::sprintf(text, 256, "%g %g %g", p.x, p.y, p.z);
+   return text;
+}
+
+const char* formatBox(const Box3F& box)
+{
+   char* text = Con::getReturnBuffer(256);
+   Platform::sprintf(text, 256, "%g %g %g %g %g %g", box.min.x, box.min.y, box.min.z, box.max.x, box.max.y,
+                     box.max.z);
+   return text;
+}
+
+/// Three numbers of a script text; missing ones are 0.
+Point3F parsePoint(const char* text)
+{
+   Point3F p(0, 0, 0);
+   Platform::sscanf(text, "%g %g %g", &p.x, &p.y, &p.z);
+   return p;
+}
+} // namespace
+
+ConsoleMethod(SceneObject, getTransform, const char*, 2, 2)
+{
+   return formatPlacement(object->getTransform());
+}
+
+ConsoleMethod(SceneObject, getWorldTransform, const char*, 2, 2)
+{
+   return formatPlacement(object->getWorldTransform());
+}
+
+ConsoleMethod(SceneObject, getPosition, const char*, 2, 2)
+{
+   return formatPoint(object->getPosition());
+}
+
+ConsoleMethod(SceneObject, getForwardVector, const char*, 2, 2)
+{
+   return formatPoint(object->getTransform().getColumn(1));
+}
+
+ConsoleMethod(SceneObject, RotateObj, void, 3, 3)
+{
+   object->rotateObject(parsePoint(argv[2]));
+}
+
+ConsoleMethod(SceneObject, setTransform, void, 3, 3)
+{
+   // Values the text leaves out keep the current placement's.
+   Point3F position = object->getPosition();
+   AngAxisF rotation(object->getTransform());
+   Platform::sscanf(argv[2], "%g %g %g %g %g %g %g", &position.x, &position.y, &position.z, &rotation.axis.x,
+                    &rotation.axis.y, &rotation.axis.z, &rotation.angle);
+   MatrixF placement;
+   rotation.setMatrix(&placement);
+   placement.setPosition(position);
+   object->setTransform(placement);
+}
+
+ConsoleMethod(SceneObject, getScale, const char*, 2, 2)
+{
+   return formatPoint(object->getScale());
+}
+
+ConsoleMethod(SceneObject, setScale, void, 3, 3)
+{
+   object->setScale(parsePoint(argv[2]));
+}
+
+ConsoleMethod(SceneObject, getLightingOffset, const char*, 2, 2)
+{
+   const F32* offset = object->getLightingOffset();
+   char* text = Con::getReturnBuffer(256);
+   Platform::sprintf(text, 256, "%f %f %f %f", offset[0], offset[1], offset[2], offset[3]);
+   return text;
+}
+
+ConsoleMethod(SceneObject, setLightingOffset, void, 3, 3)
+{
+   F32 offset[4] = {0, 0, 0, 0};
+   Platform::sscanf(argv[2], "%f %f %f %f", &offset[0], &offset[1], &offset[2], &offset[3]);
+   object->setLightingOffset(offset);
+}
+
+ConsoleMethod(SceneObject, getWorldBox, const char*, 2, 2)
+{
+   return formatBox(object->getWorldBox());
+}
+
+ConsoleMethod(SceneObject, getWorldBoxCenter, const char*, 2, 2)
+{
+   return formatPoint(object->getWorldBox().getCenter());
+}
+
+ConsoleMethod(SceneObject, getObjectBox, const char*, 2, 2)
+{
+   return formatBox(object->getObjBox());
+}

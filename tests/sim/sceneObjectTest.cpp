@@ -1,0 +1,190 @@
+#include "sceneTestObjects.h"
+
+#include "math/mQuat.h"
+
+namespace
+{
+void expectPoint(const Point3F& actual, const Point3F& expected, F32 tolerance = 1e-4f)
+{
+   EXPECT_NEAR(actual.x, expected.x, tolerance);
+   EXPECT_NEAR(actual.y, expected.y, tolerance);
+   EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+void expectBox(const Box3F& actual, const Box3F& expected, F32 tolerance = 1e-4f)
+{
+   expectPoint(actual.min, expected.min, tolerance);
+   expectPoint(actual.max, expected.max, tolerance);
+}
+
+/// A world object that is added but never put into the scene.
+class LooseObject : public SceneObject
+{
+public:
+   LooseObject() { mObjectBox.set(Point3F(-1, -2, -3), Point3F(1, 2, 3)); }
+};
+} // namespace
+
+TEST_F(SceneTest, AddingComputesTheWorldBoxSphereAndRenderSet)
+{
+   TestBox* box = addBox(Box3F(-1, -2, -3, 1, 2, 3), Point3F(10, 20, 30));
+   expectBox(box->getWorldBox(), Box3F(9, 18, 27, 11, 22, 33));
+   expectPoint(box->getWorldSphere().center, Point3F(10, 20, 30));
+   EXPECT_NEAR(box->getWorldSphere().radius, std::sqrt(14.0f), 1e-5f);
+   expectBox(box->getRenderWorldBox(), box->getWorldBox());
+   expectPoint(box->getRenderPosition(), Point3F(10, 20, 30));
+   expectPoint(box->getWorldTransform().getPosition(), Point3F(-10, -20, -30));
+}
+
+TEST_F(SceneTest, SetTransformOutsideTheSceneOnlyMovesPlacementAndBoxes)
+{
+   LooseObject* object = new LooseObject;
+   ASSERT_TRUE(object->registerObject());
+   object->setPosition(Point3F(100, 0, 0));
+   EXPECT_EQ(object->getContainer(), nullptr);
+   EXPECT_EQ(Container::getBinRefCount(object), 0u);
+   expectBox(object->getWorldBox(), Box3F(99, -2, -3, 101, 2, 3));
+   expectPoint(object->getWorldTransform().getPosition(), Point3F(-100, 0, 0));
+   EXPECT_EQ(object->getTransformChangeCount(), 0);
+   object->deleteObject();
+}
+
+TEST_F(SceneTest, SetTransformInTheSceneRefilesTheBins)
+{
+   TestBox* box = addWorldBox(0, 0, 0, 10, 10, 10);
+   EXPECT_EQ(gServerContainer.getBinIndexOfRef(box, 0), 0u);
+   box->setPosition(Point3F(200, 300, 0)); // bins (3, 4)
+   ASSERT_EQ(Container::getBinRefCount(box), 1u);
+   EXPECT_EQ(gServerContainer.getBinIndexOfRef(box, 0), 4u * 16 + 3);
+   EXPECT_EQ(findInBox(gServerContainer, Box3F(0, 0, 0, 10, 10, 10)).size(), 0u);
+   EXPECT_EQ(findInBox(gServerContainer, Box3F(205, 305, 5, 206, 306, 6)).size(), 1u);
+}
+
+TEST_F(SceneTest, SetScaleDoublesTheBoxAboutThePositionRefilesAndMarksBitOne)
+{
+   NetObject::collectDirtyMasks();
+   TestBox* centred = addBox(Box3F(-10, -10, -10, 10, 10, 10), Point3F(100, 100, 0));
+   centred->setScale(Point3F(2, 2, 2));
+   expectBox(centred->getWorldBox(), Box3F(80, 80, -20, 120, 120, 20));
+   EXPECT_EQ(centred->getDirtyMask() & 1u, 1u);
+
+   TestBox* corner = addWorldBox(0, 0, 0, 40, 40, 40); // bin (0, 0)
+   ASSERT_EQ(Container::getBinRefCount(corner), 1u);
+   corner->setScale(Point3F(2, 2, 2)); // 0..80: bins 0 and 1 on both axes
+   EXPECT_EQ(Container::getBinRefCount(corner), 4u);
+   EXPECT_EQ(corner->binExtent()[1], 1);
+   EXPECT_EQ(corner->binExtent()[3], 1);
+   EXPECT_EQ(findInBox(gServerContainer, Box3F(70, 70, 70, 75, 75, 75)), std::vector<SceneObject*>{corner});
+   NetObject::collectDirtyMasks();
+}
+
+TEST_F(SceneTest, OnlyGhostsCountTransformChanges)
+{
+   TestBox* server = addWorldBox(0, 0, 0, 1, 1, 1);
+   TestBox* ghost = new TestBox(Box3F(0, 0, 0, 1, 1, 1));
+   ghost->makeGhost();
+   ASSERT_TRUE(ghost->registerObject());
+   mBoxes.push_back(ghost);
+   const S32 before = ghost->getTransformChangeCount();
+   for (int i = 0; i < 3; i++)
+   {
+      server->setPosition(Point3F(F32(i), 0, 0));
+      ghost->setPosition(Point3F(F32(i), 0, 0));
+   }
+   EXPECT_EQ(server->getTransformChangeCount(), 0);
+   EXPECT_EQ(ghost->getTransformChangeCount(), before + 3);
+   EXPECT_TRUE(ghost->getAmbientCache().dirty);
+   EXPECT_FALSE(server->getAmbientCache().dirty);
+}
+
+TEST_F(SceneTest, RotateObjTurnsAboutTheWorldBoxCentre)
+{
+   TestBox* box = addWorldBox(0, 0, 0, 2, 2, 2);
+   box->assignName("spinner");
+   Con::evaluate("spinner.RotateObj(\"0 0 1.5708\");", false, nullptr);
+   // The centre stays; the origin turns about it.
+   expectPoint(box->getWorldBox().getCenter(), Point3F(1, 1, 1), 1e-3f);
+   Point3F offset(-1, -1, 0);
+   MatrixF(Point3F(0, 0, 1.5708f)).mulV(offset);
+   expectPoint(box->getPosition(), Point3F(1, 1, 0) + offset, 1e-3f);
+   EXPECT_GT((box->getPosition() - Point3F(0, 0, 0)).len(), 1.9f);
+}
+
+TEST_F(SceneTest, ScriptSetTransformKeepsWhatTheTextLeavesOut)
+{
+   TestBox* box = addWorldBox(-1, -1, -1, 1, 1, 1);
+   box->assignName("mover");
+   Con::evaluate("mover.setTransform(\"4 5 6 0 0 1 0.5\");", false, nullptr);
+   EXPECT_EQ(eval("mover.getTransform()"), "4 5 6 0 0 1 0.5");
+   Con::evaluate("mover.setTransform(\"1 2 3\");", false, nullptr);
+   EXPECT_EQ(eval("mover.getTransform()"), "1 2 3 0 0 1 0.5");
+   EXPECT_EQ(eval("mover.getPosition()"), "1 2 3");
+   EXPECT_EQ(eval("mover.getWorldBoxCenter()"), "1 2 3");
+}
+
+TEST_F(SceneTest, ScriptGettersAndSetters)
+{
+   TestBox* box = addBox(Box3F(0, 0, 0, 2, 4, 6), Point3F(10, 0, 0));
+   box->assignName("thing");
+   EXPECT_EQ(eval("thing.getObjectBox()"), "0 0 0 2 4 6");
+   EXPECT_EQ(eval("thing.getWorldBox()"), "10 0 0 12 4 6");
+   // The centre of the world box, not the position.
+   EXPECT_EQ(eval("thing.getWorldBoxCenter()"), "11 2 3");
+   EXPECT_EQ(eval("thing.getPosition()"), "10 0 0");
+   EXPECT_EQ(eval("thing.getForwardVector()"), "0 1 0");
+   EXPECT_EQ(eval("thing.getTransform()"), "10 0 0 1 0 0 0");
+   EXPECT_EQ(eval("thing.getWorldTransform()"), "-10 -0 -0 1 0 0 0"); // the inverse's zeros are negative
+   Con::evaluate("thing.setScale(\"2 3\");", false, nullptr); // the missing z is 0
+   EXPECT_EQ(eval("thing.getScale()"), "2 3 0");
+   EXPECT_EQ(eval("thing.getLightingOffset()"), "0.000000 0.000000 0.000000 0.000000");
+   Con::evaluate("thing.setLightingOffset(\"0.25 0.5\");", false, nullptr);
+   EXPECT_EQ(eval("thing.getLightingOffset()"), "0.250000 0.500000 0.000000 0.000000");
+}
+
+TEST_F(SceneTest, TransformFieldsTakeEffectAfterInspectorApply)
+{
+   TestBox* box = addWorldBox(-1, -1, -1, 1, 1, 1);
+   box->setDataField(StringTable->insert("position"), nullptr, "100 0 0");
+   box->setDataField(StringTable->insert("scale"), nullptr, "2 2 2");
+   EXPECT_EQ(std::string(box->getDataField(StringTable->insert("position"), nullptr)), "100 0 0");
+   expectBox(box->getWorldBox(), Box3F(-1, -1, -1, 1, 1, 1)); // not yet applied
+   box->afterInspectorApply();
+   expectBox(box->getWorldBox(), Box3F(98, -2, -2, 102, 2, 2));
+   EXPECT_EQ(findInBox(gServerContainer, Box3F(101, 0, 0, 101, 0, 0)).size(), 1u);
+   EXPECT_EQ(std::string(box->getDataField(StringTable->insert("rotation"), nullptr)), "1 0 0 0");
+}
+
+TEST_F(SceneTest, AmbientColourWithNothingBelowHandsOutThePreviousColour)
+{
+   TestBox* ghost = new TestBox(Box3F(0, 0, 0, 1, 1, 1));
+   ghost->makeGhost();
+   ASSERT_TRUE(ghost->registerObject());
+   mBoxes.push_back(ghost);
+   ghost->setPosition(Point3F(0, 0, 50)); // marks the cache dirty
+   ColorF color(9, 9, 9, 9);
+   EXPECT_TRUE(ghost->getLightingAmbientColor(&color));
+   EXPECT_FALSE(ghost->getAmbientCache().dirty);
+   EXPECT_FALSE(ghost->getAmbientCache().valid);
+   EXPECT_FLOAT_EQ(color.red, 0.2f);
+   EXPECT_FLOAT_EQ(color.green, 0.2f);
+   EXPECT_FLOAT_EQ(color.blue, 0.2f);
+   EXPECT_FLOAT_EQ(color.alpha, 1.0f);
+   EXPECT_EQ(ghost->getCollisionDisableCount(), 0);
+   EXPECT_FALSE(SceneObject::isAmbientProbe());
+}
+
+TEST_F(SceneTest, LightGroupNamesWithoutLightsResolveToNothing)
+{
+   TestBox* box = addWorldBox(0, 0, 0, 1, 1, 1);
+   box->assignName("lamp");
+   box->setDataField(StringTable->insert("lightGroupName"), nullptr, "");
+   box->resolveLightGhostList(nullptr);
+   EXPECT_EQ(box->getLightGhostIndices().size(), 0u);
+}
+
+TEST(SceneObjectClass, IsANetworkObjectClassNamedSceneObject)
+{
+   EXPECT_STREQ(SceneObject::getStaticClassRep()->getClassName(), "SceneObject");
+   EXPECT_EQ(SceneObject::getStaticClassRep()->getParentClass(), NetObject::getStaticClassRep());
+   EXPECT_EQ(SceneObject::getStaticClassRep()->getClassType(), AbstractClassRep::ClassTypeObject);
+}
