@@ -213,20 +213,21 @@ inline MemoryManager::Block* MemoryManager::allocBlock(U32 size, BlockState kind
 inline void MemoryManager::freeBlock(Block* block)
 {
    block->state = FreeBlock;
+   U32 size = block->size;
    Block* next = block->next();
    if (next && next->state == FreeBlock)
    {
       treeRemove(next);
-      absorbNext(block);
+      size = absorbNext(block);
    }
    Block* prev = block->prev();
    if (prev && prev->state == FreeBlock)
    {
       treeRemove(prev);
-      absorbNext(prev);
+      size = absorbNext(prev);
       block = prev;
    }
-   treeInsert(block);
+   treeInsert(block, size);
 }
 
 void* MemoryManager::allocAligned(size_t size, size_t align)
@@ -295,8 +296,9 @@ inline void MemoryManager::splitBlock(Block* block, U32 size)
    if (size_t(block->size) < size_t(size) + 2 * sizeof(Block))
       return;
    const U32 step = size + U32(sizeof(Block));
+   const U32 restSize = block->size - step;
    Block* rest = reinterpret_cast<Block*>(block->payload() + size);
-   rest->size = block->size - step;
+   rest->size = restSize;
    rest->state = FreeBlock;
    rest->prevOffset = step;
    rest->nextOffset = block->nextOffset ? block->nextOffset - step : 0;
@@ -304,16 +306,18 @@ inline void MemoryManager::splitBlock(Block* block, U32 size)
       after->prevOffset = rest->nextOffset;
    block->size = size;
    block->nextOffset = step;
-   treeInsert(rest);
+   treeInsert(rest, restSize);
 }
 
-inline void MemoryManager::absorbNext(Block* block)
+inline U32 MemoryManager::absorbNext(Block* block)
 {
    Block* next = block->next();
-   block->size += next->size + U32(sizeof(Block));
+   const U32 size = block->size + next->size + U32(sizeof(Block));
+   block->size = size;
    block->nextOffset = next->nextOffset ? block->nextOffset + next->nextOffset : 0;
    if (Block* after = block->next())
       after->prevOffset = block->nextOffset;
+   return size;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -344,20 +348,20 @@ inline MemoryManager::Block* MemoryManager::findBestFit(U32 size)
    return block;
 }
 
-inline void MemoryManager::treeInsert(Block* block)
+inline void MemoryManager::treeInsert(Block* block, U32 size)
 {
    // One walk finds the size's node or the leaf position for a new one.
    TreeNode* parent = &mNil;
    TreeNode* node = mRoot;
-   while (node != &mNil && node->size != block->size)
+   while (node != &mNil && node->size != size)
    {
       parent = node;
-      node = node->child[block->size >= node->size];
+      node = node->child[size >= node->size];
    }
    if (node == &mNil)
    {
       node = takeNode();
-      node->size = block->size;
+      node->size = size;
       node->first = nullptr;
       node->last = nullptr;
       insertNode(node, parent);

@@ -135,7 +135,9 @@ private:
    Block* newPageBlock(size_t size);
    void splitBlock(Block* block, U32 size);
    Block* findBestFit(U32 size);
-   void treeInsert(Block* block);
+   /// Files a free block under its payload size, which is passed in so that the walk does not
+   /// wait for the header that was just written.
+   void treeInsert(Block* block, U32 size);
    void treeRemove(Block* block);
    TreeNode* takeNode();
    /// Links a new node in as a red leaf below parent (nil for the root) and rebalances.
@@ -147,7 +149,9 @@ private:
    void deleteFixup(TreeNode* x);
    void transplant(TreeNode* u, TreeNode* v);
    TreeNode* minimum(TreeNode* x) const;
-   void absorbNext(Block* block);
+   /// Grows block over its next neighbour, a free block already out of the tree; returns the
+   /// new payload size.
+   U32 absorbNext(Block* block);
    U32 countNodes(const TreeNode* node) const;
    void countNode(const TreeNode* node, S32 depth, FreeStats& stats) const;
    const char* verifyTree(const TreeNode* node, U32 low, U32 high, S32& blackHeight,
