@@ -381,10 +381,18 @@ bool Container::castRay(const Point3F& start, const Point3F& end, U32 mask, RayI
       for (U32 x = minX; x <= maxX; x++)
          castRayOverBin(binIndex(x, minY), start, end, mask, info, best, true);
    }
+   else if (!(b.x - a.x <= BinCount * TotalBinSize))
+   {
+      // A segment longer than 16 grid spans (or not finite) would cross every bin many times
+      // over: each bin once gives the same nearest hit.
+      for (U32 bin = 0; bin < BinCount * BinCount; bin++)
+         castRayOverBin(bin, start, end, mask, info, best, false);
+   }
    else
    {
       // Pieces of at most one grid span along x; within each, one bin column at a time with
-      // the y range the segment covers there.
+      // the y range the segment covers there. Columns are stepped by their boundaries until
+      // the piece ends: a piece of a full span starting inside a column touches 17 columns.
       F32 pieceStart = a.x;
       while (pieceStart < b.x)
       {
@@ -396,18 +404,18 @@ bool Container::castRay(const Point3F& start, const Point3F& end, U32 mask, RayI
          const F32 y1 = a.y + (b.y - a.y) * startT;
          const F32 y2 = a.y + (b.y - a.y) * endT;
 
-         U32 firstColumn, lastColumn;
-         getBinRange(pieceStart, pieceEnd, firstColumn, lastColumn);
+         U32 column, lastColumn;
+         getBinRange(pieceStart, pieceEnd, column, lastColumn);
 
+         // The first column ends at the next boundary above the piece's start.
+         const F32 intoColumn = std::fmod(pieceStart, BinSize);
          F32 columnStart = pieceStart;
-         F32 columnEnd = pieceStart;
-         if (pieceStart < 0.0f)
-            columnEnd -= std::fmod(columnEnd, BinSize);
-         else
-            columnEnd += BinSize - std::fmod(columnEnd, BinSize);
-
-         for (U32 column = firstColumn; column <= lastColumn; column++)
+         F32 columnEnd = pieceStart < 0.0f && intoColumn != 0.0f ? pieceStart - intoColumn
+                                                                 : pieceStart + (BinSize - intoColumn);
+         for (;;)
          {
+            if (!(columnEnd > columnStart) || columnEnd > pieceEnd)
+               columnEnd = pieceEnd;
             const F32 enterT = (columnStart - pieceStart) / (pieceEnd - pieceStart);
             const F32 leaveT = getMin((columnEnd - pieceStart) / (pieceEnd - pieceStart), 1.0f);
             const F32 enterY = y1 + (y2 - y1) * enterT;
@@ -417,8 +425,11 @@ bool Container::castRay(const Point3F& start, const Point3F& end, U32 mask, RayI
             for (U32 row = firstRow; row <= lastRow; row++)
                castRayOverBin(binIndex(column, row), start, end, mask, info, best, false);
 
+            if (columnEnd >= pieceEnd)
+               break;
             columnStart = columnEnd;
-            columnEnd = getMin(columnEnd + BinSize, pieceEnd);
+            columnEnd = columnStart + BinSize;
+            column++;
          }
          pieceStart = pieceEnd;
       }

@@ -4,8 +4,6 @@
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
-#include "console/simSet.h"
-#include "math/mathKernels.h"
 #include "math/mathTypes.h"
 #include "math/mathUtils.h"
 #include "math/mQuat.h"

@@ -5,7 +5,6 @@
 #include "collision/bspTree.h"
 #include "collision/gjk.h"
 #include "collision/planeHull.h"
-#include "math/mathKernels.h"
 #include "sim/container.h"
 #include "sim/sceneObject.h"
 

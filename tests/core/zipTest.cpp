@@ -3,7 +3,7 @@
 #include "core/zipVolumeWriter.h"
 #include "core/fileStream.h"
 #include "core/memStream.h"
-#include "console/console.h"
+#include "../printedLines.h"
 #include "zipFixture.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -13,23 +13,15 @@ using namespace ZipFixture;
 
 namespace
 {
-std::vector<std::string> gErrors;
-void captureErrors(S32 level, const char* text)
-{
-   if (level == ConsoleLogEntry::Error)
-      gErrors.push_back(text);
-}
-
-struct ZipTest : ::testing::Test
+struct ZipTest : ::testing::Test, PrintedLines
 {
    void SetUp() override
    {
       if (!StringTable)
          _StringTable::create();
-      gErrors.clear();
-      Con::addConsumer(captureErrors);
+      start();
    }
-   void TearDown() override { Con::removeConsumer(captureErrors); }
+   void TearDown() override { stop(); }
 
    /// Reads a volume's members from bytes kept in memory.
    bool readVolume(const std::string& bytes, ZipAggregate& volume, const char* name = "Base.zip")
@@ -46,14 +38,6 @@ struct ZipTest : ::testing::Test
          if (m.path == StringTable->insert(path) && m.name == StringTable->insert(name))
             return &m;
       return nullptr;
-   }
-
-   bool errorMentions(const std::string& text) const
-   {
-      for (const std::string& line : gErrors)
-         if (line.find(text) != std::string::npos)
-            return true;
-      return false;
    }
 
    std::string mBytes;
@@ -184,7 +168,7 @@ TEST_F(ZipTest, EscapingAndOverlongMemberNamesAreRefusedWithAnError)
    EXPECT_TRUE(errorMentions("refused member '/abs'"));
    EXPECT_TRUE(errorMentions("refused member 'sub/../../y'"));
    EXPECT_TRUE(errorMentions("longer than 213 bytes"));
-   EXPECT_EQ(gErrors.size(), arrayCount(hostile) + 1);
+   EXPECT_EQ(errorCount(), arrayCount(hostile) + 1);
 }
 
 TEST_F(ZipTest, MemberDataOutsideTheVolumeIsRefused)
@@ -261,13 +245,13 @@ TEST_F(ZipTest, CorruptOrTruncatedDataEndsTheReadWithAnError)
 
    for (const std::string* bytes : std::vector<const std::string*>{&corrupt, &truncated, &garbage})
    {
-      gErrors.clear();
+      sLines.clear();
       DeflatedMember m(data, *bytes);
       std::string out(data.size(), '\0');
       EXPECT_FALSE(m.stream.read(U32(out.size()), &out[0]));
       EXPECT_EQ(m.stream.getStatus(), StreamIOError);
       EXPECT_FALSE(m.stream.read(10, &out[0]));
-      EXPECT_EQ(gErrors.size(), 1u);
+      EXPECT_EQ(errorCount(), 1u);
    }
 }
 
@@ -276,7 +260,7 @@ TEST_F(ZipTest, DataOfAnotherSizeThanGivenIsAnError)
    const std::string data = sampleBytes(1000, 8);
    for (U32 given : {990u, 1010u})
    {
-      gErrors.clear();
+      sLines.clear();
       DeflatedMember m(data, deflateRaw(data));
       m.stream.setUncompressedSize(given);
       // A declared size below the real one shows once the reader passes it.

@@ -106,6 +106,39 @@ TEST_F(SceneTest, CastRayWalksDiagonalsAcrossManyBinsAndGridSpans)
    EXPECT_NEAR(info.t, 195.0f / 600, 1e-5f);
 }
 
+TEST_F(SceneTest, CastRayWalkStartingOnANegativeColumnBoundaryReachesTheLastColumn)
+{
+   // From x = -64, a boundary: the columns are [-64, 0), [0, 64) and [64, 100]. The box lies
+   // where the segment crosses the last one, rows above those of the columns before.
+   TestBox* box = addWorldBox(76, 140, -1, 84, 160, 1);
+   RayInfo info;
+   ASSERT_TRUE(gServerContainer.castRay(Point3F(-64, -200, 0), Point3F(100, 200, 0), ~0u, &info));
+   EXPECT_EQ(info.object, box);
+   EXPECT_NEAR(info.t, 140.0f / 164, 1e-5f);
+}
+
+TEST_F(SceneTest, CastRayWalkCoversTheTailOfAFullGridPiece)
+{
+   // From x = 10 the first piece ends at 1034, seventeen columns counting the partial
+   // [1024, 1034). The steep segment crosses row 7 of that column only there.
+   TestBox* box = addWorldBox(1025, 5585, -1, 1030, 5620, 1);
+   RayInfo info;
+   ASSERT_TRUE(gServerContainer.castRay(Point3F(10, 0, 0), Point3F(1100, 6000, 0), ~0u, &info));
+   EXPECT_EQ(info.object, box);
+   EXPECT_NEAR(info.t, 1015.0f / 1090, 1e-5f);
+}
+
+TEST_F(SceneTest, CastRayOverAVeryLongSegmentVisitsEachBinOnce)
+{
+   // Ten million grid spans: walked piece by piece this would take millions of steps.
+   TestBox* box = addWorldBox(100, 40, -1, 102, 60, 1);
+   RayInfo info;
+   ASSERT_TRUE(gServerContainer.castRay(Point3F(0, 0, 0), Point3F(1e10f, 5e9f, 0), ~0u, &info));
+   EXPECT_EQ(info.object, box);
+   EXPECT_NEAR(info.t, 100.0f / 1e10f, 1e-12f);
+   EXPECT_FALSE(gServerContainer.castRay(Point3F(0, 0, 0), Point3F(INFINITY, 1, 0), ~0u, &info));
+}
+
 TEST_F(SceneTest, CastRayFindsEveryBoxOnAGridOfDiagonals)
 {
    // Boxes on a line of slope 0.37 every 50 units; casting between any two centres reports
