@@ -54,6 +54,18 @@ private:
    std::vector<Entry> mEntries;
 };
 
+/// Times run(), one call an item, and fails the benchmark with `what` when the storage of any
+/// watched vector changed on the way.
+template <class Run>
+void timeWithoutAllocating(benchmark::State& state, const StorageWatch& watch, Run& run, const char* what)
+{
+   for (auto _ : state)
+      run();
+   if (!watch.unchanged())
+      state.SkipWithError(what);
+   state.SetItemsProcessed(S64(state.iterations()));
+}
+
 /// A box convex placed directly by its own matrix.
 class PlacedBox : public BoxConvex
 {
@@ -91,6 +103,7 @@ void BM_ClipBoxFaces(benchmark::State& state)
       list.clear();
       list.setTransform(&m, Unit);
       list.addBox(box);
+      benchmark::DoNotOptimize(list.mPolyList.address());
    };
    run();
    StorageWatch watch;
@@ -98,14 +111,7 @@ void BM_ClipBoxFaces(benchmark::State& state)
    watch.watch(list.mVertexList);
    watch.watch(list.mIndexList);
    watch.watch(list.mPolyPlaneList);
-   for (auto _ : state)
-   {
-      run();
-      benchmark::DoNotOptimize(list.mPolyList.address());
-   }
-   if (!watch.unchanged())
-      state.SkipWithError("clipping allocated");
-   state.SetItemsProcessed(S64(state.iterations()));
+   timeWithoutAllocating(state, watch, run, "clipping allocated");
 }
 BENCHMARK(BM_ClipBoxFaces);
 
@@ -138,6 +144,7 @@ void BM_ExtrudedSweepOntoFloor(benchmark::State& state)
          list.end();
       }
       list.adjustCollisionTime();
+      benchmark::DoNotOptimize(contacts.t);
    };
    run();
    if (contacts.count == 0)
@@ -148,14 +155,7 @@ void BM_ExtrudedSweepOntoFloor(benchmark::State& state)
    watch.watch(list.mSweptFaces);
    watch.watch(list.mPlaneList);
    watch.watch(list.mPolyPlaneList);
-   for (auto _ : state)
-   {
-      run();
-      benchmark::DoNotOptimize(contacts.t);
-   }
-   if (!watch.unchanged())
-      state.SkipWithError("the sweep allocated");
-   state.SetItemsProcessed(S64(state.iterations()));
+   timeWithoutAllocating(state, watch, run, "the sweep allocated");
 }
 BENCHMARK(BM_ExtrudedSweepOntoFloor);
 

@@ -1,7 +1,7 @@
 // Lookups of the script world: a global variable read through the variable table, a function
 // found through a namespace's cached lookup table (three levels of parents), and the cost of
 // printing a line with the log buffer and the log file off.
-#include "benchConsole.h"
+#include "../tests/consoleStart.h"
 #include "console/console.h"
 #include "console/namespace.h"
 #include "console/variableDictionary.h"

@@ -1,6 +1,6 @@
 // Glyph rasterising: one printable ASCII character after another through the platform font,
 // at a GUI size and a title size.
-#include "benchConsole.h"
+#include "../tests/consoleStart.h"
 #include "platform/platformFont.h"
 #include <benchmark/benchmark.h>
 

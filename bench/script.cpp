@@ -3,7 +3,7 @@
 // access with method calls. Each
 // program runs in the engine (compiled and run at once) and, in the same run, in "lua5.4"
 // as a child process; compare the times of a pair (Lua includes its ~1 ms start-up).
-#include "benchConsole.h"
+#include "../tests/consoleStart.h"
 #include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/namespace.h"

@@ -1,6 +1,6 @@
 // The simulation's hot paths: the event queue with many pending events (posting, cancelling,
 // running), finding objects by name and by id, and membership work on large sets.
-#include "benchConsole.h"
+#include "../tests/consoleStart.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simObject.h"

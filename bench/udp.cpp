@@ -1,6 +1,6 @@
 // UDP datagrams through the engine: a batch sent from a loopback peer, read by Net::process
 // into packet events and dispatched by the game object's event queue.
-#include "benchConsole.h"
+#include "../tests/consoleStart.h"
 #include "../tests/net/loopbackPort.h"
 #include "platform/gameInterface.h"
 #include "platform/platformNet.h"

@@ -38,6 +38,27 @@ U32 deepest(const ExprNode* a, const ExprNode* b, const ExprNode* c = nullptr)
 {
    return getMax(depthOf(a), getMax(depthOf(b), depthOf(c)));
 }
+
+/// A unary operator node with its operand.
+template <class T> T* allocUnary(S32 op, ExprNode* expr)
+{
+   T* node = allocNode<T>();
+   node->op = op;
+   node->expr = expr;
+   setDepth(node, depthOf(expr));
+   return node;
+}
+
+/// A binary operator node with its operands.
+template <class T> T* allocBinary(S32 op, ExprNode* left, ExprNode* right)
+{
+   T* node = allocNode<T>();
+   node->op = op;
+   node->left = left;
+   node->right = right;
+   setDepth(node, deepest(left, right));
+   return node;
+}
 } // namespace
 
 StmtNode::StmtNode()
@@ -131,21 +152,14 @@ void FunctionDeclStmtNode::setPackage(StringTableEntry packageName)
 
 IntUnaryExprNode* IntUnaryExprNode::alloc(S32 op, ExprNode* expr)
 {
-   IntUnaryExprNode* node = allocNode<IntUnaryExprNode>();
-   node->op = op;
-   node->expr = expr;
+   IntUnaryExprNode* node = allocUnary<IntUnaryExprNode>(op, expr);
    node->integer = true;
-   setDepth(node, depthOf(expr));
    return node;
 }
 
 FloatUnaryExprNode* FloatUnaryExprNode::alloc(S32 op, ExprNode* expr)
 {
-   FloatUnaryExprNode* node = allocNode<FloatUnaryExprNode>();
-   node->op = op;
-   node->expr = expr;
-   setDepth(node, depthOf(expr));
-   return node;
+   return allocUnary<FloatUnaryExprNode>(op, expr);
 }
 
 VarNode* VarNode::alloc(StringTableEntry varName, ExprNode* arrayIndex)
@@ -308,56 +322,34 @@ ObjectDeclNode* ObjectDeclNode::alloc(ExprNode* classNameExpr, ExprNode* objectN
 
 FloatBinaryExprNode* FloatBinaryExprNode::alloc(S32 op, ExprNode* left, ExprNode* right)
 {
-   FloatBinaryExprNode* node = allocNode<FloatBinaryExprNode>();
-   node->op = op;
-   node->left = left;
-   node->right = right;
-   setDepth(node, deepest(left, right));
-   return node;
+   return allocBinary<FloatBinaryExprNode>(op, left, right);
 }
 
 IntBinaryExprNode* IntBinaryExprNode::alloc(S32 op, ExprNode* left, ExprNode* right)
 {
-   IntBinaryExprNode* node = allocNode<IntBinaryExprNode>();
-   node->op = op;
-   node->left = left;
-   node->right = right;
+   IntBinaryExprNode* node = allocBinary<IntBinaryExprNode>(op, left, right);
    node->subType = TypeReqNone;
    node->operand = 0;
-   setDepth(node, deepest(left, right));
    return node;
 }
 
 StreqExprNode* StreqExprNode::alloc(ExprNode* left, ExprNode* right, bool eq)
 {
-   StreqExprNode* node = allocNode<StreqExprNode>();
-   node->op = eq ? opSTREQ : opSTRNE;
-   node->left = left;
-   node->right = right;
+   StreqExprNode* node = allocBinary<StreqExprNode>(eq ? opSTREQ : opSTRNE, left, right);
    node->eq = eq;
-   setDepth(node, deepest(left, right));
    return node;
 }
 
 StrcatExprNode* StrcatExprNode::alloc(ExprNode* left, ExprNode* right, S32 appendChar)
 {
-   StrcatExprNode* node = allocNode<StrcatExprNode>();
-   node->op = '@';
-   node->left = left;
-   node->right = right;
+   StrcatExprNode* node = allocBinary<StrcatExprNode>('@', left, right);
    node->appendChar = appendChar;
-   setDepth(node, deepest(left, right));
    return node;
 }
 
 CommaCatExprNode* CommaCatExprNode::alloc(ExprNode* left, ExprNode* right)
 {
-   CommaCatExprNode* node = allocNode<CommaCatExprNode>();
-   node->op = ',';
-   node->left = left;
-   node->right = right;
-   setDepth(node, deepest(left, right));
-   return node;
+   return allocBinary<CommaCatExprNode>(',', left, right);
 }
 
 //------------------------------------------------------------------------------------------

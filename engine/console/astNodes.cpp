@@ -56,6 +56,14 @@ F64 textNumber(const StmtNode& node, const char* text)
    return 0;
 }
 
+/// Size pass of a constant requested as a number: a float request takes a float table slot.
+U32 precompileNumber(TypeReq type, F64 value, U32& index)
+{
+   if (type == TypeReqFloat)
+      index = getCurrentFloatTable().add(value);
+   return 2;
+}
+
 /// Loads a number computed at compile time as the requested type (not string).
 U32 emitNumber(U32* codeStream, U32 ip, TypeReq type, F64 value, U32 floatIndex)
 {
@@ -69,6 +77,18 @@ U32 emitNumber(U32* codeStream, U32 ip, TypeReq type, F64 value, U32 floatIndex)
       codeStream[ip++] = Opcode::LOAD_FLOAT_CONSTANT;
       codeStream[ip++] = floatIndex;
    }
+   return ip;
+}
+
+/// Loads a constant kept as a string table entry (stringOp with its offset) or as a number.
+U32 emitConstant(U32* codeStream, U32 ip, TypeReq type, U32 stringOp, F64 value, U32 index)
+{
+   if (type == TypeReqNone)
+      return ip;
+   if (type != TypeReqString)
+      return emitNumber(codeStream, ip, type, value, index);
+   codeStream[ip++] = stringOp;
+   codeStream[ip++] = index;
    return ip;
 }
 
@@ -113,6 +133,57 @@ U32 compileArrayName(U32* codeStream, U32 ip, StringTableEntry varName, ExprNode
    return ip;
 }
 
+/// Size of a variable selection by name (2) or by built array name.
+U32 precompileVariableSelect(ExprNode* arrayIndex)
+{
+   return arrayIndex ? precompileArrayName(arrayIndex) : 2;
+}
+
+/// Selects the variable varName, or varName joined with the index (an array element); create
+/// selects the forms that make a missing variable.
+U32 compileVariableSelect(U32* codeStream, U32 ip, StringTableEntry varName, ExprNode* arrayIndex, bool create)
+{
+   if (arrayIndex)
+      return compileArrayName(codeStream, ip, varName, arrayIndex,
+                              create ? Opcode::SELECT_OR_CREATE_ARRAY_VARIABLE : Opcode::SELECT_ARRAY_VARIABLE);
+   codeStream[ip++] = create ? Opcode::SELECT_OR_CREATE_VARIABLE : Opcode::SELECT_VARIABLE;
+   return emitIdent(codeStream, ip, varName);
+}
+
+/// The integer, float or string form of a load or store; any other request takes the string form.
+U32 typedOpcode(TypeReq type, U32 intOp, U32 floatOp, U32 stringOp)
+{
+   return type == TypeReqUInt ? intOp : type == TypeReqFloat ? floatOp : stringOp;
+}
+
+/// The type an arithmetic assignment operator works in.
+TypeReq assignOpType(S32 op)
+{
+   TypeReq type;
+   U32 opcode;
+   getAssignOpTypeOp(op, type, opcode);
+   return type;
+}
+
+/// A joined string turns into a number only when a number is requested.
+U32 joinResultSize(TypeReq type)
+{
+   return type == TypeReqUInt || type == TypeReqFloat ? 1 : 0;
+}
+
+/// The right side of a string join, once the left side has been pushed, then the join and the
+/// conversion the request needs.
+U32 compileJoinRight(U32* codeStream, U32 ip, ExprNode* right, TypeReq type)
+{
+   ip = right->compile(codeStream, ip, TypeReqString);
+   codeStream[ip++] = Opcode::STRING_JOIN;
+   if (type == TypeReqUInt)
+      codeStream[ip++] = Opcode::STRING_TO_INT;
+   else if (type == TypeReqFloat)
+      codeStream[ip++] = Opcode::STRING_TO_FLOAT;
+   return ip;
+}
+
 U32 precompileArgs(ExprNode* args)
 {
    U32 size = 0;
@@ -150,48 +221,50 @@ const char* StmtNode::getFileForMessages() const
    return dbgFileName ? dbgFileName : "<input>";
 }
 
-U32 BreakStmtNode::precompileStmt(U32 loopCount)
+namespace
+{
+/// break and continue: a JUMP inside a loop; outside one a warning and no code.
+U32 precompileLoopJump(StmtNode& node, U32 loopCount, const char* keyword)
 {
    if (loopCount)
    {
-      addBreakCount();
+      node.addBreakCount();
       return 2;
    }
-   Con::warnf("%s (%d): break outside of loop... ignoring.", getFileForMessages(), dbgLineNumber);
+   Con::warnf("%s (%d): %s outside of loop... ignoring.", node.getFileForMessages(), node.dbgLineNumber, keyword);
    return 0;
+}
+
+U32 compileLoopJump(StmtNode& node, U32* codeStream, U32 ip, U32 target)
+{
+   if (target)
+   {
+      node.addBreakLine(ip);
+      codeStream[ip++] = Opcode::JUMP;
+      codeStream[ip++] = target;
+   }
+   return ip;
+}
+} // namespace
+
+U32 BreakStmtNode::precompileStmt(U32 loopCount)
+{
+   return precompileLoopJump(*this, loopCount, "break");
 }
 
 U32 BreakStmtNode::compileStmt(U32* codeStream, U32 ip, U32, U32 breakPoint)
 {
-   if (breakPoint)
-   {
-      addBreakLine(ip);
-      codeStream[ip++] = Opcode::JUMP;
-      codeStream[ip++] = breakPoint;
-   }
-   return ip;
+   return compileLoopJump(*this, codeStream, ip, breakPoint);
 }
 
 U32 ContinueStmtNode::precompileStmt(U32 loopCount)
 {
-   if (loopCount)
-   {
-      addBreakCount();
-      return 2;
-   }
-   Con::warnf("%s (%d): continue outside of loop... ignoring.", getFileForMessages(), dbgLineNumber);
-   return 0;
+   return precompileLoopJump(*this, loopCount, "continue");
 }
 
 U32 ContinueStmtNode::compileStmt(U32* codeStream, U32 ip, U32 continuePoint, U32)
 {
-   if (continuePoint)
-   {
-      addBreakLine(ip);
-      codeStream[ip++] = Opcode::JUMP;
-      codeStream[ip++] = continuePoint;
-   }
-   return ip;
+   return compileLoopJump(*this, codeStream, ip, continuePoint);
 }
 
 U32 ExprNode::precompileStmt(U32)
@@ -336,32 +409,15 @@ U32 IntNode::precompile(TypeReq type)
 {
    if (type == TypeReqNone)
       return 0;
-   if (type == TypeReqString)
-      index = getCurrentStringTable().addIntString(value);
-   else if (type == TypeReqFloat)
-      index = getCurrentFloatTable().add(value);
+   if (type != TypeReqString)
+      return precompileNumber(type, value, index);
+   index = getCurrentStringTable().addIntString(value);
    return 2;
 }
 
 U32 IntNode::compile(U32* codeStream, U32 ip, TypeReq type)
 {
-   switch (type)
-   {
-   case TypeReqUInt:
-      codeStream[ip++] = Opcode::LOAD_INT_CONSTANT;
-      codeStream[ip++] = U32(value);
-      break;
-   case TypeReqFloat:
-      codeStream[ip++] = Opcode::LOAD_FLOAT_CONSTANT;
-      codeStream[ip++] = index;
-      break;
-   case TypeReqString:
-      codeStream[ip++] = Opcode::LOAD_STRING_CONSTANT;
-      codeStream[ip++] = index;
-      break;
-   default: break;
-   }
-   return ip;
+   return emitConstant(codeStream, ip, type, Opcode::LOAD_STRING_CONSTANT, value, index);
 }
 
 TypeReq IntNode::getPreferredType()
@@ -373,24 +429,15 @@ U32 FloatNode::precompile(TypeReq type)
 {
    if (type == TypeReqNone)
       return 0;
-   if (type == TypeReqString)
-      index = getCurrentStringTable().addFloatString(value);
-   else if (type == TypeReqFloat)
-      index = getCurrentFloatTable().add(value);
+   if (type != TypeReqString)
+      return precompileNumber(type, value, index);
+   index = getCurrentStringTable().addFloatString(value);
    return 2;
 }
 
 U32 FloatNode::compile(U32* codeStream, U32 ip, TypeReq type)
 {
-   if (type == TypeReqNone)
-      return ip;
-   if (type == TypeReqString)
-   {
-      codeStream[ip++] = Opcode::LOAD_STRING_CONSTANT;
-      codeStream[ip++] = index;
-      return ip;
-   }
-   return emitNumber(codeStream, ip, type, value, index);
+   return emitConstant(codeStream, ip, type, Opcode::LOAD_STRING_CONSTANT, value, index);
 }
 
 TypeReq FloatNode::getPreferredType()
@@ -402,28 +449,19 @@ U32 StrConstNode::precompile(TypeReq type)
 {
    if (type == TypeReqNone)
       return 0;
-   if (type == TypeReqString)
-      index = getCurrentStringTable().add(str, true, tag);
-   else
+   if (type != TypeReqString)
    {
       fVal = textNumber(*this, str);
-      if (type == TypeReqFloat)
-         index = getCurrentFloatTable().add(fVal);
+      return precompileNumber(type, fVal, index);
    }
+   index = getCurrentStringTable().add(str, true, tag);
    return 2;
 }
 
 U32 StrConstNode::compile(U32* codeStream, U32 ip, TypeReq type)
 {
-   if (type == TypeReqNone)
-      return ip;
-   if (type == TypeReqString)
-   {
-      codeStream[ip++] = tag ? Opcode::LOAD_TAGGED_STRING : Opcode::LOAD_STRING_CONSTANT;
-      codeStream[ip++] = index;
-      return ip;
-   }
-   return emitNumber(codeStream, ip, type, fVal, index);
+   return emitConstant(codeStream, ip, type, tag ? Opcode::LOAD_TAGGED_STRING : Opcode::LOAD_STRING_CONSTANT, fVal,
+                       index);
 }
 
 TypeReq StrConstNode::getPreferredType()
@@ -435,14 +473,12 @@ U32 ConstantNode::precompile(TypeReq type)
 {
    if (type == TypeReqNone)
       return 0;
-   if (type == TypeReqString)
-      precompileIdent(value);
-   else
+   if (type != TypeReqString)
    {
       fVal = textNumber(*this, value);
-      if (type == TypeReqFloat)
-         index = getCurrentFloatTable().add(fVal);
+      return precompileNumber(type, fVal, index);
    }
+   precompileIdent(value);
    return 2;
 }
 
@@ -468,26 +504,16 @@ U32 VarNode::precompile(TypeReq type)
    if (type == TypeReqNone)
       return 0;
    precompileIdent(varName);
-   return (arrayIndex ? precompileArrayName(arrayIndex) : 2) + 1;
+   return precompileVariableSelect(arrayIndex) + 1;
 }
 
 U32 VarNode::compile(U32* codeStream, U32 ip, TypeReq type)
 {
    if (type == TypeReqNone)
       return ip;
-   if (arrayIndex)
-      ip = compileArrayName(codeStream, ip, varName, arrayIndex, Opcode::SELECT_ARRAY_VARIABLE);
-   else
-   {
-      codeStream[ip++] = Opcode::SELECT_VARIABLE;
-      ip = emitIdent(codeStream, ip, varName);
-   }
-   switch (type)
-   {
-   case TypeReqUInt: codeStream[ip++] = Opcode::LOAD_VARIABLE_INT; break;
-   case TypeReqFloat: codeStream[ip++] = Opcode::LOAD_VARIABLE_FLOAT; break;
-   default: codeStream[ip++] = Opcode::LOAD_VARIABLE_STRING; break;
-   }
+   ip = compileVariableSelect(codeStream, ip, varName, arrayIndex, false);
+   codeStream[ip++] =
+      typedOpcode(type, Opcode::LOAD_VARIABLE_INT, Opcode::LOAD_VARIABLE_FLOAT, Opcode::LOAD_VARIABLE_STRING);
    return ip;
 }
 
@@ -660,10 +686,8 @@ TypeReq StreqExprNode::getPreferredType()
 
 U32 StrcatExprNode::precompile(TypeReq type)
 {
-   U32 size = left->precompile(TypeReqString) + (appendChar ? 2 : 1) + right->precompile(TypeReqString) + 1;
-   if (type == TypeReqUInt || type == TypeReqFloat)
-      size++;
-   return size;
+   const U32 size = left->precompile(TypeReqString) + (appendChar ? 2 : 1) + right->precompile(TypeReqString) + 1;
+   return size + joinResultSize(type);
 }
 
 U32 StrcatExprNode::compile(U32* codeStream, U32 ip, TypeReq type)
@@ -676,13 +700,7 @@ U32 StrcatExprNode::compile(U32* codeStream, U32 ip, TypeReq type)
    }
    else
       codeStream[ip++] = Opcode::STRING_PUSH;
-   ip = right->compile(codeStream, ip, TypeReqString);
-   codeStream[ip++] = Opcode::STRING_JOIN;
-   if (type == TypeReqUInt)
-      codeStream[ip++] = Opcode::STRING_TO_INT;
-   else if (type == TypeReqFloat)
-      codeStream[ip++] = Opcode::STRING_TO_FLOAT;
-   return ip;
+   return compileJoinRight(codeStream, ip, right, type);
 }
 
 TypeReq StrcatExprNode::getPreferredType()
@@ -692,27 +710,18 @@ TypeReq StrcatExprNode::getPreferredType()
 
 U32 CommaCatExprNode::precompile(TypeReq type)
 {
-   U32 size = left->precompile(TypeReqString) + 1 + right->precompile(TypeReqString) + 1;
-   if (type == TypeReqUInt || type == TypeReqFloat)
-   {
+   const U32 size = left->precompile(TypeReqString) + 1 + right->precompile(TypeReqString) + 1;
+   if (joinResultSize(type))
       Con::warnf("%s (%d): converting comma string to a number... probably wrong.", getFileForMessages(),
                  dbgLineNumber);
-      size++;
-   }
-   return size;
+   return size + joinResultSize(type);
 }
 
 U32 CommaCatExprNode::compile(U32* codeStream, U32 ip, TypeReq type)
 {
    ip = left->compile(codeStream, ip, TypeReqString);
    codeStream[ip++] = Opcode::STRING_PUSH_WITH_UNDERSCORE;
-   ip = right->compile(codeStream, ip, TypeReqString);
-   codeStream[ip++] = Opcode::STRING_JOIN;
-   if (type == TypeReqUInt)
-      codeStream[ip++] = Opcode::STRING_TO_INT;
-   else if (type == TypeReqFloat)
-      codeStream[ip++] = Opcode::STRING_TO_FLOAT;
-   return ip;
+   return compileJoinRight(codeStream, ip, right, type);
 }
 
 TypeReq CommaCatExprNode::getPreferredType()
@@ -777,36 +786,22 @@ U32 AssignExprNode::precompile(TypeReq type)
       subType = TypeReqString;
    precompileIdent(varName);
    U32 size = expr->precompile(subType);
-   if (arrayIndex)
-      size += precompileArrayName(arrayIndex) + (subType == TypeReqString ? 2 : 0);
-   else
-      size += 2;
+   size += precompileVariableSelect(arrayIndex) + (arrayIndex && subType == TypeReqString ? 2 : 0);
    return size + 1 + conversionSize(subType, type);
 }
 
 U32 AssignExprNode::compile(U32* codeStream, U32 ip, TypeReq type)
 {
    ip = expr->compile(codeStream, ip, subType);
-   if (arrayIndex)
-   {
-      // A string value is kept on the string stack while the variable name is built behind it.
-      if (subType == TypeReqString)
-         codeStream[ip++] = Opcode::STRING_PUSH;
-      ip = compileArrayName(codeStream, ip, varName, arrayIndex, Opcode::SELECT_OR_CREATE_ARRAY_VARIABLE);
-      if (subType == TypeReqString)
-         codeStream[ip++] = Opcode::STRING_DROP;
-   }
-   else
-   {
-      codeStream[ip++] = Opcode::SELECT_OR_CREATE_VARIABLE;
-      ip = emitIdent(codeStream, ip, varName);
-   }
-   switch (subType)
-   {
-   case TypeReqUInt: codeStream[ip++] = Opcode::STORE_VARIABLE_INT; break;
-   case TypeReqFloat: codeStream[ip++] = Opcode::STORE_VARIABLE_FLOAT; break;
-   default: codeStream[ip++] = Opcode::STORE_VARIABLE_STRING; break;
-   }
+   // A string value is kept on the string stack while an array name is built behind it.
+   const bool keepString = arrayIndex && subType == TypeReqString;
+   if (keepString)
+      codeStream[ip++] = Opcode::STRING_PUSH;
+   ip = compileVariableSelect(codeStream, ip, varName, arrayIndex, true);
+   if (keepString)
+      codeStream[ip++] = Opcode::STRING_DROP;
+   codeStream[ip++] =
+      typedOpcode(subType, Opcode::STORE_VARIABLE_INT, Opcode::STORE_VARIABLE_FLOAT, Opcode::STORE_VARIABLE_STRING);
    return emitConversion(codeStream, ip, subType, type);
 }
 
@@ -820,20 +815,14 @@ U32 AssignOpExprNode::precompile(TypeReq type)
    getAssignOpTypeOp(op, subType, operand);
    precompileIdent(varName);
    U32 size = expr->precompile(subType);
-   size += arrayIndex ? precompileArrayName(arrayIndex) : 2;
+   size += precompileVariableSelect(arrayIndex);
    return size + 3 + conversionSize(subType, type);
 }
 
 U32 AssignOpExprNode::compile(U32* codeStream, U32 ip, TypeReq type)
 {
    ip = expr->compile(codeStream, ip, subType);
-   if (arrayIndex)
-      ip = compileArrayName(codeStream, ip, varName, arrayIndex, Opcode::SELECT_OR_CREATE_ARRAY_VARIABLE);
-   else
-   {
-      codeStream[ip++] = Opcode::SELECT_OR_CREATE_VARIABLE;
-      ip = emitIdent(codeStream, ip, varName);
-   }
+   ip = compileVariableSelect(codeStream, ip, varName, arrayIndex, true);
    const bool isFloat = subType == TypeReqFloat;
    codeStream[ip++] = isFloat ? Opcode::LOAD_VARIABLE_FLOAT : Opcode::LOAD_VARIABLE_INT;
    codeStream[ip++] = operand;
@@ -843,10 +832,7 @@ U32 AssignOpExprNode::compile(U32* codeStream, U32 ip, TypeReq type)
 
 TypeReq AssignOpExprNode::getPreferredType()
 {
-   TypeReq type;
-   U32 opcode;
-   getAssignOpTypeOp(op, type, opcode);
-   return type;
+   return assignOpType(op);
 }
 
 //------------------------------------------------------------------------------------------
@@ -906,12 +892,7 @@ U32 SlotAccessNode::compile(U32* codeStream, U32 ip, TypeReq type)
    ip = objectExpr->compile(codeStream, ip, TypeReqString);
    codeStream[ip++] = Opcode::SELECT_OBJECT;
    ip = compileFieldSelect(codeStream, ip, slotName, arrayExpr);
-   switch (type)
-   {
-   case TypeReqUInt: codeStream[ip++] = Opcode::LOAD_FIELD_INT; break;
-   case TypeReqFloat: codeStream[ip++] = Opcode::LOAD_FIELD_FLOAT; break;
-   default: codeStream[ip++] = Opcode::LOAD_FIELD_STRING; break;
-   }
+   codeStream[ip++] = typedOpcode(type, Opcode::LOAD_FIELD_INT, Opcode::LOAD_FIELD_FLOAT, Opcode::LOAD_FIELD_STRING);
    return ip;
 }
 
@@ -975,10 +956,7 @@ U32 SlotAssignOpNode::compile(U32* codeStream, U32 ip, TypeReq type)
 
 TypeReq SlotAssignOpNode::getPreferredType()
 {
-   TypeReq type;
-   U32 opcode;
-   getAssignOpTypeOp(op, type, opcode);
-   return type;
+   return assignOpType(op);
 }
 
 //------------------------------------------------------------------------------------------

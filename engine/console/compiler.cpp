@@ -32,8 +32,7 @@ struct CompilerState
    CompilerFloatTable* currentFloats = &globalFloats;
    CompilerIdentTable idents;
 
-   StmtNode* statementList = nullptr;
-   StmtNode* statementTail = nullptr;
+   NodeList statements = {nullptr, nullptr};
    bool syntaxError = false;
    bool treeTooDeep = false;
    ConsoleParser* currentParser = nullptr;
@@ -379,21 +378,12 @@ bool hasSyntaxError()
 
 void addStatement(StmtNode* stmt)
 {
-   CompilerState& s = state();
-   if (!stmt)
-      return;
-   if (s.statementTail)
-      s.statementTail->next = stmt;
-   else
-      s.statementList = stmt;
-   s.statementTail = stmt;
-   while (s.statementTail->next)
-      s.statementTail = s.statementTail->next;
+   AstBuild::append(state().statements, stmt);
 }
 
 StmtNode* getStatementList()
 {
-   return state().statementList;
+   return state().statements.head;
 }
 
 ConsoleParser* getCurrentParser()
@@ -409,8 +399,7 @@ bool parse(const char* fileName, const char* text)
    freeArena();
    s.syntaxError = false;
    s.treeTooDeep = false;
-   s.statementList = nullptr;
-   s.statementTail = nullptr;
+   s.statements = {nullptr, nullptr};
 
    // The built-in grammars are there from the first compilation on, whoever compiles first.
    ConsoleParser::registerScriptGrammars();
@@ -431,7 +420,7 @@ bool generate(CompiledCode& out)
 
    s.breakLineCount = 0;
    s.lineBreakPairs = nullptr;
-   const U32 codeSize = precompileBlock(s.statementList, 0) + 1;
+   const U32 codeSize = precompileBlock(s.statements.head, 0) + 1;
    const U32 lineCount = s.breakLineCount;
 
    s.globalStrings.build(out.globalStrings);
@@ -443,7 +432,7 @@ bool generate(CompiledCode& out)
    out.lineBreakPairs.setSize(lineCount * 2);
    s.breakLineCount = 0;
    s.lineBreakPairs = &out.lineBreakPairs;
-   const U32 lastIp = compileBlock(s.statementList, out.code.address(), 0, 0, 0);
+   const U32 lastIp = compileBlock(s.statements.head, out.code.address(), 0, 0, 0);
    s.lineBreakPairs = nullptr;
 
    // Every string, float and identifier text must have been entered by the size pass: the

@@ -115,15 +115,16 @@ bool unlinkNamespaces(const char* parent, const char* child);
 /// Whether the name is a function visible in the global namespace.
 bool isFunction(const char* name);
 
-/// File name and mod root of the code block that is running ($Con::File, $Con::Root); the
-/// interpreter sets them when it starts running a code block and restores them when it returns.
+/// File name and mod root of the last named code block that started running ($Con::File,
+/// $Con::Root). The interpreter sets them when a named block starts and sets them back when it
+/// returns into another named block; after a top-level run they keep the last file's name.
 extern StringTableEntry gCurrentFile;
 extern StringTableEntry gCurrentRoot;
 
-/// Expands "~/name" against the running script's mod root and "./name" against its directory;
-/// other names, and every name while no script runs, are copied unchanged. False, with an error
-/// line and "" in the buffer, when the result does not fit in size bytes or the running file
-/// has no directory.
+/// Expands "~/name" against the running code block's mod root and "./name" against its
+/// directory; other names, and every name while no named block runs, are copied unchanged.
+/// False, with an error line and "" in the buffer, when the result does not fit in size bytes
+/// or the running file has no directory.
 bool expandScriptFilename(char* filename, U32 size, const char* src);
 
 // Evaluation and calls into script: these run compiled code and come with the interpreter.

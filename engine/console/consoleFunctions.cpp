@@ -1,5 +1,5 @@
-// The registration list of console functions and methods, the Con::addCommand forms, running
-// one namespace entry, and the function form of Con::execute.
+// The registration list of console functions and methods, running one namespace entry, and the
+// function form of Con::execute.
 #include "console/consoleFunctions.h"
 #include "console/console.h"
 #include "console/simManager.h"
@@ -10,98 +10,14 @@
 
 ConsoleFunctionRegistration* ConsoleFunctionRegistration::smFirst = nullptr;
 
-void ConsoleFunctionRegistration::link(const char* nsName, const char* name, const char* usage, S32 minArgs,
-                                       S32 maxArgs)
-{
-   mNamespaceName = nsName;
-   mName = name;
-   mUsage = usage;
-   mMinArgs = minArgs;
-   mMaxArgs = maxArgs;
-   mNext = smFirst;
-   smFirst = this;
-}
-
-ConsoleFunctionRegistration::ConsoleFunctionRegistration(const char* nsName, const char* name, StringCallback cb,
-                                                         const char* usage, S32 minArgs, S32 maxArgs)
-   : mStringCallback(cb)
-{
-   link(nsName, name, usage, minArgs, maxArgs);
-}
-
-ConsoleFunctionRegistration::ConsoleFunctionRegistration(const char* nsName, const char* name, IntCallback cb,
-                                                         const char* usage, S32 minArgs, S32 maxArgs)
-   : mIntCallback(cb)
-{
-   link(nsName, name, usage, minArgs, maxArgs);
-}
-
-ConsoleFunctionRegistration::ConsoleFunctionRegistration(const char* nsName, const char* name, FloatCallback cb,
-                                                         const char* usage, S32 minArgs, S32 maxArgs)
-   : mFloatCallback(cb)
-{
-   link(nsName, name, usage, minArgs, maxArgs);
-}
-
-ConsoleFunctionRegistration::ConsoleFunctionRegistration(const char* nsName, const char* name, VoidCallback cb,
-                                                         const char* usage, S32 minArgs, S32 maxArgs)
-   : mVoidCallback(cb)
-{
-   link(nsName, name, usage, minArgs, maxArgs);
-}
-
-ConsoleFunctionRegistration::ConsoleFunctionRegistration(const char* nsName, const char* name, BoolCallback cb,
-                                                         const char* usage, S32 minArgs, S32 maxArgs)
-   : mBoolCallback(cb)
-{
-   link(nsName, name, usage, minArgs, maxArgs);
-}
-
 void ConsoleFunctionRegistration::registerAll()
 {
    for (ConsoleFunctionRegistration* walk = smFirst; walk; walk = walk->mNext)
-   {
-      const char* ns = walk->mNamespaceName;
-      if (walk->mStringCallback)
-         Con::addCommand(ns, walk->mName, walk->mStringCallback, walk->mUsage, walk->mMinArgs, walk->mMaxArgs);
-      else if (walk->mIntCallback)
-         Con::addCommand(ns, walk->mName, walk->mIntCallback, walk->mUsage, walk->mMinArgs, walk->mMaxArgs);
-      else if (walk->mFloatCallback)
-         Con::addCommand(ns, walk->mName, walk->mFloatCallback, walk->mUsage, walk->mMinArgs, walk->mMaxArgs);
-      else if (walk->mVoidCallback)
-         Con::addCommand(ns, walk->mName, walk->mVoidCallback, walk->mUsage, walk->mMinArgs, walk->mMaxArgs);
-      else if (walk->mBoolCallback)
-         Con::addCommand(ns, walk->mName, walk->mBoolCallback, walk->mUsage, walk->mMinArgs, walk->mMaxArgs);
-   }
+      walk->mEnter(*walk);
 }
 
 namespace Con
 {
-void addCommand(const char* nsName, const char* name, StringCallback cb, const char* usage, S32 minArgs, S32 maxArgs)
-{
-   lookupNamespace(nsName)->addCommand(StringTable->insert(name), cb, usage, minArgs, maxArgs);
-}
-
-void addCommand(const char* nsName, const char* name, IntCallback cb, const char* usage, S32 minArgs, S32 maxArgs)
-{
-   lookupNamespace(nsName)->addCommand(StringTable->insert(name), cb, usage, minArgs, maxArgs);
-}
-
-void addCommand(const char* nsName, const char* name, FloatCallback cb, const char* usage, S32 minArgs, S32 maxArgs)
-{
-   lookupNamespace(nsName)->addCommand(StringTable->insert(name), cb, usage, minArgs, maxArgs);
-}
-
-void addCommand(const char* nsName, const char* name, VoidCallback cb, const char* usage, S32 minArgs, S32 maxArgs)
-{
-   lookupNamespace(nsName)->addCommand(StringTable->insert(name), cb, usage, minArgs, maxArgs);
-}
-
-void addCommand(const char* nsName, const char* name, BoolCallback cb, const char* usage, S32 minArgs, S32 maxArgs)
-{
-   lookupNamespace(nsName)->addCommand(StringTable->insert(name), cb, usage, minArgs, maxArgs);
-}
-
 const char* getReturnCopy(const char* text, U32 len)
 {
    char* copy = getReturnBuffer(len + 1);

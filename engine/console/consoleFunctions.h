@@ -22,24 +22,34 @@
 //    }
 #pragma once
 
+#include "console/console.h"
 #include "console/namespace.h"
 #include "platform/types.h"
+
+namespace Con
+{
+/// Makes or replaces the entry of that name (interned without case) in the namespace of nsName
+/// (the global namespace for null); cb is a callback of one of the five kinds.
+template <class Callback>
+void addCommand(const char* nsName, const char* name, Callback cb, const char* usage, S32 minArgs, S32 maxArgs)
+{
+   lookupNamespace(nsName)->addCommand(StringTable->insert(name), cb, usage, minArgs, maxArgs);
+}
+} // namespace Con
 
 class ConsoleFunctionRegistration
 {
 public:
-   // One constructor per callback kind. nsName is the class name of a method and null for a
-   // global function; every text must live as long as the program (literals).
-   ConsoleFunctionRegistration(const char* nsName, const char* name, StringCallback cb, const char* usage,
-                               S32 minArgs, S32 maxArgs);
-   ConsoleFunctionRegistration(const char* nsName, const char* name, IntCallback cb, const char* usage,
-                               S32 minArgs, S32 maxArgs);
-   ConsoleFunctionRegistration(const char* nsName, const char* name, FloatCallback cb, const char* usage,
-                               S32 minArgs, S32 maxArgs);
-   ConsoleFunctionRegistration(const char* nsName, const char* name, VoidCallback cb, const char* usage,
-                               S32 minArgs, S32 maxArgs);
-   ConsoleFunctionRegistration(const char* nsName, const char* name, BoolCallback cb, const char* usage,
-                               S32 minArgs, S32 maxArgs);
+   /// nsName is the class name of a method and null for a global function; cb is a callback of
+   /// one of the five kinds. Every text must live as long as the program (literals).
+   template <class Callback>
+   ConsoleFunctionRegistration(const char* nsName, const char* name, Callback cb, const char* usage, S32 minArgs,
+                               S32 maxArgs)
+      : mEnter(&enter<Callback>), mCallback(reinterpret_cast<AnyCallback>(cb)), mMinArgs(minArgs),
+        mMaxArgs(maxArgs), mUsage(usage), mName(name), mNamespaceName(nsName), mNext(smFirst)
+   {
+      smFirst = this;
+   }
    ConsoleFunctionRegistration(const ConsoleFunctionRegistration&) = delete;
    ConsoleFunctionRegistration& operator=(const ConsoleFunctionRegistration&) = delete;
 
@@ -48,20 +58,23 @@ public:
    static void registerAll();
 
 private:
-   void link(const char* nsName, const char* name, const char* usage, S32 minArgs, S32 maxArgs);
+   /// The callback with its kind erased; enter casts it back to the type it was given as.
+   typedef void (*AnyCallback)();
 
-   // Exactly one callback is set.
-   StringCallback mStringCallback = nullptr;
-   IntCallback mIntCallback = nullptr;
-   FloatCallback mFloatCallback = nullptr;
-   VoidCallback mVoidCallback = nullptr;
-   BoolCallback mBoolCallback = nullptr;
-   S32 mMinArgs = 0;
-   S32 mMaxArgs = 0;
-   const char* mUsage = nullptr;
-   const char* mName = nullptr;
-   const char* mNamespaceName = nullptr;
-   ConsoleFunctionRegistration* mNext = nullptr;
+   template <class Callback> static void enter(const ConsoleFunctionRegistration& record)
+   {
+      Con::addCommand(record.mNamespaceName, record.mName, reinterpret_cast<Callback>(record.mCallback),
+                      record.mUsage, record.mMinArgs, record.mMaxArgs);
+   }
+
+   void (*mEnter)(const ConsoleFunctionRegistration&);
+   AnyCallback mCallback;
+   S32 mMinArgs;
+   S32 mMaxArgs;
+   const char* mUsage;
+   const char* mName;
+   const char* mNamespaceName;
+   ConsoleFunctionRegistration* mNext;
 
    /// Head of the global list: the record constructed last. Zero before any constructor runs,
    /// so records in any translation unit may link themselves during static initialisation.
@@ -70,14 +83,6 @@ private:
 
 namespace Con
 {
-// Makes or replaces the entry of that name (interned without case) in the namespace of nsName
-// (the global namespace for null).
-void addCommand(const char* nsName, const char* name, StringCallback cb, const char* usage, S32 minArgs, S32 maxArgs);
-void addCommand(const char* nsName, const char* name, IntCallback cb, const char* usage, S32 minArgs, S32 maxArgs);
-void addCommand(const char* nsName, const char* name, FloatCallback cb, const char* usage, S32 minArgs, S32 maxArgs);
-void addCommand(const char* nsName, const char* name, VoidCallback cb, const char* usage, S32 minArgs, S32 maxArgs);
-void addCommand(const char* nsName, const char* name, BoolCallback cb, const char* usage, S32 minArgs, S32 maxArgs);
-
 /// A copy of the first len bytes of text, terminated, in a return buffer: the usual form of a
 /// console function's text result.
 const char* getReturnCopy(const char* text, U32 len);

@@ -1,5 +1,6 @@
-// Expansion of script-relative file names: "~/" names the mod root of the running script's
-// file (its first path part), "./" the running script's directory.
+// Expansion of script-relative file names: "~/" names the mod root of the running code block's
+// file (its first path part), "./" that file's directory.
+#include "console/codeBlock.h"
 #include "console/console.h"
 #include "platform/platform.h"
 
@@ -30,7 +31,9 @@ namespace Con
 {
 bool expandScriptFilename(char* filename, U32 size, const char* src)
 {
-   const char* running = gCurrentFile;
+   // The running block, not $Con::File: that keeps the last file's name after a top-level run
+   // ends, and a console line typed later must not resolve against it.
+   const char* running = CodeBlock::getCurrentFileName();
    const bool fromRoot = src[0] == '~' && src[1] == '/';
    const bool fromDirectory = src[0] == '.' && src[1] == '/';
    if (!running || !*running || (!fromRoot && !fromDirectory))

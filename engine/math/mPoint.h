@@ -7,7 +7,7 @@
 #include "math/mMathFn.h"
 #include "math/mathKernels.h"
 
-/// What the integer and the float 2D point share: two components of type T and the
+/// What the 2D points (integer, float and double) share: two components of type T and the
 /// component-wise operations. Point is the point class built on it, which the operations
 /// take and return.
 template <class Point, class T>
@@ -55,14 +55,10 @@ public:
 };
 static_assert(sizeof(Point2F) == 8, "Point2F is two F32");
 
-class Point2D
+class Point2D : public Point2Base<Point2D, F64>
 {
 public:
-   F64 x, y;
-
-   Point2D() : x(0), y(0) {}
-   Point2D(F64 ax, F64 ay) : x(ax), y(ay) {}
-   void set(F64 ax, F64 ay) { x = ax; y = ay; }
+   using Point2Base::Point2Base;
    F64 len() const { return mSqrtD(x * x + y * y); }
 };
 

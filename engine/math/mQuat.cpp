@@ -122,13 +122,26 @@ Point3F& QuatF::mulP(const Point3F& p, Point3F* out) const
 
 namespace
 {
-/// The cosine between two quaternions made non-negative, and the sign that picks the shorter
-/// arc.
-F64 shortArcCosine(const QuatF& from, const QuatF& to, F64& sign)
+/// The shorter arc between two quaternions: sign picks to or -to; when the arc is wide enough
+/// to divide by its sine, its angle and that sine (otherwise the weights are taken as linear).
+struct ShortArc
+{
+   F64 sign;
+   bool wide;
+   F64 angle;
+   F64 sinAngle;
+};
+
+ShortArc shortArc(const QuatF& from, const QuatF& to)
 {
    const F64 cs = F64(from.x) * to.x + F64(from.y) * to.y + F64(from.z) * to.z + F64(from.w) * to.w;
-   sign = (cs < 0.0) ? -1.0 : 1.0;
-   return std::fabs(cs);
+   ShortArc arc = {(cs < 0.0) ? -1.0 : 1.0, 1.0 - std::fabs(cs) > 0.00001, 0.0, 0.0};
+   if (arc.wide)
+   {
+      arc.angle = std::acos(std::fabs(cs));
+      arc.sinAngle = std::sin(arc.angle);
+   }
+   return arc;
 }
 
 QuatF blend(F64 k0, const QuatF& from, F64 k1, const QuatF& to)
@@ -140,20 +153,17 @@ QuatF blend(F64 k0, const QuatF& from, F64 k1, const QuatF& to)
 
 QuatF& QuatF::slerp(const QuatF& from, const QuatF& to, F32 t)
 {
-   F64 sign;
-   const F64 cs = shortArcCosine(from, to, sign);
+   const ShortArc arc = shortArc(from, to);
    F64 k0, k1;
-   if (1.0 - cs > 0.00001)
+   if (arc.wide)
    {
-      const F64 angle = std::acos(cs);
-      const F64 sinAngle = std::sin(angle);
-      k0 = std::sin((1.0 - t) * angle) / sinAngle;
-      k1 = sign * std::sin(t * angle) / sinAngle;
+      k0 = std::sin((1.0 - t) * arc.angle) / arc.sinAngle;
+      k1 = arc.sign * std::sin(t * arc.angle) / arc.sinAngle;
    }
    else
    {
       k0 = 1.0 - t;
-      k1 = sign * t;
+      k1 = arc.sign * t;
    }
    *this = blend(k0, from, k1, to);
    return *this;
@@ -167,19 +177,16 @@ QuatF& QuatF::slerp(const QuatF& to, F32 t)
 
 QuatF& QuatF::extrapolate(const QuatF& from, const QuatF& to, F32 t)
 {
-   F64 sign;
-   const F64 cs = shortArcCosine(from, to, sign);
+   const ShortArc arc = shortArc(from, to);
    F64 k0, k1;
-   if (1.0 - cs > 0.00001)
+   if (arc.wide)
    {
-      const F64 angle = std::acos(cs);
-      const F64 sinAngle = std::sin(angle);
-      k1 = sign * std::sin(angle / t) / sinAngle;
-      k0 = std::sin((1.0 - t) * angle / t) / sinAngle;
+      k1 = arc.sign * std::sin(arc.angle / t) / arc.sinAngle;
+      k0 = std::sin((1.0 - t) * arc.angle / t) / arc.sinAngle;
    }
    else
    {
-      k1 = sign / t;
+      k1 = arc.sign / t;
       k0 = (1.0 - t) / t;
    }
    *this = blend(-k0, from, k1, to);

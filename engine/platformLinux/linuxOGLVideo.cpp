@@ -71,6 +71,16 @@ bool matchesCard(const char* vendor, const char* renderer, const char* glVendor,
           (Platform::strcmp(renderer, "*") == 0 || Platform::strstr(glRenderer, renderer));
 }
 
+/// The first profile of the list whose vendor and renderer match the card's; null for none.
+template <class Profile>
+const Profile* findProfile(const Vector<Profile>& profiles, const char* glVendor, const char* glRenderer)
+{
+   for (const Profile& profile : profiles)
+      if (matchesCard(profile.vendor, profile.renderer, glVendor, glRenderer))
+         return &profile;
+   return nullptr;
+}
+
 void clearProfiles()
 {
    while (!sCardProfiles.empty())
@@ -550,13 +560,7 @@ void OpenGLDevice::profileCard(const char* vendor, const char* renderer)
    Platform::sprintf(fileName, sizeof(fileName), "%s%sCardProfiles.cs", processorWord, OSWord);
    execProfileScript(fileName);
 
-   const CardProfile* chosen = nullptr;
-   for (const CardProfile& profile : sCardProfiles)
-      if (matchesCard(profile.vendor, profile.renderer, vendor, renderer))
-      {
-         chosen = &profile;
-         break;
-      }
+   const CardProfile* chosen = findProfile(sCardProfiles, vendor, renderer);
    applyCardProfile(chosen);
    Con::setVariable("$pref::Video::profiledVendor", vendor);
    Con::setVariable("$pref::Video::profiledRenderer", renderer);
@@ -572,13 +576,7 @@ void OpenGLDevice::profileCard(const char* vendor, const char* renderer)
          Platform::sprintf(settings, sizeof(settings), "%s", scoredProfileScript());
       execProfileScript(settings);
 
-      const OSCardProfile* os = nullptr;
-      for (const OSCardProfile& profile : sOSCardProfiles)
-         if (matchesCard(profile.vendor, profile.renderer, vendor, renderer))
-         {
-            os = &profile;
-            break;
-         }
+      const OSCardProfile* os = findProfile(sOSCardProfiles, vendor, renderer);
       Con::setBoolVariable("$pref::Video::allowOpenGL", os ? os->allowOpenGL : true);
       Con::setBoolVariable("$pref::Video::allowD3D", os ? os->allowD3D : true);
       Con::setBoolVariable("$pref::Video::preferOpenGL", os ? os->preferOpenGL : true);

@@ -13,17 +13,18 @@ protected:
       run("new ArrayObject(Arr);");
    }
 
-   /// "key=value" of every pair, blank-separated.
+   /// "key=value" of every pair, one a line, in lower case (keys and bare-word values are
+   /// interned names).
    static std::string pairs(const char* array = "Arr")
    {
-      return run(std::string("for ($i = 0; $i < ") + array + ".count(); $i++) echo(" + array + ".getKey($i) @ \"=\" @ " +
-                 array + ".getValue($i));");
+      return lowerCase(run(std::string("for ($i = 0; $i < ") + array + ".count(); $i++) echo(" + array + ".getKey($i) @ \"=\" @ " +
+                 array + ".getValue($i));"));
    }
 
-   /// The values, blank-separated.
+   /// The values, blank-separated, in lower case.
    static std::string values()
    {
-      std::string out = run("for ($i = 0; $i < Arr.count(); $i++) echo(Arr.getValue($i));");
+      std::string out = lowerCase(run("for ($i = 0; $i < Arr.count(); $i++) echo(Arr.getValue($i));"));
       for (char& c : out)
          if (c == '\n')
             c = ' ';
@@ -33,10 +34,11 @@ protected:
 
 TEST_F(ArrayObjectTest, KeysAreInternedWithoutCase)
 {
-   StringTable->insert("red");
-   run("Arr.add(Red, 1); Arr.add(red, 2); Arr.add(blue, 3);");
-   EXPECT_EQ(eval("Arr.getKey(0)"), "red");
-   EXPECT_EQ(eval("Arr.countKey(RED)"), "2");
+   // A name no other test uses, so the spelling interned first is this one.
+   StringTable->insert("crimson");
+   run("Arr.add(Crimson, 1); Arr.add(crimson, 2); Arr.add(blue, 3);");
+   EXPECT_EQ(eval("Arr.getKey(0)"), "crimson");
+   EXPECT_EQ(eval("Arr.countKey(CRIMSON)"), "2");
    EXPECT_EQ(eval("Arr.getValueFromKey(BLUE)"), "3");
    EXPECT_EQ(eval("Arr.getValueFromKey(green)"), "");
    EXPECT_EQ(eval("Arr.countValue(3)"), "1");

@@ -72,6 +72,22 @@ TEST_F(BuiltinsExecTest, CompiledFormIsChosenByItsTime)
    EXPECT_EQ(value(), "2");
 }
 
+TEST_F(BuiltinsExecTest, RelativeNamesFollowTheFileThatRuns)
+{
+   writeFile(at("scripts/inner.cs"), "$execTest::inner = expandFilename(\"./x.cs\") SPC expandFilename(\"~/y.cs\");"
+                                     "function execTestWhere() { return expandFilename(\"./f.cs\"); }");
+   writeScript("outer.cs", "exec(\"./scripts/inner.cs\"); $execTest::v = expandFilename(\"./z.cs\");");
+   EXPECT_EQ(call({"exec", at("outer.cs").c_str()}), "1");
+   EXPECT_EQ(Con::getVariable("$execTest::inner"), at("scripts/x.cs") + " " + at("y.cs"));
+   // Back in the outer file once the nested exec has ended.
+   EXPECT_EQ(value(), at("z.cs"));
+   // A console line runs no file: its names stay as written, whatever file ran last.
+   EXPECT_EQ(std::string(Con::evaluate("return expandFilename(\"./x.cs\");")), "./x.cs");
+   EXPECT_EQ(std::string(Con::evaluate("return expandFilename(\"~/x.cs\");")), "~/x.cs");
+   // A function runs in the file that declared it.
+   EXPECT_EQ(std::string(Con::evaluate("return execTestWhere();")), at("scripts/f.cs"));
+}
+
 TEST_F(BuiltinsExecTest, EditorScriptsUseTheEditorCompiledName)
 {
    writeScript("tool.ed.cs", "$execTest::v = \"editor\";");

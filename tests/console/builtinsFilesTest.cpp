@@ -99,9 +99,10 @@ TEST_F(BuiltinsFilesTest, DirectoryListRelativeToTheListedDirectory)
 
    const std::string tree = at("tree");
    const std::string treeSlash = tree + "/";
-   EXPECT_EQ(call({"getDirectoryList", tree.c_str()}), "b d");
-   EXPECT_EQ(call({"getDirectoryList", treeSlash.c_str()}), "b d");
-   EXPECT_EQ(call({"getDirectoryList", tree.c_str(), "1"}), "b b/c d");
+   // Listed names are interned without case: they show the spelling the process saw first.
+   EXPECT_EQ(lowerCase(call({"getDirectoryList", tree.c_str()})), "b d");
+   EXPECT_EQ(lowerCase(call({"getDirectoryList", treeSlash.c_str()})), "b d");
+   EXPECT_EQ(lowerCase(call({"getDirectoryList", tree.c_str(), "1"})), "b b/c d");
    EXPECT_EQ(call({"getDirectoryList", at("tree/d").c_str()}), "");
 
    // "" lists the working directory itself.

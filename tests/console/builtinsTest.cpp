@@ -289,12 +289,3 @@ TEST_F(BuiltinsTest, GenerateKeyGivesOneLetterOrDigit)
    EXPECT_TRUE(sawDigit && sawLower && sawUpper);
 }
 
-TEST_F(BuiltinsTest, ExpandFilenameAgainstTheRunningScript)
-{
-   Con::gCurrentFile = nullptr;
-   EXPECT_EQ(call({"expandFilename", "~/data/x.cs"}), "~/data/x.cs");
-   Con::gCurrentFile = StringTable->insert("game/scripts/main.cs");
-   EXPECT_EQ(call({"expandFilename", "~/data/x.cs"}), "game/data/x.cs");
-   EXPECT_EQ(call({"expandFilename", "./x.cs"}), "game/scripts/x.cs");
-   Con::gCurrentFile = nullptr;
-}

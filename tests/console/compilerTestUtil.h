@@ -57,8 +57,14 @@ protected:
    }
 };
 
-/// An expression tree as an s-expression: (op left right), constants as written.
+/// An expression tree as an s-expression: (op left right), string constants as written, names
+/// in lower case (see lowerCase).
 inline std::string printExpr(ExprNode* e);
+
+inline std::string nameText(StringTableEntry name)
+{
+   return lowerCase(name ? name : "");
+}
 
 inline std::string opName(S32 op)
 {
@@ -101,9 +107,9 @@ inline std::string printExpr(ExprNode* e)
    if (auto* n = dynamic_cast<StrConstNode*>(e))
       return (n->tag ? "'" : "\"") + std::string(n->str) + (n->tag ? "'" : "\"");
    if (auto* n = dynamic_cast<ConstantNode*>(e))
-      return n->value;
+      return nameText(n->value);
    if (auto* n = dynamic_cast<VarNode*>(e))
-      return n->arrayIndex ? std::string(n->varName) + "[" + printExpr(n->arrayIndex) + "]" : n->varName;
+      return nameText(n->varName) + (n->arrayIndex ? "[" + printExpr(n->arrayIndex) + "]" : "");
    if (auto* n = dynamic_cast<StrcatExprNode*>(e))
       return "(@" + std::to_string(n->appendChar) + " " + printExpr(n->left) + " " + printExpr(n->right) + ")";
    if (auto* n = dynamic_cast<CommaCatExprNode*>(e))
@@ -119,29 +125,29 @@ inline std::string printExpr(ExprNode* e)
    if (auto* n = dynamic_cast<ConditionalExprNode*>(e))
       return "(? " + printExpr(n->testExpr) + " " + printExpr(n->trueExpr) + " " + printExpr(n->falseExpr) + ")";
    if (auto* n = dynamic_cast<AssignExprNode*>(e))
-      return "(= " + std::string(n->varName) + (n->arrayIndex ? "[" + printExpr(n->arrayIndex) + "]" : "") + " " +
+      return "(= " + nameText(n->varName) + (n->arrayIndex ? "[" + printExpr(n->arrayIndex) + "]" : "") + " " +
              printExpr(n->expr) + ")";
    if (auto* n = dynamic_cast<AssignOpExprNode*>(e))
-      return "(" + opName(n->op) + "= " + std::string(n->varName) +
+      return "(" + opName(n->op) + "= " + nameText(n->varName) +
              (n->arrayIndex ? "[" + printExpr(n->arrayIndex) + "]" : "") + " " + printExpr(n->expr) + ")";
    if (auto* n = dynamic_cast<FuncCallExprNode*>(e))
-      return "(call" + std::to_string(n->callType) + " " + (n->nameSpace ? std::string(n->nameSpace) + "::" : "") +
-             n->funcName + printList(n->args) + ")";
+      return "(call" + std::to_string(n->callType) + " " + (n->nameSpace ? nameText(n->nameSpace) + "::" : "") +
+             nameText(n->funcName) + printList(n->args) + ")";
    if (auto* n = dynamic_cast<SlotAccessNode*>(e))
-      return "(. " + printExpr(n->objectExpr) + " " + n->slotName +
+      return "(. " + printExpr(n->objectExpr) + " " + nameText(n->slotName) +
              (n->arrayExpr ? "[" + printExpr(n->arrayExpr) + "]" : "") + ")";
    if (auto* n = dynamic_cast<SlotAssignNode*>(e))
-      return "(.= " + (n->objectExpr ? printExpr(n->objectExpr) : std::string("new")) + " " + n->slotName +
+      return "(.= " + (n->objectExpr ? printExpr(n->objectExpr) : std::string("new")) + " " + nameText(n->slotName) +
              (n->arrayExpr ? "[" + printExpr(n->arrayExpr) + "]" : "") + " " + printExpr(n->valueExpr) + ")";
    if (auto* n = dynamic_cast<SlotAssignOpNode*>(e))
-      return "(." + opName(n->op) + "= " + printExpr(n->objectExpr) + " " + n->slotName + " " +
+      return "(." + opName(n->op) + "= " + printExpr(n->objectExpr) + " " + nameText(n->slotName) + " " +
              printExpr(n->valueExpr) + ")";
    if (auto* n = dynamic_cast<ObjectDeclNode*>(e))
    {
       std::string out = std::string(n->structDecl ? "(datablock " : "(new ") + printExpr(n->classNameExpr) + " " +
                         printExpr(n->objectNameExpr);
       if (n->parentObject)
-         out += std::string(" :") + n->parentObject;
+         out += " :" + nameText(n->parentObject);
       out += printList(n->argList);
       for (StmtNode* s = n->slotDecls; s; s = s->next)
          out += " " + printExpr(static_cast<ExprNode*>(s));
@@ -160,13 +166,9 @@ inline std::string disassemble(const CompiledCode& code)
    std::string out;
    U32 functionEnd = 0;
    const U32* words = code.code.address();
-   // Names print in lower case: the interned spelling is whichever the process saw first.
    auto ident = [&](U32 w) -> std::string {
       StringTableEntry name = code.getIdent(w);
-      std::string text = w == 0 ? "-" : name ? std::string(name) : "?" + std::to_string(w);
-      for (char& c : text)
-         c = char(tolower(c));
-      return text;
+      return lowerCase(w == 0 ? "-" : name ? std::string(name) : "?" + std::to_string(w));
    };
    for (U32 ip = 0; ip < code.getCodeSize();)
    {

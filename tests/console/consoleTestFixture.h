@@ -3,14 +3,27 @@
 #pragma once
 
 #include "console/console.h"
+#include "console/namespace.h"
+#include "console/variableDictionary.h"
 #include "core/stringTable.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+/// The text in lower case. Names are interned without case and keep the spelling the process
+/// saw first, possibly in another test, so tests compare texts that hold names this way.
+inline std::string lowerCase(std::string text)
+{
+   for (char& c : text)
+      if (c >= 'A' && c <= 'Z')
+         c = char(c - 'A' + 'a');
+   return text;
+}
 
 class ConsoleTest : public ::testing::Test
 {
@@ -25,14 +38,55 @@ protected:
       std::filesystem::current_path(mDir);
       Con::init();
       resetLog();
+      mGlobalsAtStart = globalNames();
    }
 
    void TearDown() override
    {
+      forgetScriptGlobals();
       resetLog();
       Con::shutdown(); // frees the code blocks that the test's script functions hold
+      forgetScriptFunctions();
       std::filesystem::current_path(mOldDir);
       std::filesystem::remove_all(mDir);
+   }
+
+   static std::set<StringTableEntry> globalNames()
+   {
+      std::set<StringTableEntry> names;
+      gEvalState.globalVars.forEach([&names](VariableDictionary::Entry* entry) { names.insert(entry->name); });
+      return names;
+   }
+
+   /// Removes the script globals the test made, so the next test finds them undefined; bound
+   /// variables stay, they belong to the engine.
+   void forgetScriptGlobals()
+   {
+      std::vector<VariableDictionary::Entry*> made;
+      gEvalState.globalVars.forEach([&](VariableDictionary::Entry* entry) {
+         if (!entry->isBound() && !mGlobalsAtStart.count(entry->name))
+            made.push_back(entry);
+      });
+      for (VariableDictionary::Entry* entry : made)
+         gEvalState.globalVars.remove(entry);
+   }
+
+   /// Con::shutdown leaves the script function entries in place without code; a later test's
+   /// lookup would stop at them instead of reaching a parent's definition of the same name.
+   static void forgetScriptFunctions()
+   {
+      for (Namespace* ns = Namespace::getNamespaceList(); ns; ns = ns->mNext)
+      {
+         Namespace::Entry** link = &ns->mEntryList;
+         while (*link)
+         {
+            if ((*link)->mType == Namespace::Entry::ScriptFunctionType)
+               *link = (*link)->mNext;
+            else
+               link = &(*link)->mNext;
+         }
+      }
+      Namespace::trashCache();
    }
 
    /// Log file off with the header pending, log buffer unlocked and empty, buffer enabled.
@@ -69,6 +123,7 @@ protected:
       return texts;
    }
 
+   std::set<StringTableEntry> mGlobalsAtStart;
    std::filesystem::path mOldDir;
    std::filesystem::path mDir;
    static inline int sCounter = 0;

@@ -82,10 +82,10 @@ TEST_F(FileObjectTest, WriteObjectNestsAGroup)
    EXPECT_EQ(eval("F.openForWrite(\"" + name + "\")"), "1");
    run("F.writeObject(Outer, \"%g = \"); F.writeObject(Inner); F.writeObject(NoSuchThing); F.close();");
    EXPECT_TRUE(logContains("FileObject::writeObject - Invalid Object!"));
-   const std::string text = readFile(name.c_str());
-   EXPECT_EQ(text.rfind("%g = new SimGroup(Outer) {", 0), 0u) << text;
-   EXPECT_NE(text.find("   new SimObject(Inner) {"), std::string::npos) << text;
-   EXPECT_NE(text.find("\r\nnew SimObject(Inner) {"), std::string::npos) << text;
+   const std::string text = lowerCase(readFile(name.c_str()));
+   EXPECT_EQ(text.rfind("%g = new simgroup(outer) {", 0), 0u) << text;
+   EXPECT_NE(text.find("   new simobject(inner) {"), std::string::npos) << text;
+   EXPECT_NE(text.find("\r\nnew simobject(inner) {"), std::string::npos) << text;
    EXPECT_EQ(text.find("//---"), std::string::npos) << text; // no save markers
 }
 

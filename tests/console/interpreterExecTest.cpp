@@ -10,22 +10,23 @@ class ExecTest : public InterpreterTest
 {
 protected:
    // Mod directories are found below the working directory the program saw first, so the
-   // files of these tests go there (and are removed again).
+   // files of these tests go there, in a mod of their own (removed again): run from the
+   // source tree, a mod named like the game's would take its files with it.
    void SetUp() override
    {
       InterpreterTest::SetUp();
       mRoot = Platform::getWorkingDirectory();
       std::filesystem::create_directories(mRoot);
       std::filesystem::current_path(mRoot);
-      std::filesystem::remove_all("game");
-      std::filesystem::create_directories("game/scripts");
+      std::filesystem::remove_all("execTestMod");
+      std::filesystem::create_directories("execTestMod/scripts");
       _ResourceManager::create();
    }
 
    void TearDown() override
    {
       _ResourceManager::destroy();
-      std::filesystem::remove_all(mRoot / "game");
+      std::filesystem::remove_all(mRoot / "execTestMod");
       InterpreterTest::TearDown();
    }
 
@@ -38,7 +39,7 @@ protected:
 
    static void rescan()
    {
-      const char* mods[] = {"game"};
+      const char* mods[] = {"execTestMod"};
       ResourceManager->setModPaths(1, mods);
    }
 
@@ -53,85 +54,85 @@ protected:
 
 TEST_F(ExecTest, ARunFileIsNamedByItsSourceAndLeavesItsCompiledForm)
 {
-   writeSource("game/scripts/client.cs", "echo(\"file \" @ $Con::File); function fromFile() { return 7; }");
+   writeSource("execTestMod/scripts/client.cs", "echo(\"file \" @ $Con::File); function fromFile() { return 7; }");
    rescan();
-   exec("game/scripts/client.cs");
-   EXPECT_EQ(sOut, "file game/scripts/client.cs\nexec=1\n");
-   EXPECT_TRUE(std::filesystem::exists("game/scripts/client.cs.dso"));
-   EXPECT_NE(CodeBlock::find(StringTable->insert("game/scripts/client.cs")), nullptr);
+   exec("execTestMod/scripts/client.cs");
+   EXPECT_EQ(sOut, "file execTestMod/scripts/client.cs\nexec=1\n");
+   EXPECT_TRUE(std::filesystem::exists("execTestMod/scripts/client.cs.dso"));
+   EXPECT_NE(CodeBlock::find(StringTable->insert("execTestMod/scripts/client.cs")), nullptr);
    EXPECT_EQ(runDirect("echo(fromFile());"), "7\n");
 
    // Without its source the compiled form still runs.
-   std::filesystem::remove("game/scripts/client.cs");
-   exec("game/scripts/client.cs");
-   EXPECT_EQ(sOut, "file game/scripts/client.cs\nexec=1\n");
+   std::filesystem::remove("execTestMod/scripts/client.cs");
+   exec("execTestMod/scripts/client.cs");
+   EXPECT_EQ(sOut, "file execTestMod/scripts/client.cs\nexec=1\n");
 }
 
 TEST_F(ExecTest, AFailedCompileRunsNothingAndKeepsTheSource)
 {
-   writeSource("game/scripts/broken.cs", "echo(\"old version\");");
+   writeSource("execTestMod/scripts/broken.cs", "echo(\"old version\");");
    rescan();
-   exec("game/scripts/broken.cs");
+   exec("execTestMod/scripts/broken.cs");
    EXPECT_EQ(sOut, "old version\nexec=1\n");
 
    // The source changes to a text with a syntax error, newer than the compiled form.
    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-   writeSource("game/scripts/broken.cs", "echo(\"new version\";");
-   std::filesystem::last_write_time("game/scripts/broken.cs",
-                                    std::filesystem::last_write_time("game/scripts/broken.cs.dso") +
+   writeSource("execTestMod/scripts/broken.cs", "echo(\"new version\";");
+   std::filesystem::last_write_time("execTestMod/scripts/broken.cs",
+                                    std::filesystem::last_write_time("execTestMod/scripts/broken.cs.dso") +
                                        std::chrono::seconds(5));
-   exec("game/scripts/broken.cs");
+   exec("execTestMod/scripts/broken.cs");
    EXPECT_EQ(sOut, "exec=0\n");
-   EXPECT_TRUE(std::filesystem::exists("game/scripts/broken.cs"));
+   EXPECT_TRUE(std::filesystem::exists("execTestMod/scripts/broken.cs"));
 
    sOut.clear();
-   EXPECT_STREQ(Con::evaluate("return compile(\"game/scripts/broken.cs\", 1);"), "0");
-   EXPECT_TRUE(std::filesystem::exists("game/scripts/broken.cs"));
+   EXPECT_STREQ(Con::evaluate("return compile(\"execTestMod/scripts/broken.cs\", 1);"), "0");
+   EXPECT_TRUE(std::filesystem::exists("execTestMod/scripts/broken.cs"));
 }
 
 TEST_F(ExecTest, ACompiledFormOfAnotherVersionIsSkipped)
 {
-   writeSource("game/scripts/old.cs", "echo(\"from source\");");
-   std::ofstream("game/scripts/old.cs.dso", std::ios::binary).write("\x23\0\0\0", 4);
-   std::filesystem::last_write_time("game/scripts/old.cs.dso",
-                                    std::filesystem::last_write_time("game/scripts/old.cs") + std::chrono::seconds(5));
+   writeSource("execTestMod/scripts/old.cs", "echo(\"from source\");");
+   std::ofstream("execTestMod/scripts/old.cs.dso", std::ios::binary).write("\x23\0\0\0", 4);
+   std::filesystem::last_write_time("execTestMod/scripts/old.cs.dso",
+                                    std::filesystem::last_write_time("execTestMod/scripts/old.cs") + std::chrono::seconds(5));
    rescan();
-   exec("game/scripts/old.cs");
+   exec("execTestMod/scripts/old.cs");
    EXPECT_EQ(sOut, "from source\nexec=1\n");
-   EXPECT_TRUE(logContains("exec: Found an old DSO (game/scripts/old.cs.dso, ver 35 < 36), ignoring."));
+   EXPECT_TRUE(logContains("exec: Found an old DSO (execTestMod/scripts/old.cs.dso, ver 35 < 36), ignoring."));
 }
 
 TEST_F(ExecTest, MissingAndMalformedNames)
 {
    rescan();
-   exec("game/scripts/none.cs");
+   exec("execTestMod/scripts/none.cs");
    EXPECT_EQ(sOut, "exec=0\n");
-   EXPECT_TRUE(logContains("Missing file: game/scripts/none.cs!"));
-   exec("game/scripts/noextension");
-   EXPECT_TRUE(logContains("exec: invalid script file name game/scripts/noextension."));
+   EXPECT_TRUE(logContains("Missing file: execTestMod/scripts/none.cs!"));
+   exec("execTestMod/scripts/noextension");
+   EXPECT_TRUE(logContains("exec: invalid script file name execTestMod/scripts/noextension."));
    sOut.clear();
-   Con::evaluate("execDso(\"game/scripts/a.cs\");");
-   EXPECT_TRUE(logContains("execDso: game/scripts/a.cs is not a precompiled file."));
+   Con::evaluate("execDso(\"execTestMod/scripts/a.cs\");");
+   EXPECT_TRUE(logContains("execDso: execTestMod/scripts/a.cs is not a precompiled file."));
 }
 
 TEST_F(ExecTest, CallsSuppressedDeclareNothing)
 {
-   writeSource("game/scripts/quiet.cs", "function quietFn() { return 1; } echo(\"ran\");");
+   writeSource("execTestMod/scripts/quiet.cs", "function quietFn() { return 1; } echo(\"ran\");");
    rescan();
    sOut.clear();
-   Con::evaluate("exec(\"game/scripts/quiet.cs\", 1);");
+   Con::evaluate("exec(\"execTestMod/scripts/quiet.cs\", 1);");
    EXPECT_EQ(sOut, "");
    EXPECT_EQ(Namespace::global()->lookup(StringTable->insert("quietFn")), nullptr);
 }
 
 TEST_F(ExecTest, CompileAndEval)
 {
-   writeSource("game/scripts/tool.ed.cs", "echo(\"tool\");");
+   writeSource("execTestMod/scripts/tool.ed.cs", "echo(\"tool\");");
    rescan();
-   EXPECT_STREQ(Con::evaluate("return compile(\"game/scripts/tool.ed.cs\");"), "1");
-   EXPECT_TRUE(std::filesystem::exists("game/scripts/tool.ed.cs.edso"));
+   EXPECT_STREQ(Con::evaluate("return compile(\"execTestMod/scripts/tool.ed.cs\");"), "1");
+   EXPECT_TRUE(std::filesystem::exists("execTestMod/scripts/tool.ed.cs.edso"));
    sOut.clear();
-   Con::evaluate("execDso(\"game/scripts/tool.ed.cs.edso\");");
+   Con::evaluate("execDso(\"execTestMod/scripts/tool.ed.cs.edso\");");
    EXPECT_EQ(sOut, "tool\n");
    EXPECT_STREQ(Con::evaluate("return eval(\"return 6 * 7;\");"), "42");
 }

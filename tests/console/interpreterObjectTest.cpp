@@ -1,18 +1,29 @@
 // Object declarations, fields and method calls against a small fake object system plugged in
 // through the interpreter's hooks.
 #include "interpreterTestFixture.h"
+#include <algorithm>
 #include <map>
 #include <memory>
 
 namespace
 {
+/// Field names are interned without case, so the spelling a field arrives with is whichever
+/// one was interned first, possibly by another test.
+struct NoCaseLess
+{
+   bool operator()(const std::string& a, const std::string& b) const
+   {
+      return Platform::stricmp(a.c_str(), b.c_str()) < 0;
+   }
+};
+
 struct FakeObject
 {
    std::string className;
    std::string name;
    U32 id = 0;
    U32 parentId = 0;
-   std::map<std::string, std::string> fields;
+   std::map<std::string, std::string, NoCaseLess> fields;
 };
 
 std::vector<std::unique_ptr<FakeObject>> gObjects;
@@ -25,7 +36,7 @@ FakeObject* fake(SimObject* object)
 SimObject* findObject(const char* name)
 {
    for (auto& object : gObjects)
-      if (object->id && (object->name == name || std::to_string(object->id) == name))
+      if (object->id && (Platform::stricmp(object->name.c_str(), name) == 0 || std::to_string(object->id) == name))
          return reinterpret_cast<SimObject*>(object.get());
    return nullptr;
 }
@@ -49,9 +60,11 @@ void setDataField(SimObject* object, StringTableEntry field, const char* array, 
    fake(object)->fields[std::string(field) + array] = value;
 }
 
+U32 gNextId;
+
 SimObject* createObject(const char* at, U32 argc, const char** argv, StringTableEntry, bool)
 {
-   if (std::string(argv[1]) != "Thing")
+   if (Platform::stricmp(argv[1], "Thing") != 0)
    {
       Con::errorf("%s: Unable to instantiate non-conobject class %s.", at, argv[1]);
       return nullptr;
@@ -64,8 +77,7 @@ SimObject* createObject(const char* at, U32 argc, const char** argv, StringTable
 
 U32 registerObject(const char*, SimObject* object, bool root, U32 enclosingId)
 {
-   static U32 nextId = 8195;
-   fake(object)->id = nextId++;
+   fake(object)->id = gNextId++;
    fake(object)->parentId = root ? 0 : enclosingId;
    return fake(object)->id;
 }
@@ -77,6 +89,7 @@ protected:
    {
       InterpreterTest::SetUp();
       gObjects.clear();
+      gNextId = 8195;
       gScriptObjectHooks = {findObject, getNamespace, getId, getName, getDataField, setDataField, createObject,
                             registerObject};
    }
@@ -122,8 +135,11 @@ TEST_F(ObjectTest, MethodCallsSeeTheirObjectAndRestoreTheCaller)
              "echo(Alpha.describe(Beta)); Alpha.nosuch(); echo(\"[\" @ Beta.nosuch() @ \"]\");");
    EXPECT_EQ(sOut, "aba\n[]\n");
    EXPECT_TRUE(logContains("Unknown command nosuch."));
-   EXPECT_TRUE(logContains("  Object Alpha(8"));
-   EXPECT_TRUE(logContains(") Thing"));
+   // The object and namespace names print as they were interned first.
+   const std::vector<std::string> lines = logBufferTexts();
+   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return lowerCase(line).rfind("  object alpha(8195) thing", 0) == 0;
+   }));
 }
 
 TEST_F(ObjectTest, CallsSuppressedCreateNothing)

@@ -1,18 +1,31 @@
 #include "consoleTestFixture.h"
+#include "console/codeBlock.h"
+#include <memory>
 
 namespace
 {
 struct ScriptFilenameTest : ConsoleTest
 {
+   /// Stands in for the running code block: only its name matters to the expansion.
+   std::unique_ptr<CodeBlock> mRunning;
+
+   void SetUp() override
+   {
+      ConsoleTest::SetUp();
+      mRunning = std::make_unique<CodeBlock>();
+   }
    void TearDown() override
    {
-      Con::gCurrentFile = nullptr;
+      CodeBlock::setCurrentBlock(nullptr);
+      mRunning->name = nullptr; // never entered in the list of loaded blocks
+      mRunning.reset();
       ConsoleTest::TearDown();
    }
-   /// The expansion, or "<refused>".
-   static std::string expand(const char* running, const char* name, U32 size = 1024)
+   /// The expansion while a block of that name runs (none for null), or "<refused>".
+   std::string expand(const char* running, const char* name, U32 size = 1024)
    {
-      Con::gCurrentFile = running ? StringTable->insert(running) : nullptr;
+      mRunning->name = running ? StringTable->insert(running) : nullptr;
+      CodeBlock::setCurrentBlock(running ? mRunning.get() : nullptr);
       std::vector<char> buffer(size ? size : 1, '?');
       if (!Con::expandScriptFilename(buffer.data(), size, name))
       {

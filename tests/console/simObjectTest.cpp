@@ -84,7 +84,7 @@ TEST_F(SimTest, RegistrationEntersAndUnregistrationLeavesEverything)
    EXPECT_EQ(object->getGroup(), nullptr);
    EXPECT_EQ(Sim::findObject("Thing"), nullptr);
    EXPECT_EQ(Sim::findObject(object->getId()), nullptr);
-   EXPECT_STREQ(object->getName(), "Thing") << "the record keeps its name and id";
+   EXPECT_STRCASEEQ(object->getName(), "Thing") << "the record keeps its name and id";
 
    ASSERT_TRUE(object->registerObject()) << "an object may register again";
    EXPECT_EQ(Sim::findObject("Thing"), object);

@@ -24,12 +24,12 @@ TEST_F(SimTest, ScriptObjectsFoundByNameIdAndPath)
 
 TEST_F(SimTest, ScriptFieldsAndDynamicFields)
 {
-   EXPECT_EQ(run("new SimObject(F) { alpha = \"one\"; list[2] = \"x\"; };"
+   EXPECT_EQ(lowerCase(run("new SimObject(F) { alpha = \"one\"; list[2] = \"x\"; };"
                  "echo(F.getDynamicFieldCount(), \" \", F.list[2], \" \", F.list2, \" \", F.getFieldValue(alpha));"
                  "F.setFieldValue(beta, \"b\"); echo(F.beta, F.getDynamicFieldCount());"
                  "F.alpha = \"\"; echo(F.getDynamicFieldCount());"
                  "F.setInternalName(inner); echo(F.getInternalName(), \" \", F.internalName);"
-                 "F.canSaveDynamicFields = 0; echo(F.canSaveDynamicFields, F.getDynamicFieldCount());"),
+                 "F.canSaveDynamicFields = 0; echo(F.canSaveDynamicFields, F.getDynamicFieldCount());")),
              "2 x x one\n"
              "b3\n"
              "2\n"
@@ -38,7 +38,7 @@ TEST_F(SimTest, ScriptFieldsAndDynamicFields)
    Con::clearLogBuffer();
    EXPECT_EQ(eval("F.getDynamicField(5)"), "");
    EXPECT_TRUE(logContains("Invalid dynamic field index passed to SimObject::getDynamicField!"));
-   const std::string first = eval("F.getDynamicField(0)");
+   const std::string first = lowerCase(eval("F.getDynamicField(0)"));
    EXPECT_TRUE(first == "beta\tb" || first == "list2\tx") << first;
 }
 
@@ -190,10 +190,10 @@ TEST_F(SimTest, ScriptDatablocksNumberedAndRedeclared)
 
    // A datablock saves with its own keyword.
    run("Fresh.save(\"" + at("block.cs") + "\");");
-   EXPECT_EQ(readFile(at("block.cs").c_str()), "//--- OBJECT WRITE BEGIN ---\r\n"
-                                               "datablock SimDataBlock(Fresh) {\r\n"
-                                               "   canSaveDynamicFields = \"1\";\r\n"
-                                               "      x = \"1\";\r\n"
-                                               "};\r\n"
-                                               "//--- OBJECT WRITE END ---\r\n");
+   EXPECT_EQ(lowerCase(readFile(at("block.cs").c_str())), lowerCase("//--- OBJECT WRITE BEGIN ---\r\n"
+                                                                    "datablock SimDataBlock(Fresh) {\r\n"
+                                                                    "   canSaveDynamicFields = \"1\";\r\n"
+                                                                    "      x = \"1\";\r\n"
+                                                                    "};\r\n"
+                                                                    "//--- OBJECT WRITE END ---\r\n"));
 }

@@ -41,9 +41,6 @@ protected:
 
    void TearDown() override
    {
-      // Script globals of these tests start with "sim_"; other suites in this binary expect a
-      // clean variable table.
-      gEvalState.globalVars.deleteVariables("$sim_*");
       deleteGrouplessObjects();
       Sim::shutdown();
       _ResourceManager::destroy();

@@ -17,9 +17,10 @@ TEST(StringStackTest, FrameClosedAfterItsTextsWerePoppedGivesNoArguments)
    stack.rewindTerminate();
    U32 argc = 0;
    const char** argv = nullptr;
-   stack.getArgcArgv(StringTable->insert("f"), &argc, &argv);
+   const StringTableEntry name = StringTable->insert("f");
+   stack.getArgcArgv(name, &argc, &argv);
    EXPECT_EQ(argc, 1u);
-   EXPECT_STREQ(argv[0], "f");
+   EXPECT_EQ(argv[0], name);
    EXPECT_TRUE(stack.mOverflow);
 }
 

@@ -22,7 +22,6 @@ protected:
    void TearDown() override
    {
       run("TabcObj.delete();");
-      gEvalState.globalVars.deleteVariables("$tabc::*");
       SimTest::TearDown();
    }
 };

@@ -3,7 +3,7 @@
 #include "core/fileStream.h"
 #include "core/findMatch.h"
 #include "core/stream.h"
-#include "console/console.h"
+#include "../printedLines.h"
 #include "platform/platform.h"
 #include "zipFixture.h"
 #include <gtest/gtest.h>
@@ -20,14 +20,6 @@ using namespace ZipFixture;
 
 namespace
 {
-std::vector<std::string> gErrors, gLines;
-void captureErrors(S32 level, const char* text)
-{
-   gLines.push_back(text);
-   if (level == ConsoleLogEntry::Error)
-      gErrors.push_back(text);
-}
-
 /// A resource that keeps the bytes of its file.
 struct BytesResource : ResourceInstance
 {
@@ -52,7 +44,7 @@ ResourceInstance* createBytes(Stream& stream)
    return r;
 }
 
-struct ResManagerTest : ::testing::Test
+struct ResManagerTest : ::testing::Test, PrintedLines
 {
    void SetUp() override
    {
@@ -61,15 +53,13 @@ struct ResManagerTest : ::testing::Test
       _ResourceManager::create();
       for (const char* ext : {".cs", ".bin", ".txt", ".dif", ".dat"})
          ResourceManager->registerExtension(ext, createBytes);
-      gErrors.clear();
-      gLines.clear();
-      Con::addConsumer(captureErrors);
+      start();
       BytesResource::created = BytesResource::destroyed = 0;
       mPrefix = "rmt" + std::to_string(getpid()) + "_";
    }
    void TearDown() override
    {
-      Con::removeConsumer(captureErrors);
+      stop();
       _ResourceManager::destroy();
       run("rm -rf " + mPrefix + "*");
    }
@@ -104,14 +94,6 @@ struct ResManagerTest : ::testing::Test
    {
       ResourceHandle<BytesResource> handle(name.c_str(), computeCRC);
       return handle.isNull() ? "<not loaded>" : handle->bytes;
-   }
-
-   bool errorMentions(const std::string& text) const
-   {
-      for (const std::string& line : gErrors)
-         if (line.find(text) != std::string::npos)
-            return true;
-      return false;
    }
 
    std::string mPrefix;
@@ -295,10 +277,10 @@ TEST_F(ResManagerTest, LoadLockUnlockAndPurge)
    EXPECT_NE(modified.high, 0u);
 
    ResourceManager->setLogFileAccess(true);
-   gLines.clear();
+   sLines.clear();
    ResourceManager->closeStream(ResourceManager->openStream(name.c_str()));
-   ASSERT_EQ(gLines.size(), 1u);
-   EXPECT_EQ(gLines[0], "FILE ACCESS: " + name);
+   ASSERT_EQ(sLines.size(), 1u);
+   EXPECT_EQ(sLines[0].text, "FILE ACCESS: " + name);
 }
 
 TEST_F(ResManagerTest, CrcsOfLoadsAndGetCrc)

@@ -1,20 +1,13 @@
 #include "core/tokenizer.h"
 #include "core/memStream.h"
-#include "console/console.h"
+#include "../printedLines.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::vector<std::string> gErrors;
-void collect(S32 level, const char* text)
-{
-   if (level == ConsoleLogEntry::Error)
-      gErrors.push_back(text);
-}
-
-struct TokenizerTest : ::testing::Test
+struct TokenizerTest : ::testing::Test, PrintedLines
 {
    std::string text;
    Tokenizer tok;
@@ -24,12 +17,8 @@ struct TokenizerTest : ::testing::Test
       MemStream s(U32(text.size()), text.data(), true, false);
       ASSERT_TRUE(tok.openFile(&s));
    }
-   void SetUp() override
-   {
-      gErrors.clear();
-      Con::addConsumer(collect);
-   }
-   void TearDown() override { Con::removeConsumer(collect); }
+   void SetUp() override { start(); }
+   void TearDown() override { stop(); }
 };
 
 TEST_F(TokenizerTest, CommentsAndLineBreaks)
@@ -76,17 +65,16 @@ TEST_F(TokenizerTest, UnclosedQuotesAreReported)
    open("\"abc");
    strcpy(tok.getFileName(), "map.txt");
    tok.advanceToken(true);
-   ASSERT_EQ(gErrors.size(), 2u);
-   EXPECT_EQ(gErrors[0], "End of line reached before end of quote.  Quote started: (map.txt: 0)");
-   EXPECT_EQ(gErrors[1], "End of file before quote closed.  Quote started: (map.txt: 0)");
+   EXPECT_EQ(texts(ConsoleLogEntry::Error),
+             (std::vector<std::string>{"End of line reached before end of quote.  Quote started: (map.txt: 0)",
+                                       "End of file before quote closed.  Quote started: (map.txt: 0)"}));
 }
 
 TEST_F(TokenizerTest, MissingRequiredTokenIsReported)
 {
    open("   ");
    EXPECT_FALSE(tok.advanceToken(true, true));
-   ASSERT_EQ(gErrors.size(), 1u);
-   EXPECT_EQ(gErrors[0], "Error parsing:  at or around line: 0");
+   EXPECT_EQ(texts(ConsoleLogEntry::Error), std::vector<std::string>{"Error parsing:  at or around line: 0"});
 }
 
 TEST_F(TokenizerTest, RegressReturnsToThePreviousToken)

@@ -2,7 +2,8 @@
 // accepted code whose jumps all go forward is run with calls suppressed (so it ends).
 #include "console/opcodes.h"
 #include "core/memStream.h"
-#include "fuzzSetup.h"
+#include "../consoleStart.h"
+#include "console/codeBlock.h"
 #include <vector>
 
 namespace
@@ -29,7 +30,7 @@ bool loopFree(const CodeBlock& block)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   fuzzSetup();
+   startConsole();
    std::vector<uint8_t> bytes(data, data + size);
    MemStream stream(U32(bytes.size()), bytes.data(), true, false);
    CodeBlock* block = new CodeBlock;

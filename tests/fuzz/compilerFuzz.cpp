@@ -2,13 +2,14 @@
 // round trip: written, read back and checked by the loader, which must accept it.
 #include "console/compiler.h"
 #include "core/memStream.h"
-#include "fuzzSetup.h"
+#include "../consoleStart.h"
+#include "console/codeBlock.h"
 #include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   fuzzSetup();
+   startConsole();
    const std::string text(reinterpret_cast<const char*>(data), size);
    CompiledCode compiled;
    Compiler::compileText("fuzz/input.cs", text.c_str(), compiled);

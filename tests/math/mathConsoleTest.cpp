@@ -6,6 +6,7 @@
 #include "math/mathTypes.h"
 #include "platform/platform.h"
 #include "platform/platformProcessor.h"
+#include <initializer_list>
 #include <string>
 
 namespace
@@ -25,6 +26,19 @@ protected:
    {
       Con::evaluate(("$MathConsoleTest::r = " + expression + ";").c_str());
       return Con::getVariable("$MathConsoleTest::r");
+   }
+
+   struct Case
+   {
+      const char* expression;
+      const char* result;
+   };
+
+   /// Each expression's value against the expected text.
+   static void expectResults(std::initializer_list<Case> cases)
+   {
+      for (const Case& c : cases)
+         EXPECT_EQ(eval(c.expression), c.result) << c.expression;
    }
 
    /// The log lines printed while a script line runs.
@@ -96,12 +110,7 @@ TEST_F(MathConsoleTest, BoundMathVariablesReadAndWriteTheirRecords)
 
 TEST_F(MathConsoleTest, VectorFunctionsThroughTheInterpreter)
 {
-   struct Case
-   {
-      const char* expression;
-      const char* result;
-   };
-   const Case cases[] = {
+   expectResults({
       {"VectorAdd(\"1 2 3\", \"1 1 1\")", "2 3 4"},
       {"VectorSub(\"1 2 3\", \"1 1 1\")", "0 1 2"},
       {"VectorScale(\"1 2 3\", 2)", "2 4 6"},
@@ -113,28 +122,19 @@ TEST_F(MathConsoleTest, VectorFunctionsThroughTheInterpreter)
       {"VectorLen(\"3 4\")", "5"},
       {"VectorOrthoBasis(\"0 0 1 0\")", "1 0 0 0 1 0 0 0 1"},
       {"getBoxCenter(\"0 0 0 2 4 6\")", "1 2 3"},
-   };
-   for (const Case& c : cases)
-      EXPECT_EQ(eval(c.expression), c.result) << c.expression;
+   });
 }
 
 TEST_F(MathConsoleTest, MatrixFunctionsThroughTheInterpreter)
 {
-   struct Case
-   {
-      const char* expression;
-      const char* result;
-   };
-   const Case cases[] = {
+   expectResults({
       {"MatrixCreate(\"1 2 3\", \"0 0 1 180\")", "1 2 3 0 0 1 3.14159"},
       // The inverse rotation of the Euler angles; the zero axis component keeps its sign.
       {"MatrixCreateFromEuler(\"0 0 1\")", "0 0 0 0 -0 -1 1"},
       {"MatrixMultiply(\"1 2 3 0 0 2 1\", \"0 0 0 1 0 0 0\")", "1 2 3 0 0 1 1"},
       {"MatrixMulPoint(\"1 2 3 0 0 1 0\", \"1 1 1\")", "2 3 4"},
       {"MatrixMulVector(\"1 2 3 0 0 1 0\", \"1 1 1\")", "1 1 1"},
-   };
-   for (const Case& c : cases)
-      EXPECT_EQ(eval(c.expression), c.result) << c.expression;
+   });
 }
 
 TEST_F(MathConsoleTest, WrongArgumentCountsYieldEmptyWithTheUsageWarning)
@@ -167,12 +167,7 @@ TEST_F(MathConsoleTest, RandomFunctionsFollowTheSeed)
 
 TEST_F(MathConsoleTest, SolversAndScalarsThroughTheInterpreter)
 {
-   struct Case
-   {
-      const char* expression;
-      const char* result;
-   };
-   const Case cases[] = {
+   expectResults({
       {"mSolveQuadratic(1, -2, -3)", "2 -1 3"},
       {"mSolveQuadratic(1, 0, 1)", "0 0 0"},
       {"mSolveCubic(1, -6, 11, -6)", "3 1 2 3"},
@@ -192,9 +187,7 @@ TEST_F(MathConsoleTest, SolversAndScalarsThroughTheInterpreter)
       {"mAtan(1, 0)", "1.5708"},
       {"mRadToDeg(3.1415927)", "180"},
       {"mDegToRad(180)", "3.14159"},
-   };
-   for (const Case& c : cases)
-      EXPECT_EQ(eval(c.expression), c.result) << c.expression;
+   });
 }
 
 TEST_F(MathConsoleTest, ProcessorQueries)

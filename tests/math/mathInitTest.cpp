@@ -1,6 +1,6 @@
 #include "math/mathInit.h"
 #include "math/mathKernels.h"
-#include "console/console.h"
+#include "../printedLines.h"
 #include "platform/platformProcessor.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -8,19 +8,15 @@
 
 namespace
 {
-std::vector<std::string> gLines;
-void captureLine(S32, const char* text) { gLines.push_back(text); }
-
 /// Collects the console lines printed while it lives.
 struct CaptureConsole
 {
-   CaptureConsole()
-   {
-      gLines.clear();
-      Con::addConsumer(captureLine);
-   }
-   ~CaptureConsole() { Con::removeConsumer(captureLine); }
+   CaptureConsole() { PrintedLines::start(); }
+   ~CaptureConsole() { PrintedLines::stop(); }
 };
+
+/// The texts collected so far.
+std::vector<std::string> lines() { return PrintedLines::texts(); }
 
 /// Runs a test with a chosen processor record and puts the real one back afterwards.
 struct ProcessorFixture : ::testing::Test
@@ -114,24 +110,24 @@ TEST_F(ProcessorProperties, ClockLines)
    {
       CaptureConsole capture;
       Platform::reportProcessor(info, 1997);
-      ASSERT_GE(gLines.size(), 3u);
-      EXPECT_EQ(gLines[0], "   Intel Pentium 4, ~2.00 Ghz");
-      EXPECT_EQ(gLines[1], "     (timed at roughly 2.00 Ghz)");
-      EXPECT_EQ(gLines[2], "   FPU detected");
-      EXPECT_EQ(gLines.back(), " ");
+      ASSERT_GE(lines().size(), 3u);
+      EXPECT_EQ(lines()[0], "   Intel Pentium 4, ~2.00 Ghz");
+      EXPECT_EQ(lines()[1], "     (timed at roughly 2.00 Ghz)");
+      EXPECT_EQ(lines()[2], "   FPU detected");
+      EXPECT_EQ(lines().back(), " ");
       EXPECT_EQ(info.mhz, 2000u);
       EXPECT_FLOAT_EQ(Con::getFloatVariable("$pref::Hardware::tested"), 1.997f);
    }
    {
       CaptureConsole capture;
       Platform::reportProcessor(info, 733);
-      EXPECT_EQ(gLines[0], "   Intel Pentium 4, ~733 Mhz");
-      EXPECT_EQ(gLines[1], "   FPU detected");
+      EXPECT_EQ(lines()[0], "   Intel Pentium 4, ~733 Mhz");
+      EXPECT_EQ(lines()[1], "   FPU detected");
    }
    {
       CaptureConsole capture;
       Platform::reportProcessor(info, 0);
-      EXPECT_EQ(gLines[0], "   Intel Pentium 4, (Unknown) Mhz");
+      EXPECT_EQ(lines()[0], "   Intel Pentium 4, (Unknown) Mhz");
       EXPECT_EQ(info.mhz, 200u);
    }
 }
@@ -140,15 +136,15 @@ TEST_F(ProcessorProperties, ThisMachine)
 {
    CaptureConsole capture;
    Platform::initProcessor();
-   ASSERT_FALSE(gLines.empty());
-   EXPECT_EQ(gLines[0], "Processor Init:");
+   ASSERT_FALSE(lines().empty());
+   EXPECT_EQ(lines()[0], "Processor Init:");
    const U32 props = Platform::gProcessorInfo.properties;
    // Every x86-64 processor has the FPU, the counter, MMX and SSE; 3DNow! is never reported.
    EXPECT_TRUE(props & CPU_PROP_SSE);
    EXPECT_TRUE(props & CPU_PROP_FPU);
    EXPECT_FALSE(props & CPU_PROP_3DNOW);
    EXPECT_NE(Platform::gProcessorInfo.mhz, 0u);
-   EXPECT_EQ(gLines.back(), " ");
+   EXPECT_EQ(lines().back(), " ");
 }
 
 TEST(HardwareReport, AspectRatios)
@@ -176,7 +172,7 @@ TEST_F(ProcessorProperties, HardwareReport)
    CaptureConsole capture;
    Platform::reportHardware(1920, 1080, 32);
    auto has = [](const std::string& line) {
-      for (const std::string& l : gLines)
+      for (const std::string& l : lines())
          if (l == line)
             return true;
       return false;
@@ -209,7 +205,7 @@ TEST_F(MathInit, InstallsWhatIsDetectedAndRequested)
       const std::vector<std::string> expected = {"Math Init:", "   Installing Standard C extensions",
                                                  "   Installing Assembly extensions", "   Installing FPU extensions",
                                                  "   Installing MMX extensions", "   Installing SSE extensions", " "};
-      EXPECT_EQ(gLines, expected);
+      EXPECT_EQ(lines(), expected);
       EXPECT_EQ(mMatrixMultiply, &MathKernelsSSE::mMatrixMultiply);
    }
    // "C", "DETECT", "SSE": DETECT installs everything detected and the rest is ignored.
@@ -223,10 +219,10 @@ TEST_F(MathInit, InstallsWhatIsDetectedAndRequested)
       CaptureConsole capture;
       const char* names[] = {"AltiVec", "NEON"};
       Math::initFromNames(2, names);
-      EXPECT_EQ(gLines[0], "Error: MathInit(): ignoring unknown math extension 'AltiVec'");
-      EXPECT_EQ(gLines[1], "Error: MathInit(): ignoring unknown math extension 'NEON'");
-      EXPECT_EQ(gLines[2], "Math Init:");
-      EXPECT_EQ(gLines.size(), 6u);
+      EXPECT_EQ(lines()[0], "Error: MathInit(): ignoring unknown math extension 'AltiVec'");
+      EXPECT_EQ(lines()[1], "Error: MathInit(): ignoring unknown math extension 'NEON'");
+      EXPECT_EQ(lines()[2], "Math Init:");
+      EXPECT_EQ(lines().size(), 6u);
       EXPECT_EQ(mMatrixMultiply, &MathKernelsC::mMatrixMultiply);
    }
 }
@@ -238,5 +234,5 @@ TEST_F(MathInit, CannotForceAMissingExtension)
    CaptureConsole capture;
    Math::initFromNames(2, names);
    EXPECT_EQ(mMatrixMultiply, &MathKernelsC::mMatrixMultiply);
-   EXPECT_EQ(gLines.size(), 4u); // Math Init, Standard C, Assembly, blank
+   EXPECT_EQ(lines().size(), 4u); // Math Init, Standard C, Assembly, blank
 }

@@ -1,23 +1,16 @@
 #include "math/mathTypes.h"
-#include "console/console.h"
+#include "../printedLines.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::vector<std::string> gPrinted;
-void capture(S32, const char* text) { gPrinted.push_back(text); }
-
-struct MathTypesText : ::testing::Test
+struct MathTypesText : ::testing::Test, PrintedLines
 {
    char text[MathTypes::TextSize];
-   void SetUp() override
-   {
-      gPrinted.clear();
-      Con::addConsumer(capture);
-   }
-   void TearDown() override { Con::removeConsumer(capture); }
+   void SetUp() override { start(); }
+   void TearDown() override { stop(); }
 };
 } // namespace
 
@@ -34,8 +27,8 @@ TEST_F(MathTypesText, PointsFromOneTextOrSeparateValues)
    const char* two[] = {"1", "2"};
    MathTypes::setPoint3F(p, 2, two);
    EXPECT_TRUE(p.equal(Point3F(4, 5.5f, -6)));
-   ASSERT_EQ(gPrinted.size(), 1u);
-   EXPECT_EQ(gPrinted[0], "Point3F must be set as { x, y, z } or \"x y z\"");
+   ASSERT_EQ(sLines.size(), 1u);
+   EXPECT_EQ(sLines[0].text, "Point3F must be set as { x, y, z } or \"x y z\"");
 
    Point2I i(0, 0);
    const char* ints[] = {"3 -4"};
@@ -80,8 +73,8 @@ TEST_F(MathTypesText, MatrixPosition)
    const char* tooMany[] = {"1", "2", "3", "4", "5"};
    MathTypes::setMatrixPosition(m, 5, tooMany);
    EXPECT_TRUE(m.getPosition().equal(Point3F(5, 6, 3)));
-   ASSERT_EQ(gPrinted.size(), 1u);
-   EXPECT_EQ(gPrinted[0], "Matrix position must be set as { x, y, z, w } or \"x y z w\"");
+   ASSERT_EQ(sLines.size(), 1u);
+   EXPECT_EQ(sLines[0].text, "Matrix position must be set as { x, y, z, w } or \"x y z w\"");
 }
 
 TEST_F(MathTypesText, MatrixRotation)
@@ -99,7 +92,7 @@ TEST_F(MathTypesText, MatrixRotation)
    // A wrong count still rebuilds the rotation, from the zero angle-axis: the identity.
    const char* two[] = {"1", "2"};
    MathTypes::setMatrixRotation(m, 2, two);
-   EXPECT_EQ(gPrinted.back(), "Matrix rotation must be set as { x, y, z, angle } or \"x y z angle\"");
+   EXPECT_EQ(sLines.back().text, "Matrix rotation must be set as { x, y, z, angle } or \"x y z angle\"");
    EXPECT_TRUE(m.getColumn(0).equal(Point3F(1, 0, 0)));
    EXPECT_TRUE(m.getColumn(1).equal(Point3F(0, 1, 0)));
    EXPECT_TRUE(m.getPosition().equal(Point3F(7, 8, 9)));
@@ -113,8 +106,8 @@ TEST_F(MathTypesText, Box)
    const char* six[] = {"1", "2", "3", "4", "5", "6"};
    MathTypes::setBox3F(b, 6, six);
    EXPECT_TRUE(b.max.equal(Point3F(1, 1, 1)));
-   ASSERT_EQ(gPrinted.size(), 1u);
-   EXPECT_EQ(gPrinted[0], "Box3F must be set as \"xMin yMin zMin xMax yMax zMax\"");
+   ASSERT_EQ(sLines.size(), 1u);
+   EXPECT_EQ(sLines[0].text, "Box3F must be set as \"xMin yMin zMin xMax yMax zMax\"");
    const char* one[] = {"-1 -2 -3 4 5 6"};
    MathTypes::setBox3F(b, 1, one);
    MathTypes::getBox3F(b, text);

@@ -246,12 +246,10 @@ TEST_F(NetTest, PeerDataBeforeCloseArrivesBeforeDisconnect)
 
 TEST_F(NetTest, PeerResetDoesNotEndTheProgram)
 {
-   const int port = freePort();
-   const NetSocket listener = Net::openListenPort(U16(port));
+   NetSocket listener = InvalidSocket;
    TestClient peer;
-   ASSERT_TRUE(peer.connectTo(port));
-   ASSERT_TRUE(pumpUntil([&] { return !game->eventsOf<ConnectedAcceptEvent>(ConnectedAcceptEventType).empty(); }));
-   const NetSocket server = NetSocket(game->eventsOf<ConnectedAcceptEvent>(ConnectedAcceptEventType)[0].connectionTag);
+   const NetSocket server = acceptPeer(peer, listener);
+   ASSERT_NE(server, InvalidSocket);
    peer.reset();
    ASSERT_TRUE(pumpUntil([&] { return !game->eventsOf<ConnectedNotifyEvent>(ConnectedNotifyEventType).empty(); }));
    EXPECT_EQ(game->eventsOf<ConnectedNotifyEvent>(ConnectedNotifyEventType)[0].state, U32(Disconnected));
@@ -316,12 +314,10 @@ TEST_F(NetTest, ListenOnAPortInUseFails)
 
 TEST_F(NetTest, LargeSendIsQueuedNotLost)
 {
-   const int port = freePort();
-   const NetSocket listener = Net::openListenPort(U16(port));
+   NetSocket listener = InvalidSocket;
    TestClient peer;
-   ASSERT_TRUE(peer.connectTo(port));
-   ASSERT_TRUE(pumpUntil([&] { return !game->eventsOf<ConnectedAcceptEvent>(ConnectedAcceptEventType).empty(); }));
-   const NetSocket server = NetSocket(game->eventsOf<ConnectedAcceptEvent>(ConnectedAcceptEventType)[0].connectionTag);
+   const NetSocket server = acceptPeer(peer, listener);
+   ASSERT_NE(server, InvalidSocket);
 
    // More than the loopback buffers hold while the peer is not reading.
    std::vector<U8> data(3 << 20);

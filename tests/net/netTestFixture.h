@@ -118,6 +118,18 @@ protected:
       ConsoleTest::TearDown();
    }
 
+   /// Listens on a free port (the socket in listener) and connects peer to it; the engine's
+   /// socket of the accepted connection, or InvalidSocket.
+   NetSocket acceptPeer(TestClient& peer, NetSocket& listener)
+   {
+      const int port = freePort();
+      listener = Net::openListenPort(U16(port));
+      const auto accepted = [&] { return game->eventsOf<ConnectedAcceptEvent>(ConnectedAcceptEventType); };
+      if (!peer.connectTo(port) || !pumpUntil([&] { return !accepted().empty(); }))
+         return InvalidSocket;
+      return NetSocket(accepted()[0].connectionTag);
+   }
+
    /// One network pass of the main loop: sockets, then the event dispatch.
    virtual void pass()
    {

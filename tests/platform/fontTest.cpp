@@ -1,5 +1,5 @@
 // The platform font over the pinned DejaVu faces, through the project's own fontconfig file.
-#include "console/console.h"
+#include "../printedLines.h"
 #include "core/stringTable.h"
 #include "platform/platformFont.h"
 #include <gtest/gtest.h>
@@ -10,14 +10,7 @@
 
 namespace
 {
-std::vector<std::string> sWarnings;
-void collect(S32 level, const char* text)
-{
-   if (level == 1)
-      sWarnings.push_back(text);
-}
-
-class FontTest : public ::testing::Test
+class FontTest : public ::testing::Test, protected PrintedLines
 {
 protected:
    static void SetUpTestSuite() { setenv("FONTCONFIG_FILE", VELMAR_TEST_DATA "/fonts.conf", 1); }
@@ -25,10 +18,9 @@ protected:
    {
       _StringTable::create();
       Con::init();
-      sWarnings.clear();
-      Con::addConsumer(collect);
+      start();
    }
-   void TearDown() override { Con::removeConsumer(collect); }
+   void TearDown() override { stop(); }
 
    static std::unique_ptr<PlatformFont> open(const char* name, U32 size)
    {
@@ -63,7 +55,7 @@ TEST_F(FontTest, KnownFaceHasCellHeightAndNoWarning)
 {
    auto font = open("DejaVu Sans", 32);
    ASSERT_NE(font, nullptr);
-   EXPECT_TRUE(sWarnings.empty());
+   EXPECT_TRUE(texts(ConsoleLogEntry::Warning).empty());
    // The cell (ascent + descent) is the requested size; DejaVu's ascent is 1901 of 2384 units.
    EXPECT_NEAR(S32(font->getFontHeight()), 32, 1);
    EXPECT_NEAR(S32(font->getFontBaseline()), 32 * 1901 / 2384, 1);
@@ -108,7 +100,7 @@ TEST_F(FontTest, SpaceHasOnlyAnAdvanceAndNoWarning)
    EXPECT_EQ(space.info.height, 0u);
    EXPECT_TRUE(space.pixels.empty());
    EXPECT_NEAR(space.info.xIncrement, 32.0 * 651 / 2384, 1.0);
-   EXPECT_TRUE(sWarnings.empty());
+   EXPECT_TRUE(texts(ConsoleLogEntry::Warning).empty());
 }
 
 TEST_F(FontTest, PrintableCharacterWithoutGlyphWarns)
@@ -118,8 +110,9 @@ TEST_F(FontTest, PrintableCharacterWithoutGlyphWarns)
    const Glyph glyph = take(font->getCharInfo(U16(0xE000))); // private use: no DejaVu glyph
    EXPECT_EQ(glyph.info.bitmapIndex, 0xFFFF);
    EXPECT_TRUE(glyph.pixels.empty());
-   ASSERT_EQ(sWarnings.size(), 1u);
-   EXPECT_EQ(sWarnings[0], "Couldn't create a bitmap for character #57344 of font 'DejaVu Sans " +
+   const std::vector<std::string> warnings = texts(ConsoleLogEntry::Warning);
+   ASSERT_EQ(warnings.size(), 1u);
+   EXPECT_EQ(warnings[0], "Couldn't create a bitmap for character #57344 of font 'DejaVu Sans " +
                               std::to_string(font->getFontHeight()) + "'.");
 }
 
@@ -128,8 +121,9 @@ TEST_F(FontTest, MissingBoldFaceWarnsOnceAndEmboldensTheSubstitute)
    auto regular = open("DejaVu Sans", 32);
    auto bold = open("Velmar Bold", 32);
    ASSERT_NE(bold, nullptr);
-   ASSERT_EQ(sWarnings.size(), 1u);
-   EXPECT_EQ(sWarnings[0], "Velmar Bold 32 is not availabe in your System. Used DejaVu Sans 32 instead.");
+   const std::vector<std::string> warnings = texts(ConsoleLogEntry::Warning);
+   ASSERT_EQ(warnings.size(), 1u);
+   EXPECT_EQ(warnings[0], "Velmar Bold 32 is not availabe in your System. Used DejaVu Sans 32 instead.");
    // The substitute is heavier: more ink in the same letter.
    const Glyph light = take(regular->getCharInfo(U16('H')));
    const Glyph heavy = take(bold->getCharInfo(U16('H')));

@@ -95,8 +95,8 @@ TEST_F(CardProfileTest, ExportedPreferencesMarkTheCardAsProfiled)
    sLines.clear();
    Con::evaluate("export(\"$pref::Video::*\");");
    std::string saved;
-   for (const std::string& line : sLines)
-      saved += line + "\n";
+   for (const PrintedLine& line : sLines)
+      saved += line.text + "\n";
    ASSERT_NE(saved.find("$pref::Video::profiledVendor = \"Velmar Test Vendor\";"), std::string::npos);
    Con::evaluate("deleteVariables(\"$pref::Video::*\");");
    Con::setBoolVariable("$pref::Video::allowOpenGL", true);

@@ -1,5 +1,6 @@
 // Joystick devices through the input manager with a stand-in reader: hats as points of view,
 // buttons, axes over their range, activation by $enableDirectInput and the script functions.
+#include "../printedLines.h"
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "platform/event.h"
@@ -46,18 +47,14 @@ public:
    std::vector<InputEvent> inputs;
 };
 
-std::vector<std::string> sLines;
-void collect(S32, const char* text) { sLines.push_back(text); }
-
-class JoystickTest : public ::testing::Test
+class JoystickTest : public ::testing::Test, protected PrintedLines
 {
 protected:
    void SetUp() override
    {
       _StringTable::create();
       Con::init();
-      sLines.clear();
-      Con::addConsumer(collect);
+      start();
       Input::init();
       stick = {{-32768, 0, 32767}, {false, false}, {0xFFFF, 0xFFFF}};
       Input::addJoystick(new StandInStick(&stick));
@@ -65,12 +62,7 @@ protected:
    void TearDown() override
    {
       Input::destroy();
-      Con::removeConsumer(collect);
-   }
-
-   static bool printed(const std::string& text)
-   {
-      return std::find(sLines.begin(), sLines.end(), text) != sLines.end();
+      stop();
    }
 
    /// Input active with the joystick acquired.
@@ -111,7 +103,7 @@ TEST_F(JoystickTest, StartUpAndStateTexts)
    EXPECT_EQ(std::string(Con::evaluate("return isJoystickDetected();")), "1");
    sLines.clear();
    Con::evaluate("echoInputState();");
-   EXPECT_EQ(sLines, (std::vector<std::string>{"DirectInput is enabled but inactive.",
+   EXPECT_EQ(texts(), (std::vector<std::string>{"DirectInput is enabled but inactive.",
                                                 "- Keyboard is enabled and inactive.",
                                                 "- Mouse is disabled and inactive.",
                                                 "- Joystick is disabled and inactive."}));

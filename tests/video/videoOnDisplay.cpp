@@ -1,6 +1,7 @@
 // The video layer on the window system under Xvfb (one 1280x1024 mode at 24 bits, which counts
 // as 32) with the software rasteriser: detection, the first device choice, modes within the
 // single display mode, and a cleared frame read back from the back buffer.
+#include "../printedLines.h"
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "platform/glApi.h"
@@ -13,27 +14,16 @@
 
 namespace
 {
-std::vector<std::string> sLines;
-void collect(S32, const char* text) { sLines.push_back(text); }
-
-bool printed(const std::string& text) { return std::find(sLines.begin(), sLines.end(), text) != sLines.end(); }
-
-bool printedPrefix(const std::string& prefix)
-{
-   return std::any_of(sLines.begin(), sLines.end(),
-                      [&](const std::string& line) { return line.compare(0, prefix.size(), prefix) == 0; });
-}
-
 std::string eval(const char* text) { return Con::evaluate(text); }
 
-class VideoDisplayTest : public ::testing::Test
+class VideoDisplayTest : public ::testing::Test, protected PrintedLines
 {
 protected:
    static void SetUpTestSuite()
    {
       _StringTable::create();
       Con::init();
-      Con::addConsumer(collect);
+      start();
       Con::setVariable("$pref::Video::resolution", "800 600 32");
       Con::setBoolVariable("$pref::Video::fullScreen", false);
       Con::setBoolVariable("$pref::Video::allowOpenGL", true);
@@ -48,7 +38,7 @@ protected:
    {
       Video::destroy();
       Platform::shutdown();
-      Con::removeConsumer(collect);
+      stop();
    }
 
    static inline bool sStarted = false;

@@ -2,7 +2,7 @@
 // the video layer emptied before and after each test.
 #pragma once
 
-#include "console/console.h"
+#include "../printedLines.h"
 #include "core/stringTable.h"
 #include "platform/displayBackend.h"
 #include "platform/platformVideo.h"
@@ -12,15 +12,14 @@
 #include <string>
 #include <vector>
 
-class VideoTest : public ::testing::Test
+class VideoTest : public ::testing::Test, protected PrintedLines
 {
 protected:
    void SetUp() override
    {
       _StringTable::create();
       Con::init();
-      sLines.clear();
-      Con::addConsumer(collect);
+      start();
       DisplayBackend::install(&backend);
       Video::init();
       Video::resetVideoState();
@@ -34,14 +33,7 @@ protected:
    {
       Video::destroy();
       DisplayBackend::install(nullptr);
-      Con::removeConsumer(collect);
-   }
-
-   static void collect(S32, const char* text) { sLines.push_back(text); }
-
-   static bool printed(const std::string& text)
-   {
-      return std::find(sLines.begin(), sLines.end(), text) != sLines.end();
+      stop();
    }
 
    static std::string eval(const std::string& text) { return Con::evaluate(text.c_str()); }
@@ -57,5 +49,4 @@ protected:
    }
 
    FakeDisplayBackend backend;
-   static inline std::vector<std::string> sLines;
 };

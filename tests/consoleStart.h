@@ -1,6 +1,6 @@
-// Start-up shared by the benchmarks that need the script world: the string table and the
-// console with its log buffer off (so that printing keeps no lines), and on request the
-// simulation, each once per program.
+// Start-up shared by the programs that run the script world without a test fixture (the
+// benchmarks and the fuzz targets): the string table and the console with its log buffer off
+// (so that printing keeps no lines), and on request the simulation, each once per process.
 #pragma once
 
 #include "console/console.h"
