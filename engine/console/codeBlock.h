@@ -50,17 +50,18 @@ public:
       S32 sequence;
    };
 
-   /// A variable named by a selection opcode.
+   /// A variable named by a selection opcode. A global's entry is cached here and holds while
+   /// the globals' removal count is the one recorded with it.
    struct VariableRef
    {
       enum : U32
       {
-         Global = 0xFFFFFFFFu, ///< local of a global
+         Global = 0xFFFFFFFFu, ///< the slot number of a global
       };
       StringTableEntry name;
-      U32 local; ///< slot number of a local in its function's frames, or Global
-      VariableDictionary::Entry* global; ///< a global's entry, valid while the globals'
-      U32 removals;                      ///< removal count is this
+      U32 local;                         ///< slot number of a local in its function's frames
+      VariableDictionary::Entry* global; ///< a global's cached entry, or null
+      U32 removals;                      ///< the globals' removal count when it was cached
    };
 
    StringTableEntry name = nullptr; ///< file name; null for nameless text

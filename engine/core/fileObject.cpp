@@ -36,8 +36,8 @@ bool FileObject::openForRead(const char* fileName)
       return false;
    // The size of the file that was opened: the expanded name, never the script's own form.
    const U32 size = ResourceManager->getSize(expanded);
-   char* buffer = new char[size + 1];
-   Platform::memset(buffer, 0, size + 1);
+   char* buffer = new char[size_t(size) + 1];
+   Platform::memset(buffer, 0, size_t(size) + 1);
    const bool read = size == 0 || stream->read(size, buffer);
    ResourceManager->closeStream(stream);
    if (!read)

@@ -21,7 +21,7 @@ bool Tokenizer::openFile(Stream* stream)
    mpBuffer = nullptr;
    mBufferSize = 0;
    const U32 size = stream->getStreamSize();
-   mpBuffer = new char[size + 1];
+   mpBuffer = new char[size_t(size) + 1];
    const bool ok = stream->read(size, mpBuffer);
    mpBuffer[size] = 0;
    mBufferSize = size;

@@ -8,6 +8,8 @@ namespace
 /// Longest full member name (volume directory, '/', member name), terminator included; the
 /// resource manager splits and joins names in buffers of this size.
 const U32 MaxFullName = 1024;
+/// The most bytes deflate can make of one compressed byte.
+const U64 MaxDeflateRatio = 1032;
 
 /// Interns the first n characters of text (n may exceed the string table's insertn limit).
 StringTableEntry internPart(const char* text, U32 n)
@@ -134,6 +136,18 @@ void ZipAggregate::enterMember(Zip::CentralDirEntry& entry, U32 centralDirOffset
    {
       Con::errorf("ZipAggregate::readCentralDirectory: refused member '%s' of '%s': its data lies outside the volume.",
                   entry.name, volume);
+      return;
+   }
+
+   // A stored member holds its bytes, and deflate makes at most MaxDeflateRatio bytes of one
+   // compressed byte (a 258-byte match in two bits): a larger size is corrupt, and readers size
+   // their buffers by it.
+   const U64 mostBytes = entry.method == Zip::Stored ? U64(entry.compressedSize)
+                                                     : U64(entry.compressedSize) * MaxDeflateRatio + MaxDeflateRatio;
+   if (entry.uncompressedSize > mostBytes)
+   {
+      Con::errorf("ZipAggregate::readCentralDirectory: refused member '%s' of '%s': %u bytes cannot hold %u.",
+                  entry.name, volume, entry.compressedSize, entry.uncompressedSize);
       return;
    }
 

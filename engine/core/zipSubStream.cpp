@@ -86,6 +86,33 @@ U32 ZipSubRStream::fillInput()
    return n;
 }
 
+bool ZipSubRStream::inflateInto(U8* dst, U32 size, bool& ended)
+{
+   mZ->next_out = dst;
+   mZ->avail_out = size;
+   while (mZ->avail_out > 0)
+   {
+      if (mZ->avail_in == 0)
+      {
+         mZ->next_in = mInput;
+         mZ->avail_in = fillInput();
+      }
+      const int result = inflate(mZ, Z_SYNC_FLUSH);
+      if (result == Z_STREAM_END)
+      {
+         ended = true;
+         return true;
+      }
+      if (result != Z_OK)
+      {
+         // Z_BUF_ERROR here means no progress with the input exhausted: the data ends early.
+         Con::errorf("ZipSubRStream::read: %s deflate data.", result == Z_BUF_ERROR ? "truncated" : "corrupt");
+         return false;
+      }
+   }
+   return true;
+}
+
 bool ZipSubRStream::_read(U32 size, void* dst)
 {
    if (size == 0)
@@ -98,40 +125,34 @@ bool ZipSubRStream::_read(U32 size, void* dst)
       return true;
    }
 
-   mZ->next_out = static_cast<Bytef*>(dst);
-   mZ->avail_out = size;
-   bool failed = false;
-   while (mZ->avail_out > 0)
+   // With the member's size known (its header gave it) nothing beyond it is delivered: readers
+   // size their buffers by it.
+   const U32 left = mUncompressedSize - getMin(mDelivered, mUncompressedSize);
+   const U32 wanted = mUncompressedSize ? getMin(size, left) : size;
+   bool ended = false;
+   bool ok = inflateInto(static_cast<U8*>(dst), wanted, ended);
+   mDelivered += wanted - mZ->avail_out;
+   if (ok && !ended && mUncompressedSize && mDelivered == mUncompressedSize)
    {
-      if (mZ->avail_in == 0)
+      // At the given size the data must end too: one more byte of room tells.
+      U8 extra;
+      ok = inflateInto(&extra, 1, ended);
+      if (ok && !ended)
       {
-         mZ->next_in = mInput;
-         mZ->avail_in = fillInput();
-      }
-      const int result = inflate(mZ, Z_SYNC_FLUSH);
-      if (result == Z_STREAM_END)
-      {
-         mEnd = mZ->avail_out > 0;
-         // The member's header gave its size; data of another size is corrupt.
-         if (mUncompressedSize && mZ->total_out != mUncompressedSize)
-         {
-            Con::errorf("ZipSubRStream::read: the data inflates to %lu bytes, not the %u given for it.",
-                        mZ->total_out, mUncompressedSize);
-            failed = true;
-         }
-         break;
-      }
-      if (result != Z_OK)
-      {
-         // Z_BUF_ERROR here means no progress with the input exhausted: the data ends early.
-         Con::errorf("ZipSubRStream::read: %s deflate data.", result == Z_BUF_ERROR ? "truncated" : "corrupt");
-         failed = true;
-         break;
+         Con::errorf("ZipSubRStream::read: the data inflates to more than the %u bytes given for it.",
+                     mUncompressedSize);
+         ok = false;
       }
    }
-   mDelivered += size - mZ->avail_out;
-   setStatus(failed ? StreamIOError : StreamOk);
-   return !failed;
+   else if (ok && ended && mUncompressedSize && mZ->total_out != mUncompressedSize)
+   {
+      Con::errorf("ZipSubRStream::read: the data inflates to %lu bytes, not the %u given for it.", mZ->total_out,
+                  mUncompressedSize);
+      ok = false;
+   }
+   mEnd = ended;
+   setStatus(ok ? StreamOk : StreamIOError);
+   return ok;
 }
 
 bool ZipSubRStream::_write(U32, const void*)

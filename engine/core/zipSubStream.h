@@ -7,7 +7,8 @@
 //
 // How the end shows: a read that reaches the end of the member delivers what is left and
 // returns true with the status still Ok; the next read returns true with end-of-stream; reads
-// after that fail. Corrupt or truncated data ends the read with an I/O error.
+// after that fail. Corrupt or truncated data, and data that inflates to another size than the
+// member's given one, end the read with an I/O error; no read delivers bytes beyond that size.
 #pragma once
 
 #include "core/filterStream.h"
@@ -41,6 +42,9 @@ protected:
 private:
    /// Reads the next block of compressed input; the count read, 0 at the end or on failure.
    U32 fillInput();
+   /// Inflates up to size bytes into dst; ended tells whether the deflate data ended. False,
+   /// with an error, for corrupt or truncated data.
+   bool inflateInto(U8* dst, U32 size, bool& ended);
    /// Back to the first byte of the member.
    bool restart();
    /// Reads and drops n bytes.

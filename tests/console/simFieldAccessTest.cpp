@@ -9,7 +9,8 @@ TEST_F(SimTest, FieldsRewrittenShorterAndLongerKeepTheirText)
                  "FieldRewrite.v = \"x\"; echo(FieldRewrite.v);"
                  "FieldRewrite.v = \"a value longer than the first one\"; echo(FieldRewrite.v);"
                  "FieldRewrite.v = getSubStr(FieldRewrite.v, 2, 5); echo(FieldRewrite.v);"
-                 "for ($sim_i = 8; $sim_i < 12; $sim_i++) FieldRewrite.n = FieldRewrite.n + $sim_i; echo(FieldRewrite.n);"
+                 "for ($sim_i = 8; $sim_i < 12; $sim_i++) FieldRewrite.n = FieldRewrite.n + $sim_i;"
+                 "echo(FieldRewrite.n);"
                  "FieldRewrite.v = \"\"; echo(\"[\", FieldRewrite.v, \"]\", FieldRewrite.getDynamicFieldCount());"),
              "x\n"
              "a value longer than the first one\n"

@@ -258,18 +258,68 @@ TEST_F(ZipTest, CorruptOrTruncatedDataEndsTheReadWithAnError)
 TEST_F(ZipTest, DataOfAnotherSizeThanGivenIsAnError)
 {
    const std::string data = sampleBytes(1000, 8);
-   for (U32 given : {990u, 1010u})
+   const struct
+   {
+      U32 given;
+      const char* error;
+   } cases[] = {{990u, "inflates to more than the 990 bytes given"}, {1010u, "inflates to 1000 bytes"}};
+   for (const auto& c : cases)
    {
       sLines.clear();
       DeflatedMember m(data, deflateRaw(data));
-      m.stream.setUncompressedSize(given);
-      // A declared size below the real one shows once the reader passes it.
+      m.stream.setUncompressedSize(c.given);
+      // Readers size their buffers by the given size: no read may deliver beyond it, however
+      // much a block read asks for.
       char out[600];
-      while (m.stream.read(sizeof(out), out) && m.stream.getStatus() == StreamOk)
-         ;
-      EXPECT_EQ(m.stream.getStatus(), StreamIOError) << given;
-      EXPECT_TRUE(errorMentions("inflates to 1000 bytes")) << given;
+      U32 delivered = 0;
+      for (;;)
+      {
+         const U32 before = m.stream.getPosition();
+         const bool ok = m.stream.read(sizeof(out), out);
+         delivered += m.stream.getPosition() - before;
+         if (!ok || m.stream.getStatus() != StreamOk)
+            break;
+      }
+      EXPECT_LE(delivered, c.given);
+      EXPECT_EQ(m.stream.getStatus(), StreamIOError) << c.given;
+      EXPECT_TRUE(errorMentions(c.error)) << c.given;
    }
+}
+
+TEST_F(ZipTest, ReadEndingAtTheGivenSizeSeesTheEnd)
+{
+   const std::string data = sampleBytes(3000, 9);
+   DeflatedMember m(data, deflateRaw(data));
+   std::string all(data.size(), '\0');
+   ASSERT_TRUE(m.stream.read(U32(all.size()), &all[0]));
+   EXPECT_EQ(m.stream.getStatus(), StreamOk);
+   EXPECT_EQ(all, data);
+   char more;
+   EXPECT_TRUE(m.stream.read(1, &more));
+   EXPECT_EQ(m.stream.getStatus(), StreamEOS);
+   EXPECT_EQ(errorCount(), 0u);
+}
+
+TEST_F(ZipTest, MemberLargerThanItsDataCanHoldIsRefused)
+{
+   // 1000 zero bytes deflate to a few bytes; a central entry claiming 4 GB of them (or a
+   // stored entry claiming more than it stores) would have every reader allocate that much.
+   const std::string zeros(1000, '\0');
+   std::string bytes = buildZip({Member{"deflated.bin", zeros, true, "", -1}, Member{"stored.bin", zeros, false, "", -1},
+                                 Member{"kept.bin", zeros, true, "", -1}});
+   size_t central = bytes.find("PK\x01\x02");
+   ASSERT_NE(central, std::string::npos);
+   for (size_t i = 24; i < 28; i++)
+      bytes[central + i] = char(0xFF); // uncompressed size of the first entry
+   central = bytes.find("PK\x01\x02", central + 4);
+   bytes[central + 24] = char(0xE9); // 1001 bytes in the second
+   ZipAggregate volume;
+   ASSERT_TRUE(readVolume(bytes, volume));
+   EXPECT_EQ(findMember(volume, "Base", "deflated.bin"), nullptr);
+   EXPECT_EQ(findMember(volume, "Base", "stored.bin"), nullptr);
+   EXPECT_NE(findMember(volume, "Base", "kept.bin"), nullptr);
+   EXPECT_TRUE(errorMentions("refused member 'deflated.bin' of 'Base.zip'"));
+   EXPECT_TRUE(errorMentions("refused member 'stored.bin' of 'Base.zip'"));
 }
 
 TEST_F(ZipTest, WriteStreamDeflatesBeyondItsOutputBuffer)

@@ -1,0 +1,51 @@
+// Start-up of the fuzz targets that read files or make objects: they run inside a scratch
+// directory of their own, which becomes the working directory before the file layer first
+// caches it (and is removed at exit); object targets also start the resource manager and Sim.
+#pragma once
+
+#include "../consoleStart.h"
+#include "core/resManager.h"
+#include "platform/platformFile.h"
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+/// The console in a scratch working directory, once per process; its absolute path.
+inline const std::string& fuzzScratchDirectory()
+{
+   static std::string sPath;
+   if (!sPath.empty())
+      return sPath;
+   std::string pattern = (std::filesystem::temp_directory_path() / "velmarFuzzXXXXXX").string();
+   sPath = mkdtemp(&pattern[0]);
+   std::filesystem::current_path(sPath);
+   std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(sPath, ignored);
+   });
+   startConsole();
+   Platform::getWorkingDirectory();
+   return sPath;
+}
+
+/// The console, the resource manager and Sim, in a scratch working directory.
+inline void fuzzSimSetup()
+{
+   static bool sStarted = false;
+   if (sStarted)
+      return;
+   sStarted = true;
+   fuzzScratchDirectory();
+   _ResourceManager::create();
+   startSim();
+}
+
+/// Writes bytes to a file of the working directory.
+inline void fuzzWriteFile(const char* name, const uint8_t* data, size_t size)
+{
+   std::ofstream(name, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+}
