@@ -273,6 +273,76 @@ TEST_F(MemoryManagerTest, RandomWorkloadKeepsTheHeapConsistent)
    EXPECT_EQ(heap.freeSizeCount(), 1u) << "every page is one free block again";
 }
 
+/// Threads share one heap through its lock: allocations, resizes and frees of mixed sizes, each
+/// block filled with its owner's pattern and checked before it is resized or freed, while one
+/// thread also checks the whole heap's structure as it goes. This runs in every build, so the
+/// lock is tested under the sanitizers too.
+TEST_F(MemoryManagerTest, ThreadsShareOneHeap)
+{
+   const U32 ThreadCount = 4;
+   const U32 Steps = 20000;
+   std::atomic<U32> damaged{0};
+   std::atomic<U32> broken{0};
+   auto worker = [&](U32 thread) {
+      struct Live
+      {
+         U8* ptr;
+         size_t size;
+      };
+      std::vector<Live> live;
+      std::mt19937 rng(thread + 77);
+      const U8 fill = U8(thread + 1);
+      auto intact = [&](const Live& l) {
+         for (size_t i = 0; i < l.size; i++)
+            if (l.ptr[i] != fill)
+               return false;
+         return true;
+      };
+      for (U32 step = 0; step < Steps; step++)
+      {
+         const size_t size = size_t(16) << (rng() % 12) | (rng() % 512);
+         const U32 op = rng() % 8;
+         if (op < 4 || live.empty())
+         {
+            live.push_back({static_cast<U8*>(alloc(size)), size});
+            std::memset(live.back().ptr, fill, size);
+            continue;
+         }
+         Live& l = live[rng() % live.size()];
+         damaged += !intact(l);
+         if (op < 7)
+         {
+            heap.free(l.ptr);
+            l = live.back();
+            live.pop_back();
+         }
+         else
+         {
+            l.ptr = static_cast<U8*>(heap.reallocBlock(l.ptr, size));
+            l.size = getMin(l.size, size);
+            damaged += !intact(l);
+            l.size = size;
+            std::memset(l.ptr, fill, size);
+         }
+         if (thread == 0 && step % 2000 == 0)
+            broken += heap.verify() != nullptr;
+      }
+      for (const Live& l : live)
+      {
+         damaged += !intact(l);
+         heap.free(l.ptr);
+      }
+   };
+   std::vector<std::thread> threads;
+   for (U32 t = 0; t < ThreadCount; t++)
+      threads.emplace_back(worker, t);
+   for (std::thread& t : threads)
+      t.join();
+   EXPECT_EQ(damaged.load(), 0u);
+   EXPECT_EQ(broken.load(), 0u);
+   EXPECT_EQ(heap.freeSizeCount(), 1u) << "every page is one free block again";
+}
+
 std::vector<std::string> sLines;
 void collectLine(S32, const char* text) { sLines.push_back(text); }
 
