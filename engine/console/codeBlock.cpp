@@ -485,7 +485,82 @@ bool CodeBlock::prepareCode(const char* source)
       Con::errorf("CodeBlock::prepareCode - %s: corrupt code (%s at %d); not run.", who, problem, S32(ip));
       return false;
    }
+   numberVariables();
    return true;
+}
+
+void CodeBlock::numberVariables()
+{
+   // Per identifier word: the reference made for it as a global, and the one made for it as a
+   // local with the scope that made it (1 the top-level code, 2 + ip a function), so each
+   // function numbers its own locals.
+   const U32 none = 0xFFFFFFFFu;
+   const U32 words = identifiers.size() + 1;
+   Vector<U32> globalRef, localRef, localScope;
+   globalRef.setSize(words);
+   localRef.setSize(words);
+   localScope.setSize(words);
+   for (U32 i = 0; i < words; i++)
+   {
+      globalRef[i] = none;
+      localRef[i] = none;
+      localScope[i] = 0;
+   }
+   variableRefs.clear();
+   auto addRef = [this](StringTableEntry refName, U32 local) {
+      variableRefs.push_back({refName, local, nullptr, 0});
+      return variableRefs.size() - 1;
+   };
+
+   U32 topSlots = 0, functionSlots = 0, functionScope = 0, functionEnd = 0;
+   for (U32 ip = 0; ip < codeSize;)
+   {
+      if (functionEnd && ip == functionEnd)
+         functionEnd = 0;
+      const U32 op = code[ip];
+      if (op == Opcode::DECLARE_FUNCTION)
+      {
+         // The arguments are bound to slots 0 on, in order (a repeated name keeps its first).
+         const U32 count = code[ip + 6];
+         functionEnd = code[ip + 5];
+         functionScope = 2 + ip;
+         functionSlots = count;
+         for (U32 i = 0; i < count; i++)
+         {
+            const U32 word = code[ip + 7 + i];
+            const StringTableEntry arg = getIdent(word);
+            if (arg && arg[0] != '$' && localScope[word] != functionScope)
+            {
+               localScope[word] = functionScope;
+               localRef[word] = addRef(arg, i);
+            }
+         }
+         ip += 1 + Opcode::DeclareFunctionFixedOperands + count;
+         continue;
+      }
+      if (op == Opcode::SELECT_VARIABLE || op == Opcode::SELECT_OR_CREATE_VARIABLE)
+      {
+         const U32 word = code[ip + 1];
+         const StringTableEntry varName = identifiers[word - 1];
+         if (varName[0] == '$')
+         {
+            if (globalRef[word] == none)
+               globalRef[word] = addRef(varName, VariableRef::Global);
+            code[ip + 1] = globalRef[word];
+         }
+         else
+         {
+            const U32 scope = functionEnd ? functionScope : 1;
+            if (localScope[word] != scope)
+            {
+               localScope[word] = scope;
+               localRef[word] = addRef(varName, functionEnd ? functionSlots++ : topSlots++);
+            }
+            code[ip + 1] = localRef[word];
+         }
+      }
+      ip += 1 + U32(Opcode::getOperandCount(op));
+   }
 }
 
 //------------------------------------------------------------------------------------------

@@ -12,11 +12,17 @@
 // identifier position, jump target and function bound must lie inside what the file holds, so
 // a corrupt or hostile file is refused with a console error instead of being run.
 //
+// Once checked, the operand of a variable selection by name names one of the block's variable
+// references instead: a local gets a slot number in its function (the arguments take the first
+// ones, in order) under which the running frame caches its entry; a global caches its entry in
+// the reference until a global variable is removed.
+//
 // A block dies with its last reference: each run in progress and each script function that
 // it declared holds one.
 #pragma once
 
 #include "console/namespace.h"
+#include "console/variableDictionary.h"
 #include "core/stringTable.h"
 #include "core/vector.h"
 #include "platform/types.h"
@@ -44,6 +50,20 @@ public:
       S32 sequence;
    };
 
+   /// A variable named by a selection opcode. A global's entry is cached here and holds while
+   /// the globals' removal count is the one recorded with it.
+   struct VariableRef
+   {
+      enum : U32
+      {
+         Global = 0xFFFFFFFFu, ///< the slot number of a global
+      };
+      StringTableEntry name;
+      U32 local;                         ///< slot number of a local in its function's frames
+      VariableDictionary::Entry* global; ///< a global's cached entry, or null
+      U32 removals;                      ///< the globals' removal count when it was cached
+   };
+
    StringTableEntry name = nullptr; ///< file name; null for nameless text
    char* globalStrings = nullptr;   ///< freed after the top-level code has run
    char* functionStrings = nullptr;
@@ -64,6 +84,7 @@ public:
    StringTableEntry modPath;        ///< the name's text before its first '/'; "" when none
    Vector<StringTableEntry> identifiers; ///< code word k > 0 at a naming position is identifiers[k - 1]
    Vector<CallSite> callSites;           ///< operand of a resolved function CALL: slot + 1
+   Vector<VariableRef> variableRefs;     ///< operand of a checked variable selection: index
 
    CodeBlock();
    ~CodeBlock();
@@ -119,6 +140,8 @@ private:
    void takeCode(const CompiledCode& compiled);
    /// Checks the code against the tables and turns function call sites into slots.
    bool prepareCode(const char* source);
+   /// Turns the operands of variable selections by name into variable references.
+   void numberVariables();
    void allocCode(U32 words, U32 lineEntries);
    void setName(StringTableEntry fileName);
    void addToCodeList();

@@ -99,6 +99,35 @@ VariableDictionary::Entry* selectVariable(StringTableEntry name, bool create)
    return create ? frame->add(name) : frame->lookup(name);
 }
 
+/// The variable of a reference the long way: a local of the frame this run pushed is found by
+/// name and kept in the frame's slot cache, a global is kept in the reference; a local while
+/// another frame is on top (or none) goes by name as ever.
+VariableDictionary::Entry* resolveVariable(CodeBlock::VariableRef& ref, VariableDictionary* runFrame, bool create)
+{
+   if (ref.local != CodeBlock::VariableRef::Global)
+   {
+      VariableDictionary* frame = topFrame();
+      if (!frame || frame != runFrame)
+         return selectVariable(ref.name, create);
+      VariableDictionary::Entry* found = create ? frame->add(ref.name) : frame->lookup(ref.name);
+      if (found)
+         frame->setSlot(ref.local, found);
+      return found;
+   }
+   VariableDictionary& globals = gEvalState.globalVars;
+   ref.global = create ? globals.add(ref.name) : globals.lookup(ref.name);
+   ref.removals = globals.getRemovals();
+   return ref.global;
+}
+
+/// The variable of a reference when a cache holds it, else null.
+inline VariableDictionary::Entry* cachedVariable(const CodeBlock::VariableRef& ref, VariableDictionary* runFrame)
+{
+   if (ref.local != CodeBlock::VariableRef::Global)
+      return runFrame && runFrame == topFrame() ? runFrame->getSlot(ref.local) : nullptr;
+   return ref.removals == gEvalState.globalVars.getRemovals() ? ref.global : nullptr;
+}
+
 void reportUndefined(StringTableEntry name)
 {
    if (warnUndefined())
@@ -240,7 +269,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          const StringTableEntry varName = getIdent(code[ip + 6 + i]);
          if (!varName)
             continue;
-         VariableDictionary::Entry* var = varName[0] == '$' ? gEvalState.globalVars.add(varName) : frame->add(varName);
+         VariableDictionary::Entry* var;
+         if (varName[0] == '$')
+            var = gEvalState.globalVars.add(varName);
+         else
+         {
+            var = frame->add(varName);
+            frame->setSlot(i, var); // the function's locals number its arguments first
+         }
          var->setStringValue(argv[i + 1]);
       }
       ip += 6 + declared;
@@ -267,6 +303,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
    // The debugger watches the frames this run pushes itself (calls and top-level code with a
    // frame of its own), for stepping over and out.
+   VariableDictionary* const runFrame = popFrame ? gEvalState.stack.last() : nullptr;
    const bool debuggerFrame = popFrame && (isCall || setFrame < 0) && TelDebugger && TelDebugger->isConnected();
    if (debuggerFrame)
       TelDebugger->onFrameEntered();
@@ -281,8 +318,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
    U32* const words = code;
    // Naming operands of these opcodes were checked when the code was loaded: 1-based indices
-   // into the identifier table.
+   // into the identifier table, and for variable selections by name indices of references.
    const StringTableEntry* const names = identifiers.address();
+   CodeBlock::VariableRef* const refs = variableRefs.address();
    S64* const istack = gReg.intStack;
    F64* const fstack = gReg.floatStack;
    U32& itop = gReg.intTop;
@@ -321,7 +359,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       const S64 left = istack[itop];                                 \
       const S64 right = istack[itop - 1];                            \
       istack[--itop] = (expr);                                       \
-      break;                                                         \
+      NEXT();                                                        \
    }
 #define FLOAT_COMPARE(op)                                            \
    {                                                                 \
@@ -331,7 +369,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       const F64 right = fstack[ftop - 1];                            \
       ftop -= 2;                                                     \
       istack[++itop] = left op right;                                \
-      break;                                                         \
+      NEXT();                                                        \
    }
 #define FLOAT_BINARY(op)                                             \
    {                                                                 \
@@ -339,7 +377,19 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       const F64 left = fstack[ftop];                                 \
       const F64 right = fstack[ftop - 1];                            \
       fstack[--ftop] = left op right;                                \
-      break;                                                         \
+      NEXT();                                                        \
+   }
+
+   // Each opcode's code ends by jumping straight to the next one's. Checked code holds only
+   // opcodes of the list at instruction starts; any other number ends the run all the same.
+#define SCRIPT_OPCODE_LABEL(name, operands) &&op_##name,
+   static void* const dispatchTable[Opcode::Count] = {SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL)};
+#undef SCRIPT_OPCODE_LABEL
+   U32 op;
+#define NEXT()                                                       \
+   {                                                                 \
+      op = words[ip++];                                              \
+      goto* dispatchTable[op < Opcode::Count ? op : U32(Opcode::INVALID)]; \
    }
 
    // Every stack operation checks its own bounds, so a run may go on safely after one failed;
@@ -348,341 +398,361 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    if (gReg.abort | ss.mOverflow)     \
       goto done;
 
-   for (;;)
-   {
-      U32 op = words[ip++];
-   dispatch:
-      switch (op)
+   NEXT();
+   op_DECLARE_FUNCTION:
+      CHECKPOINT();
+      declareFunction(ip, noCalls);
+      ip = words[ip + 4];
+      NEXT();
+   op_NEW_OBJECT:
+      CHECKPOINT();
+      ip = newObject(ip, noCalls);
+      CHECKPOINT();
+      NEXT();
+   op_REGISTER_OBJECT:
+      ip = registerObject(ip);
+      CHECKPOINT();
+      NEXT();
+   op_FINISH_OBJECT:
+      if (!words[ip])
       {
-      case Opcode::DECLARE_FUNCTION:
-         CHECKPOINT();
-         declareFunction(ip, noCalls);
-         ip = words[ip + 4];
-         break;
-      case Opcode::NEW_OBJECT:
-         CHECKPOINT();
-         ip = newObject(ip, noCalls);
-         CHECKPOINT();
-         break;
-      case Opcode::REGISTER_OBJECT:
-         ip = registerObject(ip);
-         CHECKPOINT();
-         break;
-      case Opcode::FINISH_OBJECT:
-         if (!words[ip])
-         {
-            NEED_INT(1);
-            itop--;
-         }
-         finishObject();
-         ip++;
-         break;
-
-      case Opcode::JUMP_IF_FLOAT_ZERO:
-         NEED_FLOAT(1);
-         ip = fstack[ftop--] == 0.0 ? words[ip] : ip + 1;
-         CHECKPOINT();
-         break;
-      case Opcode::JUMP_IF_INT_ZERO:
-         NEED_INT(1);
-         ip = istack[itop--] == 0 ? words[ip] : ip + 1;
-         CHECKPOINT();
-         break;
-      case Opcode::JUMP_IF_FLOAT_NONZERO:
-         NEED_FLOAT(1);
-         ip = fstack[ftop--] != 0.0 ? words[ip] : ip + 1;
-         CHECKPOINT();
-         break;
-      case Opcode::JUMP_IF_INT_NONZERO:
-         NEED_INT(1);
-         ip = istack[itop--] != 0 ? words[ip] : ip + 1;
-         CHECKPOINT();
-         break;
-      case Opcode::JUMP_IF_INT_ZERO_KEEP:
-         NEED_INT(1);
-         if (istack[itop] == 0)
-            ip = words[ip];
-         else
-         {
-            itop--;
-            ip++;
-         }
-         CHECKPOINT();
-         break;
-      case Opcode::JUMP_IF_INT_NONZERO_KEEP:
-         NEED_INT(1);
-         if (istack[itop] != 0)
-            ip = words[ip];
-         else
-         {
-            itop--;
-            ip++;
-         }
-         CHECKPOINT();
-         break;
-      case Opcode::JUMP:
-         ip = words[ip];
-         CHECKPOINT();
-         break;
-
-      case Opcode::FLOAT_EQUAL: FLOAT_COMPARE(==)
-      case Opcode::FLOAT_GREATER: FLOAT_COMPARE(>)
-      case Opcode::FLOAT_GREATER_EQUAL: FLOAT_COMPARE(>=)
-      case Opcode::FLOAT_LESS: FLOAT_COMPARE(<)
-      case Opcode::FLOAT_LESS_EQUAL: FLOAT_COMPARE(<=)
-      case Opcode::FLOAT_NOT_EQUAL: FLOAT_COMPARE(!=)
-
-      case Opcode::INT_XOR: INT_BINARY(left ^ right)
-      // 0 for a 0 divisor; -1 always leaves 0 (and so cannot overflow).
-      case Opcode::INT_MODULO: INT_BINARY(right == 0 || right == -1 ? 0 : left % right)
-      case Opcode::INT_AND_BITS: INT_BINARY(left & right)
-      case Opcode::INT_OR_BITS: INT_BINARY(left | right)
-      case Opcode::INT_SHIFT_RIGHT: INT_BINARY((right & 0xFF) >= 64 ? (left < 0 ? -1 : 0) : left >> (right & 0xFF))
-      case Opcode::INT_SHIFT_LEFT: INT_BINARY((right & 0xFF) >= 64 ? 0 : S64(U64(left) << (right & 0xFF)))
-      case Opcode::INT_LOGICAL_AND: INT_BINARY(left && right)
-      case Opcode::INT_LOGICAL_OR: INT_BINARY(left || right)
-      case Opcode::INT_NOT:
-         NEED_INT(1);
-         istack[itop] = istack[itop] == 0;
-         break;
-      case Opcode::FLOAT_NOT:
-         NEED_FLOAT(1);
-         ROOM_INT();
-         istack[++itop] = fstack[ftop--] == 0.0;
-         break;
-      case Opcode::INT_COMPLEMENT:
-         NEED_INT(1);
-         istack[itop] = ~istack[itop];
-         break;
-
-      case Opcode::FLOAT_ADD: FLOAT_BINARY(+)
-      case Opcode::FLOAT_SUBTRACT: FLOAT_BINARY(-)
-      case Opcode::FLOAT_MULTIPLY: FLOAT_BINARY(*)
-      case Opcode::FLOAT_DIVIDE: FLOAT_BINARY(/)
-      case Opcode::FLOAT_NEGATE:
-         NEED_FLOAT(1);
-         fstack[ftop] = -fstack[ftop];
-         break;
-
-      case Opcode::SELECT_VARIABLE:
-      {
-         const StringTableEntry varName = names[words[ip++] - 1];
-         var = selectVariable(varName, false);
-         if (!var)
-            reportUndefined(varName);
-         break;
-      }
-      case Opcode::SELECT_OR_CREATE_VARIABLE:
-         var = selectVariable(names[words[ip++] - 1], true);
-         break;
-      case Opcode::SELECT_ARRAY_VARIABLE:
-      {
-         const StringTableEntry varName = StringTable->insert(ss.getStringValue());
-         var = selectVariable(varName, false);
-         if (!var)
-            reportUndefined(varName);
-         break;
-      }
-      case Opcode::SELECT_OR_CREATE_ARRAY_VARIABLE:
-         var = selectVariable(StringTable->insert(ss.getStringValue()), true);
-         break;
-      case Opcode::LOAD_VARIABLE_INT:
-         ROOM_INT();
-         istack[++itop] = var ? S64(S32(var->getIntValue())) : 0;
-         break;
-      case Opcode::LOAD_VARIABLE_FLOAT:
-         ROOM_FLOAT();
-         fstack[++ftop] = var ? F64(var->getFloatValue()) : 0.0;
-         break;
-      case Opcode::LOAD_VARIABLE_STRING:
-         ss.setStringValue(var ? var->getStringValue() : "");
-         break;
-      case Opcode::STORE_VARIABLE_INT:
-         NEED_INT(1);
-         if (var)
-            var->setIntValue(U32(istack[itop]));
-         break;
-      case Opcode::STORE_VARIABLE_FLOAT:
-         NEED_FLOAT(1);
-         if (var)
-            var->setFloatValue(toF32(fstack[ftop]));
-         break;
-      case Opcode::STORE_VARIABLE_STRING:
-         if (var)
-            var->setStringValue(ss.getStringValue());
-         break;
-
-      case Opcode::SELECT_OBJECT:
-         gReg.curObject = findObject(ss.getStringValue());
-         break;
-      case Opcode::SELECT_NEW_OBJECT:
-         gReg.curObject = gReg.newObject;
-         break;
-      case Opcode::SELECT_FIELD:
-         gReg.curField = names[words[ip++] - 1];
-         gReg.curFieldArray[0] = 0;
-         break;
-      case Opcode::SELECT_FIELD_INDEX:
-      {
-         // Longer array indexes are cut to the buffer.
-         const char* index = ss.getStringValue();
-         U32 i = 0;
-         for (; index[i] && i < FieldArraySize - 1; i++)
-            gReg.curFieldArray[i] = index[i];
-         gReg.curFieldArray[i] = 0;
-         break;
-      }
-      case Opcode::LOAD_FIELD_INT:
-      {
-         ROOM_INT();
-         const char* text = getField();
-         istack[++itop] = text ? S64(U32(Platform::atoi(text))) : 0;
-         break;
-      }
-      case Opcode::LOAD_FIELD_FLOAT:
-      {
-         ROOM_FLOAT();
-         const char* text = getField();
-         fstack[++ftop] = text ? Platform::atod(text) : 0.0;
-         break;
-      }
-      case Opcode::LOAD_FIELD_STRING:
-      {
-         const char* text = getField();
-         ss.setStringValue(text ? text : "");
-         break;
-      }
-      case Opcode::STORE_FIELD_INT:
-         NEED_INT(1);
-         ss.setIntValue(S32(istack[itop]));
-         setField(ss.getStringValue());
-         break;
-      case Opcode::STORE_FIELD_FLOAT:
-         NEED_FLOAT(1);
-         ss.setFloatValue(fstack[ftop]);
-         setField(ss.getStringValue());
-         break;
-      case Opcode::STORE_FIELD_STRING:
-         setField(ss.getStringValue());
-         break;
-
-      case Opcode::STRING_TO_INT:
-         ROOM_INT();
-         istack[++itop] = S64(U32(Platform::atoi(ss.getStringValue())));
-         break;
-      case Opcode::STRING_TO_FLOAT:
-         ROOM_FLOAT();
-         fstack[++ftop] = Platform::atod(ss.getStringValue());
-         break;
-      case Opcode::STRING_TO_NONE:
-         break;
-      case Opcode::FLOAT_TO_INT:
-         NEED_FLOAT(1);
-         ROOM_INT();
-         istack[++itop] = floatToInt(fstack[ftop--]);
-         break;
-      case Opcode::FLOAT_TO_STRING:
-         NEED_FLOAT(1);
-         ss.setFloatValue(fstack[ftop--]);
-         break;
-      case Opcode::FLOAT_TO_NONE:
-         NEED_FLOAT(1);
-         ftop--;
-         break;
-      case Opcode::INT_TO_FLOAT:
-         NEED_INT(1);
-         ROOM_FLOAT();
-         fstack[++ftop] = F64(istack[itop--]);
-         break;
-      case Opcode::INT_TO_STRING:
-         NEED_INT(1);
-         ss.setIntValue(S32(istack[itop--]));
-         break;
-      case Opcode::INT_TO_NONE:
          NEED_INT(1);
          itop--;
-         break;
+      }
+      finishObject();
+      ip++;
+      NEXT();
 
-      case Opcode::LOAD_INT_CONSTANT:
-         ROOM_INT();
-         istack[++itop] = S64(words[ip++]);
-         break;
-      case Opcode::LOAD_FLOAT_CONSTANT:
-         ROOM_FLOAT();
-         fstack[++ftop] = floats[words[ip++]];
-         break;
-      case Opcode::LOAD_TAGGED_STRING:
-         // Done once per code position: the opcode becomes a plain string load.
-         words[ip - 1] = Opcode::LOAD_STRING_CONSTANT;
-         ss.setStringValue(tagString(strings, stringsSize, words[ip++]));
-         break;
-      case Opcode::LOAD_STRING_CONSTANT:
-         ss.setStringValue(strings + words[ip++]);
-         break;
-      case Opcode::LOAD_IDENTIFIER:
-         ss.setStringValue(names[words[ip++] - 1]);
-         break;
-
-      case Opcode::CALL_UNRESOLVED:
-      case Opcode::CALL:
-         CHECKPOINT();
-         ip = callFunction(ip, functionName, thisNamespace, noCalls);
-         CHECKPOINT();
-         break;
-
-      case Opcode::STRING_PUSH:
-         ss.push();
-         break;
-      case Opcode::STRING_PUSH_WITH_CHAR:
-         ss.advanceChar(char(words[ip++]));
-         break;
-      case Opcode::STRING_PUSH_WITH_UNDERSCORE:
-         ss.advanceChar('_');
-         break;
-      case Opcode::STRING_PUSH_WITH_NUL:
-         ss.advanceChar(0);
-         break;
-      case Opcode::STRING_JOIN:
-         ss.rewind();
-         break;
-      case Opcode::STRING_DROP:
-         ss.rewindTerminate();
-         break;
-      case Opcode::STRING_COMPARE:
+   op_JUMP_IF_FLOAT_ZERO:
+      NEED_FLOAT(1);
+      ip = fstack[ftop--] == 0.0 ? words[ip] : ip + 1;
+      CHECKPOINT();
+      NEXT();
+   op_JUMP_IF_INT_ZERO:
+      NEED_INT(1);
+      ip = istack[itop--] == 0 ? words[ip] : ip + 1;
+      CHECKPOINT();
+      NEXT();
+   op_JUMP_IF_FLOAT_NONZERO:
+      NEED_FLOAT(1);
+      ip = fstack[ftop--] != 0.0 ? words[ip] : ip + 1;
+      CHECKPOINT();
+      NEXT();
+   op_JUMP_IF_INT_NONZERO:
+      NEED_INT(1);
+      ip = istack[itop--] != 0 ? words[ip] : ip + 1;
+      CHECKPOINT();
+      NEXT();
+   op_JUMP_IF_INT_ZERO_KEEP:
+      NEED_INT(1);
+      if (istack[itop] == 0)
+         ip = words[ip];
+      else
       {
-         ROOM_INT();
-         const U32 equal = ss.compare();
-         istack[++itop] = equal;
-         break;
+         itop--;
+         ip++;
       }
-      case Opcode::ARGUMENT_PUSH:
-         ss.advance();
-         break;
-      case Opcode::ARGUMENT_FRAME:
-         ss.pushFrame();
-         break;
-
-      case Opcode::BREAKPOINT:
+      CHECKPOINT();
+      NEXT();
+   op_JUMP_IF_INT_NONZERO_KEEP:
+      NEED_INT(1);
+      if (istack[itop] != 0)
+         ip = words[ip];
+      else
       {
-         if (VariableDictionary* frame = topFrame())
-         {
-            frame->code = this;
-            frame->ip = ip - 1;
-         }
-         U32 line, instruction;
-         findBreakLine(ip - 1, line, instruction);
-         if (instruction == Opcode::BREAKPOINT)
-            goto done;
-         if (TelDebugger)
-            TelDebugger->onBreakInstruction(this, line);
-         op = instruction;
-         goto dispatch;
+         itop--;
+         ip++;
       }
+      CHECKPOINT();
+      NEXT();
+   op_JUMP:
+      ip = words[ip];
+      CHECKPOINT();
+      NEXT();
 
-      default: // RETURN, INVALID and anything past the list end the run
-         goto done;
+   op_FLOAT_EQUAL: FLOAT_COMPARE(==)
+   op_FLOAT_GREATER: FLOAT_COMPARE(>)
+   op_FLOAT_GREATER_EQUAL: FLOAT_COMPARE(>=)
+   op_FLOAT_LESS: FLOAT_COMPARE(<)
+   op_FLOAT_LESS_EQUAL: FLOAT_COMPARE(<=)
+   op_FLOAT_NOT_EQUAL: FLOAT_COMPARE(!=)
+
+   op_INT_XOR: INT_BINARY(left ^ right)
+   // 0 for a 0 divisor; -1 always leaves 0 (and so cannot overflow).
+   op_INT_MODULO: INT_BINARY(right == 0 || right == -1 ? 0 : left % right)
+   op_INT_AND_BITS: INT_BINARY(left & right)
+   op_INT_OR_BITS: INT_BINARY(left | right)
+   op_INT_SHIFT_RIGHT: INT_BINARY((right & 0xFF) >= 64 ? (left < 0 ? -1 : 0) : left >> (right & 0xFF))
+   op_INT_SHIFT_LEFT: INT_BINARY((right & 0xFF) >= 64 ? 0 : S64(U64(left) << (right & 0xFF)))
+   op_INT_LOGICAL_AND: INT_BINARY(left && right)
+   op_INT_LOGICAL_OR: INT_BINARY(left || right)
+   op_INT_NOT:
+      NEED_INT(1);
+      istack[itop] = istack[itop] == 0;
+      NEXT();
+   op_FLOAT_NOT:
+      NEED_FLOAT(1);
+      ROOM_INT();
+      istack[++itop] = fstack[ftop--] == 0.0;
+      NEXT();
+   op_INT_COMPLEMENT:
+      NEED_INT(1);
+      istack[itop] = ~istack[itop];
+      NEXT();
+
+   op_FLOAT_ADD: FLOAT_BINARY(+)
+   op_FLOAT_SUBTRACT: FLOAT_BINARY(-)
+   op_FLOAT_MULTIPLY: FLOAT_BINARY(*)
+   op_FLOAT_DIVIDE: FLOAT_BINARY(/)
+   op_FLOAT_NEGATE:
+      NEED_FLOAT(1);
+      fstack[ftop] = -fstack[ftop];
+      NEXT();
+
+   op_SELECT_VARIABLE:
+   {
+      CodeBlock::VariableRef& ref = refs[words[ip++]];
+      var = cachedVariable(ref, runFrame);
+      if (!var)
+      {
+         var = resolveVariable(ref, runFrame, false);
+         if (!var)
+            reportUndefined(ref.name);
       }
+      NEXT();
    }
+   op_SELECT_OR_CREATE_VARIABLE:
+   {
+      CodeBlock::VariableRef& ref = refs[words[ip++]];
+      var = cachedVariable(ref, runFrame);
+      if (!var)
+         var = resolveVariable(ref, runFrame, true);
+      NEXT();
+   }
+   op_SELECT_ARRAY_VARIABLE:
+   {
+      const StringTableEntry varName = StringTable->insert(ss.getStringValue());
+      var = selectVariable(varName, false);
+      if (!var)
+         reportUndefined(varName);
+      NEXT();
+   }
+   op_SELECT_OR_CREATE_ARRAY_VARIABLE:
+      var = selectVariable(StringTable->insert(ss.getStringValue()), true);
+      NEXT();
+   op_LOAD_VARIABLE_INT:
+      ROOM_INT();
+      istack[++itop] = var ? S64(S32(var->getIntValue())) : 0;
+      NEXT();
+   op_LOAD_VARIABLE_FLOAT:
+      ROOM_FLOAT();
+      fstack[++ftop] = var ? F64(var->getFloatValue()) : 0.0;
+      NEXT();
+   op_LOAD_VARIABLE_STRING:
+      // Numbers are formatted straight onto the string stack.
+      if (var && var->type == VariableDictionary::Entry::TypeInternalFloat)
+         ss.setFloatValue(F64(var->fval));
+      else if (var && var->type == VariableDictionary::Entry::TypeInternalInt)
+         ss.setIntValue(S32(var->ival));
+      else
+         ss.setStringValue(var ? var->getStringValue() : "");
+      NEXT();
+   op_STORE_VARIABLE_INT:
+      NEED_INT(1);
+      if (var)
+         var->setIntValue(U32(istack[itop]));
+      NEXT();
+   op_STORE_VARIABLE_FLOAT:
+      NEED_FLOAT(1);
+      if (var)
+         var->setFloatValue(toF32(fstack[ftop]));
+      NEXT();
+   op_STORE_VARIABLE_STRING:
+      if (var)
+         var->setStringValue(ss.getStringValue());
+      NEXT();
+
+   op_SELECT_OBJECT:
+      gReg.curObject = findObject(ss.getStringValue());
+      NEXT();
+   op_SELECT_NEW_OBJECT:
+      gReg.curObject = gReg.newObject;
+      NEXT();
+   op_SELECT_FIELD:
+      gReg.curField = names[words[ip++] - 1];
+      gReg.curFieldArray[0] = 0;
+      NEXT();
+   op_SELECT_FIELD_INDEX:
+   {
+      // Longer array indexes are cut to the buffer.
+      const char* index = ss.getStringValue();
+      U32 i = 0;
+      for (; index[i] && i < FieldArraySize - 1; i++)
+         gReg.curFieldArray[i] = index[i];
+      gReg.curFieldArray[i] = 0;
+      NEXT();
+   }
+   op_LOAD_FIELD_INT:
+   {
+      ROOM_INT();
+      const char* text = getField();
+      istack[++itop] = text ? S64(U32(StringStack::textToInt(text))) : 0;
+      NEXT();
+   }
+   op_LOAD_FIELD_FLOAT:
+   {
+      ROOM_FLOAT();
+      const char* text = getField();
+      fstack[++ftop] = text ? StringStack::textToFloat(text) : 0.0;
+      NEXT();
+   }
+   op_LOAD_FIELD_STRING:
+   {
+      const char* text = getField();
+      ss.setStringValue(text ? text : "");
+      NEXT();
+   }
+   op_STORE_FIELD_INT:
+      NEED_INT(1);
+      ss.setIntValue(S32(istack[itop]));
+      setField(ss.getStringValue());
+      NEXT();
+   op_STORE_FIELD_FLOAT:
+      NEED_FLOAT(1);
+      ss.setFloatValue(fstack[ftop]);
+      setField(ss.getStringValue());
+      NEXT();
+   op_STORE_FIELD_STRING:
+      setField(ss.getStringValue());
+      NEXT();
+
+   op_STRING_TO_INT:
+      ROOM_INT();
+      istack[++itop] = S64(U32(StringStack::textToInt(ss.getStringValue())));
+      NEXT();
+   op_STRING_TO_FLOAT:
+      ROOM_FLOAT();
+      fstack[++ftop] = StringStack::textToFloat(ss.getStringValue());
+      NEXT();
+   op_STRING_TO_NONE:
+      NEXT();
+   op_FLOAT_TO_INT:
+      NEED_FLOAT(1);
+      ROOM_INT();
+      istack[++itop] = floatToInt(fstack[ftop--]);
+      NEXT();
+   op_FLOAT_TO_STRING:
+      NEED_FLOAT(1);
+      ss.setFloatValue(fstack[ftop--]);
+      NEXT();
+   op_FLOAT_TO_NONE:
+      NEED_FLOAT(1);
+      ftop--;
+      NEXT();
+   op_INT_TO_FLOAT:
+      NEED_INT(1);
+      ROOM_FLOAT();
+      fstack[++ftop] = F64(istack[itop--]);
+      NEXT();
+   op_INT_TO_STRING:
+      NEED_INT(1);
+      ss.setIntValue(S32(istack[itop--]));
+      NEXT();
+   op_INT_TO_NONE:
+      NEED_INT(1);
+      itop--;
+      NEXT();
+
+   op_LOAD_INT_CONSTANT:
+      ROOM_INT();
+      istack[++itop] = S64(words[ip++]);
+      NEXT();
+   op_LOAD_FLOAT_CONSTANT:
+      ROOM_FLOAT();
+      fstack[++ftop] = floats[words[ip++]];
+      NEXT();
+   op_LOAD_TAGGED_STRING:
+      // Done once per code position: the opcode becomes a plain string load.
+      words[ip - 1] = Opcode::LOAD_STRING_CONSTANT;
+      ss.setStringValue(tagString(strings, stringsSize, words[ip++]));
+      NEXT();
+   op_LOAD_STRING_CONSTANT:
+      ss.setStringValue(strings + words[ip++]);
+      NEXT();
+   op_LOAD_IDENTIFIER:
+   {
+      const StringTableEntry identifier = names[words[ip++] - 1];
+      ss.setStringValue(identifier);
+      // An object named in the code is found by its interned name (the code always goes on
+      // past this opcode, so the next word exists).
+      if (words[ip] == Opcode::SELECT_OBJECT)
+      {
+         gReg.curObject = gScriptObjectHooks.findNamedObject ? gScriptObjectHooks.findNamedObject(identifier)
+                                                             : findObject(identifier);
+         ip++;
+      }
+      NEXT();
+   }
+
+   op_CALL_UNRESOLVED:
+   op_CALL:
+      CHECKPOINT();
+      ip = callFunction(ip, functionName, thisNamespace, noCalls);
+      CHECKPOINT();
+      NEXT();
+
+   op_STRING_PUSH:
+      ss.push();
+      NEXT();
+   op_STRING_PUSH_WITH_CHAR:
+      ss.advanceChar(char(words[ip++]));
+      NEXT();
+   op_STRING_PUSH_WITH_UNDERSCORE:
+      ss.advanceChar('_');
+      NEXT();
+   op_STRING_PUSH_WITH_NUL:
+      ss.advanceChar(0);
+      NEXT();
+   op_STRING_JOIN:
+      ss.rewind();
+      NEXT();
+   op_STRING_DROP:
+      ss.rewindTerminate();
+      NEXT();
+   op_STRING_COMPARE:
+   {
+      ROOM_INT();
+      const U32 equal = ss.compare();
+      istack[++itop] = equal;
+      NEXT();
+   }
+   op_ARGUMENT_PUSH:
+      ss.advance();
+      NEXT();
+   op_ARGUMENT_FRAME:
+      ss.pushFrame();
+      NEXT();
+
+   op_BREAKPOINT:
+   {
+      if (VariableDictionary* frame = topFrame())
+      {
+         frame->code = this;
+         frame->ip = ip - 1;
+      }
+      U32 line, instruction;
+      findBreakLine(ip - 1, line, instruction);
+      if (instruction == Opcode::BREAKPOINT)
+         goto done;
+      if (TelDebugger)
+         TelDebugger->onBreakInstruction(this, line);
+      op = instruction;
+      goto* dispatchTable[op < Opcode::Count ? op : U32(Opcode::INVALID)];
+   }
+
+   op_RETURN:
+   op_INVALID:
+      goto done;
 done:
    if (ss.mOverflow)
    {
@@ -690,6 +760,7 @@ done:
       raiseScriptError(this, ip - 1, "string stack overflow");
    }
 #undef CHECKPOINT
+#undef NEXT
 #undef NEED_INT
 #undef NEED_FLOAT
 #undef ROOM_INT

@@ -39,6 +39,9 @@ struct ScriptObjectHooks
    /// a sub-object into the object whose id is enclosingId. The object's id, or 0 (after
    /// deleting it and printing why) when registration failed.
    U32 (*registerObject)(const char* at, SimObject* object, bool root, U32 enclosingId);
+   /// findObject of an interned name, without interning its text again; when null, findObject
+   /// is asked.
+   SimObject* (*findNamedObject)(StringTableEntry name) = nullptr;
 };
 
 extern ScriptObjectHooks gScriptObjectHooks;

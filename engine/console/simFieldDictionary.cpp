@@ -74,6 +74,13 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* va
    }
    if (Entry* entry = *link)
    {
+      // A value no longer than the old one is written over it (it may be part of it).
+      const size_t len = Platform::strlen(value);
+      if (len <= Platform::strlen(entry->value))
+      {
+         Platform::memmove(entry->value, value, len + 1);
+         return;
+      }
       char* old = entry->value;
       entry->value = copyText(value);
       Memory::free(old);

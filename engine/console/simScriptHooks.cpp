@@ -15,6 +15,16 @@ SimObject* hookFindObject(const char* name)
    return Sim::findObject(name);
 }
 
+SimObject* hookFindNamedObject(StringTableEntry name)
+{
+   // A plain name goes straight to the name dictionary; ids, paths and names too long for
+   // one the long way.
+   if (Platform::isdigit(U8(name[0])) || Platform::strchr(name, '/') || Platform::strlen(name) > 255 ||
+       !Sim::getNameDictionary())
+      return Sim::findObject(name);
+   return Sim::getNameDictionary()->find(name);
+}
+
 Namespace* hookGetNamespace(SimObject* object)
 {
    return object->getNamespace();
@@ -196,6 +206,7 @@ void installScriptObjectHooks(bool install)
    gScriptObjectHooks.getId = hookGetId;
    gScriptObjectHooks.getName = hookGetName;
    gScriptObjectHooks.getDataField = hookGetDataField;
+   gScriptObjectHooks.findNamedObject = hookFindNamedObject;
    gScriptObjectHooks.setDataField = hookSetDataField;
    gScriptObjectHooks.createObject = hookCreateObject;
    gScriptObjectHooks.registerObject = hookRegisterObject;

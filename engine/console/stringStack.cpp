@@ -6,29 +6,6 @@
 
 StringStack gStringStack;
 
-namespace
-{
-/// "%d" of value into out (at least 12 bytes); the length.
-U32 formatInt(char* out, S32 value)
-{
-   char digits[12];
-   U32 count = 0;
-   U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
-   do
-   {
-      digits[count++] = char('0' + magnitude % 10);
-      magnitude /= 10;
-   } while (magnitude);
-   U32 len = 0;
-   if (value < 0)
-      out[len++] = '-';
-   while (count)
-      out[len++] = digits[--count];
-   out[len] = 0;
-   return len;
-}
-} // namespace
-
 StringStack::StringStack()
    : mBufferSize(InitialSize), mStart(0), mLen(0), mStartStackSize(0), mFrameStackSize(0),
      mReturnBufferSize(InitialReturnSize), mArgumentOffset(0), mOverflow(false)
@@ -87,6 +64,48 @@ bool StringStack::popStart(U32* start)
    return true;
 }
 
+U32 StringStack::formatInt(char* out, S32 value)
+{
+   char digits[12];
+   U32 count = 0;
+   U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
+   do
+   {
+      digits[count++] = char('0' + magnitude % 10);
+      magnitude /= 10;
+   } while (magnitude);
+   U32 len = 0;
+   if (value < 0)
+      out[len++] = '-';
+   while (count)
+      out[len++] = digits[--count];
+   out[len] = 0;
+   return len;
+}
+
+U32 StringStack::formatFloat(char* out, F64 value)
+{
+   // "%g" prints an integral value below 10^6 as its plain digits: the common case, made
+   // without the C library's float formatting. -0 keeps its sign through printf.
+   if (value > -1e6 && value < 1e6 && value == F64(S32(value)) && (value != 0 || !std::signbit(value)))
+      return formatInt(out, S32(value));
+   return U32(std::snprintf(out, NumberRoom, "%g", value));
+}
+
+S32 StringStack::textToInt(const char* text)
+{
+   S32 value;
+   return readShortInteger(text, &value) ? value : Platform::atoi(text);
+}
+
+F64 StringStack::textToFloat(const char* text)
+{
+   S32 value;
+   if (!readShortInteger(text, &value))
+      return Platform::atod(text);
+   return value == 0 && text[0] == '-' ? -0.0 : F64(value);
+}
+
 void StringStack::setIntValue(S32 value)
 {
    if (!validateBufferSize(mStart + NumberRoom))
@@ -98,14 +117,7 @@ void StringStack::setFloatValue(F64 value)
 {
    if (!validateBufferSize(mStart + NumberRoom))
       return;
-   // "%g" prints an integral value below 10^6 as its plain digits: the common case, made
-   // without the C library's float formatting. -0 keeps its sign through printf.
-   if (value > -1e6 && value < 1e6 && value == F64(S32(value)) && (value != 0 || !std::signbit(value)))
-   {
-      mLen = formatInt(mBuffer + mStart, S32(value));
-      return;
-   }
-   mLen = U32(std::snprintf(mBuffer + mStart, NumberRoom, "%g", value));
+   mLen = formatFloat(mBuffer + mStart, value);
 }
 
 void StringStack::setStringValue(const char* text)
@@ -256,14 +268,14 @@ char* getArgBuffer(U32 size)
 char* getIntArg(S32 value)
 {
    char* room = getArgBuffer(StringStack::NumberRoom);
-   std::snprintf(room, StringStack::NumberRoom, "%d", value);
+   StringStack::formatInt(room, value);
    return room;
 }
 
 char* getFloatArg(F64 value)
 {
    char* room = getArgBuffer(StringStack::NumberRoom);
-   std::snprintf(room, StringStack::NumberRoom, "%g", value);
+   StringStack::formatFloat(room, value);
    return room;
 }
 } // namespace Con

@@ -80,6 +80,34 @@ struct StringStack
    /// Closes the top argument frame: argv[0] = name, then its arguments (at most 20).
    void getArgcArgv(StringTableEntry name, U32* argc, const char*** argv);
 
+   /// "%d" of value into out (NumberRoom bytes); the length.
+   static U32 formatInt(char* out, S32 value);
+   /// "%g" of value into out (NumberRoom bytes); the length.
+   static U32 formatFloat(char* out, F64 value);
+
+   /// Reads a text that is only an optional '-' and 1 to 9 digits, the usual form of a number
+   /// passed as text, whose integer and float conversions are then exact; false for any other
+   /// text, which goes to the general conversions.
+   static bool readShortInteger(const char* text, S32* value)
+   {
+      const char* digits = text + (text[0] == '-');
+      S32 magnitude = 0;
+      U32 count = 0;
+      for (; digits[count] >= '0' && digits[count] <= '9'; count++)
+      {
+         if (count == 9)
+            return false;
+         magnitude = magnitude * 10 + (digits[count] - '0');
+      }
+      if (count == 0 || digits[count] != 0)
+         return false;
+      *value = text[0] == '-' ? -magnitude : magnitude;
+      return true;
+   }
+   /// The C library's integer (atoi) and float (atod) conversions of a text.
+   static S32 textToInt(const char* text);
+   static F64 textToFloat(const char* text);
+
    /// Room for a result: the current position up to 512 bytes, else the return buffer.
    char* getReturnBuffer(U32 size);
    char* getArgBuffer(U32 size);

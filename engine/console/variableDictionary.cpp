@@ -1,6 +1,7 @@
 #include "console/variableDictionary.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/stringStack.h"
 #include "console/tabCompletion.h"
 #include "core/findMatch.h"
 #include "platform/platform.h"
@@ -57,6 +58,7 @@ VariableDictionary::HashTable* newHashTable(VariableDictionary* owner)
    table->size = VariableDictionary::InitialBuckets;
    table->count = 0;
    table->owner = owner;
+   table->usedBuckets = 0;
    table->data = static_cast<VariableDictionary::Entry**>(
       Memory::malloc(sizeof(VariableDictionary::Entry*) * VariableDictionary::InitialBuckets));
    Platform::memset(table->data, 0, sizeof(VariableDictionary::Entry*) * VariableDictionary::InitialBuckets);
@@ -98,26 +100,67 @@ void VariableDictionary::Entry::operator delete(void* storage)
    gFreeEntries = freed;
 }
 
+bool VariableDictionary::Entry::ownsHeapBuffer() const
+{
+   return sval != gEmptyText && sval != inlineText;
+}
+
 void VariableDictionary::Entry::freeBuffer()
 {
-   if (sval != gEmptyText)
+   if (ownsHeapBuffer())
       Memory::free(sval);
    sval = gEmptyText;
    bufferLen = 0;
 }
 
-U32 VariableDictionary::Entry::getIntValue()
+void VariableDictionary::Entry::parseNumbers()
 {
-   if (isBound())
-      return U32(Platform::atoi(Con::getData(type, dataPtr, 0)));
-   return ival;
+   S32 value;
+   if (StringStack::readShortInteger(sval, &value))
+   {
+      ival = U32(value);
+      fval = value == 0 && sval[0] == '-' ? -0.0f : F32(value);
+   }
+   else
+   {
+      fval = Platform::atof(sval);
+      ival = U32(Platform::atoi(sval));
+   }
+   numbersStale = false;
 }
 
-F32 VariableDictionary::Entry::getFloatValue()
+U32 VariableDictionary::Entry::getIntValueSlow()
 {
-   if (isBound())
+   switch (type)
+   {
+   case TypeInternalInt:
+      return ival;
+   case TypeInternalFloat:
+      return U32(floatToS32(fval));
+   case TypeInternalString:
+      if (numbersStale)
+         parseNumbers();
+      return ival;
+   default:
+      return U32(Platform::atoi(Con::getData(type, dataPtr, 0)));
+   }
+}
+
+F32 VariableDictionary::Entry::getFloatValueSlow()
+{
+   switch (type)
+   {
+   case TypeInternalInt:
+      return F32(ival); // read as unsigned: the integer -1 gives 4294967295
+   case TypeInternalFloat:
+      return fval;
+   case TypeInternalString:
+      if (numbersStale)
+         parseNumbers();
+      return fval;
+   default:
       return Platform::atof(Con::getData(type, dataPtr, 0));
-   return fval;
+   }
 }
 
 const char* VariableDictionary::Entry::getStringValue()
@@ -125,9 +168,17 @@ const char* VariableDictionary::Entry::getStringValue()
    switch (type)
    {
    case TypeInternalInt:
-      return Con::getData(TypeS32, &ival, 0);
+   {
+      char* text = Con::getReturnBuffer(StringStack::NumberRoom);
+      StringStack::formatInt(text, S32(ival));
+      return text;
+   }
    case TypeInternalFloat:
-      return Con::getData(TypeF32, &fval, 0);
+   {
+      char* text = Con::getReturnBuffer(StringStack::NumberRoom);
+      StringStack::formatFloat(text, F64(fval));
+      return text;
+   }
    case TypeInternalString:
       return sval;
    default:
@@ -135,7 +186,7 @@ const char* VariableDictionary::Entry::getStringValue()
    }
 }
 
-void VariableDictionary::Entry::setIntValue(U32 value)
+void VariableDictionary::Entry::setIntValueSlow(U32 value)
 {
    if (isBound())
    {
@@ -146,12 +197,11 @@ void VariableDictionary::Entry::setIntValue(U32 value)
       return;
    }
    ival = value;
-   fval = F32(value); // read as unsigned: the integer -1 gives 4294967295
    freeBuffer();
    type = TypeInternalInt;
 }
 
-void VariableDictionary::Entry::setFloatValue(F32 value)
+void VariableDictionary::Entry::setFloatValueSlow(F32 value)
 {
    if (isBound())
    {
@@ -162,7 +212,6 @@ void VariableDictionary::Entry::setFloatValue(F32 value)
       return;
    }
    fval = value;
-   ival = U32(floatToS32(value));
    freeBuffer();
    type = TypeInternalFloat;
 }
@@ -177,23 +226,28 @@ void VariableDictionary::Entry::setStringValue(const char* value)
    }
    const U32 len = U32(Platform::strlen(value));
    if (len <= MaxNumericTextLength)
-   {
-      fval = Platform::atof(value);
-      ival = U32(Platform::atoi(value));
-   }
+      numbersStale = true;
    else
    {
       fval = 0.0f;
       ival = 0;
+      numbersStale = false;
    }
    type = TypeInternalString;
 
-   // Buffers grow in 16-byte steps and are reused for shorter texts.
+   // Heap buffers grow in 16-byte steps and are reused for shorter texts; a short text without
+   // one goes inside the entry. A text of the entry's own is never longer than its buffer, so
+   // it is not moved before it is copied.
    const U32 size = (len + 1 + 15) & ~15u;
-   if (sval == gEmptyText)
+   if (ownsHeapBuffer())
+   {
+      if (bufferLen < size)
+         sval = static_cast<char*>(Memory::realloc(sval, size));
+   }
+   else if (size <= InlineSize)
+      sval = inlineText;
+   else
       sval = static_cast<char*>(Memory::malloc(size));
-   else if (bufferLen < size)
-      sval = static_cast<char*>(Memory::realloc(sval, size));
    bufferLen = size;
    Platform::memmove(sval, value, len + 1);
 }
@@ -211,11 +265,13 @@ VariableDictionary::VariableDictionary(ScriptEvalState* state, VariableDictionar
 
 VariableDictionary::~VariableDictionary()
 {
-   if (hashTable->owner != this)
-      return;
-   reset();
-   Memory::free(hashTable->data);
-   delete hashTable;
+   if (hashTable->owner == this)
+   {
+      reset();
+      Memory::free(hashTable->data);
+      delete hashTable;
+   }
+   Memory::free(mSlots);
 }
 
 VariableDictionary::Entry* VariableDictionary::lookup(StringTableEntry name)
@@ -234,7 +290,10 @@ VariableDictionary::Entry* VariableDictionary::add(StringTableEntry name)
    if (hashTable->count > hashTable->size * 2)
       growTable();
    Entry* entry = new Entry(name);
-   Entry*& head = hashTable->data[bucketOf(name, hashTable->size)];
+   const U32 bucket = bucketOf(name, hashTable->size);
+   if (bucket < 32)
+      hashTable->usedBuckets |= 1u << bucket;
+   Entry*& head = hashTable->data[bucket];
    entry->nextEntry = head;
    head = entry;
    return entry;
@@ -254,12 +313,40 @@ void VariableDictionary::growTable()
    hashTable->data = static_cast<Entry**>(Memory::malloc(sizeof(Entry*) * U32(newSize)));
    Platform::memset(hashTable->data, 0, sizeof(Entry*) * U32(newSize));
    hashTable->size = newSize;
+   hashTable->usedBuckets = 0;
    for (Entry* entry : entries)
    {
-      Entry*& head = hashTable->data[bucketOf(entry->name, newSize)];
+      const U32 bucket = bucketOf(entry->name, newSize);
+      if (bucket < 32)
+         hashTable->usedBuckets |= 1u << bucket;
+      Entry*& head = hashTable->data[bucket];
       entry->nextEntry = head;
       head = entry;
    }
+}
+
+void VariableDictionary::growSlots(U32 slot)
+{
+   U32 capacity = mSlotCapacity ? mSlotCapacity : 16;
+   while (capacity <= slot)
+      capacity *= 2;
+   mSlots = static_cast<Entry**>(Memory::realloc(mSlots, sizeof(Entry*) * capacity));
+   Platform::memset(mSlots + mSlotCapacity, 0, sizeof(Entry*) * (capacity - mSlotCapacity));
+   mSlotCapacity = capacity;
+}
+
+void VariableDictionary::forgetSlot(Entry* entry)
+{
+   for (U32 i = 0; i < mSlotsUsed; i++)
+      if (mSlots[i] == entry)
+         mSlots[i] = nullptr;
+}
+
+void VariableDictionary::clearSlots()
+{
+   for (U32 i = 0; i < mSlotsUsed; i++)
+      mSlots[i] = nullptr;
+   mSlotsUsed = 0;
 }
 
 void VariableDictionary::remove(Entry* entry)
@@ -271,6 +358,12 @@ void VariableDictionary::remove(Entry* entry)
       *walk = entry->nextEntry;
       if (exprState && exprState->currentVariable == entry)
          exprState->currentVariable = nullptr;
+      // Frames that share this table may hold the entry in their slot caches.
+      forgetSlot(entry);
+      if (exprState)
+         for (VariableDictionary* frame : exprState->stack)
+            frame->forgetSlot(entry);
+      mRemovals++;
       delete entry;
       hashTable->count--;
       return;
@@ -279,13 +372,12 @@ void VariableDictionary::remove(Entry* entry)
 
 void VariableDictionary::reset()
 {
-   // Every entry sits in one of the first size buckets; once count entries are gone the rest
-   // are empty already.
+   clearSlots();
+   if (hashTable->count)
+      mRemovals++;
    S32 remaining = hashTable->count;
-   for (S32 i = 0; remaining > 0 && i < hashTable->size; i++)
-   {
-      Entry* walk = hashTable->data[i];
-      while (walk)
+   auto freeChain = [this, &remaining](Entry*& head) {
+      for (Entry* walk = head; walk;)
       {
          Entry* next = walk->nextEntry;
          if (exprState && exprState->currentVariable == walk)
@@ -294,10 +386,23 @@ void VariableDictionary::reset()
          walk = next;
          remaining--;
       }
-      hashTable->data[i] = nullptr;
+      head = nullptr;
+   };
+   // A small table says which buckets were used; in a larger one every entry sits in one of
+   // the first size buckets, and once count entries are gone the rest are empty already.
+   if (hashTable->size <= 32)
+   {
+      for (U32 used = hashTable->usedBuckets; used && remaining > 0; used &= used - 1)
+         freeChain(hashTable->data[__builtin_ctz(used)]);
+   }
+   else
+   {
+      for (S32 i = 0; remaining > 0 && i < hashTable->size; i++)
+         freeChain(hashTable->data[i]);
    }
    hashTable->size = InitialBuckets;
    hashTable->count = 0;
+   hashTable->usedBuckets = 0;
 }
 
 const char* VariableDictionary::getVariable(StringTableEntry name, bool* found)

@@ -6,6 +6,11 @@
 // the stack of local frames. Names are interned, so every comparison and hash is by pointer.
 // Calls are frequent, so popped frames and removed entries are kept for reuse rather than given
 // back to the allocator: a reused frame is empty with 15 buckets, like a new one.
+// A frame also keeps, for the code running in it, the entries it has found by slot number
+// (the code block numbers the local variables of each function), so a variable is looked up
+// by name once per call. Entries never move, and a removed one leaves every slot cache.
+// A text value is kept as text; its integer and float forms are worked out when first asked
+// for, and short texts live inside the entry.
 #pragma once
 
 #include "core/stringTable.h"
@@ -40,26 +45,65 @@ public:
       bool isBound() const { return type >= 0; }
 
       /// Integer form; bound entries convert the text of their value.
-      U32 getIntValue();
+      U32 getIntValue() { return type == TypeInternalInt ? ival : getIntValueSlow(); }
       /// Float form; bound entries convert the text of their value.
-      F32 getFloatValue();
+      F32 getFloatValue()
+      {
+         return type == TypeInternalFloat || (type == TypeInternalString && !numbersStale) ? fval : getFloatValueSlow();
+      }
       /// Text form; integers and floats are formatted into a return buffer.
       const char* getStringValue();
 
-      void setIntValue(U32 value);
-      void setFloatValue(F32 value);
+      void setIntValue(U32 value)
+      {
+         if (type < 0 && bufferLen == 0)
+         {
+            ival = value;
+            type = TypeInternalInt;
+         }
+         else
+            setIntValueSlow(value);
+      }
+      void setFloatValue(F32 value)
+      {
+         if (type < 0 && bufferLen == 0)
+         {
+            fval = value;
+            type = TypeInternalFloat;
+         }
+         else
+            setFloatValueSlow(value);
+      }
       void setStringValue(const char* value);
       /// Drops the own buffer; the text becomes the shared empty text.
       void freeBuffer();
 
+      enum
+      {
+         InlineSize = 16, ///< texts up to 15 characters are kept in the entry
+      };
+
+      // The value is ival for an integer, fval for a float and sval for a text, whose ival and
+      // fval are its numbers once worked out; the other forms of an integer or a float are
+      // derived when asked for.
       StringTableEntry name; // with its leading '$' or '%'
       Entry* nextEntry = nullptr;
       S32 type = TypeInternalString;
-      char* sval;              // own heap buffer, or the shared empty text
+      char* sval;              // inlineText, an own heap buffer, or the shared empty text
       U32 ival = 0;
       F32 fval = 0.0f;
-      U32 bufferLen = 0;       // size recorded for the own buffer
+      U32 bufferLen = 0;       // size recorded for the own buffer; 0 when sval is the empty text
+      bool numbersStale = false; // a text's ival and fval are not worked out yet
       void* dataPtr = nullptr; // the bound native variable
+      char inlineText[InlineSize];
+
+   private:
+      bool ownsHeapBuffer() const;
+      void parseNumbers();
+      U32 getIntValueSlow();
+      F32 getFloatValueSlow();
+      void setIntValueSlow(U32 value);
+      void setFloatValueSlow(F32 value);
    };
 
    struct HashTable
@@ -68,6 +112,7 @@ public:
       S32 size;                  // bucket count in use
       S32 count;                 // variables
       VariableDictionary* owner; // the dictionary that made the table and alone frees it
+      U32 usedBuckets;           // bit i: bucket i may hold entries (tables of at most 32 buckets)
    };
 
    enum
@@ -105,6 +150,21 @@ public:
    /// The next completion among the variable names; null when there is none.
    const char* tabComplete(const char* prevText, S32 baseLen, bool fForward);
 
+   /// The entry cached under a slot of the running code, or null.
+   Entry* getSlot(U32 slot) const { return slot < mSlotCapacity ? mSlots[slot] : nullptr; }
+   void setSlot(U32 slot, Entry* entry)
+   {
+      if (slot >= mSlotCapacity)
+         growSlots(slot);
+      mSlots[slot] = entry;
+      if (slot >= mSlotsUsed)
+         mSlotsUsed = slot + 1;
+   }
+   /// Drops entry from the slot cache.
+   void forgetSlot(Entry* entry);
+   /// Advances whenever a variable of this dictionary is removed.
+   U32 getRemovals() const { return mRemovals; }
+
    S32 getCount() const { return hashTable->count; }
    S32 getBucketCount() const { return hashTable->size; }
    /// Calls fn on every entry, bucket by bucket.
@@ -124,6 +184,14 @@ public:
 
 private:
    void growTable();
+   void clearSlots();
+   /// Makes room for the slot in the slot cache.
+   void growSlots(U32 slot);
+
+   Entry** mSlots = nullptr; // slot cache; every slot from mSlotsUsed on is null
+   U32 mSlotCapacity = 0;
+   U32 mSlotsUsed = 0;
+   U32 mRemovals = 0;
 };
 
 class ScriptEvalState

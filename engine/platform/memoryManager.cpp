@@ -2,10 +2,9 @@
 #include "platform/memoryManager.h"
 #include "console/console.h"
 #include "platform/platform.h"
-#include "platform/platformMutex.h"
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 // Fails the build unless the object is initialised at compile time: operator new may run before
 // any dynamic initialiser.
@@ -20,20 +19,22 @@ namespace
 const U32 BlockAlign = 16;
 const size_t MinPageData = 8u << 20; // data area of a block page, its first block's header included
 const size_t NodePageData = 64u << 10;
-const U32 LockSpins = 100;
+const U32 LockSpins = 1000; // pauses (about 30 ns each) before the spinning waiter yields
 const U32 Red = 0;
 const U32 Black = 1;
 /// Not a block state: marks the 16 bytes before an over-aligned address (see allocAligned).
 const U32 AlignedMark = 0x80000000u;
 
-/// Lets the other hyper-thread run while this one waits for the lock, about 32 pause cycles.
+/// Lets the other hyper-thread run while this one waits for the lock.
 inline void cpuRelax()
 {
 #if defined(__x86_64__) || defined(__i386__)
-   for (U32 i = 0; i < 32; i++)
-      __builtin_ia32_pause();
+   __builtin_ia32_pause();
 #endif
 }
+
+/// Its address tells the threads apart for the lock's owner check.
+thread_local U8 tThreadMarker;
 
 inline U32 roundToBlock(size_t size) { return U32((size + BlockAlign - 1) & ~size_t(BlockAlign - 1)); }
 
@@ -83,89 +84,82 @@ struct FreeLinks
 inline bool isNodeLink(uintptr_t link) { return link & 1; }
 } // namespace
 
-/// Holds the heap's lock for a scope, creating it on first use. The lock's own cell is
-/// allocated while the creating flag is set, and that allocation runs without the lock.
-class MemoryManager::Guard
+inline void MemoryManager::Lock::enter()
+{
+   const void* self = &tThreadMarker;
+   // Only this thread stores its own marker, so seeing it means this thread holds the lock.
+   if (mOwner.load(std::memory_order_relaxed) == self)
+   {
+      mDepth++;
+      return;
+   }
+   if (mHeld.exchange(1, std::memory_order_acquire))
+      wait();
+   mOwner.store(self, std::memory_order_relaxed);
+   mDepth = 1;
+}
+
+void MemoryManager::Lock::wait()
+{
+   mQueue.lock();
+   // Wait by reading, so the holder keeps the line until it lets go.
+   for (U32 spin = 0; mHeld.load(std::memory_order_relaxed) || mHeld.exchange(1, std::memory_order_acquire); spin++)
+   {
+      if (spin < LockSpins)
+         cpuRelax();
+      else
+         std::this_thread::yield();
+   }
+   // The queue is let go after the lock, so waking the next waiter is not part of the heap's work.
+   mQueueHeld = true;
+}
+
+inline void MemoryManager::Lock::leave()
+{
+   if (--mDepth)
+      return;
+   const bool queueHeld = mQueueHeld;
+   mQueueHeld = false;
+   mOwner.store(nullptr, std::memory_order_relaxed);
+   mHeld.store(0, std::memory_order_release);
+   if (queueHeld)
+      mQueue.unlock();
+}
+
+/// Holds the heap's lock for a scope.
+class MemoryManager::Locked
 {
 public:
-   explicit Guard(MemoryManager& heap) : mLock(heap.lockForUse()) {}
-   ~Guard()
-   {
-      if (mLock)
-         Mutex::unlock(mLock);
-   }
-   Guard(const Guard&) = delete;
-   Guard& operator=(const Guard&) = delete;
+   explicit Locked(Lock& lock) : mLock(lock) { mLock.enter(); }
+   ~Locked() { mLock.leave(); }
+   Locked(const Locked&) = delete;
+   Locked& operator=(const Locked&) = delete;
 
 private:
-   void* mLock;
+   Lock& mLock;
 };
 
 MemoryManager& MemoryManager::engine() { return sEngineHeap; }
-
-void* MemoryManager::lockForUse()
-{
-   if (mCreatingLock)
-      return nullptr;
-   if (!mLock)
-   {
-      mCreatingLock = true;
-      void* lock = Mutex::create();
-      mCreatingLock = false;
-      mLock = lock;
-   }
-   // The heap holds its lock for a few hundred instructions: trying a while costs less than
-   // sleeping in the kernel and being woken.
-   for (U32 attempt = 0; attempt < LockSpins; attempt++)
-   {
-      if (Mutex::lock(mLock, false))
-         return mLock;
-      cpuRelax();
-   }
-   Mutex::lock(mLock, true);
-   return mLock;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Allocation, free, resize
 
 void* MemoryManager::alloc(size_t size, BlockState kind)
 {
-   Guard guard(*this);
    if (!size)
       return nullptr;
    if (size > MaxRequest)
       outOfMemory();
-   const U32 rounded = roundToBlock(size);
-   Block* block = findBestFit(rounded);
-   if (!block)
-      block = newPageBlock(rounded);
-   splitBlock(block, rounded);
-   block->state = kind;
-   return block->payload();
+   Locked locked(mLock);
+   return allocBlock(roundToBlock(size), kind)->payload();
 }
 
 void MemoryManager::free(void* ptr)
 {
    if (!ptr)
       return;
-   Guard guard(*this);
-   Block* block = Block::of(ptr);
-   block->state = FreeBlock;
-   Block* next = block->next();
-   if (next && next->state == FreeBlock)
-   {
-      treeRemove(next);
-      absorbNext(block);
-   }
-   Block* prev = block->prev();
-   if (prev && prev->state == FreeBlock)
-   {
-      treeRemove(prev);
-      absorbNext(prev);
-      block = prev;
-   }
-   treeInsert(block);
+   Locked locked(mLock);
+   freeBlock(Block::of(ptr));
 }
 
 void* MemoryManager::reallocBlock(void* ptr, size_t size)
@@ -177,15 +171,14 @@ void* MemoryManager::reallocBlock(void* ptr, size_t size)
    }
    if (!ptr)
       return alloc(size, NewBlock);
-
-   Guard guard(*this);
    if (size > MaxRequest)
       outOfMemory();
+
    const U32 rounded = roundToBlock(size);
    Block* block = Block::of(ptr);
+   Locked locked(mLock);
    if (rounded == block->size)
       return ptr;
-
    Block* next = block->next();
    if (next && next->state == FreeBlock && size_t(block->size) + sizeof(Block) + next->size >= rounded)
    {
@@ -199,10 +192,42 @@ void* MemoryManager::reallocBlock(void* ptr, size_t size)
       splitBlock(block, rounded);
       return ptr;
    }
-   void* moved = alloc(rounded, BlockState(block->state));
-   std::memcpy(moved, ptr, block->size);
-   free(ptr);
-   return moved;
+   Block* moved = allocBlock(rounded, BlockState(block->state));
+   std::memcpy(moved->payload(), ptr, block->size);
+   freeBlock(block);
+   return moved->payload();
+}
+
+/// The heap's lock is held. size is rounded.
+inline MemoryManager::Block* MemoryManager::allocBlock(U32 size, BlockState kind)
+{
+   Block* block = findBestFit(size);
+   if (!block)
+      block = newPageBlock(size);
+   splitBlock(block, size);
+   block->state = kind;
+   return block;
+}
+
+/// The heap's lock is held.
+inline void MemoryManager::freeBlock(Block* block)
+{
+   block->state = FreeBlock;
+   U32 size = block->size;
+   Block* next = block->next();
+   if (next && next->state == FreeBlock)
+   {
+      treeRemove(next);
+      size = absorbNext(block);
+   }
+   Block* prev = block->prev();
+   if (prev && prev->state == FreeBlock)
+   {
+      treeRemove(prev);
+      size = absorbNext(prev);
+      block = prev;
+   }
+   treeInsert(block, size);
 }
 
 void* MemoryManager::allocAligned(size_t size, size_t align)
@@ -264,15 +289,16 @@ MemoryManager::Block* MemoryManager::newPageBlock(size_t size)
    return block;
 }
 
-void MemoryManager::splitBlock(Block* block, U32 size)
+inline void MemoryManager::splitBlock(Block* block, U32 size)
 {
    // A remainder of only a header and 16 bytes or less would leave a free block too small to
    // hold its list links; the block is handed out whole instead.
    if (size_t(block->size) < size_t(size) + 2 * sizeof(Block))
       return;
    const U32 step = size + U32(sizeof(Block));
+   const U32 restSize = block->size - step;
    Block* rest = reinterpret_cast<Block*>(block->payload() + size);
-   rest->size = block->size - step;
+   rest->size = restSize;
    rest->state = FreeBlock;
    rest->prevOffset = step;
    rest->nextOffset = block->nextOffset ? block->nextOffset - step : 0;
@@ -280,22 +306,24 @@ void MemoryManager::splitBlock(Block* block, U32 size)
       after->prevOffset = rest->nextOffset;
    block->size = size;
    block->nextOffset = step;
-   treeInsert(rest);
+   treeInsert(rest, restSize);
 }
 
-void MemoryManager::absorbNext(Block* block)
+inline U32 MemoryManager::absorbNext(Block* block)
 {
    Block* next = block->next();
-   block->size += next->size + U32(sizeof(Block));
+   const U32 size = block->size + next->size + U32(sizeof(Block));
+   block->size = size;
    block->nextOffset = next->nextOffset ? block->nextOffset + next->nextOffset : 0;
    if (Block* after = block->next())
       after->prevOffset = block->nextOffset;
+   return size;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Free blocks: size lists and the tree of sizes
 
-MemoryManager::Block* MemoryManager::findBestFit(U32 size)
+inline MemoryManager::Block* MemoryManager::findBestFit(U32 size)
 {
    TreeNode* candidate = nullptr;
    for (TreeNode* x = mRoot; x != &mNil;)
@@ -308,10 +336,10 @@ MemoryManager::Block* MemoryManager::findBestFit(U32 size)
       if (x->size > size)
       {
          candidate = x;
-         x = x->left;
+         x = x->child[0];
       }
       else
-         x = x->right;
+         x = x->child[1];
    }
    if (!candidate)
       return nullptr;
@@ -320,20 +348,20 @@ MemoryManager::Block* MemoryManager::findBestFit(U32 size)
    return block;
 }
 
-void MemoryManager::treeInsert(Block* block)
+inline void MemoryManager::treeInsert(Block* block, U32 size)
 {
    // One walk finds the size's node or the leaf position for a new one.
    TreeNode* parent = &mNil;
    TreeNode* node = mRoot;
-   while (node != &mNil && node->size != block->size)
+   while (node != &mNil && node->size != size)
    {
       parent = node;
-      node = block->size < node->size ? node->left : node->right;
+      node = node->child[size >= node->size];
    }
    if (node == &mNil)
    {
       node = takeNode();
-      node->size = block->size;
+      node->size = size;
       node->first = nullptr;
       node->last = nullptr;
       insertNode(node, parent);
@@ -354,7 +382,7 @@ void MemoryManager::treeInsert(Block* block)
    node->last = block;
 }
 
-void MemoryManager::treeRemove(Block* block)
+inline void MemoryManager::treeRemove(Block* block)
 {
    const FreeLinks& links = *reinterpret_cast<FreeLinks*>(block->payload());
    TreeNode* node = nullptr;
@@ -382,7 +410,7 @@ void MemoryManager::treeRemove(Block* block)
    }
 }
 
-MemoryManager::TreeNode* MemoryManager::takeNode()
+inline MemoryManager::TreeNode* MemoryManager::takeNode()
 {
    if (!mNodePool)
    {
@@ -401,66 +429,45 @@ MemoryManager::TreeNode* MemoryManager::takeNode()
 // Red-black insertion and deletion. Deletion moves nodes instead of copying keys between them,
 // so a node stays with its size list and the lists' end links stay valid.
 
-void MemoryManager::insertNode(TreeNode* z, TreeNode* y)
+inline void MemoryManager::insertNode(TreeNode* z, TreeNode* y)
 {
    z->parent = y;
    if (y == &mNil)
       mRoot = z;
-   else if (z->size < y->size)
-      y->left = z;
    else
-      y->right = z;
-   z->left = &mNil;
-   z->right = &mNil;
+      y->child[z->size >= y->size] = z;
+   z->child[0] = &mNil;
+   z->child[1] = &mNil;
    z->color = Red;
    insertFixup(z);
 }
+
+// The fix-ups below handle both mirror images at once: side is the side of the parent (insertion)
+// or of x (deletion) below its own parent, 0 for left; 1 - side is the other.
 
 void MemoryManager::insertFixup(TreeNode* z)
 {
    while (z->parent->color == Red)
    {
       TreeNode* grand = z->parent->parent;
-      if (z->parent == grand->left)
+      const U32 side = z->parent == grand->child[0] ? 0 : 1;
+      TreeNode* uncle = grand->child[1 - side];
+      if (uncle->color == Red)
       {
-         TreeNode* uncle = grand->right;
-         if (uncle->color == Red)
-         {
-            z->parent->color = Black;
-            uncle->color = Black;
-            grand->color = Red;
-            z = grand;
-            continue;
-         }
-         if (z == z->parent->right)
-         {
-            z = z->parent;
-            rotateLeft(z);
-         }
          z->parent->color = Black;
-         z->parent->parent->color = Red;
-         rotateRight(z->parent->parent);
+         uncle->color = Black;
+         grand->color = Red;
+         z = grand;
+         continue;
       }
-      else
+      if (z == z->parent->child[1 - side])
       {
-         TreeNode* uncle = grand->left;
-         if (uncle->color == Red)
-         {
-            z->parent->color = Black;
-            uncle->color = Black;
-            grand->color = Red;
-            z = grand;
-            continue;
-         }
-         if (z == z->parent->left)
-         {
-            z = z->parent;
-            rotateRight(z);
-         }
-         z->parent->color = Black;
-         z->parent->parent->color = Red;
-         rotateLeft(z->parent->parent);
+         z = z->parent;
+         rotate(z, side);
       }
+      z->parent->color = Black;
+      z->parent->parent->color = Red;
+      rotate(z->parent->parent, 1 - side);
    }
    mRoot->color = Black;
 }
@@ -470,32 +477,32 @@ void MemoryManager::deleteNode(TreeNode* z)
    TreeNode* y = z;
    U32 removedColor = y->color;
    TreeNode* x;
-   if (z->left == &mNil)
+   if (z->child[0] == &mNil)
    {
-      x = z->right;
-      transplant(z, z->right);
+      x = z->child[1];
+      transplant(z, x);
    }
-   else if (z->right == &mNil)
+   else if (z->child[1] == &mNil)
    {
-      x = z->left;
-      transplant(z, z->left);
+      x = z->child[0];
+      transplant(z, x);
    }
    else
    {
-      y = minimum(z->right);
+      y = minimum(z->child[1]);
       removedColor = y->color;
-      x = y->right;
+      x = y->child[1];
       if (y->parent == z)
          x->parent = y;
       else
       {
-         transplant(y, y->right);
-         y->right = z->right;
-         y->right->parent = y;
+         transplant(y, x);
+         y->child[1] = z->child[1];
+         y->child[1]->parent = y;
       }
       transplant(z, y);
-      y->left = z->left;
-      y->left->parent = y;
+      y->child[0] = z->child[0];
+      y->child[0]->parent = y;
       y->color = z->color;
    }
    if (removedColor == Black)
@@ -506,104 +513,61 @@ void MemoryManager::deleteFixup(TreeNode* x)
 {
    while (x != mRoot && x->color == Black)
    {
-      if (x == x->parent->left)
+      const U32 side = x == x->parent->child[0] ? 0 : 1;
+      TreeNode* w = x->parent->child[1 - side];
+      if (w->color == Red)
       {
-         TreeNode* w = x->parent->right;
-         if (w->color == Red)
-         {
-            w->color = Black;
-            x->parent->color = Red;
-            rotateLeft(x->parent);
-            w = x->parent->right;
-         }
-         if (w->left->color == Black && w->right->color == Black)
-         {
-            w->color = Red;
-            x = x->parent;
-            continue;
-         }
-         if (w->right->color == Black)
-         {
-            w->left->color = Black;
-            w->color = Red;
-            rotateRight(w);
-            w = x->parent->right;
-         }
-         w->color = x->parent->color;
-         x->parent->color = Black;
-         w->right->color = Black;
-         rotateLeft(x->parent);
+         w->color = Black;
+         x->parent->color = Red;
+         rotate(x->parent, side);
+         w = x->parent->child[1 - side];
       }
-      else
+      if (w->child[side]->color == Black && w->child[1 - side]->color == Black)
       {
-         TreeNode* w = x->parent->left;
-         if (w->color == Red)
-         {
-            w->color = Black;
-            x->parent->color = Red;
-            rotateRight(x->parent);
-            w = x->parent->left;
-         }
-         if (w->right->color == Black && w->left->color == Black)
-         {
-            w->color = Red;
-            x = x->parent;
-            continue;
-         }
-         if (w->left->color == Black)
-         {
-            w->right->color = Black;
-            w->color = Red;
-            rotateLeft(w);
-            w = x->parent->left;
-         }
-         w->color = x->parent->color;
-         x->parent->color = Black;
-         w->left->color = Black;
-         rotateRight(x->parent);
+         w->color = Red;
+         x = x->parent;
+         continue;
       }
+      if (w->child[1 - side]->color == Black)
+      {
+         w->child[side]->color = Black;
+         w->color = Red;
+         rotate(w, 1 - side);
+         w = x->parent->child[1 - side];
+      }
+      w->color = x->parent->color;
+      x->parent->color = Black;
+      w->child[1 - side]->color = Black;
+      rotate(x->parent, side);
       x = mRoot;
    }
    x->color = Black;
 }
 
-void MemoryManager::rotateLeft(TreeNode* x)
+inline void MemoryManager::rotate(TreeNode* x, U32 side)
 {
-   TreeNode* y = x->right;
-   x->right = y->left;
-   if (y->left != &mNil)
-      y->left->parent = x;
+   TreeNode* y = x->child[1 - side];
+   x->child[1 - side] = y->child[side];
+   if (y->child[side] != &mNil)
+      y->child[side]->parent = x;
    transplant(x, y);
-   y->left = x;
+   y->child[side] = x;
    x->parent = y;
 }
 
-void MemoryManager::rotateRight(TreeNode* x)
-{
-   TreeNode* y = x->left;
-   x->left = y->right;
-   if (y->right != &mNil)
-      y->right->parent = x;
-   transplant(x, y);
-   y->right = x;
-   x->parent = y;
-}
-
-void MemoryManager::transplant(TreeNode* u, TreeNode* v)
+inline void MemoryManager::transplant(TreeNode* u, TreeNode* v)
 {
    if (u->parent == &mNil)
       mRoot = v;
-   else if (u == u->parent->left)
-      u->parent->left = v;
    else
-      u->parent->right = v;
+      u->parent->child[u == u->parent->child[0] ? 0 : 1] = v;
    v->parent = u->parent;
 }
 
-MemoryManager::TreeNode* MemoryManager::minimum(TreeNode* x) const
+inline MemoryManager::TreeNode* MemoryManager::minimum(TreeNode* x) const
 {
-   while (x->left != &mNil)
-      x = x->left;
+   while (x->child[0] != &mNil)
+      x = x->child[0];
    return x;
 }
 
@@ -629,15 +593,15 @@ void MemoryManager::countNode(const TreeNode* node, S32 depth, FreeStats& stats)
    c.depthSum += depth * blocks;
    c.maxDepth = getMax(c.maxDepth, depth);
    c.minDepth = getMin(c.minDepth, depth);
-   countNode(node->left, depth + 1, stats);
-   countNode(node->right, depth + 1, stats);
+   countNode(node->child[0], depth + 1, stats);
+   countNode(node->child[1], depth + 1, stats);
 }
 
 void MemoryManager::collectFreeStats(FreeStats& stats)
 {
    for (U32 i = 0; i < FreeStats::ClassCount; i++)
       stats.classes[i] = {i + 1 < FreeStats::ClassCount ? S32(BlockAlign << i) : -1, 0, 0, 0, 1000};
-   Guard guard(*this);
+   Locked locked(mLock);
    countNode(mRoot, 1, stats);
 }
 
@@ -678,7 +642,7 @@ void* MemoryManager::nextBlock(const void* ptr)
 
 size_t MemoryManager::pageSizeOf(const void* ptr)
 {
-   Guard guard(*this);
+   Locked locked(mLock);
    const U8* p = static_cast<const U8*>(ptr);
    for (const Page* page = mPages; page; page = page->next)
    {
@@ -691,18 +655,18 @@ size_t MemoryManager::pageSizeOf(const void* ptr)
 
 U32 MemoryManager::countNodes(const TreeNode* node) const
 {
-   return node == &mNil ? 0 : 1 + countNodes(node->left) + countNodes(node->right);
+   return node == &mNil ? 0 : 1 + countNodes(node->child[0]) + countNodes(node->child[1]);
 }
 
 U32 MemoryManager::freeSizeCount()
 {
-   Guard guard(*this);
+   Locked locked(mLock);
    return countNodes(mRoot);
 }
 
 const char* MemoryManager::verify()
 {
-   Guard guard(*this);
+   Locked locked(mLock);
    U32 freeInPages = 0;
    for (Page* page = mPages; page; page = page->next)
    {
@@ -754,10 +718,10 @@ const char* MemoryManager::verifyTree(const TreeNode* node, U32 low, U32 high, S
    }
    if (node->size < low || node->size > high)
       return "tree is out of size order";
-   if (node->color == Red && (node->left->color == Red || node->right->color == Red))
+   if (node->color == Red && (node->child[0]->color == Red || node->child[1]->color == Red))
       return "red node has a red child";
-   if ((node->left != &mNil && node->left->parent != node) ||
-       (node->right != &mNil && node->right->parent != node))
+   if ((node->child[0] != &mNil && node->child[0]->parent != node) ||
+       (node->child[1] != &mNil && node->child[1]->parent != node))
       return "parent link is wrong";
    if (!node->first || !node->last)
       return "tree node has an empty size list";
@@ -779,9 +743,9 @@ const char* MemoryManager::verifyTree(const TreeNode* node, U32 low, U32 high, S
       b = reinterpret_cast<Block*>(links.next);
    }
    S32 leftHeight = 0, rightHeight = 0;
-   if (const char* problem = verifyTree(node->left, low, node->size - 1, leftHeight, blocks))
+   if (const char* problem = verifyTree(node->child[0], low, node->size - 1, leftHeight, blocks))
       return problem;
-   if (const char* problem = verifyTree(node->right, node->size + 1, high, rightHeight, blocks))
+   if (const char* problem = verifyTree(node->child[1], node->size + 1, high, rightHeight, blocks))
       return problem;
    if (leftHeight != rightHeight)
       return "black heights differ";
@@ -799,8 +763,6 @@ void MemoryManager::releasePages()
    }
    mRoot = &mNil;
    mNodePool = nullptr;
-   Mutex::destroy(mLock);
-   mLock = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

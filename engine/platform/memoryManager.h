@@ -5,14 +5,17 @@
 // header just before the memory handed out, so every handed-out address is 16-byte aligned.
 // Free blocks are kept in a red-black tree keyed by payload size with one FIFO list of blocks per
 // size: a request takes the smallest size that fits (best fit), the oldest free block of that
-// size first, and a freed block merges with free neighbours in its page. One re-entrant lock,
-// created by the first allocation, makes the heap safe for the few other threads.
+// size first, and a freed block merges with free neighbours in its page. One re-entrant lock
+// inside the heap (constant-initialised: nothing to create or allocate) makes the heap safe for
+// the few other threads.
 //
 // The program's heap is one constant-initialised instance (operator new runs before main);
 // tests make their own instances to look at exact block layouts.
 #pragma once
 
 #include "platform/types.h"
+#include <atomic>
+#include <mutex>
 
 class MemoryManager
 {
@@ -45,7 +48,7 @@ public:
    };
 
    /// Empty: the tree is the nil node alone (black, its own parent and children).
-   constexpr MemoryManager() : mNil{0, 1, &mNil, &mNil, &mNil, nullptr, nullptr}, mRoot(&mNil) {}
+   constexpr MemoryManager() : mNil{0, 1, &mNil, {&mNil, &mNil}, nullptr, nullptr}, mRoot(&mNil) {}
    MemoryManager(const MemoryManager&) = delete;
    MemoryManager& operator=(const MemoryManager&) = delete;
 
@@ -97,43 +100,68 @@ private:
    struct TreeNode
    {
       U32 size;
-      U32 color;        // 1 black, 0 red
-      TreeNode* parent; // also the link of the node pool
-      TreeNode* left;
-      TreeNode* right;
+      U32 color;          // 1 black, 0 red
+      TreeNode* parent;   // also the link of the node pool
+      TreeNode* child[2]; // left (smaller sizes), right (larger sizes)
       Block* first;
       Block* last;
    };
 
-   class Guard;
+   /// Re-entrant for the thread that holds it: the out-of-memory alert may allocate while it is
+   /// held. Taking a free lock is one atomic exchange. The heap holds it for a few hundred
+   /// instructions, so the first waiter spins on it (yielding its time slice after a while);
+   /// further waiters sleep in the queue behind it, and the next one is woken only when the
+   /// spinner, now the holder, lets the lock go.
+   class Lock
+   {
+   public:
+      void enter();
+      void leave();
 
-   void* lockForUse();
+   private:
+      void wait();
+
+      std::atomic<U32> mHeld{0};
+      std::atomic<const void*> mOwner{nullptr}; // the holding thread's marker, null while free
+      U32 mDepth = 0;                           // entries by the owner, written by it alone
+      std::mutex mQueue;                        // held by the spinning waiter, then while it holds the lock
+      bool mQueueHeld = false;                  // the owner came through the queue
+   };
+   class Locked;
+
+   Block* allocBlock(U32 size, BlockState kind);
+   void freeBlock(Block* block);
    Page* newPage(size_t dataSize);
    Block* newPageBlock(size_t size);
    void splitBlock(Block* block, U32 size);
    Block* findBestFit(U32 size);
-   void treeInsert(Block* block);
+   /// Files a free block under its payload size, which is passed in so that the walk does not
+   /// wait for the header that was just written.
+   void treeInsert(Block* block, U32 size);
    void treeRemove(Block* block);
    TreeNode* takeNode();
    /// Links a new node in as a red leaf below parent (nil for the root) and rebalances.
    void insertNode(TreeNode* node, TreeNode* parent);
    void deleteNode(TreeNode* node);
-   void rotateLeft(TreeNode* x);
-   void rotateRight(TreeNode* x);
+   /// Turns x down towards side (0 left, 1 right); its child on the other side takes its place.
+   void rotate(TreeNode* x, U32 side);
    void insertFixup(TreeNode* z);
    void deleteFixup(TreeNode* x);
    void transplant(TreeNode* u, TreeNode* v);
    TreeNode* minimum(TreeNode* x) const;
-   void absorbNext(Block* block);
+   /// Grows block over its next neighbour, a free block already out of the tree; returns the
+   /// new payload size.
+   U32 absorbNext(Block* block);
    U32 countNodes(const TreeNode* node) const;
    void countNode(const TreeNode* node, S32 depth, FreeStats& stats) const;
    const char* verifyTree(const TreeNode* node, U32 low, U32 high, S32& blackHeight,
                           U32& blocks) const;
 
-   TreeNode mNil;                 // stands for every empty child and the root's parent
+   // The lock has a cache line of its own: threads waiting on it do not slow the holder's work
+   // on the heap's fields.
+   alignas(64) Lock mLock;
+   alignas(64) TreeNode mNil;     // stands for every empty child and the root's parent
    TreeNode* mRoot;
    TreeNode* mNodePool = nullptr; // spare nodes linked through parent
    Page* mPages = nullptr;        // newest first
-   void* mLock = nullptr;
-   bool mCreatingLock = false; // set while the lock's own cell is being allocated
 };

@@ -1,0 +1,78 @@
+// Variables reached through the interpreter's caches: a function's locals by slot, globals by
+// reference, numbers of texts worked out when first read. Whatever the caches hold, scripts
+// must see the variables that lookup by name would give.
+#include "interpreterTestFixture.h"
+
+namespace
+{
+struct CacheCase
+{
+   const char* name;
+   const char* script;
+   const char* expected;
+};
+
+const CacheCase kCacheCases[] = {
+   {"RepeatedArgumentNameTakesTheLastValue", "function d(%a, %a) { return %a; } echo(d(1, 2));", "2\n"},
+   {"GlobalArgumentBesideLocals",
+    "function g($cacheArg, %b) { %c = %b @ \"!\"; return $cacheArg @ %c; } echo(g(4, 5)); echo($cacheArg);",
+    "45!\n4\n"},
+   {"RecursionKeepsEachFramesLocals",
+    "function r(%n) { %m = %n * 10; if (%n > 0) r(%n - 1); return %m @ \",\" @ %n; } echo(r(3));", "30,3\n"},
+   {"MissingArgumentStaysUndefined",
+    "function m(%a, %b) { if (%b $= \"\") return \"none\"; return %b; } echo(m(1)); echo(m(1, 2)); echo(m(1));",
+    "none\n2\nnone\n"},
+   {"SameNameInTopLevelAndFunction",
+    "%x = \"top\"; function f(%y) { %x = %y; return %x; } echo(f(\"in\")); echo(%x);", "in\ntop\n"},
+   {"TextNumbersReadWhenNeeded",
+    "%z = \"-0\"; echo(%z * 1); %y = \"007\"; echo(%y + 1, \" \", %y | 0); %w = \"1234567890\"; echo(%w | 0);"
+    "%v = \"123456789\"; echo(%v + 1); %v = 2.5; echo(%v @ \"|\" @ (%v | 0)); %v = 3; echo(%v / 2);",
+    "-0\n8 7\n1234567890\n1.23457e+08\n2.5|2\n1.5\n"},
+   {"ShortAndLongTextsInOneVariable",
+    "%s = \"short\"; %s = %s @ \" and then quite a bit longer\"; echo(%s); %s = \"tiny\"; echo(%s);"
+    "%s = %s @ %s @ %s @ %s @ %s; echo(%s);",
+    "short and then quite a bit longer\ntiny\ntinytinytinytinytiny\n"},
+};
+
+class CacheSuite : public InterpreterTest, public ::testing::WithParamInterface<CacheCase>
+{
+};
+
+TEST_P(CacheSuite, DirectAndCompiledFileGiveTheSameOutput)
+{
+   EXPECT_EQ(runDirect(GetParam().script), GetParam().expected);
+   EXPECT_EQ(runCompiled(GetParam().script), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, CacheSuite, ::testing::ValuesIn(kCacheCases),
+                         [](const ::testing::TestParamInfo<CacheCase>& info) { return info.param.name; });
+
+class VariableCacheTest : public InterpreterTest
+{
+protected:
+   /// Runs its text in the caller's frame, as the console does for text without a file.
+   static void evalHereCb(SimObject*, S32, const char* argv[]) { Con::evaluate(argv[1], false, nullptr); }
+
+   void SetUp() override
+   {
+      InterpreterTest::SetUp();
+      Namespace::global()->addCommand(StringTable->insert("evalHere"), evalHereCb, "evalHere(text)", 2, 2);
+   }
+};
+
+TEST_F(VariableCacheTest, ARemovedGlobalIsLookedUpAgain)
+{
+   EXPECT_EQ(runDirect("function readCached() { return \"<\" @ $cacheGone @ \">\"; } $cacheGone = 5;"
+                       "echo(readCached());"),
+             "<5>\n");
+   gEvalState.globalVars.deleteVariables("$cacheGone");
+   EXPECT_EQ(runDirect("echo(readCached()); $cacheGone = 7; echo(readCached());"), "<>\n<7>\n");
+}
+
+TEST_F(VariableCacheTest, TextRunInAFrameSharesItsLocals)
+{
+   EXPECT_EQ(runDirect("function shared() { %v = 1; evalHere(\"%v = %v + 1; %w = 3;\"); return %v @ %w; }"
+                       "echo(shared()); echo(shared());"),
+             "23\n23\n");
+}
+} // namespace
