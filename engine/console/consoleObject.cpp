@@ -43,6 +43,13 @@ int compareClassReps(const void* a, const void* b)
    return Platform::strcmp(repA->getClassName(), repB->getClassName());
 }
 
+/// The home slot of a field name in a field index of 2^(64 - shift) slots: interned names are
+/// addresses close together, which the top bits of their product with 2^64 / phi spread.
+U32 fieldSlot(StringTableEntry name, U32 shift)
+{
+   return U32((U64(uintptr_t(name)) * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
 StringTableEntry internOrNull(const char* text)
 {
    return text ? StringTable->insert(text) : nullptr;
@@ -88,10 +95,51 @@ AbstractClassRep* AbstractClassRep::findClassRep(const char* className)
 
 const AbstractClassRep::Field* AbstractClassRep::findField(StringTableEntry name) const
 {
-   for (const Field& field : mFieldList)
-      if (field.name == name)
-         return &field;
-   return nullptr;
+   if (!name || mFieldIndex.empty())
+   {
+      for (const Field& field : mFieldList)
+         if (field.name == name)
+            return &field;
+      return nullptr;
+   }
+   const U32 mask = mFieldIndex.size() - 1;
+   for (U32 slot = fieldSlot(name, mFieldShift);; slot = (slot + 1) & mask)
+   {
+      const FieldSlot& entry = mFieldIndex[slot];
+      if (entry.name == name)
+         return &mFieldList[entry.position];
+      if (!entry.name)
+         return nullptr;
+   }
+}
+
+void AbstractClassRep::buildFieldIndex()
+{
+   mFieldIndex.clear();
+   if (mFieldList.empty())
+      return;
+   U32 size = 8;
+   mFieldShift = 61;
+   while (size < 4 * mFieldList.size())
+   {
+      size *= 2;
+      mFieldShift--;
+   }
+   mFieldIndex.setSize(size);
+   for (FieldSlot& entry : mFieldIndex)
+      entry = FieldSlot{nullptr, 0};
+   const U32 mask = size - 1;
+   for (U32 position = 0; position < mFieldList.size(); position++)
+   {
+      StringTableEntry name = mFieldList[position].name;
+      if (!name)
+         continue; // never indexed: findField of null scans the list
+      U32 slot = fieldSlot(name, mFieldShift);
+      while (mFieldIndex[slot].name && mFieldIndex[slot].name != name)
+         slot = (slot + 1) & mask;
+      if (!mFieldIndex[slot].name)
+         mFieldIndex[slot] = FieldSlot{name, position}; // a later field of that name stays unindexed
+   }
 }
 
 bool AbstractClassRep::isClass(const AbstractClassRep* other) const
@@ -156,6 +204,7 @@ void AbstractClassRep::initialize()
       temp.clear();
       walk->init();
       walk->mFieldList = temp;
+      walk->buildFieldIndex();
       temp.clear();
    }
 

@@ -111,7 +111,7 @@ public:
    /// The class's id in a group; -1 before initialize and in groups it does not belong to.
    S32 getClassId(U32 group) const { return mClassId[group]; }
    const FieldList& getFieldList() const { return mFieldList; }
-   /// The first field with that interned name, or null.
+   /// The first field with that interned name, or null; one probe of the field index.
    const Field* findField(StringTableEntry name) const;
    /// Whether this class is other or derives from it.
    bool isClass(const AbstractClassRep* other) const;
@@ -140,6 +140,8 @@ private:
    friend class ConsoleObject;
 
    static void assignClassIds(U32 group, U32 type);
+   /// Rebuilds the field index from the field list.
+   void buildFieldIndex();
 
    S32 mClassGroupMask;
    S32 mClassType;
@@ -150,6 +152,16 @@ private:
    AbstractClassRep* mParentClass;
    Namespace* mNamespace = nullptr;
    FieldList mFieldList;
+   // Open-addressed table from a field name's address to the position of the first field of
+   // that name in mFieldList; a slot without a name is empty. Its size is a power of two at
+   // least four times the field count, so a probe mostly ends at its first slot.
+   struct FieldSlot
+   {
+      StringTableEntry name;
+      U32 position;
+   };
+   Vector<FieldSlot> mFieldIndex;
+   U32 mFieldShift = 64; // 64 - log2 of the index size
 
    // Constant-initialised, so reps of any translation unit may register during static
    // initialisation.

@@ -2,20 +2,36 @@
 
 #include "console/simObject.h"
 #include "platform/platformMemory.h"
-#include "platform/platformMutex.h"
+#include "platform/platformSemaphore.h"
 
-SimIdDictionary::SimIdDictionary() : mTable(), mMutex(Mutex::create())
+SimDictionaryLock::SimDictionaryLock() : mTurns(Semaphore::create(0))
 {
 }
 
-SimIdDictionary::~SimIdDictionary()
+SimDictionaryLock::~SimDictionaryLock()
 {
-   Mutex::destroy(mMutex);
+   Semaphore::destroy(mTurns);
 }
+
+void SimDictionaryLock::waitTurn()
+{
+   Semaphore::acquire(mTurns, true);
+}
+
+void SimDictionaryLock::passTurn()
+{
+   Semaphore::release(mTurns);
+}
+
+SimIdDictionary::SimIdDictionary() : mTable()
+{
+}
+
+SimIdDictionary::~SimIdDictionary() = default;
 
 void SimIdDictionary::insert(SimObject* object)
 {
-   MutexHandle lock(mMutex);
+   SimDictionaryLock::Scope lock(mLock);
    SimObject*& head = mTable[object->mId & TableMask];
    object->mNextIdObject = head;
    head = object;
@@ -23,7 +39,7 @@ void SimIdDictionary::insert(SimObject* object)
 
 void SimIdDictionary::remove(SimObject* object)
 {
-   MutexHandle lock(mMutex);
+   SimDictionaryLock::Scope lock(mLock);
    for (SimObject** link = &mTable[object->mId & TableMask]; *link; link = &(*link)->mNextIdObject)
    {
       if (*link == object)
@@ -37,7 +53,7 @@ void SimIdDictionary::remove(SimObject* object)
 
 SimObject* SimIdDictionary::find(SimObjectId id)
 {
-   MutexHandle lock(mMutex);
+   SimDictionaryLock::Scope lock(mLock);
    for (SimObject* object = mTable[id & TableMask]; object; object = object->mNextIdObject)
       if (object->mId == id)
          return object;
@@ -45,7 +61,7 @@ SimObject* SimIdDictionary::find(SimObjectId id)
 }
 
 SimNameDictionary::SimNameDictionary(bool globalNames)
-   : mLink(globalNames ? &SimObject::mNextManagerNameObject : &SimObject::mNextNameObject), mMutex(Mutex::create())
+   : mLink(globalNames ? &SimObject::mNextManagerNameObject : &SimObject::mNextNameObject)
 {
    if (globalNames)
       makeTable(InitialBuckets);
@@ -54,7 +70,6 @@ SimNameDictionary::SimNameDictionary(bool globalNames)
 SimNameDictionary::~SimNameDictionary()
 {
    Memory::free(mTable);
-   Mutex::destroy(mMutex);
 }
 
 void SimNameDictionary::makeTable(U32 bucketCount)
@@ -69,7 +84,7 @@ void SimNameDictionary::insert(SimObject* object)
 {
    if (!object->mName)
       return;
-   MutexHandle lock(mMutex);
+   SimDictionaryLock::Scope lock(mLock);
    if (!mTable)
       makeTable(InitialBuckets);
    SimObject*& head = mTable[bucketOf(object->mName)];
@@ -114,7 +129,7 @@ void SimNameDictionary::remove(SimObject* object)
 {
    if (!object->mName)
       return;
-   MutexHandle lock(mMutex);
+   SimDictionaryLock::Scope lock(mLock);
    if (!mTable)
       return;
    for (SimObject** link = &mTable[bucketOf(object->mName)]; *link; link = &((*link)->*mLink))
@@ -131,7 +146,7 @@ void SimNameDictionary::remove(SimObject* object)
 
 SimObject* SimNameDictionary::find(StringTableEntry name)
 {
-   MutexHandle lock(mMutex);
+   SimDictionaryLock::Scope lock(mLock);
    if (!mTable || !name)
       return nullptr;
    for (SimObject* object = mTable[bucketOf(name)]; object; object = object->*mLink)

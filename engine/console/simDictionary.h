@@ -3,14 +3,79 @@
 // leaving a table never allocates. The id table has a fixed 4096 buckets (ids grow one by one,
 // so the low 12 bits spread them evenly); a name table grows to 2n+1 buckets whenever it holds
 // more objects than buckets. Several objects may share a name: the one entered last is found
-// first. Each table has its own recursive lock.
+// first. Each table has its own recursive lock, whose free path is one atomic add to take and
+// one to leave: lookups happen many times per script statement, nearly always on the main
+// thread alone.
 #pragma once
 
 #include "core/stringTable.h"
 #include "platform/types.h"
+#include <atomic>
 
 class SimObject;
 typedef U32 SimObjectId;
+
+/// A lock re-entrant for the thread that holds it. A thread that finds it held by another
+/// sleeps on a semaphore until the holder leaves; the holder wakes one sleeper per leave.
+class SimDictionaryLock
+{
+public:
+   SimDictionaryLock();
+   ~SimDictionaryLock();
+   SimDictionaryLock(const SimDictionaryLock&) = delete;
+   SimDictionaryLock& operator=(const SimDictionaryLock&) = delete;
+
+   void enter()
+   {
+      const void* self = threadMarker();
+      if (mOwner.load(std::memory_order_relaxed) == self)
+      {
+         mDepth++;
+         return;
+      }
+      if (mUsers.fetch_add(1, std::memory_order_acq_rel) > 0)
+         waitTurn();
+      mOwner.store(self, std::memory_order_relaxed);
+      mDepth = 1;
+   }
+
+   void leave()
+   {
+      if (--mDepth > 0)
+         return;
+      mOwner.store(nullptr, std::memory_order_relaxed);
+      if (mUsers.fetch_sub(1, std::memory_order_acq_rel) > 1)
+         passTurn();
+   }
+
+   /// Holds the lock for the lifetime of a scope.
+   class Scope
+   {
+   public:
+      explicit Scope(SimDictionaryLock& lock) : mLock(lock) { mLock.enter(); }
+      ~Scope() { mLock.leave(); }
+      Scope(const Scope&) = delete;
+      Scope& operator=(const Scope&) = delete;
+
+   private:
+      SimDictionaryLock& mLock;
+   };
+
+private:
+   /// An address unique to the calling thread, the owner's mark.
+   static const void* threadMarker()
+   {
+      static thread_local U8 sMarker;
+      return &sMarker;
+   }
+   void waitTurn();
+   void passTurn();
+
+   std::atomic<S32> mUsers{0};               // the holder plus the threads waiting for it
+   std::atomic<const void*> mOwner{nullptr}; // the holder's mark, null while free
+   U32 mDepth = 0;                           // entries by the holder, written by it alone
+   void* mTurns;                             // semaphore, count 0: one release per handover
+};
 
 class SimIdDictionary
 {
@@ -35,7 +100,7 @@ public:
 
 private:
    SimObject* mTable[TableSize];
-   void* mMutex;
+   SimDictionaryLock mLock;
 };
 
 class SimNameDictionary
@@ -73,5 +138,5 @@ private:
    SimObject** mTable = nullptr;
    U32 mBucketCount = 0;
    U32 mCount = 0;
-   void* mMutex;
+   SimDictionaryLock mLock;
 };

@@ -5,48 +5,73 @@ _StringTable* StringTable = nullptr;
 
 namespace
 {
-// (lower(b) * lower(b)) mod 256: folding 'A'-'Z' onto 'a'-'z' makes texts that differ only in
-// letter case hash alike, so one chain serves case-sensitive and case-insensitive searches.
-struct HashTable
+/// 'A'-'Z' mapped onto 'a'-'z', every other byte unchanged: the comparison ignoring case of
+/// the C locale, which the engine never leaves.
+constexpr U8 foldByte(U32 b)
 {
-   U8 table[256];
-   HashTable()
+   return U8((b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b);
+}
+
+/// (lower(b) * lower(b)) mod 256: folding 'A'-'Z' onto 'a'-'z' makes texts that differ only in
+/// letter case hash alike, so one chain serves case-sensitive and case-insensitive searches.
+/// Both tables are made by the compiler, so no call pays for a first-use check.
+struct CharTables
+{
+   U8 hash[256];
+   U8 fold[256];
+   constexpr CharTables() : hash(), fold()
    {
       for (U32 b = 0; b < 256; b++)
       {
-         U32 lower = (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b;
-         table[b] = U8((lower * lower) & 0xFF);
+         fold[b] = foldByte(b);
+         hash[b] = U8((U32(fold[b]) * fold[b]) & 0xFF);
       }
    }
 };
+constexpr CharTables kChars;
 
-const U8* charHashTable()
+/// Whether the stored text equals the whole text; same-case characters cost one compare.
+inline bool namesMatch(const char* stored, const char* text, bool caseSensitive)
 {
-   static const HashTable sTable;
-   return sTable.table;
+   const U8* a = reinterpret_cast<const U8*>(stored);
+   const U8* b = reinterpret_cast<const U8*>(text);
+   if (a == b)
+      return true;
+   for (;; a++, b++)
+   {
+      if (*a != *b && (caseSensitive || kChars.fold[*a] != kChars.fold[*b]))
+         return false;
+      if (!*a)
+         return true;
+   }
 }
 
-bool namesMatch(const char* stored, const char* text, bool caseSensitive)
+/// Whether the stored text is exactly the first n characters of text (which holds no
+/// terminator among them).
+inline bool prefixMatches(const char* stored, const char* text, S32 n, bool caseSensitive)
 {
-   return caseSensitive ? Platform::strcmp(stored, text) == 0 : Platform::stricmp(stored, text) == 0;
+   const U8* a = reinterpret_cast<const U8*>(stored);
+   const U8* b = reinterpret_cast<const U8*>(text);
+   for (S32 i = 0; i < n; i++)
+      if (a[i] != b[i] && (caseSensitive || kChars.fold[a[i]] != kChars.fold[b[i]]))
+         return false; // also where the stored text ends early: its terminator meets a character
+   return a[n] == 0;
 }
 } // namespace
 
 U32 _StringTable::hashString(const char* text)
 {
-   const U8* table = charHashTable();
    U32 h = 0;
    for (const U8* p = reinterpret_cast<const U8*>(text); *p; p++)
-      h = (h << 1) ^ table[*p];
+      h = (h << 1) ^ kChars.hash[*p];
    return h;
 }
 
 U32 _StringTable::hashStringn(const char* text, S32 n)
 {
-   const U8* table = charHashTable();
    U32 h = 0;
    for (const U8* p = reinterpret_cast<const U8*>(text); *p && n > 0; p++, n--)
-      h = (h << 1) ^ table[*p];
+      h = (h << 1) ^ kChars.hash[*p];
    return h;
 }
 
@@ -118,13 +143,21 @@ StringTableEntry _StringTable::lookup(const char* text, bool caseSensitive)
 
 StringTableEntry _StringTable::lookupn(const char* text, S32 n, bool caseSensitive)
 {
-   for (Node* walk = mBuckets[hashStringn(text, n) % mBucketCount]; walk; walk = walk->next)
+   // One pass hashes the n characters and finds a terminator among them, which no entry can
+   // match (an entry's text would have to end there, short of n characters).
+   if (n < 0)
+      return nullptr;
+   U32 h = 0;
+   const U8* p = reinterpret_cast<const U8*>(text);
+   for (S32 i = 0; i < n; i++)
    {
-      const bool prefix = caseSensitive ? Platform::strncmp(walk->val, text, size_t(n)) == 0
-                                        : Platform::strnicmp(walk->val, text, size_t(n)) == 0;
-      if (prefix && Platform::strlen(walk->val) == size_t(n))
-         return walk->val;
+      if (!p[i])
+         return nullptr;
+      h = (h << 1) ^ kChars.hash[p[i]];
    }
+   for (Node* walk = mBuckets[h % mBucketCount]; walk; walk = walk->next)
+      if (prefixMatches(walk->val, text, n, caseSensitive))
+         return walk->val;
    return nullptr;
 }
 
