@@ -4,6 +4,7 @@
 #include "console/namespace.h"
 #include "console/typeValidators.h"
 #include <cstring>
+#include <string>
 
 namespace classreptest
 {
@@ -61,6 +62,26 @@ public:
 };
 NullValidator RepChild::sValidator;
 IMPLEMENT_CONOBJECT(RepChild);
+
+// Many fields, one of them named like a field of the parent: the parent's comes first and is
+// the one found by name.
+class RepWide : public RepRoot
+{
+public:
+   typedef RepRoot Parent;
+   static void registerFields()
+   {
+      Parent::registerFields();
+      for (int i = 0; i < 40; i++)
+      {
+         const std::string name = "wide" + std::to_string(i);
+         addField(name.c_str(), TypeS32, Offset(count, RepRoot));
+      }
+      addField("COUNT", TypeF32, Offset(count, RepRoot));
+   }
+   DECLARE_CONOBJECT(RepWide);
+};
+IMPLEMENT_CONOBJECT(RepWide);
 
 const S32 TestGroupMask = 1 << 3;
 
@@ -196,6 +217,30 @@ TEST_F(ConsoleTest, FieldListsHoldParentsFieldsFirstWithGroupMarkers)
    EXPECT_EQ(childFields[6].elementCount, 0);
    // The parent's own list is not touched by the child's flags.
    EXPECT_FALSE(rootFields[1].noSubstitutions);
+}
+
+TEST_F(ConsoleTest, FindFieldGivesTheFirstFieldOfEachName)
+{
+   for (const AbstractClassRep* rep : {RepWide::getStaticClassRep(), RepChild::getStaticClassRep(),
+                                       Repa::getStaticClassRep()})
+   {
+      const AbstractClassRep::FieldList& fields = rep->getFieldList();
+      for (U32 i = 0; i < fields.size(); i++)
+      {
+         U32 first = 0;
+         while (fields[first].name != fields[i].name)
+            first++;
+         EXPECT_EQ(rep->findField(fields[i].name), &fields[first]) << rep->getClassName() << " " << fields[i].name;
+      }
+      for (const char* absent : {"wide40", "label2", "", "canSaveDynamicFields"})
+         EXPECT_EQ(rep->findField(StringTable->insert(absent)), nullptr) << absent;
+      EXPECT_EQ(rep->findField(nullptr), nullptr);
+   }
+   const AbstractClassRep* wide = RepWide::getStaticClassRep();
+   ASSERT_EQ(wide->getFieldList().size(), 45u);
+   const AbstractClassRep::Field* count = wide->findField(StringTable->insert("count"));
+   EXPECT_EQ(count, &wide->getFieldList()[1]);
+   EXPECT_EQ(count->type, TypeS32);
 }
 
 TEST_F(ConsoleTest, ReinitialisingKeepsIdsAndFields)

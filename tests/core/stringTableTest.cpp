@@ -42,6 +42,41 @@ TEST_F(StringTableTest, LookupnMatchesExactPrefixOnly)
    EXPECT_EQ(table.lookupn("abdxyz", 3), nullptr);
 }
 
+TEST_F(StringTableTest, LookupnComparesOnlyTheFirstNCharacters)
+{
+   StringTableEntry mixed = table.insert("BenchObject");
+   StringTableEntry caps = table.insert("BENCHOBJECT", true);
+   StringTableEntry empty = table.insert("");
+   StringTableEntry high = table.insert("\xC4x");
+   struct Case
+   {
+      const char* text;
+      S32 n;
+      bool caseSensitive;
+      StringTableEntry expected;
+   };
+   const Case cases[] = {
+      {"benchobject/child", 11, false, mixed},
+      {"BENCHOBJECT", 11, false, mixed}, // the first spelling, though the text is another entry
+      {"BENCHOBJECT", 11, true, caps},
+      {"benchobject", 11, true, nullptr},
+      {"BenchObjec", 11, false, nullptr}, // the text ends inside the n characters
+      {"BenchObjectX", 12, false, nullptr},
+      {"BenchObjectX", 10, false, nullptr},
+      {"anything", 0, false, empty},
+      {"BenchObject", -1, false, nullptr},
+      {"\xE4x", 2, false, nullptr}, // bytes above 0x7F have no letter case
+      {"\xC4X", 2, false, high},
+   };
+   for (const Case& c : cases)
+      EXPECT_EQ(table.lookupn(c.text, c.n, c.caseSensitive), c.expected) << c.text << " " << c.n;
+   EXPECT_EQ(table.lookupn(caps, 11), mixed);
+   EXPECT_EQ(table.lookup(caps), mixed);
+   StringTableEntry otherHigh = table.insert("\xE4x");
+   EXPECT_NE(otherHigh, high);
+   EXPECT_EQ(table.lookup("\xE4X"), otherHigh);
+}
+
 TEST_F(StringTableTest, HighBytesHashByUnsignedValue)
 {
    const char text[] = {char(0x90), 0};
