@@ -94,10 +94,21 @@ bool LangFile::load(Stream& stream)
          freeTable();
          return false;
       }
-      if (length)
-         stream.read(length, text);
+      // A stream that fails inside the file (corrupt deflate data of a zip member) fails it whole.
+      if (length && (!stream.read(length, text) || stream.getStatus() != StreamOk))
+      {
+         Con::errorf("LangFile::load - string %d could not be read.", S32(mStringTable.size()));
+         freeTable();
+         return false;
+      }
       text[length] = 0;
       addString(text);
+   }
+   if (stream.getStatus() != StreamEOS)
+   {
+      Con::errorf("LangFile::load - the file could not be read to its end.");
+      freeTable();
+      return false;
    }
    return true;
 }

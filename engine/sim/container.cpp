@@ -414,7 +414,10 @@ bool Container::castRay(const Point3F& start, const Point3F& end, U32 mask, RayI
                                                                  : pieceStart + (BinSize - intoColumn);
          for (;;)
          {
-            if (!(columnEnd > columnStart) || columnEnd > pieceEnd)
+            // A piece that ends exactly on a boundary also touches the column beyond it, as
+            // the bin range of the piece says: one more column of no width follows.
+            const bool lastOfPiece = !(columnEnd > columnStart) || columnEnd > pieceEnd;
+            if (lastOfPiece)
                columnEnd = pieceEnd;
             const F32 enterT = (columnStart - pieceStart) / (pieceEnd - pieceStart);
             const F32 leaveT = getMin((columnEnd - pieceStart) / (pieceEnd - pieceStart), 1.0f);
@@ -425,7 +428,7 @@ bool Container::castRay(const Point3F& start, const Point3F& end, U32 mask, RayI
             for (U32 row = firstRow; row <= lastRow; row++)
                castRayOverBin(binIndex(column, row), start, end, mask, info, best, false);
 
-            if (columnEnd >= pieceEnd)
+            if (lastOfPiece)
                break;
             columnStart = columnEnd;
             columnEnd = columnStart + BinSize;

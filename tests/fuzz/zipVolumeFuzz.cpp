@@ -1,10 +1,13 @@
 // Feeds arbitrary bytes as a mod's zip volume: the resource manager scans its central
 // directory and registers the members, then every member is opened through the manager (a
 // window on a stored member, an inflating stream on a deflated one) and read to its end, read
-// again from its middle, and loaded whole by a script file object. No stream may deliver more
-// bytes than the size it reports, since readers size their buffers by it.
+// again from its middle, and loaded whole by the readers that take files through the manager
+// (a script file object, a language file, the map tokenizer). No stream may deliver more bytes
+// than the size it reports, since readers size their buffers by it.
 #include "core/fileObject.h"
 #include "core/stream.h"
+#include "core/tokenizer.h"
+#include "i18n/lang.h"
 #include "fuzzScratch.h"
 
 namespace
@@ -58,6 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       if (file.openForRead(name))
          while (!file.isEOF())
             file.readLine();
+      LangFile lang;
+      lang.load(name);
+      if (Stream* text = ResourceManager->openStream(name))
+      {
+         Tokenizer tokens;
+         if (tokens.openFile(text))
+            while (tokens.advanceToken(true))
+               ;
+         ResourceManager->closeStream(text);
+      }
    }
    _ResourceManager::destroy();
    return 0;

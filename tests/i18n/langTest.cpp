@@ -3,6 +3,9 @@
 // the mod variable names.
 #include "../console/simTestFixture.h"
 #include "i18n/lang.h"
+#include "core/stream.h"
+#include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -48,6 +51,50 @@ TEST_F(LangTest, StringsRunningPastTheEndRefuseTheFile)
    EXPECT_FALSE(file.load(at("cut.lng").c_str()));
    EXPECT_EQ(file.getNumStrings(), 0u);
    EXPECT_TRUE(logContains("LangFile::load - string 1 runs past the end of the file."));
+}
+
+TEST_F(LangTest, StreamFailingInsideAStringRefusesTheFile)
+{
+   // As an inflating zip member does at corrupt data: the bytes so far, then an I/O error.
+   class FailingStream : public Stream
+   {
+   public:
+      FailingStream(std::string bytes, U32 failAt) : mBytes(std::move(bytes)), mFailAt(failAt) { setStatus(StreamOk); }
+      bool hasCapability(Capability) const override { return true; }
+      U32 getPosition() const override { return mPosition; }
+      bool setPosition(U32 position) override { return false; }
+      U32 getStreamSize() override { return U32(mBytes.size()); }
+
+   protected:
+      bool _read(U32 n, void* dst) override
+      {
+         const U32 delivered = std::min(n, mFailAt - std::min(mPosition, mFailAt));
+         std::memcpy(dst, mBytes.data() + mPosition, delivered);
+         mPosition += delivered;
+         if (delivered == n)
+            return true;
+         setStatus(StreamIOError);
+         return false;
+      }
+      bool _write(U32, const void*) override { return false; }
+
+   private:
+      std::string mBytes;
+      U32 mFailAt;
+      U32 mPosition = 0;
+   };
+
+   for (U32 failAt : {8u, 12u})
+   {
+      FailingStream stream(langBytes({"Hello", "World"}), failAt);
+      LangFile file;
+      Con::clearLogBuffer();
+      EXPECT_FALSE(file.load(stream)) << failAt;
+      EXPECT_EQ(file.getNumStrings(), 0u);
+      EXPECT_TRUE(logContains(failAt == 8 ? "LangFile::load - string 1 could not be read."
+                                           : "LangFile::load - the file could not be read to its end."))
+         << failAt;
+   }
 }
 
 TEST_F(LangTest, CurrentThenDefaultLanguage)

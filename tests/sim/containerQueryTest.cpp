@@ -117,6 +117,21 @@ TEST_F(SceneTest, CastRayWalkStartingOnANegativeColumnBoundaryReachesTheLastColu
    EXPECT_NEAR(info.t, 140.0f / 164, 1e-5f);
 }
 
+TEST_F(SceneTest, CastRayEndingOnAColumnBoundaryReachesTheColumnBeyond)
+{
+   // The segment ends at x = 64, on the boundary of column 1, which the bin range of [10, 64]
+   // takes in. The box starts there (filed in column 1 only) and the end point touches it.
+   TestBox* box = addWorldBox(64, 95, -1, 70, 105, 1);
+   RayInfo info;
+   ASSERT_TRUE(gServerContainer.castRay(Point3F(10, 10, 0), Point3F(64, 100, 0), ~0u, &info));
+   EXPECT_EQ(info.object, box);
+   EXPECT_FLOAT_EQ(info.t, 1.0f);
+   // The same from the other end: the walk runs from the smaller x either way.
+   ASSERT_TRUE(gServerContainer.castRay(Point3F(64, 100, 0), Point3F(10, 10, 0), ~0u, &info));
+   EXPECT_EQ(info.object, box);
+   EXPECT_FLOAT_EQ(info.t, 0.0f);
+}
+
 TEST_F(SceneTest, CastRayWalkCoversTheTailOfAFullGridPiece)
 {
    // From x = 10 the first piece ends at 1034, seventeen columns counting the partial

@@ -115,6 +115,25 @@ TEST_F(SceneTest, BoxQueryWalksBinsRowByRowNewestFirstThenOverflow)
    EXPECT_EQ(findInBox(gServerContainer, Box3F(0, 0, 0, 100, 100, 1)), expected);
 }
 
+TEST_F(SceneTest, MovingWithinTheSameBinsKeepsTheFilingOrder)
+{
+   TestBox* older = addWorldBox(10, 10, 0, 11, 11, 1);
+   TestBox* newer = addWorldBox(20, 20, 0, 21, 21, 1);
+   const std::vector<SceneObject*> newestFirst{newer, older};
+   EXPECT_EQ(findInBox(gServerContainer, Box3F(0, 0, 0, 63, 63, 1)), newestFirst);
+
+   // Still bin (0, 0): not re-filed, so still behind the newer object.
+   older->setPosition(Point3F(30, 30, 0));
+   EXPECT_EQ(findInBox(gServerContainer, Box3F(0, 0, 0, 63, 63, 1)), newestFirst);
+
+   // Into bin (1, 0) and back: re-filed each time, now at the head of bin (0, 0).
+   older->setPosition(Point3F(60, 0, 0));
+   EXPECT_EQ(older->binExtent()[1], 1);
+   older->setPosition(Point3F(0, 0, 0));
+   const std::vector<SceneObject*> refiledFirst{older, newer};
+   EXPECT_EQ(findInBox(gServerContainer, Box3F(0, 0, 0, 63, 63, 1)), refiledFirst);
+}
+
 TEST_F(SceneTest, RemovingReturnsReferencesAndLeavesTheContainer)
 {
    TestBox* box = addWorldBox(0, 0, 0, 200, 200, 1); // 4 x 4 bins

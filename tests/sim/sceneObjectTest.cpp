@@ -1,6 +1,7 @@
 #include "sceneTestObjects.h"
 
 #include "math/mQuat.h"
+#include "platform/platform.h"
 
 namespace
 {
@@ -171,6 +172,92 @@ TEST_F(SceneTest, AmbientColourWithNothingBelowHandsOutThePreviousColour)
    EXPECT_FLOAT_EQ(color.alpha, 1.0f);
    EXPECT_EQ(ghost->getCollisionDisableCount(), 0);
    EXPECT_FALSE(SceneObject::isAmbientProbe());
+}
+
+namespace
+{
+/// An object whose ambient cache holds a sampled colour, as if lit ground lay below it.
+class LitObject : public SceneObject
+{
+public:
+   void setSample(const ColorF& color, bool fresh = true)
+   {
+      mAmbientCache.valid = true;
+      mAmbientCache.dirty = false;
+      mAmbientCache.sampledColor = color;
+      if (fresh)
+         mAmbientCache.hasPrevious = 0;
+   }
+   void setReceiveLMLighting(bool receive) { mReceiveLMLighting = receive; }
+   ColorF ambient()
+   {
+      ColorF color(9, 9, 9, 9);
+      EXPECT_TRUE(getLightingAmbientColor(&color));
+      return color;
+   }
+};
+
+void expectColor(const ColorF& actual, F32 r, F32 g, F32 b, F32 a)
+{
+   EXPECT_NEAR(actual.red, r, 1e-5f);
+   EXPECT_NEAR(actual.green, g, 1e-5f);
+   EXPECT_NEAR(actual.blue, b, 1e-5f);
+   EXPECT_NEAR(actual.alpha, a, 1e-5f);
+}
+} // namespace
+
+TEST_F(SceneTest, AmbientColourWithoutLightMapLightingFadesToBlackAtTheSmoothingRate)
+{
+   LitObject object;
+   const F32 marked[4] = {0, 0, 0, 1}; // an offset marked as set: the preference is not read
+   object.setLightingOffset(marked);
+   object.setSample(ColorF(0.3f, 0.35f, 0.1f, 0.5f));
+   expectColor(object.ambient(), 0.3f, 0.35f, 0.1f, 0.5f); // nothing before it: no smoothing
+
+   // Black, reached at 0.2 per 100 ms: 50 ms later each channel has fallen at most 0.1.
+   object.setReceiveLMLighting(false);
+   Platform::advanceTime(50);
+   expectColor(object.ambient(), 0.2f, 0.25f, 0.0f, 1.0f);
+   Platform::advanceTime(1000);
+   expectColor(object.ambient(), 0.0f, 0.0f, 0.0f, 1.0f);
+
+   // A bright sample is held at 0.4 and risen to at the same rate.
+   object.setReceiveLMLighting(true);
+   object.setSample(ColorF(0.9f, 0.8f, 0.7f, 1.0f), false);
+   Platform::advanceTime(100);
+   expectColor(object.ambient(), 0.2f, 0.2f, 0.2f, 1.0f);
+   Platform::advanceTime(100);
+   expectColor(object.ambient(), 0.4f, 0.4f, 0.4f, 1.0f);
+}
+
+TEST_F(SceneTest, AmbientColourIsRaisedToTheLightingOffsetOnlyWhenEveryChannelIsBelowIt)
+{
+   Con::setVariable("$pref::Object::lightingOffset", "0.3 0.3 0.3 1");
+   struct Case
+   {
+      ColorF sample;
+      F32 r, g, b;
+   } const cases[] = {
+      {ColorF(0.1f, 0.2f, 0.25f, 1), 0.3f, 0.3f, 0.3f},
+      {ColorF(0.1f, 0.2f, 0.35f, 1), 0.1f, 0.2f, 0.35f}, // blue is not below the offset
+      {ColorF(0.3f, 0.1f, 0.1f, 1), 0.3f, 0.1f, 0.1f},   // red equals it
+   };
+   for (const Case& c : cases)
+   {
+      LitObject object;
+      object.setSample(c.sample);
+      expectColor(object.ambient(), c.r, c.g, c.b, 1.0f);
+      EXPECT_EQ(object.getLightingOffset()[3], 1.0f); // the preference was read into the offset
+   }
+
+   // Once an offset marked as set is stored, the preference is no longer read.
+   LitObject object;
+   object.setSample(ColorF(0.1f, 0.1f, 0.1f, 1));
+   object.ambient();
+   Con::setVariable("$pref::Object::lightingOffset", "0.2 0.2 0.2 1");
+   object.setSample(ColorF(0.1f, 0.1f, 0.1f, 1));
+   expectColor(object.ambient(), 0.3f, 0.3f, 0.3f, 1.0f);
+   Con::setVariable("$pref::Object::lightingOffset", "");
 }
 
 TEST_F(SceneTest, LightGroupNamesWithoutLightsResolveToNothing)

@@ -1,0 +1,69 @@
+// Feeds arbitrary bytes to the telnet console as one client's keystrokes, over a loopback
+// connection (the console reads its clients only through sockets): password lines, backspaces,
+// line ends and over-long lines, with remote echo on. Typed script lines are not run: no game
+// takes the posted events.
+#include "../consoleStart.h"
+#include "../net/loopbackPort.h"
+#include "console/telnetConsole.h"
+#include "platform/platformNet.h"
+#include <algorithm>
+#include <poll.h>
+
+namespace
+{
+int gPort = 0;
+
+void startTelnet()
+{
+   if (gPort)
+      return;
+   startConsole();
+   Con::setVariable("Pref::Net::BindAddress", "");
+   Con::setVariable("Con::Prompt", "% ");
+   Net::init();
+   TelnetConsole::create();
+   gPort = freePort();
+   TelConsole->setTelnetParameters(gPort, "secret", "listen", true);
+}
+
+/// Reads and drops whatever the console sent; false once it closed the connection.
+bool drain(int fd)
+{
+   char buffer[4096];
+   pollfd p = {fd, POLLIN, 0};
+   while (::poll(&p, 1, 0) > 0)
+      if (::recv(fd, buffer, sizeof(buffer), 0) <= 0)
+         return false;
+   return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+   startTelnet();
+   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+   sockaddr_in to = {};
+   to.sin_family = AF_INET;
+   to.sin_port = htons(U16(gPort));
+   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+   if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0)
+      __builtin_trap(); // the listener is gone
+   TelConsole->process(); // accepts
+
+   // The console reads at most ReadSize bytes of a client per pass.
+   size_t sent = 0;
+   bool open = true;
+   while (sent < size && open)
+   {
+      const size_t n = std::min<size_t>(size - sent, TelnetConsole::ReadSize);
+      if (::send(fd, data + sent, n, MSG_NOSIGNAL) != ssize_t(n))
+         break;
+      sent += n;
+      TelConsole->process();
+      Con::printf("a console line for the listening clients");
+      open = drain(fd);
+   }
+   ::close(fd);
+   TelConsole->process(); // sees the close and frees the client
+   return 0;
+}
