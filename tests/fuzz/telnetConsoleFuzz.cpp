@@ -3,11 +3,10 @@
 // line ends and over-long lines, with remote echo on. Typed script lines are not run: no game
 // takes the posted events.
 #include "../consoleStart.h"
-#include "../net/loopbackPort.h"
+#include "fuzzLoopback.h"
 #include "console/telnetConsole.h"
 #include "platform/platformNet.h"
 #include <algorithm>
-#include <poll.h>
 
 namespace
 {
@@ -22,31 +21,16 @@ void startTelnet()
    Con::setVariable("Con::Prompt", "% ");
    Net::init();
    TelnetConsole::create();
-   gPort = freePort();
+   gPort = freeListenPort();
    TelConsole->setTelnetParameters(gPort, "secret", "listen", true);
-}
-
-/// Reads and drops whatever the console sent; false once it closed the connection.
-bool drain(int fd)
-{
-   char buffer[4096];
-   pollfd p = {fd, POLLIN, 0};
-   while (::poll(&p, 1, 0) > 0)
-      if (::recv(fd, buffer, sizeof(buffer), 0) <= 0)
-         return false;
-   return true;
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    startTelnet();
-   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-   sockaddr_in to = {};
-   to.sin_family = AF_INET;
-   to.sin_port = htons(U16(gPort));
-   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-   if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0)
+   const int fd = connectLoopback(gPort);
+   if (fd < 0)
       __builtin_trap(); // the listener is gone
    TelConsole->process(); // accepts
 
@@ -61,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       sent += n;
       TelConsole->process();
       Con::printf("a console line for the listening clients");
-      open = drain(fd);
+      open = dropReplies(fd);
    }
-   ::close(fd);
+   closeByReset(fd);
    TelConsole->process(); // sees the close and frees the client
    return 0;
 }

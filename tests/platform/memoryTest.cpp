@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -22,6 +23,16 @@ namespace
 const size_t MiB = 1u << 20;
 const size_t FirstPagePayload = 8 * MiB - 16; // a fresh minimum page is one block of this size
 
+/// Runs worker(0) .. worker(count - 1) on threads of their own and waits for all of them.
+void runThreads(U32 count, const std::function<void(U32)>& worker)
+{
+   std::vector<std::thread> threads;
+   for (U32 t = 0; t < count; t++)
+      threads.emplace_back(worker, t);
+   for (std::thread& t : threads)
+      t.join();
+}
+
 /// A private heap per test, so block addresses and the tree are exactly what the test made.
 class MemoryManagerTest : public ::testing::Test
 {
@@ -32,6 +43,17 @@ protected:
       heap.releasePages();
    }
    void* alloc(size_t size) { return heap.alloc(size, MemoryManager::MallocBlock); }
+   /// One block per size, each followed by a 16-byte spacer, so freeing them merges nothing.
+   std::vector<void*> allocApart(std::initializer_list<size_t> sizes)
+   {
+      std::vector<void*> blocks;
+      for (size_t size : sizes)
+      {
+         blocks.push_back(alloc(size));
+         alloc(16);
+      }
+      return blocks;
+   }
    bool isFree(const void* ptr) { return ptr && MemoryManager::blockState(ptr) == MemoryManager::FreeBlock; }
 
    MemoryManager heap;
@@ -80,12 +102,10 @@ TEST_F(MemoryManagerTest, RemainderOf16BytesIsHandedOutWhole)
 
 TEST_F(MemoryManagerTest, BestFitTakesTheSmallestSizeThatFits)
 {
-   void* f64 = alloc(64);
-   alloc(16);
-   void* f32 = alloc(32);
-   alloc(16);
-   void* f48 = alloc(48);
-   alloc(16);
+   const std::vector<void*> blocks = allocApart({64, 32, 48});
+   void* f64 = blocks[0];
+   void* f32 = blocks[1];
+   void* f48 = blocks[2];
    heap.free(f64);
    heap.free(f32);
    heap.free(f48);
@@ -99,12 +119,7 @@ TEST_F(MemoryManagerTest, BestFitTakesTheSmallestSizeThatFits)
 
 TEST_F(MemoryManagerTest, EqualSizesAreTakenInTheOrderFreed)
 {
-   void* blocks[3];
-   for (void*& b : blocks)
-   {
-      b = alloc(64);
-      alloc(16);
-   }
+   const std::vector<void*> blocks = allocApart({64, 64, 64});
    heap.free(blocks[1]);
    heap.free(blocks[2]);
    heap.free(blocks[0]);
@@ -333,11 +348,7 @@ TEST_F(MemoryManagerTest, ThreadsShareOneHeap)
          heap.free(l.ptr);
       }
    };
-   std::vector<std::thread> threads;
-   for (U32 t = 0; t < ThreadCount; t++)
-      threads.emplace_back(worker, t);
-   for (std::thread& t : threads)
-      t.join();
+   runThreads(ThreadCount, worker);
    EXPECT_EQ(damaged.load(), 0u);
    EXPECT_EQ(broken.load(), 0u);
    EXPECT_EQ(heap.freeSizeCount(), 1u) << "every page is one free block again";
@@ -357,15 +368,8 @@ TEST_F(MemoryManagerTest, FreeMemoryDumpLines)
 
    // Free 16, 16 and 48 between spacers: the tree holds 48 at the root, 16 (two blocks) and the
    // page's rest (over 4 MiB) below it.
-   void* a = alloc(16);
-   alloc(16);
-   void* b = alloc(16);
-   alloc(16);
-   void* c = alloc(48);
-   alloc(16);
-   heap.free(a);
-   heap.free(b);
-   heap.free(c);
+   for (void* block : allocApart({16, 16, 48}))
+      heap.free(block);
    sLines.clear();
    heap.dumpFreeStats();
    Con::removeConsumer(collectLine);
@@ -528,11 +532,7 @@ TEST(EngineHeapTest, ThreadsKeepEveryBlockIntact)
          release(l);
       }
    };
-   std::vector<std::thread> threads;
-   for (U32 t = 0; t < ThreadCount; t++)
-      threads.emplace_back(worker, t);
-   for (std::thread& t : threads)
-      t.join();
+   runThreads(ThreadCount, worker);
    EXPECT_EQ(damaged.load(), 0u);
 #ifndef VELMAR_SYSTEM_ALLOCATOR
    EXPECT_EQ(MemoryManager::engine().verify(), nullptr);
