@@ -576,7 +576,11 @@ U32 FloatBinaryExprNode::precompile(TypeReq type)
 {
    if (type == TypeReqNone)
       return 0;
-   return right->precompile(TypeReqFloat) + left->precompile(TypeReqFloat) + 1 + conversionSize(TypeReqFloat, type);
+   // Operands are sized one statement at a time: the size pass enters strings into the tables,
+   // so its order fixes the compiled file's bytes and must not be left to the compiler.
+   U32 size = right->precompile(TypeReqFloat);
+   size += left->precompile(TypeReqFloat);
+   return size + 1 + conversionSize(TypeReqFloat, type);
 }
 
 U32 FloatBinaryExprNode::compile(U32* codeStream, U32 ip, TypeReq type)
@@ -626,9 +630,15 @@ U32 IntBinaryExprNode::precompile(TypeReq type)
    getIntBinaryTypeOp(op, subType, operand);
    U32 size;
    if (op == opAND || op == opOR)
-      size = left->precompile(TypeReqUInt) + 2 + right->precompile(TypeReqUInt);
+   {
+      size = left->precompile(TypeReqUInt);
+      size += right->precompile(TypeReqUInt) + 2;
+   }
    else
-      size = right->precompile(subType) + left->precompile(subType) + 1;
+   {
+      size = right->precompile(subType);
+      size += left->precompile(subType) + 1;
+   }
    return size + conversionSize(TypeReqUInt, type);
 }
 
@@ -662,8 +672,9 @@ U32 StreqExprNode::precompile(TypeReq type)
 {
    if (type == TypeReqNone)
       return 0;
-   return left->precompile(TypeReqString) + 1 + right->precompile(TypeReqString) + 1 + (eq ? 0 : 1) +
-          conversionSize(TypeReqUInt, type);
+   U32 size = left->precompile(TypeReqString);
+   size += right->precompile(TypeReqString);
+   return size + 2 + (eq ? 0 : 1) + conversionSize(TypeReqUInt, type);
 }
 
 U32 StreqExprNode::compile(U32* codeStream, U32 ip, TypeReq type)
@@ -686,8 +697,9 @@ TypeReq StreqExprNode::getPreferredType()
 
 U32 StrcatExprNode::precompile(TypeReq type)
 {
-   const U32 size = left->precompile(TypeReqString) + (appendChar ? 2 : 1) + right->precompile(TypeReqString) + 1;
-   return size + joinResultSize(type);
+   U32 size = left->precompile(TypeReqString);
+   size += right->precompile(TypeReqString);
+   return size + (appendChar ? 3 : 2) + joinResultSize(type);
 }
 
 U32 StrcatExprNode::compile(U32* codeStream, U32 ip, TypeReq type)
@@ -710,7 +722,8 @@ TypeReq StrcatExprNode::getPreferredType()
 
 U32 CommaCatExprNode::precompile(TypeReq type)
 {
-   const U32 size = left->precompile(TypeReqString) + 1 + right->precompile(TypeReqString) + 1;
+   U32 size = left->precompile(TypeReqString);
+   size += right->precompile(TypeReqString) + 2;
    if (joinResultSize(type))
       Con::warnf("%s (%d): converting comma string to a number... probably wrong.", getFileForMessages(),
                  dbgLineNumber);
@@ -734,8 +747,10 @@ U32 ConditionalExprNode::precompile(TypeReq type)
    if (type == TypeReqNone)
       return 0;
    integer = testType(testExpr) == TypeReqUInt;
-   return testExpr->precompile(integer ? TypeReqUInt : TypeReqFloat) + 2 + trueExpr->precompile(type) + 2 +
-          falseExpr->precompile(type);
+   U32 size = testExpr->precompile(integer ? TypeReqUInt : TypeReqFloat);
+   size += trueExpr->precompile(type);
+   size += falseExpr->precompile(type);
+   return size + 4;
 }
 
 U32 ConditionalExprNode::compile(U32* codeStream, U32 ip, TypeReq type)
@@ -880,8 +895,10 @@ U32 SlotAccessNode::precompile(TypeReq type)
 {
    if (type == TypeReqNone)
       return 0;
-   return precompilePushedIndex(arrayExpr) + objectExpr->precompile(TypeReqString) + 1 +
-          precompileFieldSelect(slotName, arrayExpr) + 1;
+   U32 size = precompilePushedIndex(arrayExpr);
+   size += objectExpr->precompile(TypeReqString);
+   size += precompileFieldSelect(slotName, arrayExpr);
+   return size + 2;
 }
 
 U32 SlotAccessNode::compile(U32* codeStream, U32 ip, TypeReq type)
@@ -903,7 +920,8 @@ TypeReq SlotAccessNode::getPreferredType()
 
 U32 SlotAssignNode::precompile(TypeReq type)
 {
-   U32 size = valueExpr->precompile(TypeReqString) + 1 + precompilePushedIndex(arrayExpr);
+   U32 size = valueExpr->precompile(TypeReqString) + 1;
+   size += precompilePushedIndex(arrayExpr);
    size += objectExpr ? objectExpr->precompile(TypeReqString) + 1 : 1;
    size += precompileFieldSelect(slotName, arrayExpr);
    return size + 2 + conversionSize(TypeReqString, type);
@@ -935,8 +953,10 @@ TypeReq SlotAssignNode::getPreferredType()
 U32 SlotAssignOpNode::precompile(TypeReq type)
 {
    getAssignOpTypeOp(op, subType, operand);
-   U32 size = valueExpr->precompile(subType) + precompilePushedIndex(arrayExpr);
-   size += objectExpr->precompile(TypeReqString) + 1 + precompileFieldSelect(slotName, arrayExpr);
+   U32 size = valueExpr->precompile(subType);
+   size += precompilePushedIndex(arrayExpr);
+   size += objectExpr->precompile(TypeReqString);
+   size += precompileFieldSelect(slotName, arrayExpr) + 1;
    return size + 3 + conversionSize(subType, type);
 }
 
@@ -988,7 +1008,8 @@ TypeReq FuncCallExprNode::getPreferredType()
 U32 ObjectDeclNode::precompileSubObject(bool)
 {
    precompileIdent(parentObject);
-   U32 size = 1 + classNameExpr->precompile(TypeReqString) + 1 + objectNameExpr->precompile(TypeReqString) + 1;
+   U32 size = classNameExpr->precompile(TypeReqString);
+   size += objectNameExpr->precompile(TypeReqString) + 3;
    size += precompileArgs(argList);
    size += 4; // NEW_OBJECT parent, datablock flag, fail position
    for (StmtNode* walk = slotDecls; walk; walk = walk->next)

@@ -19,7 +19,8 @@ namespace
 const U32 BlockAlign = 16;
 const size_t MinPageData = 8u << 20; // data area of a block page, its first block's header included
 const size_t NodePageData = 64u << 10;
-const U32 LockSpins = 1000; // pauses (about 30 ns each) before the spinning waiter yields
+const U32 LockSpins = 1000; // reads of the lock word before the spinning waiter yields instead
+const U32 MaxBackoff = 64;  // pauses (about 30 ns each) between two reads
 const U32 Red = 0;
 const U32 Black = 1;
 /// Not a block state: marks the 16 bytes before an over-aligned address (see allocAligned).
@@ -93,7 +94,8 @@ inline void MemoryManager::Lock::enter()
       mDepth++;
       return;
    }
-   if (mHeld.exchange(1, std::memory_order_acquire))
+   // Reading first leaves the line with the holder when the lock is taken.
+   if (mHeld.load(std::memory_order_relaxed) || mHeld.exchange(1, std::memory_order_acquire))
       wait();
    mOwner.store(self, std::memory_order_relaxed);
    mDepth = 1;
@@ -102,11 +104,17 @@ inline void MemoryManager::Lock::enter()
 void MemoryManager::Lock::wait()
 {
    mQueue.lock();
-   // Wait by reading, so the holder keeps the line until it lets go.
+   // Read the lock word more and more rarely (up to every MaxBackoff pauses): each read takes
+   // its line from the holder, which writes it twice per heap call.
+   U32 backoff = 1;
    for (U32 spin = 0; mHeld.load(std::memory_order_relaxed) || mHeld.exchange(1, std::memory_order_acquire); spin++)
    {
       if (spin < LockSpins)
-         cpuRelax();
+      {
+         for (U32 i = 0; i < backoff; i++)
+            cpuRelax();
+         backoff = getMin(backoff * 2, MaxBackoff);
+      }
       else
          std::this_thread::yield();
    }

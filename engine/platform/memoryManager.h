@@ -121,11 +121,13 @@ private:
    private:
       void wait();
 
-      std::atomic<U32> mHeld{0};
-      std::atomic<const void*> mOwner{nullptr}; // the holding thread's marker, null while free
-      U32 mDepth = 0;                           // entries by the owner, written by it alone
-      std::mutex mQueue;                        // held by the spinning waiter, then while it holds the lock
-      bool mQueueHeld = false;                  // the owner came through the queue
+      // Three cache lines: the word that waiters read, what the holder alone writes, and the
+      // queue, so that neither the holder nor the sleepers take a line from the others.
+      alignas(64) std::atomic<U32> mHeld{0};
+      alignas(64) std::atomic<const void*> mOwner{nullptr}; // the holder's marker, null while free
+      U32 mDepth = 0;                   // entries by the owner, written by it alone
+      bool mQueueHeld = false;          // the owner came through the queue
+      alignas(64) std::mutex mQueue;    // held by the spinning waiter, then while it holds the lock
    };
    class Locked;
 
@@ -157,7 +159,7 @@ private:
    const char* verifyTree(const TreeNode* node, U32 low, U32 high, S32& blackHeight,
                           U32& blocks) const;
 
-   // The lock has a cache line of its own: threads waiting on it do not slow the holder's work
+   // The lock has cache lines of its own: threads waiting on it do not slow the holder's work
    // on the heap's fields.
    alignas(64) Lock mLock;
    alignas(64) TreeNode mNil;     // stands for every empty child and the root's parent
