@@ -1,35 +1,21 @@
 // The container's queries over a few thousand world objects scattered over four grid spans:
 // box queries of a player's size and of a room's size, and ray casts of a bullet's and of a
 // long sight line's length. None of them allocates.
-#include "sim/container.h"
-#include "sim/sceneObject.h"
+#include "../tests/sim/testBox.h"
 #include <benchmark/benchmark.h>
 #include <vector>
 
 namespace
 {
-class BenchBox : public SceneObject
+/// A box of the given half size placed at position, not registered: the benchmark files it itself.
+TestBox* makeBox(const Point3F& position, F32 halfSize)
 {
-public:
-   BenchBox(const Point3F& position, F32 halfSize)
-   {
-      mObjectBox.set(Point3F(-halfSize, -halfSize, -halfSize), Point3F(halfSize, halfSize, halfSize));
-      mTypeMask = 1;
-      MatrixF placement(true);
-      placement.setPosition(position);
-      setTransform(placement);
-   }
-   bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) override
-   {
-      F32 t;
-      Point3F normal;
-      if (!mObjectBox.collideLine(start, end, &t, &normal))
-         return false;
-      info->t = t;
-      info->normal = normal;
-      return true;
-   }
-};
+   TestBox* box = new TestBox(Box3F(-halfSize, -halfSize, -halfSize, halfSize, halfSize, halfSize));
+   MatrixF placement(true);
+   placement.setPosition(position);
+   box->setTransform(placement);
+   return box;
+}
 
 /// Pseudo-random values in [0, 1), the same on every run.
 F32 unit(U32 i)
@@ -54,7 +40,7 @@ public:
 private:
    void fill(U32 count)
    {
-      for (BenchBox* box : mBoxes)
+      for (TestBox* box : mBoxes)
       {
          mContainer.removeObject(box);
          delete box;
@@ -63,13 +49,13 @@ private:
       for (U32 i = 0; i < count; i++)
       {
          const Point3F position(unit(3 * i) * 4096 - 2048, unit(3 * i + 1) * 4096 - 2048, unit(3 * i + 2) * 50);
-         mBoxes.push_back(new BenchBox(position, 0.5f + unit(i + 7) * 2));
+         mBoxes.push_back(makeBox(position, 0.5f + unit(i + 7) * 2));
          mContainer.addObject(mBoxes.back());
       }
    }
 
    Container mContainer;
-   std::vector<BenchBox*> mBoxes;
+   std::vector<TestBox*> mBoxes;
 };
 
 Container& world(U32 count)

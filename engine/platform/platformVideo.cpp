@@ -391,7 +391,8 @@ void setGammaOffsetFromScript(F32 value)
 {
    value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
    const F32 offset = 0.5f - value;
-   if (offset != sGammaOffset && knowBaseGamma())
+   // Without a current device the offset is only stored; the next activation applies it.
+   if (offset != sGammaOffset && sCurrentDevice && knowBaseGamma())
       sCurrentDevice->setGammaCorrection(sBaseGamma + offset);
    sGammaOffset = offset;
 }

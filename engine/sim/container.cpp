@@ -311,7 +311,8 @@ void Container::findObjectsInBox(const Box3F& box, U32 mask, FindCallback callba
 
 // ---- Ray queries ----------------------------------------------------------------------------------
 
-void Container::castRayOn(SceneObject* object, const Point3F& start, const Point3F& end, RayInfo* info, F32& best)
+void Container::testSegmentOn(SceneObject* object, SegmentTest test, const Point3F& start, const Point3F& end,
+                              RayInfo* info, F32& best)
 {
    Point3F localStart;
    Point3F localEnd;
@@ -322,7 +323,7 @@ void Container::castRayOn(SceneObject* object, const Point3F& start, const Point
    localEnd.set(localEnd.x / scale.x, localEnd.y / scale.y, localEnd.z / scale.z);
 
    RayInfo hit;
-   if (object->castRay(localStart, localEnd, &hit) && hit.t < best)
+   if ((object->*test)(localStart, localEnd, &hit) && hit.t < best)
    {
       *info = hit;
       info->object = object;
@@ -342,7 +343,7 @@ void Container::castRayOverBin(U32 bin, const Point3F& start, const Point3F& end
       object->mQueryKey = smQueryKey;
       if (passesFilter(object, mask) &&
           (object->mWorldBox.collideLine(start, end) || (allowGlobal && object->mGlobalExtent)))
-         castRayOn(object, start, end, info, best);
+         testSegmentOn(object, &SceneObject::castRay, start, end, info, best);
    }
 }
 
@@ -359,7 +360,7 @@ bool Container::castRay(const Point3F& start, const Point3F& end, U32 mask, RayI
          continue;
       object->mQueryKey = smQueryKey;
       if (passesFilter(object, mask))
-         castRayOn(object, start, end, info, best);
+         testSegmentOn(object, &SceneObject::castRay, start, end, info, best);
    }
 
    // Rasterise the segment over the grid from the end with the smaller x.
@@ -455,24 +456,8 @@ bool Container::collideBox(const Point3F& start, const Point3F& end, U32 mask, R
    for (SceneObjectLink* link = mObjectList.next; link != &mObjectList; link = link->next)
    {
       SceneObject* object = link->object;
-      if (!passesFilter(object, mask))
-         continue;
-      Point3F localStart;
-      Point3F localEnd;
-      object->mWorldToObject.mulP(start, &localStart);
-      object->mWorldToObject.mulP(end, &localEnd);
-      const Point3F& scale = object->mObjectScale;
-      localStart.set(localStart.x / scale.x, localStart.y / scale.y, localStart.z / scale.z);
-      localEnd.set(localEnd.x / scale.x, localEnd.y / scale.y, localEnd.z / scale.z);
-
-      RayInfo hit;
-      if (object->collideBox(localStart, localEnd, &hit) && hit.t < best)
-      {
-         *info = hit;
-         info->object = object;
-         info->point.interpolate(start, end, hit.t);
-         best = hit.t;
-      }
+      if (passesFilter(object, mask))
+         testSegmentOn(object, &SceneObject::collideBox, start, end, info, best);
    }
    return best != 2.0f;
 }

@@ -106,9 +106,12 @@ private:
    void fileUnder(SceneObject* object, const U32 range[4]);
    /// Computes the object's bin range: min x, max x, min y, max y.
    static void getObjectBinRange(const SceneObject* object, U32 range[4]);
-   /// Tests one object under castRay: nearest hit so far in best.
-   static void castRayOn(SceneObject* object, const Point3F& start, const Point3F& end, RayInfo* info,
-                         F32& best);
+   /// One of an object's segment tests (castRay or collideBox), taking object-space points.
+   using SegmentTest = bool (SceneObject::*)(const Point3F&, const Point3F&, RayInfo*);
+   /// Runs one object's segment test on the world segment, brought into its object space with the
+   /// scale removed; a hit strictly nearer than best replaces info, with the world point filled in.
+   static void testSegmentOn(SceneObject* object, SegmentTest test, const Point3F& start, const Point3F& end,
+                             RayInfo* info, F32& best);
    void castRayOverBin(U32 binIndex, const Point3F& start, const Point3F& end, U32 mask, RayInfo* info,
                        F32& best, bool allowGlobal);
    void clearSearch();

@@ -4,6 +4,8 @@
 #include "platform/openGLDevice.h"
 #include "platform/platformProcessor.h"
 #include "videoTestConsole.h"
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -127,11 +129,39 @@ TEST_F(CardProfileTest, DisabledProfilingRunsNoScript)
 
 TEST_F(CardProfileTest, EarlyProfilingOfAFullScreenStartReadsTheCardInAWindow)
 {
-   Video::installDevices();
-   ASSERT_TRUE(Video::setDevice("OpenGL", 1024, 768, 32, true));
-   EXPECT_TRUE(printed("Setting screen mode to 800x600x32 (w)..."));
-   EXPECT_EQ(var("$CardProfilesRuns"), "1");
-   EXPECT_EQ(eval("return isFullScreen();"), "1");
+   // What went wrong, one line each; empty when all is well.
+   const auto faults = [this] {
+      std::string found;
+      Video::installDevices();
+      if (!Video::setDevice("OpenGL", 1024, 768, 32, true))
+         found += "the activation failed\n";
+      if (!printed("Setting screen mode to 800x600x32 (w)..."))
+         found += "the card was not read in an 800x600 window\n";
+      if (var("$CardProfilesRuns") != "1")
+         found += "$CardProfilesRuns is \"" + var("$CardProfilesRuns") + "\"\n";
+      if (eval("return isFullScreen();") != "1")
+         found += "the device did not end in full screen\n";
+      // Used up: the next full-screen activation sets the requested mode straight away.
+      sLines.clear();
+      Video::installDevices();
+      if (!Video::setDevice("OpenGL", 1024, 768, 32, true) || printed("Setting screen mode to 800x600x32 (w)..."))
+         found += "the step ran a second time\n";
+      return found;
+   };
+   // The step runs on the first full-screen activation of the program only, so the test runs
+   // in a fresh copy of this program (this test again, alone), where no other test can have
+   // used it up; the copy prints its faults and exits with 1 when there are any.
+   const std::string style = GTEST_FLAG_GET(death_test_style);
+   GTEST_FLAG_SET(death_test_style, "threadsafe");
+   EXPECT_EXIT(
+      {
+         const std::string found = faults();
+         TearDown();
+         std::fputs(found.c_str(), stderr);
+         std::exit(found.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+   GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(CardProfileTest, MachineScorePicksTheSettingsScript)

@@ -6,6 +6,7 @@
 #include "platform/event.h"
 #include "platform/gameInterface.h"
 #include "platform/platformInputManager.h"
+#include "scriptGlobals.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
@@ -55,13 +56,20 @@ protected:
       _StringTable::create();
       Con::init();
       start();
+      globals.record();
       Input::init();
+      // The input preferences are bound to the manager and keep their values from test to
+      // test: each starts from the program's start values.
+      Con::setBoolVariable("$pref::Input::KeyboardEnabled", true);
+      Con::setBoolVariable("$pref::Input::MouseEnabled", false);
+      Con::setBoolVariable("$pref::Input::JoystickEnabled", false);
       stick = {{-32768, 0, 32767}, {false, false}, {0xFFFF, 0xFFFF}};
       Input::addJoystick(new StandInStick(&stick));
    }
    void TearDown() override
    {
       Input::destroy();
+      globals.forget();
       stop();
    }
 
@@ -92,6 +100,7 @@ protected:
 
    RecordingGame game;
    StickState stick;
+   ScriptGlobals globals;
 };
 } // namespace
 

@@ -194,6 +194,19 @@ TEST_F(VideoTest, GammaOffsetIsAppliedToTheBaseGamma)
    EXPECT_NEAR(gamma, base, 0.01);
 }
 
+TEST_F(VideoTest, GammaSetWithoutADeviceWaitsForTheNextActivation)
+{
+   useModes(StandardModes);
+   startWindowed(1024, 768);
+   F32 base = 0, gamma = 0;
+   ASSERT_TRUE(Video::getGammaCorrection(base)); // the base gamma is known from here on
+   Video::destroy();
+   eval("videoSetGammaCorrection(0.25);"); // no device to apply it to: only stored
+   startWindowed(1024, 768);
+   ASSERT_TRUE(Video::getGammaCorrection(gamma));
+   EXPECT_NEAR(gamma, base + 0.25, 0.01);
+}
+
 TEST_F(VideoTest, FullScreenDeviceGoesDownWhileInactive)
 {
    useModes(StandardModes);

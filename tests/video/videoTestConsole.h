@@ -1,5 +1,7 @@
 // A started console with the printed lines collected, a fake display back end installed and
-// the video layer emptied before and after each test.
+// the video layer emptied before and after each test. What one test leaves behind never
+// reaches the next: the mode, the full-screen flag and the script's gamma offset are cleared
+// before it, and the script globals it made are forgotten after it.
 #pragma once
 
 #include "../printedLines.h"
@@ -7,6 +9,7 @@
 #include "platform/displayBackend.h"
 #include "platform/platformVideo.h"
 #include "fakeDisplayBackend.h"
+#include "scriptGlobals.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
@@ -20,9 +23,11 @@ protected:
       _StringTable::create();
       Con::init();
       start();
+      globals.record();
       DisplayBackend::install(&backend);
       Video::init();
       Video::resetVideoState();
+      Video::setGammaOffsetFromScript(0.5f); // the device's own gamma
       // The card is known and its settings applied, as after an earlier run on it.
       Con::setVariable("$pref::Video::profiledVendor", "Velmar Test Vendor");
       Con::setVariable("$pref::Video::profiledRenderer", "Fake Renderer 1.0");
@@ -33,6 +38,7 @@ protected:
    {
       Video::destroy();
       DisplayBackend::install(nullptr);
+      globals.forget();
       stop();
    }
 
@@ -49,4 +55,5 @@ protected:
    }
 
    FakeDisplayBackend backend;
+   ScriptGlobals globals;
 };
