@@ -323,33 +323,44 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    CodeBlock::VariableRef* const refs = variableRefs.address();
    S64* const istack = gReg.intStack;
    F64* const fstack = gReg.floatStack;
-   U32& itop = gReg.intTop;
-   U32& ftop = gReg.floatTop;
+   // The stack tops live in locals while the run goes on. gReg holds them whenever code
+   // outside this loop may read or move them: around every call out (script and console
+   // calls, object hooks, the debugger), on errors and when the run ends.
+   U32 itop = gReg.intTop;
+   U32 ftop = gReg.floatTop;
    StringStack& ss = gStringStack;
    VariableDictionary::Entry* var = nullptr;
 
+#define SAVE_TOPS() (gReg.intTop = itop, gReg.floatTop = ftop)
+#define LOAD_TOPS() (itop = gReg.intTop, ftop = gReg.floatTop)
+// A call out of the loop: gReg holds the tops during it, which it may move.
+#define CALL_OUT(call) (SAVE_TOPS(), (call), LOAD_TOPS())
 // Stack access with bounds: a run that would leave a stack stops with a script error.
 #define NEED_INT(n)                                                  \
    if (itop < (n))                                                   \
    {                                                                 \
+      SAVE_TOPS();                                                   \
       raiseScriptError(this, ip - 1, "integer stack underflow");     \
       goto done;                                                         \
    }
 #define NEED_FLOAT(n)                                                \
    if (ftop < (n))                                                   \
    {                                                                 \
+      SAVE_TOPS();                                                   \
       raiseScriptError(this, ip - 1, "float stack underflow");       \
       goto done;                                                         \
    }
 #define ROOM_INT()                                                   \
    if (itop >= StackSize - 1)                                        \
    {                                                                 \
+      SAVE_TOPS();                                                   \
       raiseScriptError(this, ip - 1, "integer stack overflow");      \
       goto done;                                                         \
    }
 #define ROOM_FLOAT()                                                 \
    if (ftop >= StackSize - 1)                                        \
    {                                                                 \
+      SAVE_TOPS();                                                   \
       raiseScriptError(this, ip - 1, "float stack overflow");        \
       goto done;                                                         \
    }
@@ -401,16 +412,16 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    NEXT();
    op_DECLARE_FUNCTION:
       CHECKPOINT();
-      declareFunction(ip, noCalls);
+      CALL_OUT(declareFunction(ip, noCalls));
       ip = words[ip + 4];
       NEXT();
    op_NEW_OBJECT:
       CHECKPOINT();
-      ip = newObject(ip, noCalls);
+      CALL_OUT(ip = newObject(ip, noCalls));
       CHECKPOINT();
       NEXT();
    op_REGISTER_OBJECT:
-      ip = registerObject(ip);
+      CALL_OUT(ip = registerObject(ip));
       CHECKPOINT();
       NEXT();
    op_FINISH_OBJECT:
@@ -419,7 +430,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          NEED_INT(1);
          itop--;
       }
-      finishObject();
+      CALL_OUT(finishObject());
       ip++;
       NEXT();
 
@@ -515,7 +526,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       var = cachedVariable(ref, runFrame);
       if (!var)
       {
-         var = resolveVariable(ref, runFrame, false);
+         CALL_OUT(var = resolveVariable(ref, runFrame, false));
          if (!var)
             reportUndefined(ref.name);
       }
@@ -526,19 +537,19 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       CodeBlock::VariableRef& ref = refs[words[ip++]];
       var = cachedVariable(ref, runFrame);
       if (!var)
-         var = resolveVariable(ref, runFrame, true);
+         CALL_OUT(var = resolveVariable(ref, runFrame, true));
       NEXT();
    }
    op_SELECT_ARRAY_VARIABLE:
    {
       const StringTableEntry varName = StringTable->insert(ss.getStringValue());
-      var = selectVariable(varName, false);
+      CALL_OUT(var = selectVariable(varName, false));
       if (!var)
          reportUndefined(varName);
       NEXT();
    }
    op_SELECT_OR_CREATE_ARRAY_VARIABLE:
-      var = selectVariable(StringTable->insert(ss.getStringValue()), true);
+      CALL_OUT(var = selectVariable(StringTable->insert(ss.getStringValue()), true));
       NEXT();
    op_LOAD_VARIABLE_INT:
       ROOM_INT();
@@ -573,7 +584,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       NEXT();
 
    op_SELECT_OBJECT:
-      gReg.curObject = findObject(ss.getStringValue());
+      CALL_OUT(gReg.curObject = findObject(ss.getStringValue()));
       NEXT();
    op_SELECT_NEW_OBJECT:
       gReg.curObject = gReg.newObject;
@@ -595,35 +606,38 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    op_LOAD_FIELD_INT:
    {
       ROOM_INT();
-      const char* text = getField();
+      const char* text;
+      CALL_OUT(text = getField());
       istack[++itop] = text ? S64(U32(StringStack::textToInt(text))) : 0;
       NEXT();
    }
    op_LOAD_FIELD_FLOAT:
    {
       ROOM_FLOAT();
-      const char* text = getField();
+      const char* text;
+      CALL_OUT(text = getField());
       fstack[++ftop] = text ? StringStack::textToFloat(text) : 0.0;
       NEXT();
    }
    op_LOAD_FIELD_STRING:
    {
-      const char* text = getField();
+      const char* text;
+      CALL_OUT(text = getField());
       ss.setStringValue(text ? text : "");
       NEXT();
    }
    op_STORE_FIELD_INT:
       NEED_INT(1);
       ss.setIntValue(S32(istack[itop]));
-      setField(ss.getStringValue());
+      CALL_OUT(setField(ss.getStringValue()));
       NEXT();
    op_STORE_FIELD_FLOAT:
       NEED_FLOAT(1);
       ss.setFloatValue(fstack[ftop]);
-      setField(ss.getStringValue());
+      CALL_OUT(setField(ss.getStringValue()));
       NEXT();
    op_STORE_FIELD_STRING:
-      setField(ss.getStringValue());
+      CALL_OUT(setField(ss.getStringValue()));
       NEXT();
 
    op_STRING_TO_INT:
@@ -687,8 +701,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       // past this opcode, so the next word exists).
       if (words[ip] == Opcode::SELECT_OBJECT)
       {
-         gReg.curObject = gScriptObjectHooks.findNamedObject ? gScriptObjectHooks.findNamedObject(identifier)
-                                                             : findObject(identifier);
+         CALL_OUT(gReg.curObject = gScriptObjectHooks.findNamedObject
+                                      ? gScriptObjectHooks.findNamedObject(identifier)
+                                      : findObject(identifier));
          ip++;
       }
       NEXT();
@@ -697,7 +712,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    op_CALL_UNRESOLVED:
    op_CALL:
       CHECKPOINT();
-      ip = callFunction(ip, functionName, thisNamespace, noCalls);
+      CALL_OUT(ip = callFunction(ip, functionName, thisNamespace, noCalls));
       CHECKPOINT();
       NEXT();
 
@@ -745,7 +760,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       if (instruction == Opcode::BREAKPOINT)
          goto done;
       if (TelDebugger)
-         TelDebugger->onBreakInstruction(this, line);
+         CALL_OUT(TelDebugger->onBreakInstruction(this, line));
       op = instruction;
       goto* dispatchTable[op < Opcode::Count ? op : U32(Opcode::INVALID)];
    }
@@ -754,12 +769,16 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    op_INVALID:
       goto done;
 done:
+   SAVE_TOPS();
    if (ss.mOverflow)
    {
       ss.mOverflow = false;
       raiseScriptError(this, ip - 1, "string stack overflow");
    }
 #undef CHECKPOINT
+#undef SAVE_TOPS
+#undef LOAD_TOPS
+#undef CALL_OUT
 #undef NEXT
 #undef NEED_INT
 #undef NEED_FLOAT
