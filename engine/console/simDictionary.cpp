@@ -23,6 +23,16 @@ void SimDictionaryLock::passTurn()
    Semaphore::release(mTurns);
 }
 
+std::atomic<U64> gSimDictionaryChanges{0};
+
+namespace
+{
+void noteChange()
+{
+   gSimDictionaryChanges.fetch_add(1, std::memory_order_release);
+}
+} // namespace
+
 SimIdDictionary::SimIdDictionary() : mTable()
 {
 }
@@ -35,11 +45,13 @@ void SimIdDictionary::insert(SimObject* object)
    SimObject*& head = mTable[object->mId & TableMask];
    object->mNextIdObject = head;
    head = object;
+   noteChange();
 }
 
 void SimIdDictionary::remove(SimObject* object)
 {
    SimDictionaryLock::Scope lock(mLock);
+   noteChange();
    for (SimObject** link = &mTable[object->mId & TableMask]; *link; link = &(*link)->mNextIdObject)
    {
       if (*link == object)
@@ -90,6 +102,7 @@ void SimNameDictionary::insert(SimObject* object)
    SimObject*& head = mTable[bucketOf(object->mName)];
    object->*mLink = head;
    head = object;
+   noteChange();
    if (++mCount > mBucketCount)
       grow();
 }
@@ -130,6 +143,7 @@ void SimNameDictionary::remove(SimObject* object)
    if (!object->mName)
       return;
    SimDictionaryLock::Scope lock(mLock);
+   noteChange();
    if (!mTable)
       return;
    for (SimObject** link = &mTable[bucketOf(object->mName)]; *link; link = &((*link)->*mLink))

@@ -15,6 +15,10 @@
 class SimObject;
 typedef U32 SimObjectId;
 
+/// Counts every entry into and removal from any of the tables. A lookup remembered under one
+/// count gives the same object while the count stays the same.
+extern std::atomic<U64> gSimDictionaryChanges;
+
 /// A lock re-entrant for the thread that holds it. A thread that finds it held by another
 /// sleeps on a semaphore until the holder leaves; the holder wakes one sleeper per leave.
 class SimDictionaryLock

@@ -29,6 +29,30 @@ struct SimManagerState
 
 SimManagerState gSim;
 
+/// The last text that found an object by a plain name or id on this thread, with the
+/// dictionary change count of the lookup: scripts find one object by the same text again and
+/// again (a method's %this), and while no object entered or left a dictionary the same text
+/// finds the same object.
+struct FoundByText
+{
+   U64 changes = 0;
+   SimObject* object = nullptr;
+   char text[256] = {};
+};
+
+thread_local FoundByText tFoundByText;
+
+SimObject* rememberFound(const char* text, size_t len, SimObject* object, U64 changes)
+{
+   if (object && len < sizeof(tFoundByText.text))
+   {
+      Platform::memcpy(tFoundByText.text, text, len + 1);
+      tFoundByText.object = object;
+      tFoundByText.changes = changes;
+   }
+   return object;
+}
+
 /// Makes, registers under its name and adds to the root group one named object of Sim::init.
 template <class T> T* makeNamedObject(const char* name)
 {
@@ -139,15 +163,18 @@ SimObject* findObject(const char* path)
 {
    if (!path || !gSim.idDictionary)
       return nullptr;
+   const U64 changes = gSimDictionaryChanges.load(std::memory_order_acquire);
+   if (tFoundByText.object && tFoundByText.changes == changes && Platform::strcmp(tFoundByText.text, path) == 0)
+      return tFoundByText.object;
    if (path[0] == '/')
       return gSim.rootGroup->findObject(path + 1);
    if (Platform::isdigit(U8(path[0])))
    {
       const char* slash = Platform::strchr(path + 1, '/');
       SimObject* object = findObject(SimObjectId(Platform::atoi(path)));
-      if (!slash || !object)
-         return object;
-      return object->findObject(slash + 1);
+      if (!slash)
+         return rememberFound(path, Platform::strlen(path), object, changes);
+      return object ? object->findObject(slash + 1) : nullptr;
    }
    const char* slash = Platform::strchr(path, '/');
    const size_t len = slash ? size_t(slash - path) : Platform::strlen(path);
@@ -157,8 +184,8 @@ SimObject* findObject(const char* path)
    if (!name)
       return nullptr;
    SimObject* object = gSim.nameDictionary->find(name);
-   if (!slash || !object)
-      return object;
-   return object->findObject(slash + 1);
+   if (!slash)
+      return rememberFound(path, len, object, changes);
+   return object ? object->findObject(slash + 1) : nullptr;
 }
 } // namespace Sim

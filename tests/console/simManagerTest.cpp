@@ -101,6 +101,44 @@ TEST_F(SimTest, LaterObjectOfOneNameIsFoundFirst)
    EXPECT_EQ(Sim::findObject("Other"), first);
 }
 
+// Lookups repeat the same text (a method's %this); every change to the dictionaries between two
+// lookups of one text must show in the second.
+TEST_F(SimTest, RepeatedLookupsOfOneTextSeeEveryChange)
+{
+   auto findTwice = [](const std::string& text) {
+      SimObject* first = Sim::findObject(text.c_str());
+      EXPECT_EQ(Sim::findObject(text.c_str()), first) << text;
+      return first;
+   };
+   SimObject* object = makeObject("Repeat");
+   const std::string idText = object->getIdString();
+   EXPECT_EQ(findTwice("Repeat"), object);
+   EXPECT_EQ(findTwice(idText), object);
+
+   SimObject* later = makeObject("Repeat");
+   EXPECT_EQ(findTwice("Repeat"), later) << "a later object of the name";
+   later->deleteObject();
+   EXPECT_EQ(findTwice("Repeat"), object);
+
+   object->assignName("Renamed");
+   EXPECT_EQ(findTwice("Repeat"), nullptr);
+   object->assignName("Repeat");
+   EXPECT_EQ(findTwice("Repeat"), object);
+
+   object->setId(0);
+   EXPECT_EQ(findTwice(idText), nullptr) << "the object took a new id";
+   const std::string newIdText = object->getIdString();
+   EXPECT_EQ(findTwice(newIdText), object);
+
+   // Text that only begins like a found one, and a path through the found object's name.
+   EXPECT_EQ(findTwice("Repea"), nullptr);
+   EXPECT_EQ(findTwice("Repeat/x"), nullptr);
+
+   object->deleteObject();
+   EXPECT_EQ(findTwice("Repeat"), nullptr);
+   EXPECT_EQ(findTwice(newIdText), nullptr);
+}
+
 TEST_F(SimTest, GroupNameTableGrowsWithoutLosingMembers)
 {
    SimGroup* group = new SimGroup;
