@@ -517,11 +517,16 @@ U32 Container::searchNext()
    return 0;
 }
 
-F32 Container::searchCurrDist()
+SceneObject* Container::currentSearchObject() const
 {
    if (mSearchIndex < 0 || mSearchIndex >= S32(mSearchResults.size()))
-      return 0.0f;
-   SceneObject* object = *mSearchResults[mSearchIndex];
+      return nullptr;
+   return *mSearchResults[mSearchIndex];
+}
+
+F32 Container::searchCurrDist()
+{
+   SceneObject* object = currentSearchObject();
    if (!object)
       return 0.0f;
    return (object->getWorldBox().getCenter() - mSearchCenter).len();
@@ -529,9 +534,7 @@ F32 Container::searchCurrDist()
 
 F32 Container::searchCurrRadiusDist()
 {
-   if (mSearchIndex < 0 || mSearchIndex >= S32(mSearchResults.size()))
-      return 0.0f;
-   SceneObject* object = *mSearchResults[mSearchIndex];
+   SceneObject* object = currentSearchObject();
    if (!object)
       return 0.0f;
    const Box3F& box = object->getWorldBox();

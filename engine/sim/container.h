@@ -115,6 +115,9 @@ private:
    void castRayOverBin(U32 binIndex, const Point3F& start, const Point3F& end, U32 mask, RayInfo* info,
                        F32& best, bool allowGlobal);
    void clearSearch();
+   /// The radius search's current object: null before the first step, past the end, or when it
+   /// was deleted since.
+   SceneObject* currentSearchObject() const;
 
    SceneObjectLink mObjectList;       // every object of the container, newest first
    SceneObjectRef* mFreeRefs = nullptr;
