@@ -286,27 +286,22 @@ void Container::findObjectsInBox(const Box3F& box, U32 mask, FindCallback callba
    getBinRange(box.min.y, box.max.y, minY, maxY);
    const U32 queryKey = ++smQueryKey;
 
+   // Each object once, however many of the walked bins hold it.
+   auto visitBin = [&](const SceneObjectRef& head) {
+      for (SceneObjectRef* ref = head.nextInBin; ref; ref = ref->nextInBin)
+      {
+         SceneObject* object = ref->object;
+         if (object->mQueryKey == queryKey)
+            continue;
+         object->mQueryKey = queryKey;
+         if (passesFilter(object, mask) && (object->mWorldBox.isOverlapped(box) || object->mGlobalExtent))
+            callback(object, key);
+      }
+   };
    for (U32 y = minY; y <= maxY; y++)
       for (U32 x = minX; x <= maxX; x++)
-         for (SceneObjectRef* ref = mBins[binIndex(x, y)].nextInBin; ref; ref = ref->nextInBin)
-         {
-            SceneObject* object = ref->object;
-            if (object->mQueryKey == queryKey)
-               continue;
-            object->mQueryKey = queryKey;
-            if (passesFilter(object, mask) && (object->mWorldBox.isOverlapped(box) || object->mGlobalExtent))
-               callback(object, key);
-         }
-
-   for (SceneObjectRef* ref = mOverflowBin.nextInBin; ref; ref = ref->nextInBin)
-   {
-      SceneObject* object = ref->object;
-      if (object->mQueryKey == queryKey)
-         continue;
-      object->mQueryKey = queryKey;
-      if (passesFilter(object, mask) && (object->mWorldBox.isOverlapped(box) || object->mGlobalExtent))
-         callback(object, key);
-   }
+         visitBin(mBins[binIndex(x, y)]);
+   visitBin(mOverflowBin);
 }
 
 // ---- Ray queries ----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "console/consoleTypes.h"
 #include "console/namespace.h"
 #include "console/variableDictionary.h"
 #include "core/stringTable.h"
@@ -25,9 +26,45 @@ inline std::string lowerCase(std::string text)
    return text;
 }
 
+/// One row of a table of registered console types: id, names and data size.
+struct ConsoleTypeRow
+{
+   S32 id;
+   const char* name;
+   const char* className;
+   S32 size;
+};
+
+/// Checks that the rows name consecutive type ids from firstId, each registered with the row's
+/// names and size.
+inline void expectConsoleTypes(const ConsoleTypeRow* rows, S32 count, S32 firstId)
+{
+   for (S32 i = 0; i < count; i++)
+   {
+      SCOPED_TRACE(rows[i].name);
+      EXPECT_EQ(rows[i].id, firstId + i);
+      ConsoleBaseType* type = ConsoleBaseType::getType(rows[i].id);
+      ASSERT_NE(type, nullptr);
+      EXPECT_EQ(type->getTypeID(), rows[i].id);
+      EXPECT_STREQ(type->getTypeName(), rows[i].name);
+      EXPECT_STREQ(type->getTypeClassName(), rows[i].className);
+      EXPECT_EQ(type->getTypeSize(), rows[i].size);
+   }
+}
+
 class ConsoleTest : public ::testing::Test
 {
 protected:
+   /// What the test's "echo" command printed, a line per call (fixtures that register it).
+   static inline std::string sOut;
+
+   static void echoCb(SimObject*, S32 argc, const char* argv[])
+   {
+      for (S32 i = 1; i < argc; i++)
+         sOut += argv[i];
+      sOut += "\n";
+   }
+
    void SetUp() override
    {
       _StringTable::create();

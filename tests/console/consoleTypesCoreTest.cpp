@@ -27,14 +27,7 @@ const EnumTable gLevelTable(3, gLevels);
 
 TEST_F(ConsoleTest, CoreTypesTakeTheFirstIdsInTableOrder)
 {
-   struct Row
-   {
-      S32 id;
-      const char* name;
-      const char* className;
-      S32 size;
-   };
-   const Row rows[] = {
+   const ConsoleTypeRow rows[] = {
       {TypeString, "TypeString", "string", S32(sizeof(StringTableEntry))},
       {TypeCaseString, "TypeCaseString", "caseString", S32(sizeof(StringTableEntry))},
       {TypeFilename, "TypeFilename", "filename", S32(sizeof(StringTableEntry))},
@@ -50,16 +43,13 @@ TEST_F(ConsoleTest, CoreTypesTakeTheFirstIdsInTableOrder)
       {TypeColorF, "TypeColorF", "ColorF", 16},
       {TypeColorI, "TypeColorI", "ColorI", 4},
    };
-   for (S32 i = 0; i < S32(sizeof(rows) / sizeof(rows[0])); i++)
+   const S32 count = S32(sizeof(rows) / sizeof(rows[0]));
+   expectConsoleTypes(rows, count, 0);
+   for (S32 i = 0; i < count; i++)
    {
       SCOPED_TRACE(rows[i].name);
-      EXPECT_EQ(rows[i].id, i);
       ConsoleBaseType* type = ConsoleBaseType::getType(i);
       ASSERT_NE(type, nullptr);
-      EXPECT_EQ(type->getTypeID(), i);
-      EXPECT_STREQ(type->getTypeName(), rows[i].name);
-      EXPECT_STREQ(type->getTypeClassName(), rows[i].className);
-      EXPECT_EQ(type->getTypeSize(), rows[i].size);
       EXPECT_FALSE(type->isDatablock());
       EXPECT_EQ(type->getInspectorClassName(), nullptr);
    }

@@ -14,14 +14,6 @@
 class InterpreterTest : public ConsoleTest
 {
 protected:
-   static inline std::string sOut;
-
-   static void echoCb(SimObject*, S32 argc, const char* argv[])
-   {
-      for (S32 i = 1; i < argc; i++)
-         sOut += argv[i];
-      sOut += "\n";
-   }
    static void activateCb(SimObject*, S32, const char* argv[]) { Namespace::activatePackage(StringTable->insert(argv[1])); }
    static void deactivateCb(SimObject*, S32, const char* argv[])
    {

@@ -16,15 +16,6 @@
 class SimTest : public ConsoleTest
 {
 protected:
-   static inline std::string sOut;
-
-   static void echoCb(SimObject*, S32 argc, const char* argv[])
-   {
-      for (S32 i = 1; i < argc; i++)
-         sOut += argv[i];
-      sOut += "\n";
-   }
-
    static void SetUpTestSuite() { Platform::getWorkingDirectory(); }
 
    void SetUp() override

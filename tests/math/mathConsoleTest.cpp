@@ -56,14 +56,7 @@ protected:
 
 TEST_F(MathConsoleTest, MathTypesFollowTheCoreTypesInListOrder)
 {
-   struct Row
-   {
-      S32 id;
-      const char* name;
-      const char* className;
-      S32 size;
-   };
-   const Row rows[] = {
+   const ConsoleTypeRow rows[] = {
       {TypePoint2I, "TypePoint2I", "Point2I", 8},       {TypePoint2F, "TypePoint2F", "Point2F", 8},
       {TypePoint3F, "TypePoint3F", "Point3F", 12},      {TypePoint4F, "TypePoint4F", "Point4F", 16},
       {TypeRectI, "TypeRectI", "RectI", 16},            {TypeRectF, "TypeRectF", "RectF", 16},
@@ -72,16 +65,7 @@ TEST_F(MathConsoleTest, MathTypesFollowTheCoreTypesInListOrder)
       {TypeBox3F, "TypeBox3F", "Box3F", 24},
    };
    EXPECT_GT(TypePoint2I, TypeColorI);
-   for (S32 i = 0; i < 9; i++)
-   {
-      SCOPED_TRACE(rows[i].name);
-      EXPECT_EQ(rows[i].id, TypePoint2I + i);
-      ConsoleBaseType* type = ConsoleBaseType::getType(rows[i].id);
-      ASSERT_NE(type, nullptr);
-      EXPECT_STREQ(type->getTypeName(), rows[i].name);
-      EXPECT_STREQ(type->getTypeClassName(), rows[i].className);
-      EXPECT_EQ(type->getTypeSize(), rows[i].size);
-   }
+   expectConsoleTypes(rows, S32(sizeof(rows) / sizeof(rows[0])), TypePoint2I);
 }
 
 TEST_F(MathConsoleTest, BoundMathVariablesReadAndWriteTheirRecords)
