@@ -1,11 +1,14 @@
 // The single-instance lock: a bound abstract UNIX socket of the lock's name. The name lives in
 // the kernel's abstract namespace, so no file is left behind, and the kernel frees it when the
-// process ends, however it ends.
+// process ends, however it ends. When the environment variable VELMAR_INSTANCE_LOCK is set and
+// not empty, its value names the lock in place of the caller's name, so that test runs side by
+// side (each on its own display) do not refuse one another.
 #include "console/console.h"
 #include "platform/platform.h"
 #include "platform/platformWindow.h"
 #include "platformLinux/linuxWindow.h"
 #include <cstddef>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -21,6 +24,9 @@ bool checkSingleInstance(const char* name)
 {
    if (sLockSocket >= 0)
       return true;
+   const char* configured = std::getenv("VELMAR_INSTANCE_LOCK");
+   if (configured && configured[0])
+      name = configured;
    sockaddr_un address = {};
    address.sun_family = AF_UNIX;
    // A leading NUL puts the name in the abstract namespace; the name is cut to fit.

@@ -17,6 +17,25 @@ public:
    std::vector<U32> elapsed;
    void processTimeEvent(const TimeEvent* event) override { elapsed.push_back(event->elapsedTime); }
 };
+
+/// Whether a new child process, with the environment variable VELMAR_INSTANCE_LOCK set to
+/// lockName (unset when empty), gets the single-instance lock of the given name.
+bool childGetsLock(const std::string& lockName, const char* name)
+{
+   const pid_t child = fork();
+   if (child == 0)
+   {
+      Platform::shutdown();
+      if (lockName.empty())
+         unsetenv("VELMAR_INSTANCE_LOCK");
+      else
+         setenv("VELMAR_INSTANCE_LOCK", lockName.c_str(), 1);
+      _exit(Platform::checkSingleInstance(name) ? 1 : 0);
+   }
+   int status = 0;
+   waitpid(child, &status, 0);
+   return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
 } // namespace
 
 TEST(DesktopServices, TheSingleInstanceLockRefusesASecondProcess)
@@ -34,6 +53,19 @@ TEST(DesktopServices, TheSingleInstanceLockRefusesASecondProcess)
    waitpid(child, &status, 0);
    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
    Platform::shutdown();
+}
+
+TEST(DesktopServices, TheEnvironmentNamesTheLockInsteadOfTheCaller)
+{
+   const std::string lockName = "VelmarLockEnv" + std::to_string(getpid());
+   const std::string callerName = lockName + "Caller";
+   setenv("VELMAR_INSTANCE_LOCK", lockName.c_str(), 1);
+   ASSERT_TRUE(Platform::checkSingleInstance(callerName.c_str()));
+   EXPECT_FALSE(childGetsLock(lockName, "AnyOtherName")) << "the same lock name, whatever the caller asks";
+   EXPECT_TRUE(childGetsLock("", callerName.c_str())) << "the caller's name was not taken";
+   EXPECT_TRUE(childGetsLock(lockName + "Other", callerName.c_str())) << "another lock name is another lock";
+   Platform::shutdown();
+   unsetenv("VELMAR_INSTANCE_LOCK");
 }
 
 TEST(DesktopServices, OnlyWebAddressesReachTheBrowser)
