@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace
 {
@@ -80,9 +79,7 @@ S32 strcmp16(const UTF16* a, const UTF16* b)
       a++, b++;
    return *a < *b ? -1 : (*a > *b ? 1 : 0);
 }
-S32 stricmp(const char* a, const char* b) { return strcasecmp(a, b); }
 S32 strncmp(const char* a, const char* b, size_t n) { return std::strncmp(a, b, n); }
-S32 strnicmp(const char* a, const char* b, size_t n) { return strncasecmp(a, b, n); }
 
 char* strupr(char* s)
 {
@@ -173,7 +170,7 @@ F32 atof(const char* s)
 }
 bool atob(const char* s)
 {
-   if (!strcasecmp(s, "true"))
+   if (!stricmp(s, "true"))
       return true;
    return atof(s) != 0.0f;
 }
