@@ -1,7 +1,7 @@
 // UDP datagrams through the engine: a batch sent from a loopback peer, read by Net::process
 // into packet events and dispatched by the game object's event queue.
 #include "../tests/consoleStart.h"
-#include "../tests/net/loopbackPort.h"
+#include "../tests/platform/loopbackPort.h"
 #include "platform/gameInterface.h"
 #include "platform/platformNet.h"
 #include <arpa/inet.h>
@@ -24,11 +24,10 @@ public:
    }
 };
 
-/// Opens the engine's port on a port the system picks free; 0 when none could be opened.
+/// Opens the engine's port on some free port; 0 when none could be opened.
 U16 openEnginePort()
 {
-   const U16 port = U16(freePort(SOCK_DGRAM));
-   return Net::openPort(port) ? port : 0;
+   return U16(listenOnSomePort(Net::openPort));
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 // The drawing layer against the real driver: matrices reach GL column by column and the
 // caller's matrix is left as it was.
 #include "dgl/dgl.h"
-#include "glWindowTest.h"
+#include "../platform/glWindowTest.h"
 
 #include <cstring>
 

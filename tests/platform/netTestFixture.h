@@ -118,12 +118,23 @@ protected:
       ConsoleTest::TearDown();
    }
 
+   /// A watched listening socket on some free loopback port (its port in port).
+   static NetSocket openListener(int& port)
+   {
+      NetSocket listener = InvalidSocket;
+      port = listenOnSomePort([&](int candidate) {
+         listener = Net::openListenPort(U16(candidate));
+         return listener != InvalidSocket;
+      });
+      return listener;
+   }
+
    /// Listens on a free port (the socket in listener) and connects peer to it; the engine's
    /// socket of the accepted connection, or InvalidSocket.
    NetSocket acceptPeer(TestClient& peer, NetSocket& listener)
    {
-      const int port = freePort();
-      listener = Net::openListenPort(U16(port));
+      int port = 0;
+      listener = openListener(port);
       const auto accepted = [&] { return game->eventsOf<ConnectedAcceptEvent>(ConnectedAcceptEventType); };
       if (!peer.connectTo(port) || !pumpUntil([&] { return !accepted().empty(); }))
          return InvalidSocket;

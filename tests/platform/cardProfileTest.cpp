@@ -1,4 +1,4 @@
-// Card profiling: the profile scripts of tests/video/data run in a scratch working directory,
+// Card profiling: the profile scripts of data/cardProfiles run in a scratch working directory,
 // once per card; the exported preferences carry the mark to the next run.
 #include "platform/glCapabilities.h"
 #include "platform/openGLDevice.h"
@@ -27,7 +27,7 @@ protected:
       mOldDir = fs::current_path();
       mDir = fs::temp_directory_path() / ("velmar-cards-" + std::to_string(getpid()));
       fs::create_directories(mDir);
-      for (const auto& entry : fs::directory_iterator(VELMAR_TEST_DATA))
+      for (const auto& entry : fs::directory_iterator(std::string(VELMAR_TEST_DATA) + "/cardProfiles"))
          fs::copy_file(entry.path(), mDir / entry.path().filename(), fs::copy_options::overwrite_existing);
       fs::current_path(mDir);
       Con::evaluate("deleteVariables(\"$pref::Video::*\");");

@@ -1,6 +1,6 @@
 // The telnet debugger with a real loopback client. While execution is stopped the main thread
 // stays inside the interpreter, so the client side of a stop runs on a thread of its own.
-#include "netTestFixture.h"
+#include "../platform/netTestFixture.h"
 #include "console/codeBlock.h"
 #include "console/telnetDebugger.h"
 #include <sys/time.h>
@@ -65,7 +65,7 @@ const char* const Script = "function add(%a, %b)\n"       // 1
                            "echo(\"done \" @ $result);\n"; // 8
 } // namespace
 
-class TelnetDebuggerTest : public NetTest
+class TelnetDebuggerNetTest : public NetTest
 {
 protected:
    int port = 0;
@@ -75,7 +75,6 @@ protected:
    {
       NetTest::SetUp();
       TelnetDebugger::create();
-      port = freePort();
    }
 
    void TearDown() override
@@ -92,9 +91,19 @@ protected:
       game->processEvents();
    }
 
+   /// Opens the debugger's listener with these settings on some free port (kept in port).
+   void listen(const char* password, bool waitForClient = false)
+   {
+      port = listenOnSomePort([&](int candidate) {
+         TelDebugger->setParameters(candidate, password, waitForClient);
+         return !logHas("unable to listen on port " + std::to_string(candidate));
+      });
+      ASSERT_NE(port, 0);
+   }
+
    void connectClient()
    {
-      TelDebugger->setParameters(port, "pw", false);
+      listen("pw");
       ASSERT_TRUE(client.open(port));
       client.command("pw");
       ASSERT_TRUE(pumpUntil([&] { return TelDebugger->isConnected(); }));
@@ -130,12 +139,12 @@ protected:
    }
 };
 
-TEST_F(TelnetDebuggerTest, PublishesItsVersion)
+TEST_F(TelnetDebuggerNetTest, PublishesItsVersion)
 {
    EXPECT_EQ(Con::getIntVariable("$dbgVersion"), 2);
 }
 
-TEST_F(TelnetDebuggerTest, BreakpointStopsShowsStackEvaluatesStepsAndContinues)
+TEST_F(TelnetDebuggerNetTest, BreakpointStopsShowsStackEvaluatesStepsAndContinues)
 {
    connectClient();
    // Set before the file is loaded: it attaches when the file's code block appears.
@@ -173,7 +182,7 @@ TEST_F(TelnetDebuggerTest, BreakpointStopsShowsStackEvaluatesStepsAndContinues)
    EXPECT_EQ(Con::getIntVariable("$result"), 5);
 }
 
-TEST_F(TelnetDebuggerTest, StepOverRunsTheCallWithoutStopping)
+TEST_F(TelnetDebuggerNetTest, StepOverRunsTheCallWithoutStopping)
 {
    connectClient();
    client.command("BRKSET scripts/dbg.cs 6 false 0 true");
@@ -196,7 +205,7 @@ TEST_F(TelnetDebuggerTest, StepOverRunsTheCallWithoutStopping)
                          }));
 }
 
-TEST_F(TelnetDebuggerTest, PassCountStopsOnEveryThirdHit)
+TEST_F(TelnetDebuggerNetTest, PassCountStopsOnEveryThirdHit)
 {
    connectClient();
    client.command("BRKSET scripts/loop.cs 2 false 3 true");
@@ -221,7 +230,7 @@ TEST_F(TelnetDebuggerTest, PassCountStopsOnEveryThirdHit)
    EXPECT_EQ(Con::getIntVariable("$hits"), 7);
 }
 
-TEST_F(TelnetDebuggerTest, BreakpointsOnLinesWithoutCodeMoveOrAreDropped)
+TEST_F(TelnetDebuggerNetTest, BreakpointsOnLinesWithoutCodeMoveOrAreDropped)
 {
    Con::evaluate(Script, false, ScriptName); // the function keeps the block loaded
    connectClient();
@@ -233,7 +242,7 @@ TEST_F(TelnetDebuggerTest, BreakpointsOnLinesWithoutCodeMoveOrAreDropped)
    EXPECT_EQ(ask("BRKVARSET x 1 y"), "addVariableBreakpoint");
 }
 
-TEST_F(TelnetDebuggerTest, ClearOnHitStopsOnce)
+TEST_F(TelnetDebuggerNetTest, ClearOnHitStopsOnce)
 {
    connectClient();
    client.command("BRKSET scripts/clear.cs 2 true 0 true");
@@ -254,7 +263,7 @@ TEST_F(TelnetDebuggerTest, ClearOnHitStopsOnce)
    EXPECT_EQ(breaks, 1);
 }
 
-TEST_F(TelnetDebuggerTest, ClientThatLeavesWhileStoppedLetsTheProgramGoOn)
+TEST_F(TelnetDebuggerNetTest, ClientThatLeavesWhileStoppedLetsTheProgramGoOn)
 {
    connectClient();
    client.command("BRKSET scripts/dbg.cs 3 false 0 true");
@@ -268,9 +277,9 @@ TEST_F(TelnetDebuggerTest, ClientThatLeavesWhileStoppedLetsTheProgramGoOn)
    EXPECT_FALSE(TelDebugger->isConnected());
 }
 
-TEST_F(TelnetDebuggerTest, PasswordRulesAndASecondClient)
+TEST_F(TelnetDebuggerNetTest, PasswordRulesAndASecondClient)
 {
-   TelDebugger->setParameters(port, "pw", false);
+   listen("pw");
    ASSERT_TRUE(client.open(port));
    ASSERT_TRUE(pumpUntil([&] { return logHas("Debugger connection from 127.0.0.1"); }));
    DebugClient second;
@@ -293,7 +302,7 @@ TEST_F(TelnetDebuggerTest, PasswordRulesAndASecondClient)
    EXPECT_EQ(third.line(), "PASS WrongPassword.");
 }
 
-TEST_F(TelnetDebuggerTest, OverlongCommandDisconnects)
+TEST_F(TelnetDebuggerNetTest, OverlongCommandDisconnects)
 {
    connectClient();
    client.send(std::string(TelnetDebugger::LineBufferSize, 'A'));
@@ -301,16 +310,19 @@ TEST_F(TelnetDebuggerTest, OverlongCommandDisconnects)
    EXPECT_EQ(client.line(), "<closed>");
 }
 
-TEST_F(TelnetDebuggerTest, WaitingForAClientNeverHangsWithoutAListener)
+TEST_F(TelnetDebuggerNetTest, WaitingForAClientNeverHangsWithoutAListener)
 {
+   listen("pw");
    TelDebugger->setParameters(0, "pw", true);
    Con::setVariable("Pref::Net::BindAddress", "not an address");
    Con::evaluate(("dbgSetParameters(" + std::to_string(port) + ", \"pw\", true);").c_str());
    EXPECT_EQ(Con::evaluate("return dbgIsConnected();"), std::string("0"));
 }
 
-TEST_F(TelnetDebuggerTest, WaitForClientReturnsAfterPasswordAndContinue)
+TEST_F(TelnetDebuggerNetTest, WaitForClientReturnsAfterPasswordAndContinue)
 {
+   // The port is found free without waiting; the waiting call then listens on it again.
+   listen("pw");
    std::thread remote([&] {
       DebugClient late;
       for (int i = 0; i < 200 && !late.open(port); i++)

@@ -1,6 +1,6 @@
 // The telnet console with real loopback clients: the password prompts, both access levels,
 // script lines that run and print back, and the disabled levels.
-#include "netTestFixture.h"
+#include "../platform/netTestFixture.h"
 #include "console/telnetConsole.h"
 #include <csignal>
 #include <fcntl.h>
@@ -17,7 +17,7 @@ std::string consoleLine(const std::string& text)
 }
 } // namespace
 
-class TelnetConsoleTest : public NetTest
+class TelnetConsoleNetTest : public NetTest
 {
 protected:
    int port = 0;
@@ -26,7 +26,6 @@ protected:
    {
       NetTest::SetUp();
       TelnetConsole::create();
-      port = freePort();
       Con::setVariable("Con::Prompt", "% ");
    }
 
@@ -58,6 +57,16 @@ protected:
       EXPECT_EQ(readUntil(client, want), want);
    }
 
+   /// Opens the console's listener with these settings on some free port (kept in port).
+   void listen(const char* telnetPassword, const char* listenPassword, bool remoteEcho)
+   {
+      port = listenOnSomePort([&](int candidate) {
+         TelConsole->setTelnetParameters(candidate, telnetPassword, listenPassword, remoteEcho);
+         return !logHas("unable to listen on port " + std::to_string(candidate));
+      });
+      ASSERT_NE(port, 0);
+   }
+
    void connect(TestClient& client)
    {
       ASSERT_TRUE(client.connectTo(port));
@@ -65,9 +74,9 @@ protected:
    }
 };
 
-TEST_F(TelnetConsoleTest, FullAccessSessionRunsScriptLines)
+TEST_F(TelnetConsoleNetTest, FullAccessSessionRunsScriptLines)
 {
-   TelConsole->setTelnetParameters(port, "secret", "listen", false);
+   listen("secret", "listen", false);
    TestClient client;
    connect(client);
    EXPECT_TRUE(logHas("Telnet connection from 127.0.0.1"));
@@ -84,9 +93,9 @@ TEST_F(TelnetConsoleTest, FullAccessSessionRunsScriptLines)
    EXPECT_FALSE(logHas("secret")) << "the password is never printed";
 }
 
-TEST_F(TelnetConsoleTest, ThirdWrongPasswordEndsTheClientAndDropsTheRest)
+TEST_F(TelnetConsoleNetTest, ThirdWrongPasswordEndsTheClientAndDropsTheRest)
 {
-   TelConsole->setTelnetParameters(port, "secret", "", false);
+   listen("secret", "", false);
    TestClient client;
    connect(client);
    client.send("a\nb\nc\necho(\"never\");\nsecret\n");
@@ -96,9 +105,9 @@ TEST_F(TelnetConsoleTest, ThirdWrongPasswordEndsTheClientAndDropsTheRest)
    EXPECT_FALSE(logHas("never"));
 }
 
-TEST_F(TelnetConsoleTest, PasswordIsComparedOverTheWholeLine)
+TEST_F(TelnetConsoleNetTest, PasswordIsComparedOverTheWholeLine)
 {
-   TelConsole->setTelnetParameters(port, "secret", "", false);
+   listen("secret", "", false);
    TestClient client;
    connect(client);
    client.send("secretX\n");
@@ -107,9 +116,9 @@ TEST_F(TelnetConsoleTest, PasswordIsComparedOverTheWholeLine)
    expectReceive(client, Retry);
 }
 
-TEST_F(TelnetConsoleTest, ListenOnlyClientSeesLinesButRunsNothing)
+TEST_F(TelnetConsoleNetTest, ListenOnlyClientSeesLinesButRunsNothing)
 {
-   TelConsole->setTelnetParameters(port, "secret", "listen", true);
+   listen("secret", "listen", true);
    TestClient client;
    connect(client);
    client.send("listen\n");
@@ -121,9 +130,9 @@ TEST_F(TelnetConsoleTest, ListenOnlyClientSeesLinesButRunsNothing)
    expectReceive(client, consoleLine("from the game"));
 }
 
-TEST_F(TelnetConsoleTest, EmptyPasswordDisablesItsLevel)
+TEST_F(TelnetConsoleNetTest, EmptyPasswordDisablesItsLevel)
 {
-   TelConsole->setTelnetParameters(port, "secret", "", false);
+   listen("secret", "", false);
    TestClient client;
    connect(client);
    client.send("\n");
@@ -134,9 +143,9 @@ TEST_F(TelnetConsoleTest, EmptyPasswordDisablesItsLevel)
    EXPECT_EQ(client.take(), "");
 }
 
-TEST_F(TelnetConsoleTest, EchoAndBackspaceInFullAccess)
+TEST_F(TelnetConsoleNetTest, EchoAndBackspaceInFullAccess)
 {
-   TelConsole->setTelnetParameters(port, "pw", "", true);
+   listen("pw", "", true);
    TestClient client;
    connect(client);
    client.send("pw\n");
@@ -145,9 +154,9 @@ TEST_F(TelnetConsoleTest, EchoAndBackspaceInFullAccess)
    expectReceive(client, std::string("ab\b \bc"));
 }
 
-TEST_F(TelnetConsoleTest, SamePortChangesNothingAndPortZeroCloses)
+TEST_F(TelnetConsoleNetTest, SamePortChangesNothingAndPortZeroCloses)
 {
-   TelConsole->setTelnetParameters(port, "first", "", false);
+   listen("first", "", false);
    TelConsole->setTelnetParameters(port, "second", "", false);
    TestClient client;
    connect(client);
@@ -162,17 +171,24 @@ TEST_F(TelnetConsoleTest, SamePortChangesNothingAndPortZeroCloses)
    expectReceive(client, "echo(\"still\");\r\n% " + consoleLine("still"));
 }
 
-TEST_F(TelnetConsoleTest, UnparsableBindAddressOpensNoListener)
+TEST_F(TelnetConsoleNetTest, UnparsableBindAddressOpensNoListener)
 {
+   // The console's own port, closed again, so that nothing else listens there.
+   listen("secret", "", false);
+   TelConsole->setTelnetParameters(0, "secret", "", false);
    Con::setVariable("Pref::Net::BindAddress", "nowhere");
    TelConsole->setTelnetParameters(port, "secret", "", false);
    TestClient client;
    EXPECT_FALSE(client.connectTo(port));
 }
 
-TEST_F(TelnetConsoleTest, ScriptFunctionOpensTheConsoleForNetcat)
+TEST_F(TelnetConsoleNetTest, ScriptFunctionOpensTheConsoleForNetcat)
 {
-   Con::evaluate(("telnetSetParameters(" + std::to_string(port) + ", \"secret\", \"listen\");").c_str());
+   port = listenOnSomePort([&](int candidate) {
+      Con::evaluate(("telnetSetParameters(" + std::to_string(candidate) + ", \"secret\", \"listen\");").c_str());
+      return !logHas("unable to listen on port " + std::to_string(candidate));
+   });
+   ASSERT_NE(port, 0);
 
    // nc reads its input from a pipe and writes what it receives to another.
    int toNc[2], fromNc[2];

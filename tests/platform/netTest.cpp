@@ -107,8 +107,8 @@ TEST(NetAddressTest, TextFormsPrintAndCompare)
 
 TEST_F(NetTest, UdpPortOpensReportsAndPostsDatagrams)
 {
-   const int port = freePort(SOCK_DGRAM);
-   ASSERT_TRUE(Net::openPort(port));
+   const int port = listenOnSomePort(Net::openPort);
+   ASSERT_NE(port, 0);
    EXPECT_TRUE(logHas("Binding server port to default IP"));
    EXPECT_TRUE(logHas("UDP initialized on port " + std::to_string(port)));
    EXPECT_EQ(Net::getOwnPort(), port);
@@ -128,8 +128,8 @@ TEST_F(NetTest, UdpPortOpensReportsAndPostsDatagrams)
 
 TEST_F(NetTest, OwnDatagramsAreNotPosted)
 {
-   const int port = freePort(SOCK_DGRAM);
-   ASSERT_TRUE(Net::openPort(port));
+   const int port = listenOnSomePort(Net::openPort);
+   ASSERT_NE(port, 0);
    const U8 bytes[] = {1, 2, 3};
    EXPECT_EQ(Net::sendto(ip(127, 0, 0, 1, U16(port)), bytes, 3), Net::NoError);
    UdpPeer peer;
@@ -157,19 +157,19 @@ TEST_F(NetTest, BindAddressPreference)
 {
    Con::setVariable("Pref::Net::BindAddress", "127.0.0.1");
    EXPECT_TRUE(Net::isBindAddressUsable());
-   ASSERT_TRUE(Net::openPort(freePort(SOCK_DGRAM)));
+   ASSERT_NE(listenOnSomePort(Net::openPort), 0);
    EXPECT_TRUE(logHas("Binding server port to 127.0.0.1"));
 
    Con::setVariable("Pref::Net::BindAddress", "not an address");
    EXPECT_FALSE(Net::isBindAddressUsable());
-   ASSERT_TRUE(Net::openPort(freePort(SOCK_DGRAM)));
+   ASSERT_NE(listenOnSomePort(Net::openPort), 0);
    EXPECT_TRUE(logHas("inet_addr() failed for not an address while binding!"));
 }
 
 TEST_F(NetTest, TcpConnectSendReceiveDisconnectInOrder)
 {
-   const int port = freePort();
-   const NetSocket listener = Net::openListenPort(U16(port));
+   int port = 0;
+   const NetSocket listener = openListener(port);
    ASSERT_NE(listener, InvalidSocket);
    const NetSocket client = Net::openConnectTo(("ip:127.0.0.1:" + std::to_string(port)).c_str());
    ASSERT_NE(client, InvalidSocket);
@@ -212,8 +212,8 @@ TEST_F(NetTest, TcpConnectSendReceiveDisconnectInOrder)
 
 TEST_F(NetTest, PeerDataBeforeCloseArrivesBeforeDisconnect)
 {
-   const int port = freePort();
-   const NetSocket listener = Net::openListenPort(U16(port));
+   int port = 0;
+   const NetSocket listener = openListener(port);
    ASSERT_NE(listener, InvalidSocket);
    TestClient peer;
    ASSERT_TRUE(peer.connectTo(port));
@@ -265,8 +265,9 @@ TEST_F(NetTest, PeerResetDoesNotEndTheProgram)
 
 TEST_F(NetTest, HostNameConnectResolvesOffTheMainThread)
 {
-   const int port = freePort();
-   const NetSocket listener = Net::openListenPort(U16(port));
+   int port = 0;
+   const NetSocket listener = openListener(port);
+   ASSERT_NE(listener, InvalidSocket);
    const NetSocket client = Net::openConnectTo(("localhost:" + std::to_string(port)).c_str());
    ASSERT_NE(client, InvalidSocket);
    ASSERT_TRUE(pumpUntil([&] { return game->eventsOf<ConnectedNotifyEvent>(ConnectedNotifyEventType).size() == 2; }));
@@ -296,17 +297,22 @@ TEST_F(NetTest, HostNameConnectResolvesOffTheMainThread)
 
 TEST_F(NetTest, RefusedConnectIsReported)
 {
-   const NetSocket client = Net::openConnectTo(("127.0.0.1:" + std::to_string(freePort())).c_str());
+   // A bound socket that does not listen refuses connections.
+   const int closed = ::socket(AF_INET, SOCK_STREAM, 0);
+   const int port = bindLoopback(closed);
+   ASSERT_NE(port, 0);
+   const NetSocket client = Net::openConnectTo(("127.0.0.1:" + std::to_string(port)).c_str());
    ASSERT_NE(client, InvalidSocket);
    ASSERT_TRUE(pumpUntil([&] { return !game->eventsOf<ConnectedNotifyEvent>(ConnectedNotifyEventType).empty(); }));
    EXPECT_EQ(game->eventsOf<ConnectedNotifyEvent>(ConnectedNotifyEventType)[0].state, U32(ConnectFailed));
    Net::closeConnectTo(client);
+   ::close(closed);
 }
 
 TEST_F(NetTest, ListenOnAPortInUseFails)
 {
-   const int port = freePort();
-   const NetSocket first = Net::openListenPort(U16(port));
+   int port = 0;
+   const NetSocket first = openListener(port);
    ASSERT_NE(first, InvalidSocket);
    EXPECT_EQ(Net::openListenPort(U16(port)), InvalidSocket);
    Net::closeConnectTo(first);
@@ -344,8 +350,15 @@ TEST_F(NetTest, SocketValuesReplayFromTheJournal)
    ASSERT_TRUE(journal.open("net.journal", FileStream::Write));
    game->journalStream = &journal;
    game->journalMode = GameInterface::JournalRecord;
-   const int port = freePort();
-   const NetSocket listener = Net::openListenPort(U16(port));
+   // Every try of a port goes to the journal, the taken ones as -1.
+   int tries = 0;
+   NetSocket listener = InvalidSocket;
+   const int port = listenOnSomePort([&](int candidate) {
+      tries++;
+      listener = Net::openListenPort(U16(candidate));
+      return listener != InvalidSocket;
+   });
+   ASSERT_NE(port, 0);
    const NetSocket client = Net::openConnectTo(("127.0.0.1:" + std::to_string(port)).c_str());
    const Net::Error sent = Net::sendtoSocket(client, reinterpret_cast<const U8*>("x"), 1);
    journal.close();
@@ -355,6 +368,8 @@ TEST_F(NetTest, SocketValuesReplayFromTheJournal)
 
    ASSERT_TRUE(journal.open("net.journal", FileStream::Read));
    game->journalMode = GameInterface::JournalPlay;
+   for (int taken = 1; taken < tries; taken++)
+      EXPECT_EQ(Net::openListenPort(U16(port)), InvalidSocket);
    EXPECT_EQ(Net::openListenPort(U16(port)), listener);
    EXPECT_EQ(Net::openConnectTo("127.0.0.1:1"), client);
    EXPECT_EQ(Net::sendtoSocket(client, reinterpret_cast<const U8*>("x"), 1), sent);

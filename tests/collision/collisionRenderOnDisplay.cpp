@@ -8,7 +8,7 @@
 #include "collision/extrudedPolyList.h"
 #include "collision/planeHull.h"
 #include "collision/polyhedron.h"
-#include "glWindowTest.h"
+#include "../platform/glWindowTest.h"
 
 #include <array>
 #include <cmath>
