@@ -16,10 +16,11 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 
-if [ ! -f build-fuzz/build.ninja ]; then
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELMAR_FUZZ=ON -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF
-fi
-cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+# Configured every time, so that an existing tree takes these options too; warnings are errors.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELMAR_FUZZ=ON -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF \
+  -DVELMAR_WERROR=ON >/dev/null
+cpus=$(nproc)
+cmake --build build-fuzz -j"${VELMAR_JOBS:-$((cpus < 8 ? cpus : 8))}" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

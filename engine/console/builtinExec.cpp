@@ -17,7 +17,8 @@
 namespace
 {
 const U32 NameBufferSize = 1024;
-const U32 CompiledNameSize = 512;
+/// Room for a script path and its compiled-file extension (".edso" at most).
+const U32 CompiledNameSize = NameBufferSize + 8;
 
 S32 gExecDepth = 0;
 S32 gJournalDepth = 1;
@@ -142,7 +143,7 @@ bool execFile(const char* fileName, bool noCalls, bool journalArg)
       Con::errorf(ConsoleLogEntry::Script, "exec: invalid script file name %s.", name);
       return false;
    }
-   char compiledName[NameBufferSize + 8];
+   char compiledName[CompiledNameSize];
    std::snprintf(compiledName, sizeof(compiledName), "%s%s", name, isEditorScript(name) ? ".edso" : ".dso");
    const StringTableEntry scriptName = StringTable->insert(name);
 

@@ -730,7 +730,9 @@ TEST_F(CodeGenTest, RandomProgramsSizeAndEmitAgree)
          const U32 op = mCode.code[ip];
          ASSERT_LT(op, U32(Opcode::Count)) << text;
          if (op >= Opcode::JUMP_IF_FLOAT_ZERO && op <= Opcode::JUMP)
+         {
             EXPECT_LT(mCode.code[ip + 1], mCode.getCodeSize()) << text;
+         }
          const S32 operands = Opcode::getOperandCount(op);
          ip += 1 + (operands < 0 ? Opcode::DeclareFunctionFixedOperands + mCode.code[ip + 6] : U32(operands));
       }

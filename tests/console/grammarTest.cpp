@@ -442,7 +442,9 @@ TEST(StringEscape, CollapseTable)
       strcpy(buf, c.in);
       EXPECT_EQ(collapseEscape(buf), c.ok) << c.in;
       if (c.ok)
+      {
          EXPECT_STREQ(buf, c.out) << c.in;
+      }
    }
 }
 
@@ -469,6 +471,8 @@ TEST(StringEscape, ExpandIsTheInverse)
       strcpy(back, buf);
       ASSERT_TRUE(collapseEscape(back));
       if (c.in[0] != '\x01')
+      {
          EXPECT_STREQ(back, c.in);
+      }
    }
 }

@@ -104,7 +104,9 @@ TEST(MRandom, SeedSequenceAndScriptGenerator)
    MRandomLCG expected(first);
    MRandomLCG& script = MRandom::scriptGenerator();
    if (script.getState() == first)
+   {
       EXPECT_EQ(script.randI(), expected.randI());
+   }
 
    const S32 s = MRandom::nextGeneratedSeed();
    EXPECT_GE(s, 0);
