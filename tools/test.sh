@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: the normal build (unit and script
-# tests) and the sanitizer build (ASan + UBSan, system allocator) on the unit tests.
+# Installs what is missing, builds and runs every test: the include directions between the
+# engine's folders, the normal build (unit, network, window and script tests), the sanitizer
+# build (ASan + UBSan, system allocator) on the unit tests, and the short fuzz runs. Every
+# build treats warnings as errors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -8,16 +10,22 @@ bash tools/packages.sh
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/velmar-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-jobs="$(nproc)"
+cpus="$(nproc)"
+jobs="${VELMAR_JOBS:-$((cpus < 8 ? cpus : 8))}"
+export VELMAR_JOBS="$jobs"
 
-bash tools/build.sh build
+python3 tools/checkIncludes.py
+
+bash tools/build.sh build -DVELMAR_WERROR=ON
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
 
-bash tools/build.sh build-asan -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF
+bash tools/build.sh build-asan -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF -DVELMAR_WERROR=ON
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-(cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 600 -L unit)
+(cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 600 -LE display)
 
-if [ -x tools/fuzz.sh ]; then
-  bash tools/fuzz.sh
+if [ ! -f tools/fuzz.sh ]; then
+  echo "tools/test.sh: tools/fuzz.sh is missing" >&2
+  exit 1
 fi
+bash tools/fuzz.sh
