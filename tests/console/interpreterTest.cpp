@@ -9,6 +9,9 @@ struct ScriptCase
    const char* expected; // echo output, one line per echo
 };
 
+/// A failing case is reported by its name.
+void PrintTo(const ScriptCase& c, std::ostream* out) { *out << c.name; }
+
 // Each case runs twice: compiled in memory and through a compiled file.
 const ScriptCase kCases[] = {
    {"IntegerOperators",

@@ -12,6 +12,9 @@ struct CacheCase
    const char* expected;
 };
 
+/// A failing case is reported by its name.
+void PrintTo(const CacheCase& c, std::ostream* out) { *out << c.name; }
+
 const CacheCase kCacheCases[] = {
    {"RepeatedArgumentNameTakesTheLastValue", "function d(%a, %a) { return %a; } echo(d(1, 2));", "2\n"},
    {"GlobalArgumentBesideLocals",

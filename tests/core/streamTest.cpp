@@ -47,6 +47,9 @@ struct EndOfDataCase
    std::vector<Step> steps;
 };
 
+/// A failing case is reported by its name.
+void PrintTo(const EndOfDataCase& c, std::ostream* out) { *out << c.name; }
+
 /// The kinds under test. The window is 10 bytes at offset 100 of a 200-byte memory stream,
 /// so its byte i is pattern(100 + i).
 struct Subject
