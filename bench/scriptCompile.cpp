@@ -36,7 +36,7 @@ std::string missionLikeScript(int objects)
 
 void BM_CompileMissionScript(benchmark::State& state)
 {
-   _StringTable::create();
+   StringTableImpl::create();
    ConsoleParser::registerScriptGrammars();
    const std::string text = missionLikeScript(int(state.range(0)));
    CompiledCode code;

@@ -13,7 +13,7 @@ inline void startConsole()
    if (started)
       return;
    started = true;
-   _StringTable::create();
+   StringTableImpl::create();
    Con::init();
    Con::setBoolVariable("Con::logBufferEnabled", false);
 }

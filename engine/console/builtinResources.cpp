@@ -43,7 +43,7 @@ struct FindCursor
 
 FindCursor gFindCursor;
 
-typedef ResourceObject* (_ResourceManager::*MatchFunction)(const char*, const char**, ResourceObject*);
+typedef ResourceObject* (ResourceManagerImpl::*MatchFunction)(const char*, const char**, ResourceObject*);
 
 /// The script-relative name expanded into a return buffer; null when the expansion failed (it
 /// has printed why).
@@ -85,32 +85,32 @@ S32 countMatches(MatchFunction match, const char* pattern)
 
 ConsoleFunction(findFirstFile, const char*, 2, 2)
 {
-   return findFrom(&_ResourceManager::findMatch, argv[1], false);
+   return findFrom(&ResourceManagerImpl::findMatch, argv[1], false);
 }
 
 ConsoleFunction(findNextFile, const char*, 2, 2)
 {
-   return findFrom(&_ResourceManager::findMatch, argv[1], true);
+   return findFrom(&ResourceManagerImpl::findMatch, argv[1], true);
 }
 
 ConsoleFunction(getFileCount, S32, 2, 2)
 {
-   return countMatches(&_ResourceManager::findMatch, argv[1]);
+   return countMatches(&ResourceManagerImpl::findMatch, argv[1]);
 }
 
 ConsoleFunction(findFirstFileMultiExpr, const char*, 2, 2)
 {
-   return findFrom(&_ResourceManager::findMatchMultiExprs, argv[1], false);
+   return findFrom(&ResourceManagerImpl::findMatchMultiExprs, argv[1], false);
 }
 
 ConsoleFunction(findNextFileMultiExpr, const char*, 2, 2)
 {
-   return findFrom(&_ResourceManager::findMatchMultiExprs, argv[1], true);
+   return findFrom(&ResourceManagerImpl::findMatchMultiExprs, argv[1], true);
 }
 
 ConsoleFunction(getFileCountMultiExpr, S32, 2, 2)
 {
-   return countMatches(&_ResourceManager::findMatchMultiExprs, argv[1]);
+   return countMatches(&ResourceManagerImpl::findMatchMultiExprs, argv[1]);
 }
 
 ConsoleFunction(getFileCRC, S32, 2, 2)
@@ -133,7 +133,7 @@ ConsoleFunction(isFile, bool, 2, 2)
 ConsoleFunction(isWriteableFileName, bool, 2, 2)
 {
    const char* expanded = expandName(argv[1]);
-   if (!expanded || !_ResourceManager::isValidWriteFileName(expanded))
+   if (!expanded || !ResourceManagerImpl::isValidWriteFileName(expanded))
       return false;
    FileStream stream;
    if (!stream.open(expanded, FileStream::Read))

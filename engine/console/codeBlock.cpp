@@ -739,7 +739,7 @@ bool CodeBlock::compile(const char* codeFileName, StringTableEntry fileName, con
       return false;
    takeCode(compiled);
 
-   if (!_ResourceManager::isValidWriteFileName(codeFileName))
+   if (!ResourceManagerImpl::isValidWriteFileName(codeFileName))
    {
       Con::errorf("CodeBlock::compile - %s: not a file name this program writes.", codeFileName);
       return false;

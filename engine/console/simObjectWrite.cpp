@@ -218,7 +218,7 @@ void SimObject::writeFields(Stream& stream, U32 tabStop)
 bool SimObject::save(const char* fileName, bool selectedOnly, bool leaveOutDeleteLine)
 {
    // The conditions under which the resource manager opens a file for writing.
-   if (!fileName || !ResourceManager || !_ResourceManager::isValidWriteFileName(fileName) ||
+   if (!fileName || !ResourceManager || !ResourceManagerImpl::isValidWriteFileName(fileName) ||
        !Platform::strchr(fileName, '/'))
       return false;
 
@@ -231,7 +231,7 @@ bool SimObject::save(const char* fileName, bool selectedOnly, bool leaveOutDelet
    char tempName[1024];
    FileStream stream;
    bool ok = Platform::sprintf(tempName, sizeof(tempName), "%s.tmp", fileName) >= 0 &&
-             _ResourceManager::isValidWriteFileName(tempName) && Platform::createPath(tempName) &&
+             ResourceManagerImpl::isValidWriteFileName(tempName) && Platform::createPath(tempName) &&
              stream.open(tempName, FileStream::Write);
    if (ok)
    {

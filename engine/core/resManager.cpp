@@ -12,7 +12,7 @@
 #include "console/consoleTypes.h"
 #include "platform/platform.h"
 
-_ResourceManager* ResourceManager = nullptr;
+ResourceManagerImpl* ResourceManager = nullptr;
 
 namespace
 {
@@ -57,7 +57,7 @@ void ResourceObject::destroyInstance()
 
 bool ResourceObject::getFileTimes(FileTime* createTime, FileTime* modifyTime) const
 {
-   char buffer[_ResourceManager::MaxNameLength];
+   char buffer[ResourceManagerImpl::MaxNameLength];
    const S32 n = path ? Platform::sprintf(buffer, sizeof(buffer), "%s/%s/%s", Platform::getWorkingDirectory(), path, name)
                       : Platform::sprintf(buffer, sizeof(buffer), "%s/%s", Platform::getWorkingDirectory(), name);
    return n >= 0 && Platform::getFileTimes(buffer, createTime, modifyTime);
@@ -167,11 +167,11 @@ void ResDictionary::placeBehind(ResourceObject* entry, U32 mask)
 // ---------------------------------------------------------------------------------------------
 // Lifetime and create functions
 
-void _ResourceManager::create()
+void ResourceManagerImpl::create()
 {
    if (ResourceManager)
       return;
-   ResourceManager = new _ResourceManager;
+   ResourceManager = new ResourceManagerImpl;
    if (!sExcludedDirectories)
    {
       sExcludedDirectories = StringTable->insert(".svn;CVS");
@@ -179,19 +179,19 @@ void _ResourceManager::create()
    }
 }
 
-void _ResourceManager::destroy()
+void ResourceManagerImpl::destroy()
 {
    delete ResourceManager;
    ResourceManager = nullptr;
 }
 
-_ResourceManager::_ResourceManager()
+ResourceManagerImpl::ResourceManagerImpl()
 {
    if (!StringTable)
-      _StringTable::create();
+      StringTableImpl::create();
 }
 
-_ResourceManager::~_ResourceManager()
+ResourceManagerImpl::~ResourceManagerImpl()
 {
    purge();
    while (mResourceList)
@@ -200,7 +200,7 @@ _ResourceManager::~_ResourceManager()
    Memory::free(mModPaths);
 }
 
-void _ResourceManager::registerExtension(const char* name, ResourceCreateFunction function)
+void ResourceManagerImpl::registerExtension(const char* name, ResourceCreateFunction function)
 {
    const char* ext = Platform::strrchr(name, '.');
    CreateFunction entry;
@@ -209,7 +209,7 @@ void _ResourceManager::registerExtension(const char* name, ResourceCreateFunctio
    mCreateFunctions.push_back(entry);
 }
 
-ResourceCreateFunction _ResourceManager::getCreateFunction(const char* fileName) const
+ResourceCreateFunction ResourceManagerImpl::getCreateFunction(const char* fileName) const
 {
    const char* ext = fileName ? Platform::strrchr(fileName, '.') : nullptr;
    if (!ext)
@@ -250,29 +250,29 @@ template <Link Prev, Link Next> void unlinkFrom(ResourceObject*& head, ResourceO
 }
 } // namespace
 
-bool _ResourceManager::isInUnlockedList(const ResourceObject* entry) const
+bool ResourceManagerImpl::isInUnlockedList(const ResourceObject* entry) const
 {
    return entry->prevUnlocked || mUnlockedList == entry;
 }
 
-void _ResourceManager::linkUnlocked(ResourceObject* entry)
+void ResourceManagerImpl::linkUnlocked(ResourceObject* entry)
 {
    if (!isInUnlockedList(entry))
       pushFront<&ResourceObject::prevUnlocked, &ResourceObject::nextUnlocked>(mUnlockedList, entry);
 }
 
-void _ResourceManager::unlinkUnlocked(ResourceObject* entry)
+void ResourceManagerImpl::unlinkUnlocked(ResourceObject* entry)
 {
    if (isInUnlockedList(entry))
       unlinkFrom<&ResourceObject::prevUnlocked, &ResourceObject::nextUnlocked>(mUnlockedList, entry);
 }
 
-void _ResourceManager::linkResource(ResourceObject* entry)
+void ResourceManagerImpl::linkResource(ResourceObject* entry)
 {
    pushFront<&ResourceObject::prevResource, &ResourceObject::nextResource>(mResourceList, entry);
 }
 
-void _ResourceManager::unlinkResource(ResourceObject* entry)
+void ResourceManagerImpl::unlinkResource(ResourceObject* entry)
 {
    unlinkFrom<&ResourceObject::prevResource, &ResourceObject::nextResource>(mResourceList, entry);
 }
@@ -280,7 +280,7 @@ void _ResourceManager::unlinkResource(ResourceObject* entry)
 // ---------------------------------------------------------------------------------------------
 // Entries
 
-ResourceObject* _ResourceManager::createResource(StringTableEntry path, StringTableEntry name)
+ResourceObject* ResourceManagerImpl::createResource(StringTableEntry path, StringTableEntry name)
 {
    if (ResourceObject* existing = mDictionary.find(path, name))
       return existing;
@@ -292,7 +292,7 @@ ResourceObject* _ResourceManager::createResource(StringTableEntry path, StringTa
    return entry;
 }
 
-ResourceObject* _ResourceManager::createZipResource(StringTableEntry path, StringTableEntry name,
+ResourceObject* ResourceManagerImpl::createZipResource(StringTableEntry path, StringTableEntry name,
                                                     StringTableEntry zipPath, StringTableEntry zipName)
 {
    if (ResourceObject* existing = mDictionary.find(path, name, zipPath, zipName))
@@ -307,7 +307,7 @@ ResourceObject* _ResourceManager::createZipResource(StringTableEntry path, Strin
    return entry;
 }
 
-void _ResourceManager::deleteResource(ResourceObject* entry)
+void ResourceManagerImpl::deleteResource(ResourceObject* entry)
 {
    entry->destroyInstance();
    unlinkUnlocked(entry);
@@ -316,7 +316,7 @@ void _ResourceManager::deleteResource(ResourceObject* entry)
    delete entry;
 }
 
-ResourceObject* _ResourceManager::registerPlainFile(StringTableEntry path, StringTableEntry name, U32 size)
+ResourceObject* ResourceManagerImpl::registerPlainFile(StringTableEntry path, StringTableEntry name, U32 size)
 {
    ResourceObject* entry = createResource(path, name);
    mDictionary.placeBehind(entry, ResourceObject::PlainFile);
@@ -327,7 +327,7 @@ ResourceObject* _ResourceManager::registerPlainFile(StringTableEntry path, Strin
    return entry;
 }
 
-void _ResourceManager::registerMembers(const ZipAggregate& volume, StringTableEntry zipPath, StringTableEntry zipName)
+void ResourceManagerImpl::registerMembers(const ZipAggregate& volume, StringTableEntry zipPath, StringTableEntry zipName)
 {
    for (const ZipAggregate::Member& member : volume.getMembers())
    {
@@ -340,13 +340,13 @@ void _ResourceManager::registerMembers(const ZipAggregate& volume, StringTableEn
    }
 }
 
-bool _ResourceManager::buildFullName(char* buffer, U32 size, StringTableEntry path, StringTableEntry name)
+bool ResourceManagerImpl::buildFullName(char* buffer, U32 size, StringTableEntry path, StringTableEntry name)
 {
    const S32 n = path ? Platform::sprintf(buffer, size, "%s/%s", path, name) : Platform::sprintf(buffer, size, "%s", name);
    return n >= 0;
 }
 
-StringTableEntry _ResourceManager::relativeDirectory(StringTableEntry listedDirectory)
+StringTableEntry ResourceManagerImpl::relativeDirectory(StringTableEntry listedDirectory)
 {
    const char* work = Platform::getWorkingDirectory();
    const size_t workLength = Platform::strlen(work);
@@ -360,12 +360,12 @@ StringTableEntry _ResourceManager::relativeDirectory(StringTableEntry listedDire
 // ---------------------------------------------------------------------------------------------
 // Scanning
 
-void _ResourceManager::initExcludedDirectories()
+void ResourceManagerImpl::initExcludedDirectories()
 {
    Platform::loadExcludedDirectories();
 }
 
-void _ResourceManager::addPath(const char* directory)
+void ResourceManagerImpl::addPath(const char* directory)
 {
    Vector<FileInfo> files;
    Platform::dumpPath(directory, files, -1);
@@ -378,7 +378,7 @@ void _ResourceManager::addPath(const char* directory)
    }
 }
 
-bool _ResourceManager::scanZip(ResourceObject* zipResource)
+bool ResourceManagerImpl::scanZip(ResourceObject* zipResource)
 {
    char volumeName[MaxNameLength];
    ZipAggregate volume;
@@ -393,7 +393,7 @@ bool _ResourceManager::scanZip(ResourceObject* zipResource)
    return true;
 }
 
-bool _ResourceManager::setModZip(const char* mod)
+bool ResourceManagerImpl::setModZip(const char* mod)
 {
    char zipName[MaxNameLength];
    if (Platform::sprintf(zipName, sizeof(zipName), "%s.zip", mod) < 0)
@@ -424,7 +424,7 @@ bool _ResourceManager::setModZip(const char* mod)
    return true;
 }
 
-bool _ResourceManager::addMod(const char* mod)
+bool ResourceManagerImpl::addMod(const char* mod)
 {
    // A mod is one directory name: ".", "..", separators and drive letters would let it name
    // another place.
@@ -443,7 +443,7 @@ bool _ResourceManager::addMod(const char* mod)
    return true;
 }
 
-void _ResourceManager::setModPaths(U32 count, const char** names)
+void ResourceManagerImpl::setModPaths(U32 count, const char** names)
 {
    for (ResourceObject* entry = mResourceList; entry; entry = entry->nextResource)
       entry->flags = ResourceObject::Added;
@@ -484,7 +484,7 @@ void _ResourceManager::setModPaths(U32 count, const char** names)
    }
 }
 
-void _ResourceManager::setModPathsFromText(const char* text)
+void ResourceManagerImpl::setModPathsFromText(const char* text)
 {
    char buffer[MaxModPathsLength + 1];
    Platform::strncpy(buffer, orEmpty(text), MaxModPathsLength);
@@ -505,7 +505,7 @@ void _ResourceManager::setModPathsFromText(const char* text)
 // ---------------------------------------------------------------------------------------------
 // Lookup and loading
 
-bool _ResourceManager::getPaths(const char* fileName, StringTableEntry& path, StringTableEntry& name) const
+bool ResourceManagerImpl::getPaths(const char* fileName, StringTableEntry& path, StringTableEntry& name) const
 {
    path = name = nullptr;
    if (!fileName)
@@ -530,13 +530,13 @@ bool _ResourceManager::getPaths(const char* fileName, StringTableEntry& path, St
    return true;
 }
 
-void _ResourceManager::logMissing(const char* fileName)
+void ResourceManagerImpl::logMissing(const char* fileName)
 {
    if (mLogMissingFiles && fileName)
       mMissingFiles.push_back(Platform::strdup(fileName));
 }
 
-ResourceObject* _ResourceManager::find(const char* fileName)
+ResourceObject* ResourceManagerImpl::find(const char* fileName)
 {
    StringTableEntry path, name;
    ResourceObject* entry = getPaths(fileName, path, name) ? mDictionary.find(path, name) : nullptr;
@@ -545,7 +545,7 @@ ResourceObject* _ResourceManager::find(const char* fileName)
    return entry;
 }
 
-ResourceInstance* _ResourceManager::construct(ResourceObject* entry, bool computeCRC)
+ResourceInstance* ResourceManagerImpl::construct(ResourceObject* entry, bool computeCRC)
 {
    Stream* stream = loadStream(entry);
    if (!stream)
@@ -566,7 +566,7 @@ ResourceInstance* _ResourceManager::construct(ResourceObject* entry, bool comput
    return instance;
 }
 
-ResourceObject* _ResourceManager::load(const char* fileName, bool computeCRC)
+ResourceObject* ResourceManagerImpl::load(const char* fileName, bool computeCRC)
 {
    ResourceObject* entry = find(fileName);
    if (!entry)
@@ -586,7 +586,7 @@ ResourceObject* _ResourceManager::load(const char* fileName, bool computeCRC)
    return entry;
 }
 
-void _ResourceManager::unlock(ResourceObject* entry)
+void ResourceManagerImpl::unlock(ResourceObject* entry)
 {
    if (!entry || entry->lockCount <= 0)
       return;
@@ -594,7 +594,7 @@ void _ResourceManager::unlock(ResourceObject* entry)
       linkUnlocked(entry);
 }
 
-void _ResourceManager::purge()
+void ResourceManagerImpl::purge()
 {
    // A destroyed instance may unlock other resources, which then join the list: take the
    // head each time instead of walking links that may change.
@@ -607,7 +607,7 @@ void _ResourceManager::purge()
    }
 }
 
-void _ResourceManager::freeResource(ResourceObject* entry)
+void ResourceManagerImpl::freeResource(ResourceObject* entry)
 {
    if (!entry)
       return;
@@ -615,19 +615,19 @@ void _ResourceManager::freeResource(ResourceObject* entry)
    entry->destroyInstance();
 }
 
-ResourceInstance* _ResourceManager::loadInstance(const char* fileName, bool computeCRC)
+ResourceInstance* ResourceManagerImpl::loadInstance(const char* fileName, bool computeCRC)
 {
    ResourceObject* entry = find(fileName);
    return entry ? construct(entry, computeCRC) : nullptr;
 }
 
-Stream* _ResourceManager::openStream(const char* fileName)
+Stream* ResourceManagerImpl::openStream(const char* fileName)
 {
    ResourceObject* entry = find(fileName);
    return entry ? loadStream(entry) : nullptr;
 }
 
-void _ResourceManager::closeStream(Stream* stream)
+void ResourceManagerImpl::closeStream(Stream* stream)
 {
    while (FilterStream* filter = dynamic_cast<FilterStream*>(stream))
    {
@@ -638,7 +638,7 @@ void _ResourceManager::closeStream(Stream* stream)
    delete stream;
 }
 
-Stream* _ResourceManager::openZipMember(ResourceObject* entry)
+Stream* ResourceManagerImpl::openZipMember(ResourceObject* entry)
 {
    char volumeName[MaxNameLength];
    FileStream* file = new FileStream;
@@ -689,7 +689,7 @@ Stream* _ResourceManager::openZipMember(ResourceObject* entry)
    return nullptr;
 }
 
-Stream* _ResourceManager::loadStream(ResourceObject* entry)
+Stream* ResourceManagerImpl::loadStream(ResourceObject* entry)
 {
    if (!entry)
       return nullptr;
@@ -714,7 +714,7 @@ Stream* _ResourceManager::loadStream(ResourceObject* entry)
    return nullptr;
 }
 
-bool _ResourceManager::addNewResource(const char* fileName, ResourceInstance* instance, bool keepLoaded)
+bool ResourceManagerImpl::addNewResource(const char* fileName, ResourceInstance* instance, bool keepLoaded)
 {
    StringTableEntry path, name;
    if (!instance || !getPaths(fileName, path, name))
@@ -734,19 +734,19 @@ bool _ResourceManager::addNewResource(const char* fileName, ResourceInstance* in
    return true;
 }
 
-U32 _ResourceManager::getSize(const char* fileName)
+U32 ResourceManagerImpl::getSize(const char* fileName)
 {
    ResourceObject* entry = find(fileName);
    return entry ? entry->fileSize : 0;
 }
 
-StringTableEntry _ResourceManager::getPathOf(const char* fileName)
+StringTableEntry ResourceManagerImpl::getPathOf(const char* fileName)
 {
    ResourceObject* entry = find(fileName);
    return entry ? entry->path : nullptr;
 }
 
-bool _ResourceManager::getCrc(const char* fileName, U32& crc, U32 start)
+bool ResourceManagerImpl::getCrc(const char* fileName, U32& crc, U32 start)
 {
    ResourceObject* entry = find(fileName);
    if (!entry || !(entry->flags & (ResourceObject::PlainFile | ResourceObject::ZipMember)) || entry->lockCount > 0)
@@ -772,12 +772,12 @@ bool _ResourceManager::getCrc(const char* fileName, U32& crc, U32 start)
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-bool _ResourceManager::isValidWriteFileName(const char* fileName)
+bool ResourceManagerImpl::isValidWriteFileName(const char* fileName)
 {
    return fileName && fileName[0] != '/' && !Platform::strchr(fileName, ':') && Platform::isSafePath(fileName);
 }
 
-bool _ResourceManager::openFileForWrite(FileStream& stream, const char* fileName, U32 accessMode)
+bool ResourceManagerImpl::openFileForWrite(FileStream& stream, const char* fileName, U32 accessMode)
 {
    StringTableEntry path, name;
    if (!isValidWriteFileName(fileName) || !Platform::strchr(fileName, '/') || !getPaths(fileName, path, name))
@@ -792,7 +792,7 @@ bool _ResourceManager::openFileForWrite(FileStream& stream, const char* fileName
 // ---------------------------------------------------------------------------------------------
 // Searching
 
-ResourceObject* _ResourceManager::findMatch(const char* expression, const char** fileName, ResourceObject* previous)
+ResourceObject* ResourceManagerImpl::findMatch(const char* expression, const char** fileName, ResourceObject* previous)
 {
    for (ResourceObject* entry = previous ? previous->nextResource : mResourceList; entry; entry = entry->nextResource)
       if (buildFullName(mMatchBuffer, sizeof(mMatchBuffer), entry->path, entry->name) &&
@@ -804,7 +804,7 @@ ResourceObject* _ResourceManager::findMatch(const char* expression, const char**
    return nullptr;
 }
 
-ResourceObject* _ResourceManager::findMatchMultiExprs(const char* expressions, const char** fileName,
+ResourceObject* ResourceManagerImpl::findMatchMultiExprs(const char* expressions, const char** fileName,
                                                       ResourceObject* previous)
 {
    for (ResourceObject* entry = previous ? previous->nextResource : mResourceList; entry; entry = entry->nextResource)
@@ -817,7 +817,7 @@ ResourceObject* _ResourceManager::findMatchMultiExprs(const char* expressions, c
    return nullptr;
 }
 
-S32 _ResourceManager::findMatches(FindMatch* match)
+S32 ResourceManagerImpl::findMatches(FindMatch* match)
 {
    U32 used = 0;
    S32 count = 0;
@@ -841,14 +841,14 @@ S32 _ResourceManager::findMatches(FindMatch* match)
 // ---------------------------------------------------------------------------------------------
 // Logs
 
-void _ResourceManager::setMissingFileLogging(bool on)
+void ResourceManagerImpl::setMissingFileLogging(bool on)
 {
    mLogMissingFiles = on;
    if (!on)
       clearMissingFileList();
 }
 
-bool _ResourceManager::getMissingFileList(Vector<char*>& list)
+bool ResourceManagerImpl::getMissingFileList(Vector<char*>& list)
 {
    const bool any = !mMissingFiles.empty();
    for (char* name : mMissingFiles)
@@ -869,7 +869,7 @@ bool _ResourceManager::getMissingFileList(Vector<char*>& list)
    return any;
 }
 
-void _ResourceManager::clearMissingFileList()
+void ResourceManagerImpl::clearMissingFileList()
 {
    for (char* name : mMissingFiles)
       Memory::free(name);

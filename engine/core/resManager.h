@@ -105,7 +105,7 @@ private:
    U32 mEntryCount = 0;
 };
 
-class _ResourceManager
+class ResourceManagerImpl
 {
 public:
    /// Files are named in buffers of this size (terminator included); longer names are refused.
@@ -116,10 +116,10 @@ public:
    static void create();
    static void destroy();
 
-   _ResourceManager();
-   ~_ResourceManager();
-   _ResourceManager(const _ResourceManager&) = delete;
-   _ResourceManager& operator=(const _ResourceManager&) = delete;
+   ResourceManagerImpl();
+   ~ResourceManagerImpl();
+   ResourceManagerImpl(const ResourceManagerImpl&) = delete;
+   ResourceManagerImpl& operator=(const ResourceManagerImpl&) = delete;
 
    // Create functions.
    void registerExtension(const char* name, ResourceCreateFunction function);
@@ -224,8 +224,8 @@ private:
    char mMatchBuffer[MaxNameLength];
 };
 
-/// The global manager, made by _ResourceManager::create.
-extern _ResourceManager* ResourceManager;
+/// The global manager, made by ResourceManagerImpl::create.
+extern ResourceManagerImpl* ResourceManager;
 
 /// A locked reference to a loaded resource. Copying locks again; release or destruction
 /// unlocks. Empty when the load failed.

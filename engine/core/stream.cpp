@@ -65,7 +65,7 @@ StringTableEntry Stream::readSTString(bool caseSensitive)
    char buf[ShortStringBufferSize];
    readString(buf);
    if (!StringTable)
-      _StringTable::create();
+      StringTableImpl::create();
    return StringTable->insert(buf, caseSensitive);
 }
 

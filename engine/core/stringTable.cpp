@@ -1,7 +1,7 @@
 #include "core/stringTable.h"
 #include "platform/platform.h"
 
-_StringTable* StringTable = nullptr;
+StringTableImpl* StringTable = nullptr;
 
 namespace
 {
@@ -59,7 +59,7 @@ inline bool prefixMatches(const char* stored, const char* text, S32 n, bool case
 }
 } // namespace
 
-U32 _StringTable::hashString(const char* text)
+U32 StringTableImpl::hashString(const char* text)
 {
    U32 h = 0;
    for (const U8* p = reinterpret_cast<const U8*>(text); *p; p++)
@@ -67,7 +67,7 @@ U32 _StringTable::hashString(const char* text)
    return h;
 }
 
-U32 _StringTable::hashStringn(const char* text, S32 n)
+U32 StringTableImpl::hashStringn(const char* text, S32 n)
 {
    U32 h = 0;
    for (const U8* p = reinterpret_cast<const U8*>(text); *p && n > 0; p++, n--)
@@ -75,7 +75,7 @@ U32 _StringTable::hashStringn(const char* text, S32 n)
    return h;
 }
 
-_StringTable::_StringTable() : mMempool(DataChunker::ChunkSize)
+StringTableImpl::StringTableImpl() : mMempool(DataChunker::ChunkSize)
 {
    mBucketCount = InitialBuckets;
    mBuckets = static_cast<Node**>(Memory::malloc(mBucketCount * sizeof(Node*)));
@@ -83,24 +83,24 @@ _StringTable::_StringTable() : mMempool(DataChunker::ChunkSize)
       mBuckets[i] = nullptr;
 }
 
-_StringTable::~_StringTable()
+StringTableImpl::~StringTableImpl()
 {
    Memory::free(mBuckets);
 }
 
-void _StringTable::create()
+void StringTableImpl::create()
 {
    if (!StringTable)
-      StringTable = new _StringTable;
+      StringTable = new StringTableImpl;
 }
 
-void _StringTable::destroy()
+void StringTableImpl::destroy()
 {
    delete StringTable;
    StringTable = nullptr;
 }
 
-StringTableEntry _StringTable::insert(const char* text, bool caseSensitive)
+StringTableEntry StringTableImpl::insert(const char* text, bool caseSensitive)
 {
    Node** walk = &mBuckets[hashString(text) % mBucketCount];
    for (; *walk; walk = &(*walk)->next)
@@ -121,7 +121,7 @@ StringTableEntry _StringTable::insert(const char* text, bool caseSensitive)
    return copy;
 }
 
-StringTableEntry _StringTable::insertn(const char* text, S32 n, bool caseSensitive)
+StringTableEntry StringTableImpl::insertn(const char* text, S32 n, bool caseSensitive)
 {
    char buf[256];
    if (n > 255)
@@ -133,7 +133,7 @@ StringTableEntry _StringTable::insertn(const char* text, S32 n, bool caseSensiti
    return insert(buf, caseSensitive);
 }
 
-StringTableEntry _StringTable::lookup(const char* text, bool caseSensitive)
+StringTableEntry StringTableImpl::lookup(const char* text, bool caseSensitive)
 {
    for (Node* walk = mBuckets[hashString(text) % mBucketCount]; walk; walk = walk->next)
       if (namesMatch(walk->val, text, caseSensitive))
@@ -141,7 +141,7 @@ StringTableEntry _StringTable::lookup(const char* text, bool caseSensitive)
    return nullptr;
 }
 
-StringTableEntry _StringTable::lookupn(const char* text, S32 n, bool caseSensitive)
+StringTableEntry StringTableImpl::lookupn(const char* text, S32 n, bool caseSensitive)
 {
    // One pass hashes the n characters and finds a terminator among them, which no entry can
    // match (an entry's text would have to end there, short of n characters).
@@ -161,7 +161,7 @@ StringTableEntry _StringTable::lookupn(const char* text, S32 n, bool caseSensiti
    return nullptr;
 }
 
-void _StringTable::resize(U32 newBucketCount)
+void StringTableImpl::resize(U32 newBucketCount)
 {
    // Unlink everything onto one list (which reverses the order), then push each node onto the
    // head of its new bucket: nodes sharing a bucket keep their order, so the first spelling

@@ -9,7 +9,7 @@
 /// The pointer to one interned string; equal pointers mean equal names.
 typedef const char* StringTableEntry;
 
-class _StringTable
+class StringTableImpl
 {
 public:
    enum
@@ -17,8 +17,8 @@ public:
       InitialBuckets = 29,
    };
 
-   _StringTable();
-   ~_StringTable();
+   StringTableImpl();
+   ~StringTableImpl();
 
    static void create();
    static void destroy();
@@ -53,5 +53,5 @@ private:
    DataChunker mMempool;
 };
 
-/// The global table, made by _StringTable::create at start-up (and on first use by tests).
-extern _StringTable* StringTable;
+/// The global table, made by StringTableImpl::create at start-up (and on first use by tests).
+extern StringTableImpl* StringTable;

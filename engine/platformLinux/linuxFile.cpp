@@ -356,7 +356,7 @@ StringTableEntry getWorkingDirectory()
       if (!getcwd(buf, sizeof(buf)))
          buf[0] = 0;
       if (!StringTable)
-         _StringTable::create();
+         StringTableImpl::create();
       cwd = StringTable->insert(buf);
    }
    return cwd;
@@ -372,7 +372,7 @@ StringTableEntry getExecutableName()
       buf[n > 0 ? n : 0] = 0;
       const char* slash = strrchr(buf, '/');
       if (!StringTable)
-         _StringTable::create();
+         StringTableImpl::create();
       name = StringTable->insert(slash ? slash + 1 : buf);
    }
    return name;

@@ -272,7 +272,7 @@ bool dumpPathPattern(const char* path, const char* pattern, Vector<FileInfo>& fi
    if (!pattern || !LinuxFile::systemPath(path, sys, sizeof(sys)))
       return false;
    if (!StringTable)
-      _StringTable::create();
+      StringTableImpl::create();
    return dumpPathRecursive(path, sys, pattern, files, depth);
 }
 
@@ -309,7 +309,7 @@ bool dumpDirectoriesRecursive(const char* basePath, const char* subPath,
    if (!LinuxFile::systemPath(here, sys, sizeof(sys)) || !listing.read(sys))
       return false;
    if (!StringTable)
-      _StringTable::create();
+      StringTableImpl::create();
 
    if (!isExcludedDirectory(subPath))
    {

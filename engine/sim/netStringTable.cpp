@@ -57,7 +57,7 @@ void NetStringTable::grow()
 
 U32 NetStringTable::addString(const char* text)
 {
-   const U32 bucket = _StringTable::hashString(text) % HashTableSize;
+   const U32 bucket = StringTableImpl::hashString(text) % HashTableSize;
    for (U32 id = mHashTable[bucket]; id; id = U32(mTable[id].next))
    {
       if (Platform::strcmp(mTable[id].string, text) == 0)
@@ -142,7 +142,7 @@ void NetStringTable::unlink(U32 id)
    if (entry.nextValid)
       mTable[entry.nextValid].prevValid = entry.prevValid;
 
-   const U32 bucket = _StringTable::hashString(entry.string) % HashTableSize;
+   const U32 bucket = StringTableImpl::hashString(entry.string) % HashTableSize;
    U32 previous = 0;
    for (U32 walk = mHashTable[bucket]; walk != id; walk = U32(mTable[walk].next))
       previous = walk;

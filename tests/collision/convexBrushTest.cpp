@@ -17,7 +17,7 @@ struct ConvexBrushTest : ::testing::Test
 {
    void SetUp() override
    {
-      _StringTable::create();
+      StringTableImpl::create();
       gPrinted.clear();
       Con::addConsumer(capture);
    }

@@ -13,13 +13,13 @@ protected:
    void SetUp() override
    {
       BuiltinsFilesTest::SetUp();
-      _ResourceManager::create();
+      ResourceManagerImpl::create();
       Con::setVariable("$execTest::v", "");
    }
 
    void TearDown() override
    {
-      _ResourceManager::destroy();
+      ResourceManagerImpl::destroy();
       BuiltinsFilesTest::TearDown();
    }
 

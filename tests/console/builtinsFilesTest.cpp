@@ -128,14 +128,14 @@ protected:
       writeFile(at("scripts/b.cs"), "echo(2);");
       writeFile(at("scripts/c.gui"), "gui");
       writeFile(at("data/crc.bin"), "123456789");
-      _ResourceManager::create();
+      ResourceManagerImpl::create();
       const char* mods[] = {mScratch.c_str()};
       ResourceManager->setModPaths(1, mods);
    }
 
    void TearDown() override
    {
-      _ResourceManager::destroy();
+      ResourceManagerImpl::destroy();
       BuiltinsFilesTest::TearDown();
    }
 

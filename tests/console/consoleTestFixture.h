@@ -67,7 +67,7 @@ protected:
 
    void SetUp() override
    {
-      _StringTable::create();
+      StringTableImpl::create();
       mOldDir = std::filesystem::current_path();
       mDir = std::filesystem::temp_directory_path() /
              ("velmar_console_" + std::to_string(::getpid()) + "_" + std::to_string(sCounter++));

@@ -20,12 +20,12 @@ protected:
       std::filesystem::current_path(mRoot);
       std::filesystem::remove_all("execTestMod");
       std::filesystem::create_directories("execTestMod/scripts");
-      _ResourceManager::create();
+      ResourceManagerImpl::create();
    }
 
    void TearDown() override
    {
-      _ResourceManager::destroy();
+      ResourceManagerImpl::destroy();
       std::filesystem::remove_all(mRoot / "execTestMod");
       InterpreterTest::TearDown();
    }

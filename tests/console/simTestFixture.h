@@ -24,7 +24,7 @@ protected:
       std::filesystem::current_path(Platform::getWorkingDirectory());
       mScratch = "simTest_" + std::to_string(::getpid()) + "_" + std::to_string(sScratchCounter++);
       std::filesystem::create_directories(mScratch);
-      _ResourceManager::create();
+      ResourceManagerImpl::create();
       Sim::init();
       Namespace::global()->addCommand(StringTable->insert("echo"), echoCb, "", 0, 0);
       sOut.clear();
@@ -34,7 +34,7 @@ protected:
    {
       deleteGrouplessObjects();
       Sim::shutdown();
-      _ResourceManager::destroy();
+      ResourceManagerImpl::destroy();
       std::filesystem::remove_all(mScratch);
       ConsoleTest::TearDown();
    }

@@ -5,7 +5,7 @@
 // then give no arguments and flag the run, never read outside the start stack.
 TEST(StringStackTest, FrameClosedAfterItsTextsWerePoppedGivesNoArguments)
 {
-   _StringTable::create();
+   StringTableImpl::create();
    StringStack stack;
    stack.setStringValue("a");
    stack.advance();
@@ -26,7 +26,7 @@ TEST(StringStackTest, FrameClosedAfterItsTextsWerePoppedGivesNoArguments)
 
 TEST(StringStackTest, FrameArgumentsInOrder)
 {
-   _StringTable::create();
+   StringTableImpl::create();
    StringStack stack;
    stack.pushFrame();
    stack.setStringValue("x");

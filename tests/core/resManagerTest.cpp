@@ -49,8 +49,8 @@ struct ResManagerTest : ::testing::Test, PrintedLines
    void SetUp() override
    {
       if (!StringTable)
-         _StringTable::create();
-      _ResourceManager::create();
+         StringTableImpl::create();
+      ResourceManagerImpl::create();
       for (const char* ext : {".cs", ".bin", ".txt", ".dif", ".dat"})
          ResourceManager->registerExtension(ext, createBytes);
       start();
@@ -60,7 +60,7 @@ struct ResManagerTest : ::testing::Test, PrintedLines
    void TearDown() override
    {
       stop();
-      _ResourceManager::destroy();
+      ResourceManagerImpl::destroy();
       run("rm -rf " + mPrefix + "*");
    }
 
@@ -406,7 +406,7 @@ TEST_F(ResManagerTest, WritingFiles)
    const Case cases[] = {{"prefs/a.cs", true}, {"/etc/passwd", false}, {"c:/x.cs", false}, {"a:b", false},
                          {"../escape.cs", false}, {"prefs/../../x.cs", false}, {"plain.cs", true}};
    for (const Case& c : cases)
-      EXPECT_EQ(_ResourceManager::isValidWriteFileName(c.name), c.valid) << c.name;
+      EXPECT_EQ(ResourceManagerImpl::isValidWriteFileName(c.name), c.valid) << c.name;
 
    const std::string name = mod("Out") + "/deep/dir/new.cs";
    FileStream stream;

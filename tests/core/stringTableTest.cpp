@@ -7,7 +7,7 @@ namespace
 {
 struct StringTableTest : ::testing::Test
 {
-   _StringTable table;
+   StringTableImpl table;
 };
 } // namespace
 
@@ -80,8 +80,8 @@ TEST_F(StringTableTest, LookupnComparesOnlyTheFirstNCharacters)
 TEST_F(StringTableTest, HighBytesHashByUnsignedValue)
 {
    const char text[] = {char(0x90), 0};
-   EXPECT_EQ(_StringTable::hashString(text), (0x90u * 0x90u) & 0xFFu);
-   EXPECT_EQ(_StringTable::hashString("A"), _StringTable::hashString("a"));
+   EXPECT_EQ(StringTableImpl::hashString(text), (0x90u * 0x90u) & 0xFFu);
+   EXPECT_EQ(StringTableImpl::hashString("A"), StringTableImpl::hashString("a"));
 }
 
 TEST(DataChunkerTest, AllocationsAreAlignedAndBlocksChain)

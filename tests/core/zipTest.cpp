@@ -18,7 +18,7 @@ struct ZipTest : ::testing::Test, PrintedLines
    void SetUp() override
    {
       if (!StringTable)
-         _StringTable::create();
+         StringTableImpl::create();
       start();
    }
    void TearDown() override { stop(); }

@@ -39,7 +39,7 @@ inline void fuzzSimSetup()
       return;
    sStarted = true;
    fuzzScratchDirectory();
-   _ResourceManager::create();
+   ResourceManagerImpl::create();
    startSim();
 }
 

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    fuzzScratchDirectory();
    fuzzWriteFile("Vol.zip", data, size);
-   _ResourceManager::create();
+   ResourceManagerImpl::create();
    const char* mods[] = {"Vol"};
    ResourceManager->setModPaths(1, mods);
 
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
          __builtin_trap();
       ResourceManager->closeStream(stream);
 
-      char name[_ResourceManager::MaxNameLength];
+      char name[ResourceManagerImpl::MaxNameLength];
       if (entry->path)
          std::snprintf(name, sizeof(name), "%s/%s", entry->path, entry->name);
       else
@@ -72,6 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
          ResourceManager->closeStream(text);
       }
    }
-   _ResourceManager::destroy();
+   ResourceManagerImpl::destroy();
    return 0;
 }

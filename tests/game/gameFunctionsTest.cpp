@@ -18,7 +18,7 @@ std::string call(const char* function, const char* argument)
 
 TEST(GameFunctions, DateFormatsTakeOnlyIntegerConversions)
 {
-   _StringTable::create();
+   StringTableImpl::create();
    Con::init();
    LocalTime t;
    Platform::getLocalTime(t);

@@ -49,7 +49,7 @@ void type(const std::string& keys)
 
 TEST(KeyboardWindow, KeysReachTheGameWithCodesCharactersAndModifiers)
 {
-   _StringTable::create();
+   StringTableImpl::create();
    Con::init();
    KeyGame game;
    Platform::init();

@@ -25,7 +25,7 @@ struct ProcessorFixture : ::testing::Test
    void SetUp() override
    {
       if (!StringTable)
-         _StringTable::create();
+         StringTableImpl::create();
    }
    void TearDown() override
    {

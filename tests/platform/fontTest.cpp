@@ -16,7 +16,7 @@ protected:
    static void SetUpTestSuite() { setenv("FONTCONFIG_FILE", VELMAR_TEST_DATA "/fonts.conf", 1); }
    void SetUp() override
    {
-      _StringTable::create();
+      StringTableImpl::create();
       Con::init();
       start();
    }

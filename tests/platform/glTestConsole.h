@@ -12,7 +12,7 @@ class GLConsoleTest : public ::testing::Test, protected PrintedLines
 protected:
    void SetUp() override
    {
-      _StringTable::create();
+      StringTableImpl::create();
       Con::init();
       start();
    }

@@ -53,7 +53,7 @@ class JoystickTest : public ::testing::Test, protected PrintedLines
 protected:
    void SetUp() override
    {
-      _StringTable::create();
+      StringTableImpl::create();
       Con::init();
       start();
       globals.record();

@@ -15,7 +15,7 @@ int main(int argc, char** argv)
 {
    if (argc != 2)
       return 2;
-   _StringTable::create();
+   StringTableImpl::create();
    Con::init();
    Con::setLogMode(Con::LogModeKeepOpen);
    Con::printf("Exhausting memory: %s", argv[1]);

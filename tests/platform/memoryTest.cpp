@@ -444,7 +444,7 @@ TEST(EngineHeapTest, AlignedNew)
 
 TEST(EngineHeapTest, FreeMemoryDumpFromScript)
 {
-   _StringTable::create();
+   StringTableImpl::create();
    Con::init();
    Con::addConsumer(collectLine);
    sLines.clear();

@@ -44,7 +44,7 @@ protected:
       sLogged.clear();
       sBoxes.clear();
       sBoxAnswer = false;
-      _StringTable::create();
+      StringTableImpl::create();
       Con::init();
       Con::addConsumer(logLine);
       Platform::setAlertBox(recordBox);

@@ -20,7 +20,7 @@ struct PlatformFile : ::testing::Test
    void SetUp() override
    {
       if (!StringTable)
-         _StringTable::create();
+         StringTableImpl::create();
    }
    std::string p(const std::string& name) const { return dir / name; }
 };
@@ -330,7 +330,7 @@ TEST_F(Listing, PathCopyCopiesFilesAndTrees)
 TEST(PlatformPaths, WorkingDirectoryAndExecutable)
 {
    if (!StringTable)
-      _StringTable::create();
+      StringTableImpl::create();
    const StringTableEntry cwd = Platform::getWorkingDirectory();
    EXPECT_EQ(fs::path(cwd), fs::current_path());
    EXPECT_EQ(Platform::getWorkingDirectory(), cwd);

@@ -47,7 +47,7 @@ class RedBookTest : public ::testing::Test
 protected:
    void SetUp() override
    {
-      _StringTable::create();
+      StringTableImpl::create();
       Con::init();
       RedBookDevice::destroyAll();
       RedBook::installPlatformDevices();

@@ -21,7 +21,7 @@ class VideoDisplayTest : public ::testing::Test, protected PrintedLines
 protected:
    static void SetUpTestSuite()
    {
-      _StringTable::create();
+      StringTableImpl::create();
       Con::init();
       start();
       Con::setVariable("$pref::Video::resolution", "800 600 32");

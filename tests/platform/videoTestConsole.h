@@ -20,7 +20,7 @@ class VideoTest : public ::testing::Test, protected PrintedLines
 protected:
    void SetUp() override
    {
-      _StringTable::create();
+      StringTableImpl::create();
       Con::init();
       start();
       globals.record();
