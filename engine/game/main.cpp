@@ -80,6 +80,22 @@ FrameState sFrame = {0, 0};
 /// The longest elapsed time one frame catches up on, in ms.
 const U32 MaxFrameElapsed = 1024;
 
+bool initNetwork()
+{
+   if (Net::init())
+      return true;
+   Platform::AlertOK("Network Error", "Unable to initialize the network... aborting.");
+   return false;
+}
+
+/// The texture statistics read before any texture exists: -1, not yet measured.
+bool initVideoCounters()
+{
+   Con::setFloatVariable("Video::texResidentPercentage", -1.0f);
+   Con::setIntVariable("Video::textureCacheMisses", -1);
+   return true;
+}
+
 bool bindFrameVariables()
 {
    Con::addVariable("timeScale", TypeF32, &gTimeScale);
@@ -95,32 +111,14 @@ bool setTypeMasks()
    return true;
 }
 
-// The sequences. A null function is a service still to come.
+// The sequences. Each step calls one function of its subsystem; a subsystem joins its
+// sequences when it is built.
 const GameStep sEngineStartup[] = {
-   {"Net::init",
-    [] {
-       if (Net::init())
-          return true;
-       Platform::AlertOK("Network Error", "Unable to initialize the network... aborting.");
-       return false;
-    }},
+   {"Net::init", initNetwork},
    {"PlatformAssert::create", [] { PlatformAssert::create(); return true; }},
    {"FrameAllocator::init", [] { FrameAllocator::init(FrameAllocator::DefaultSize); return true; }},
    {"StringTable::create", [] { StringTableImpl::create(); return true; }},
-   {"TextureManager::create", nullptr},
    {"ResourceManager::create", [] { ResourceManagerImpl::create(); return true; }},
-   {"ResourceManager::registerExtension .jpg", nullptr},
-   {"ResourceManager::registerExtension .png", nullptr},
-   {"ResourceManager::registerExtension .gif", nullptr},
-   {"ResourceManager::registerExtension .dbm", nullptr},
-   {"ResourceManager::registerExtension .bmp", nullptr},
-   {"ResourceManager::registerExtension .bm8", nullptr},
-   {"ResourceManager::registerExtension .uft", nullptr},
-   {"ResourceManager::registerExtension .dif", nullptr},
-   {"ResourceManager::registerExtension .ter", nullptr},
-   {"ResourceManager::registerExtension .dts", nullptr},
-   {"ResourceManager::registerExtension .dml", nullptr},
-   {"ResourceManager::registerExtension .map", nullptr},
    {"Con::init", [] { Con::init(); return true; }},
    {"NetStringTable::create", [] { NetStringTable::create(); return true; }},
    {"TelnetConsole::create", [] { TelnetConsole::create(); return true; }},
@@ -128,35 +126,14 @@ const GameStep sEngineStartup[] = {
    {"Platform::initProcessor", [] { Platform::initProcessor(); return true; }},
    {"Math::init", [] { Math::init(0); return true; }},
    {"Platform::init", [] { Platform::init(); return true; }},
-   {"InteriorLMManager::init", nullptr},
-   {"TSShapeInstance preferences", nullptr},
    {"Platform::registerPrefs", [] { Platform::registerPrefs(); return true; }},
 };
 
 const GameStep sGameWorldStartup[] = {
-   {"video counters",
-    [] {
-       Con::setFloatVariable("Video::texResidentPercentage", -1.0f);
-       Con::setIntVariable("Video::textureCacheMisses", -1);
-       return true;
-    }},
+   {"video counters", initVideoCounters},
    {"timeScale, timeAdvance, frameSkip", bindFrameVariables},
    {"$TypeMasks", setTypeMasks},
-   {"Video::numTexelsLoaded", nullptr},
-   {"TerrainRender::init", nullptr},
-   {"MasterServerAddress", nullptr},
-   {"game preferences", nullptr},
-   {"shape viewer variables", nullptr},
-   {"move variables", nullptr},
    {"Sim::init", [] { Sim::init(); return true; }},
-   {"GlobalActionMap", nullptr},
-   {"MaterialPropertyMap", nullptr},
-   {"client and server SceneGraph", nullptr},
-   {"DecalManager and fxDecalManager", nullptr},
-   {"initEffectsKit", nullptr},
-   {"DetailManager", nullptr},
-   {"server and client PathManager", nullptr},
-   {"chat word filter", nullptr},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
    {"runStartupScript", [] { return runStartupScript(sArgc, sArgv); }},
 };
@@ -183,14 +160,8 @@ const GameStep sMainLoopPass[] = {
 
 const GameStep sFrame_[] = {
    {"Platform::advanceTime", [] { Platform::advanceTime(sFrame.elapsed); return true; }},
-   {"tickServer", [] { tickServer(sFrame.step); return true; }},
-   {"NetInterface::sendToClients", nullptr},
    {"Sim::advanceTime", [] { Sim::advanceTime(sFrame.step); return true; }},
    {"tickClient", [] { tickClient(sFrame.step); return true; }},
-   {"NetInterface::sendToServer", nullptr},
-   {"qfObjectShadows::purgeStaleShadows", nullptr},
-   {"GuiCanvas::renderFrame", nullptr},
-   {"NetInterface::checkTimeouts", nullptr},
    {"updateFrameRates", [] { updateFrameRates(); return true; }},
    {"Sim::Time",
     [] {
@@ -199,32 +170,13 @@ const GameStep sFrame_[] = {
     }},
 };
 
-const GameStep sServerTick[] = {
-   {"ProcessList::advanceServerTime", nullptr},
-   {"GameConnection::incMoveCredit", nullptr},
-};
-
 const GameStep sClientTick[] = {
-   {"shape viewer advance", nullptr},
-   {"effectsKitFrameUpdate", nullptr},
    {"ITickable::advanceGlobalTime", [] { ITickable::advanceGlobalTime(sFrame.step); return true; }},
-   {"ProcessList::advanceClientTime", nullptr},
-   {"listener at the control camera", nullptr},
-   {"player-centric listener", nullptr},
-   {"connection lag check", nullptr},
-   {"Audio::update and AudioEmitterManager::update", nullptr},
 };
 
 const GameStep sGameWorldShutdown[] = {
    {"onExit", [] { Con::executef(1, "onExit"); return true; }},
-   {"chat word filter", nullptr},
-   {"server and client PathManager", nullptr},
-   {"DetailManager", nullptr},
-   {"Zephrane::clearLists", nullptr},
    {"Sim::shutdown", [] { Sim::shutdown(); return true; }},
-   {"decal managers and scene roots leave their scenes", nullptr},
-   {"scene roots, scene graphs and decal managers deleted", nullptr},
-   {"TerrainRender::shutdown", nullptr},
 };
 
 const GameStep sEngineShutdown[] = {
@@ -234,22 +186,13 @@ const GameStep sEngineShutdown[] = {
           ResourceManager->purge();
        return true;
     }},
-   {"RedBookDevice::destroyAll",
-    [] {
-       RedBookDevice::destroyAll();
-       return true;
-    }},
-   {"TSShapeInstance shutdown", nullptr},
-   {"InteriorLMManager::shutdown", nullptr},
-   {"TextureManager::preDestroy", nullptr},
-   {"shutdownShaderKit", nullptr},
+   {"RedBookDevice::destroyAll", [] { RedBookDevice::destroyAll(); return true; }},
    {"Platform::shutdown", [] { Platform::shutdown(); return true; }},
    {"TelnetDebugger::destroy", [] { TelnetDebugger::destroy(); return true; }},
    {"TelnetConsole::destroy", [] { TelnetConsole::destroy(); return true; }},
    {"NetStringTable::destroy", [] { NetStringTable::destroy(); return true; }},
    {"Con::shutdown", [] { Con::shutdown(); return true; }},
    {"ResourceManager::destroy", [] { ResourceManagerImpl::destroy(); return true; }},
-   {"TextureManager::destroy", nullptr},
    {"StringTable::destroy", [] { StringTableImpl::destroy(); return true; }},
    {"FrameAllocator::destroy", [] { FrameAllocator::destroy(); return true; }},
    {"PlatformAssert::destroy", [] { PlatformAssert::destroy(); return true; }},
@@ -262,7 +205,6 @@ const GameSequence sSequences[] = {
    GAME_SEQUENCE("game world start-up", sGameWorldStartup),
    GAME_SEQUENCE("main loop pass", sMainLoopPass),
    GAME_SEQUENCE("frame", sFrame_),
-   GAME_SEQUENCE("server tick", sServerTick),
    GAME_SEQUENCE("client tick", sClientTick),
    GAME_SEQUENCE("game world shutdown", sGameWorldShutdown),
    GAME_SEQUENCE("engine shutdown", sEngineShutdown),
@@ -275,7 +217,6 @@ enum SequenceIndex
    GameWorldStartup,
    MainLoopPass,
    Frame,
-   ServerTick,
    ClientTick,
    GameWorldShutdown,
    EngineShutdown,
@@ -295,7 +236,7 @@ const GameSequence* getGameSequences(U32& count)
 bool runGameSequence(const GameSequence& sequence)
 {
    for (U32 i = 0; i < sequence.count; i++)
-      if (sequence.steps[i].run && !sequence.steps[i].run())
+      if (!sequence.steps[i].run())
          return false;
    return true;
 }
@@ -331,12 +272,6 @@ void processFrame(U32 elapsedMs)
       sFrame.step = scaled > 0.0f && scaled < 4294967040.0f ? U32(scaled) : 0;
    }
    runGameSequence(sSequences[Frame]);
-}
-
-bool tickServer(U32 stepMs)
-{
-   runGameSequence(sSequences[ServerTick]);
-   return false;
 }
 
 bool tickClient(U32 stepMs)

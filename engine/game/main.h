@@ -2,10 +2,9 @@
 // the game world it builds, the built-in start-up text that hands control to the mods' scripts,
 // the main loop, and the frame that every TimeEvent becomes.
 //
-// Each of these orders is one table of named steps, read top to bottom. A step whose service
-// belongs to a subsystem that does not exist yet has no function: it stands in its place in
-// the order and does nothing until that subsystem fills it in. A step that fails (only the
-// network start and the start-up text can) ends its sequence.
+// Each of these orders is one table of named steps, read top to bottom; each step calls one
+// function of its subsystem, and a subsystem adds its steps in their place when it is built.
+// A step that fails (only the network start and the start-up text can) ends its sequence.
 #pragma once
 
 #include "platform/gameInterface.h"
@@ -14,7 +13,7 @@
 struct GameStep
 {
    const char* name;
-   bool (*run)(); ///< null while the service is not built; false ends the sequence
+   bool (*run)(); ///< false ends the sequence
 };
 
 struct GameSequence
@@ -25,7 +24,7 @@ struct GameSequence
 };
 
 /// Every sequence, in the order of a run: engine start-up, game world start-up, one main-loop
-/// pass, one frame, the server tick, the client tick, game world shutdown, engine shutdown.
+/// pass, one frame, the client tick, game world shutdown, engine shutdown.
 const GameSequence* getGameSequences(U32& count);
 /// Runs the steps in order; false when one failed.
 bool runGameSequence(const GameSequence& sequence);
@@ -37,7 +36,6 @@ void shutdownGameWorld();
 void shutdownEngineServices();
 /// One frame for the elapsed milliseconds of a TimeEvent.
 void processFrame(U32 elapsedMs);
-bool tickServer(U32 stepMs);
 bool tickClient(U32 stepMs);
 void updateFrameRates();
 

@@ -1,5 +1,5 @@
-// The start-up, main loop, frame and shutdown orders, and which of their steps still wait for
-// a service. A change to an order, or a service that fills a waiting step, must show here.
+// The start-up, main loop, frame and shutdown orders. A change to an order, or a subsystem that
+// adds its step, must show here.
 #include "game/main.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -11,77 +11,30 @@ struct Expected
 {
    const char* sequence;
    std::vector<std::string> steps;
-   std::vector<std::string> pending;
 };
 
 const Expected sExpected[] = {
    {"engine start-up",
-    {"Net::init", "PlatformAssert::create", "FrameAllocator::init", "StringTable::create", "TextureManager::create",
-     "ResourceManager::create", "ResourceManager::registerExtension .jpg", "ResourceManager::registerExtension .png",
-     "ResourceManager::registerExtension .gif", "ResourceManager::registerExtension .dbm",
-     "ResourceManager::registerExtension .bmp", "ResourceManager::registerExtension .bm8",
-     "ResourceManager::registerExtension .uft", "ResourceManager::registerExtension .dif",
-     "ResourceManager::registerExtension .ter", "ResourceManager::registerExtension .dts",
-     "ResourceManager::registerExtension .dml", "ResourceManager::registerExtension .map", "Con::init",
-     "NetStringTable::create", "TelnetConsole::create", "TelnetDebugger::create", "Platform::initProcessor",
-     "Math::init", "Platform::init", "InteriorLMManager::init", "TSShapeInstance preferences",
-     "Platform::registerPrefs"},
-    {"TextureManager::create", "ResourceManager::registerExtension .jpg",
-     "ResourceManager::registerExtension .png", "ResourceManager::registerExtension .gif",
-     "ResourceManager::registerExtension .dbm", "ResourceManager::registerExtension .bmp",
-     "ResourceManager::registerExtension .bm8", "ResourceManager::registerExtension .uft",
-     "ResourceManager::registerExtension .dif", "ResourceManager::registerExtension .ter",
-     "ResourceManager::registerExtension .dts", "ResourceManager::registerExtension .dml",
-     "ResourceManager::registerExtension .map", "InteriorLMManager::init", "TSShapeInstance preferences"}},
+    {"Net::init", "PlatformAssert::create", "FrameAllocator::init", "StringTable::create", "ResourceManager::create",
+     "Con::init", "NetStringTable::create", "TelnetConsole::create", "TelnetDebugger::create",
+     "Platform::initProcessor", "Math::init", "Platform::init", "Platform::registerPrefs"}},
    {"game world start-up",
-    {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "Video::numTexelsLoaded",
-     "TerrainRender::init", "MasterServerAddress", "game preferences", "shape viewer variables", "move variables",
-     "Sim::init", "GlobalActionMap", "MaterialPropertyMap", "client and server SceneGraph",
-     "DecalManager and fxDecalManager", "initEffectsKit", "DetailManager", "server and client PathManager",
-     "chat word filter", "ChunkFile::initChunkMappings", "runStartupScript"},
-    {"Video::numTexelsLoaded", "TerrainRender::init", "MasterServerAddress", "game preferences",
-     "shape viewer variables", "move variables", "GlobalActionMap", "MaterialPropertyMap",
-     "client and server SceneGraph", "DecalManager and fxDecalManager", "initEffectsKit", "DetailManager",
-     "server and client PathManager", "chat word filter"}},
+    {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "Sim::init", "ChunkFile::initChunkMappings",
+     "runStartupScript"}},
    {"main loop pass",
     {"GameInterface::playJournalEvent", "Net::process", "Platform::process", "TelnetConsole::process",
-     "TelnetDebugger::process", "Platform::postTimeEvent", "GameInterface::processEvents"},
-    {}},
-   {"frame",
-    {"Platform::advanceTime", "tickServer", "NetInterface::sendToClients", "Sim::advanceTime", "tickClient",
-     "NetInterface::sendToServer", "qfObjectShadows::purgeStaleShadows", "GuiCanvas::renderFrame",
-     "NetInterface::checkTimeouts", "updateFrameRates", "Sim::Time"},
-    {"NetInterface::sendToClients", "NetInterface::sendToServer",
-     "qfObjectShadows::purgeStaleShadows", "GuiCanvas::renderFrame", "NetInterface::checkTimeouts"}},
-   {"server tick",
-    {"ProcessList::advanceServerTime", "GameConnection::incMoveCredit"},
-    {"ProcessList::advanceServerTime", "GameConnection::incMoveCredit"}},
-   {"client tick",
-    {"shape viewer advance", "effectsKitFrameUpdate", "ITickable::advanceGlobalTime", "ProcessList::advanceClientTime",
-     "listener at the control camera", "player-centric listener", "connection lag check",
-     "Audio::update and AudioEmitterManager::update"},
-    {"shape viewer advance", "effectsKitFrameUpdate", "ProcessList::advanceClientTime",
-     "listener at the control camera", "player-centric listener", "connection lag check",
-     "Audio::update and AudioEmitterManager::update"}},
-   {"game world shutdown",
-    {"onExit", "chat word filter", "server and client PathManager", "DetailManager", "Zephrane::clearLists",
-     "Sim::shutdown", "decal managers and scene roots leave their scenes",
-     "scene roots, scene graphs and decal managers deleted", "TerrainRender::shutdown"},
-    {"chat word filter", "server and client PathManager", "DetailManager", "Zephrane::clearLists",
-     "decal managers and scene roots leave their scenes", "scene roots, scene graphs and decal managers deleted",
-     "TerrainRender::shutdown"}},
+     "TelnetDebugger::process", "Platform::postTimeEvent", "GameInterface::processEvents"}},
+   {"frame", {"Platform::advanceTime", "Sim::advanceTime", "tickClient", "updateFrameRates", "Sim::Time"}},
+   {"client tick", {"ITickable::advanceGlobalTime"}},
+   {"game world shutdown", {"onExit", "Sim::shutdown"}},
    {"engine shutdown",
-    {"ResourceManager::purge", "RedBookDevice::destroyAll", "TSShapeInstance shutdown", "InteriorLMManager::shutdown",
-     "TextureManager::preDestroy", "shutdownShaderKit", "Platform::shutdown", "TelnetDebugger::destroy",
+    {"ResourceManager::purge", "RedBookDevice::destroyAll", "Platform::shutdown", "TelnetDebugger::destroy",
      "TelnetConsole::destroy", "NetStringTable::destroy", "Con::shutdown", "ResourceManager::destroy",
-     "TextureManager::destroy", "StringTable::destroy", "FrameAllocator::destroy", "PlatformAssert::destroy",
-     "Net::shutdown"},
-    {"TSShapeInstance shutdown", "InteriorLMManager::shutdown",
-     "TextureManager::preDestroy", "shutdownShaderKit", "TextureManager::destroy"}},
+     "StringTable::destroy", "FrameAllocator::destroy", "PlatformAssert::destroy", "Net::shutdown"}},
 };
 } // namespace
 
-TEST(GameSequence, OrdersAndPendingStepsAreAsListed)
+TEST(GameSequence, OrdersAreAsListedAndEveryStepRuns)
 {
    U32 count = 0;
    const GameSequence* sequences = getGameSequences(count);
@@ -90,14 +43,12 @@ TEST(GameSequence, OrdersAndPendingStepsAreAsListed)
    {
       SCOPED_TRACE(sExpected[i].sequence);
       EXPECT_STREQ(sequences[i].name, sExpected[i].sequence);
-      std::vector<std::string> steps, pending;
+      std::vector<std::string> steps;
       for (U32 s = 0; s < sequences[i].count; s++)
       {
          steps.push_back(sequences[i].steps[s].name);
-         if (!sequences[i].steps[s].run)
-            pending.push_back(sequences[i].steps[s].name);
+         EXPECT_NE(sequences[i].steps[s].run, nullptr) << sequences[i].steps[s].name;
       }
       EXPECT_EQ(steps, sExpected[i].steps);
-      EXPECT_EQ(pending, sExpected[i].pending);
    }
 }
