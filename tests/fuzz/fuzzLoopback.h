@@ -1,32 +1,50 @@
-// The client end of the socket fuzz targets: a listener port that no concurrent connection can
+// The client end of the socket fuzz targets: a listener port that no concurrent target can
 // take, a connect that survives the fuzzer's timer signal, reading replies without waiting,
 // and closing by reset.
 #pragma once
 
+#include "../platform/loopbackPort.h"
+#include "console/console.h"
 #include "platform/types.h"
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-/// A free port below the ephemeral range: the other socket targets, running at the same time,
-/// connect from ephemeral ports by the thousand and could take one between this check and the
-/// listener's bind.
-inline int freeListenPort()
+/// Whether the last listener opened through listenOnFreePort failed to bind its port.
+inline bool& listenRefused()
 {
-   for (int port = 20000 + ::getpid() % 5000;; port++)
+   static bool refused = false;
+   return refused;
+}
+
+inline void watchListenErrors(S32 level, const char* line)
+{
+   if (std::strstr(line, "unable to listen on port"))
+      listenRefused() = true;
+}
+
+/// Calls listen(port) (a console or debugger listener that prints "unable to listen on port"
+/// when its bind fails) with one port after another until it listens; the port, or 0. A taken
+/// port fails its bind and the next is tried, so the other socket targets running at the same
+/// time never take it between a check and the bind.
+inline int listenOnFreePort(const std::function<void(int port)>& listen)
+{
+   static bool watching = false;
+   if (!watching)
    {
-      const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in address = {};
-      address.sin_family = AF_INET;
-      address.sin_port = htons(U16(port));
-      const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-      ::close(fd);
-      if (free)
-         return port;
+      Con::addConsumer(watchListenErrors);
+      watching = true;
    }
+   return listenOnSomePort([&](int port) {
+      listenRefused() = false;
+      listen(port);
+      return !listenRefused();
+   });
 }
 
 /// A socket connected to the loopback port, or -1. A connect interrupted by the fuzzer's timer

@@ -21,8 +21,7 @@ void startTelnet()
    Con::setVariable("Con::Prompt", "% ");
    Net::init();
    TelnetConsole::create();
-   gPort = freeListenPort();
-   TelConsole->setTelnetParameters(gPort, "secret", "listen", true);
+   gPort = listenOnFreePort([](int port) { TelConsole->setTelnetParameters(port, "secret", "listen", true); });
 }
 } // namespace
 

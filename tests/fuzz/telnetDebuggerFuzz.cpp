@@ -26,8 +26,7 @@ void startDebugger()
    Net::init();
    TelnetDebugger::create();
    Con::evaluate(Script, false, "fuzz/debug.cs"); // the function keeps the block loaded
-   gPort = freeListenPort();
-   TelDebugger->setParameters(gPort, "secret", false);
+   gPort = listenOnFreePort([](int port) { TelDebugger->setParameters(port, "secret", false); });
 }
 
 /// True when a line of the text (lines end at CR, LF or a zero byte) starts with EVAL.
