@@ -30,6 +30,13 @@ S32 BASGetCurrentLine();
 
 %define api.prefix {bas}
 
+// Both grammars' parsers live in one program; the parser's own types, which the prefix above
+// leaves alone, take this grammar's prefix so that their two definitions never meet.
+%code top {
+#define yysymbol_kind_t bas_symbol_kind_t
+#define yyalloc bas_alloc
+}
+
 // Optional semicolons let a statement end where an expression could go on ("return" then a
 // call, a statement then a unary minus). The 17 shift/reduce conflicts resolve by shifting
 // (the expression goes on); the 4 reduce/reduce conflicts after "break" or an assignment

@@ -30,6 +30,13 @@ const ScanSource& CMDGetScanSource();
 
 %define api.prefix {cmd}
 
+// Both grammars' parsers live in one program; the parser's own types, which the prefix above
+// leaves alone, take this grammar's prefix so that their two definitions never meet.
+%code top {
+#define yysymbol_kind_t cmd_symbol_kind_t
+#define yyalloc cmd_alloc
+}
+
 %code requires {
 #include "console/ast.h"
 }

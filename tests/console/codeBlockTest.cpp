@@ -34,10 +34,11 @@ CodeBlock* readBytes(const Bytes& bytes, const char* name = "unit.cs")
    return block;
 }
 
+/// Writes value little-endian at the offset; an offset past the end throws, failing the test.
 void putU32(Bytes& bytes, size_t at, U32 value)
 {
    for (int i = 0; i < 4; i++)
-      bytes[at + i] = U8(value >> (8 * i));
+      bytes.at(at + i) = U8(value >> (8 * i));
 }
 
 const char* kFunctionScript = "function f(%x) { return %x @ \"s\"; }";
