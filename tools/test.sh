@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the include directions between the
 # engine's folders, the normal build (unit, network, window and script tests), the sanitizer
-# build (ASan + UBSan, system allocator) on the unit tests, and the short fuzz runs. Every
-# build treats warnings as errors.
+# build (ASan + UBSan, system allocator) on every test but the window tests, and the short fuzz
+# runs. Every build treats warnings as errors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
