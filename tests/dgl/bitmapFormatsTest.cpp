@@ -236,6 +236,12 @@ const HostileCase sHostile[] = {
    {"JpegNotAJpeg", &GBitmap::readJPEG, [] { return fixtureBytes("png-rgb.png"); }, "GBitmap::readJPEG"},
    {"GifScreenOverTheLimit", &GBitmap::readGIF, [] { return patched("gif-trns.gif", 6, "\x01\x50\x01\x50"); },
     "larger than"},
+   {"GifWithoutSize", &GBitmap::readGIF,
+    [] {
+       std::string data = patched("gif-interlaced.gif", 6, std::string(4, '\0')); // screen 0 x 0
+       return data.replace(218, 4, std::string(4, '\0'));                        // image 0 x 0
+    },
+    "no size"},
    {"GifNotAGif", &GBitmap::readGIF, [] { return fixtureBytes("bmp24.bmp"); }, "GBitmap::readGIF"},
    {"BmpNoSignature", &GBitmap::readMSBmp, [] { return patched("bmp24.bmp", 0, "XX"); }, "no BMP header"},
    {"BmpCompressed", &GBitmap::readMSBmp, [] { return patched("bmp8.bmp", 30, u32le(1)); }, "compressed"},
