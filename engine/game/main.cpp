@@ -12,6 +12,7 @@
 #include "core/tickable.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
+#include "dgl/gBitmap.h"
 #include "math/mathInit.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
@@ -119,6 +120,18 @@ const GameStep sEngineStartup[] = {
    {"FrameAllocator::init", [] { FrameAllocator::init(FrameAllocator::DefaultSize); return true; }},
    {"StringTable::create", [] { StringTableImpl::create(); return true; }},
    {"ResourceManager::create", [] { ResourceManagerImpl::create(); return true; }},
+   {"ResourceManager::registerExtension .jpg",
+    [] { ResourceManager->registerExtension(".jpg", constructBitmapJPEG); return true; }},
+   {"ResourceManager::registerExtension .png",
+    [] { ResourceManager->registerExtension(".png", constructBitmapPNG); return true; }},
+   {"ResourceManager::registerExtension .gif",
+    [] { ResourceManager->registerExtension(".gif", constructBitmapGIF); return true; }},
+   {"ResourceManager::registerExtension .dbm",
+    [] { ResourceManager->registerExtension(".dbm", constructBitmapDBM); return true; }},
+   {"ResourceManager::registerExtension .bmp",
+    [] { ResourceManager->registerExtension(".bmp", constructBitmapBMP); return true; }},
+   {"ResourceManager::registerExtension .bm8",
+    [] { ResourceManager->registerExtension(".bm8", constructBitmapBM8); return true; }},
    {"Con::init", [] { Con::init(); return true; }},
    {"NetStringTable::create", [] { NetStringTable::create(); return true; }},
    {"TelnetConsole::create", [] { TelnetConsole::create(); return true; }},

@@ -16,6 +16,9 @@ struct Expected
 const Expected sExpected[] = {
    {"engine start-up",
     {"Net::init", "PlatformAssert::create", "FrameAllocator::init", "StringTable::create", "ResourceManager::create",
+     "ResourceManager::registerExtension .jpg", "ResourceManager::registerExtension .png",
+     "ResourceManager::registerExtension .gif", "ResourceManager::registerExtension .dbm",
+     "ResourceManager::registerExtension .bmp", "ResourceManager::registerExtension .bm8",
      "Con::init", "NetStringTable::create", "TelnetConsole::create", "TelnetDebugger::create",
      "Platform::initProcessor", "Math::init", "Platform::init", "Platform::registerPrefs"}},
    {"game world start-up",
