@@ -1,0 +1,48 @@
+// The script console as a mod's main.cs meets it in the running program: each case runs one
+// script and looks for its lines in console.log, in order. The cases are the ones where a
+// script could hang, crash or unwind the program, or read a wrong answer.
+#include "programRun.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ScriptCase
+{
+   const char* name;
+   const char* script;
+   std::vector<std::string> lines; ///< expected in console.log, in this order
+};
+
+std::ostream& operator<<(std::ostream& out, const ScriptCase& c)
+{
+   return out << c.name;
+}
+
+/// A stuck program is killed, so a hang fails the case instead of the whole test run.
+const char* const StuckRunner = "timeout -k 2 30";
+
+class ScriptConsole : public testing::TestWithParam<ScriptCase>
+{
+};
+
+TEST_P(ScriptConsole, LogsTheExpectedLines)
+{
+   const ScriptCase& c = GetParam();
+   const ProgramRun run = runProgram({{"QMV/main.cs", std::string(c.script) + "quit();\n"}}, {}, "", "", StuckRunner);
+   EXPECT_EQ(run.status, 0) << run.log;
+   EXPECT_TRUE(containsInOrder(run.log, c.lines)) << run.log;
+}
+
+const ScriptCase sCases[] = {
+   {"GroupCycleIsRefused",
+    "new SimGroup(A); new SimGroup(B); new SimGroup(C);\n"
+    "A.add(B); B.add(C); C.add(A);\n"
+    "echo(\"C in A \" @ C.isChildOfGroup(A.getId()) @ \", A in root \" @ A.isChildOfGroup(RootGroup.getId()));\n"
+    "A.delete();\n"
+    "echo(\"all gone \" @ !isObject(A) @ !isObject(B) @ !isObject(C));\n",
+    {"can't add (", "), which holds it!\n", "C in A 1, A in root 1\n", "all gone 111\n"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptConsole, testing::ValuesIn(sCases),
+                         [](const testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
+} // namespace
