@@ -41,6 +41,22 @@ const ScriptCase sCases[] = {
     "A.delete();\n"
     "echo(\"all gone \" @ !isObject(A) @ !isObject(B) @ !isObject(C));\n",
     {"can't add (", "), which holds it!\n", "C in A 1, A in root 1\n", "all gone 111\n"}},
+   {"DeleteDuringDeletionRunsOnRemoveOnce",
+    "function Member::onRemove(%this) { $removed[%this.tag]++; if (isObject(Team)) Team.delete(); }\n"
+    "function Self::onRemove(%this) { $removed[%this.tag]++; %this.delete(); }\n"
+    "new SimGroup(Team) {\n"
+    "   new ScriptObject() { class = Member; tag = \"m1\"; };\n"
+    "   new ScriptObject() { class = Self; tag = \"s1\"; };\n"
+    "};\n"
+    "Team.delete();\n"
+    "echo(\"group first: \" @ isObject(Team) SPC $removed[\"m1\"] SPC $removed[\"s1\"]);\n"
+    "new SimGroup(Team) { new ScriptObject(M2) { class = Member; tag = \"m2\"; }; };\n"
+    "M2.delete();\n"
+    "echo(\"member first: \" @ isObject(Team) SPC $removed[\"m2\"]);\n"
+    "new ScriptObject(S3) { class = Self; tag = \"s3\"; };\n"
+    "S3.delete();\n"
+    "echo(\"alone: \" @ isObject(S3) SPC $removed[\"s3\"]);\n",
+    {"group first: 0 1 1\n", "member first: 0 1\n", "alone: 0 1\n"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptConsole, testing::ValuesIn(sCases),
