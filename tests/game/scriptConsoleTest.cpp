@@ -11,6 +11,7 @@ struct ScriptCase
    const char* name;
    const char* script;
    std::vector<std::string> lines; ///< expected in console.log, in this order
+   const char* absent = nullptr;   ///< a text console.log must not hold
 };
 
 std::ostream& operator<<(std::ostream& out, const ScriptCase& c)
@@ -31,6 +32,8 @@ TEST_P(ScriptConsole, LogsTheExpectedLines)
    const ProgramRun run = runProgram({{"QMV/main.cs", std::string(c.script) + "quit();\n"}}, {}, "", "", StuckRunner);
    EXPECT_EQ(run.status, 0) << run.log;
    EXPECT_TRUE(containsInOrder(run.log, c.lines)) << run.log;
+   if (c.absent)
+      EXPECT_EQ(run.log.find(c.absent), std::string::npos) << run.log;
 }
 
 const ScriptCase sCases[] = {
@@ -57,6 +60,16 @@ const ScriptCase sCases[] = {
     "S3.delete();\n"
     "echo(\"alone: \" @ isObject(S3) SPC $removed[\"s3\"]);\n",
     {"group first: 0 1 1\n", "member first: 0 1\n", "alone: 0 1\n"}},
+   {"ScriptErrorStopsOnlyTheRunTheEngineStarted",
+    "function onStart() { echo(\"onStart ran\"); quit(); }\n"
+    "function deep(%n) { return deep(%n + 1); }\n"
+    "echo(\"eval gave [\" @ eval(\"deep(0); echo(\\\"eval goes on\\\");\") @ \"]\");\n"
+    "deep(0);\n"
+    "echo(\"main goes on\");\n",
+    {"call depth limit reached; the script is stopped.\n", "eval gave []\n",
+     "call depth limit reached; the script is stopped.\n", "Error: Unable to find specified mod: QMV\n",
+     "onStart ran\n", "Engine initialized...\n"},
+    "goes on"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptConsole, testing::ValuesIn(sCases),
