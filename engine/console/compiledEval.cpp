@@ -246,7 +246,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       return "";
    if (gReg.callDepth >= MaxCallDepth)
    {
-      raiseScriptError(this, ip, "call depth limit reached");
+      // Named at the call that went too deep, which its frame keeps.
+      const VariableDictionary* caller = topFrame();
+      if (caller && caller->code)
+         raiseScriptError(caller->code, caller->ip, "call depth limit reached");
+      else
+         raiseScriptError(this, ip, "call depth limit reached");
       gStringStack.setStringValue("");
       return gStringStack.getStringValue();
    }

@@ -29,7 +29,10 @@ class ScriptConsole : public testing::TestWithParam<ScriptCase>
 TEST_P(ScriptConsole, LogsTheExpectedLines)
 {
    const ScriptCase& c = GetParam();
-   const ProgramRun run = runProgram({{"QMV/main.cs", std::string(c.script) + "quit();\n"}}, {}, "", "", StuckRunner);
+   // The other mod, run after QMV's, ends the program once start-up is over.
+   const ProgramRun run = runProgram({{"QMV/main.cs", c.script},
+                                      {"Shaders/main.cs", "function onStart() { echo(\"onStart ran\"); quit(); }\n"}},
+                                     {}, "", "", StuckRunner);
    EXPECT_EQ(run.status, 0) << run.log;
    EXPECT_TRUE(containsInOrder(run.log, c.lines)) << run.log;
    if (c.absent)
@@ -61,7 +64,6 @@ const ScriptCase sCases[] = {
     "echo(\"alone: \" @ isObject(S3) SPC $removed[\"s3\"]);\n",
     {"group first: 0 1 1\n", "member first: 0 1\n", "alone: 0 1\n"}},
    {"ScriptErrorStopsOnlyTheRunTheEngineStarted",
-    "function onStart() { echo(\"onStart ran\"); quit(); }\n"
     "function deep(%n) { return deep(%n + 1); }\n"
     "echo(\"eval gave [\" @ eval(\"deep(0); echo(\\\"eval goes on\\\");\") @ \"]\");\n"
     "deep(0);\n"
@@ -70,6 +72,15 @@ const ScriptCase sCases[] = {
      "call depth limit reached; the script is stopped.\n", "Error: Unable to find specified mod: QMV\n",
      "onStart ran\n", "Engine initialized...\n"},
     "goes on"},
+   {"CallDepthErrorNamesTheCallThatWentTooDeep",
+    "echo(\"first line\");\n"
+    "function deep(%n)\n"
+    "{\n"
+    "   %x = %n;\n"
+    "   return deep(%n + 1);\n"
+    "}\n"
+    "deep(0);\n",
+    {"QMV/main.cs (5): call depth limit reached; the script is stopped.\n"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptConsole, testing::ValuesIn(sCases),
