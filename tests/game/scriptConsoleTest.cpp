@@ -81,6 +81,13 @@ const ScriptCase sCases[] = {
     "}\n"
     "deep(0);\n",
     {"QMV/main.cs (5): call depth limit reached; the script is stopped.\n"}},
+   {"WarningOfALaterStatementOnTheLastLineNamesThatLine",
+    "echo(\"line 1\");\n"
+    "\n"
+    "echo(\"line 3\");\n"
+    "\n"
+    "echo(\"a\"); zqMissing();\n",
+    {"QMV/main.cs (5): Unable to find function zqMissing\n"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptConsole, testing::ValuesIn(sCases),
