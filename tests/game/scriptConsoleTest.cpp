@@ -36,7 +36,9 @@ TEST_P(ScriptConsole, LogsTheExpectedLines)
    EXPECT_EQ(run.status, 0) << run.log;
    EXPECT_TRUE(containsInOrder(run.log, c.lines)) << run.log;
    if (c.absent)
+   {
       EXPECT_EQ(run.log.find(c.absent), std::string::npos) << run.log;
+   }
 }
 
 const ScriptCase sCases[] = {
@@ -88,6 +90,15 @@ const ScriptCase sCases[] = {
     "\n"
     "echo(\"a\"); zqMissing();\n",
     {"QMV/main.cs (5): Unable to find function zqMissing\n"}},
+   {"GetVariableReadsObjectPaths",
+    "new ScriptObject(Inner) { colour = \"teal\"; };\n"
+    "new ScriptObject(Outer) { link = \"Inner\"; size = 7; };\n"
+    "$plain = \"global\";\n"
+    "echo(\"[\" @ getVariable(\"Outer.size\") @ \"][\" @ getVariable(\"Outer.link.colour\") @ \"][\" @\n"
+    "     getVariable(\"plain\") @ \"]\");\n"
+    "echo(\"[\" @ getVariable(\"Nobody.size\") @ \"][\" @ getVariable(\"Outer.none.colour\") @ \"][\" @\n"
+    "     getVariable(\"Outer.link.colour.x\") @ \"][\" @ getVariable(\"Outer.\") @ \"]\");\n",
+    {"[7][teal][global]\n", "[][][][]\n"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptConsole, testing::ValuesIn(sCases),
