@@ -22,6 +22,21 @@ std::ostream& operator<<(std::ostream& out, const ScriptCase& c)
 /// A stuck program is killed, so a hang fails the case instead of the whole test run.
 const char* const StuckRunner = "timeout -k 2 30";
 
+/// Runs the program over QMV's files; the other mod, run after QMV's, ends the program once
+/// start-up is over.
+ProgramRun runScript(std::map<std::string, std::string> files)
+{
+   files["Shaders/main.cs"] = "function onStart() { echo(\"onStart ran\"); quit(); }\n";
+   return runProgram(files, {}, "", "", StuckRunner);
+}
+
+std::string readFile(const std::string& path)
+{
+   std::stringstream text;
+   text << std::ifstream(path).rdbuf();
+   return text.str();
+}
+
 class ScriptConsole : public testing::TestWithParam<ScriptCase>
 {
 };
@@ -29,10 +44,7 @@ class ScriptConsole : public testing::TestWithParam<ScriptCase>
 TEST_P(ScriptConsole, LogsTheExpectedLines)
 {
    const ScriptCase& c = GetParam();
-   // The other mod, run after QMV's, ends the program once start-up is over.
-   const ProgramRun run = runProgram({{"QMV/main.cs", c.script},
-                                      {"Shaders/main.cs", "function onStart() { echo(\"onStart ran\"); quit(); }\n"}},
-                                     {}, "", "", StuckRunner);
+   const ProgramRun run = runScript({{"QMV/main.cs", c.script}});
    EXPECT_EQ(run.status, 0) << run.log;
    EXPECT_TRUE(containsInOrder(run.log, c.lines)) << run.log;
    if (c.absent)
@@ -104,3 +116,19 @@ const ScriptCase sCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptConsole, testing::ValuesIn(sCases),
                          [](const testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 } // namespace
+
+TEST(ScriptFiles, SaveUnderAScriptRelativeNameRewritesTheFileItRead)
+{
+   const ProgramRun run = runScript({{"QMV/data/saved.cs", "echo(\"kept line\");\n"},
+                                     {"QMV/main.cs", "exec(\"./data/run.cs\");\n"},
+                                     {"QMV/data/run.cs", "new ScriptObject(Saved) { colour = \"teal\"; };\n"
+                                                         "echo(\"saved \" @ Saved.save(\"./saved.cs\"));\n"
+                                                         "Saved.delete();\n"
+                                                         "exec(\"./saved.cs\");\n"
+                                                         "echo(\"colour \" @ Saved.colour);\n"}});
+   EXPECT_TRUE(containsInOrder(run.log, {"saved 1\n", "kept line\n", "colour teal\n"})) << run.log;
+   const std::string saved = readFile(run.dir + "/QMV/data/saved.cs");
+   EXPECT_TRUE(containsInOrder(saved, {"echo(\"kept line\");\r\n", "//--- OBJECT WRITE BEGIN ---\r\n", "teal",
+                                       "//--- OBJECT WRITE END ---\r\n"}))
+      << saved;
+}
