@@ -132,3 +132,18 @@ TEST(ScriptFiles, SaveUnderAScriptRelativeNameRewritesTheFileItRead)
                                        "//--- OBJECT WRITE END ---\r\n"}))
       << saved;
 }
+
+TEST(ScriptFiles, CreatePathMakesEveryDirectoryBeforeTheLastSlash)
+{
+   const ProgramRun run = runScript({{"QMV/main.cs", "echo(\"made \" @ createPath(\"made/deep/\") @ createPath(\"file/in.txt\"));\n"
+                                                     "echo(\"refused \" @ createPath(\"a//b/\") @ createPath(\"../up/\"));\n"}});
+   EXPECT_TRUE(containsInOrder(run.log, {"made 11\n",
+                                         "createPath: refused the path 'a//b/': it has an empty or \".\" component.\n",
+                                         "createPath: refused the path '../up/': it must stay under the working directory.\n",
+                                         "refused 00\n"}))
+      << run.log;
+   struct stat st;
+   EXPECT_TRUE(stat((run.dir + "/made/deep").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+   EXPECT_TRUE(stat((run.dir + "/file").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+   EXPECT_NE(stat((run.dir + "/file/in.txt").c_str(), &st), 0);
+}
