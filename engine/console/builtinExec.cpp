@@ -307,7 +307,11 @@ ConsoleFunction(compile, bool, 2, 3)
       return true;
    char sourcePath[NameBufferSize * 2];
    std::snprintf(sourcePath, sizeof(sourcePath), "%s/%s", Platform::getWorkingDirectory(), name);
-   return Platform::fileDelete(sourcePath);
+   if (!Platform::fileDelete(sourcePath))
+      return false;
+   if (ResourceManager)
+      ResourceManager->removeDeletedFile(sourcePath);
+   return true;
 }
 
 ConsoleFunction(eval, const char*, 2, 2)

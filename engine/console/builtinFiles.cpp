@@ -4,6 +4,7 @@
 // directory, or the call is refused with an error line.
 #include "console/consoleFunctions.h"
 #include "console/console.h"
+#include "core/resManager.h"
 #include "platform/platform.h"
 #include "platform/platformFile.h"
 
@@ -109,7 +110,11 @@ ConsoleFunction(pathCopy, bool, 3, 4)
    if (!to)
       return false;
    const bool noOverwrite = argc > 3 ? Platform::atob(argv[3]) : true;
-   return Platform::pathCopy(from, to, noOverwrite);
+   if (!Platform::pathCopy(from, to, noOverwrite))
+      return false;
+   if (ResourceManager)
+      ResourceManager->addCreatedPath(to);
+   return true;
 }
 
 ConsoleFunction(createPath, bool, 2, 2)
@@ -122,7 +127,11 @@ ConsoleFunction(createPath, bool, 2, 2)
 ConsoleFunction(fileDelete, bool, 2, 2)
 {
    const char* path = safeFullPath("fileDelete", argv[1]);
-   return path && Platform::fileDelete(path);
+   if (!path || !Platform::fileDelete(path))
+      return false;
+   if (ResourceManager)
+      ResourceManager->removeDeletedFile(path);
+   return true;
 }
 
 // The sub-directories down to the depth, relative to the listed directory, joined with single

@@ -147,3 +147,19 @@ TEST(ScriptFiles, CreatePathMakesEveryDirectoryBeforeTheLastSlash)
    EXPECT_TRUE(stat((run.dir + "/file").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
    EXPECT_NE(stat((run.dir + "/file/in.txt").c_str(), &st), 0);
 }
+
+TEST(ScriptFiles, IsFileFollowsTheFilesScriptsCopyAndDelete)
+{
+   const ProgramRun run = runScript(
+      {{"QMV/data/gone.txt", "deleted by the script\n"},
+       {"QMV/tree/a.txt", "a\n"},
+       {"QMV/tree/sub/b.txt", "b\n"},
+       {"QMV/lib.cs", "echo(\"lib ran\");\n"},
+       {"QMV/main.cs", "echo(\"before \" @ isFile(\"./data/gone.txt\") @ isFile(\"./lib.cs\"));\n"
+                       "echo(\"deleted \" @ fileDelete(\"./data/gone.txt\") @ compile(\"./lib.cs\", true));\n"
+                       "echo(\"after \" @ isFile(\"./data/gone.txt\") @ isFile(\"./lib.cs\") @ isFile(\"./lib.cs.dso\"));\n"
+                       "echo(\"copied \" @ pathCopy(\"./tree\", \"copy\") @ pathCopy(\"./tree/a.txt\", \"one.txt\"));\n"
+                       "echo(\"copies \" @ isFile(\"copy/a.txt\") @ isFile(\"copy/sub/b.txt\") @ isFile(\"one.txt\"));\n"}});
+   EXPECT_TRUE(containsInOrder(run.log, {"before 11\n", "deleted 11\n", "after 001\n", "copied 11\n", "copies 111\n"}))
+      << run.log;
+}
