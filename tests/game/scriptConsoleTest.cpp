@@ -163,3 +163,11 @@ TEST(ScriptFiles, IsFileFollowsTheFilesScriptsCopyAndDelete)
    EXPECT_TRUE(containsInOrder(run.log, {"before 11\n", "deleted 11\n", "after 001\n", "copied 11\n", "copies 111\n"}))
       << run.log;
 }
+
+TEST(ScriptFiles, AFailedCompileReportsOnlyTheParseError)
+{
+   const ProgramRun run = runScript({{"QMV/bad.cs", "%x = \"abc\" + 1;\n%y = (;\n"},
+                                     {"QMV/main.cs", "echo(\"exec \" @ exec(\"./bad.cs\"));\n"}});
+   EXPECT_TRUE(containsInOrder(run.log, {"QMV/bad.cs Line: 2", "exec 0\n"})) << run.log;
+   EXPECT_EQ(run.log.find("string always evaluates to 0."), std::string::npos) << run.log;
+}
