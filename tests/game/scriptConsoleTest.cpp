@@ -171,3 +171,22 @@ TEST(ScriptFiles, AFailedCompileReportsOnlyTheParseError)
    EXPECT_TRUE(containsInOrder(run.log, {"QMV/bad.cs Line: 2", "exec 0\n"})) << run.log;
    EXPECT_EQ(run.log.find("string always evaluates to 0."), std::string::npos) << run.log;
 }
+
+TEST(ScriptFiles, ALogLinkedElsewhereIsNotWritten)
+{
+   char outside[] = "/tmp/velmarOutsideXXXXXX";
+   ASSERT_NE(mkdtemp(outside), nullptr);
+   const std::string target = std::string(outside) + "/target.txt";
+   std::ofstream(target) << "kept\n";
+   char work[] = "/tmp/velmarRunXXXXXX";
+   ASSERT_NE(mkdtemp(work), nullptr);
+   ASSERT_EQ(symlink(target.c_str(), (std::string(work) + "/console.log").c_str()), 0);
+
+   const ProgramRun run = runProgram({{"QMV/main.cs", "createPath(\"ran/\");\n"},
+                                      {"Shaders/main.cs", "function onStart() { quit(); }\n"}},
+                                     {}, "", work, StuckRunner);
+   EXPECT_EQ(run.status, 0);
+   struct stat st;
+   EXPECT_EQ(stat((run.dir + "/ran").c_str(), &st), 0) << "the mod's script did not run";
+   EXPECT_EQ(readFile(target), "kept\n");
+}
