@@ -2,6 +2,7 @@
 // script and looks for its lines in console.log, in order. The cases are the ones where a
 // script could hang, crash or unwind the program, or read a wrong answer.
 #include "programRun.h"
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace
@@ -189,4 +190,23 @@ TEST(ScriptFiles, ALogLinkedElsewhereIsNotWritten)
    struct stat st;
    EXPECT_EQ(stat((run.dir + "/ran").c_str(), &st), 0) << "the mod's script did not run";
    EXPECT_EQ(readFile(target), "kept\n");
+}
+
+TEST(ScriptRun, ASecondQuitSignalEndsAScriptStuckInALoop)
+{
+   // The first SIGINT posts a quit that the looping script never lets the main loop see; the
+   // second ends the process. A process still there long after is killed, failing the test.
+   char work[] = "/tmp/velmarRunXXXXXX";
+   ASSERT_NE(mkdtemp(work), nullptr);
+   std::ofstream(std::string(work) + "/signals.sh") << "\"$@\" &\n"
+                                                       "pid=$!\n"
+                                                       "until grep -q looping console.log; do sleep 0.05; done\n"
+                                                       "kill -INT $pid; sleep 0.2; kill -INT $pid\n"
+                                                       "for i in $(seq 200); do kill -0 $pid || break; sleep 0.1; done\n"
+                                                       "kill -KILL $pid\n"
+                                                       "wait $pid\n";
+   const ProgramRun run = runProgram({{"QMV/main.cs", "echo(\"looping\");\nfor (%i = 0; %i >= 0; %i++) {}\n"}}, {}, "",
+                                     work, "sh signals.sh");
+   EXPECT_EQ(run.status, 128 + SIGINT) << run.log;
+   EXPECT_TRUE(containsInOrder(run.log, {"--------- Loading Game ---------\n", "looping\n"})) << run.log;
 }
