@@ -210,3 +210,16 @@ TEST(ScriptRun, ASecondQuitSignalEndsAScriptStuckInALoop)
    EXPECT_EQ(run.status, 128 + SIGINT) << run.log;
    EXPECT_TRUE(containsInOrder(run.log, {"--------- Loading Game ---------\n", "looping\n"})) << run.log;
 }
+
+TEST(ScriptRun, LongLinesScanWhole)
+{
+   // Tokens far longer than the scanner's buffer: a comment, a string, a run of blanks.
+   const std::string longText(3 << 20, 'x');
+   const std::string script = "//" + longText + "\n" +
+                              "$s = \"" + longText + "\";" + std::string(1 << 20, ' ') + "echo(\"length \" @ strlen($s));\n" +
+                              "zqMissing();\n";
+   const ProgramRun run = runScript({{"QMV/main.cs", script}});
+   EXPECT_TRUE(containsInOrder(run.log, {"length " + std::to_string(longText.size()) + "\n",
+                                         "QMV/main.cs (3): Unable to find function zqMissing\n"}))
+      << run.log.substr(0, 4096);
+}
