@@ -223,3 +223,15 @@ TEST(ScriptRun, LongLinesScanWhole)
                                          "QMV/main.cs (3): Unable to find function zqMissing\n"}))
       << run.log.substr(0, 4096);
 }
+
+TEST(ScriptFiles, CompileRefusesANameWhoseCompiledFormWouldBeCutShort)
+{
+   const std::string dir(200, 'd');
+   const std::string name = "QMV/" + dir + "/" + dir + "/" + dir + "/long.cs";
+   const ProgramRun run = runScript({{name, "echo(\"never run\");\n"},
+                                     {"QMV/main.cs", "echo(\"compiled \" @ compile(\"" + name + "\"));\n"}});
+   EXPECT_TRUE(containsInOrder(run.log, {"compile: invalid script file " + name + ".\n", "compiled 0\n"})) << run.log;
+   // Nothing was written under a cut-short name: QMV holds its two sources and main.cs's
+   // compiled form.
+   EXPECT_EQ(std::system(("test $(find '" + run.dir + "/QMV' -type f | wc -l) -eq 3").c_str()), 0);
+}
