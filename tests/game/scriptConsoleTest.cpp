@@ -76,8 +76,17 @@ const ScriptCase sCases[] = {
     "echo(\"member first: \" @ isObject(Team) SPC $removed[\"m2\"]);\n"
     "new ScriptObject(S3) { class = Self; tag = \"s3\"; };\n"
     "S3.delete();\n"
-    "echo(\"alone: \" @ isObject(S3) SPC $removed[\"s3\"]);\n",
-    {"group first: 0 1 1\n", "member first: 0 1\n", "alone: 0 1\n"}},
+    "echo(\"alone: \" @ isObject(S3) SPC $removed[\"s3\"]);\n"
+    "function Nested::onRemove(%this) { $removed[%this.tag]++; Team.delete(); Outer.delete(); }\n"
+    "new SimGroup(Outer) {\n"
+    "   new SimGroup(Team) {\n"
+    "      new ScriptObject() { class = Nested; tag = \"n1\"; };\n"
+    "      new ScriptObject() { class = Nested; tag = \"n2\"; };\n"
+    "   };\n"
+    "};\n"
+    "Outer.delete();\n"
+    "echo(\"nested: \" @ isObject(Outer) @ isObject(Team) SPC $removed[\"n1\"] SPC $removed[\"n2\"]);\n",
+    {"group first: 0 1 1\n", "member first: 0 1\n", "alone: 0 1\n", "nested: 00 1 1\n"}},
    {"ScriptErrorStopsOnlyTheRunTheEngineStarted",
     "function deep(%n) { return deep(%n + 1); }\n"
     "echo(\"eval gave [\" @ eval(\"deep(0); echo(\\\"eval goes on\\\");\") @ \"]\");\n"
