@@ -1,6 +1,7 @@
-// The script console as a mod's main.cs meets it in the running program: each case runs one
-// script and looks for its lines in console.log, in order. The cases are the ones where a
-// script could hang, crash or unwind the program, or read a wrong answer.
+// The script console as a mod's main.cs meets it in the running program: each test runs a
+// small mod and reads console.log (the lines it expects, in order) and the files left behind.
+// The cases are the ones where a script could hang, crash or unwind the program, stop it from
+// being ended, write where it must not, or read a wrong answer.
 #include "programRun.h"
 #include <csignal>
 #include <gtest/gtest.h>
