@@ -122,6 +122,14 @@ const ScriptCase sCases[] = {
     "echo(\"[\" @ getVariable(\"Nobody.size\") @ \"][\" @ getVariable(\"Outer.none.colour\") @ \"][\" @\n"
     "     getVariable(\"Outer.link.colour.x\") @ \"][\" @ getVariable(\"Outer.\") @ \"]\");\n",
     {"[7][teal][global]\n", "[][][][]\n"}},
+   {"SetsHoldingThemselvesAreSavedOnce",
+    "new SimSet(S); new SimSet(T);\n"
+    "S.add(S); S.add(T); T.add(S);\n"
+    "echo(\"saved \" @ S.save(\"QMV/sets.cs\"));\n"
+    "S.delete(); T.delete();\n"
+    "exec(\"QMV/sets.cs\");\n"
+    "echo(\"loaded \" @ isObject(S) @ isObject(T) SPC S.getCount() SPC T.getCount());\n",
+    {"saved 1\n", "loaded 11 1 0\n"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptConsole, testing::ValuesIn(sCases),
