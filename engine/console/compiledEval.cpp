@@ -232,6 +232,11 @@ bool isAborting()
 {
    return gReg.abort;
 }
+
+bool lastRunStopped()
+{
+   return gReg.stopped;
+}
 } // namespace Interpreter
 
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
@@ -241,7 +246,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       return "";
    if (gReg.callDepth >= MaxCallDepth)
    {
-      raiseScriptError(this, ip, "call depth limit reached");
+      // Named at the call that went too deep, which its frame keeps.
+      const VariableDictionary* caller = topFrame();
+      if (caller && caller->code)
+         raiseScriptError(caller->code, caller->ip, "call depth limit reached");
+      else
+         raiseScriptError(this, ip, "call depth limit reached");
       gStringStack.setStringValue("");
       return gStringStack.getStringValue();
    }
@@ -806,8 +816,13 @@ done:
       Con::gCurrentRoot = savedBlock->modPath;
    }
    gReg.callDepth--;
-   if (gReg.callDepth == 0)
+   // A script error stops the run the engine started (a file, an eval or console text, the
+   // outermost call); whoever started it is told and goes on.
+   if (gReg.callDepth == 0 || !isCall)
+   {
+      gReg.stopped = gReg.abort;
       gReg.abort = false;
+   }
    decRefCount();
    return gStringStack.getStringValue();
 }

@@ -46,7 +46,8 @@ public:
    virtual ~File();
 
    /// Closes a file that is still open, then opens by the mode. Ok or the failure status.
-   Status open(const char* path, AccessMode mode);
+   /// Without followLink a path whose last part is a symbolic link is refused.
+   Status open(const char* path, AccessMode mode, bool followLink = true);
    Status close();
 
    /// Ok when all n bytes came, EOS when fewer; returns the status at once unless it is Ok.
@@ -108,6 +109,9 @@ StringTableEntry getExecutableName();
 /// ("a//b", a trailing '/'), "." and ".." components, and paths whose existing part resolves
 /// (through symbolic links) outside the working directory. True when the path is safe.
 bool isSafePath(const char* path);
+/// Why isSafePath refuses the path, as a clause for an error line ("it must stay under the
+/// working directory", "it has an empty or \".\" component", ...); null when it is safe.
+const char* unsafePathReason(const char* path);
 
 /// Creates every directory before a '/' of the path; the part after the last '/' is a file
 /// name and is not created. Always true.
