@@ -242,14 +242,15 @@ TEST(ScriptRun, LongLinesScanWhole)
       << run.log.substr(0, 4096);
 }
 
-TEST(ScriptFiles, CompileRefusesANameWhoseCompiledFormWouldBeCutShort)
+TEST(ScriptFiles, CompileWritesTheCompiledFormOfALongNameUnderItsWholeName)
 {
    const std::string dir(200, 'd');
    const std::string name = "QMV/" + dir + "/" + dir + "/" + dir + "/long.cs";
    const ProgramRun run = runScript({{name, "echo(\"never run\");\n"},
                                      {"QMV/main.cs", "echo(\"compiled \" @ compile(\"" + name + "\"));\n"}});
-   EXPECT_TRUE(containsInOrder(run.log, {"compile: invalid script file " + name + ".\n", "compiled 0\n"})) << run.log;
-   // Nothing was written under a cut-short name: QMV holds its two sources and main.cs's
-   // compiled form.
-   EXPECT_EQ(std::system(("test $(find '" + run.dir + "/QMV' -type f | wc -l) -eq 3").c_str()), 0);
+   EXPECT_TRUE(containsInOrder(run.log, {"compiled 1\n"})) << run.log;
+   // The compiled form sits beside its source under the whole name, never under a cut one:
+   // QMV holds its two sources and their two compiled forms.
+   EXPECT_EQ(std::system(("test -f '" + run.dir + "/" + name + ".dso'").c_str()), 0);
+   EXPECT_EQ(std::system(("test $(find '" + run.dir + "/QMV' -type f | wc -l) -eq 4").c_str()), 0);
 }
