@@ -12,6 +12,9 @@
 #include "core/tickable.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
+#include "dgl/gTexManager.h"
+#include "dgl/materialList.h"
+#include "dgl/materialPropertyMap.h"
 #include "math/mathInit.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
@@ -95,6 +98,20 @@ bool setTypeMasks()
    return true;
 }
 
+/// The global material property map, named so that addMaterialMapping finds it.
+bool createMaterialPropertyMap()
+{
+   MaterialPropertyMap* map = new MaterialPropertyMap;
+   if (map->registerObject("MaterialPropertyMap"))
+      Sim::getRootGroup()->addObject(map);
+   else
+   {
+      delete map;
+      Con::errorf("initGameWorld - could not register the MaterialPropertyMap");
+   }
+   return true;
+}
+
 // The sequences. A null function is a service still to come.
 const GameStep sEngineStartup[] = {
    {"Net::init",
@@ -107,7 +124,7 @@ const GameStep sEngineStartup[] = {
    {"PlatformAssert::create", [] { PlatformAssert::create(); return true; }},
    {"FrameAllocator::init", [] { FrameAllocator::init(FrameAllocator::DefaultSize); return true; }},
    {"StringTable::create", [] { _StringTable::create(); return true; }},
-   {"TextureManager::create", nullptr},
+   {"TextureManager::create", [] { TextureManager::create(); return true; }},
    {"ResourceManager::create", [] { _ResourceManager::create(); return true; }},
    {"ResourceManager::registerExtension .jpg", nullptr},
    {"ResourceManager::registerExtension .png", nullptr},
@@ -119,7 +136,11 @@ const GameStep sEngineStartup[] = {
    {"ResourceManager::registerExtension .dif", nullptr},
    {"ResourceManager::registerExtension .ter", nullptr},
    {"ResourceManager::registerExtension .dts", nullptr},
-   {"ResourceManager::registerExtension .dml", nullptr},
+   {"ResourceManager::registerExtension .dml",
+    [] {
+       ResourceManager->registerExtension(".dml", MaterialList::createFromDml);
+       return true;
+    }},
    {"ResourceManager::registerExtension .map", nullptr},
    {"Con::init", [] { Con::init(); return true; }},
    {"NetStringTable::create", [] { NetStringTable::create(); return true; }},
@@ -150,7 +171,7 @@ const GameStep sGameWorldStartup[] = {
    {"move variables", nullptr},
    {"Sim::init", [] { Sim::init(); return true; }},
    {"GlobalActionMap", nullptr},
-   {"MaterialPropertyMap", nullptr},
+   {"MaterialPropertyMap", createMaterialPropertyMap},
    {"client and server SceneGraph", nullptr},
    {"DecalManager and fxDecalManager", nullptr},
    {"initEffectsKit", nullptr},
@@ -241,7 +262,12 @@ const GameStep sEngineShutdown[] = {
     }},
    {"TSShapeInstance shutdown", nullptr},
    {"InteriorLMManager::shutdown", nullptr},
-   {"TextureManager::preDestroy", nullptr},
+   {"TextureManager::preDestroy",
+    [] {
+       if (TextureManager::isCreated())
+          TextureManager::preDestroy();
+       return true;
+    }},
    {"shutdownShaderKit", nullptr},
    {"Platform::shutdown", [] { Platform::shutdown(); return true; }},
    {"TelnetDebugger::destroy", [] { TelnetDebugger::destroy(); return true; }},
@@ -249,7 +275,12 @@ const GameStep sEngineShutdown[] = {
    {"NetStringTable::destroy", [] { NetStringTable::destroy(); return true; }},
    {"Con::shutdown", [] { Con::shutdown(); return true; }},
    {"ResourceManager::destroy", [] { _ResourceManager::destroy(); return true; }},
-   {"TextureManager::destroy", nullptr},
+   {"TextureManager::destroy",
+    [] {
+       if (TextureManager::isCreated())
+          TextureManager::destroy();
+       return true;
+    }},
    {"StringTable::destroy", [] { _StringTable::destroy(); return true; }},
    {"FrameAllocator::destroy", [] { FrameAllocator::destroy(); return true; }},
    {"PlatformAssert::destroy", [] { PlatformAssert::destroy(); return true; }},
@@ -282,6 +313,7 @@ enum SequenceIndex
 };
 } // namespace
 
+bool GameRenderingActive = true;
 F32 gTimeScale = 1.0f;
 S32 gTimeAdvance = 0;
 S32 gFrameSkip = 0;
@@ -394,6 +426,10 @@ S32 DemoGame::main(S32 argc, const char** argv)
 }
 
 void DemoGame::processQuitEvent() { running = false; }
+
+void DemoGame::textureKill() { TextureManager::flush(); }
+
+void DemoGame::textureResurrect() { TextureManager::resurrect(); }
 
 void DemoGame::processTimeEvent(const TimeEvent* event) { processFrame(event->elapsedTime); }
 
