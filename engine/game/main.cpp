@@ -12,6 +12,7 @@
 #include "core/tickable.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
+#include "dgl/gBitmap.h"
 #include "dgl/gTexManager.h"
 #include "dgl/materialList.h"
 #include "dgl/materialPropertyMap.h"
@@ -126,12 +127,18 @@ const GameStep sEngineStartup[] = {
    {"StringTable::create", [] { _StringTable::create(); return true; }},
    {"TextureManager::create", [] { TextureManager::create(); return true; }},
    {"ResourceManager::create", [] { _ResourceManager::create(); return true; }},
-   {"ResourceManager::registerExtension .jpg", nullptr},
-   {"ResourceManager::registerExtension .png", nullptr},
-   {"ResourceManager::registerExtension .gif", nullptr},
-   {"ResourceManager::registerExtension .dbm", nullptr},
-   {"ResourceManager::registerExtension .bmp", nullptr},
-   {"ResourceManager::registerExtension .bm8", nullptr},
+   {"ResourceManager::registerExtension .jpg",
+    [] { ResourceManager->registerExtension(".jpg", constructBitmapJPEG); return true; }},
+   {"ResourceManager::registerExtension .png",
+    [] { ResourceManager->registerExtension(".png", constructBitmapPNG); return true; }},
+   {"ResourceManager::registerExtension .gif",
+    [] { ResourceManager->registerExtension(".gif", constructBitmapGIF); return true; }},
+   {"ResourceManager::registerExtension .dbm",
+    [] { ResourceManager->registerExtension(".dbm", constructBitmapDBM); return true; }},
+   {"ResourceManager::registerExtension .bmp",
+    [] { ResourceManager->registerExtension(".bmp", constructBitmapBMP); return true; }},
+   {"ResourceManager::registerExtension .bm8",
+    [] { ResourceManager->registerExtension(".bm8", constructBitmapBM8); return true; }},
    {"ResourceManager::registerExtension .uft", nullptr},
    {"ResourceManager::registerExtension .dif", nullptr},
    {"ResourceManager::registerExtension .ter", nullptr},
