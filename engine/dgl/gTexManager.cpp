@@ -746,7 +746,8 @@ TextureObject* registerTextureOfType(const char* name, GBitmap* bitmap, TextureH
 
    // A terrain bitmap stays the caller's; the object keeps its own copy only while it waits for
    // a GL context.
-   if (type == TexTerrain && !uploadsAllowed())
+   const bool callersBitmap = type == TexTerrain && uploadsAllowed();
+   if (type == TexTerrain && !callersBitmap)
       bitmap = new GBitmap(*bitmap);
 
    object->bitmap = bitmap;
@@ -769,8 +770,8 @@ TextureObject* registerTextureOfType(const char* name, GBitmap* bitmap, TextureH
    if (type == TexBitmapOnly)
       return object;
    const bool uploaded = uploadTexture(object, *bitmap, reduction, false);
-   if (type == TexTerrain && uploaded)
-      object->bitmap = nullptr; // the caller's
+   if (callersBitmap)
+      object->bitmap = nullptr;
    else if (uploaded && !object->keepBitmap)
    {
       delete object->bitmap;
