@@ -227,13 +227,14 @@ TEST_F(TextureTest, SetChangesTheTextureOnlyWhenAnotherIsFound)
 
 TEST_F(TextureTest, TexturesMadeBeforeTheContextWaitWithTheirBitmaps)
 {
-   TextureHandle plain(nullptr, countingBitmap(4, 4, GBitmap::RGB), TexBitmap);
-   TextureHandle kept(nullptr, countingBitmap(4, 4, GBitmap::RGB), TexBitmapKeep);
+   TextureHandle plain("plain", countingBitmap(4, 4, GBitmap::RGB), TexBitmap);
+   TextureHandle anonymous(nullptr, countingBitmap(4, 4, GBitmap::RGB), TexBitmap);
+   TextureHandle kept("kept", countingBitmap(4, 4, GBitmap::RGB), TexBitmapKeep);
    TextureHandle only(nullptr, countingBitmap(4, 4, GBitmap::RGB), TexBitmapOnly);
    GBitmap terrain(4, 4, false, GBitmap::RGB);
    TextureHandle ground(nullptr, &terrain, TexTerrain);
    EXPECT_EQ(gl.calls, 0u);
-   for (const TextureHandle* h : {&plain, &kept, &only, &ground})
+   for (const TextureHandle* h : {&plain, &anonymous, &kept, &only, &ground})
    {
       EXPECT_EQ(h->getGLName(), 0u);
       EXPECT_NE(h->getBitmap(), nullptr);
@@ -244,6 +245,9 @@ TEST_F(TextureTest, TexturesMadeBeforeTheContextWaitWithTheirBitmaps)
    contextAppears();
    EXPECT_NE(plain.getGLName(), 0u);
    EXPECT_EQ(plain.getBitmap(), nullptr);
+   // An anonymous texture keeps its bitmap: it has no file to be read again from.
+   EXPECT_NE(anonymous.getGLName(), 0u);
+   EXPECT_NE(anonymous.getBitmap(), nullptr);
    EXPECT_NE(kept.getGLName(), 0u);
    EXPECT_NE(kept.getBitmap(), nullptr);
    EXPECT_EQ(only.getGLName(), 0u);
@@ -588,6 +592,27 @@ TEST_F(TextureTest, ResurrectReportsATextureWhoseFileWentAway)
                        "Possible cause: a bitmap was deleted during the course of gameplay."));
    EXPECT_EQ(handle.getGLName(), 0u);
    EXPECT_FALSE(handle.isNull());
+}
+
+TEST_F(TextureTest, KeptTextureIsReadAgainFromItsChangedFile)
+{
+   writeImage("keep.png", 4, 4, GBitmap::RGB, 1);
+   scan();
+   contextAppears();
+   TextureHandle fromFile(at("keep").c_str(), TexBitmapKeep);
+   TextureHandle fromCaller("callers", countingBitmap(4, 4, GBitmap::RGB, 9), TexBitmapKeep);
+   writeImage("keep.png", 8, 2, GBitmap::RGB, 2);
+   scan();
+   eval("flushTextureCache();");
+   EXPECT_EQ(fromFile.getWidth(), 8u);
+   EXPECT_EQ(fromFile.getTexHeight(), 2u);
+   ASSERT_NE(fromFile.getBitmap(), nullptr);
+   EXPECT_EQ(fromFile.getBitmap()->getBits()[0], 2);
+   EXPECT_EQ(gl.uploadsOf(fromFile.getGLName())[0].width, 8);
+   // Without a file the kept bitmap is uploaded again.
+   ASSERT_NE(fromCaller.getGLName(), 0u);
+   EXPECT_EQ(gl.uploadsOf(fromCaller.getGLName())[0].pixels[0], 9);
+   EXPECT_FALSE(printedPrefix("Error resurrecting"));
 }
 
 TEST_F(TextureTest, ListenersHearFlushAndResurrectInRegistrationOrder)
