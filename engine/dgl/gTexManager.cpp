@@ -57,7 +57,8 @@ struct Listener
 Vector<Listener> sListeners;
 U32 sNextListenerKey = 0;
 
-const char* const NormalExtensions[] = {"", ".jpg", ".png", ".gif", ".bmp", ""};
+/// The search order: the name as written, then each extension appended.
+const char* const NormalExtensions[] = {"", ".jpg", ".png", ".gif", ".bmp"};
 const char* const PalettedExtensions[] = {"", ".bm8", ".bmp", ".jpg", ".png", ".gif"};
 
 bool isPow2(U32 v) { return v && (v & (v - 1)) == 0; }
@@ -530,6 +531,11 @@ GBitmap* combineAlpha(const GBitmap& colour, const GBitmap& alpha)
        alpha.getHeight() != colour.getHeight())
       return nullptr;
    GBitmap* out = new GBitmap(colour.getWidth(), colour.getHeight(), false, GBitmap::RGBA);
+   if (out->isEmpty())
+   {
+      delete out;
+      return nullptr;
+   }
    const U32 count = colour.getWidth() * colour.getHeight();
    const U8* rgb = colour.getBits(0);
    const U8* a = alpha.getBits(0);
