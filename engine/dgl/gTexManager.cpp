@@ -722,8 +722,14 @@ GBitmap* loadBitmapInstance(const char* name, bool walkUp)
 
 TextureObject* registerTexture(const char* name, GBitmap* bitmap, bool clamp)
 {
-   if (!sCreated || !bitmap)
+   if (!bitmap)
       return nullptr;
+   // The bitmap was handed over: without a manager nobody else frees it.
+   if (!sCreated)
+   {
+      delete bitmap;
+      return nullptr;
+   }
    StringTableEntry entry = name ? StringTable->insert(name, true) : nullptr;
    TextureObject* object = entry ? findCached(entry, TexRegistered, clamp) : nullptr;
    if (object)
@@ -750,8 +756,14 @@ TextureObject* registerTexture(const char* name, GBitmap* bitmap, bool clamp)
 
 TextureObject* registerTextureOfType(const char* name, GBitmap* bitmap, TextureHandleType type, bool clamp)
 {
-   if (!sCreated || !bitmap)
+   if (!bitmap)
       return nullptr;
+   if (!sCreated)
+   {
+      if (type != TexTerrain)
+         delete bitmap;
+      return nullptr;
+   }
    prepareBumpBits(*bitmap, type);
 
    StringTableEntry entry = name ? StringTable->insert(name, true) : nullptr;
