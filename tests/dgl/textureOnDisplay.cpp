@@ -170,6 +170,7 @@ protected:
       _ResourceManager::destroy();
       std::filesystem::remove_all(sMod);
       delete sGame;
+      Game = nullptr;
       stop();
    }
 
