@@ -584,31 +584,24 @@ GBitmap* searchExtensions(char* base)
    return nullptr;
 }
 
-TextureObject* loadTextureWalk(const char* name, TextureHandleType type, bool clamp, bool outermost)
+/// The cached texture of the name, or one made from its file; else the same one directory up,
+/// and so on (a texture found higher is cached under the shorter name). The walk covers every
+/// name a search with walk-up would try, so a miss at the top is final.
+TextureObject* findOrLoadWalkingUp(const char* name, TextureHandleType type, bool clamp)
 {
-   if (!name || !name[0])
+   char current[NameBufferSize];
+   if (Platform::strlen(name) >= NameBufferSize)
       return nullptr;
-   StringTableEntry entry = StringTable->insert(name, true);
-   if (TextureObject* cached = findCached(entry, type, clamp))
-      return cached;
-   GBitmap* bitmap = TextureManager::loadBitmapInstance(entry, false);
-   if (!bitmap)
+   Platform::strcpy(current, name);
+   do
    {
-      // One directory up, cached under the shorter name. The walk covers every name a search
-      // with walk-up would try, so a miss here is final.
-      char shorter[NameBufferSize];
-      if (Platform::strlen(entry) < NameBufferSize)
-      {
-         Platform::strcpy(shorter, entry);
-         if (removeParentDirectory(shorter))
-            if (TextureObject* found = loadTextureWalk(shorter, type, clamp, false))
-               return found;
-      }
-      if (outermost)
-         Con::warnf("Could not locate texture: %s", name);
-      return nullptr;
-   }
-   return TextureManager::registerTextureOfType(entry, bitmap, type, clamp);
+      StringTableEntry entry = StringTable->insert(current, true);
+      if (TextureObject* cached = findCached(entry, type, clamp))
+         return cached;
+      if (GBitmap* bitmap = TextureManager::loadBitmapInstance(entry, false))
+         return TextureManager::registerTextureOfType(entry, bitmap, type, clamp);
+   } while (removeParentDirectory(current));
+   return nullptr;
 }
 
 /// Makes the object's GL texture again after a flush (resurrect's step for one object).
@@ -701,9 +694,12 @@ bool isFlushed() { return sFlushed; }
 
 TextureObject* loadTexture(const char* name, TextureHandleType type, bool clamp)
 {
-   if (!sCreated)
+   if (!sCreated || !name || !name[0])
       return nullptr;
-   return loadTextureWalk(name, type, clamp, true);
+   TextureObject* object = findOrLoadWalkingUp(name, type, clamp);
+   if (!object)
+      Con::warnf("Could not locate texture: %s", name);
+   return object;
 }
 
 GBitmap* loadBitmapInstance(const char* name, bool walkUp)
