@@ -89,12 +89,15 @@ bool readFirstImage(GBitmap& bitmap, GifFileType* gif)
       Con::errorf("GBitmap::readGIF - the image has no colour map");
       return false;
    }
+   if (width == 0 || height == 0)
+   {
+      Con::errorf("GBitmap::readGIF - the image and the screen have no size");
+      return false;
+   }
    const bool transparent = gif->SBackGroundColor != 0;
    if (!GBitmap::checkSize("GBitmap::readGIF", width, height, 1) ||
        !bitmap.allocateBitmap(screenWidth, screenHeight, false, transparent ? GBitmap::RGBA : GBitmap::RGB))
       return false;
-   if (width == 0 || height == 0)
-      return true;
 
    std::unique_ptr<GifPixelType[]> indices(new GifPixelType[size_t(width) * height]);
    if (!readIndices(gif, indices.get(), width, height))
