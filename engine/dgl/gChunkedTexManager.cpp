@@ -62,8 +62,10 @@ void ChunkedTextureObject::createTiles()
       for (U32 column = 0; column < texWidthCount; column++)
       {
          GBitmap* tile = cutTile(*bitmap, column * TileSize, row * TileSize);
-         textureHandles[column + row * texWidthCount] =
-            TextureHandle(TextureManager::registerTextureOfType(nullptr, tile, TexBitmap, true));
+         TextureObject* texture = TextureManager::registerTextureOfType(nullptr, tile, TexBitmap, true);
+         // Tiles are cut again after every resurrect, so an uploaded one needs no bitmap.
+         TextureManager::releaseBitmap(texture);
+         textureHandles[column + row * texWidthCount] = TextureHandle(texture);
       }
 }
 

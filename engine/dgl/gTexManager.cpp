@@ -897,6 +897,14 @@ void fireEvent(U32 code)
       listener.callback(code, listener.userData);
 }
 
+void releaseBitmap(TextureObject* object)
+{
+   if (!object || !object->texGLName || object->keepBitmap || object->type == TexTerrain)
+      return;
+   delete object->bitmap;
+   object->bitmap = nullptr;
+}
+
 U32 clearHolds()
 {
    U32 freed = 0;

@@ -120,6 +120,10 @@ void unregisterEventCallback(U32 key);
 /// Calls every listener in registration order.
 void fireEvent(U32 code);
 
+/// Frees the bitmap an uploaded anonymous texture keeps to survive a flush, for owners that make
+/// the texture again themselves after a resurrect (chunked tiles). Nothing before the upload.
+void releaseBitmap(TextureObject* object);
+
 /// Drops the hold of every held texture; frees those nobody references. The count freed.
 U32 clearHolds();
 /// Renderers set this while they draw an object beyond the low-resolution distance.

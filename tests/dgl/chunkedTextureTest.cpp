@@ -53,6 +53,7 @@ TEST_F(ChunkedTextureTest, BitmapIsCutIntoTilesOfAtMost256Pixels)
          EXPECT_EQ(tile.getWidth(), widths[column]);
          EXPECT_EQ(tile.getHeight(), heights[row]);
          EXPECT_TRUE(tile.getObject()->clamp);
+         EXPECT_EQ(tile.getBitmap(), nullptr);
          // The tile's first pixel is the source pixel at its corner.
          const std::vector<FakeGL::Upload> uploads = gl.uploadsOf(tile.getGLName());
          ASSERT_EQ(uploads.size(), 1u);
@@ -99,8 +100,9 @@ TEST_F(ChunkedTextureTest, TilesAreRemadeAfterAResurrect)
    ChunkedTextureHandle kept(nullptr, positionBitmap(20, 20), true);
    ASSERT_FALSE(fromFile.isNull());
    EXPECT_EQ(ChunkedTextureHandle(at("ui/background").c_str()).getObject(), fromFile.getObject());
-   // Before the context the tiles wait, and the file texture keeps its bitmap for them.
+   // Before the context the tiles wait with their bitmaps, and the file texture keeps its own.
    EXPECT_EQ(fromFile.getSubTexture(0, 0).getGLName(), 0u);
+   EXPECT_NE(fromFile.getSubTexture(0, 0).getBitmap(), nullptr);
    EXPECT_NE(fromFile.getObject()->bitmap, nullptr);
 
    contextAppears();
