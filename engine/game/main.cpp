@@ -10,6 +10,7 @@
 #include "console/simSet.h"
 #include "core/frameAllocator.h"
 #include "core/tickable.h"
+#include "dgl/gFont.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "math/mathInit.h"
@@ -115,7 +116,11 @@ const GameStep sEngineStartup[] = {
    {"ResourceManager::registerExtension .dbm", nullptr},
    {"ResourceManager::registerExtension .bmp", nullptr},
    {"ResourceManager::registerExtension .bm8", nullptr},
-   {"ResourceManager::registerExtension .uft", nullptr},
+   {"ResourceManager::registerExtension .uft",
+    [] {
+       ResourceManager->registerExtension(".uft", GFont::createFromStream);
+       return true;
+    }},
    {"ResourceManager::registerExtension .dif", nullptr},
    {"ResourceManager::registerExtension .ter", nullptr},
    {"ResourceManager::registerExtension .dts", nullptr},
