@@ -10,9 +10,13 @@
 #include "console/simSet.h"
 #include "core/frameAllocator.h"
 #include "core/tickable.h"
-#include "dgl/gFont.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
+#include "dgl/gBitmap.h"
+#include "dgl/gFont.h"
+#include "dgl/gTexManager.h"
+#include "dgl/materialList.h"
+#include "dgl/materialPropertyMap.h"
 #include "math/mathInit.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
@@ -96,6 +100,20 @@ bool setTypeMasks()
    return true;
 }
 
+/// The global material property map, named so that addMaterialMapping finds it.
+bool createMaterialPropertyMap()
+{
+   MaterialPropertyMap* map = new MaterialPropertyMap;
+   if (map->registerObject("MaterialPropertyMap"))
+      Sim::getRootGroup()->addObject(map);
+   else
+   {
+      delete map;
+      Con::errorf("initGameWorld - could not register the MaterialPropertyMap");
+   }
+   return true;
+}
+
 // The sequences. A null function is a service still to come.
 const GameStep sEngineStartup[] = {
    {"Net::init",
@@ -108,23 +126,30 @@ const GameStep sEngineStartup[] = {
    {"PlatformAssert::create", [] { PlatformAssert::create(); return true; }},
    {"FrameAllocator::init", [] { FrameAllocator::init(FrameAllocator::DefaultSize); return true; }},
    {"StringTable::create", [] { _StringTable::create(); return true; }},
-   {"TextureManager::create", nullptr},
+   {"TextureManager::create", [] { TextureManager::create(); return true; }},
    {"ResourceManager::create", [] { _ResourceManager::create(); return true; }},
-   {"ResourceManager::registerExtension .jpg", nullptr},
-   {"ResourceManager::registerExtension .png", nullptr},
-   {"ResourceManager::registerExtension .gif", nullptr},
-   {"ResourceManager::registerExtension .dbm", nullptr},
-   {"ResourceManager::registerExtension .bmp", nullptr},
-   {"ResourceManager::registerExtension .bm8", nullptr},
+   {"ResourceManager::registerExtension .jpg",
+    [] { ResourceManager->registerExtension(".jpg", constructBitmapJPEG); return true; }},
+   {"ResourceManager::registerExtension .png",
+    [] { ResourceManager->registerExtension(".png", constructBitmapPNG); return true; }},
+   {"ResourceManager::registerExtension .gif",
+    [] { ResourceManager->registerExtension(".gif", constructBitmapGIF); return true; }},
+   {"ResourceManager::registerExtension .dbm",
+    [] { ResourceManager->registerExtension(".dbm", constructBitmapDBM); return true; }},
+   {"ResourceManager::registerExtension .bmp",
+    [] { ResourceManager->registerExtension(".bmp", constructBitmapBMP); return true; }},
+   {"ResourceManager::registerExtension .bm8",
+    [] { ResourceManager->registerExtension(".bm8", constructBitmapBM8); return true; }},
    {"ResourceManager::registerExtension .uft",
-    [] {
-       ResourceManager->registerExtension(".uft", GFont::createFromStream);
-       return true;
-    }},
+    [] { ResourceManager->registerExtension(".uft", GFont::createFromStream); return true; }},
    {"ResourceManager::registerExtension .dif", nullptr},
    {"ResourceManager::registerExtension .ter", nullptr},
    {"ResourceManager::registerExtension .dts", nullptr},
-   {"ResourceManager::registerExtension .dml", nullptr},
+   {"ResourceManager::registerExtension .dml",
+    [] {
+       ResourceManager->registerExtension(".dml", MaterialList::createFromDml);
+       return true;
+    }},
    {"ResourceManager::registerExtension .map", nullptr},
    {"Con::init", [] { Con::init(); return true; }},
    {"NetStringTable::create", [] { NetStringTable::create(); return true; }},
@@ -155,7 +180,7 @@ const GameStep sGameWorldStartup[] = {
    {"move variables", nullptr},
    {"Sim::init", [] { Sim::init(); return true; }},
    {"GlobalActionMap", nullptr},
-   {"MaterialPropertyMap", nullptr},
+   {"MaterialPropertyMap", createMaterialPropertyMap},
    {"client and server SceneGraph", nullptr},
    {"DecalManager and fxDecalManager", nullptr},
    {"initEffectsKit", nullptr},
@@ -246,7 +271,12 @@ const GameStep sEngineShutdown[] = {
     }},
    {"TSShapeInstance shutdown", nullptr},
    {"InteriorLMManager::shutdown", nullptr},
-   {"TextureManager::preDestroy", nullptr},
+   {"TextureManager::preDestroy",
+    [] {
+       if (TextureManager::isCreated())
+          TextureManager::preDestroy();
+       return true;
+    }},
    {"shutdownShaderKit", nullptr},
    {"Platform::shutdown", [] { Platform::shutdown(); return true; }},
    {"TelnetDebugger::destroy", [] { TelnetDebugger::destroy(); return true; }},
@@ -254,7 +284,12 @@ const GameStep sEngineShutdown[] = {
    {"NetStringTable::destroy", [] { NetStringTable::destroy(); return true; }},
    {"Con::shutdown", [] { Con::shutdown(); return true; }},
    {"ResourceManager::destroy", [] { _ResourceManager::destroy(); return true; }},
-   {"TextureManager::destroy", nullptr},
+   {"TextureManager::destroy",
+    [] {
+       if (TextureManager::isCreated())
+          TextureManager::destroy();
+       return true;
+    }},
    {"StringTable::destroy", [] { _StringTable::destroy(); return true; }},
    {"FrameAllocator::destroy", [] { FrameAllocator::destroy(); return true; }},
    {"PlatformAssert::destroy", [] { PlatformAssert::destroy(); return true; }},
@@ -287,6 +322,7 @@ enum SequenceIndex
 };
 } // namespace
 
+bool GameRenderingActive = true;
 F32 gTimeScale = 1.0f;
 S32 gTimeAdvance = 0;
 S32 gFrameSkip = 0;
@@ -399,6 +435,10 @@ S32 DemoGame::main(S32 argc, const char** argv)
 }
 
 void DemoGame::processQuitEvent() { running = false; }
+
+void DemoGame::textureKill() { TextureManager::flush(); }
+
+void DemoGame::textureResurrect() { TextureManager::resurrect(); }
 
 void DemoGame::processTimeEvent(const TimeEvent* event) { processFrame(event->elapsedTime); }
 
