@@ -1,7 +1,9 @@
 // Text layout without GL: quads on the baseline, colour codes, tabs, sheet batches and turned
 // text, as the text drawer hands them to GL.
 #include "dgl/dgl.h"
+#include "core/unicode.h"
 #include "dgl/dglText.h"
+#include "platform/platform.h"
 #include "fontFixture.h"
 #include <cmath>
 #include <vector>

@@ -210,8 +210,10 @@ TEST_F(FontCacheTest, FontWrittenAtExitIsFoundAgainWithTheSameGlyphsAndSheets)
    const GlyphInfo added = font->getCharInfo('Q');
    EXPECT_TRUE(font->isDirty());
    for (const GlyphInfo& r : records)
-      if (r.width && r.height && r.bitmapIndex == added.bitmapIndex)
-         EXPECT_TRUE(added.xOffset >= r.xOffset + r.width || added.yOffset >= r.yOffset + r.height);
+   {
+      const bool sameSheet = r.width && r.height && r.bitmapIndex == added.bitmapIndex;
+      EXPECT_TRUE(!sameSheet || added.xOffset >= r.xOffset + r.width || added.yOffset >= r.yOffset + r.height);
+   }
 }
 
 TEST_F(FontCacheTest, CorruptFilesAreRefusedWhole)

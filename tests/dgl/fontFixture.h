@@ -1,7 +1,7 @@
 // Shared by the font and text tests: the console, frame allocator, resource manager (with the
 // font cache's create function) and texture manager, started per test, without a GL context.
-// The tests run in one scratch working directory per process (made before the file layer first
-// caches the working directory); each test keeps its cache files in a directory of its own.
+// Each test keeps its cache files in a directory of its own below the working directory (which
+// the file layer fixes for the process), removed when the test ends.
 // Faces resolve through the project's own fontconfig file, which lists only DejaVu.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include "platform/platformFile.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 
@@ -24,40 +25,33 @@ protected:
    static void SetUpTestSuite()
    {
       setenv("FONTCONFIG_FILE", VELMAR_TEST_DATA "/fonts.conf", 1);
-      static const std::string sDirectory = [] {
-         std::string pattern = (std::filesystem::temp_directory_path() / "velmarFontsXXXXXX").string();
-         std::string path = mkdtemp(&pattern[0]);
-         std::filesystem::current_path(path);
-         std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(std::filesystem::current_path(), ignored);
-         });
-         return path;
-      }();
+      Platform::getWorkingDirectory();
    }
 
    void SetUp() override
    {
       _StringTable::create();
       Con::init();
-      Platform::getWorkingDirectory();
+      std::filesystem::current_path(Platform::getWorkingDirectory());
       FrameAllocator::init();
       startManagers();
       start();
       static U32 sTestNumber = 0;
-      mCacheDirectory = "cache" + std::to_string(++sTestNumber);
+      mCacheDirectory = "fontTest_" + std::to_string(::getpid()) + "_" + std::to_string(++sTestNumber);
    }
 
    void TearDown() override
    {
       stop();
       stopManagers();
+      std::error_code ignored;
+      std::filesystem::remove_all(mCacheDirectory, ignored);
    }
 
    void startManagers()
    {
       _ResourceManager::create();
-      ResourceManager->registerExtension(".png", GBitmap::createPNG);
+      ResourceManager->registerExtension(".png", constructBitmapPNG);
       ResourceManager->registerExtension(".uft", GFont::createFromStream);
       TextureManager::create();
    }

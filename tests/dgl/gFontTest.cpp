@@ -1,6 +1,7 @@
 // GFont without a GL context: glyphs rasterised and packed into the sheets, measuring, the
 // face fallbacks and the cache file name.
 #include "core/unicode.h"
+#include "platform/platform.h"
 #include "fontFixture.h"
 #include <memory>
 #include <vector>
