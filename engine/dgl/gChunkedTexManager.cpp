@@ -30,7 +30,7 @@ GBitmap* cutTile(const GBitmap& source, U32 x, U32 y)
       tile->setPalette(new GPalette(*source.getPalette()));
    const U32 rowBytes = width * source.getBytesPerPixel();
    for (U32 row = 0; row < height; row++)
-      Platform::memcpy(tile->getWritableAddress(0, row), source.getAddress(x, y + row), rowBytes);
+      Platform::memcpy(tile->getAddress(0, row), source.getAddress(x, y + row), rowBytes);
    return tile;
 }
 

@@ -288,7 +288,7 @@ GBitmap* padToPow2(const GBitmap& source)
    for (U32 y = 0; y < texHeight; y++)
    {
       const U8* in = source.getAddress(0, y < height ? y : height - 1);
-      U8* to = out->getWritableAddress(0, y);
+      U8* to = out->getAddress(0, y);
       Platform::memcpy(to, in, width * bytes);
       for (U32 x = width; x < texWidth; x++)
          Platform::memcpy(to + x * bytes, in + (width - 1) * bytes, bytes);

@@ -108,7 +108,7 @@ MaterialPropertyMap::MapEntry& MaterialPropertyMap::entryForMapping(const char* 
    }
    else
    {
-      MapEntry fresh;
+      MapEntry fresh = {};
       fresh.environMapFactor = 0.0f;
       fresh.sound = -1;
       fresh.color[0].set(0.0f, 0.0f, 0.0f, 1.0f);
