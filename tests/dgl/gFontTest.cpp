@@ -235,7 +235,7 @@ TEST_F(GFontTest, BreakPositionCountsWhatFitsAndBreaksAfterTheLastSpace)
       bool breakOnWhitespace;
       U32 expected;
    } cases[] = {
-      {"everything fits", font->getStrNWidth(text.data(), n), true, n},
+      {"everything fits", font->getStrNWidthPrecise(text.data(), n), true, n},
       {"nothing fits", 0, true, 0},
       {"cut inside a word", upToD + 1, false, 5},
       {"cut inside a word, after the last space", upToD + 1, true, 6},
