@@ -229,11 +229,15 @@ GBitmap* GFont::getSheetBitmap(S32 index) const
 namespace
 {
 /// Registers a sheet bitmap under "<prefix>_<n>" with nearest filtering; the manager keeps it.
+/// An empty handle when the manager refuses it.
 TextureHandle registerSheet(const char* prefix, GBitmap* bitmap)
 {
    char name[64];
    Platform::sprintf(name, sizeof(name), "%s_%d", prefix, S32(sSheetCounter++));
-   TextureHandle handle(TextureManager::registerTexture(name, bitmap, false));
+   TextureObject* object = TextureManager::registerTexture(name, bitmap, false);
+   if (!object)
+      delete bitmap; // refused (no texture manager): the bitmap stays ours
+   TextureHandle handle(object);
    handle.setFilterNearest();
    return handle;
 }
@@ -284,11 +288,13 @@ void GFont::addBitmap(GlyphInfo& glyph)
    // edge; the record keeps the size that was copied, so nothing is drawn from outside it.
    const U32 copyWidth = getMin(glyph.width, SheetSize - glyph.xOffset);
    const U32 copyHeight = getMin(glyph.height, SheetSize - glyph.yOffset);
-   GBitmap* sheet = getSheetBitmap(mCurSheet);
-   U8* bits = sheet->getWritableBits();
-   for (U32 row = 0; row < copyHeight; row++)
-      Platform::memcpy(bits + (glyph.yOffset + row) * SheetSize + glyph.xOffset,
-                       glyph.bitmapData + row * glyph.width, copyWidth);
+   if (GBitmap* sheet = getSheetBitmap(mCurSheet))
+   {
+      U8* bits = sheet->getWritableBits();
+      for (U32 row = 0; row < copyHeight; row++)
+         Platform::memcpy(bits + (glyph.yOffset + row) * SheetSize + glyph.xOffset,
+                          glyph.bitmapData + row * glyph.width, copyWidth);
+   }
    if (copyWidth != glyph.width || copyHeight != glyph.height)
    {
       delete[] glyph.bitmapData; // no longer the image of the record's size
@@ -590,6 +596,8 @@ bool GFont::readSheets(Stream& stream, U32 count)
          return false;
       }
       mTextureSheets.push_back(registerSheet("font", sheet));
+      if (!mTextureSheets.last().getBitmap())
+         return false;
    }
    return true;
 }
