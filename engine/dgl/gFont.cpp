@@ -131,6 +131,12 @@ PlatformFont* GFont::createPlatformFont(const char* faceName, U32 size, U32 char
 
 ResourceHandle<GFont> GFont::create(const char* faceName, U32 size, const char* cacheDirectory, U32 charset)
 {
+   if (size > MaxFontSize)
+   {
+      Con::errorf("GFont::create - size %u of '%s' is over the largest, %d", size, faceName ? faceName : "",
+                  S32(MaxFontSize));
+      return ResourceHandle<GFont>();
+   }
    char fileName[Platform::MaxPathLength];
    if (!faceName || !ResourceManager ||
        !getCacheFileName(fileName, sizeof(fileName), cacheDirectory, faceName, size, charset))
@@ -500,7 +506,7 @@ bool GFont::read(Stream& stream)
    stream.read(&ascent);
    stream.read(&descent);
    stream.read(&glyphCount);
-   if (stream.getStatus() != StreamOk || size > MaxMetric || height > MaxMetric || baseline > height ||
+   if (stream.getStatus() != StreamOk || size > MaxFontSize || height > MaxMetric || baseline > height ||
        ascent != baseline || descent != height - baseline || glyphCount > CodePointCount)
    {
       Con::errorf("GFont::read - invalid font header in '%s'", face);

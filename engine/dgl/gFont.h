@@ -27,6 +27,9 @@ public:
       CodePointCount = 65536, ///< the remap table covers every UTF-16 unit
       TabSpaces = 3,        ///< a tab advances by this many space advances
       CacheFileVersion = 3,
+      /// Largest size a font is made or read at: four sheets high, which keeps every glyph's
+      /// placement far inside what the cache file accepts.
+      MaxFontSize = 1024,
    };
 
    GFont();

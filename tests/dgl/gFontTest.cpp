@@ -3,6 +3,8 @@
 #include "core/unicode.h"
 #include "platform/platform.h"
 #include "fontFixture.h"
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -287,4 +289,29 @@ TEST_F(GFontTest, CacheFileNameKeepsOnlySafeCharactersOfTheFace)
    }
    char small[8];
    EXPECT_FALSE(GFont::getCacheFileName(small, sizeof(small), "dir", "DejaVu Sans", 12, 0));
+}
+
+TEST_F(GFontTest, GlyphLargerThanASheetIsCutAtTheSheetsEdge)
+{
+   std::unique_ptr<PlatformFont> platform(PlatformFont::createInstance("DejaVu Sans", 400, 0));
+   GlyphInfo whole = platform->getCharInfo(U16('W'));
+   std::unique_ptr<U8[]> wholeImage(whole.bitmapData);
+   ASSERT_GT(whole.width, 256u);
+
+   ResourceHandle<GFont> font = makeFont("DejaVu Sans", 400);
+   ASSERT_FALSE(font.isNull());
+   const GlyphInfo& w = font->getCharInfo('W');
+   ASSERT_GE(w.bitmapIndex, 0);
+   EXPECT_EQ(w.xOffset, 0u);
+   EXPECT_EQ(w.yOffset, 0u);
+   EXPECT_EQ(w.width, 256u);
+   EXPECT_EQ(w.height, std::min(whole.height, 256u));
+
+   // The sheet holds the image's left part.
+   GBitmap* sheet = font->getTextureHandle(w.bitmapIndex).getBitmap();
+   for (U32 y = 0; y < w.height; y += 50)
+      EXPECT_EQ(std::memcmp(sheet->getAddress(0, S32(y)), wholeImage.get() + y * whole.width, 256), 0) << "row " << y;
+
+   EXPECT_TRUE(makeFont("DejaVu Sans", GFont::MaxFontSize + 1).isNull());
+   EXPECT_TRUE(errorMentions("over the largest"));
 }

@@ -23,6 +23,13 @@ std::vector<U8> written(GFont& font)
 }
 } // namespace
 
+/// The font library's configuration lives for the whole process; the allocations it makes
+/// inside that library while loading are not the reader's to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+   return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    static const bool sStarted = [] {
