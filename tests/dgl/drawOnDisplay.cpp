@@ -324,3 +324,19 @@ TEST_F(DrawTest, TextInksTheMeasuredBoxInTheModulationColour)
    EXPECT_LE(inkBottom + 1 - inkTop, S32(font->getHeight()));
    std::filesystem::remove_all("fontDisplayTest");
 }
+
+TEST_F(DrawTest, FontMadeWithoutAContextDrawsOnceItsSheetsUpload)
+{
+   // As before the first window: the glyph sheets are only bitmaps.
+   TextureManager::flush();
+   ResourceHandle<GFont> font = GFont::create("DejaVu Sans", 20, "fontDisplayTest");
+   ASSERT_FALSE(font.isNull());
+   font->getStrWidth("Hg");
+   EXPECT_EQ(font->getTextureHandle(0).getGLName(), 0u);
+
+   TextureManager::resurrect();
+   ASSERT_NE(font->getTextureHandle(0).getGLName(), 0u);
+   dglDrawText(font, Point2I(4, 10), "Hg");
+   EXPECT_GT(litPixels().size(), 40u);
+   std::filesystem::remove_all("fontDisplayTest");
+}

@@ -3,6 +3,7 @@
 #include "core/fileStream.h"
 #include "core/memStream.h"
 #include "fontFixture.h"
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -338,4 +339,63 @@ TEST_F(FontCacheTest, ScriptFunctionsFillReportAndWriteFonts)
    ResourceHandle<GFont> copy(cacheFile(16, "Copy Face").c_str());
    ASSERT_FALSE(copy.isNull());
    EXPECT_EQ(copy->getGlyphCount(), 7u);
+}
+
+TEST_F(FontCacheTest, StripExportAndImportKeepEveryGlyphImageWithItsPadding)
+{
+   const U32 padding = 1;
+   const U32 kerning = 2;
+   ResourceHandle<GFont> font = makeFont("DejaVu Sans", 16);
+   ASSERT_FALSE(font.isNull());
+   font->getStrWidth("Ag");
+   const GlyphInfo a = font->getCharInfo('A');
+   const GlyphInfo g = font->getCharInfo('g');
+   const auto imageOf = [&](const GlyphInfo& glyph) {
+      std::vector<U8> pixels;
+      GBitmap* sheet = font->getTextureHandle(glyph.bitmapIndex).getBitmap();
+      for (U32 y = 0; y < glyph.height; y++)
+         pixels.insert(pixels.end(), sheet->getAddress(S32(glyph.xOffset), S32(glyph.yOffset + y)),
+                       sheet->getAddress(S32(glyph.xOffset), S32(glyph.yOffset + y)) + glyph.width);
+      return pixels;
+   };
+   const std::vector<U8> aImage = imageOf(a);
+   const std::vector<U8> gImage = imageOf(g);
+
+   const std::string strip = mCacheDirectory + "/strip.png";
+   ASSERT_TRUE(font->exportStrip(strip.c_str(), padding, kerning));
+   {
+      ResourceHandle<GBitmap> picture = GBitmap::load(strip.c_str());
+      ASSERT_FALSE(picture.isNull());
+      EXPECT_EQ(picture->getWidth(), a.width + g.width + 2 * (2 * padding + kerning));
+      const S32 top = S32(font->getBaseline()) - a.yOrigin; // 'A' reaches highest, 'g' lowest
+      const S32 bottom = S32(font->getBaseline()) - g.yOrigin + S32(g.height);
+      // From the cell's top (or a glyph above it) to the lowest glyph bottom, plus the padding.
+      EXPECT_EQ(S32(picture->getHeight()), bottom + S32(2 * padding) - std::min(0, top));
+   }
+
+   ASSERT_TRUE(font->importStrip(strip.c_str(), padding, kerning));
+   const GlyphInfo& a2 = font->getCharInfo('A');
+   const GlyphInfo& g2 = font->getCharInfo('g');
+   EXPECT_EQ(a2.width, a.width + 2 * padding + kerning);
+   EXPECT_EQ(a2.height, a.height + 2 * padding);
+   EXPECT_EQ(a2.xIncrement, a.xIncrement + S32(kerning));
+   // Repacked tallest first: 'g' (taller) at the sheet's corner, 'A' beside it.
+   EXPECT_EQ(g2.xOffset, 0u);
+   EXPECT_EQ(a2.xOffset, g2.width);
+   // Each image sits inside its padded cell, after the padding and kerning on the left.
+   const auto cellHolds = [&](const GlyphInfo& cell, const GlyphInfo& original, const std::vector<U8>& image) {
+      GBitmap* sheet = font->getTextureHandle(cell.bitmapIndex).getBitmap();
+      for (U32 y = 0; y < original.height; y++)
+         for (U32 x = 0; x < original.width; x++)
+            if (*sheet->getAddress(S32(cell.xOffset + padding + kerning + x), S32(cell.yOffset + padding + y)) !=
+                image[y * original.width + x])
+               return false;
+      return true;
+   };
+   EXPECT_TRUE(cellHolds(a2, a, aImage));
+   EXPECT_TRUE(cellHolds(g2, g, gImage));
+
+   sLines.clear();
+   EXPECT_FALSE(font->importStrip((mCacheDirectory + "/missing.png").c_str(), 0, 0));
+   EXPECT_TRUE(printed("GFont::importStrip - could not load file '" + mCacheDirectory + "/missing.png'!"));
 }
