@@ -28,6 +28,7 @@ const U32 MaxCompressedRemap = 512 << 10; // the writer compresses into this muc
 const U32 MaxStripSpacing = 64;         // padding and kerning of strips, pixels
 const U16 NoSheet = 0xFFFF;             // bitmap index of a glyph without image in the file
 const U32 NoneMapped = 0x7FFFFFFF;      // "first" of a font without mapped code points
+const U32 CharSetCount = 19;            // the character-set ids getCharSetName names
 
 U32 swapBytes(U32 v)
 {
@@ -54,14 +55,15 @@ class UTF16Scratch
 {
 public:
    UTF16Scratch(const UTF8* text, U32 n)
-      : mScratch((getMin(n, U32(Platform::strlen(text))) + 1) * sizeof(UTF16))
+      : mLength(getMin(n, U32(Platform::strlen(text)))), mScratch((mLength + 1) * sizeof(UTF16))
    {
       mUnits = static_cast<UTF16*>(mScratch.get());
-      convertUTF8toUTF16(text, mUnits, getMin(n, U32(Platform::strlen(text))) + 1);
+      convertUTF8toUTF16(text, mUnits, mLength + 1);
    }
    const UTF16* get() const { return mUnits; }
 
 private:
+   U32 mLength; ///< units converted: at most one per byte
    FrameScratch mScratch;
    UTF16* mUnits;
 };
@@ -98,6 +100,8 @@ void GFont::freeGlyphImages()
 bool GFont::getCacheFileName(char* buffer, U32 bufferSize, const char* cacheDirectory, const char* faceName,
                              U32 size, U32 charset)
 {
+   if (charset >= CharSetCount)
+      return false;
    char face[256];
    reduceFaceName(faceName ? faceName : "", face, sizeof(face));
    const S32 n = Platform::sprintf(buffer, bufferSize, "%s/%s %d (%s).uft", cacheDirectory ? cacheDirectory : "",
@@ -157,7 +161,7 @@ ResourceHandle<GFont> GFont::create(const char* faceName, U32 size, const char* 
    font->mPlatformFont = platformFont;
    font->addSheet();
    font->mCacheFileName = StringTable->insert(fileName);
-   font->mFaceName = StringTable->insert(faceName);
+   font->mFaceName = StringTable->insert(faceName, true);
    font->mSize = S32(size);
    font->mCharSet = charset;
    font->mHeight = S32(platformFont->getFontHeight());
@@ -496,7 +500,7 @@ bool GFont::read(Stream& stream)
    }
    char face[256];
    stream.readString(face);
-   mFaceName = StringTable->insert(face);
+   mFaceName = StringTable->insert(face, true);
 
    U32 size = 0, charset = 0, height = 0, baseline = 0, ascent = 0, descent = 0, glyphCount = 0;
    stream.read(&size);
@@ -506,7 +510,7 @@ bool GFont::read(Stream& stream)
    stream.read(&ascent);
    stream.read(&descent);
    stream.read(&glyphCount);
-   if (stream.getStatus() != StreamOk || size > MaxFontSize || height > MaxMetric || baseline > height ||
+   if (stream.getStatus() != StreamOk || size > MaxFontSize || charset >= CharSetCount || height > MaxMetric || baseline > height ||
        ascent != baseline || descent != height - baseline || glyphCount > CodePointCount)
    {
       Con::errorf("GFont::read - invalid font header in '%s'", face);

@@ -41,7 +41,3 @@ public:
    /// A created font, or null when create fails.
    static PlatformFont* createInstance(const char* name, U32 size, U32 charset);
 };
-
-/// The name of a character-set id as font cache file names carry it (0 is "ansi"; an id
-/// without a name of its own gives "ansi" too).
-const char* getCharSetName(U32 charset);

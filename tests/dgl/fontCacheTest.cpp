@@ -239,6 +239,8 @@ TEST_F(FontCacheTest, CorruptFilesAreRefusedWhole)
       {"cut in the sheet", [&](std::string& b) { b.resize(l.packing - 20); }},
       {"cut in the remap block", [&](std::string& b) { b.resize(b.size() - 3); }},
       {"baseline below the cell", [](std::string& b) { putU32(b, 28, u32At(b, 24) + 1); }},
+      {"unknown character set", [](std::string& b) { putU32(b, 20, 77); }},
+      {"size over the largest", [](std::string& b) { putU32(b, 16, 54870); }},
       {"more glyphs than code points", [&](std::string& b) { putU32(b, l.glyphCount, 0x10001); }},
       {"glyph on a missing sheet", [&](std::string& b) { b[l.glyphs] = 5; }},
       {"glyph past the sheet's edge", [&](std::string& b) { putU32(b, l.glyphs + 2, 250); }},

@@ -289,6 +289,8 @@ TEST_F(GFontTest, CacheFileNameKeepsOnlySafeCharactersOfTheFace)
    }
    char small[8];
    EXPECT_FALSE(GFont::getCacheFileName(small, sizeof(small), "dir", "DejaVu Sans", 12, 0));
+   char name[256];
+   EXPECT_FALSE(GFont::getCacheFileName(name, sizeof(name), "dir", "DejaVu Sans", 12, 99)); // no such set
 }
 
 TEST_F(GFontTest, GlyphLargerThanASheetIsCutAtTheSheetsEdge)
