@@ -340,3 +340,24 @@ TEST_F(DrawTest, FontMadeWithoutAContextDrawsOnceItsSheetsUpload)
    EXPECT_GT(litPixels().size(), 40u);
    std::filesystem::remove_all("fontDisplayTest");
 }
+
+TEST_F(DrawTest, SquareIsCentredOnItsPointAndTurnsAboutIt)
+{
+   TextureHandle texture = makeTexture(2, 2, texel, true);
+   glEnable(GL_TEXTURE_2D);
+   glBindTexture(GL_TEXTURE_2D, texture.getGLName());
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+   dglDraw2DSquare(Point2F(32, 20), 8);
+   EXPECT_EQ(litPixels(), box(28, 16, 35, 23, false));
+   // Texture coordinates (0, 0) at the top-left corner, (1, 1) at the bottom-right.
+   std::vector<ColorI> pixels = readBack();
+   EXPECT_EQ(pixels[16 * Size + 28], texel(0, 0));
+   EXPECT_EQ(pixels[23 * Size + 35], texel(1, 1));
+
+   // A quarter turn moves the top-left texel to the top-right corner.
+   clear();
+   dglDraw2DSquare(Point2F(32, 20), 8, 3.1415927f / 2);
+   pixels = readBack();
+   EXPECT_EQ(pixels[16 * Size + 35], texel(0, 0));
+   glDisable(GL_TEXTURE_2D);
+}
