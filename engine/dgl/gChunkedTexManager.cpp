@@ -55,7 +55,7 @@ void ChunkedTextureObject::createTiles()
    if (!bitmap)
       return;
    releaseTiles();
-   if (!bitmap->getWidth() || !bitmap->getHeight())
+   if (bitmap->isEmpty())
       return;
    textureHandles = new TextureHandle[texWidthCount * texHeightCount];
    for (U32 row = 0; row < texHeightCount; row++)

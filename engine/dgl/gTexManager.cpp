@@ -244,31 +244,30 @@ GLint chooseInternalFormat(const GBitmap& bitmap, GLint internal)
 }
 
 /// A palette bitmap as RGB, or RGBA when its palette carries alpha (a palette type other than
-/// 0), every level. Used where GL has no paletted textures.
+/// 0). Used where GL has no paletted textures. A source with a chain gets one filtered from the
+/// expanded colours.
 GBitmap* expandPalette(const GBitmap& source)
 {
    const GPalette* palette = source.getPalette();
    const bool alpha = palette && palette->getPaletteType() != 0;
-   GBitmap* out = new GBitmap(source.getWidth(), source.getHeight(), source.getNumMipLevels() > 1,
-                              alpha ? GBitmap::RGBA : GBitmap::RGB);
-   const U32 levels = out->getNumMipLevels() < source.getNumMipLevels() ? out->getNumMipLevels()
-                                                                        : source.getNumMipLevels();
+   GBitmap* out = new GBitmap(source.getWidth(), source.getHeight(), false, alpha ? GBitmap::RGBA : GBitmap::RGB);
+   if (out->isEmpty())
+      return out;
+   const U32 count = source.getWidth() * source.getHeight();
    const U32 outBytes = out->getBytesPerPixel();
-   for (U32 level = 0; level < levels; level++)
+   const U8* in = source.getBits(0);
+   U8* to = out->getWritableBits(0);
+   for (U32 i = 0; i < count; i++, to += outBytes)
    {
-      const U32 count = source.getWidth(level) * source.getHeight(level);
-      const U8* in = source.getBits(level);
-      U8* to = out->getWritableBits(level);
-      for (U32 i = 0; i < count; i++, to += outBytes)
-      {
-         const ColorI c = palette ? palette->getColor(in[i]) : ColorI(in[i], in[i], in[i], 255);
-         to[0] = c.red;
-         to[1] = c.green;
-         to[2] = c.blue;
-         if (alpha)
-            to[3] = c.alpha;
-      }
+      const ColorI c = palette ? palette->getColor(in[i]) : ColorI(in[i], in[i], in[i], 255);
+      to[0] = c.red;
+      to[1] = c.green;
+      to[2] = c.blue;
+      if (alpha)
+         to[3] = c.alpha;
    }
+   if (source.getNumMipLevels() > 1)
+      out->extrudeMipLevels(false);
    return out;
 }
 
@@ -282,6 +281,8 @@ GBitmap* padToPow2(const GBitmap& source)
    const U32 texWidth = getNextPow2(width);
    const U32 texHeight = getNextPow2(height);
    GBitmap* out = new GBitmap(texWidth, texHeight, false, source.getFormat());
+   if (out->isEmpty())
+      return out;
    if (source.getPalette())
       out->setPalette(new GPalette(*source.getPalette()));
    const U32 bytes = source.getBytesPerPixel();
@@ -312,13 +313,15 @@ public:
    }
    ~UploadImage()
    {
-      delete mExpanded;
-      delete mPadded;
+      for (U32 i = 0; i < mCopyCount; i++)
+         delete mCopies[i];
    }
    UploadImage(const UploadImage&) = delete;
    UploadImage& operator=(const UploadImage&) = delete;
 
    const GBitmap& get() const { return *mImage; }
+   /// False when a copy could not be made (its size is over the bitmap limits).
+   bool isValid() const { return !mImage->isEmpty(); }
 
    /// Raises first until the level fits the device's largest texture, building a chain when
    /// the image has none. False when no level fits.
@@ -337,7 +340,7 @@ public:
             GBitmap* chain = new GBitmap(*mImage);
             chain->extrudeMipLevels(false);
             take(chain);
-            if (mImage->getNumMipLevels() <= first + 1)
+            if (mImage->isEmpty() || mImage->getNumMipLevels() <= first + 1)
                return false;
          }
          first++;
@@ -348,13 +351,13 @@ public:
 private:
    void take(GBitmap* copy)
    {
-      (mExpanded ? mPadded : mExpanded) = copy;
+      mCopies[mCopyCount++] = copy;
       mImage = copy;
    }
 
    const GBitmap* mImage;
-   GBitmap* mExpanded = nullptr;
-   GBitmap* mPadded = nullptr;
+   GBitmap* mCopies[3] = {}; ///< expanded, padded, given a chain: each step at most once
+   U32 mCopyCount = 0;
 };
 
 void uploadPalette(const GBitmap& image)
@@ -403,10 +406,12 @@ bool uploadTexture(TextureObject* object, const GBitmap& bitmap, U32 first, bool
 {
    if (!TextureManager::uploadsAllowed())
       return false;
+   if (bitmap.isEmpty())
+      return false;
    UploadImage upload(bitmap);
-   if (!upload.fitLevel(first))
+   if (!upload.isValid() || !upload.fitLevel(first))
    {
-      Con::errorf("TextureManager: %s (%dx%d) is larger than the largest texture of this device",
+      Con::errorf("TextureManager: %s (%dx%d) is too large for a texture of this device",
                   object->texFileName ? object->texFileName : "texture", bitmap.getWidth(), bitmap.getHeight());
       deleteGLNames(object);
       return false;
@@ -463,7 +468,7 @@ bool uploadTexture(TextureObject* object, const GBitmap& bitmap, U32 first, bool
 /// Byte halving (and complementing) of level 0 for the bump kinds.
 void prepareBumpBits(GBitmap& bitmap, TextureHandleType type)
 {
-   if (type != TexBump && type != TexInvertedBump)
+   if ((type != TexBump && type != TexInvertedBump) || bitmap.isEmpty())
       return;
    U8* bits = bitmap.getWritableBits(0);
    const U32 count = bitmap.getWidth() * bitmap.getHeight() * bitmap.getBytesPerPixel();
@@ -471,13 +476,21 @@ void prepareBumpBits(GBitmap& bitmap, TextureHandleType type)
       bits[i] = U8((type == TexInvertedBump ? U8(~bits[i]) : bits[i]) >> 1);
 }
 
+/// Whether the object holds its bitmap after the upload: kept by its kind or registration, and
+/// for an anonymous texture, which has no file to be read again from after a flush (terrain
+/// bitmaps stay the caller's).
+bool keepsBitmap(const TextureObject* object)
+{
+   return object->type != TexTerrain && (object->keepBitmap || !object->texFileName);
+}
+
 /// Uploads the object's bitmap (a kept one, or one that waited for a context) and lets go of
-/// it when the kind does not keep it. Without GL the object holds the bitmap for later.
+/// it when it need not be kept. Without GL the object holds the bitmap for later.
 void uploadOwnBitmap(TextureObject* object)
 {
    const bool uploaded = uploadTexture(object, *object->bitmap,
                                        mipReductionFor(object, object->bitmap->getNumMipLevels()), false);
-   if (uploaded && !object->keepBitmap)
+   if (uploaded && !keepsBitmap(object))
    {
       delete object->bitmap;
       object->bitmap = nullptr;
@@ -595,19 +608,21 @@ TextureObject* loadTextureWalk(const char* name, TextureHandleType type, bool cl
 /// Makes the object's GL texture again after a flush (resurrect's step for one object).
 void reviveObject(TextureObject* object)
 {
-   // A named kept bitmap is read again from its file, which may have changed; an anonymous one
-   // has no file and is uploaded from what it keeps.
+   // A named kept bitmap is read again from its file, which may have changed; without a file
+   // (a caller's bitmap registered under a name) the kept one is uploaded.
    if (object->bitmap && object->type == TexBitmapKeep && object->texFileName)
-   {
-      delete object->bitmap;
-      object->bitmap = nullptr;
-   }
+      if (GBitmap* fresh = TextureManager::loadBitmapInstance(object->texFileName, true))
+      {
+         TextureManager::registerTextureOfType(object->texFileName, fresh, object->type, object->clamp);
+         return;
+      }
    if (object->bitmap)
    {
       uploadOwnBitmap(object);
       return;
    }
-   // Anonymous textures without a bitmap are made again by their owners on the resurrect event.
+   // An anonymous texture without a bitmap (a terrain texture, whose bitmap is the caller's)
+   // is made again by its owner on the resurrect event.
    if (!object->texFileName)
       return;
    GBitmap* bitmap = TextureManager::loadBitmapInstance(object->texFileName, true);
@@ -746,7 +761,8 @@ TextureObject* registerTextureOfType(const char* name, GBitmap* bitmap, TextureH
 
    // A terrain bitmap stays the caller's; the object keeps its own copy only while it waits for
    // a GL context.
-   if (type == TexTerrain && !uploadsAllowed())
+   const bool callersBitmap = type == TexTerrain && uploadsAllowed();
+   if (type == TexTerrain && !callersBitmap)
       bitmap = new GBitmap(*bitmap);
 
    object->bitmap = bitmap;
@@ -769,9 +785,9 @@ TextureObject* registerTextureOfType(const char* name, GBitmap* bitmap, TextureH
    if (type == TexBitmapOnly)
       return object;
    const bool uploaded = uploadTexture(object, *bitmap, reduction, false);
-   if (type == TexTerrain && uploaded)
-      object->bitmap = nullptr; // the caller's
-   else if (uploaded && !object->keepBitmap)
+   if (callersBitmap)
+      object->bitmap = nullptr;
+   else if (uploaded && !keepsBitmap(object))
    {
       delete object->bitmap;
       object->bitmap = nullptr;

@@ -8,7 +8,8 @@
 // starts without one: textures made before the first window keep their bitmaps and are uploaded
 // when the video layer reports the context (the resurrect that follows every device activation).
 // flush drops every GL name before a context goes; resurrect uploads every texture again into
-// the new one. Objects, names, counts and handles survive both, so a handle never dangles.
+// the new one, from its file or, for anonymous textures, from the bitmap they keep. Objects,
+// names, counts and handles survive both, so a handle never dangles.
 //
 // Cache key: interned name pointer, kind and clamp flag. Anonymous textures live only in the
 // list of all objects.
@@ -48,7 +49,7 @@ struct TextureObject
    U32 smallTexGLName; ///< low-resolution copy, 0 when none
 
    StringTableEntry texFileName; ///< null for anonymous textures
-   GBitmap* bitmap;              ///< kept bitmap, or one waiting for a GL context
+   GBitmap* bitmap;              ///< kept bitmap (kept kinds, anonymous textures), or one waiting for a GL context
 
    U32 texWidth;         ///< next powers of two of the bitmap's sides
    U32 texHeight;
