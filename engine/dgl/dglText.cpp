@@ -159,9 +159,13 @@ U32 dglLayoutTextN(GFont& font, const Point2I& at, const UTF16* text, U32 n, con
 
 namespace
 {
+/// Draws one sheet's quads; a sheet not uploaded (no GL name) draws nothing rather than
+/// untextured boxes.
 void drawBatch(GFont& font, S32 sheet, const DglTextVertex*, U32 first, U32 vertexCount, void*)
 {
    const TextureHandle texture = font.getTextureHandle(sheet);
+   if (texture.getGLName() == 0)
+      return;
    glBindTexture(GL_TEXTURE_2D, texture.getGLName());
    glDrawArrays(GL_QUADS, GLint(first), GLsizei(vertexCount));
 }

@@ -333,6 +333,8 @@ TEST_F(DrawTest, FontMadeWithoutAContextDrawsOnceItsSheetsUpload)
    ASSERT_FALSE(font.isNull());
    font->getStrWidth("Hg");
    EXPECT_EQ(font->getTextureHandle(0).getGLName(), 0u);
+   dglDrawText(font, Point2I(4, 10), "Hg"); // no sheet to draw from: no boxes either
+   EXPECT_TRUE(litPixels().empty());
 
    TextureManager::resurrect();
    ASSERT_NE(font->getTextureHandle(0).getGLName(), 0u);
