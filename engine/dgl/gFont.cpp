@@ -585,7 +585,8 @@ bool GFont::checkRecords() const
       if (!placement(glyph.xOrigin) || !placement(glyph.yOrigin) || !placement(glyph.xIncrement) ||
           glyph.width > SheetSize || glyph.height > SheetSize)
          return false;
-      if (glyph.bitmapIndex < 0)
+      // Only an image is read from its sheet; a blank glyph's index is never looked up there.
+      if (glyph.bitmapIndex < 0 || glyph.width == 0 || glyph.height == 0)
          continue;
       if (U32(glyph.bitmapIndex) >= mTextureSheets.size() || glyph.xOffset > SheetSize - glyph.width ||
           glyph.yOffset > SheetSize - glyph.height)
