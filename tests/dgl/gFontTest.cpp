@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -316,4 +318,38 @@ TEST_F(GFontTest, GlyphLargerThanASheetIsCutAtTheSheetsEdge)
 
    EXPECT_TRUE(makeFont("DejaVu Sans", GFont::MaxFontSize + 1).isNull());
    EXPECT_TRUE(errorMentions("over the largest"));
+}
+
+TEST_F(GFontTest, GlyphsLoadedFromSeveralThreadsEachGetTheirOwnPlace)
+{
+   ResourceHandle<GFont> font = makeFont("DejaVu Sans", 32);
+   ASSERT_FALSE(font.isNull());
+   GFont* shared = font;
+   std::vector<std::thread> threads;
+   for (UTF16 first : {UTF16(0x21), UTF16(0x41), UTF16(0x61), UTF16(0x3B1)})
+      threads.emplace_back([shared, first] {
+         for (UTF16 c = first; c < first + 24; c++)
+            shared->loadCharInfo(c);
+      });
+   for (std::thread& thread : threads)
+      thread.join();
+
+   ASSERT_EQ(font->getGlyphCount(), 96u);
+   std::vector<std::pair<UTF16, GlyphInfo>> placed;
+   for (UTF16 first : {UTF16(0x21), UTF16(0x41), UTF16(0x61), UTF16(0x3B1)})
+      for (UTF16 c = first; c < first + 24; c++)
+         placed.push_back({c, font->getCharInfo(c)});
+   for (size_t i = 0; i < placed.size(); i++)
+   {
+      const GlyphInfo& a = placed[i].second;
+      EXPECT_EQ(sheetImage(*font, a), rasterise("DejaVu Sans", 32, placed[i].first)) << "character " << placed[i].first;
+      for (size_t j = i + 1; j < placed.size(); j++)
+      {
+         const GlyphInfo& b = placed[j].second;
+         const bool apart = a.width == 0 || b.width == 0 || a.bitmapIndex != b.bitmapIndex ||
+                            a.xOffset + a.width <= b.xOffset || b.xOffset + b.width <= a.xOffset ||
+                            a.yOffset + a.height <= b.yOffset || b.yOffset + b.height <= a.yOffset;
+         EXPECT_TRUE(apart) << "characters " << placed[i].first << " and " << placed[j].first << " overlap";
+      }
+   }
 }
