@@ -20,7 +20,7 @@ const U32 JpegBufferSize = 4096;
 const U32 MaxJpegWriteHeight = 4095;
 /// Work memory libjpeg may take for one picture: a progressive picture keeps two bytes of
 /// coefficients per sample besides the bitmap.
-const long MaxJpegWorkMemory = long(3 * GBitmap::MaxBytes);
+const long MaxJpegWorkMemory = long(2 * GBitmap::MaxBytes);
 /// Most scans of a progressive picture; each one passes over the whole coefficient buffer.
 const int MaxJpegScans = 256;
 

@@ -182,9 +182,14 @@ bool GBitmap::hasValidLayout() const
    if (mNumMipLevels == 0 || mNumMipLevels > MaxMipLevels || mWidth > MaxSide || mHeight > MaxSide ||
        mBytesPerPixel != getFormatBytesPerPixel(mInternalFormat))
       return false;
+   // Levels in order and apart: the mip kernels read one level while writing the next.
+   U64 levelStart = 0;
    for (U32 i = 0; i < mNumMipLevels; i++)
-      if (mMipLevelOffsets[i] == NoLevel || U64(mMipLevelOffsets[i]) + getLevelSize(i) > mByteSize)
+   {
+      if (mMipLevelOffsets[i] < levelStart || U64(mMipLevelOffsets[i]) + getLevelSize(i) > mByteSize)
          return false;
+      levelStart = U64(mMipLevelOffsets[i]) + getLevelSize(i);
+   }
    return true;
 }
 

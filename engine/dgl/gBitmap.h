@@ -141,8 +141,8 @@ public:
    static bool checkSize(const char* caller, U64 width, U64 height, U64 bytesPerPixel);
 
 private:
-   /// Whether the level layout (count, offsets, sizes) fits inside the block; for the readers
-   /// of stored layouts.
+   /// Whether the level layout (count, offsets, sizes) fits inside the block with the levels in
+   /// order and apart; for the readers of stored layouts.
    bool hasValidLayout() const;
    /// Mip offsets of the unused levels back to NoLevel.
    void clearUnusedLevels();

@@ -57,7 +57,8 @@ struct Listener
 Vector<Listener> sListeners;
 U32 sNextListenerKey = 0;
 
-const char* const NormalExtensions[] = {"", ".jpg", ".png", ".gif", ".bmp", ""};
+/// The search order: the name as written, then each extension appended.
+const char* const NormalExtensions[] = {"", ".jpg", ".png", ".gif", ".bmp"};
 const char* const PalettedExtensions[] = {"", ".bm8", ".bmp", ".jpg", ".png", ".gif"};
 
 bool isPow2(U32 v) { return v && (v & (v - 1)) == 0; }
@@ -530,6 +531,11 @@ GBitmap* combineAlpha(const GBitmap& colour, const GBitmap& alpha)
        alpha.getHeight() != colour.getHeight())
       return nullptr;
    GBitmap* out = new GBitmap(colour.getWidth(), colour.getHeight(), false, GBitmap::RGBA);
+   if (out->isEmpty())
+   {
+      delete out;
+      return nullptr;
+   }
    const U32 count = colour.getWidth() * colour.getHeight();
    const U8* rgb = colour.getBits(0);
    const U8* a = alpha.getBits(0);
@@ -716,8 +722,14 @@ GBitmap* loadBitmapInstance(const char* name, bool walkUp)
 
 TextureObject* registerTexture(const char* name, GBitmap* bitmap, bool clamp)
 {
-   if (!sCreated || !bitmap)
+   if (!bitmap)
       return nullptr;
+   // The bitmap was handed over: without a manager nobody else frees it.
+   if (!sCreated)
+   {
+      delete bitmap;
+      return nullptr;
+   }
    StringTableEntry entry = name ? StringTable->insert(name, true) : nullptr;
    TextureObject* object = entry ? findCached(entry, TexRegistered, clamp) : nullptr;
    if (object)
@@ -744,8 +756,14 @@ TextureObject* registerTexture(const char* name, GBitmap* bitmap, bool clamp)
 
 TextureObject* registerTextureOfType(const char* name, GBitmap* bitmap, TextureHandleType type, bool clamp)
 {
-   if (!sCreated || !bitmap)
+   if (!bitmap)
       return nullptr;
+   if (!sCreated)
+   {
+      if (type != TexTerrain)
+         delete bitmap;
+      return nullptr;
+   }
    prepareBumpBits(*bitmap, type);
 
    StringTableEntry entry = name ? StringTable->insert(name, true) : nullptr;

@@ -92,22 +92,21 @@ bool MaterialList::load(const char* path)
    return complete;
 }
 
-bool MaterialList::read(Stream& stream)
-{
-   free();
-   U8 first = 0;
-   if (!stream.read(&first))
-      return stream.getStatus() == StreamEOS;
-   return first == NumberedVersion ? readNumbered(stream) : readLines(stream, first);
-}
+bool MaterialList::read(Stream& stream) { return readForm(stream, true); }
 
-bool MaterialList::readText(Stream& stream)
+bool MaterialList::readText(Stream& stream) { return readForm(stream, false); }
+
+bool MaterialList::readForm(Stream& stream, bool numberedAllowed)
 {
    free();
    U8 first = 0;
    if (!stream.read(&first))
       return stream.getStatus() == StreamEOS;
-   return readLines(stream, first);
+   const bool ok = numberedAllowed && first == NumberedVersion ? readNumbered(stream) : readLines(stream, first);
+   // A failed read leaves no half list behind.
+   if (!ok)
+      free();
+   return ok;
 }
 
 bool MaterialList::readNumbered(Stream& stream)
@@ -121,10 +120,7 @@ bool MaterialList::readNumbered(Stream& stream)
       char name[256];
       stream.readString(name);
       if (!name[0] || stream.getStatus() != StreamOk)
-      {
-         free();
          return false;
-      }
       addStrippedName(name);
    }
    return true;

@@ -37,7 +37,8 @@ public:
    /// Deletes every name and releases every texture.
    virtual void free();
 
-   /// Clears the list and reads it from the stream in either form; false on a bad stream.
+   /// Clears the list and reads it from the stream in either form; false (and an empty list) on
+   /// a bad stream.
    bool read(Stream& stream);
    /// Clears the list and reads the text form, the first byte included.
    bool readText(Stream& stream);
@@ -62,6 +63,8 @@ public:
    static ResourceInstance* createFromDml(Stream& stream);
 
 private:
+   /// Clears the list and reads it; the numbered form only when allowed and the first byte is 1.
+   bool readForm(Stream& stream, bool numberedAllowed);
    /// A name after the last '/' or '\'.
    void addStrippedName(const char* name);
    bool readNumbered(Stream& stream);

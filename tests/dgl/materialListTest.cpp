@@ -28,6 +28,35 @@ std::vector<std::string> namesOf(const MaterialList& list)
    return names;
 }
 
+/// A stream that delivers some bytes and then reports a read failure of the system.
+class FailingStream : public Stream
+{
+public:
+   explicit FailingStream(std::string bytes) : mBytes(std::move(bytes)) { setStatus(StreamOk); }
+   bool hasCapability(Capability) const override { return false; }
+   U32 getPosition() const override { return mPosition; }
+   bool setPosition(U32) override { return false; }
+   U32 getStreamSize() override { return U32(mBytes.size()) + 100; }
+
+protected:
+   bool _read(U32 n, void* dst) override
+   {
+      if (mPosition + n > mBytes.size())
+      {
+         setStatus(StreamIOError);
+         return false;
+      }
+      std::memcpy(dst, mBytes.data() + mPosition, n);
+      mPosition += n;
+      return true;
+   }
+   bool _write(U32, const void*) override { return false; }
+
+private:
+   std::string mBytes;
+   U32 mPosition = 0;
+};
+
 struct ReadCase
 {
    const char* label;
@@ -95,6 +124,22 @@ TEST(MaterialList, CopiesShareTexturesAndNullNamesStayNull)
    copy.free();
    EXPECT_EQ(copy.size(), 0u);
    EXPECT_EQ(list.size(), 3u);
+}
+
+TEST(MaterialList, ReadErrorsFailTheListAndTheDmlCreateFunction)
+{
+   FailingStream text("wall\nfl");
+   EXPECT_EQ(MaterialList::createFromDml(text), nullptr);
+   FailingStream textRead("wall\nfl");
+   MaterialList partial;
+   EXPECT_FALSE(partial.read(textRead));
+   EXPECT_EQ(partial.size(), 0u);
+   FailingStream numbered(std::string("\x01\x02\x00\x00\x00\x04wall", 10));
+   MaterialList list;
+   EXPECT_FALSE(list.read(numbered));
+   EXPECT_EQ(list.size(), 0u);
+   FailingStream nothing("");
+   EXPECT_FALSE(list.read(nothing));
 }
 
 using MaterialListLoadTest = TextureTest;

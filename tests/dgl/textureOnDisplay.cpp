@@ -20,6 +20,7 @@
 #include "platform/platformWindow.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -170,6 +171,7 @@ protected:
       _ResourceManager::destroy();
       std::filesystem::remove_all(sMod);
       delete sGame;
+      Game = nullptr;
       stop();
    }
 
@@ -234,6 +236,39 @@ TEST_F(TextureDisplayTest, DeviceChangeKeepsEveryTexture)
    EXPECT_EQ(sFromFile->getObject(), objects[1]);
    EXPECT_EQ(sKept->getObject(), objects[2]);
    expectPicturesDraw();
+   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(TextureDisplayTest, PaletteAndSixteenBitPicturesDrawTheirColours)
+{
+   ASSERT_TRUE(sStarted);
+   // The driver has no paletted textures: the picture goes up as its palette's colours.
+   GBitmap* indexed = new GBitmap(4, 2, false, GBitmap::Palettized);
+   GPalette* palette = new GPalette;
+   for (U32 i = 0; i < 8; i++)
+   {
+      indexed->getWritableBits()[i] = U8(i * 3);
+      palette->getColor(i * 3).set(U8(i * 30), U8(255 - i * 30), U8(i * 7), 255);
+   }
+   indexed->setPalette(palette);
+   std::vector<U8> expected;
+   for (U32 i = 0; i < 8; i++)
+      expected.insert(expected.end(), {U8(i * 30), U8(255 - i * 30), U8(i * 7)});
+   TextureHandle paletted(nullptr, indexed, TexBitmap);
+   paletted.setFilterNearest();
+
+   // RGB5551 words: full red, full green, full blue, white.
+   GBitmap* packed = new GBitmap(4, 1, false, GBitmap::RGB5551);
+   const U16 words[] = {U16(31 << 11 | 1), U16(31 << 6 | 1), U16(31 << 1 | 1), 0xFFFF};
+   std::memcpy(packed->getWritableBits(), words, sizeof(words));
+   TextureHandle sixteen(nullptr, packed, TexBitmap);
+   sixteen.setFilterNearest();
+
+   clearScreen();
+   drawTexture(paletted, 20, 200);
+   drawTexture(sixteen, 20, 220);
+   EXPECT_EQ(readBack(20, 200, 4, 2), expected);
+   EXPECT_EQ(readBack(20, 220, 4, 1), (std::vector<U8>{255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}));
    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
