@@ -262,7 +262,6 @@ bool replacePngSuffix(char* out, U32 size, const char* name, const char* suffix)
    return true;
 }
 
-/// Writes the bitmap as JPEG to a file that passes the path check.
 enum JpegFileResult
 {
    JpegWritten,
@@ -270,6 +269,7 @@ enum JpegFileResult
    JpegWriteFailed,
 };
 
+/// Writes the bitmap as JPEG to a file that passes the path check.
 JpegFileResult writeJpegFile(const GBitmap& bitmap, const char* name)
 {
    FileStream file;

@@ -36,12 +36,13 @@ public:
    enum
    {
       MaxMipLevels = 12,
-      /// A chain from a larger side than this is cut at MaxMipLevels levels (its last level is
-      /// then above 1x1).
+      /// Largest side whose chain reaches 1x1 within MaxMipLevels; the chain of a larger side
+      /// is cut at MaxMipLevels levels, its last level then above 1x1.
       MaxMipSide = 2048,
       /// Largest side of a bitmap.
       MaxSide = 16384,
    };
+   static_assert(MaxMipSide == 1 << (MaxMipLevels - 1), "a full chain from MaxMipSide has MaxMipLevels levels");
    /// Most pixel bytes a bitmap may hold, all levels included.
    static constexpr U64 MaxBytes = U64(256) << 20;
    /// Offset of a level not present.

@@ -517,3 +517,37 @@ TEST_F(BitmapTest, WritersFailOnAFullStream)
    EXPECT_TRUE(writtenBytes([&](Stream& s) { return bitmap.writeJPEG(s); }, 40).empty());
    EXPECT_TRUE(writtenBytes([&](Stream& s) { return bitmap.write(s); }, 40).empty());
 }
+
+// ---------------------------------------------------------------------------------------------
+// Reader details
+
+TEST_F(BitmapTest, BmpPaletteOfColoursUsedThenThePixelDataAtItsOffset)
+{
+   // 35 palette entries are read; the pixel data still starts at the stored offset (1078).
+   GBitmap bitmap;
+   ASSERT_TRUE(readBytes(bitmap, &GBitmap::readMSBmp, patched("bmp8.bmp", 46, u32le(35))));
+   for (U32 y = 0; y < SourceHeight; y++)
+      for (U32 x = 0; x < SourceWidth; x++)
+      {
+         ColorI colour;
+         ASSERT_TRUE(bitmap.getColor(x, y, colour));
+         EXPECT_EQ(colour, sourceRGB(x, y)) << x << "," << y;
+      }
+   EXPECT_EQ(bitmap.getPalette()->getColor(35), ColorI(0, 0, 0, 255)) << "entries past the count stay black";
+}
+
+TEST_F(BitmapTest, GifImageReachingPastTheScreenIsClipped)
+{
+   // The 7 x 5 image placed at left 5 on the 7 x 5 screen: its first two columns show at x 5
+   // and 6; the screen outside the image keeps the bitmap's fill.
+   GBitmap bitmap;
+   ASSERT_TRUE(readBytes(bitmap, &GBitmap::readGIF, patched("gif-interlaced.gif", 214, "\x05\x00")));
+   ASSERT_EQ(bitmap.getWidth(), SourceWidth);
+   for (U32 y = 0; y < SourceHeight; y++)
+      for (U32 x = 0; x < SourceWidth; x++)
+      {
+         ColorI colour;
+         ASSERT_TRUE(bitmap.getColor(x, y, colour));
+         EXPECT_EQ(colour, x >= 5 ? sourceRGB(x - 5, y) : ColorI(255, 255, 255, 255)) << x << "," << y;
+      }
+}
