@@ -238,16 +238,13 @@ GBitmap* GFont::getSheetBitmap(S32 index) const
 
 namespace
 {
-/// Registers a sheet bitmap under "<prefix>_<n>" with nearest filtering; the manager keeps it.
-/// An empty handle when the manager refuses it.
+/// Registers a sheet bitmap under "<prefix>_<n>" with nearest filtering; the manager keeps it
+/// (or frees it and gives an empty handle when there is no manager).
 TextureHandle registerSheet(const char* prefix, GBitmap* bitmap)
 {
    char name[64];
    Platform::sprintf(name, sizeof(name), "%s_%d", prefix, S32(sSheetCounter++));
-   TextureObject* object = TextureManager::registerTexture(name, bitmap, false);
-   if (!object)
-      delete bitmap; // refused (no texture manager): the bitmap stays ours
-   TextureHandle handle(object);
+   TextureHandle handle(TextureManager::registerTexture(name, bitmap, false));
    handle.setFilterNearest();
    return handle;
 }
