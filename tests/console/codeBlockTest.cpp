@@ -141,6 +141,26 @@ TEST_F(CodeBlockTest, CorruptFilesAreRefusedWhole)
    EXPECT_TRUE(logContains("CodeBlock::"));
 }
 
+TEST_F(CodeBlockTest, AHandMadeFileThatUnbalancesAStackDoesNotRun)
+{
+   // "$y = 77;" with its integer constant turned into a string push of the same length: the
+   // store then finds no integer to take.
+   const Bytes good = compileToBytes("$y = 77; echo(\"after\");");
+   Bytes bad = good;
+   size_t at = kCodeStart;
+   while (at + 1 < bad.size() && !(bad[at] == Opcode::LOAD_INT_CONSTANT && bad[at + 1] == 77))
+      at++;
+   ASSERT_LT(at + 1, bad.size());
+   bad[at] = Opcode::STRING_PUSH_WITH_CHAR;
+   sOut.clear();
+   if (CodeBlock* block = readBytes(bad))
+      block->exec(0, block->name, nullptr, 0, nullptr, false, nullptr, -1);
+   EXPECT_EQ(sOut, "");
+   EXPECT_STRNE(Con::getVariable("$y"), "77");
+   EXPECT_TRUE(logContains("unit.cs"));
+   EXPECT_EQ(runDirect("echo(\"next\");"), "next\n");
+}
+
 TEST_F(CodeBlockTest, AnIdentifierOffsetOutsideTheStringsNamesTheEmptyIdentifier)
 {
    Bytes bytes = compileToBytes("$a = \"v\";");
