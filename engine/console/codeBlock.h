@@ -27,8 +27,13 @@
 #include "core/vector.h"
 #include "platform/types.h"
 
+class SimObject;
 class Stream;
 struct CompiledCode;
+namespace Interpreter
+{
+struct Run;
+}
 
 class CodeBlock
 {
@@ -149,10 +154,36 @@ private:
    void calcBreakList();
    void freeGlobalTables();
 
+   /// The dispatch loop of one run, from ip until the run ends.
+   void dispatch(U32 ip, const Interpreter::Run& run);
+
+   /// Call types, the third operand of the call opcodes.
+   enum CallType : U32
+   {
+      CallFunction = 0,
+      CallMethod = 1, ///< argv[1] names the object
+      CallParent = 2,
+   };
+   /// Where a method or parent call goes; found false when the call cannot go on (the object
+   /// is missing; the message is printed).
+   struct CallTarget
+   {
+      Namespace::Entry* entry;
+      SimObject* object;
+      bool found;
+   };
+
    // Opcodes with their own procedure (calls, declarations, objects): ip is the position of
    // the first operand; the result is where the run goes on.
    void declareFunction(U32 ip, bool noCalls);
    U32 callFunction(U32 ip, const char* functionName, Namespace* thisNamespace, bool noCalls);
+   /// The entry of the function call site at ip, resolving the opcode to CALL, or null after
+   /// the "Unable to find function" warning (the opcode stays unresolved).
+   Namespace::Entry* resolveFunctionSite(U32 ip);
+   CallTarget findCallTarget(U32 ip, Namespace* thisNamespace, U32 argc, const char** argv);
+   /// Calls a console function; the words consumed past the call's operands.
+   U32 callNative(Namespace::Entry* entry, U32 ip, U32 argc, const char** argv, const char* functionName,
+                  bool isMethod);
    U32 newObject(U32 ip, bool noCalls);
    U32 registerObject(U32 ip);
    static U32 failObject();

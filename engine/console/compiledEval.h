@@ -8,8 +8,7 @@
 // bound is a script error: the message names the code position, every run in progress
 // unwinds to the state it began with and returns "", and the outermost run clears the flag.
 //
-// The simulation objects plug in through ScriptObjectHooks; until they do, no object is ever
-// found, fields read as "" and every object declaration fails as an unknown class.
+// Objects are reached through the installed ScriptObjectSystem.
 #pragma once
 
 #include "core/stringTable.h"
@@ -18,33 +17,7 @@
 class CodeBlock;
 class Namespace;
 class SimObject;
-
-/// What the interpreter asks of the object system. Every member may be null.
-struct ScriptObjectHooks
-{
-   SimObject* (*findObject)(const char* name);
-   Namespace* (*getNamespace)(SimObject* object);
-   U32 (*getId)(SimObject* object);
-   /// The object's name, "" when unnamed.
-   const char* (*getName)(SimObject* object);
-   /// A field's text; array is "" for a plain field.
-   const char* (*getDataField)(SimObject* object, StringTableEntry field, const char* array);
-   void (*setDataField)(SimObject* object, StringTableEntry field, const char* array, const char* value);
-   /// Makes the object of a declaration from its argument frame (argv[1] class, argv[2] name,
-   /// then the creation arguments), copying the named parent's fields; a datablock flag asks
-   /// for a datablock (an existing one of that name is reloaded). Null, after printing why,
-   /// when the declaration fails. at is the code position text for messages.
-   SimObject* (*createObject)(const char* at, U32 argc, const char** argv, StringTableEntry parent, bool datablock);
-   /// Registers and places a declared object: a root one in its group or the instant group,
-   /// a sub-object into the object whose id is enclosingId. The object's id, or 0 (after
-   /// deleting it and printing why) when registration failed.
-   U32 (*registerObject)(const char* at, SimObject* object, bool root, U32 enclosingId);
-   /// findObject of an interned name, without interning its text again; when null, findObject
-   /// is asked.
-   SimObject* (*findNamedObject)(StringTableEntry name) = nullptr;
-};
-
-extern ScriptObjectHooks gScriptObjectHooks;
+class VariableDictionary;
 
 namespace Interpreter
 {
@@ -63,6 +36,18 @@ struct Creation
 {
    SimObject* outer;
    U32 failIp;
+};
+
+/// What one run of a code block works with, fixed when it begins.
+struct Run
+{
+   const char* functionName; ///< the called name; the file name for top-level code
+   Namespace* thisNamespace; ///< the called function's namespace, or null
+   bool noCalls;             ///< declarations and calls are skipped
+   char* strings;            ///< the string table of the running code
+   U32 stringsSize;
+   const F64* floats;        ///< the float table of the running code
+   VariableDictionary* frame; ///< the frame this run pushed, or null
 };
 
 /// The registers shared by every run.

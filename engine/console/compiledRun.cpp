@@ -1,0 +1,245 @@
+// Runs of code blocks begin and end here: a call binds its arguments in a new frame, top-level
+// code gets a frame of its own or shares one, the debugger and tracing are told, and a run
+// that unwinds after a script error puts every stack back as it found it. The dispatch loop
+// between the two is in compiledEval.cpp.
+#include "console/codeBlock.h"
+#include "console/compiledEval.h"
+#include "console/console.h"
+#include "console/namespace.h"
+#include "console/stringStack.h"
+#include "console/telnetDebugger.h"
+#include "console/variableDictionary.h"
+#include "platform/platform.h"
+#include <cmath>
+
+namespace Interpreter
+{
+Registers gRegisters;
+}
+
+namespace
+{
+using namespace Interpreter;
+
+Registers& gReg = gRegisters;
+
+struct RunMark
+{
+   U32 intTop, floatTop, start, len, startStackSize, frameStackSize, creationTop, frames;
+   SimObject* newObject;
+
+   RunMark()
+      : intTop(gReg.intTop), floatTop(gReg.floatTop), start(gStringStack.mStart), len(gStringStack.mLen),
+        startStackSize(gStringStack.mStartStackSize), frameStackSize(gStringStack.mFrameStackSize),
+        creationTop(gReg.creationTop), frames(gEvalState.stack.size()), newObject(gReg.newObject)
+   {
+   }
+
+   void restore() const
+   {
+      gReg.intTop = intTop;
+      gReg.floatTop = floatTop;
+      gStringStack.mStart = start;
+      gStringStack.mStartStackSize = startStackSize;
+      gStringStack.mFrameStackSize = frameStackSize;
+      gStringStack.setStringValue("");
+      gReg.creationTop = creationTop;
+      gReg.newObject = newObject;
+      while (gEvalState.stack.size() > frames)
+         gEvalState.popFrame();
+   }
+};
+
+void traceEnter(const char* functionName, Namespace* thisNamespace, StringTableEntry packageName, U32 argc,
+                const char** argv)
+{
+   char buffer[TraceBufferSize];
+   U32 used = 0;
+   auto append = [&](const char* text) {
+      while (*text && used < sizeof(buffer) - 1)
+         buffer[used++] = *text++;
+   };
+   append("Entering ");
+   if (packageName)
+   {
+      append("[");
+      append(packageName);
+      append("]");
+   }
+   if (thisNamespace && thisNamespace->mName)
+   {
+      append(thisNamespace->mName);
+      append("::");
+   }
+   append(functionName);
+   append("(");
+   for (U32 i = 1; i < argc; i++)
+   {
+      append(argv[i]);
+      if (i + 1 < argc)
+         append(", ");
+   }
+   append(")");
+   buffer[used] = 0;
+   Con::printf("%s", buffer);
+}
+
+void traceLeave(const char* functionName, Namespace* thisNamespace, StringTableEntry packageName)
+{
+   const bool named = thisNamespace && thisNamespace->mName;
+   Con::printf("Leaving %s%s%s%s%s%s() - return %s", packageName ? "[" : "", packageName ? packageName : "",
+               packageName ? "]" : "", named ? thisNamespace->mName : "", named ? "::" : "", functionName,
+               gStringStack.getStringValue());
+}
+} // namespace
+
+namespace Interpreter
+{
+void raiseScriptError(const CodeBlock* block, U32 ip, const char* what)
+{
+   if (gReg.abort)
+      return;
+   Con::errorf(ConsoleLogEntry::Script, "%s: %s; the script is stopped.", block->getFileLine(ip), what);
+   gReg.abort = true;
+}
+
+S64 floatToInt(F64 value)
+{
+   if (value != value)
+      return 0;
+   if (value >= 9223372036854775807.0)
+      return S64(9223372036854775807LL);
+   if (value <= -9223372036854775808.0)
+      return S64(-9223372036854775807LL - 1);
+   return S64(value);
+}
+
+F32 toF32(F64 value)
+{
+   if (value > 3.4028234663852886e38)
+      return HUGE_VALF;
+   if (value < -3.4028234663852886e38)
+      return -HUGE_VALF;
+   return F32(value);
+}
+
+U32 getCallDepth()
+{
+   return gReg.callDepth;
+}
+
+bool isAborting()
+{
+   return gReg.abort;
+}
+} // namespace Interpreter
+
+const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
+                            bool noCalls, StringTableEntry packageName, S32 setFrame)
+{
+   if (gReg.abort)
+      return "";
+   if (gReg.callDepth >= MaxCallDepth)
+   {
+      raiseScriptError(this, ip, "call depth limit reached");
+      gStringStack.setStringValue("");
+      return gStringStack.getStringValue();
+   }
+   const RunMark mark;
+   gReg.callDepth++;
+   incRefCount();
+   gStringStack.mArgumentOffset = 0;
+
+   char* strings;
+   U32 stringsSize;
+   const F64* floats;
+   bool popFrame = false;
+   const bool isCall = argv != nullptr;
+   if (isCall)
+   {
+      const U32 declared = code[ip + 5];
+      const U32 used = argc - 1 < declared ? argc - 1 : declared;
+      if (gEvalState.traceOn)
+         traceEnter(getIdent(code[ip]), thisNamespace, packageName, argc, argv);
+      gEvalState.pushFrame(getIdent(code[ip]), thisNamespace);
+      popFrame = true;
+      VariableDictionary* frame = gEvalState.stack.last();
+      for (U32 i = 0; i < used; i++)
+      {
+         const StringTableEntry varName = getIdent(code[ip + 6 + i]);
+         if (!varName)
+            continue;
+         VariableDictionary::Entry* var;
+         if (varName[0] == '$')
+            var = gEvalState.globalVars.add(varName);
+         else
+         {
+            var = frame->add(varName);
+            frame->setSlot(i, var); // the function's locals number its arguments first
+         }
+         var->setStringValue(argv[i + 1]);
+      }
+      ip += 6 + declared;
+      strings = functionStrings;
+      stringsSize = functionStringsSize;
+      floats = functionFloats;
+   }
+   else
+   {
+      strings = globalStrings;
+      stringsSize = globalStringsSize;
+      floats = globalFloats;
+      if (setFrame < 0)
+      {
+         gEvalState.pushFrame(nullptr, nullptr);
+         popFrame = true;
+      }
+      else if (!gEvalState.stack.empty())
+      {
+         gEvalState.pushFrameRef(S32(gEvalState.stack.size()) - 1 - setFrame);
+         popFrame = true;
+      }
+   }
+
+   // The debugger watches the frames this run pushes itself (calls and top-level code with a
+   // frame of its own), for stepping over and out.
+   VariableDictionary* const runFrame = popFrame ? gEvalState.stack.last() : nullptr;
+   const bool debuggerFrame = popFrame && (isCall || setFrame < 0) && TelDebugger && TelDebugger->isConnected();
+   if (debuggerFrame)
+      TelDebugger->onFrameEntered();
+
+   const Run run = {functionName, thisNamespace, noCalls, strings, stringsSize, floats, runFrame};
+   CodeBlock* const savedBlock = smCurrentCodeBlock;
+   smCurrentCodeBlock = this;
+   if (name)
+   {
+      Con::gCurrentFile = name;
+      Con::gCurrentRoot = modPath;
+   }
+
+   dispatch(ip, run);
+
+   if (debuggerFrame && TelDebugger && TelDebugger->isConnected())
+      TelDebugger->onFrameLeft();
+   if (gReg.abort)
+      mark.restore();
+   else if (popFrame)
+      gEvalState.popFrame();
+   if (!isCall)
+      freeGlobalTables();
+   else if (gEvalState.traceOn)
+      traceLeave(functionName, thisNamespace, packageName);
+
+   smCurrentCodeBlock = savedBlock;
+   if (savedBlock && savedBlock->name)
+   {
+      Con::gCurrentFile = savedBlock->name;
+      Con::gCurrentRoot = savedBlock->modPath;
+   }
+   gReg.callDepth--;
+   if (gReg.callDepth == 0)
+      gReg.abort = false;
+   decRefCount();
+   return gStringStack.getStringValue();
+}
+
