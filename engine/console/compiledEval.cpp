@@ -88,12 +88,12 @@ VariableDictionary::Entry* resolveVariable(CodeBlock::VariableRef& ref, Variable
    return ref.global;
 }
 
-/// The variable of a reference when a cache holds it, else null.
-inline VariableDictionary::Entry* cachedVariable(const CodeBlock::VariableRef& ref, VariableDictionary* runFrame)
+/// A global's entry when its reference still holds it, else null.
+inline VariableDictionary::Entry* cachedGlobal(const CodeBlock::VariableRef& ref)
 {
-   if (ref.local != CodeBlock::VariableRef::Global)
-      return runFrame && runFrame == topFrame() ? runFrame->getSlot(ref.local) : nullptr;
-   return ref.removals == gEvalState.globalVars.getRemovals() ? ref.global : nullptr;
+   return ref.local == CodeBlock::VariableRef::Global && ref.removals == gEvalState.globalVars.getRemovals()
+             ? ref.global
+             : nullptr;
 }
 
 void reportUndefined(StringTableEntry name)
@@ -140,6 +140,13 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    U32 ftop = gReg.floatTop;
    StringStack& ss = gStringStack;
    VariableDictionary::Entry* var = nullptr;
+   // The slot cache of this run's frame. The frame stays on top while the run goes on (nested
+   // runs push and pop their own frames), and its slot array moves only when this run adds a
+   // slot, after which it is loaded again.
+   VariableDictionary::Entry* const* slots = nullptr;
+   U32 slotCount = 0;
+#define LOAD_SLOTS() (runFrame ? (slots = runFrame->getSlots(), slotCount = runFrame->getSlotCapacity()) : 0)
+   LOAD_SLOTS();
 
 #define SAVE_TOPS() (gReg.intTop = itop, gReg.floatTop = ftop)
 #define LOAD_TOPS() (itop = gReg.intTop, ftop = gReg.floatTop)
@@ -330,13 +337,18 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       fstack[ftop] = -fstack[ftop];
       NEXT();
 
+   // A local's slot holds its entry once it was found by name in this run's frame; a global
+   // reference holds its own. Global references have no slot number below slotCount.
    op_SELECT_VARIABLE:
    {
       CodeBlock::VariableRef& ref = refs[words[ip++]];
-      var = cachedVariable(ref, runFrame);
+      if (ref.local < slotCount && (var = slots[ref.local]))
+         NEXT();
+      var = cachedGlobal(ref);
       if (!var)
       {
          CALL_OUT(var = resolveVariable(ref, runFrame, false));
+         LOAD_SLOTS();
          if (!var)
             reportUndefined(ref.name);
       }
@@ -345,9 +357,14 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_SELECT_OR_CREATE_VARIABLE:
    {
       CodeBlock::VariableRef& ref = refs[words[ip++]];
-      var = cachedVariable(ref, runFrame);
+      if (ref.local < slotCount && (var = slots[ref.local]))
+         NEXT();
+      var = cachedGlobal(ref);
       if (!var)
+      {
          CALL_OUT(var = resolveVariable(ref, runFrame, true));
+         LOAD_SLOTS();
+      }
       NEXT();
    }
    op_SELECT_ARRAY_VARIABLE:
@@ -584,6 +601,7 @@ done:
       raiseScriptError(this, ip - 1, "string stack overflow");
    }
 #undef CHECKPOINT
+#undef LOAD_SLOTS
 #undef SAVE_TOPS
 #undef LOAD_TOPS
 #undef CALL_OUT

@@ -74,9 +74,25 @@ void raiseScriptError(const CodeBlock* block, U32 ip, const char* what);
 
 /// Integer-stack value of a float: truncated; NaN gives 0 and values beyond the 64-bit range
 /// saturate.
-S64 floatToInt(F64 value);
+inline S64 floatToInt(F64 value)
+{
+   if (value != value)
+      return 0;
+   if (value >= 9223372036854775807.0)
+      return S64(9223372036854775807LL);
+   if (value <= -9223372036854775808.0)
+      return S64(-9223372036854775807LL - 1);
+   return S64(value);
+}
 /// A float kept as 32 bits: beyond the F32 range it becomes an infinity.
-F32 toF32(F64 value);
+inline F32 toF32(F64 value)
+{
+   if (value > 3.4028234663852886e38)
+      return __builtin_huge_valf();
+   if (value < -3.4028234663852886e38)
+      return -__builtin_huge_valf();
+   return F32(value);
+}
 
 /// Runs in progress.
 U32 getCallDepth();

@@ -10,7 +10,6 @@
 #include "console/telnetDebugger.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
-#include <cmath>
 
 namespace Interpreter
 {
@@ -101,26 +100,6 @@ void raiseScriptError(const CodeBlock* block, U32 ip, const char* what)
       return;
    Con::errorf(ConsoleLogEntry::Script, "%s: %s; the script is stopped.", block->getFileLine(ip), what);
    gReg.abort = true;
-}
-
-S64 floatToInt(F64 value)
-{
-   if (value != value)
-      return 0;
-   if (value >= 9223372036854775807.0)
-      return S64(9223372036854775807LL);
-   if (value <= -9223372036854775808.0)
-      return S64(-9223372036854775807LL - 1);
-   return S64(value);
-}
-
-F32 toF32(F64 value)
-{
-   if (value > 3.4028234663852886e38)
-      return HUGE_VALF;
-   if (value < -3.4028234663852886e38)
-      return -HUGE_VALF;
-   return F32(value);
 }
 
 U32 getCallDepth()

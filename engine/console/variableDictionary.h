@@ -49,6 +49,8 @@ public:
       /// Float form; bound entries convert the text of their value.
       F32 getFloatValue()
       {
+         if (type == TypeInternalInt)
+            return F32(ival); // read as unsigned: the integer -1 gives 4294967295
          return type == TypeInternalFloat || (type == TypeInternalString && !numbersStale) ? fval : getFloatValueSlow();
       }
       /// Text form; integers and floats are formatted into a return buffer.
@@ -160,6 +162,9 @@ public:
       if (slot >= mSlotsUsed)
          mSlotsUsed = slot + 1;
    }
+   /// The slot cache and its size, for a reader that keeps them while no slot is added.
+   Entry* const* getSlots() const { return mSlots; }
+   U32 getSlotCapacity() const { return mSlotCapacity; }
    /// Drops entry from the slot cache.
    void forgetSlot(Entry* entry);
    /// Advances whenever a variable of this dictionary is removed.
