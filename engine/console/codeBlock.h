@@ -90,6 +90,8 @@ public:
    Vector<StringTableEntry> identifiers; ///< code word k > 0 at a naming position is identifiers[k - 1]
    Vector<CallSite> callSites;           ///< operand of a resolved function CALL: slot + 1
    Vector<VariableRef> variableRefs;     ///< operand of a checked variable selection: index
+   U32 maxIntDepth = 0;                  ///< integer stack room any run of the code needs
+   U32 maxFloatDepth = 0;                ///< float stack room any run of the code needs
 
    CodeBlock();
    ~CodeBlock();
@@ -145,6 +147,9 @@ private:
    void takeCode(const CompiledCode& compiled);
    /// Checks the code against the tables and turns function call sites into slots.
    bool prepareCode(const char* source);
+   /// Follows every path of the checked code with its stack depths; false, with the problem
+   /// and its position, when they do not agree or run past a stack.
+   bool checkStackDepths(const char*& problem, U32& at);
    /// Turns the operands of variable selections by name into variable references.
    void numberVariables();
    void allocCode(U32 words, U32 lineEntries);

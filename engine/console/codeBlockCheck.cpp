@@ -1,6 +1,7 @@
 // CodeBlock's check of loaded code: a file is checked whole before anything of it runs, and
 // the operands of variable selections by name become variable references.
 #include "console/codeBlock.h"
+#include "console/compiledEval.h"
 #include "console/console.h"
 #include "console/opcodes.h"
 #include "core/vector.h"
@@ -9,7 +10,161 @@ namespace
 {
 /// Lines above this cannot be kept in a line word beside their opcode.
 const U32 MaxLine = (1u << (32 - CodeBlock::LineShift)) - 1;
+
+/// What an instruction needs on the integer and float stacks and how it changes them.
+struct StackEffect
+{
+   U32 needInt, needFloat;
+   S32 intDelta, floatDelta;
+};
+
+StackEffect stackEffect(U32 op, const U32* operands)
+{
+   switch (op)
+   {
+   case Opcode::REGISTER_OBJECT: return {1, 0, operands[0] ? 0 : 1, 0}; // a sub-object's id joins its parent's
+   case Opcode::FINISH_OBJECT: return {operands[0] ? 0u : 1u, 0, operands[0] ? 0 : -1, 0};
+   case Opcode::JUMP_IF_FLOAT_ZERO:
+   case Opcode::JUMP_IF_FLOAT_NONZERO:
+   case Opcode::FLOAT_TO_STRING:
+   case Opcode::FLOAT_TO_NONE: return {0, 1, 0, -1};
+   case Opcode::JUMP_IF_INT_ZERO:
+   case Opcode::JUMP_IF_INT_NONZERO:
+   case Opcode::INT_TO_STRING:
+   case Opcode::INT_TO_NONE: return {1, 0, -1, 0};
+   case Opcode::JUMP_IF_INT_ZERO_KEEP:
+   case Opcode::JUMP_IF_INT_NONZERO_KEEP: return {1, 0, -1, 0}; // the jump keeps the value
+   case Opcode::FLOAT_EQUAL:
+   case Opcode::FLOAT_GREATER:
+   case Opcode::FLOAT_GREATER_EQUAL:
+   case Opcode::FLOAT_LESS:
+   case Opcode::FLOAT_LESS_EQUAL:
+   case Opcode::FLOAT_NOT_EQUAL: return {0, 2, 1, -2};
+   case Opcode::INT_XOR:
+   case Opcode::INT_MODULO:
+   case Opcode::INT_AND_BITS:
+   case Opcode::INT_OR_BITS:
+   case Opcode::INT_SHIFT_RIGHT:
+   case Opcode::INT_SHIFT_LEFT:
+   case Opcode::INT_LOGICAL_AND:
+   case Opcode::INT_LOGICAL_OR: return {2, 0, -1, 0};
+   case Opcode::INT_NOT:
+   case Opcode::INT_COMPLEMENT:
+   case Opcode::STORE_VARIABLE_INT:
+   case Opcode::STORE_FIELD_INT: return {1, 0, 0, 0};
+   case Opcode::FLOAT_NOT:
+   case Opcode::FLOAT_TO_INT: return {0, 1, 1, -1};
+   case Opcode::FLOAT_ADD:
+   case Opcode::FLOAT_SUBTRACT:
+   case Opcode::FLOAT_MULTIPLY:
+   case Opcode::FLOAT_DIVIDE: return {0, 2, 0, -1};
+   case Opcode::FLOAT_NEGATE:
+   case Opcode::STORE_VARIABLE_FLOAT:
+   case Opcode::STORE_FIELD_FLOAT: return {0, 1, 0, 0};
+   case Opcode::LOAD_VARIABLE_INT:
+   case Opcode::LOAD_FIELD_INT:
+   case Opcode::STRING_TO_INT:
+   case Opcode::STRING_COMPARE:
+   case Opcode::LOAD_INT_CONSTANT: return {0, 0, 1, 0};
+   case Opcode::LOAD_VARIABLE_FLOAT:
+   case Opcode::LOAD_FIELD_FLOAT:
+   case Opcode::STRING_TO_FLOAT:
+   case Opcode::LOAD_FLOAT_CONSTANT: return {0, 0, 0, 1};
+   case Opcode::INT_TO_FLOAT: return {1, 0, -1, 1};
+   default: return {0, 0, 0, 0};
+   }
+}
 } // namespace
+
+bool CodeBlock::checkStackDepths(const char*& problem, U32& at)
+{
+   // Every path through a function (or the top-level code) reaches each instruction with the
+   // same stack depths, never takes from an empty stack, and a run needs no more room than
+   // the deepest point: so the interpreter checks the room once per run, not per instruction.
+   // A call leaves the stacks as it found them (a number result delivered straight onto a
+   // stack stands in for the conversion that follows the call and is counted there).
+   const S32 unseen = -1;
+   Vector<S32> intDepth, floatDepth;
+   intDepth.setSize(codeSize);
+   floatDepth.setSize(codeSize);
+   for (U32 i = 0; i < codeSize; i++)
+      intDepth[i] = floatDepth[i] = unseen;
+   Vector<U32> pending;
+   auto reach = [&](U32 ip, S32 ints, S32 floats) {
+      if (intDepth[ip] == unseen)
+      {
+         intDepth[ip] = ints;
+         floatDepth[ip] = floats;
+         pending.push_back(ip);
+      }
+      else if (intDepth[ip] != ints || floatDepth[ip] != floats)
+      {
+         problem = "stack depths that differ where paths meet";
+         at = ip;
+      }
+   };
+   maxIntDepth = maxFloatDepth = 0;
+   reach(0, 0, 0);
+   while (!pending.empty() && !problem)
+   {
+      const U32 ip = pending.last();
+      pending.pop_back();
+      const U32 op = code[ip];
+      const U32* w = code + ip + 1;
+      const S32 ints = intDepth[ip], floats = floatDepth[ip];
+      const StackEffect effect = stackEffect(op, w);
+      if (ints < S32(effect.needInt) || floats < S32(effect.needFloat))
+      {
+         problem = "an instruction that takes from an empty stack";
+         at = ip;
+         break;
+      }
+      const S32 nextInts = ints + effect.intDelta, nextFloats = floats + effect.floatDelta;
+      if (U32(nextInts) > maxIntDepth)
+         maxIntDepth = U32(nextInts);
+      if (U32(nextFloats) > maxFloatDepth)
+         maxFloatDepth = U32(nextFloats);
+      if (maxIntDepth >= Interpreter::StackSize || maxFloatDepth >= Interpreter::StackSize)
+      {
+         problem = "stacks deeper than the interpreter's";
+         at = ip;
+         break;
+      }
+      const U32 next = ip + 1 + (op == Opcode::DECLARE_FUNCTION ? Opcode::DeclareFunctionFixedOperands + w[5]
+                                                                 : U32(Opcode::getOperandCount(op)));
+      switch (op)
+      {
+      case Opcode::RETURN: break;
+      case Opcode::DECLARE_FUNCTION:
+         reach(next, 0, 0); // the body runs from empty stacks of its own
+         if (!problem)
+            reach(w[4], ints, floats);
+         break;
+      case Opcode::NEW_OBJECT:
+         reach(w[2], ints, floats);
+         if (!problem)
+            reach(next, ints, floats);
+         break;
+      case Opcode::JUMP: reach(w[0], ints, floats); break;
+      case Opcode::JUMP_IF_INT_ZERO_KEEP:
+      case Opcode::JUMP_IF_INT_NONZERO_KEEP:
+         reach(w[0], ints, floats);
+         if (!problem)
+            reach(next, nextInts, nextFloats);
+         break;
+      case Opcode::JUMP_IF_FLOAT_ZERO:
+      case Opcode::JUMP_IF_INT_ZERO:
+      case Opcode::JUMP_IF_FLOAT_NONZERO:
+      case Opcode::JUMP_IF_INT_NONZERO:
+         reach(w[0], nextInts, nextFloats);
+         if (!problem)
+            reach(next, nextInts, nextFloats);
+         break;
+      default: reach(next, nextInts, nextFloats); break;
+      }
+   }
+   return !problem;
+}
 
 bool CodeBlock::prepareCode(const char* source)
 {
@@ -169,6 +324,8 @@ bool CodeBlock::prepareCode(const char* source)
       else if (i && at < lineBreakPairs[i * 2 - 1])
          problem = "line entries out of order";
    }
+   if (!problem)
+      checkStackDepths(problem, ip);
    if (problem)
    {
       Con::errorf("CodeBlock::prepareCode - %s: corrupt code (%s at %d); not run.", who, problem, S32(ip));

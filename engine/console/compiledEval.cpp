@@ -152,38 +152,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
 #define LOAD_TOPS() (itop = gReg.intTop, ftop = gReg.floatTop)
 // A call out of the loop: gReg holds the tops during it, which it may move.
 #define CALL_OUT(call) (SAVE_TOPS(), (call), LOAD_TOPS())
-// Stack access with bounds: a run that would leave a stack stops with a script error.
-#define NEED_INT(n)                                                  \
-   if (itop < (n))                                                   \
-   {                                                                 \
-      SAVE_TOPS();                                                   \
-      raiseScriptError(this, ip - 1, "integer stack underflow");     \
-      goto done;                                                         \
-   }
-#define NEED_FLOAT(n)                                                \
-   if (ftop < (n))                                                   \
-   {                                                                 \
-      SAVE_TOPS();                                                   \
-      raiseScriptError(this, ip - 1, "float stack underflow");       \
-      goto done;                                                         \
-   }
-#define ROOM_INT()                                                   \
-   if (itop >= StackSize - 1)                                        \
-   {                                                                 \
-      SAVE_TOPS();                                                   \
-      raiseScriptError(this, ip - 1, "integer stack overflow");      \
-      goto done;                                                         \
-   }
-#define ROOM_FLOAT()                                                 \
-   if (ftop >= StackSize - 1)                                        \
-   {                                                                 \
-      SAVE_TOPS();                                                   \
-      raiseScriptError(this, ip - 1, "float stack overflow");        \
-      goto done;                                                         \
-   }
 #define INT_BINARY(expr)                                             \
    {                                                                 \
-      NEED_INT(2);                                                   \
       const S64 left = istack[itop];                                 \
       const S64 right = istack[itop - 1];                            \
       istack[--itop] = (expr);                                       \
@@ -191,8 +161,6 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    }
 #define FLOAT_COMPARE(op)                                            \
    {                                                                 \
-      NEED_FLOAT(2);                                                 \
-      ROOM_INT();                                                    \
       const F64 left = fstack[ftop];                                 \
       const F64 right = fstack[ftop - 1];                            \
       ftop -= 2;                                                     \
@@ -201,7 +169,6 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    }
 #define FLOAT_BINARY(op)                                             \
    {                                                                 \
-      NEED_FLOAT(2);                                                 \
       const F64 left = fstack[ftop];                                 \
       const F64 right = fstack[ftop - 1];                            \
       fstack[--ftop] = left op right;                                \
@@ -243,36 +210,28 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
    op_FINISH_OBJECT:
       if (!words[ip])
-      {
-         NEED_INT(1);
          itop--;
-      }
       CALL_OUT(finishObject());
       ip++;
       NEXT();
 
    op_JUMP_IF_FLOAT_ZERO:
-      NEED_FLOAT(1);
       ip = fstack[ftop--] == 0.0 ? words[ip] : ip + 1;
       CHECKPOINT();
       NEXT();
    op_JUMP_IF_INT_ZERO:
-      NEED_INT(1);
       ip = istack[itop--] == 0 ? words[ip] : ip + 1;
       CHECKPOINT();
       NEXT();
    op_JUMP_IF_FLOAT_NONZERO:
-      NEED_FLOAT(1);
       ip = fstack[ftop--] != 0.0 ? words[ip] : ip + 1;
       CHECKPOINT();
       NEXT();
    op_JUMP_IF_INT_NONZERO:
-      NEED_INT(1);
       ip = istack[itop--] != 0 ? words[ip] : ip + 1;
       CHECKPOINT();
       NEXT();
    op_JUMP_IF_INT_ZERO_KEEP:
-      NEED_INT(1);
       if (istack[itop] == 0)
          ip = words[ip];
       else
@@ -283,7 +242,6 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       CHECKPOINT();
       NEXT();
    op_JUMP_IF_INT_NONZERO_KEEP:
-      NEED_INT(1);
       if (istack[itop] != 0)
          ip = words[ip];
       else
@@ -315,16 +273,12 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_INT_LOGICAL_AND: INT_BINARY(left && right)
    op_INT_LOGICAL_OR: INT_BINARY(left || right)
    op_INT_NOT:
-      NEED_INT(1);
       istack[itop] = istack[itop] == 0;
       NEXT();
    op_FLOAT_NOT:
-      NEED_FLOAT(1);
-      ROOM_INT();
       istack[++itop] = fstack[ftop--] == 0.0;
       NEXT();
    op_INT_COMPLEMENT:
-      NEED_INT(1);
       istack[itop] = ~istack[itop];
       NEXT();
 
@@ -333,7 +287,6 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_FLOAT_MULTIPLY: FLOAT_BINARY(*)
    op_FLOAT_DIVIDE: FLOAT_BINARY(/)
    op_FLOAT_NEGATE:
-      NEED_FLOAT(1);
       fstack[ftop] = -fstack[ftop];
       NEXT();
 
@@ -379,11 +332,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       CALL_OUT(var = selectVariable(StringTable->insert(ss.getStringValue()), true));
       NEXT();
    op_LOAD_VARIABLE_INT:
-      ROOM_INT();
       istack[++itop] = var ? S64(S32(var->getIntValue())) : 0;
       NEXT();
    op_LOAD_VARIABLE_FLOAT:
-      ROOM_FLOAT();
       fstack[++ftop] = var ? F64(var->getFloatValue()) : 0.0;
       NEXT();
    op_LOAD_VARIABLE_STRING:
@@ -396,12 +347,10 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          ss.setStringValue(var ? var->getStringValue() : "");
       NEXT();
    op_STORE_VARIABLE_INT:
-      NEED_INT(1);
       if (var)
          var->setIntValue(U32(istack[itop]));
       NEXT();
    op_STORE_VARIABLE_FLOAT:
-      NEED_FLOAT(1);
       if (var)
          var->setFloatValue(toF32(fstack[ftop]));
       NEXT();
@@ -432,7 +381,6 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    }
    op_LOAD_FIELD_INT:
    {
-      ROOM_INT();
       const char* text;
       CALL_OUT(text = getField());
       istack[++itop] = text ? S64(U32(StringStack::textToInt(text))) : 0;
@@ -440,7 +388,6 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    }
    op_LOAD_FIELD_FLOAT:
    {
-      ROOM_FLOAT();
       const char* text;
       CALL_OUT(text = getField());
       fstack[++ftop] = text ? StringStack::textToFloat(text) : 0.0;
@@ -454,12 +401,10 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
    }
    op_STORE_FIELD_INT:
-      NEED_INT(1);
       ss.setIntValue(S32(istack[itop]));
       CALL_OUT(setField(ss.getStringValue()));
       NEXT();
    op_STORE_FIELD_FLOAT:
-      NEED_FLOAT(1);
       ss.setFloatValue(fstack[ftop]);
       CALL_OUT(setField(ss.getStringValue()));
       NEXT();
@@ -468,48 +413,36 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
 
    op_STRING_TO_INT:
-      ROOM_INT();
       istack[++itop] = S64(U32(StringStack::textToInt(ss.getStringValue())));
       NEXT();
    op_STRING_TO_FLOAT:
-      ROOM_FLOAT();
       fstack[++ftop] = StringStack::textToFloat(ss.getStringValue());
       NEXT();
    op_STRING_TO_NONE:
       NEXT();
    op_FLOAT_TO_INT:
-      NEED_FLOAT(1);
-      ROOM_INT();
       istack[++itop] = floatToInt(fstack[ftop--]);
       NEXT();
    op_FLOAT_TO_STRING:
-      NEED_FLOAT(1);
       ss.setFloatValue(fstack[ftop--]);
       NEXT();
    op_FLOAT_TO_NONE:
-      NEED_FLOAT(1);
       ftop--;
       NEXT();
    op_INT_TO_FLOAT:
-      NEED_INT(1);
-      ROOM_FLOAT();
       fstack[++ftop] = F64(istack[itop--]);
       NEXT();
    op_INT_TO_STRING:
-      NEED_INT(1);
       ss.setIntValue(S32(istack[itop--]));
       NEXT();
    op_INT_TO_NONE:
-      NEED_INT(1);
       itop--;
       NEXT();
 
    op_LOAD_INT_CONSTANT:
-      ROOM_INT();
       istack[++itop] = S64(words[ip++]);
       NEXT();
    op_LOAD_FLOAT_CONSTANT:
-      ROOM_FLOAT();
       fstack[++ftop] = floats[words[ip++]];
       NEXT();
    op_LOAD_TAGGED_STRING:
@@ -561,7 +494,6 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
    op_STRING_COMPARE:
    {
-      ROOM_INT();
       const U32 equal = ss.compare();
       istack[++itop] = equal;
       NEXT();
@@ -606,10 +538,6 @@ done:
 #undef LOAD_TOPS
 #undef CALL_OUT
 #undef NEXT
-#undef NEED_INT
-#undef NEED_FLOAT
-#undef ROOM_INT
-#undef ROOM_FLOAT
 #undef INT_BINARY
 #undef FLOAT_COMPARE
 #undef FLOAT_BINARY

@@ -4,8 +4,10 @@
 // field selection, the objects being created, the call depth and the abort flag.
 //
 // Everything a script can make deep is bounded: the stacks (1024 slots each), the string
-// stack's start and frame stacks, nested object declarations and the call depth. Hitting a
-// bound is a script error: the message names the code position, every run in progress
+// stack's start and frame stacks, nested object declarations and the call depth. The integer
+// and float stacks are checked once per run: loaded code was followed path by path for its
+// deepest point (CodeBlock::checkStackDepths), so a run that starts with that much room never
+// leaves a stack and no instruction checks its own. Hitting a bound is a script error: the message names the code position, every run in progress
 // unwinds to the state it began with and returns "", and the outermost run clears the flag.
 //
 // Objects are reached through the installed ScriptObjectSystem.
@@ -36,6 +38,7 @@ struct Creation
 {
    SimObject* outer;
    U32 failIp;
+   U32 intTop; ///< the integer stack's top at the declaration, which its failure restores
 };
 
 /// What one run of a code block works with, fixed when it begins.

@@ -20,7 +20,7 @@ U32 CodeBlock::newObject(U32 ip, bool noCalls)
       raiseScriptError(this, ip - 1, "object declarations nested too deep");
       return ip;
    }
-   reg.creations[reg.creationTop++] = {reg.newObject, failIp};
+   reg.creations[reg.creationTop++] = {reg.newObject, failIp, reg.intTop};
 
    // The argument frame is closed on every path, so a skipped declaration leaves the string
    // stack as it found it.
@@ -47,6 +47,7 @@ U32 CodeBlock::failObject()
    Registers& reg = gRegisters;
    const Creation creation = reg.creations[--reg.creationTop];
    reg.newObject = creation.outer;
+   reg.intTop = creation.intTop;
    return creation.failIp;
 }
 

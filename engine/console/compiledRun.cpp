@@ -118,9 +118,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 {
    if (gReg.abort)
       return "";
-   if (gReg.callDepth >= MaxCallDepth)
+   // The one check of stack room per run: checked code never goes deeper than its maximum.
+   const char* limit = gReg.callDepth >= MaxCallDepth                    ? "call depth limit reached"
+                       : gReg.intTop + maxIntDepth >= StackSize       ? "integer stack overflow"
+                       : gReg.floatTop + maxFloatDepth >= StackSize   ? "float stack overflow"
+                                                                        : nullptr;
+   if (limit)
    {
-      raiseScriptError(this, ip, "call depth limit reached");
+      raiseScriptError(this, ip, limit);
       gStringStack.setStringValue("");
       return gStringStack.getStringValue();
    }

@@ -141,7 +141,7 @@ TEST_F(CodeBlockTest, CorruptFilesAreRefusedWhole)
    EXPECT_TRUE(logContains("CodeBlock::"));
 }
 
-TEST_F(CodeBlockTest, AHandMadeFileThatUnbalancesAStackDoesNotRun)
+TEST_F(CodeBlockTest, AHandMadeFileThatUnbalancesAStackIsRefused)
 {
    // "$y = 77;" with its integer constant turned into a string push of the same length: the
    // store then finds no integer to take.
@@ -153,11 +153,10 @@ TEST_F(CodeBlockTest, AHandMadeFileThatUnbalancesAStackDoesNotRun)
    ASSERT_LT(at + 1, bad.size());
    bad[at] = Opcode::STRING_PUSH_WITH_CHAR;
    sOut.clear();
-   if (CodeBlock* block = readBytes(bad))
-      block->exec(0, block->name, nullptr, 0, nullptr, false, nullptr, -1);
+   EXPECT_EQ(readBytes(bad), nullptr);
    EXPECT_EQ(sOut, "");
    EXPECT_STRNE(Con::getVariable("$y"), "77");
-   EXPECT_TRUE(logContains("unit.cs"));
+   EXPECT_TRUE(logContains("unit.cs: corrupt code (an instruction that takes from an empty stack"));
    EXPECT_EQ(runDirect("echo(\"next\");"), "next\n");
 }
 
