@@ -5,6 +5,7 @@
 // that does not compile is not run at all, and a compiled form left from before is not run in
 // its place.
 #include "console/codeBlock.h"
+#include "console/compiledEval.h"
 #include "console/console.h"
 #include "console/consoleFunctions.h"
 #include "core/fileStream.h"
@@ -84,7 +85,8 @@ U32 readVersion(Stream& stream)
    return stream.read(&version) ? version : 0;
 }
 
-/// Reads the rest of a compiled form into a new code block and runs it.
+/// Reads the rest of a compiled form into a new code block and runs it; false when it cannot
+/// be read or a script error stopped it.
 bool runCompiled(StringTableEntry scriptName, Stream& stream, bool noCalls)
 {
    CodeBlock* block = new CodeBlock;
@@ -94,7 +96,7 @@ bool runCompiled(StringTableEntry scriptName, Stream& stream, bool noCalls)
       return false;
    }
    block->exec(0, scriptName, nullptr, 0, nullptr, noCalls, nullptr, -1);
-   return true;
+   return !Interpreter::lastRunStopped();
 }
 
 /// Whether the compiled form is newer than (or as new as) the source.
@@ -164,7 +166,7 @@ bool execFile(const char* fileName, bool noCalls, bool journalArg)
       Con::printf("Executing (journal-read) %s.", scriptName);
       (new CodeBlock)->compileExec(scriptName, text, noCalls);
       Memory::free(text);
-      return true;
+      return !Interpreter::lastRunStopped();
    }
 
    // A name that is itself a compiled form is run as one; otherwise the compiled form beside
@@ -221,7 +223,7 @@ bool execFile(const char* fileName, bool noCalls, bool journalArg)
       Con::printf("Executing %s.", scriptName);
       (new CodeBlock)->compileExec(scriptName, text, noCalls);
       Memory::free(text);
-      return true;
+      return !Interpreter::lastRunStopped();
    }
 
    // Compile into the compiled form and run that. A failed compile runs nothing: neither the
@@ -305,7 +307,11 @@ ConsoleFunction(compile, bool, 2, 3)
       return true;
    char sourcePath[NameBufferSize * 2];
    std::snprintf(sourcePath, sizeof(sourcePath), "%s/%s", Platform::getWorkingDirectory(), name);
-   return Platform::fileDelete(sourcePath);
+   if (!Platform::fileDelete(sourcePath))
+      return false;
+   if (ResourceManager)
+      ResourceManager->removeDeletedFile(sourcePath);
+   return true;
 }
 
 ConsoleFunction(eval, const char*, 2, 2)

@@ -4,6 +4,7 @@
 // directory, or the call is refused with an error line.
 #include "console/consoleFunctions.h"
 #include "console/console.h"
+#include "core/resManager.h"
 #include "platform/platform.h"
 #include "platform/platformFile.h"
 
@@ -26,19 +27,32 @@ const char* behindWorkingDirectory(const char* path, U32 size)
    return full;
 }
 
+/// Checks a path for writing or listing; prints why the check refuses it, with the path as
+/// given. A directory may end in one '/'.
+bool checkPath(const char* function, const char* path, bool directory)
+{
+   char checked[Platform::MaxPathLength];
+   if (Platform::sprintf(checked, sizeof(checked), "%s", path) < 0)
+   {
+      Con::errorf(ConsoleLogEntry::Script, "%s: the path '%s' is too long.", function, path);
+      return false;
+   }
+   const size_t len = Platform::strlen(checked);
+   if (directory && len > 1 && checked[len - 1] == '/')
+      checked[len - 1] = 0;
+   const char* reason = Platform::unsafePathReason(checked);
+   if (reason)
+      Con::errorf(ConsoleLogEntry::Script, "%s: refused the path '%s': %s.", function, path, reason);
+   return !reason;
+}
+
 /// The expanded name put behind the working directory, or null with an error line when the
 /// expansion fails, the path check refuses it or it is too long.
-const char* safeFullPath(const char* function, const char* name)
+const char* safeFullPath(const char* function, const char* name, bool directory = false)
 {
    const char* expanded = expandName(name);
-   if (!expanded)
+   if (!expanded || !checkPath(function, expanded, directory))
       return nullptr;
-   if (!Platform::isSafePath(expanded))
-   {
-      Con::errorf(ConsoleLogEntry::Script, "%s: refused the path '%s': it must stay under the working directory.",
-                  function, expanded);
-      return nullptr;
-   }
    const char* full = behindWorkingDirectory(expanded, Platform::MaxPathLength);
    if (!full)
       Con::errorf(ConsoleLogEntry::Script, "%s: the path '%s' is too long.", function, expanded);
@@ -96,19 +110,28 @@ ConsoleFunction(pathCopy, bool, 3, 4)
    if (!to)
       return false;
    const bool noOverwrite = argc > 3 ? Platform::atob(argv[3]) : true;
-   return Platform::pathCopy(from, to, noOverwrite);
+   if (!Platform::pathCopy(from, to, noOverwrite))
+      return false;
+   if (ResourceManager)
+      ResourceManager->addCreatedPath(to);
+   return true;
 }
 
 ConsoleFunction(createPath, bool, 2, 2)
 {
-   const char* path = safeFullPath("createPath", argv[1]);
+   // A trailing '/' makes the last directory too: the file name after it is empty.
+   const char* path = safeFullPath("createPath", argv[1], true);
    return path && Platform::createPath(path);
 }
 
 ConsoleFunction(fileDelete, bool, 2, 2)
 {
    const char* path = safeFullPath("fileDelete", argv[1]);
-   return path && Platform::fileDelete(path);
+   if (!path || !Platform::fileDelete(path))
+      return false;
+   if (ResourceManager)
+      ResourceManager->removeDeletedFile(path);
+   return true;
 }
 
 // The sub-directories down to the depth, relative to the listed directory, joined with single
@@ -119,6 +142,8 @@ ConsoleFunction(getDirectoryList, const char*, 2, 3)
    char checked[DirectoryListPathSize];
    if (*path)
    {
+      if (!checkPath("getDirectoryList", path, true))
+         return "";
       // One trailing '/' names the same directory.
       if (Platform::sprintf(checked, sizeof(checked), "%s", path) < 0)
       {
@@ -128,12 +153,6 @@ ConsoleFunction(getDirectoryList, const char*, 2, 3)
       const size_t len = Platform::strlen(checked);
       if (checked[len - 1] == '/')
          checked[len - 1] = 0;
-      if (!Platform::isSafePath(checked))
-      {
-         Con::errorf(ConsoleLogEntry::Script,
-                     "getDirectoryList: refused the path '%s': it must stay under the working directory.", path);
-         return "";
-      }
       path = checked;
    }
    char base[DirectoryListPathSize];

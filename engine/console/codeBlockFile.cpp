@@ -182,7 +182,7 @@ bool CodeBlock::compile(const char* codeFileName, StringTableEntry fileName, con
 {
    ConsoleParser::registerScriptGrammars();
    CompiledCode compiled;
-   if (!Compiler::compileText(fileName, text, compiled))
+   if (!Compiler::compileText(fileName, text, compiled, false))
       return false;
    takeCode(compiled);
 

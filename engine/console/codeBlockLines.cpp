@@ -28,7 +28,7 @@ void CodeBlock::findBreakLine(U32 ip, U32& line, U32& instruction) const
 {
    line = 0;
    instruction = NoInstruction;
-   if (lineBreakPairCount == 0 || ip < lineBreakPairs[1] || ip > lineBreakPairs[lineBreakPairCount * 2 - 1])
+   if (lineBreakPairCount == 0 || ip < lineBreakPairs[1] || ip >= codeSize)
       return;
    // Entries are in ip order: the entry at ip, or else the last one before it.
    U32 low = 0, high = lineBreakPairCount - 1;

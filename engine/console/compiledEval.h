@@ -68,11 +68,13 @@ struct Registers
    U32 creationTop = 0;
    U32 callDepth = 0;
    bool abort = false;
+   bool stopped = false; ///< the last file, text or outermost call run ended in a script error
 };
 
 extern Registers gRegisters;
 
-/// Prints "<position>: <what>; the script is stopped." once and makes every run unwind.
+/// Prints "<position>: <what>; the script is stopped." once and makes the runs unwind up to
+/// the file, text or outermost call that the engine started.
 void raiseScriptError(const CodeBlock* block, U32 ip, const char* what);
 
 /// Integer-stack value of a float: truncated; NaN gives 0 and values beyond the 64-bit range
@@ -101,4 +103,6 @@ inline F32 toF32(F64 value)
 U32 getCallDepth();
 /// True while the runs in progress unwind after a script error.
 bool isAborting();
+/// True when the last file, text or outermost call that ran was stopped by a script error.
+bool lastRunStopped();
 } // namespace Interpreter

@@ -111,6 +111,11 @@ bool isAborting()
 {
    return gReg.abort;
 }
+
+bool lastRunStopped()
+{
+   return gReg.stopped;
+}
 } // namespace Interpreter
 
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
@@ -119,13 +124,19 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    if (gReg.abort)
       return "";
    // The one check of stack room per run: checked code never goes deeper than its maximum.
-   const char* limit = gReg.callDepth >= MaxCallDepth                    ? "call depth limit reached"
+   // Too deep a call is named at the call, which the caller's frame keeps.
+   const VariableDictionary* caller = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last();
+   const bool tooDeep = gReg.callDepth >= MaxCallDepth;
+   const char* limit = tooDeep                                         ? "call depth limit reached"
                        : gReg.intTop + maxIntDepth >= StackSize       ? "integer stack overflow"
                        : gReg.floatTop + maxFloatDepth >= StackSize   ? "float stack overflow"
                                                                         : nullptr;
    if (limit)
    {
-      raiseScriptError(this, ip, limit);
+      if (tooDeep && caller && caller->code)
+         raiseScriptError(caller->code, caller->ip, limit);
+      else
+         raiseScriptError(this, ip, limit);
       gStringStack.setStringValue("");
       return gStringStack.getStringValue();
    }
@@ -221,8 +232,13 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       Con::gCurrentRoot = savedBlock->modPath;
    }
    gReg.callDepth--;
-   if (gReg.callDepth == 0)
+   // A script error stops the run the engine started (a file, an eval or console text, the
+   // outermost call); whoever started it is told and goes on.
+   if (gReg.callDepth == 0 || !isCall)
+   {
+      gReg.stopped = gReg.abort;
       gReg.abort = false;
+   }
    decRefCount();
    return gStringStack.getStringValue();
 }

@@ -450,10 +450,11 @@ bool generate(CompiledCode& out)
    return ok;
 }
 
-bool compileText(const char* fileName, const char* text, CompiledCode& out)
+bool compileText(const char* fileName, const char* text, CompiledCode& out, bool afterError)
 {
    const bool parsed = parse(fileName, text);
-   generate(out);
+   if (parsed || afterError)
+      generate(out);
    resetTables();
    freeArena();
    return parsed;

@@ -173,7 +173,7 @@ bool parse(const char* fileName, const char* text);
 /// Size and emit passes over the statement list into out, the last word RETURN. False, with
 /// the size-mismatch error, when the passes disagree.
 bool generate(CompiledCode& out);
-/// parse, then generate even after a syntax error (the completed declarations); the arena is
-/// freed afterwards. The result is parse's.
-bool compileText(const char* fileName, const char* text, CompiledCode& out);
+/// parse, then generate; after a syntax error only when afterError is set (the completed
+/// declarations of a text run at once). The arena is freed afterwards. The result is parse's.
+bool compileText(const char* fileName, const char* text, CompiledCode& out, bool afterError = true);
 } // namespace Compiler

@@ -73,10 +73,9 @@ bool ConsoleLogger::attach()
    }
    if (mAttached)
       return false;
-   if (!Platform::isSafePath(mFileName))
+   if (const char* reason = Platform::unsafePathReason(mFileName))
    {
-      Con::errorf("ConsoleLogger::attach - refused the path '%s': it must stay under the working directory.",
-                  mFileName);
+      Con::errorf("ConsoleLogger::attach - refused the path '%s': %s.", mFileName, reason);
       return false;
    }
 

@@ -1,5 +1,6 @@
 // The Con:: forms of the variable store: globals in gEvalState.globalVars, locals in the
 // innermost call frame.
+#include "console/scriptObjectSystem.h"
 #include "console/console.h"
 #include "console/namespace.h"
 #include "console/variableDictionary.h"
@@ -30,6 +31,35 @@ VariableDictionary* innermostFrame()
 bool namesGlobal(const char* name)
 {
    return name[0] == '$' || !Platform::strchr(name, '.') || Con::isFunction(name);
+}
+
+/// The value at the end of an object path "object.field[.field...]": each field but the last
+/// names the object the next one is read from. "" when an object or a field is missing.
+const char* readObjectPath(const char* path)
+{
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   Platform::strncpy(gNameBuffer, path, sizeof(gNameBuffer) - 1);
+   gNameBuffer[sizeof(gNameBuffer) - 1] = 0;
+   char* part = gNameBuffer;
+   char* dot = Platform::strchr(part, '.');
+   if (!dot)
+      return ""; // the dot lay past what the buffer holds
+   *dot = 0;
+   SimObject* object = objects.findObject(part);
+   while (object)
+   {
+      part = dot + 1;
+      dot = Platform::strchr(part, '.');
+      if (dot)
+         *dot = 0;
+      const char* value = objects.getDataField(object, StringTable->insert(part), "");
+      if (!value || !*value)
+         return "";
+      if (!dot)
+         return value;
+      object = objects.findObject(value);
+   }
+   return "";
 }
 } // namespace
 
@@ -71,10 +101,8 @@ void setFloatVariable(const char* name, F32 value)
 
 const char* getVariable(const char* name)
 {
-   // Object paths ("obj.field") are read through the simulation's objects, which this store
-   // does not hold: such a path names no variable and reads as "".
    if (!namesGlobal(name))
-      return "";
+      return readObjectPath(name);
    return gEvalState.globalVars.getVariable(StringTable->insert(prependDollar(name)));
 }
 

@@ -168,10 +168,9 @@ const char* getFileMD5Digest(const char* path)
 ConsoleFunction(getFileMD5, const char*, 2, 2)
 {
    // Reading only, but scripts may name anything: keep them inside the working directory.
-   if (!Platform::isSafePath(argv[1]))
+   if (const char* reason = Platform::unsafePathReason(argv[1]))
    {
-      Con::errorf(ConsoleLogEntry::Script, "getFileMD5: refused the path '%s': it must stay under the working directory.",
-                  argv[1]);
+      Con::errorf(ConsoleLogEntry::Script, "getFileMD5: refused the path '%s': %s.", argv[1], reason);
       return "";
    }
    return getFileMD5Digest(argv[1]);

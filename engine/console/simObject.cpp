@@ -87,7 +87,11 @@ bool SimObject::registerObject(const char* name, U32 id)
 
 void SimObject::unregisterObject()
 {
-   mFlags |= FlagRemoved;
+   // Script run by the removal (this object's onRemove, a member's, a group's) may ask for it
+   // again; the removal under way does everything once.
+   if (mFlags & FlagRemoving)
+      return;
+   mFlags |= FlagRemoved | FlagRemoving;
    onRemove();
    dropWatching();
    if (mGroup)
@@ -96,10 +100,15 @@ void SimObject::unregisterObject()
    Sim::getNameDictionary()->remove(this);
    Sim::getIdDictionary()->remove(this);
    Sim::cancelPendingEvents(this);
+   mFlags &= ~FlagRemoving;
 }
 
 void SimObject::deleteObject()
 {
+   // A delete during this object's own deletion, or during its removal by the group that
+   // deletes it, asks for what is already under way.
+   if (mFlags & (FlagDeleted | FlagRemoving))
+      return;
    mFlags |= FlagDeleted;
    // Held across the removal: a callback run from onRemove takes and releases a use of its
    // own, which must not free the object before the removal ends.

@@ -36,6 +36,7 @@ public:
    {
       FlagDeleted = 0x01,             // deleteObject ran
       FlagRemoved = 0x02,             // unregisterObject ran
+      FlagRemoving = 0x04,            // unregisterObject is running
       FlagAdded = 0x08,               // between onAdd and onRemove
       FlagSelected = 0x10,            // chosen in an editor
       FlagStaticFieldAccess = 0x40,   // getDataField and setDataField reach declared fields

@@ -215,17 +215,18 @@ void SimObject::writeFields(Stream& stream, U32 tabStop)
    FrameAllocator::setWaterMark(mark);
 }
 
-bool SimObject::save(const char* fileName, bool selectedOnly, bool leaveOutDeleteLine)
+bool SimObject::save(const char* name, bool selectedOnly, bool leaveOutDeleteLine)
 {
+   // A name relative to the running script ("./", "~/") is read and written as the same file.
+   char fileName[1024];
+   if (!name || !Con::expandScriptFilename(fileName, sizeof(fileName), name))
+      return false;
    // The conditions under which the resource manager opens a file for writing.
-   if (!fileName || !ResourceManager || !_ResourceManager::isValidWriteFileName(fileName) ||
-       !Platform::strchr(fileName, '/'))
+   if (!ResourceManager || !_ResourceManager::isValidWriteFileName(fileName) || !Platform::strchr(fileName, '/'))
       return false;
 
    Vector<char*> oldLines;
-   char expanded[1024];
-   if (Con::expandScriptFilename(expanded, sizeof(expanded), fileName))
-      readLines(expanded, oldLines);
+   readLines(fileName, oldLines);
 
    // The new text goes to a temporary file that replaces the old one only when complete.
    char tempName[1024];

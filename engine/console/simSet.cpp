@@ -337,6 +337,14 @@ void SimGroup::addObject(SimObject* object)
       Con::errorf("SimGroup::addObject - (%d) can't add self!", S32(getId()));
       return;
    }
+   // Membership is ownership: a group inside one of its own members would own itself, and
+   // every walk up or down the tree would go round forever.
+   SimGroup* const group = dynamic_cast<SimGroup*>(object);
+   if (group && isChildOfGroup(group))
+   {
+      Con::errorf("SimGroup::addObject - (%d) can't add (%d), which holds it!", S32(getId()), S32(object->getId()));
+      return;
+   }
    MutexHandle lock(mMutex);
    if (object->mGroup == this)
       return;

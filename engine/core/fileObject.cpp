@@ -59,10 +59,9 @@ bool FileObject::openForWrite(const char* fileName, bool append)
    close();
    if (!named)
       return false;
-   if (!Platform::isSafePath(expanded))
+   if (const char* reason = Platform::unsafePathReason(expanded))
    {
-      Con::errorf("FileObject::openForWrite - refused the path '%s': it must stay under the working directory.",
-                  expanded);
+      Con::errorf("FileObject::openForWrite - refused the path '%s': %s.", expanded, reason);
       return false;
    }
 

@@ -31,6 +31,16 @@ StringTableEntry sExcludedDirectories = nullptr;
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
+/// The part of a full path below the working directory; the path itself when it lies elsewhere.
+const char* belowWorkingDirectory(const char* path)
+{
+   const char* work = Platform::getWorkingDirectory();
+   const size_t workLength = Platform::strlen(work);
+   if (!Platform::strnicmp(path, work, workLength) && path[workLength] == '/')
+      return path + workLength + 1;
+   return path;
+}
+
 /// The extension (from the last '.') occurs in AlwaysCrcExtensions, ignoring case.
 bool alwaysComputesCrc(const char* name)
 {
@@ -348,13 +358,10 @@ bool _ResourceManager::buildFullName(char* buffer, U32 size, StringTableEntry pa
 
 StringTableEntry _ResourceManager::relativeDirectory(StringTableEntry listedDirectory)
 {
-   const char* work = Platform::getWorkingDirectory();
-   const size_t workLength = Platform::strlen(work);
-   if (!listedDirectory || !Platform::stricmp(listedDirectory, work))
+   if (!listedDirectory || !Platform::stricmp(listedDirectory, Platform::getWorkingDirectory()))
       return nullptr;
-   if (!Platform::strnicmp(listedDirectory, work, workLength) && listedDirectory[workLength] == '/')
-      return StringTable->insert(listedDirectory + workLength + 1);
-   return listedDirectory;
+   const char* below = belowWorkingDirectory(listedDirectory);
+   return below == listedDirectory ? listedDirectory : StringTable->insert(below);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -787,6 +794,29 @@ bool _ResourceManager::openFileForWrite(FileStream& stream, const char* fileName
       return false;
    registerPlainFile(path, name, 0);
    return true;
+}
+
+void _ResourceManager::addCreatedPath(const char* path)
+{
+   if (Platform::isDirectory(path))
+   {
+      addPath(path);
+      return;
+   }
+   StringTableEntry dir, name;
+   const S32 size = Platform::getFileSize(path);
+   if (size >= 0 && getPaths(belowWorkingDirectory(path), dir, name))
+      registerPlainFile(dir, name, U32(size));
+}
+
+void _ResourceManager::removeDeletedFile(const char* fileName)
+{
+   StringTableEntry dir, name;
+   if (!getPaths(belowWorkingDirectory(fileName), dir, name))
+      return;
+   ResourceObject* entry = mDictionary.find(dir, name, nullptr, nullptr);
+   if (entry && (entry->flags & ResourceObject::PlainFile) && entry->lockCount == 0)
+      deleteResource(entry);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -162,6 +162,12 @@ public:
    // Writing.
    static bool isValidWriteFileName(const char* fileName);
    bool openFileForWrite(FileStream& stream, const char* fileName, U32 accessMode = 1);
+   /// Lists a file, or every file of a directory tree, that the program made at a path below
+   /// the working directory (full or relative).
+   void addCreatedPath(const char* path);
+   /// Takes a plain file the program deleted off the list; a zip member of that name stays.
+   /// A file whose resource is in use stays listed until it is purged.
+   void removeDeletedFile(const char* fileName);
 
    // Searching.
    ResourceObject* findMatch(const char* expression, const char** fileName, ResourceObject* previous = nullptr);

@@ -108,6 +108,9 @@ StringTableEntry getExecutableName();
 /// ("a//b", a trailing '/'), "." and ".." components, and paths whose existing part resolves
 /// (through symbolic links) outside the working directory. True when the path is safe.
 bool isSafePath(const char* path);
+/// Why isSafePath refuses the path, as a clause for an error line ("it must stay under the
+/// working directory", "it has an empty or \".\" component", ...); null when it is safe.
+const char* unsafePathReason(const char* path);
 
 /// Creates every directory before a '/' of the path; the part after the last '/' is a file
 /// name and is not created. Always true.

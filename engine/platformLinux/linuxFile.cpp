@@ -378,20 +378,25 @@ StringTableEntry getExecutableName()
    return name;
 }
 
-bool isSafePath(const char* path)
+const char* unsafePathReason(const char* path)
 {
-   if (!path || !*path || strlen(path) >= MaxPathLength)
-      return false;
-   if (path[0] == '/' || strchr(path, '\\'))
-      return false;
-   if (isalpha(U8(path[0])) && path[1] == ':')
-      return false;
+   const char* const outside = "it must stay under the working directory";
+   if (!path || !*path)
+      return "it is empty";
+   if (strlen(path) >= MaxPathLength)
+      return "it is too long";
+   if (strchr(path, '\\'))
+      return "it holds a '\\'";
+   if (path[0] == '/' || (isalpha(U8(path[0])) && path[1] == ':'))
+      return outside;
    for (const char* p = path;;)
    {
       const char* slash = strchr(p, '/');
       const size_t n = slash ? size_t(slash - p) : strlen(p);
-      if (n == 0 || (n == 1 && p[0] == '.') || (n == 2 && p[0] == '.' && p[1] == '.'))
-         return false;
+      if (n == 2 && p[0] == '.' && p[1] == '.')
+         return outside;
+      if (n == 0 || (n == 1 && p[0] == '.'))
+         return "it has an empty or \".\" component";
       if (!slash)
          break;
       p = slash + 1;
@@ -401,10 +406,10 @@ bool isSafePath(const char* path)
    // deepest existing prefix and require it to lie under the working directory.
    char root[PATH_MAX];
    if (!realpath(".", root))
-      return false;
+      return outside;
    char sys[MaxPathLength];
    if (!LinuxFile::systemPath(path, sys, sizeof(sys)))
-      return false;
+      return "it is too long";
    char resolved[PATH_MAX];
    for (;;)
    {
@@ -412,13 +417,19 @@ bool isSafePath(const char* path)
          break;
       char* slash = strrchr(sys, '/');
       if (!slash)
-         return true; // nothing of it exists yet: it will be made under the working directory
+         return nullptr; // nothing of it exists yet: it will be made under the working directory
       *slash = 0;
    }
    const size_t rootLen = strlen(root);
    if (strncmp(resolved, root, rootLen) != 0)
-      return false;
-   return resolved[rootLen] == 0 || resolved[rootLen] == '/' || (rootLen == 1 && root[0] == '/');
+      return outside;
+   const bool under = resolved[rootLen] == 0 || resolved[rootLen] == '/' || (rootLen == 1 && root[0] == '/');
+   return under ? nullptr : outside;
+}
+
+bool isSafePath(const char* path)
+{
+   return !unsafePathReason(path);
 }
 
 bool isFile(const char* path)

@@ -101,14 +101,14 @@ TEST_F(InterpreterTest, UndefinedVariableWarnsOnlyWhenAsked)
 
 TEST_F(InterpreterTest, CallMessagesNameTheCodePosition)
 {
-   // A position after the last line entry (the file's last statement) has line 0.
+   // A position after the last line entry (inside the file's last statement) has that entry's line.
    runDirect("\n\nnosuch();\necho();");
    EXPECT_TRUE(logContains("game/scripts/case.cs (3): Unable to find function nosuch"));
    runDirect("upper(); echo();");
    EXPECT_TRUE(logContains("game/scripts/case.cs (1): ::upper - wrong number of arguments."));
    EXPECT_TRUE(logContains("game/scripts/case.cs (1): usage: upper(text)"));
    Con::evaluate("nosuch2();", false, nullptr);
-   EXPECT_TRUE(logContains("<input> (0): Unable to find function nosuch2"));
+   EXPECT_TRUE(logContains("<input> (1): Unable to find function nosuch2"));
    runDirect("%o.method();");
    EXPECT_TRUE(logContains("Unable to find object: '' attempting to call function 'method'"));
 }

@@ -1,0 +1,173 @@
+// The script console as a mod's main.cs meets it in the running program: each case runs one
+// script and looks for its lines in console.log, in order. The cases are the ones where a
+// script could hang, crash or unwind the program, or read a wrong answer.
+#include "programRun.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ScriptCase
+{
+   const char* name;
+   const char* script;
+   std::vector<std::string> lines; ///< expected in console.log, in this order
+   const char* absent = nullptr;   ///< a text console.log must not hold
+};
+
+std::ostream& operator<<(std::ostream& out, const ScriptCase& c)
+{
+   return out << c.name;
+}
+
+/// A stuck program is killed, so a hang fails the case instead of the whole test run.
+const char* const StuckRunner = "timeout -k 2 30";
+
+/// Runs the program over QMV's files; the other mod, run after QMV's, ends the program once
+/// start-up is over.
+ProgramRun runScript(std::map<std::string, std::string> files)
+{
+   files["Shaders/main.cs"] = "function onStart() { echo(\"onStart ran\"); quit(); }\n";
+   return runProgram(files, {}, "", "", StuckRunner);
+}
+
+std::string readFile(const std::string& path)
+{
+   std::stringstream text;
+   text << std::ifstream(path).rdbuf();
+   return text.str();
+}
+
+class ScriptConsole : public testing::TestWithParam<ScriptCase>
+{
+};
+
+TEST_P(ScriptConsole, LogsTheExpectedLines)
+{
+   const ScriptCase& c = GetParam();
+   const ProgramRun run = runScript({{"QMV/main.cs", c.script}});
+   EXPECT_EQ(run.status, 0) << run.log;
+   EXPECT_TRUE(containsInOrder(run.log, c.lines)) << run.log;
+   if (c.absent)
+   {
+      EXPECT_EQ(run.log.find(c.absent), std::string::npos) << run.log;
+   }
+}
+
+const ScriptCase sCases[] = {
+   {"GroupCycleIsRefused",
+    "new SimGroup(A); new SimGroup(B); new SimGroup(C);\n"
+    "A.add(B); B.add(C); C.add(A);\n"
+    "echo(\"C in A \" @ C.isChildOfGroup(A.getId()) @ \", A in root \" @ A.isChildOfGroup(RootGroup.getId()));\n"
+    "A.delete();\n"
+    "echo(\"all gone \" @ !isObject(A) @ !isObject(B) @ !isObject(C));\n",
+    {"can't add (", "), which holds it!\n", "C in A 1, A in root 1\n", "all gone 111\n"}},
+   {"DeleteDuringDeletionRunsOnRemoveOnce",
+    "function Member::onRemove(%this) { $removed[%this.tag]++; if (isObject(Team)) Team.delete(); }\n"
+    "function Self::onRemove(%this) { $removed[%this.tag]++; %this.delete(); }\n"
+    "new SimGroup(Team) {\n"
+    "   new ScriptObject() { class = Member; tag = \"m1\"; };\n"
+    "   new ScriptObject() { class = Self; tag = \"s1\"; };\n"
+    "};\n"
+    "Team.delete();\n"
+    "echo(\"group first: \" @ isObject(Team) SPC $removed[\"m1\"] SPC $removed[\"s1\"]);\n"
+    "new SimGroup(Team) { new ScriptObject(M2) { class = Member; tag = \"m2\"; }; };\n"
+    "M2.delete();\n"
+    "echo(\"member first: \" @ isObject(Team) SPC $removed[\"m2\"]);\n"
+    "new ScriptObject(S3) { class = Self; tag = \"s3\"; };\n"
+    "S3.delete();\n"
+    "echo(\"alone: \" @ isObject(S3) SPC $removed[\"s3\"]);\n",
+    {"group first: 0 1 1\n", "member first: 0 1\n", "alone: 0 1\n"}},
+   {"ScriptErrorStopsOnlyTheRunTheEngineStarted",
+    "function deep(%n) { return deep(%n + 1); }\n"
+    "echo(\"eval gave [\" @ eval(\"deep(0); echo(\\\"eval goes on\\\");\") @ \"]\");\n"
+    "deep(0);\n"
+    "echo(\"main goes on\");\n",
+    {"call depth limit reached; the script is stopped.\n", "eval gave []\n",
+     "call depth limit reached; the script is stopped.\n", "Error: Unable to find specified mod: QMV\n",
+     "onStart ran\n", "Engine initialized...\n"},
+    "goes on"},
+   {"CallDepthErrorNamesTheCallThatWentTooDeep",
+    "echo(\"first line\");\n"
+    "function deep(%n)\n"
+    "{\n"
+    "   %x = %n;\n"
+    "   return deep(%n + 1);\n"
+    "}\n"
+    "deep(0);\n",
+    {"QMV/main.cs (5): call depth limit reached; the script is stopped.\n"}},
+   {"WarningOfALaterStatementOnTheLastLineNamesThatLine",
+    "echo(\"line 1\");\n"
+    "\n"
+    "echo(\"line 3\");\n"
+    "\n"
+    "echo(\"a\"); zqMissing();\n",
+    {"QMV/main.cs (5): Unable to find function zqMissing\n"}},
+   {"GetVariableReadsObjectPaths",
+    "new ScriptObject(Inner) { colour = \"teal\"; };\n"
+    "new ScriptObject(Outer) { link = \"Inner\"; size = 7; };\n"
+    "$plain = \"global\";\n"
+    "echo(\"[\" @ getVariable(\"Outer.size\") @ \"][\" @ getVariable(\"Outer.link.colour\") @ \"][\" @\n"
+    "     getVariable(\"plain\") @ \"]\");\n"
+    "echo(\"[\" @ getVariable(\"Nobody.size\") @ \"][\" @ getVariable(\"Outer.none.colour\") @ \"][\" @\n"
+    "     getVariable(\"Outer.link.colour.x\") @ \"][\" @ getVariable(\"Outer.\") @ \"]\");\n",
+    {"[7][teal][global]\n", "[][][][]\n"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptConsole, testing::ValuesIn(sCases),
+                         [](const testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
+} // namespace
+
+TEST(ScriptFiles, SaveUnderAScriptRelativeNameRewritesTheFileItRead)
+{
+   const ProgramRun run = runScript({{"QMV/data/saved.cs", "echo(\"kept line\");\n"},
+                                     {"QMV/main.cs", "exec(\"./data/run.cs\");\n"},
+                                     {"QMV/data/run.cs", "new ScriptObject(Saved) { colour = \"teal\"; };\n"
+                                                         "echo(\"saved \" @ Saved.save(\"./saved.cs\"));\n"
+                                                         "Saved.delete();\n"
+                                                         "exec(\"./saved.cs\");\n"
+                                                         "echo(\"colour \" @ Saved.colour);\n"}});
+   EXPECT_TRUE(containsInOrder(run.log, {"saved 1\n", "kept line\n", "colour teal\n"})) << run.log;
+   const std::string saved = readFile(run.dir + "/QMV/data/saved.cs");
+   EXPECT_TRUE(containsInOrder(saved, {"echo(\"kept line\");\r\n", "//--- OBJECT WRITE BEGIN ---\r\n", "teal",
+                                       "//--- OBJECT WRITE END ---\r\n"}))
+      << saved;
+}
+
+TEST(ScriptFiles, CreatePathMakesEveryDirectoryBeforeTheLastSlash)
+{
+   const ProgramRun run = runScript({{"QMV/main.cs", "echo(\"made \" @ createPath(\"made/deep/\") @ createPath(\"file/in.txt\"));\n"
+                                                     "echo(\"refused \" @ createPath(\"a//b/\") @ createPath(\"../up/\"));\n"}});
+   EXPECT_TRUE(containsInOrder(run.log, {"made 11\n",
+                                         "createPath: refused the path 'a//b/': it has an empty or \".\" component.\n",
+                                         "createPath: refused the path '../up/': it must stay under the working directory.\n",
+                                         "refused 00\n"}))
+      << run.log;
+   struct stat st;
+   EXPECT_TRUE(stat((run.dir + "/made/deep").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+   EXPECT_TRUE(stat((run.dir + "/file").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+   EXPECT_NE(stat((run.dir + "/file/in.txt").c_str(), &st), 0);
+}
+
+TEST(ScriptFiles, IsFileFollowsTheFilesScriptsCopyAndDelete)
+{
+   const ProgramRun run = runScript(
+      {{"QMV/data/gone.txt", "deleted by the script\n"},
+       {"QMV/tree/a.txt", "a\n"},
+       {"QMV/tree/sub/b.txt", "b\n"},
+       {"QMV/lib.cs", "echo(\"lib ran\");\n"},
+       {"QMV/main.cs", "echo(\"before \" @ isFile(\"./data/gone.txt\") @ isFile(\"./lib.cs\"));\n"
+                       "echo(\"deleted \" @ fileDelete(\"./data/gone.txt\") @ compile(\"./lib.cs\", true));\n"
+                       "echo(\"after \" @ isFile(\"./data/gone.txt\") @ isFile(\"./lib.cs\") @ isFile(\"./lib.cs.dso\"));\n"
+                       "echo(\"copied \" @ pathCopy(\"./tree\", \"copy\") @ pathCopy(\"./tree/a.txt\", \"one.txt\"));\n"
+                       "echo(\"copies \" @ isFile(\"copy/a.txt\") @ isFile(\"copy/sub/b.txt\") @ isFile(\"one.txt\"));\n"}});
+   EXPECT_TRUE(containsInOrder(run.log, {"before 11\n", "deleted 11\n", "after 001\n", "copied 11\n", "copies 111\n"}))
+      << run.log;
+}
+
+TEST(ScriptFiles, AFailedCompileReportsOnlyTheParseError)
+{
+   const ProgramRun run = runScript({{"QMV/bad.cs", "%x = \"abc\" + 1;\n%y = (;\n"},
+                                     {"QMV/main.cs", "echo(\"exec \" @ exec(\"./bad.cs\"));\n"}});
+   EXPECT_TRUE(containsInOrder(run.log, {"QMV/bad.cs Line: 2", "exec 0\n"})) << run.log;
+   EXPECT_EQ(run.log.find("string always evaluates to 0."), std::string::npos) << run.log;
+}
