@@ -343,6 +343,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          ss.setFloatValue(F64(var->fval));
       else if (var && var->type == VariableDictionary::Entry::TypeInternalInt)
          ss.setIntValue(S32(var->ival));
+      else if (var && var->type == VariableDictionary::Entry::TypeInternalString)
+         ss.setStringValue(var->sval, var->textLen);
       else
          ss.setStringValue(var ? var->getStringValue() : "");
       NEXT();
@@ -356,7 +358,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
    op_STORE_VARIABLE_STRING:
       if (var)
-         var->setStringValue(ss.getStringValue());
+         var->setStringValue(ss.getStringValue(), ss.mLen);
       NEXT();
 
    op_SELECT_OBJECT:

@@ -77,6 +77,8 @@ public:
             setFloatValueSlow(value);
       }
       void setStringValue(const char* value);
+      /// The same for a text of len bytes (a bound entry's text is measured where it goes).
+      void setStringValue(const char* value, U32 len);
       /// Drops the own buffer; the text becomes the shared empty text.
       void freeBuffer();
 
@@ -95,6 +97,7 @@ public:
       U32 ival = 0;
       F32 fval = 0.0f;
       U32 bufferLen = 0;       // size recorded for the own buffer; 0 when sval is the empty text
+      U32 textLen = 0;         // length of a text value (kind TypeInternalString)
       bool numbersStale = false; // a text's ival and fval are not worked out yet
       void* dataPtr = nullptr; // the bound native variable
       char inlineText[InlineSize];
