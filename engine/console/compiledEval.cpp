@@ -176,7 +176,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    }
 
    // Each opcode's code ends by jumping straight to the next one's. Checked code holds only
-   // opcodes of the list at instruction starts; any other number ends the run all the same.
+   // opcodes of the list at instruction starts, and what rewrites them later (tagged strings,
+   // call resolution, breakpoints and their removal) writes only opcodes of the list, so the
+   // word indexes the table as it is.
 #define SCRIPT_OPCODE_LABEL(name, operands) &&op_##name,
    static void* const dispatchTable[Opcode::Count] = {SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL)};
 #undef SCRIPT_OPCODE_LABEL
@@ -184,11 +186,12 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
 #define NEXT()                                                       \
    {                                                                 \
       op = words[ip++];                                              \
-      goto* dispatchTable[op < Opcode::Count ? op : U32(Opcode::INVALID)]; \
+      goto* dispatchTable[op];                                       \
    }
 
-   // Every stack operation checks its own bounds, so a run may go on safely after one failed;
-   // it stops at the next jump, call or object creation, which look at the error flags first.
+   // A script error raised by code this run called (or a string stack bound) stops the run at
+   // its next jump, call or object creation, which look at the error flags first; until then
+   // it goes on safely, its stacks as they were.
 #define CHECKPOINT()                  \
    if (gReg.abort | ss.mOverflow)     \
       goto done;
@@ -516,12 +519,12 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       }
       U32 line, instruction;
       findBreakLine(ip - 1, line, instruction);
-      if (instruction == Opcode::BREAKPOINT)
+      if (instruction == Opcode::BREAKPOINT || instruction >= Opcode::Count)
          goto done;
       if (TelDebugger)
          CALL_OUT(TelDebugger->onBreakInstruction(this, line));
       op = instruction;
-      goto* dispatchTable[op < Opcode::Count ? op : U32(Opcode::INVALID)];
+      goto* dispatchTable[op];
    }
 
    op_RETURN:
