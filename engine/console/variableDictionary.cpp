@@ -220,7 +220,33 @@ void VariableDictionary::Entry::setFloatValueSlow(F32 value)
 
 void VariableDictionary::Entry::setStringValue(const char* value)
 {
-   setStringValue(value, isBound() ? 0 : U32(std::strlen(value)));
+   if (isBound())
+   {
+      setStringValue(value, 0);
+      return;
+   }
+   if (!ownsHeapBuffer())
+   {
+      // A short text goes inside the entry, measured while it is copied (a text of the entry's
+      // own lands where it was).
+      U32 len = 0;
+      while (len < InlineSize - 1 && value[len])
+      {
+         inlineText[len] = value[len];
+         len++;
+      }
+      if (!value[len])
+      {
+         inlineText[len] = 0;
+         sval = inlineText;
+         bufferLen = InlineSize;
+         textLen = len;
+         numbersStale = true;
+         type = TypeInternalString;
+         return;
+      }
+   }
+   setStringValue(value, U32(std::strlen(value)));
 }
 
 void VariableDictionary::Entry::setStringValue(const char* value, U32 len)
