@@ -48,6 +48,24 @@ void BM_CompileMissionScript(benchmark::State& state)
    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_CompileMissionScript)->Arg(100)->Arg(2000);
+
+/// One line holding a single long token (a comment, then a string): bytes per second must
+/// stay the same as the line grows, the scanner never going back over what it has read.
+void BM_CompileLongLine(benchmark::State& state)
+{
+   _StringTable::create();
+   ConsoleParser::registerScriptGrammars();
+   const std::string body(size_t(state.range(0)), 'x');
+   const std::string text = "//" + body + "\n$s = \"" + body + "\";\n";
+   CompiledCode code;
+   for (auto _ : state)
+   {
+      Compiler::compileText("bench/long.cs", text.c_str(), code);
+      benchmark::DoNotOptimize(code.code.address());
+   }
+   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_CompileLongLine)->Arg(1 << 16)->Arg(1 << 20)->Arg(1 << 23);
 } // namespace
 
 BENCHMARK_MAIN();

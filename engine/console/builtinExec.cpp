@@ -288,9 +288,10 @@ ConsoleFunction(compile, bool, 2, 3)
    char name[NameBufferSize];
    Con::expandScriptFilename(name, sizeof(name), argv[1]);
    char compiledName[CompiledNameSize];
-   std::snprintf(compiledName, sizeof(compiledName), "%s%s", name, isEditorScript(name) ? ".edso" : ".dso");
+   const S32 n = std::snprintf(compiledName, sizeof(compiledName), "%s%s", name, isEditorScript(name) ? ".edso" : ".dso");
    bool opened = false;
-   char* text = readSource(name, &opened);
+   // A name whose compiled form would be cut short is refused: it would write another file.
+   char* text = n >= 0 && U32(n) < sizeof(compiledName) ? readSource(name, &opened) : nullptr;
    if (!text)
    {
       Con::errorf(ConsoleLogEntry::Script, "compile: invalid script file %s.", name);

@@ -13,6 +13,8 @@
 
 namespace
 {
+/// Opened without following a symbolic link: a link planted under this name must not send
+/// the log into a file elsewhere.
 const char* const LogFileName = "console.log";
 
 /// The service's state. Made on first use and never destroyed, so that printing works before
@@ -62,7 +64,7 @@ void writeLogLine(const char* line)
    if (lowBits == Con::LogModeNone)
       return;
    if (lowBits == Con::LogModeAppendLine)
-      con.logFile.open(LogFileName, FileStream::ReadWrite);
+      con.logFile.open(LogFileName, FileStream::ReadWrite, false);
 
    const StreamStatus status = con.logFile.getStatus();
    if (status == StreamOk || status == StreamEOS)
@@ -285,7 +287,7 @@ void setLogMode(S32 mode)
    if ((con.logMode & LogModeLowBits) == LogModeKeepOpen)
       con.logFile.close();
    else if ((mode & LogModeLowBits) == LogModeKeepOpen)
-      con.logFile.open(LogFileName, FileStream::Write);
+      con.logFile.open(LogFileName, FileStream::Write, false);
    con.logMode = mode;
 }
 

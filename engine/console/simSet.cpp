@@ -21,6 +21,16 @@ StringTableEntry firstComponent(const char* path, const char*& rest)
       return nullptr;
    return StringTable->lookupn(path, S32(len));
 }
+
+/// The sets being written, outermost first. A set may hold itself or a set that holds it;
+/// such a set is written where it first appears and skipped inside itself.
+Vector<const SimSet*> sWriting;
+
+struct WritingSet
+{
+   explicit WritingSet(const SimSet* set) { sWriting.push_back(set); }
+   ~WritingSet() { sWriting.pop_back(); }
+};
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -259,6 +269,9 @@ SimObject* SimSet::findObjectByInternalName(StringTableEntry internalName, bool 
 
 void SimSet::write(Stream& stream, U32 tabStop, U32 flags)
 {
+   if (sWriting.contains(this))
+      return;
+   const WritingSet writing(this);
    MutexHandle lock(mMutex);
    const bool writeSelf = !(flags & SelectedOnly) || isSelected();
    if (!writeSelf)

@@ -33,12 +33,12 @@ void FileStream::clearBuffer()
    mEOF = false;
 }
 
-bool FileStream::open(const char* path, AccessMode mode)
+bool FileStream::open(const char* path, AccessMode mode, bool followLink)
 {
    // Whatever an earlier file left buffered is dropped, not written.
    clearBuffer();
    mCapabilities = 0;
-   const File::Status status = mFile.open(path, File::AccessMode(mode));
+   const File::Status status = mFile.open(path, File::AccessMode(mode), followLink);
    takeFileStatus(status);
    if (status != File::Ok)
       return false;

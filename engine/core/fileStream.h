@@ -33,7 +33,8 @@ public:
    ~FileStream() override;
 
    /// Discards any buffered data unwritten, then opens. False with the file's status on failure.
-   bool open(const char* path, AccessMode mode);
+   /// Without followLink a path whose last part is a symbolic link is refused.
+   bool open(const char* path, AccessMode mode, bool followLink = true);
    /// Writes a dirty buffer back and closes; nothing when already closed.
    void close();
    /// Writes the dirty buffered bytes back to the file.

@@ -46,7 +46,8 @@ public:
    virtual ~File();
 
    /// Closes a file that is still open, then opens by the mode. Ok or the failure status.
-   Status open(const char* path, AccessMode mode);
+   /// Without followLink a path whose last part is a symbolic link is refused.
+   Status open(const char* path, AccessMode mode, bool followLink = true);
    Status close();
 
    /// Ok when all n bytes came, EOS when fewer; returns the status at once unless it is Ok.

@@ -207,14 +207,14 @@ File::Status File::setStatus()
    }
 }
 
-File::Status File::open(const char* path, AccessMode mode)
+File::Status File::open(const char* path, AccessMode mode, bool followLink)
 {
    close();
    char sys[Platform::MaxPathLength];
    if (!LinuxFile::systemPath(path, sys, sizeof(sys)))
       return mStatus = IOError;
 
-   S32 flags = O_CLOEXEC;
+   S32 flags = followLink ? O_CLOEXEC : O_CLOEXEC | O_NOFOLLOW;
    switch (mode)
    {
    case Read: flags |= O_RDONLY; break;

@@ -37,7 +37,23 @@ S32 sTimeManagerProcessInterval = 0;
 struct sigaction sPreviousInt;
 struct sigaction sPreviousTerm;
 
-void onQuitSignal(int) { sQuitPosted = 1; }
+/// Quit signals received: the first posts a quit; a second ends the process at once, since a
+/// script stuck in a loop never lets the quit be seen. Every console.log line is flushed as it
+/// is written, so the log is complete.
+volatile sig_atomic_t sQuitSignals = 0;
+
+void onQuitSignal(int signal)
+{
+   if (sQuitSignals)
+   {
+      // Delivered again with the default action (ending the process) once this returns.
+      std::signal(signal, SIG_DFL);
+      std::raise(signal);
+      return;
+   }
+   sQuitSignals = 1;
+   sQuitPosted = 1;
+}
 
 void installQuitSignals()
 {

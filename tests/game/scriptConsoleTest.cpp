@@ -1,7 +1,9 @@
-// The script console as a mod's main.cs meets it in the running program: each case runs one
-// script and looks for its lines in console.log, in order. The cases are the ones where a
-// script could hang, crash or unwind the program, or read a wrong answer.
+// The script console as a mod's main.cs meets it in the running program: each test runs a
+// small mod and reads console.log (the lines it expects, in order) and the files left behind.
+// The cases are the ones where a script could hang, crash or unwind the program, stop it from
+// being ended, write where it must not, or read a wrong answer.
 #include "programRun.h"
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace
@@ -75,8 +77,17 @@ const ScriptCase sCases[] = {
     "echo(\"member first: \" @ isObject(Team) SPC $removed[\"m2\"]);\n"
     "new ScriptObject(S3) { class = Self; tag = \"s3\"; };\n"
     "S3.delete();\n"
-    "echo(\"alone: \" @ isObject(S3) SPC $removed[\"s3\"]);\n",
-    {"group first: 0 1 1\n", "member first: 0 1\n", "alone: 0 1\n"}},
+    "echo(\"alone: \" @ isObject(S3) SPC $removed[\"s3\"]);\n"
+    "function Nested::onRemove(%this) { $removed[%this.tag]++; Team.delete(); Outer.delete(); }\n"
+    "new SimGroup(Outer) {\n"
+    "   new SimGroup(Team) {\n"
+    "      new ScriptObject() { class = Nested; tag = \"n1\"; };\n"
+    "      new ScriptObject() { class = Nested; tag = \"n2\"; };\n"
+    "   };\n"
+    "};\n"
+    "Outer.delete();\n"
+    "echo(\"nested: \" @ isObject(Outer) @ isObject(Team) SPC $removed[\"n1\"] SPC $removed[\"n2\"]);\n",
+    {"group first: 0 1 1\n", "member first: 0 1\n", "alone: 0 1\n", "nested: 00 1 1\n"}},
    {"ScriptErrorStopsOnlyTheRunTheEngineStarted",
     "function deep(%n) { return deep(%n + 1); }\n"
     "echo(\"eval gave [\" @ eval(\"deep(0); echo(\\\"eval goes on\\\");\") @ \"]\");\n"
@@ -111,6 +122,14 @@ const ScriptCase sCases[] = {
     "echo(\"[\" @ getVariable(\"Nobody.size\") @ \"][\" @ getVariable(\"Outer.none.colour\") @ \"][\" @\n"
     "     getVariable(\"Outer.link.colour.x\") @ \"][\" @ getVariable(\"Outer.\") @ \"]\");\n",
     {"[7][teal][global]\n", "[][][][]\n"}},
+   {"SetsHoldingThemselvesAreSavedOnce",
+    "new SimSet(S); new SimSet(T);\n"
+    "S.add(S); S.add(T); T.add(S);\n"
+    "echo(\"saved \" @ S.save(\"QMV/sets.cs\"));\n"
+    "S.delete(); T.delete();\n"
+    "exec(\"QMV/sets.cs\");\n"
+    "echo(\"loaded \" @ isObject(S) @ isObject(T) SPC S.getCount() SPC T.getCount());\n",
+    {"saved 1\n", "loaded 11 1 0\n"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptConsole, testing::ValuesIn(sCases),
@@ -170,4 +189,67 @@ TEST(ScriptFiles, AFailedCompileReportsOnlyTheParseError)
                                      {"QMV/main.cs", "echo(\"exec \" @ exec(\"./bad.cs\"));\n"}});
    EXPECT_TRUE(containsInOrder(run.log, {"QMV/bad.cs Line: 2", "exec 0\n"})) << run.log;
    EXPECT_EQ(run.log.find("string always evaluates to 0."), std::string::npos) << run.log;
+}
+
+TEST(ScriptFiles, ALogLinkedElsewhereIsNotWritten)
+{
+   char outside[] = "/tmp/velmarOutsideXXXXXX";
+   ASSERT_NE(mkdtemp(outside), nullptr);
+   const std::string target = std::string(outside) + "/target.txt";
+   std::ofstream(target) << "kept\n";
+   char work[] = "/tmp/velmarRunXXXXXX";
+   ASSERT_NE(mkdtemp(work), nullptr);
+   ASSERT_EQ(symlink(target.c_str(), (std::string(work) + "/console.log").c_str()), 0);
+
+   const ProgramRun run = runProgram({{"QMV/main.cs", "createPath(\"ran/\");\n"},
+                                      {"Shaders/main.cs", "function onStart() { quit(); }\n"}},
+                                     {}, "", work, StuckRunner);
+   EXPECT_EQ(run.status, 0);
+   struct stat st;
+   EXPECT_EQ(stat((run.dir + "/ran").c_str(), &st), 0) << "the mod's script did not run";
+   EXPECT_EQ(readFile(target), "kept\n");
+}
+
+TEST(ScriptRun, ASecondQuitSignalEndsAScriptStuckInALoop)
+{
+   // The first SIGINT posts a quit that the looping script never lets the main loop see; the
+   // second ends the process. A process still there long after is killed, failing the test.
+   char work[] = "/tmp/velmarRunXXXXXX";
+   ASSERT_NE(mkdtemp(work), nullptr);
+   std::ofstream(std::string(work) + "/signals.sh") << "\"$@\" &\n"
+                                                       "pid=$!\n"
+                                                       "until grep -q looping console.log; do sleep 0.05; done\n"
+                                                       "kill -INT $pid; sleep 0.2; kill -INT $pid\n"
+                                                       "for i in $(seq 200); do kill -0 $pid || break; sleep 0.1; done\n"
+                                                       "kill -KILL $pid\n"
+                                                       "wait $pid\n";
+   const ProgramRun run = runProgram({{"QMV/main.cs", "echo(\"looping\");\nfor (%i = 0; %i >= 0; %i++) {}\n"}}, {}, "",
+                                     work, "sh signals.sh");
+   EXPECT_EQ(run.status, 128 + SIGINT) << run.log;
+   EXPECT_TRUE(containsInOrder(run.log, {"--------- Loading Game ---------\n", "looping\n"})) << run.log;
+}
+
+TEST(ScriptRun, LongLinesScanWhole)
+{
+   // Tokens far longer than the scanner's buffer: a comment, a string, a run of blanks.
+   const std::string longText(3 << 20, 'x');
+   const std::string script = "//" + longText + "\n" +
+                              "$s = \"" + longText + "\";" + std::string(1 << 20, ' ') + "echo(\"length \" @ strlen($s));\n" +
+                              "zqMissing();\n";
+   const ProgramRun run = runScript({{"QMV/main.cs", script}});
+   EXPECT_TRUE(containsInOrder(run.log, {"length " + std::to_string(longText.size()) + "\n",
+                                         "QMV/main.cs (3): Unable to find function zqMissing\n"}))
+      << run.log.substr(0, 4096);
+}
+
+TEST(ScriptFiles, CompileRefusesANameWhoseCompiledFormWouldBeCutShort)
+{
+   const std::string dir(200, 'd');
+   const std::string name = "QMV/" + dir + "/" + dir + "/" + dir + "/long.cs";
+   const ProgramRun run = runScript({{name, "echo(\"never run\");\n"},
+                                     {"QMV/main.cs", "echo(\"compiled \" @ compile(\"" + name + "\"));\n"}});
+   EXPECT_TRUE(containsInOrder(run.log, {"compile: invalid script file " + name + ".\n", "compiled 0\n"})) << run.log;
+   // Nothing was written under a cut-short name: QMV holds its two sources and main.cs's
+   // compiled form.
+   EXPECT_EQ(std::system(("test $(find '" + run.dir + "/QMV' -type f | wc -l) -eq 3").c_str()), 0);
 }

@@ -69,9 +69,11 @@ TEST(Startup, AJournalReplaysToTheSameOutput)
 
 TEST(Startup, SigtermQuitsThroughTheMainLoop)
 {
-   // The mod never quits: the signal ends the loop, and the shutdown still runs onExit.
+   // The mod never quits: the signal ends the loop, and the shutdown still runs onExit. One
+   // signal only (--foreground): timeout otherwise signals its process group as well, and a
+   // second quit signal ends the program at once.
    const ProgramRun run = runProgram({{"QMV/main.cs", "function onExit() { echo(\"onExit ran\"); }\n"}}, {}, "", "",
-                                     "timeout --preserve-status -s TERM 1");
+                                     "timeout --foreground --preserve-status -s TERM 1");
    EXPECT_EQ(run.status, 0);
    EXPECT_TRUE(containsInOrder(run.log, {"Engine initialized...\n", "onExit ran\n"})) << run.log;
 }

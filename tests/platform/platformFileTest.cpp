@@ -349,32 +349,37 @@ TEST_F(PlatformFile, SafePathCheck)
    fs::create_directory_symlink(p("elsewhere"), p("work/mods/escape"));
    fs::create_directory_symlink(p("work/mods/real"), p("work/mods/inside"));
    ChangeDir in(p("work"));
+   const char* const outside = "it must stay under the working directory";
+   const char* const dotOrEmpty = "it has an empty or \".\" component";
    const struct
    {
       const char* path;
-      bool safe;
+      const char* refusal; // null when the path is safe
    } cases[] = {
-      {"mods/real/prefs.cs", true},
-      {"newdir/file.txt", true},          // need not exist yet
-      {"mods/inside/file.cs", true},      // a link that stays inside
-      {"a.b/c..d/...", true},             // dots inside names are fine
-      {nullptr, false},
-      {"", false},
-      {"/etc/passwd", false},             // absolute
-      {"c:/x.cs", false},                 // drive letter
-      {"C:x.cs", false},
-      {"mods\\real\\x.cs", false},        // backslash
-      {"../x.cs", false},
-      {"mods/../../x.cs", false},
-      {"mods/./x.cs", false},
-      {".", false},
-      {"mods//x.cs", false},              // empty component
-      {"mods/", false},
-      {"mods/escape/file.cs", false},     // a link that leads outside
-      {"mods/escape", false},
+      {"mods/real/prefs.cs", nullptr},
+      {"newdir/file.txt", nullptr},          // need not exist yet
+      {"mods/inside/file.cs", nullptr},      // a link that stays inside
+      {"a.b/c..d/...", nullptr},             // dots inside names are fine
+      {nullptr, "it is empty"},
+      {"", "it is empty"},
+      {"/etc/passwd", outside},              // absolute
+      {"c:/x.cs", outside},                  // drive letter
+      {"C:x.cs", outside},
+      {"mods\\real\\x.cs", "it holds a '\\'"},
+      {"../x.cs", outside},
+      {"mods/../../x.cs", outside},
+      {"mods/./x.cs", dotOrEmpty},
+      {".", dotOrEmpty},
+      {"mods//x.cs", dotOrEmpty},
+      {"mods/", dotOrEmpty},
+      {"mods/escape/file.cs", outside},      // a link that leads outside
+      {"mods/escape", outside},
    };
    for (const auto& c : cases)
-      EXPECT_EQ(Platform::isSafePath(c.path), c.safe) << (c.path ? c.path : "(null)");
+   {
+      EXPECT_EQ(Platform::isSafePath(c.path), c.refusal == nullptr) << (c.path ? c.path : "(null)");
+      EXPECT_STREQ(Platform::unsafePathReason(c.path), c.refusal) << (c.path ? c.path : "(null)");
+   }
    EXPECT_FALSE(Platform::isSafePath(std::string(Platform::MaxPathLength, 'a').c_str()));
 }
 } // namespace
