@@ -145,7 +145,13 @@ U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNam
    const U32 operands = 3;
 
    Namespace::Entry* entry = nullptr;
-   if (callType == CallFunction && !(entry = resolveFunctionSite(ip)))
+   if (callType == CallFunction)
+   {
+      // A site resolved under the current lookup sequence keeps its entry (and its CALL).
+      const CallSite& site = callSites[code[ip + 1] - 1];
+      entry = site.entry && site.sequence == Namespace::getCacheSequence() ? site.entry : resolveFunctionSite(ip);
+   }
+   if (callType == CallFunction && !entry)
    {
       U32 argc;
       const char** argv;
