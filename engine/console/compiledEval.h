@@ -38,7 +38,9 @@ struct Creation
 {
    SimObject* outer;
    U32 failIp;
-   U32 intTop; ///< the integer stack's top at the declaration, which its failure restores
+   U32 intTop;   ///< the stack tops at the declaration, which its failure restores
+   U32 floatTop;
+   U32 callDepth; ///< the run that made it; no other run registers or fails it
 };
 
 /// What one run of a code block works with, fixed when it begins.

@@ -20,7 +20,7 @@ U32 CodeBlock::newObject(U32 ip, bool noCalls)
       raiseScriptError(this, ip - 1, "object declarations nested too deep");
       return ip;
    }
-   reg.creations[reg.creationTop++] = {reg.newObject, failIp, reg.intTop};
+   reg.creations[reg.creationTop++] = {reg.newObject, failIp, reg.intTop, reg.floatTop, reg.callDepth};
 
    // The argument frame is closed on every path, so a skipped declaration leaves the string
    // stack as it found it.
@@ -48,6 +48,7 @@ U32 CodeBlock::failObject()
    const Creation creation = reg.creations[--reg.creationTop];
    reg.newObject = creation.outer;
    reg.intTop = creation.intTop;
+   reg.floatTop = creation.floatTop;
    return creation.failIp;
 }
 
@@ -55,7 +56,8 @@ U32 CodeBlock::registerObject(U32 ip)
 {
    Registers& reg = gRegisters;
    const bool root = code[ip] != 0;
-   if (reg.creationTop == 0 || !reg.newObject || reg.intTop == 0)
+   if (reg.creationTop == 0 || reg.creations[reg.creationTop - 1].callDepth != reg.callDepth || !reg.newObject ||
+       reg.intTop == 0)
    {
       raiseScriptError(this, ip - 1, "object registration outside a declaration");
       return ip;
@@ -79,6 +81,6 @@ U32 CodeBlock::registerObject(U32 ip)
 void CodeBlock::finishObject()
 {
    Registers& reg = gRegisters;
-   if (reg.creationTop)
+   if (reg.creationTop && reg.creations[reg.creationTop - 1].callDepth == reg.callDepth)
       reg.newObject = reg.creations[--reg.creationTop].outer;
 }

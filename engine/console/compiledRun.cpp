@@ -121,8 +121,15 @@ bool lastRunStopped()
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                             bool noCalls, StringTableEntry packageName, S32 setFrame)
 {
-   if (gReg.abort)
+   // A run refused at its start still takes its reference and drops it, so that a block held
+   // by nothing else (a text compiled to be run once) goes.
+   const auto refuse = [this]() -> const char* {
+      incRefCount();
+      decRefCount();
       return "";
+   };
+   if (gReg.abort)
+      return refuse();
    // The one check of stack room per run: checked code never goes deeper than its maximum.
    // Too deep a call is named at the call, which the caller's frame keeps.
    const VariableDictionary* caller = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last();
@@ -138,7 +145,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       else
          raiseScriptError(this, ip, limit);
       gStringStack.setStringValue("");
-      return gStringStack.getStringValue();
+      return refuse();
    }
    const RunMark mark;
    gReg.callDepth++;
@@ -218,8 +225,21 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       TelDebugger->onFrameLeft();
    if (gReg.abort)
       mark.restore();
-   else if (popFrame)
-      gEvalState.popFrame();
+   else
+   {
+      // Checked code leaves the stacks as it found them, except where hand-made code returns
+      // with values still on them: those go with the run.
+      gReg.intTop = mark.intTop;
+      gReg.floatTop = mark.floatTop;
+      if (popFrame)
+         gEvalState.popFrame();
+      // A declaration left open (only hand-made code does) ends with the run that made it.
+      if (gReg.creationTop > mark.creationTop)
+      {
+         gReg.creationTop = mark.creationTop;
+         gReg.newObject = mark.newObject;
+      }
+   }
    if (!isCall)
       freeGlobalTables();
    else if (gEvalState.traceOn)
