@@ -9,8 +9,16 @@
 // table, and a resolved function call names a slot of the block's call-site table. In a
 // compiled file those words are 0 and the identifier records say which name goes where.
 // A file is checked whole before anything of it runs: every size, table offset, float index,
-// identifier position, jump target and function bound must lie inside what the file holds, so
-// a corrupt or hostile file is refused with a console error instead of being run.
+// identifier position, jump target and function bound must lie inside what the file holds, and
+// every path must agree on the integer and float stack depths and never take from an empty
+// stack, so a corrupt or hostile file is refused with a console error instead of being run.
+// The deepest point found is the room a run checks for once, at its start.
+//
+// The code block's work is spread by concern: codeBlock.cpp (list, references, compiling and
+// running a text), codeBlockLines.cpp (line table and breakpoints), codeBlockCheck.cpp (the
+// check above), codeBlockFile.cpp (compiled files), and the interpreter's compiledRun.cpp (run
+// entry and exit), compiledEval.cpp (dispatch), compiledCallTarget.cpp, compiledCall.cpp and
+// compiledObject.cpp (calls and object declarations).
 //
 // Once checked, the operand of a variable selection by name names one of the block's variable
 // references instead: a local gets a slot number in its function (the arguments take the first
