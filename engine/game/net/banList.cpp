@@ -39,10 +39,19 @@ void keepAddress(char out[BanList::MaxAddressLength + 1], const char* address)
 }
 
 /// The script's integer text as 64 bits: a leading number, else 0.
-S64 readTime(const char* text)
+S64 readInteger(const char* text)
 {
    long long value = 0;
    return Platform::sscanf(text, "%lld", &value) == 1 ? S64(value) : 0;
+}
+
+/// A calendar time from the script's text. The script's integer literals are 32-bit and
+/// signed, so a time past 2038 written as a literal arrives negative; as no ban ends before
+/// 1970, a negative 32-bit value is read as the unsigned seconds it was.
+S64 readTime(const char* text)
+{
+   const S64 value = readInteger(text);
+   return value < 0 && value >= -0x80000000ll ? value + 0x100000000ll : value;
 }
 } // namespace
 
@@ -143,7 +152,7 @@ void addAbsolute(SimObject*, S32, const char** argv)
 
 void add(SimObject*, S32, const char** argv)
 {
-   gBanList->addBanRelative(Platform::atoi(argv[1]), argv[2], readTime(argv[3]));
+   gBanList->addBanRelative(Platform::atoi(argv[1]), argv[2], readInteger(argv[3]));
 }
 
 void removeBan(SimObject*, S32, const char** argv)
