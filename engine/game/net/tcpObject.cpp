@@ -49,9 +49,11 @@ bool TCPObject::onAdd()
 {
    if (!Parent::onAdd())
       return false;
+   // A name whose namespace already hangs below another parent keeps the class's namespace.
    if (const char* name = getName())
    {
-      if (Con::classLinkNamespaces(getClassRep()->getClassName(), name))
+      mLinkedName = Con::classLinkNamespaces(getClassRep()->getClassName(), name);
+      if (mLinkedName)
          mNameSpace = Con::lookupNamespace(name);
       Namespace::trashCache();
    }
@@ -66,10 +68,11 @@ void TCPObject::onRemove()
 {
    disconnect();
    freeBuffer();
-   if (const char* name = getName())
+   if (mLinkedName)
    {
-      Con::unlinkNamespaces(getClassRep()->getClassName(), name);
+      Con::unlinkNamespaces(getClassRep()->getClassName(), getName());
       Namespace::trashCache();
+      mLinkedName = false;
    }
    Parent::onRemove();
 }

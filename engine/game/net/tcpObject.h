@@ -103,6 +103,8 @@ protected:
    U32 mBufferPos = 0;
    /// Text mode: the rest of an over-long line is being dropped.
    bool mDroppingLine = false;
+   /// The object's name was linked below its class's namespace in onAdd.
+   bool mLinkedName = false;
 
 private:
    void addToTable();
