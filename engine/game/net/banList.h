@@ -5,7 +5,9 @@
 //
 // Bans end at a calendar time in seconds since 1970 (0: never). Times are 64-bit inside, so a
 // ban ending past 2038 keeps its time; the exported text of a time that fits 32 bits is the
-// same as ever. Only the id is compared: the address is kept for the server's operator, with
+// same as ever, and a later one is written as its plain positive number. The script reads such
+// a number as a negative 32-bit literal, which addAbsolute takes back as the unsigned seconds
+// it was (no ban ends before 1970). Only the id is compared: the address is kept for the server's operator, with
 // the port of an "ip:" address replaced by "*".
 //
 // One global list, gBanList, made at start-up, serves the script functions of the namespace

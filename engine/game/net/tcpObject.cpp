@@ -22,6 +22,13 @@ TCPObject*& chainOf(S32 tag)
 {
    return sTable[U32(tag) & (TCPObject::TableSize - 1)];
 }
+
+/// Removes one carriage return before the line's end.
+void stripReturn(char* line, U32 length)
+{
+   if (length > 0 && line[length - 1] == '\r')
+      line[length - 1] = 0;
+}
 } // namespace
 
 TCPObject::TCPObject() = default;
@@ -273,13 +280,6 @@ void TCPObject::restoreIncompleteLine(char* line, U32 length)
    freeBuffer();
    mBuffer = reinterpret_cast<U8*>(line);
    mBufferSize = line ? length : 0;
-}
-
-/// Removes one carriage return before the line's end.
-static void stripReturn(char* line, U32 length)
-{
-   if (length > 0 && line[length - 1] == '\r')
-      line[length - 1] = 0;
 }
 
 void TCPObject::deliverTaken(char* line)
