@@ -187,7 +187,8 @@ void ActionMap::save(const char* fileName, bool append)
    }
    if (!append)
       appendText(text, InputMapHeader);
-   appendText(text, Platform::formatTemp("if (isObject(%s)) %s.delete();\nnew ActionMap(%s);\n", mName, mName, mName));
+   for (const char* piece : {"if (isObject(", mName, ")) ", mName, ".delete();\nnew ActionMap(", mName, ");\n"})
+      appendText(text, piece);
    writeBindings(text);
    if (!replaceFile(fileName, text))
    {
