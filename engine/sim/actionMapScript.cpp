@@ -151,8 +151,9 @@ void ActionMap::writeBindings(Vector<char>& out) const
    }
 }
 
-void ActionMap::save(const char* fileName, bool append)
+void ActionMap::save(const char* fileName, SaveMode mode)
 {
+   const bool append = mode == SaveMode::Append;
    Vector<char> text;
    if (!fileName)
    {
@@ -220,13 +221,14 @@ ConsoleMethod(ActionMap, save, void, 2, 4)
 {
    if (argc < 3)
    {
-      object->save(nullptr, false);
+      object->save(nullptr, ActionMap::SaveMode::Replace);
       return;
    }
    char fileName[Platform::MaxPathLength];
    if (!Con::expandScriptFilename(fileName, sizeof(fileName), argv[2]))
       return;
-   object->save(fileName, argc > 3 && Platform::atob(argv[3]));
+   const bool append = argc > 3 && Platform::atob(argv[3]);
+   object->save(fileName, append ? ActionMap::SaveMode::Append : ActionMap::SaveMode::Replace);
 }
 
 ConsoleMethod(ActionMap, push, void, 2, 2)
