@@ -12,8 +12,9 @@
 
 namespace
 {
-/// The global map and three more active maps, made afresh, each with bindingsPerMap bindings
-/// of joystick buttons, and the key "k" bound to an empty script function in the top map.
+/// The global map and three more active maps, made afresh, each with bindingsPerMap (at most
+/// 36) bindings of alt with a letter or digit, and the key "k" bound to an empty script
+/// function in the top map.
 void setUpMaps(U32 bindingsPerMap)
 {
    startSim();
@@ -28,7 +29,8 @@ void setUpMaps(U32 bindingsPerMap)
                        .c_str());
       for (U32 i = 0; i < bindingsPerMap; i++)
          Con::evaluate(
-            (map + ".bind(joystick0, \"shift button" + std::to_string(i) + "\", benchNothing);").c_str());
+            (map + ".bind(keyboard, \"alt " + "abcdefghijklmnopqrstuvwxyz0123456789"[i] + "\", benchNothing);")
+               .c_str());
    }
    Con::evaluate("BenchTop.bind(keyboard, k, benchNothing);");
 }
