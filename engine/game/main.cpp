@@ -13,6 +13,10 @@
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "dgl/gBitmap.h"
+#include "dgl/gFont.h"
+#include "dgl/gTexManager.h"
+#include "dgl/materialList.h"
+#include "dgl/materialPropertyMap.h"
 #include "math/mathInit.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
@@ -112,6 +116,20 @@ bool setTypeMasks()
    return true;
 }
 
+/// The global material property map, named so that addMaterialMapping finds it.
+bool createMaterialPropertyMap()
+{
+   MaterialPropertyMap* map = new MaterialPropertyMap;
+   if (map->registerObject("MaterialPropertyMap"))
+      Sim::getRootGroup()->addObject(map);
+   else
+   {
+      delete map;
+      Con::errorf("initGameWorld - could not register the MaterialPropertyMap");
+   }
+   return true;
+}
+
 // The sequences. Each step calls one function of its subsystem; a subsystem joins its
 // sequences when it is built.
 const GameStep sEngineStartup[] = {
@@ -119,6 +137,7 @@ const GameStep sEngineStartup[] = {
    {"PlatformAssert::create", [] { PlatformAssert::create(); return true; }},
    {"FrameAllocator::init", [] { FrameAllocator::init(FrameAllocator::DefaultSize); return true; }},
    {"StringTable::create", [] { StringTableImpl::create(); return true; }},
+   {"TextureManager::create", [] { TextureManager::create(); return true; }},
    {"ResourceManager::create", [] { ResourceManagerImpl::create(); return true; }},
    {"ResourceManager::registerExtension .jpg",
     [] { ResourceManager->registerExtension(".jpg", constructBitmapJPEG); return true; }},
@@ -132,6 +151,10 @@ const GameStep sEngineStartup[] = {
     [] { ResourceManager->registerExtension(".bmp", constructBitmapBMP); return true; }},
    {"ResourceManager::registerExtension .bm8",
     [] { ResourceManager->registerExtension(".bm8", constructBitmapBM8); return true; }},
+   {"ResourceManager::registerExtension .uft",
+    [] { ResourceManager->registerExtension(".uft", GFont::createFromStream); return true; }},
+   {"ResourceManager::registerExtension .dml",
+    [] { ResourceManager->registerExtension(".dml", MaterialList::createFromDml); return true; }},
    {"Con::init", [] { Con::init(); return true; }},
    {"NetStringTable::create", [] { NetStringTable::create(); return true; }},
    {"TelnetConsole::create", [] { TelnetConsole::create(); return true; }},
@@ -147,6 +170,7 @@ const GameStep sGameWorldStartup[] = {
    {"timeScale, timeAdvance, frameSkip", bindFrameVariables},
    {"$TypeMasks", setTypeMasks},
    {"Sim::init", [] { Sim::init(); return true; }},
+   {"MaterialPropertyMap", createMaterialPropertyMap},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
    {"runStartupScript", [] { return runStartupScript(sArgc, sArgv); }},
 };
@@ -200,12 +224,24 @@ const GameStep sEngineShutdown[] = {
        return true;
     }},
    {"RedBookDevice::destroyAll", [] { RedBookDevice::destroyAll(); return true; }},
+   {"TextureManager::preDestroy",
+    [] {
+       if (TextureManager::isCreated())
+          TextureManager::preDestroy();
+       return true;
+    }},
    {"Platform::shutdown", [] { Platform::shutdown(); return true; }},
    {"TelnetDebugger::destroy", [] { TelnetDebugger::destroy(); return true; }},
    {"TelnetConsole::destroy", [] { TelnetConsole::destroy(); return true; }},
    {"NetStringTable::destroy", [] { NetStringTable::destroy(); return true; }},
    {"Con::shutdown", [] { Con::shutdown(); return true; }},
    {"ResourceManager::destroy", [] { ResourceManagerImpl::destroy(); return true; }},
+   {"TextureManager::destroy",
+    [] {
+       if (TextureManager::isCreated())
+          TextureManager::destroy();
+       return true;
+    }},
    {"StringTable::destroy", [] { StringTableImpl::destroy(); return true; }},
    {"FrameAllocator::destroy", [] { FrameAllocator::destroy(); return true; }},
    {"PlatformAssert::destroy", [] { PlatformAssert::destroy(); return true; }},
@@ -236,6 +272,7 @@ enum SequenceIndex
 };
 } // namespace
 
+bool GameRenderingActive = true;
 F32 gTimeScale = 1.0f;
 S32 gTimeAdvance = 0;
 S32 gFrameSkip = 0;
@@ -342,6 +379,10 @@ S32 DemoGame::main(S32 argc, const char** argv)
 }
 
 void DemoGame::processQuitEvent() { running = false; }
+
+void DemoGame::textureKill() { TextureManager::flush(); }
+
+void DemoGame::textureResurrect() { TextureManager::resurrect(); }
 
 void DemoGame::processTimeEvent(const TimeEvent* event) { processFrame(event->elapsedTime); }
 

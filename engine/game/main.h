@@ -44,10 +44,18 @@ class DemoGame : public GameInterface
 {
 public:
    S32 main(S32 argc, const char** argv) override;
+   /// The texture manager drops its GL names before the context goes (flush) and uploads
+   /// every texture into the new context (resurrect).
+   void textureKill() override;
+   void textureResurrect() override;
    void processQuitEvent() override;
    void processTimeEvent(const TimeEvent* event) override;
    void processConsoleEvent(const ConsoleEvent* event) override;
 };
+
+/// The game's rendering-active flag: true at start, false while the application is deactivated.
+/// The texture manager makes GL calls only while it is set (or while it resurrects).
+extern bool GameRenderingActive;
 
 /// The frame's script globals: timeScale, timeAdvance (a fixed step when not 0) and frameSkip.
 extern F32 gTimeScale;

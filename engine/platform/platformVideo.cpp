@@ -14,7 +14,10 @@ DisplayDevice* sCurrentDevice = nullptr;
 VideoMode sCurrentMode;
 bool sFullScreen = false;
 bool sModeChanging = false;
-bool sTexturesKilled = false;
+/// Set while the game has no textures in a GL context: before the first device activates, after
+/// Video::destroy and between a device switch's kill and resurrect. The activation that clears it
+/// tells the game to resurrect, so textures made before the window are uploaded into it.
+bool sTexturesKilled = true;
 F32 sBaseGamma = -1.0f; ///< -1 until read from a device
 F32 sGammaOffset = 0.0f;
 void (*sOnDeactivate)(bool) = nullptr;
@@ -378,10 +381,14 @@ void destroy()
 {
    if (sCurrentDevice)
    {
+      // The context goes with the device: the game lets go of its GL names first.
+      if (!sTexturesKilled)
+         textureKill();
       ModeChange change;
       sCurrentDevice->shutdown();
    }
    sCurrentDevice = nullptr;
+   sTexturesKilled = true;
    for (DisplayDevice* device : sDevices)
       delete device;
    sDevices.clear();

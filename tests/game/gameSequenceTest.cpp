@@ -15,15 +15,16 @@ struct Expected
 
 const Expected sExpected[] = {
    {"engine start-up",
-    {"Net::init", "PlatformAssert::create", "FrameAllocator::init", "StringTable::create", "ResourceManager::create",
-     "ResourceManager::registerExtension .jpg", "ResourceManager::registerExtension .png",
+    {"Net::init", "PlatformAssert::create", "FrameAllocator::init", "StringTable::create", "TextureManager::create",
+     "ResourceManager::create", "ResourceManager::registerExtension .jpg", "ResourceManager::registerExtension .png",
      "ResourceManager::registerExtension .gif", "ResourceManager::registerExtension .dbm",
      "ResourceManager::registerExtension .bmp", "ResourceManager::registerExtension .bm8",
-     "Con::init", "NetStringTable::create", "TelnetConsole::create", "TelnetDebugger::create",
-     "Platform::initProcessor", "Math::init", "Platform::init", "Platform::registerPrefs"}},
+     "ResourceManager::registerExtension .uft", "ResourceManager::registerExtension .dml", "Con::init",
+     "NetStringTable::create", "TelnetConsole::create", "TelnetDebugger::create", "Platform::initProcessor",
+     "Math::init", "Platform::init", "Platform::registerPrefs"}},
    {"game world start-up",
-    {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "Sim::init", "ChunkFile::initChunkMappings",
-     "runStartupScript"}},
+    {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "Sim::init", "MaterialPropertyMap",
+     "ChunkFile::initChunkMappings", "runStartupScript"}},
    {"main loop pass",
     {"GameInterface::playJournalEvent", "Net::process", "Platform::process", "TelnetConsole::process",
      "TelnetDebugger::process", "Platform::postTimeEvent", "GameInterface::processEvents"}},
@@ -31,9 +32,10 @@ const Expected sExpected[] = {
    {"client tick", {"ITickable::advanceGlobalTime"}},
    {"game world shutdown", {"onExit", "Sim::shutdown"}},
    {"engine shutdown",
-    {"ResourceManager::purge", "RedBookDevice::destroyAll", "Platform::shutdown", "TelnetDebugger::destroy",
+    {"ResourceManager::purge", "RedBookDevice::destroyAll", "TextureManager::preDestroy", "Platform::shutdown", "TelnetDebugger::destroy",
      "TelnetConsole::destroy", "NetStringTable::destroy", "Con::shutdown", "ResourceManager::destroy",
-     "StringTable::destroy", "FrameAllocator::destroy", "PlatformAssert::destroy", "Net::shutdown"}},
+     "TextureManager::destroy", "StringTable::destroy", "FrameAllocator::destroy", "PlatformAssert::destroy",
+     "Net::shutdown"}},
 };
 } // namespace
 
