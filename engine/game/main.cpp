@@ -24,6 +24,8 @@
 #include "platform/platformProcessor.h"
 #include "platform/platformRedBook.h"
 #include "platform/platformWindow.h"
+#include "sceneGraph/detailManager.h"
+#include "sceneGraph/sceneGraph.h"
 #include "sim/netStringTable.h"
 
 namespace
@@ -171,6 +173,8 @@ const GameStep sGameWorldStartup[] = {
    {"$TypeMasks", setTypeMasks},
    {"Sim::init", [] { Sim::init(); return true; }},
    {"MaterialPropertyMap", createMaterialPropertyMap},
+   {"client and server SceneGraph", SceneGraphWorld::create},
+   {"DetailManager", [] { DetailManager::create(); return true; }},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
    {"runStartupScript", [] { return runStartupScript(sArgc, sArgv); }},
 };
@@ -213,7 +217,10 @@ const GameStep sClientTick[] = {
 
 const GameStep sGameWorldShutdown[] = {
    {"onExit", [] { Con::executef(1, "onExit"); return true; }},
+   {"DetailManager", [] { DetailManager::destroy(); return true; }},
    {"Sim::shutdown", [] { Sim::shutdown(); return true; }},
+   {"scene roots leave their scenes", [] { SceneGraphWorld::removeRoots(); return true; }},
+   {"scene roots and scene graphs deleted", [] { SceneGraphWorld::destroy(); return true; }},
 };
 
 const GameStep sEngineShutdown[] = {

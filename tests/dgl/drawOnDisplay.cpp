@@ -1,7 +1,7 @@
 // The drawing layer against the software rasteriser: lines, rectangles, bitmap blits and text
 // are read back from the back buffer and checked pixel by pixel; the viewport, clip rectangle
 // and projection helpers against GL's own state.
-#include "../gl/glWindowTest.h"
+#include "../platform/glWindowTest.h"
 #include "Lumenforge/shaderKitRenderState.h"
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
