@@ -8,6 +8,7 @@
 // detail manager, and installs the recording GL.
 #pragma once
 
+#include "../printedLines.h"
 #include "../sim/sceneTestObjects.h"
 #include "sceneGLRecorder.h"
 #include "dgl/dgl.h"
@@ -124,7 +125,7 @@ private:
    }
 };
 
-class SceneGraphTest : public SceneTest
+class SceneGraphTest : public SceneTest, protected PrintedLines
 {
 protected:
    void SetUp() override
@@ -134,10 +135,12 @@ protected:
       DetailManager::create();
       drawLog().clear();
       gl.install();
+      start();
    }
 
    void TearDown() override
    {
+      stop();
       SceneGLRecorder::uninstall();
       SceneTest::TearDown();
       for (SceneObject* object : mLoose)
