@@ -149,6 +149,7 @@ public:
    F32 getVisibleDistance() const { return mVisibleDistance; }
    F32 getFogDistance() const { return mFogDistance; }
    F32 getFogInvRange() const { return mFogInvRange; }
+   const ColorF& getFogColor() const { return mFogColor; }
    F32 getVisibleDistanceMod() const { return mVisibleDistanceMod; }
    const MatrixF& getWorldToCamera() const { return mWorldToCamera; }
    SceneState* getParent() const { return mParent; }

@@ -43,6 +43,7 @@ public:
    U32 mSortKey = 0;
    U8 mTieBreak = 0;
    bool mTrackDetail = false; ///< choose and log a detail level
+   bool mFogged = false;      ///< drawn blended towards the fog colour by its haze and fog
    static inline bool smDrawGL = false;
 
    /// Sizes on screen from which each detail is drawn: 0 from 100 pixels, 1 from 20, 2 from 5.
@@ -109,7 +110,18 @@ private:
          glEnable(GL_BLEND);
          glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       }
-      glColor4ub(mColor.red, mColor.green, mColor.blue, mColor.alpha);
+      ColorF color(mColor.red / 255.0f, mColor.green / 255.0f, mColor.blue / 255.0f, mColor.alpha / 255.0f);
+      if (mFogged)
+      {
+         const Point3F centre = getRenderWorldSphere().center;
+         const F32 amount = state->getHazeAndFog((centre - state->getCameraPosition()).len(),
+                                                 centre.z - state->getCameraPosition().z);
+         const ColorF& fog = state->getFogColor();
+         color.red += (fog.red - color.red) * amount;
+         color.green += (fog.green - color.green) * amount;
+         color.blue += (fog.blue - color.blue) * amount;
+      }
+      glColor4f(color.red, color.green, color.blue, color.alpha);
       const Box3F& b = mObjectBox;
       const Point3F c[8] = {{b.min.x, b.min.y, b.min.z}, {b.max.x, b.min.y, b.min.z}, {b.max.x, b.max.y, b.min.z},
                             {b.min.x, b.max.y, b.min.z}, {b.min.x, b.min.y, b.max.z}, {b.max.x, b.min.y, b.max.z},
