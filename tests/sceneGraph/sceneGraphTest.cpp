@@ -3,6 +3,7 @@
 // drawn is read from the draw log of the test shapes.
 #include "zoneManagerFake.h"
 #include "sim/netObject.h"
+#include "terrain/sky.h"
 #include "terrain/terrData.h"
 #include <algorithm>
 #include <set>
@@ -305,4 +306,30 @@ TEST_F(SceneGraphTest, SmallObjectsBehindAHillAreNotDrawn)
 
    gClientSceneGraph->removeObjectFromScene(terrain);
    gClientContainer.removeObject(terrain);
+}
+
+TEST_F(SceneGraphTest, ASkyHandsOverItsFogAndIsForgottenWhenItLeaves)
+{
+   Sky* sky = new Sky;
+   sky->fogDistance = 100;
+   sky->visibleDistance = 300;
+   sky->fogColor = ColorF(0.1f, 0.2f, 0.3f, 1);
+   sky->numFogVolumes = 1;
+   sky->fogVolumes[0].maxHeight = 40;
+   sky->setNetFlags(NetObject::IsGhost);
+   sky->setTransform(MatrixF(true));
+   sky->addToScene();
+   mLoose.push_back(sky);
+   EXPECT_EQ(gClientSceneGraph->getCurrentSky(), sky);
+   EXPECT_FLOAT_EQ(gClientSceneGraph->getFogDistance(), 100);
+   EXPECT_FLOAT_EQ(gClientSceneGraph->getVisibleDistance(), 300);
+   EXPECT_FLOAT_EQ(gClientSceneGraph->getFogColor().blue, 0.3f);
+   ASSERT_EQ(gClientSceneGraph->getFogVolumeCount(), 1u);
+   EXPECT_FLOAT_EQ(gClientSceneGraph->getFogVolumes()[0].maxHeight, 40);
+
+   sky->removeFromScene();
+   EXPECT_EQ(gClientSceneGraph->getCurrentSky(), nullptr);
+   EXPECT_EQ(sky->getSceneGraph(), nullptr);
+   // Leaving twice does nothing.
+   gClientSceneGraph->removeObjectFromScene(sky);
 }
