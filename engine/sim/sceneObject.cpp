@@ -62,8 +62,14 @@ SceneObject::SceneObject() : mContainerLink(this), mLightGroupName(nullptr), mOb
 
 SceneObject::~SceneObject()
 {
-   // An object destroyed while still filed would leave its bin references pointing at freed
-   // memory.
+   // An object destroyed while still filed would leave its bin and zone references, and the
+   // zones it manages, pointing at freed memory.
+   if (mSceneGraph)
+   {
+      if (mFirstZone != -1)
+         mSceneGraph->unregisterZones(this);
+      mSceneGraph->removeObjectFromScene(this);
+   }
    if (mContainer)
       mContainer->removeObject(this);
    mContainerLink.unlink();

@@ -333,3 +333,23 @@ TEST_F(SceneGraphTest, ASkyHandsOverItsFogAndIsForgottenWhenItLeaves)
    // Leaving twice does nothing.
    gClientSceneGraph->removeObjectFromScene(sky);
 }
+
+TEST_F(SceneZoneTest, ObjectsDeletedWhileInTheSceneLeaveNoReferencesBehind)
+{
+   SceneTestShape* shape = addShape("stays", Point3F(5, 5, 5));
+   FakeRoom* room = new FakeRoom(Box3F(0, 0, 0, 10, 10, 10), 1);
+   room->makeGhost();
+   room->setTransform(MatrixF(true));
+   room->addToScene();
+   SceneTestShape* loose = new SceneTestShape("deleted", Box3F(4, 4, 4, 6, 6, 6));
+   loose->makeGhost();
+   loose->setTransform(MatrixF(true));
+   loose->addToScene();
+   EXPECT_EQ(zonesOf(loose), (std::vector<U32>{0, 1}));
+   delete loose;
+   delete room;
+   EXPECT_EQ(zonesOf(shape), std::vector<U32>{0});
+   EXPECT_EQ(gClientSceneGraph->getZoneList(1), nullptr);
+   render(Point3F(5, -20, 5));
+   EXPECT_EQ(drawLog(), std::vector<std::string>{"stays"});
+}
