@@ -2,6 +2,7 @@
 // zone, culling by distance, fog and frustum, portals, detail choices and scoping. What was
 // drawn is read from the draw log of the test shapes.
 #include "zoneManagerFake.h"
+#include "platform/platform.h"
 #include "sim/netObject.h"
 #include "terrain/sky.h"
 #include "terrain/terrData.h"
@@ -352,4 +353,23 @@ TEST_F(SceneZoneTest, ObjectsDeletedWhileInTheSceneLeaveNoReferencesBehind)
    EXPECT_EQ(gClientSceneGraph->getZoneList(1), nullptr);
    render(Point3F(5, -20, 5));
    EXPECT_EQ(drawLog(), std::vector<std::string>{"stays"});
+}
+
+TEST_F(SceneGraphTest, FrameTimesAreTakenAtEverySecondRender)
+{
+   // The first render only records the time; the second measures from it; the third records
+   // again, and so on. (The clock is past 0, where the first render could not tell a recorded
+   // time from none.)
+   Platform::advanceTime(1000);
+   render();
+   EXPECT_FLOAT_EQ(gClientSceneGraph->getFrameDeltaSeconds(), 0.0f);
+   Platform::advanceTime(250);
+   render();
+   EXPECT_FLOAT_EQ(gClientSceneGraph->getFrameDeltaSeconds(), 0.25f);
+   Platform::advanceTime(100);
+   render();
+   EXPECT_FLOAT_EQ(gClientSceneGraph->getFrameDeltaSeconds(), 0.25f);
+   Platform::advanceTime(40);
+   render();
+   EXPECT_FLOAT_EQ(gClientSceneGraph->getFrameDeltaSeconds(), 0.04f);
 }
