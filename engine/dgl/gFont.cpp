@@ -315,7 +315,7 @@ void GFont::addBitmap(GlyphInfo& glyph)
 // ---------------------------------------------------------------------------------------------
 // Measuring
 
-U32 GFont::measure(const UTF16* text, U32 n, const GlyphInfo** last)
+U32 GFont::measure(const UTF16* text, U32 n, UTF16* lastCode)
 {
    U32 width = 0;
    if (!text)
@@ -330,10 +330,9 @@ U32 GFont::measure(const UTF16* text, U32 n, const GlyphInfo** last)
       }
       if (!isValidChar(text[i]))
          continue;
-      const GlyphInfo& glyph = getCharInfo(text[i]);
-      width += U32(glyph.xIncrement);
-      if (last)
-         *last = &glyph;
+      width += U32(getCharInfo(text[i]).xIncrement);
+      if (lastCode)
+         *lastCode = text[i];
    }
    return width;
 }
@@ -345,10 +344,16 @@ U32 GFont::getStrNWidth(const UTF16* text, U32 n)
 
 U32 GFont::getStrNWidthPrecise(const UTF16* text, U32 n)
 {
-   const GlyphInfo* last = nullptr;
-   U32 width = measure(text, n, &last);
-   if (last && S32(last->width) > last->xIncrement)
-      width += last->width - U32(last->xIncrement);
+   // The last glyph is looked up again after the walk: loading later glyphs (a tab's space)
+   // may have moved the records.
+   UTF16 lastCode = 0;
+   U32 width = measure(text, n, &lastCode);
+   if (lastCode)
+   {
+      const GlyphInfo& last = getCharInfo(lastCode);
+      if (S32(last.width) > last.xIncrement)
+         width += last.width - U32(last.xIncrement);
+   }
    return width;
 }
 

@@ -54,7 +54,7 @@ public:
    // Glyphs.
    bool isValidChar(UTF16 code) const;
    /// The record of the code, loaded first when unmapped; a shared blank record (no image, no
-   /// advance) when it cannot be loaded.
+   /// advance) when it cannot be loaded. Valid until the next glyph is loaded.
    const GlyphInfo& getCharInfo(UTF16 code);
    /// Rasterises and packs the glyph of the code; true when it is (now) mapped.
    bool loadCharInfo(UTF16 code);
@@ -104,8 +104,9 @@ private:
    void addSheet();
    /// Places the record's image in a sheet and copies it there.
    void addBitmap(GlyphInfo& glyph);
-   /// The width of the first n characters; last (optional) receives the last one measured.
-   U32 measure(const UTF16* text, U32 n, const GlyphInfo** last);
+   /// The width of the first n characters; lastCode (optional) receives the code of the last
+   /// glyph measured, 0 when none.
+   U32 measure(const UTF16* text, U32 n, UTF16* lastCode);
    /// The sheet's bitmap as the texture manager keeps it, or null.
    GBitmap* getSheetBitmap(S32 index) const;
    /// Drops the glyph images the records own.

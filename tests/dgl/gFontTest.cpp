@@ -222,6 +222,15 @@ TEST_F(GFontTest, PreciseWidthAddsWhatTheLastImageReachesPastItsAdvance)
    const GlyphInfo& o = font->getCharInfo('o');
    ASSERT_LE(S32(o.width), o.xIncrement);
    EXPECT_EQ(font->getStrWidthPrecise("fo"), font->getStrWidth("fo"));
+
+   // A tab after the last glyph loads the space, the seventeenth record, which moves the
+   // records; the last glyph's overhang still counts.
+   ResourceHandle<GFont> fresh = makeFont("DejaVu Sans Oblique", 41);
+   ASSERT_FALSE(fresh.isNull());
+   const char* text = "abcdeghijklmnopf\t";
+   const U32 precise = fresh->getStrWidthPrecise(text);
+   const GlyphInfo& f41 = fresh->getCharInfo('f');
+   EXPECT_EQ(precise, fresh->getStrWidth(text) + f41.width - U32(f41.xIncrement));
 }
 
 TEST_F(GFontTest, BreakPositionCountsWhatFitsAndBreaksAfterTheLastSpace)
