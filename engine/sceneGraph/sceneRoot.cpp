@@ -9,7 +9,6 @@ SceneRoot::SceneRoot()
    mWorldSphere.center.set(0, 0, 0);
    mWorldSphere.radius = 1e10f;
    mRenderWorldBox = mObjectBox;
-   mGlobalExtent = true;
 }
 
 bool SceneRoot::onSceneAdd(SceneGraph* graph)
