@@ -99,6 +99,17 @@ bool DetailManager::selectCurrentDetail(TSPartInstance* instance)
    return true;
 }
 
+void DetailManager::forgetInstance(DetailRecord* record, const TSShapeInstance* shape, const TSPartInstance* part)
+{
+   // The record may already serve another instance; only the instance's own is cleared.
+   if (shape && record->shapeInstance == shape)
+      record->shapeInstance = nullptr;
+   if (part && record->partInstance == part)
+      record->partInstance = nullptr;
+   if (!record->shapeInstance && !record->partInstance)
+      record->frameKey = mFrameKey - 1;
+}
+
 void DetailManager::computePotentialDetails()
 {
    mInPrepRender = false;

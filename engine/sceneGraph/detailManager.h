@@ -54,6 +54,8 @@ public:
    bool selectCurrentDetail(TSPartInstance* instance);
    /// The frame's budget pass: recycles the records of instances not submitted this frame.
    void computePotentialDetails();
+   /// An instance going away: its record no longer names it and is recycled at the next pass.
+   void forgetInstance(DetailRecord* record, const TSShapeInstance* shape, const TSPartInstance* part);
 
    U32 getFrameKey() const { return mFrameKey; }
    bool isInPrepRender() const { return mInPrepRender; }

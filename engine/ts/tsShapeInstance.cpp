@@ -1,5 +1,7 @@
 #include "ts/tsShapeInstance.h"
 
+#include "sceneGraph/detailManager.h"
+
 bool TSShapeInstance::smSkipFog = false;
 
 U32 TSDetailLevels::getPolyCount(S32 detail) const
@@ -22,6 +24,18 @@ S32 TSDetailLevels::select(F32 pixelSize, F32* intraDetail) const
    }
    *intraDetail = 0.0f;
    return -1;
+}
+
+TSShapeInstance::~TSShapeInstance()
+{
+   if (mDetailRecord && gDetailManager)
+      gDetailManager->forgetInstance(mDetailRecord, this, nullptr);
+}
+
+TSPartInstance::~TSPartInstance()
+{
+   if (mDetailRecord && gDetailManager)
+      gDetailManager->forgetInstance(mDetailRecord, nullptr, this);
 }
 
 S32 TSShapeInstance::selectCurrentDetail(F32 pixelSize)

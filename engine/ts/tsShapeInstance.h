@@ -35,6 +35,10 @@ class TSShapeInstance
 {
 public:
    explicit TSShapeInstance(const TSDetailLevels& levels) : mLevels(levels) {}
+   /// Lets go of the detail manager's record, which must not point at a dead instance.
+   ~TSShapeInstance();
+   TSShapeInstance(const TSShapeInstance&) = delete;
+   TSShapeInstance& operator=(const TSShapeInstance&) = delete;
 
    /// Chooses and sets the detail for the size; answers it (negative: not drawn).
    S32 selectCurrentDetail(F32 pixelSize);
@@ -60,6 +64,9 @@ class TSPartInstance
 {
 public:
    explicit TSPartInstance(const TSDetailLevels& levels) : mLevels(levels) {}
+   ~TSPartInstance();
+   TSPartInstance(const TSPartInstance&) = delete;
+   TSPartInstance& operator=(const TSPartInstance&) = delete;
 
    S32 selectCurrentDetail(F32 pixelSize);
    S32 getCurrentDetail() const { return mCurrentDetail; }

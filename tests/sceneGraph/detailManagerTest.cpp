@@ -81,3 +81,18 @@ TEST_F(DetailManagerTest, RecordsStayWhileSubmittedAndAreRecycledWhenNot)
    EXPECT_TRUE(manager.selectCurrentDetail(&part));
    EXPECT_EQ(part.getCurrentDetail(), 1);
 }
+
+TEST_F(DetailManagerTest, AnInstanceThatGoesAwayLeavesItsRecordToBeRecycled)
+{
+   DetailManager* saved = gDetailManager;
+   gDetailManager = &manager;
+   manager.beginPreRender();
+   {
+      TSShapeInstance shape(levels);
+      manager.selectPotentialDetails(&shape, 150.0f, 1.0f);
+   }
+   manager.computePotentialDetails();
+   EXPECT_EQ(manager.getActiveCount(), 0u);
+   EXPECT_EQ(manager.getFreeCount(), 1u);
+   gDetailManager = saved;
+}

@@ -86,6 +86,7 @@ TEST_F(SceneZoneTest, ReleasedZoneNumbersAreNotGivenOutAgain)
    SceneTestShape* shape = addShape("shape", Point3F(5, 5, 5));
    FakeRoom* first = addRoom(Box3F(0, 0, 0, 10, 10, 10), 2);
    EXPECT_EQ(zonesOf(shape), (std::vector<U32>{0, 1, 2}));
+   mBoxes.erase(std::find(mBoxes.begin(), mBoxes.end(), first));
    first->deleteObject();
    EXPECT_EQ(zonesOf(shape), std::vector<U32>{0});
    EXPECT_EQ(gClientSceneGraph->getZonesInUse(), 1u);
