@@ -4,6 +4,7 @@
 #include "zoneManagerFake.h"
 #include "platform/platform.h"
 #include "sim/netObject.h"
+#include "console/console.h"
 #include "terrain/sky.h"
 #include "terrain/terrData.h"
 #include <algorithm>
@@ -373,4 +374,32 @@ TEST_F(SceneGraphTest, FrameTimesAreTakenAtEverySecondRender)
    Platform::advanceTime(40);
    render();
    EXPECT_FLOAT_EQ(gClientSceneGraph->getFrameDeltaSeconds(), 0.04f);
+}
+
+TEST_F(SceneGraphTest, ShapesMaySkipFogInTheFirstFrameOnly)
+{
+   Con::setBoolVariable("$pref::TS::skipFirstFog", true);
+   render();
+   EXPECT_TRUE(TSShapeInstance::smSkipFog);
+   render();
+   EXPECT_FALSE(TSShapeInstance::smSkipFog);
+   render();
+   EXPECT_FALSE(TSShapeInstance::smSkipFog);
+}
+
+TEST_F(SceneZoneTest, AWalkThroughAManagerInTwoZonesSaysSoAndGoesOn)
+{
+   // The inner room lies in both zones of the outer room, and the camera in the second.
+   FakeRoom* outer = addRoom(Box3F(-50, -50, -50, 50, 50, 50), 2, false);
+   outer->mPointZoneOffset = 1;
+   FakeRoom* inner = addRoom(Box3F(-10, -10, -10, 10, 10, 10), 1);
+   ASSERT_EQ(zonesOf(inner), (std::vector<U32>{1, 2}));
+   SceneObject* manager = nullptr;
+   U32 zone = 0;
+   gClientSceneGraph->findZone(Point3F(0, 0, 0), manager, zone);
+   ASSERT_EQ(manager, inner);
+   addShape("outdoors", Point3F(0, 100, 0));
+   render(Point3F(0, 0, 0));
+   EXPECT_TRUE(printedPrefix("Error, must have one and only one zone to be a traversal root."));
+   EXPECT_EQ(drawLog(), std::vector<std::string>{"outdoors"});
 }

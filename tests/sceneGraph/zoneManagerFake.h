@@ -1,5 +1,5 @@
 // A zone manager of the tests' own: a box-shaped room that owns a number of zones, holds what
-// its box overlaps, opens its first zone when the camera is inside, and, when given a portal,
+// its box overlaps, opens the zone the camera is in, and, when given a portal,
 // queues it while it opens its zone. The portal is a window onto another place: it carries the
 // camera by an offset, keeps the frustum and viewport as they are (or refuses, when closed),
 // and may mirror the view. Portal calls are logged in the draw log.
@@ -19,6 +19,7 @@ public:
    bool mPortalMirrors = false;
    Point3F mPortalOffset = Point3F(0, 0, 0); ///< where the portal carries the camera
    S32 mOverlapCount = -1;                   ///< zones claimed for any object; -1: mNumZones
+   U32 mPointZoneOffset = 0;                 ///< which of its zones holds points inside it
 
    bool onSceneAdd(SceneGraph* graph) override
    {
@@ -43,7 +44,10 @@ public:
          zones[(*numZones)++] = U32(mFirstZone) + i % mNumZones;
       return mMayLieFurtherOut;
    }
-   U32 getPointZone(const Point3F& p) override { return getWorldBox().isContained(p) ? U32(mFirstZone) : 0; }
+   U32 getPointZone(const Point3F& p) override
+   {
+      return getWorldBox().isContained(p) ? U32(mFirstZone) + mPointZoneOffset : 0;
+   }
    bool scopeObject(const Point3F& camera, F32, bool* zoneMarks) override
    {
       if (getWorldBox().isContained(camera))
@@ -53,7 +57,7 @@ public:
 
    bool submitRenderImage(SceneState* state, U32 key, U32 startZone, bool) override
    {
-      if (startZone != U32(mFirstZone))
+      if (startZone < U32(mFirstZone) || startZone >= U32(mFirstZone) + mNumZones)
          return false;
       mLastRenderState = state;
       mLastTraversalKey = key;
