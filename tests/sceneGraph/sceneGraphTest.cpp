@@ -304,8 +304,17 @@ TEST_F(SceneGraphTest, SmallObjectsBehindAHillAreNotDrawn)
    addShape("before the ridge", Point3F(0, 50, 2))->mSortKey = 1;
    addShape("behind the ridge", Point3F(0, 200, 2))->mSortKey = 2;
    addShape("large behind the ridge", Point3F(0, 300, 2), Box3F(-50, -50, -1, 50, 50, 1))->mSortKey = 3;
+   // A room behind the ridge: what stands in it is also in a zone other than the outdoors, and
+   // is never tested against the terrain.
+   FakeRoom* room = new FakeRoom(Box3F(100, 180, -10, 140, 220, 10), 1);
+   room->makeGhost();
+   room->setTransform(MatrixF(true));
+   ASSERT_TRUE(room->registerObject());
+   mBoxes.push_back(room);
+   addShape("in a room behind the ridge", Point3F(120, 200, 2))->mSortKey = 4;
    render(Point3F(0, 0, 5));
-   EXPECT_EQ(drawLog(), (std::vector<std::string>{"before the ridge", "large behind the ridge"}));
+   EXPECT_EQ(drawLog(),
+             (std::vector<std::string>{"before the ridge", "large behind the ridge", "in a room behind the ridge"}));
 
    gClientSceneGraph->removeObjectFromScene(terrain);
    gClientContainer.removeObject(terrain);
