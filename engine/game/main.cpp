@@ -19,6 +19,7 @@
 #include "platform/platformProcessor.h"
 #include "platform/platformRedBook.h"
 #include "platform/platformWindow.h"
+#include "sim/netInterface.h"
 #include "sim/netStringTable.h"
 
 namespace
@@ -69,13 +70,30 @@ const char sStartupScript[] =
 S32 sArgc = 0;
 const char** sArgv = nullptr;
 
-/// The frame being run: its clamped elapsed time and its simulation step, in ms.
+/// The frame being run: its clamped elapsed time and its simulation step, in ms, and whether a
+/// server and a client tick ran in it.
 struct FrameState
 {
    U32 elapsed;
    U32 step;
+   bool serverTicked;
+   bool clientTicked;
 };
-FrameState sFrame = {0, 0};
+FrameState sFrame = {0, 0, false, false};
+
+/// The length of one simulation tick, in ms.
+const U32 TickMs = 32;
+/// Each side's simulation time, in ms. Until the process lists run the ticks, a side counts a
+/// tick as run whenever its time passes a multiple of TickMs, which is when they would.
+U32 sServerTickTime = 0;
+U32 sClientTickTime = 0;
+
+bool advanceTicks(U32& time, U32 stepMs)
+{
+   const U32 before = time / TickMs;
+   time += stepMs;
+   return time / TickMs != before;
+}
 
 /// The longest elapsed time one frame catches up on, in ms.
 const U32 MaxFrameElapsed = 1024;
@@ -183,14 +201,24 @@ const GameStep sMainLoopPass[] = {
 
 const GameStep sFrame_[] = {
    {"Platform::advanceTime", [] { Platform::advanceTime(sFrame.elapsed); return true; }},
-   {"tickServer", [] { tickServer(sFrame.step); return true; }},
-   {"NetInterface::sendToClients", nullptr},
+   {"tickServer", [] { sFrame.serverTicked = tickServer(sFrame.step); return true; }},
+   {"NetInterface::sendToClients",
+    [] {
+       if (sFrame.serverTicked)
+          GNet->sendToClients();
+       return true;
+    }},
    {"Sim::advanceTime", [] { Sim::advanceTime(sFrame.step); return true; }},
-   {"tickClient", [] { tickClient(sFrame.step); return true; }},
-   {"NetInterface::sendToServer", nullptr},
+   {"tickClient", [] { sFrame.clientTicked = tickClient(sFrame.step); return true; }},
+   {"NetInterface::sendToServer",
+    [] {
+       if (sFrame.clientTicked)
+          GNet->sendToServer();
+       return true;
+    }},
    {"qfObjectShadows::purgeStaleShadows", nullptr},
    {"GuiCanvas::renderFrame", nullptr},
-   {"NetInterface::checkTimeouts", nullptr},
+   {"NetInterface::checkTimeouts", [] { GNet->checkTimeouts(); return true; }},
    {"updateFrameRates", [] { updateFrameRates(); return true; }},
    {"Sim::Time",
     [] {
@@ -336,13 +364,13 @@ void processFrame(U32 elapsedMs)
 bool tickServer(U32 stepMs)
 {
    runGameSequence(sSequences[ServerTick]);
-   return false;
+   return advanceTicks(sServerTickTime, stepMs);
 }
 
 bool tickClient(U32 stepMs)
 {
    runGameSequence(sSequences[ClientTick]);
-   return false;
+   return advanceTicks(sClientTickTime, stepMs);
 }
 
 void updateFrameRates()
@@ -392,6 +420,8 @@ S32 DemoGame::main(S32 argc, const char** argv)
    shutdownEngineServices();
    return 0;
 }
+
+void DemoGame::processPacketReceiveEvent(const PacketReceiveEvent* event) { GNet->processPacketReceiveEvent(event); }
 
 void DemoGame::processQuitEvent() { running = false; }
 

@@ -46,6 +46,7 @@ class DemoGame : public GameInterface
 {
 public:
    S32 main(S32 argc, const char** argv) override;
+   void processPacketReceiveEvent(const PacketReceiveEvent* event) override;
    void processQuitEvent() override;
    void processTimeEvent(const TimeEvent* event) override;
    void processConsoleEvent(const ConsoleEvent* event) override;
