@@ -4,6 +4,7 @@
 #include "console/consoleFunctions.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
+#include "sim/netConnection.h"
 
 IMPLEMENT_CO_NETOBJECT(NetObject);
 
@@ -43,10 +44,15 @@ void NetObject::unpackUpdate(NetConnection*, BitStream*)
 {
 }
 
-void NetObject::scopeForCamera(NetConnection*, CameraScopeQuery*)
+void NetObject::scopeForCamera(NetConnection* connection, CameraScopeQuery*)
 {
-   // Scoping by camera puts objects in scope through their connection's ghost records; there is
-   // no connection that keeps them yet, so nothing is scoped.
+   // Everything ghostable in the simulation that is not sent to every client anyway.
+   for (SimSetIterator walk(Sim::getRootGroup()); *walk; ++walk)
+   {
+      NetObject* object = dynamic_cast<NetObject*>(*walk);
+      if (object && object->isGhostable() && !object->isScopeAlways())
+         connection->objectInScope(object);
+   }
 }
 
 bool NetObject::onAdd()
@@ -58,9 +64,14 @@ bool NetObject::onAdd()
 
 void NetObject::onRemove()
 {
-   // Each ghost record of the object would be detached here; the chain is empty while no
-   // connection ghosts objects.
+   detachGhostRecords();
    Parent::onRemove();
+}
+
+void NetObject::detachGhostRecords()
+{
+   while (GhostInfo* info = mFirstObjectRef)
+      info->connection->detachObject(info);
 }
 
 void NetObject::linkDirty()
@@ -101,7 +112,15 @@ void NetObject::clearMaskBits(U32 bits)
       if (!mDirtyMask)
          unlinkDirty();
    }
-   // The ghost records (none without connections) lose the same bits.
+   // A record left with nothing to send leaves the next packet's sort (its range follows its
+   // mask, also when only some of the cleared bits were pending).
+   for (GhostInfo* walk = mFirstObjectRef; walk; walk = walk->nextObjectRef)
+   {
+      const U32 pending = walk->updateMask;
+      walk->updateMask &= ~bits;
+      if (pending && !walk->updateMask)
+         walk->connection->ghostPushToZero(walk);
+   }
 }
 
 void NetObject::collectDirtyMasks()
@@ -109,11 +128,22 @@ void NetObject::collectDirtyMasks()
    while (NetObject* object = smDirtyList)
    {
       smDirtyList = object->mNextDirtyList;
+      const U32 mask = object->mDirtyMask;
       object->mDirtyMask = 0;
       object->mPrevDirtyList = nullptr;
       object->mNextDirtyList = nullptr;
-      // The taken mask goes to the object's ghost records, of which there are none while no
-      // connection ghosts objects.
+      if (object->isDeleted() || !mask)
+         continue;
+      for (GhostInfo* walk = object->mFirstObjectRef; walk; walk = walk->nextObjectRef)
+      {
+         if (!walk->updateMask)
+         {
+            walk->updateMask = mask;
+            walk->connection->ghostPushNonZero(walk);
+         }
+         else
+            walk->updateMask |= mask;
+      }
    }
 }
 
@@ -124,6 +154,16 @@ void NetObject::setScopeAlways()
    mNetFlags |= ScopeAlways;
    if (SimSet* ghostAlways = Sim::getGhostAlwaysSet())
       ghostAlways->addObject(this);
+   // Clients already ghosting get the object at once.
+   if (SimGroup* clients = Sim::getClientGroup())
+   {
+      for (SimObject* member : *clients)
+      {
+         NetConnection* connection = dynamic_cast<NetConnection*>(member);
+         if (connection && connection->isGhosting())
+            connection->objectInScope(this);
+      }
+   }
 }
 
 void NetObject::clearScopeAlways()
@@ -133,6 +173,7 @@ void NetObject::clearScopeAlways()
    mNetFlags &= ~ScopeAlways;
    if (SimSet* ghostAlways = Sim::getGhostAlwaysSet())
       ghostAlways->removeObject(this);
+   detachGhostRecords();
 }
 
 U16 NetObject::acquireScopeId()
@@ -156,17 +197,6 @@ void NetObject::releaseScopeId()
       mScopeId = 0;
       onScopeIdChanged();
    }
-}
-
-// No connection object exists to be found by name or id, so both report the connection missing.
-ConsoleMethod(NetObject, scopeToClient, void, 3, 3)
-{
-   Con::errorf("NetObject::scopeToClient: Couldn't find connection %s", argv[2]);
-}
-
-ConsoleMethod(NetObject, clearScopeToClient, void, 3, 3)
-{
-   Con::errorf("NetObject::clearScopeToClient: Couldn't find connection %s", argv[2]);
 }
 
 ConsoleMethod(NetObject, setScopeAlways, void, 2, 2)
