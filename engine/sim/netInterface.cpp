@@ -209,6 +209,14 @@ NetConnection* NetInterface::findPendingConnection(const NetAddress* address, U3
 
 void NetInterface::startConnection(NetConnection* connection)
 {
+   bool pending = false;
+   for (SimObjectId id : mPendingConnections)
+      pending = pending || id == connection->getId();
+   if (pending || connection->isEstablished())
+   {
+      Con::errorf("NetInterface::startConnection - connection %d is already connected or connecting", connection->getId());
+      return;
+   }
    addPendingConnection(connection);
    // The attempt is told apart from earlier ones from the same port by its start time, which
    // the server copies, so a reconnect replaces a stale connection instead of joining it.
@@ -577,4 +585,16 @@ void NetInterface::checkTimeouts()
 ConsoleFunction(allowConnections, void, 2, 2)
 {
    GNet->setAllowsConnections(Platform::atob(argv[1]));
+}
+
+ConsoleMethod(NetConnection, connect, void, 3, 3)
+{
+   NetAddress address;
+   if (!Net::stringToAddress(argv[2], &address))
+   {
+      Con::errorf("NetConnection::connect: invalid address - %s", argv[2]);
+      return;
+   }
+   object->setNetAddress(&address);
+   GNet->startConnection(object);
 }

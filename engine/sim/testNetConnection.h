@@ -10,6 +10,8 @@
 // connection tells the peer first.
 #pragma once
 
+// netConnection.h reads NetObject through a smart pointer; the complete type comes first.
+#include "sim/netObject.h"
 #include "sim/netConnection.h"
 
 class TestNetConnection : public NetConnection
