@@ -214,10 +214,11 @@ TEST_F(NetInterfaceTest, ServerAnswersChallengeAndAcceptsOnce)
    EXPECT_EQ(countEstablished(), 1);
 
    // A newer attempt from the same address replaces the connection; an older one is ignored.
+   const SimObjectId firstId = connection->getId();
    EXPECT_EQ(connectPeer(76), connection);
    NetConnection* newer = connectPeer(78);
    ASSERT_NE(newer, nullptr);
-   EXPECT_NE(newer, connection);
+   EXPECT_EQ(Sim::findObject(firstId), nullptr);
    EXPECT_EQ(newer->getHandshakeSequence(), 78u);
    EXPECT_EQ(countEstablished(), 1);
 }
