@@ -209,7 +209,7 @@ void GhostAlwaysObjectEvent::process(NetConnection* connection)
 {
    if (!mObject)
       return;
-   Con::executef(1, "onGhostAlwaysObjectReceived");
+   NetConnection::callScriptCallback("onGhostAlwaysObjectReceived");
    NetObject* object = mObject;
    mObject = nullptr;
    connection->setGhostAlwaysObject(object, mGhostIndex);
