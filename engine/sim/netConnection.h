@@ -24,6 +24,7 @@
 #include "math/mPoint.h"
 #include "platform/event.h"
 #include "sim/connectionProtocol.h"
+#include "sim/netObject.h"
 
 class GhostInfo;
 class NetConnection;
@@ -233,6 +234,9 @@ public:
    static const char* getLastError() { return smErrorBuffer; }
    static void clearLastError() { smErrorBuffer[0] = 0; }
    static bool hasLastError() { return smErrorBuffer[0] != 0; }
+   /// Calls a global script callback with up to one argument; a callback the script does not
+   /// define is skipped.
+   static void callScriptCallback(const char* function, const char* argument = nullptr);
 
    // ---- Identity and the global lists ----
    U32 getTypeFlags() const { return mTypeFlags; }

@@ -209,7 +209,7 @@ void GhostAlwaysObjectEvent::process(NetConnection* connection)
 {
    if (!mObject)
       return;
-   Con::executef(1, "onGhostAlwaysObjectReceived");
+   NetConnection::callScriptCallback("onGhostAlwaysObjectReceived");
    NetObject* object = mObject;
    mObject = nullptr;
    connection->setGhostAlwaysObject(object, mGhostIndex);
@@ -305,7 +305,6 @@ void NetConnection::eventReadPacket(BitStream* stream)
 {
    S32 previousSeq = -2;
    bool unordered = true;
-   NetEventNote** waitInsert = &mWaitSeqEvents;
 
    for (;;)
    {
@@ -347,10 +346,9 @@ void NetConnection::eventReadPacket(BitStream* stream)
       if (sequence < mNextRecvEventSeq)
          sequence += 128;
 
-      // Sorted insertion; within one packet sequences ascend, so the point moves forward. An
-      // honest peer never sends one sequence twice.
-      if (*waitInsert && (*waitInsert)->seqCount > sequence)
-         waitInsert = &mWaitSeqEvents;
+      // Sorted insertion. The queue holds at most 128 sequences; an honest peer never sends
+      // one twice.
+      NetEventNote** waitInsert = &mWaitSeqEvents;
       while (*waitInsert && (*waitInsert)->seqCount < sequence)
          waitInsert = &(*waitInsert)->nextEvent;
       if (*waitInsert && (*waitInsert)->seqCount == sequence)
@@ -363,7 +361,6 @@ void NetConnection::eventReadPacket(BitStream* stream)
       NetEventNote* note = allocNote(event, sequence);
       note->nextEvent = *waitInsert;
       *waitInsert = note;
-      waitInsert = &note->nextEvent;
    }
 
    while (mWaitSeqEvents && mWaitSeqEvents->seqCount == mNextRecvEventSeq)

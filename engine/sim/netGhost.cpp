@@ -2,6 +2,7 @@
 // each packet, the client's ghost table, and the ghost-always handshake.
 #include "console/console.h"
 #include "console/consoleFunctions.h"
+#include "console/namespace.h"
 #include "console/simManager.h"
 #include "core/resManager.h"
 #include "platform/platform.h"
@@ -14,7 +15,23 @@
 namespace
 {
 NetRecordPool<GhostRef> sGhostRefPool;
+} // namespace
 
+/// Calls a global script callback with up to one argument; a callback the script does not
+/// define is skipped.
+void NetConnection::callScriptCallback(const char* function, const char* argument)
+{
+   StringTableEntry name = StringTable->lookup(function);
+   if (!name || !Namespace::global()->lookup(name))
+      return;
+   if (argument)
+      Con::executef(2, function, argument);
+   else
+      Con::executef(1, function);
+}
+
+namespace
+{
 /// The bits that hold a ghost index up to maxIndex: at least 3, at most 12.
 S32 ghostIndexBits(U32 maxIndex)
 {
@@ -680,7 +697,7 @@ void NetConnection::sendGhostAlwaysObjectLocally(GhostInfo* info)
    ghost->setNetIndex(S32(info->index));
    if (written)
       ghost->unpackUpdate(client, &stream);
-   Con::executef(1, "onGhostAlwaysObjectReceived");
+   callScriptCallback("onGhostAlwaysObjectReceived");
    client->setGhostAlwaysObject(ghost, info->index);
 }
 
@@ -708,7 +725,8 @@ void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 ghost
       }
       if (sequence != mGhostingSequence)
          return;
-      Con::executef(this, 1, "onGhostAlwaysObjectsReceived");
+      if (isMethod("onGhostAlwaysObjectsReceived"))
+         Con::executef(this, 1, "onGhostAlwaysObjectsReceived");
       if (!isRegistered())
          return;
       Con::printf("Ghost Always objects received.");
@@ -738,7 +756,7 @@ void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 ghost
    {
       char count[16];
       Platform::sprintf(count, sizeof(count), "%u", ghostCount);
-      Con::executef(2, "onGhostAlwaysStarted", count);
+      callScriptCallback("onGhostAlwaysStarted", count);
       break;
    }
    default:
