@@ -272,14 +272,13 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
    if (NetObject* scopeObject = mScopeObject)
       scopeObject->scopeForCamera(this, &query);
 
-   for (S32 i = mGhostZeroUpdateIndex - 1; i >= 0; i--)
-      if (!(mGhostArray[i]->flags & GhostInfo::InScope))
-         detachObject(mGhostArray[i]);
-
+   // Ghosts that left scope are marked for deletion, then every ghost gets its priority.
    U32 maxIndex = 0;
    for (S32 i = mGhostZeroUpdateIndex - 1; i >= 0; i--)
    {
       GhostInfo* info = mGhostArray[i];
+      if (!(info->flags & GhostInfo::InScope))
+         detachObject(info);
       if ((info->flags & (GhostInfo::KillGhost | GhostInfo::NotYetGhosted)) ==
           (GhostInfo::KillGhost | GhostInfo::NotYetGhosted))
       {
@@ -296,19 +295,24 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
          info->priority = info->obj->computeGhostPriority(&query, info->updateMask, S32(info->updateSkipCount));
    }
 
-   std::sort(mGhostArray, mGhostArray + mGhostZeroUpdateIndex,
-             [](const GhostInfo* a, const GhostInfo* b) { return a->priority < b->priority; });
-   for (S32 i = 0; i < mGhostZeroUpdateIndex; i++)
-      mGhostArray[i]->arrayIndex = i;
-
    const S32 indexBits = ghostIndexBits(maxIndex);
    stream->writeInt(U32(indexBits - 3), 4);
 
+   // Highest priority first. Only the ghosts that fit are ever taken, so the non-zero range is
+   // made a heap and popped while the packet has room: each popped ghost lands just below the
+   // ones taken before it, exactly where a full sort would have put it.
+   const auto lowerPriority = [](const GhostInfo* a, const GhostInfo* b) { return a->priority < b->priority; };
+   S32 heapEnd = mGhostZeroUpdateIndex;
+   std::make_heap(mGhostArray, mGhostArray + heapEnd, lowerPriority);
+
    const U32 objectClassCount = AbstractClassRep::getClassCount(mNetClassGroup, AbstractClassRep::ClassTypeObject);
    GhostRef* packetList = nullptr;
-   for (S32 i = mGhostZeroUpdateIndex - 1; i >= 0 && !isStreamFull(stream); i--)
+   while (heapEnd > 0 && !isStreamFull(stream))
    {
-      GhostInfo* info = mGhostArray[i];
+      std::pop_heap(mGhostArray, mGhostArray + heapEnd, lowerPriority);
+      heapEnd--;
+      GhostInfo* info = mGhostArray[heapEnd];
+      info->arrayIndex = heapEnd;
       if (info->flags & (GhostInfo::Ghosting | GhostInfo::KillingGhost))
          continue;
 
@@ -349,6 +353,8 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
       }
       info->updateSkipCount = 0;
    }
+   for (S32 i = 0; i < heapEnd; i++)
+      mGhostArray[i]->arrayIndex = i;
    stream->writeFlag(false);
    note->ghostList = packetList;
 }
