@@ -125,24 +125,50 @@ void NetObject::clearMaskBits(U32 bits)
 
 void NetObject::collectDirtyMasks()
 {
-   while (NetObject* object = smDirtyList)
+   // Each dirty object has a record on every connection that sees it, each in its own
+   // connection's table: the chains are walked several objects at a time, so that their
+   // cache misses overlap instead of following one another.
+   enum
    {
-      smDirtyList = object->mNextDirtyList;
-      const U32 mask = object->mDirtyMask;
-      object->mDirtyMask = 0;
-      object->mPrevDirtyList = nullptr;
-      object->mNextDirtyList = nullptr;
-      if (object->isDeleted() || !mask)
-         continue;
-      for (GhostInfo* walk = object->mFirstObjectRef; walk; walk = walk->nextObjectRef)
+      Lanes = 8,
+   };
+   GhostInfo* walks[Lanes];
+   U32 masks[Lanes];
+   while (smDirtyList)
+   {
+      U32 lanes = 0;
+      while (lanes < Lanes && smDirtyList)
       {
-         if (!walk->updateMask)
+         NetObject* object = smDirtyList;
+         smDirtyList = object->mNextDirtyList;
+         const U32 mask = object->mDirtyMask;
+         object->mDirtyMask = 0;
+         object->mPrevDirtyList = nullptr;
+         object->mNextDirtyList = nullptr;
+         if (object->isDeleted() || !mask || !object->mFirstObjectRef)
+            continue;
+         walks[lanes] = object->mFirstObjectRef;
+         masks[lanes] = mask;
+         lanes++;
+      }
+      for (bool busy = lanes != 0; busy;)
+      {
+         busy = false;
+         for (U32 lane = 0; lane < lanes; lane++)
          {
-            walk->updateMask = mask;
-            walk->connection->ghostPushNonZero(walk);
+            GhostInfo* walk = walks[lane];
+            if (!walk)
+               continue;
+            busy = true;
+            walks[lane] = walk->nextObjectRef;
+            if (!walk->updateMask)
+            {
+               walk->updateMask = masks[lane];
+               walk->connection->ghostPushNonZero(walk);
+            }
+            else
+               walk->updateMask |= masks[lane];
          }
-         else
-            walk->updateMask |= mask;
       }
    }
 }
