@@ -28,6 +28,8 @@ NetObject::~NetObject()
 {
    if (mDirtyMask)
       unlinkDirty();
+   // An object scoped without ever being registered leaves no record pointing at it.
+   detachGhostRecords();
 }
 
 F32 NetObject::computeGhostPriority(CameraScopeQuery*, U32, S32 updateSkips)

@@ -278,3 +278,34 @@ TEST_F(NetGhostTest, ScopeToClientFromScript)
    object->setPosition(5);
    ASSERT_TRUE(runUntil([&] { return mClient->getGhostsActive() == 0; }));
 }
+
+TEST_F(NetGhostTest, TheBaseScopeSeesEveryGhostableObjectOfTheSimulation)
+{
+   connect();
+   NetObject* camera = new NetObject;
+   ASSERT_TRUE(camera->registerObject());
+   Sim::getRootGroup()->addObject(camera);
+   TestGhost* inWorld = makeGhostable();
+   Sim::getRootGroup()->addObject(inWorld);
+   SimGroup* folder = new SimGroup;
+   ASSERT_TRUE(folder->registerObject());
+   Sim::getRootGroup()->addObject(folder);
+   TestGhost* nested = makeGhostable();
+   folder->addObject(nested);
+   TestGhost* notGhostable = makeGhostable();
+   notGhostable->setNetFlags(0);
+   Sim::getRootGroup()->addObject(notGhostable);
+
+   mServer->setScopeObject(camera);
+   mServer->activateGhosting();
+   ASSERT_TRUE(runUntil([&] { return mServer->isGhosting() && mClient->getGhostsActive() == 2; }));
+   run(10);
+   EXPECT_NE(clientCopy(inWorld), nullptr);
+   EXPECT_NE(clientCopy(nested), nullptr);
+   EXPECT_EQ(mServer->getGhostIndex(notGhostable), -1);
+   EXPECT_EQ(mClient->getGhostsActive(), 2) << "ghosts on the client are never scoped again";
+   folder->deleteObject();
+   inWorld->deleteObject();
+   notGhostable->deleteObject();
+   camera->deleteObject();
+}
