@@ -478,6 +478,39 @@ bool NetConnection::checkTimeout(U32 time)
    return false;
 }
 
+namespace
+{
+/// Freed base-size packet records, linked through their first bytes.
+struct FreeNotify
+{
+   FreeNotify* next;
+};
+FreeNotify* sFreeNotifies = nullptr;
+} // namespace
+
+void* PacketNotify::operator new(size_t size)
+{
+   if (size == sizeof(PacketNotify) && sFreeNotifies)
+   {
+      FreeNotify* record = sFreeNotifies;
+      sFreeNotifies = record->next;
+      return record;
+   }
+   return ::operator new(size);
+}
+
+void PacketNotify::operator delete(void* record, size_t size)
+{
+   if (size != sizeof(PacketNotify))
+   {
+      ::operator delete(record);
+      return;
+   }
+   FreeNotify* freed = static_cast<FreeNotify*>(record);
+   freed->next = sFreeNotifies;
+   sFreeNotifies = freed;
+}
+
 PacketNotify* NetConnection::allocNotify()
 {
    return new PacketNotify;

@@ -60,6 +60,11 @@ struct PacketNotify
    PacketNotify(const PacketNotify&) = delete;
    PacketNotify& operator=(const PacketNotify&) = delete;
 
+   /// Records of the base size come from a free list, so sending allocates nothing once a
+   /// connection's window has been full once; larger records use the allocator.
+   static void* operator new(size_t size);
+   static void operator delete(void* record, size_t size);
+
    U8 rateChanged = 0;    // the packet carried the current rate
    U8 maxRateChanged = 0; // the packet carried the max rate
    U32 sendTime = 0;      // virtual ms
