@@ -249,7 +249,7 @@ TEST(NetPrograms, ConnectTradeMessagesAndGhostsThenDisconnect)
    ASSERT_GT(serverPort, 0);
    Relay relay;
    const int relayPort =
-      relay.run(serverPort, {"--seed", "11", "--loss", "0.1", "--delay", "20", "--jitter", "15", "--duplicate", "0.05"});
+      relay.run(serverPort, {"--seed", "11", "--loss", "0.1", "--delay", "20", "--jitter", "15", "--duplicate", "0.1"});
    ASSERT_GT(relayPort, 0);
 
    Program client;
