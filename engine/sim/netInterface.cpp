@@ -212,6 +212,11 @@ void NetInterface::startConnection(NetConnection* connection)
    bool pending = false;
    for (SimObjectId id : mPendingConnections)
       pending = pending || id == connection->getId();
+   if (!connection->isRegistered())
+   {
+      Con::errorf("NetInterface::startConnection - the connection is not registered");
+      return;
+   }
    if (pending || connection->isEstablished())
    {
       Con::errorf("NetInterface::startConnection - connection %d is already connected or connecting", connection->getId());

@@ -2,6 +2,8 @@
 // console and to script, and the peer dropped on a packet error.
 #include "sim/testNetConnection.h"
 #include "console/console.h"
+#include "console/simManager.h"
+#include "console/simSet.h"
 #include "platform/platform.h"
 #include "sim/netInterface.h"
 
@@ -28,6 +30,7 @@ void TestNetConnection::onConnectionEstablished(bool isInitiator)
    }
    else
    {
+      Sim::getClientGroup()->addObject(this);
       setGhostFrom(true);
       activateGhosting();
       Con::executef(this, 1, "onConnect");

@@ -17,6 +17,7 @@
 namespace
 {
 typedef std::vector<U8> Datagram;
+typedef std::vector<U32> Words;
 
 /// Routes the datagrams the sockets post to the net interface, as the game does.
 class NetGame : public GameInterface
@@ -189,7 +190,7 @@ TEST_F(NetInterfaceTest, ServerAnswersChallengeAndAcceptsOnce)
    EXPECT_EQ(challenge.sequence, 77u);
    U32 expected[4];
    GNet->computeNetMD5(&peerAddress, 77, expected);
-   EXPECT_EQ(Datagram(challenge.digest, challenge.digest + 4), Datagram(expected, expected + 4));
+   EXPECT_EQ(Words(challenge.digest, challenge.digest + 4), Words(expected, expected + 4));
    EXPECT_TRUE(PrintedLines::printed("Got Connect challenge Request from IP:127.0.0.1:" + std::to_string(peerPort)));
 
    send(connectRequest(77, challenge.digest));
@@ -373,7 +374,7 @@ TEST_F(NetInterfaceTest, ClientHandshakeEstablishesTheConnection)
    const Reply connect = parse(sent[0]);
    EXPECT_EQ(connect.type, NetInterface::ConnectRequest);
    EXPECT_EQ(connect.sequence, request.sequence);
-   EXPECT_EQ(Datagram(connect.digest, connect.digest + 4), (Datagram{11, 12, 13, 14}));
+   EXPECT_EQ(Words(connect.digest, connect.digest + 4), (Words{11, 12, 13, 14}));
    EXPECT_STREQ(connect.text, "TestNetConnection");
 
    send(PacketWriter(NetInterface::ConnectAccept).u32(request.sequence).bytes());
@@ -447,4 +448,25 @@ TEST_F(NetInterfaceTest, SilentPeerTimesOut)
    EXPECT_TRUE(PrintedLines::printed("Client " + std::to_string(id) + " timed out."));
    // Fifteen pings, then the disconnect packet that its removal sends.
    EXPECT_EQ(pings, 16u);
+}
+
+// The challenge secret is fresh in every run, except that a recorded run's playback answers
+// with the recorded secret, so replays stay exact.
+TEST_F(NetInterfaceTest, SecretWordsAreFreshUnlessAJournalRuns)
+{
+   U32 first[4], second[4], recorded[4], replayed[4];
+   NetInterface one, two;
+   one.computeNetMD5(&peerAddress, 1, first);
+   two.computeNetMD5(&peerAddress, 1, second);
+   EXPECT_NE(Words(first, first + 4), Words(second, second + 4));
+
+   const std::string journal = at("secret.journal");
+   ASSERT_TRUE(game->startJournalRecording(journal.c_str()));
+   NetInterface recording;
+   recording.computeNetMD5(&peerAddress, 1, recorded);
+   ASSERT_TRUE(game->startJournalPlayback(journal.c_str(), false));
+   NetInterface playing;
+   playing.computeNetMD5(&peerAddress, 1, replayed);
+   game->journalMode = GameInterface::JournalOff;
+   EXPECT_EQ(Words(recorded, recorded + 4), Words(replayed, replayed + 4));
 }

@@ -13,12 +13,14 @@ byte count (3) and that many bytes of ack mask. Connectionless packets start wit
 
     netRelay.py --server 127.0.0.1:PORT --port-file relay.port --log relay.log
                 [--seed N] [--loss P] [--delay MS] [--jitter MS] [--duplicate P]
-                [--inject KIND@COUNT[/CLIENT] ...] [--lifetime SECONDS]
+                [--inject KIND@COUNT[/CLIENT][:s2c] ...] [--lifetime SECONDS]
 
 KIND is "truncated" (a copy of the client's last data packet cut inside its body),
 "bitflip" (a copy with bits of its body flipped), "outofrange" (the next data header followed
-by bytes of all ones) or "header" (a packet claiming a sequence far ahead). It is sent after
-the COUNTth data packet from client number CLIENT (0 = the first client seen).
+by bits of all ones) or "header" (a packet claiming a sequence far ahead). It is sent after
+the COUNTth data packet from client number CLIENT (0 = the first client seen) to the server,
+or with ":s2c" after the COUNTth data packet from the server to that client, in the server's
+name.
 """
 import argparse
 import heapq
@@ -130,7 +132,9 @@ def hostile_packet(kind, last_data, rng):
         writer = write_header(h["connect"], h["seq"] + 1, h["ack"], 0)
         # Rate blocks off, then every later flag and field at its largest.
         writer.write(0, 2)
-        return writer.bytes() + b"\xff" * 48
+        for _ in range(48):
+            writer.write(0xFF, 8)
+        return writer.bytes()
     if kind == "header":
         return write_header(h["connect"], h["seq"] + 200, h["ack"], 0).bytes() + b"\x00" * 4
     raise ValueError(kind)
@@ -142,8 +146,9 @@ class Client:
         self.address = address
         self.upstream = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.upstream.bind(("127.0.0.1", 0))
-        self.data_packets = 0
-        self.last_data = None
+        # Per direction ("c2s", "s2c"): data packets seen and the last one.
+        self.data_packets = {"c2s": 0, "s2c": 0}
+        self.last_data = {"c2s": None, "s2c": None}
 
 
 class Relay:
@@ -162,9 +167,11 @@ class Relay:
         self.log = open(args.log, "w", buffering=1) if args.log else sys.stdout
         self.injections = []
         for spec in args.inject:
+            spec, _, direction = spec.partition(":")
             kind, rest = spec.split("@")
             count, _, client = rest.partition("/")
-            self.injections.append({"kind": kind, "count": int(count), "client": int(client or 0), "done": False})
+            self.injections.append({"kind": kind, "count": int(count), "client": int(client or 0),
+                                    "direction": direction or "c2s", "done": False})
 
     def note(self, direction, client, data, action):
         self.log.write("%9.3f %s client=%d size=%d %s %s\n" % (
@@ -196,20 +203,26 @@ class Relay:
             self.by_upstream[client.upstream] = client
         return client
 
-    def from_client(self, client, data):
+    def relay(self, direction, client, data):
+        """Forwards one datagram, then sends any injection it made due."""
+        if direction == "c2s":
+            sock, address = client.upstream, self.server
+        else:
+            sock, address = self.listen, client.address
         if data and data[0] & 1:
             h = decode_header(data)
             if h is not None and h["type"] == 0:
-                client.data_packets += 1
-                client.last_data = data
-        self.forward("c2s", client, client.upstream, self.server, data)
+                client.data_packets[direction] += 1
+                client.last_data[direction] = data
+        self.forward(direction, client, sock, address, data)
         for injection in self.injections:
-            if (not injection["done"] and injection["client"] == client.index and client.last_data is not None
-                    and client.data_packets >= injection["count"]):
+            if (not injection["done"] and injection["direction"] == direction and injection["client"] == client.index
+                    and client.last_data[direction] is not None
+                    and client.data_packets[direction] >= injection["count"]):
                 injection["done"] = True
-                hostile = hostile_packet(injection["kind"], client.last_data, self.rng)
-                self.schedule(client.upstream, self.server, hostile, self.args.delay)
-                self.note("c2s", client, hostile, "injected-" + injection["kind"])
+                hostile = hostile_packet(injection["kind"], client.last_data[direction], self.rng)
+                self.schedule(sock, address, hostile, self.args.delay)
+                self.note(direction, client, hostile, "injected-" + injection["kind"])
 
     def run(self):
         if self.args.port_file:
@@ -227,10 +240,9 @@ class Relay:
             for sock in readable:
                 data, address = sock.recvfrom(2048)
                 if sock is self.listen:
-                    self.from_client(self.client_for(address), data)
+                    self.relay("c2s", self.client_for(address), data)
                 else:
-                    client = self.by_upstream[sock]
-                    self.forward("s2c", client, self.listen, client.address, data)
+                    self.relay("s2c", self.by_upstream[sock], data)
             now = time.monotonic()
             while self.queue and self.queue[0][0] <= now:
                 _, _, sock, address, data = heapq.heappop(self.queue)
