@@ -338,7 +338,7 @@ void NetInterface::initRandomData()
    {
       // No system random source: the engine's generator, seeded with the tick count.
       Con::errorf("NetInterface::initRandomData - no system random source, using the tick count");
-      MRandomLCG generator(S32(Platform::getRealMilliseconds()));
+      MRandomLCG generator{S32(Platform::getRealMilliseconds())};
       for (U32& word : mRandomData)
          word = U32(generator.randI());
    }
