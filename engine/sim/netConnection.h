@@ -376,6 +376,9 @@ protected:
    /// Hands a ghost-always object to a local client without a packet.
    void sendGhostAlwaysObjectLocally(GhostInfo* info);
 
+   /// Calls visit(GhostInfo*) once for every record of the non-zero range.
+   template <class Visit> void forEachNonZeroGhost(Visit visit);
+
    // The three ranges of the ghost array.
    void ghostPushNonZero(GhostInfo* info);
    void ghostPushToZero(GhostInfo* info);
