@@ -573,6 +573,9 @@ const char* NetConnection::connectLocal()
       return "Unknown Error";
    }
 
+   // This side started the connection: it is the connection to the server, so events that
+   // travel only from server to client are accepted on it.
+   setIsConnectionToServer();
    server->setIsLocalServerSide();
    server->setHandshakeSequence(0);
    setHandshakeSequence(0);

@@ -32,6 +32,14 @@ void NetConnection::callScriptCallback(const char* function, const char* argumen
 
 namespace
 {
+/// Missing-file logging of the resource manager, when there is one (the ghost-always objects
+/// of a process without resources simply find no files).
+void logMissingFiles(bool on)
+{
+   if (ResourceManager)
+      ResourceManager->setMissingFileLogging(on);
+}
+
 /// The bits that hold a ghost index up to maxIndex: at least 3, at most 12.
 S32 ghostIndexBits(U32 maxIndex)
 {
@@ -589,8 +597,9 @@ void NetConnection::loadNextGhostAlwaysObject(bool hadNewFiles)
    if (isLocalConnection())
       hadNewFiles = false;
    else if (hadNewFiles)
-      ResourceManager->setMissingFileLogging(true);
-   ResourceManager->clearMissingFileList();
+      logMissingFiles(true);
+   if (ResourceManager)
+      ResourceManager->clearMissingFileList();
 
    while (!mGhostAlwaysSaveList.empty())
    {
@@ -599,7 +608,7 @@ void NetConnection::loadNextGhostAlwaysObject(bool hadNewFiles)
       {
          mGhostAlwaysSaveList.erase(U32(0));
          sendConnectionMessage(ReadyForNormalGhosts, mGhostingSequence);
-         ResourceManager->setMissingFileLogging(false);
+         logMissingFiles(false);
          return;
       }
       if (mLocalGhosts[entry.index])
@@ -614,12 +623,12 @@ void NetConnection::loadNextGhostAlwaysObject(bool hadNewFiles)
       {
          // The object stays on the list and is deleted with the connection, which the error
          // ends.
-         ResourceManager->setMissingFileLogging(false);
+         logMissingFiles(false);
          if (!hasLastError())
             setLastError("Invalid packet.");
          return;
       }
-      ResourceManager->setMissingFileLogging(false);
+      logMissingFiles(false);
       mGhostAlwaysSaveList.erase(U32(0));
       mLocalGhosts[entry.index] = entry.object;
       mGhostsActive++;

@@ -1,5 +1,6 @@
 #include "netTestPipe.h"
 #include "sim/simpleNetObject.h"
+#include "sim/testNetConnection.h"
 
 class NetGhostTest : public NetTest
 {
@@ -308,4 +309,30 @@ TEST_F(NetGhostTest, TheBaseScopeSeesEveryGhostableObjectOfTheSimulation)
    inWorld->deleteObject();
    notGhostable->deleteObject();
    camera->deleteObject();
+}
+
+TEST_F(NetGhostTest, ALocalClientTakesServerToClientEvents)
+{
+   // The test connection class ghosts from its server side as soon as it is established, with
+   // no flag of its own for the client side: connecting locally makes that side the connection
+   // to the server.
+   SimpleNetObject* always = new SimpleNetObject;
+   ASSERT_TRUE(always->registerObject());
+   TestNetConnection* client = new TestNetConnection;
+   ASSERT_TRUE(client->registerObject());
+   SimObjectPtr<TestNetConnection> clientPtr = client;
+   ASSERT_STREQ(client->connectLocal(), "");
+   EXPECT_TRUE(client->isConnectionToServer());
+   SimObjectPtr<NetConnection> server = client->getRemoteConnection();
+   for (U32 i = 0; i < 4 && !clientPtr.isNull(); i++)
+   {
+      server->checkPacketSend(true);
+      if (!clientPtr.isNull())
+         client->checkPacketSend(true);
+   }
+   ASSERT_FALSE(clientPtr.isNull()) << "the client dropped its server";
+   EXPECT_EQ(client->getGhostsActive(), 1);
+   EXPECT_TRUE(server->isGhosting());
+   client->deleteObject();
+   always->deleteObject();
 }
