@@ -24,9 +24,6 @@ void TestNetConnection::onConnectionEstablished(bool isInitiator)
 {
    if (isInitiator)
    {
-      // The client end of a local pair is not marked by the handshake: it is the connection
-      // to the server all the same, and takes the server's events.
-      setIsConnectionToServer();
       setGhostTo(true);
       Con::printf("Connection established %d", getId());
       Con::executef(this, 1, "onConnectionAccepted");

@@ -6,7 +6,6 @@
 // pair is made again for the next input.
 #include "../consoleStart.h"
 #include "core/bitStream.h"
-#include "core/resManager.h"
 #include "sim/netStringTable.h"
 #include "sim/simpleNetObject.h"
 #include "sim/testNetConnection.h"
@@ -24,7 +23,6 @@ void startWorld()
       return;
    started = true;
    startSim();
-   _ResourceManager::create(); // ghost-always loading asks it for missing files
    NetStringTable::create();
    SimpleNetObject* object = new SimpleNetObject;
    object->registerObject();
