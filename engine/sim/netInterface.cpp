@@ -54,8 +54,8 @@ bool allowReply(const NetAddress* address)
    return true;
 }
 
-/// One handshake log line, unless too many were printed in this window.
-void handshakeLog(const char* format, ...)
+/// Whether one more handshake log line may be printed in this window.
+bool takeLogLine()
 {
    static U32 windowStart = 0;
    static U32 count = 0;
@@ -66,8 +66,16 @@ void handshakeLog(const char* format, ...)
       count = 0;
    }
    if (count >= MaxLogLinesPerWindow)
-      return;
+      return false;
    count++;
+   return true;
+}
+
+/// One handshake log line, unless too many were printed in this window.
+void handshakeLog(const char* format, ...)
+{
+   if (!takeLogLine())
+      return;
    char line[256];
    va_list args;
    va_start(args, format);
@@ -425,15 +433,13 @@ void NetInterface::handleConnectRequest(const NetAddress* address, BitStream* st
    char className[BitStream::StringBufferSize];
    stream->readString(className);
    AbstractClassRep* rep = stream->isValid() ? AbstractClassRep::findClassRep(className) : nullptr;
-   if (!rep || !rep->isClass(NetConnection::getStaticClassRep()))
+   NetConnection* connection = rep && rep->isClass(NetConnection::getStaticClassRep())
+                                  ? static_cast<NetConnection*>(rep->create())
+                                  : nullptr;
+   if (!connection || !connection->canRemoteCreate())
    {
-      Con::errorf("NetInterface::handleConnectRequest - refused connection class '%s'", className);
-      return;
-   }
-   NetConnection* connection = static_cast<NetConnection*>(rep->create());
-   if (!connection->canRemoteCreate())
-   {
-      Con::errorf("NetInterface::handleConnectRequest - refused connection class '%s'", className);
+      if (takeLogLine())
+         Con::errorf("NetInterface::handleConnectRequest - refused connection class '%s'", className);
       delete connection;
       return;
    }

@@ -100,3 +100,22 @@ TEST(GameSequence, OrdersAndPendingStepsAreAsListed)
       EXPECT_EQ(pending, sExpected[i].pending);
    }
 }
+
+// The frame lets the connections send after a tick ran: a side's tick runs whenever its time
+// passes a multiple of 32 ms, however the steps fall.
+TEST(GameSequence, TicksRunWhenTheTimePassesATickBoundary)
+{
+   // Align both sides' times to a boundary first.
+   while (tickServer(1) == false)
+   {
+   }
+   while (tickClient(1) == false)
+   {
+   }
+   EXPECT_FALSE(tickServer(0));
+   EXPECT_FALSE(tickServer(31));
+   EXPECT_TRUE(tickServer(1));
+   EXPECT_TRUE(tickServer(100));
+   EXPECT_FALSE(tickClient(31));
+   EXPECT_TRUE(tickClient(1));
+}
