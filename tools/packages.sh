@@ -17,7 +17,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # headless display and test tools
   xvfb xauth xdotool zip unzip netcat-openbsd lua5.4
-  # peers of the script TCP and HTTP objects' tests
+  # the UDP relay of the network tests and the peers of the script TCP and HTTP objects' tests
   python3
 )
 

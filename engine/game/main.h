@@ -36,6 +36,8 @@ void shutdownGameWorld();
 void shutdownEngineServices();
 /// One frame for the elapsed milliseconds of a TimeEvent.
 void processFrame(U32 elapsedMs);
+/// The server and client ticks of a frame; true when a 32 ms tick ran.
+bool tickServer(U32 stepMs);
 bool tickClient(U32 stepMs);
 /// Offers a key, button or axis event to its takers in order until one takes it: the global
 /// action map, then the canvas, then the other active action maps, the most recently pushed
@@ -53,6 +55,7 @@ public:
    void textureKill() override;
    void textureResurrect() override;
    void processInputEvent(const InputEvent* event) override;
+   void processPacketReceiveEvent(const PacketReceiveEvent* event) override;
    void processQuitEvent() override;
    void processTimeEvent(const TimeEvent* event) override;
    void processConsoleEvent(const ConsoleEvent* event) override;
