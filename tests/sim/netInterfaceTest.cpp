@@ -2,7 +2,7 @@
 // side, a plain POSIX socket speaking the handshake by hand on the other. The virtual clock is
 // moved to just below its wrap before each test, so every time-out crosses it.
 #include "../console/simTestFixture.h"
-#include "../net/loopbackPort.h"
+#include "../platform/loopbackPort.h"
 #include "../printedLines.h"
 #include "core/bitStream.h"
 #include "platform/gameInterface.h"
