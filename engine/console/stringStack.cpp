@@ -67,33 +67,33 @@ bool StringStack::popStart(U32* start)
 
 U32 StringStack::formatInt(char* out, S32 value)
 {
-   // Two digits a step, from a table of the hundred pairs.
+   // Two digits a step, from a table of the hundred pairs, written from the end of the number
+   // straight into out once its length is known.
    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
-   char digits[12];
-   U32 at = sizeof(digits);
    U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
+   U32 digitCount = 1;
+   for (U32 rest = magnitude; rest >= 10; rest /= 10)
+      digitCount++;
+   const U32 len = digitCount + (value < 0 ? 1 : 0);
+   out[0] = '-';
+   out[len] = 0;
+   U32 at = len;
    while (magnitude >= 100)
    {
       const U32 pair = (magnitude % 100) * 2;
       magnitude /= 100;
-      digits[--at] = pairs[pair + 1];
-      digits[--at] = pairs[pair];
+      out[--at] = pairs[pair + 1];
+      out[--at] = pairs[pair];
    }
    if (magnitude >= 10)
    {
-      digits[--at] = pairs[magnitude * 2 + 1];
-      digits[--at] = pairs[magnitude * 2];
+      out[--at] = pairs[magnitude * 2 + 1];
+      out[--at] = pairs[magnitude * 2];
    }
    else
-      digits[--at] = char('0' + magnitude);
-   U32 len = 0;
-   if (value < 0)
-      out[len++] = '-';
-   while (at < sizeof(digits))
-      out[len++] = digits[at++];
-   out[len] = 0;
+      out[--at] = char('0' + magnitude);
    return len;
 }
 
