@@ -73,9 +73,15 @@ U32 StringStack::formatInt(char* out, S32 value)
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
    U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
-   U32 digitCount = 1;
-   for (U32 rest = magnitude; rest >= 10; rest /= 10)
-      digitCount++;
+   // The digit count: one or two at once, else from the bit length (bits * 1233 / 4096 is
+   // floor(log10) or one above it, which one compare settles).
+   static const U32 powersOf10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+   U32 digitCount = magnitude < 10 ? 1 : magnitude < 100 ? 2 : 0;
+   if (!digitCount)
+   {
+      const U32 estimate = U32(32 - __builtin_clz(magnitude)) * 1233 >> 12;
+      digitCount = estimate + (magnitude >= powersOf10[estimate] ? 1 : 0);
+   }
    const U32 len = digitCount + (value < 0 ? 1 : 0);
    out[0] = '-';
    out[len] = 0;
