@@ -147,7 +147,7 @@ void StringStack::setStringValue(const char* text)
    setStringValue(text, U32(std::strlen(text)));
 }
 
-void StringStack::setStringValue(const char* text, U32 len)
+void StringStack::setStringValueGrowing(const char* text, U32 len)
 {
    // The text may sit in this buffer, above the current position: keep its offset across a
    // reallocation.
