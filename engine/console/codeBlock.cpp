@@ -160,8 +160,9 @@ void CodeBlock::takeCode(const CompiledCode& compiled)
       Platform::memcpy(lineBreakPairs, compiled.lineBreakPairs.address(), sizeof(U32) * lineBreakPairCount * 2);
 
    identifiers.clear();
+   identifierLengths.clear();
    for (const CompiledIdent& ident : compiled.identifiers)
-      identifiers.push_back(ident.name);
+      addIdentifier(ident.name);
 }
 const char* CodeBlock::compileExec(StringTableEntry fileName, const char* text, bool noCalls, S32 setFrame)
 {

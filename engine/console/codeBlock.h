@@ -33,6 +33,7 @@
 #include "console/variableDictionary.h"
 #include "core/stringTable.h"
 #include "core/vector.h"
+#include "platform/platform.h"
 #include "platform/types.h"
 
 class SimObject;
@@ -96,6 +97,7 @@ public:
    CodeBlock* nextFile = nullptr;
    StringTableEntry modPath;        ///< the name's text before its first '/'; "" when none
    Vector<StringTableEntry> identifiers; ///< code word k > 0 at a naming position is identifiers[k - 1]
+   Vector<U32> identifierLengths;        ///< characters of each identifier, for pushing it as text
    Vector<CallSite> callSites;           ///< operand of a resolved function CALL: slot + 1
    Vector<VariableRef> variableRefs;     ///< operand of a checked variable selection: index
    U32 maxIntDepth = 0;                  ///< integer stack room any run of the code needs
@@ -137,6 +139,12 @@ public:
    /// "var a, var b" for the function whose arguments follow its DECLARE_FUNCTION at ip.
    void getFunctionArgs(char* buffer, U32 size, U32 ip) const;
 
+   /// Appends an identifier and its length to the tables code words name them by.
+   void addIdentifier(StringTableEntry name)
+   {
+      identifiers.push_back(name);
+      identifierLengths.push_back(U32(Platform::strlen(name)));
+   }
    StringTableEntry getIdent(U32 word) const { return word && word <= identifiers.size() ? identifiers[word - 1] : nullptr; }
 
    void incRefCount() { refCount++; }

@@ -148,13 +148,14 @@ bool CodeBlock::read(StringTableEntry fileName, Stream& stream)
    U32 identCount = 0;
    ok = ok && readU32(stream, &identCount) && identCount <= bytesLeft(stream) / 8;
    identifiers.clear();
+   identifierLengths.clear();
    for (U32 i = 0; ok && i < identCount; i++)
    {
       U32 offset = 0, count = 0;
       ok = readU32(stream, &offset) && readU32(stream, &count) && count <= bytesLeft(stream) / 4;
       // An offset outside the global strings names the empty identifier.
       const char* text = offset < globalStringsSize ? globalStrings + offset : "";
-      identifiers.push_back(StringTable->insert(text));
+      addIdentifier(StringTable->insert(text));
       for (U32 j = 0; ok && j < count; j++)
       {
          U32 position = 0;

@@ -130,6 +130,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    // Naming operands of these opcodes were checked when the code was loaded: 1-based indices
    // into the identifier table, and for variable selections by name indices of references.
    const StringTableEntry* const names = identifiers.address();
+   const U32* const nameLengths = identifierLengths.address();
    CodeBlock::VariableRef* const refs = variableRefs.address();
    S64* const istack = gReg.intStack;
    F64* const fstack = gReg.floatStack;
@@ -460,8 +461,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
    op_LOAD_IDENTIFIER:
    {
-      const StringTableEntry identifier = names[words[ip++] - 1];
-      ss.setStringValue(identifier);
+      const U32 identifierIndex = words[ip++] - 1;
+      const StringTableEntry identifier = names[identifierIndex];
+      ss.setStringValue(identifier, nameLengths[identifierIndex]);
       // An object named in the code is found by its interned name (the code always goes on
       // past this opcode, so the next word exists).
       if (words[ip] == Opcode::SELECT_OBJECT)

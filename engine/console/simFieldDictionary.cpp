@@ -15,11 +15,15 @@ DataChunker& entryChunker()
    return *chunker;
 }
 
-char* copyText(const char* text)
+/// Rooms are whole multiples of this: a value that grows by a digit or two stays in its buffer.
+const U32 RoomStep = 16;
+
+/// A buffer for text of len characters and its terminator, its room stored in room.
+char* copyText(const char* text, size_t len, U32& room)
 {
-   const U32 len = U32(Platform::strlen(text)) + 1;
-   char* copy = static_cast<char*>(Memory::malloc(len));
-   Platform::memcpy(copy, text, len);
+   room = U32(len + RoomStep) & ~(RoomStep - 1);
+   char* copy = static_cast<char*>(Memory::malloc(room));
+   Platform::memcpy(copy, text, len + 1);
    return copy;
 }
 } // namespace
@@ -72,23 +76,23 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* va
       }
       return;
    }
+   const size_t len = Platform::strlen(value);
    if (Entry* entry = *link)
    {
-      // A value no longer than the old one is written over it (it may be part of it).
-      const size_t len = Platform::strlen(value);
-      if (len <= Platform::strlen(entry->value))
+      // A value that fits the buffer is written over the old one (it may be part of it).
+      if (len < entry->room)
       {
          Platform::memmove(entry->value, value, len + 1);
          return;
       }
       char* old = entry->value;
-      entry->value = copyText(value);
+      entry->value = copyText(value, len, entry->room);
       Memory::free(old);
       return;
    }
    Entry* entry = allocEntry();
    entry->slotName = slotName;
-   entry->value = copyText(value);
+   entry->value = copyText(value, len, entry->room);
    entry->next = nullptr;
    *link = entry;
    mCount++;

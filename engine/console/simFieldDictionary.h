@@ -21,6 +21,7 @@ public:
    {
       StringTableEntry slotName;
       char* value; // heap copy, never empty
+      U32 room;    // bytes value's buffer holds: a value shorter than that is written in place
       Entry* next;
    };
 

@@ -67,33 +67,39 @@ bool StringStack::popStart(U32* start)
 
 U32 StringStack::formatInt(char* out, S32 value)
 {
-   // Two digits a step, from a table of the hundred pairs.
+   // Two digits a step, from a table of the hundred pairs, written from the end of the number
+   // straight into out once its length is known.
    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
-   char digits[12];
-   U32 at = sizeof(digits);
    U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
+   // The digit count: one or two at once, else from the bit length (bits * 1233 / 4096 is
+   // floor(log10) or one above it, which one compare settles).
+   static const U32 powersOf10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+   U32 digitCount = magnitude < 10 ? 1 : magnitude < 100 ? 2 : 0;
+   if (!digitCount)
+   {
+      const U32 estimate = U32(32 - __builtin_clz(magnitude)) * 1233 >> 12;
+      digitCount = estimate + (magnitude >= powersOf10[estimate] ? 1 : 0);
+   }
+   const U32 len = digitCount + (value < 0 ? 1 : 0);
+   out[0] = '-';
+   out[len] = 0;
+   U32 at = len;
    while (magnitude >= 100)
    {
       const U32 pair = (magnitude % 100) * 2;
       magnitude /= 100;
-      digits[--at] = pairs[pair + 1];
-      digits[--at] = pairs[pair];
+      out[--at] = pairs[pair + 1];
+      out[--at] = pairs[pair];
    }
    if (magnitude >= 10)
    {
-      digits[--at] = pairs[magnitude * 2 + 1];
-      digits[--at] = pairs[magnitude * 2];
+      out[--at] = pairs[magnitude * 2 + 1];
+      out[--at] = pairs[magnitude * 2];
    }
    else
-      digits[--at] = char('0' + magnitude);
-   U32 len = 0;
-   if (value < 0)
-      out[len++] = '-';
-   while (at < sizeof(digits))
-      out[len++] = digits[at++];
-   out[len] = 0;
+      out[--at] = char('0' + magnitude);
    return len;
 }
 
@@ -141,7 +147,7 @@ void StringStack::setStringValue(const char* text)
    setStringValue(text, U32(std::strlen(text)));
 }
 
-void StringStack::setStringValue(const char* text, U32 len)
+void StringStack::setStringValueGrowing(const char* text, U32 len)
 {
    // The text may sit in this buffer, above the current position: keep its offset across a
    // reallocation.

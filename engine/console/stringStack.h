@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/stringTable.h"
+#include "platform/platform.h"
 #include "platform/types.h"
 
 struct StringStack
@@ -61,7 +62,16 @@ struct StringStack
    /// Copies text (null gives "") to the current position; text may lie in this buffer.
    void setStringValue(const char* text);
    /// The same for a text whose length is known.
-   void setStringValue(const char* text, U32 len);
+   void setStringValue(const char* text, U32 len)
+   {
+      if (mStart + len + 1 > mBufferSize)
+      {
+         setStringValueGrowing(text, len);
+         return;
+      }
+      Platform::memmove(mBuffer + mStart, text, len + 1);
+      mLen = len;
+   }
    /// Takes len bytes already written at the current position as the current string.
    void setLength(U32 len) { mLen = len; }
 
@@ -115,6 +125,8 @@ struct StringStack
    char* getArgBuffer(U32 size);
 
 private:
+   /// setStringValue where the buffer must grow first.
+   void setStringValueGrowing(const char* text, U32 len);
    bool pushStart(U32 start);
    bool popStart(U32* start);
    void raiseOverflow() { mOverflow = true; }

@@ -249,7 +249,7 @@ void VariableDictionary::Entry::setStringValue(const char* value)
    setStringValue(value, U32(std::strlen(value)));
 }
 
-void VariableDictionary::Entry::setStringValue(const char* value, U32 len)
+void VariableDictionary::Entry::setStringValueSlow(const char* value, U32 len)
 {
    if (isBound())
    {

@@ -15,6 +15,7 @@
 
 #include "core/stringTable.h"
 #include "core/vector.h"
+#include "platform/platform.h"
 #include "platform/types.h"
 
 class CodeBlock;
@@ -77,8 +78,22 @@ public:
             setFloatValueSlow(value);
       }
       void setStringValue(const char* value);
-      /// The same for a text of len bytes (a bound entry's text is measured where it goes).
-      void setStringValue(const char* value, U32 len);
+      /// The same for a text of len bytes (a bound entry's text is measured where it goes). A
+      /// short text into an entry without a heap buffer is copied in line.
+      void setStringValue(const char* value, U32 len)
+      {
+         if (type < 0 && len < InlineSize && (bufferLen == 0 || sval == inlineText))
+         {
+            Platform::memmove(inlineText, value, len + 1);
+            sval = inlineText;
+            bufferLen = InlineSize;
+            textLen = len;
+            numbersStale = true;
+            type = TypeInternalString;
+            return;
+         }
+         setStringValueSlow(value, len);
+      }
       /// Drops the own buffer; the text becomes the shared empty text.
       void freeBuffer();
 
@@ -109,6 +124,7 @@ public:
       F32 getFloatValueSlow();
       void setIntValueSlow(U32 value);
       void setFloatValueSlow(F32 value);
+      void setStringValueSlow(const char* value, U32 len);
    };
 
    struct HashTable

@@ -30,22 +30,6 @@ struct CharTables
 };
 constexpr CharTables kChars;
 
-/// Whether the stored text equals the whole text; same-case characters cost one compare.
-inline bool namesMatch(const char* stored, const char* text, bool caseSensitive)
-{
-   const U8* a = reinterpret_cast<const U8*>(stored);
-   const U8* b = reinterpret_cast<const U8*>(text);
-   if (a == b)
-      return true;
-   for (;; a++, b++)
-   {
-      if (*a != *b && (caseSensitive || kChars.fold[*a] != kChars.fold[*b]))
-         return false;
-      if (!*a)
-         return true;
-   }
-}
-
 /// Whether the stored text is exactly the first n characters of text (which holds no
 /// terminator among them).
 inline bool prefixMatches(const char* stored, const char* text, S32 n, bool caseSensitive)
@@ -57,14 +41,32 @@ inline bool prefixMatches(const char* stored, const char* text, S32 n, bool case
          return false; // also where the stored text ends early: its terminator meets a character
    return a[n] == 0;
 }
+
+/// hashString of text, its length measured in the same pass.
+U32 hashMeasured(const char* text, U32& len)
+{
+   U32 h = 0;
+   const U8* p = reinterpret_cast<const U8*>(text);
+   for (; *p; p++)
+      h = (h << 1) ^ kChars.hash[*p];
+   len = U32(p - reinterpret_cast<const U8*>(text));
+   return h;
+}
 } // namespace
 
 U32 StringTableImpl::hashString(const char* text)
 {
-   U32 h = 0;
-   for (const U8* p = reinterpret_cast<const U8*>(text); *p; p++)
-      h = (h << 1) ^ kChars.hash[*p];
-   return h;
+   U32 len;
+   return hashMeasured(text, len);
+}
+
+bool StringTableImpl::nodeMatches(const Node& node, const char* text, U32 len, U32 hash, bool caseSensitive)
+{
+   if (node.hash != hash || node.len != len)
+      return false;
+   if (Platform::memcmp(node.val, text, len) == 0)
+      return true;
+   return !caseSensitive && prefixMatches(node.val, text, S32(len), false);
 }
 
 U32 StringTableImpl::hashStringn(const char* text, S32 n)
@@ -102,17 +104,20 @@ void StringTableImpl::destroy()
 
 StringTableEntry StringTableImpl::insert(const char* text, bool caseSensitive)
 {
-   Node** walk = &mBuckets[hashString(text) % mBucketCount];
+   U32 len;
+   const U32 hash = hashMeasured(text, len);
+   Node** walk = &mBuckets[hash % mBucketCount];
    for (; *walk; walk = &(*walk)->next)
-      if (namesMatch((*walk)->val, text, caseSensitive))
+      if (nodeMatches(**walk, text, len, hash, caseSensitive))
          return (*walk)->val;
 
-   const size_t len = Platform::strlen(text);
    Node* node = static_cast<Node*>(mMempool.alloc(sizeof(Node)));
    char* copy = static_cast<char*>(mMempool.alloc(S32(len + 1)));
    Platform::memcpy(copy, text, len + 1);
    node->val = copy;
    node->next = nullptr;
+   node->hash = hash;
+   node->len = len;
    *walk = node;
    mItemCount++;
 
@@ -135,8 +140,10 @@ StringTableEntry StringTableImpl::insertn(const char* text, S32 n, bool caseSens
 
 StringTableEntry StringTableImpl::lookup(const char* text, bool caseSensitive)
 {
-   for (Node* walk = mBuckets[hashString(text) % mBucketCount]; walk; walk = walk->next)
-      if (namesMatch(walk->val, text, caseSensitive))
+   U32 len;
+   const U32 hash = hashMeasured(text, len);
+   for (Node* walk = mBuckets[hash % mBucketCount]; walk; walk = walk->next)
+      if (nodeMatches(*walk, text, len, hash, caseSensitive))
          return walk->val;
    return nullptr;
 }
@@ -156,7 +163,7 @@ StringTableEntry StringTableImpl::lookupn(const char* text, S32 n, bool caseSens
       h = (h << 1) ^ kChars.hash[p[i]];
    }
    for (Node* walk = mBuckets[h % mBucketCount]; walk; walk = walk->next)
-      if (prefixMatches(walk->val, text, n, caseSensitive))
+      if (nodeMatches(*walk, text, U32(n), h, caseSensitive))
          return walk->val;
    return nullptr;
 }
@@ -185,7 +192,7 @@ void StringTableImpl::resize(U32 newBucketCount)
    while (all)
    {
       Node* next = all->next;
-      Node** head = &mBuckets[hashString(all->val) % mBucketCount];
+      Node** head = &mBuckets[all->hash % mBucketCount];
       all->next = *head;
       *head = all;
       all = next;

@@ -45,12 +45,17 @@ private:
    {
       const char* val;
       Node* next;
+      U32 hash; // hashString of val: names sharing a bucket are mostly told apart by it alone
+      U32 len;  // characters of val: a match of the same spelling is one block compare
    };
 
    Node** mBuckets = nullptr;
    U32 mBucketCount = 0;
    U32 mItemCount = 0;
    DataChunker mMempool;
+
+   /// Whether the node's text is the len characters of text (without regard to case unless asked).
+   static bool nodeMatches(const Node& node, const char* text, U32 len, U32 hash, bool caseSensitive);
 };
 
 /// The global table, made by StringTableImpl::create at start-up (and on first use by tests).

@@ -36,21 +36,25 @@ void advanceTime(U32 ms);       ///< advances the virtual clock
 /// the source could not give every byte.
 bool getSecureRandom(void* buffer, U32 size);
 
-// Memory wrappers.
-void* memcpy(void* dst, const void* src, size_t n);
-void* memmove(void* dst, const void* src, size_t n);
-void* memset(void* dst, S32 c, size_t n);
-S32 memcmp(const void* a, const void* b, size_t n); ///< -1, 0 or 1 by the first differing unsigned byte
+// Memory wrappers. The ones the interpreter calls per instruction are inline: the compiler
+// then expands short fixed-size copies and compares in place instead of calling out twice.
+inline S32 signOf(int v) { return (v > 0) - (v < 0); }
+inline void* memcpy(void* dst, const void* src, size_t n) { return __builtin_memcpy(dst, src, n); }
+inline void* memmove(void* dst, const void* src, size_t n) { return __builtin_memmove(dst, src, n); }
+inline void* memset(void* dst, S32 c, size_t n) { return __builtin_memset(dst, c, n); }
+/// -1, 0 or 1 by the first differing unsigned byte
+inline S32 memcmp(const void* a, const void* b, size_t n) { return signOf(__builtin_memcmp(a, b, n)); }
 
 // String wrappers (8-bit text).
 char* strcpy(char* dst, const char* src);
 char* strncpy(char* dst, const char* src, size_t n);
 char* strcat(char* dst, const char* src);
 char* strncat(char* dst, const char* src, size_t n);
-size_t strlen(const char* s);
+inline size_t strlen(const char* s) { return __builtin_strlen(s); }
 /// Copies the null-terminated list of strings one after another into buf, at most size - 1 chars.
 char* strcatList(char* buf, size_t size, ...);
-S32 strcmp(const char* a, const char* b);          ///< -1, 0 or 1, bytes unsigned
+/// -1, 0 or 1, bytes unsigned
+inline S32 strcmp(const char* a, const char* b) { return signOf(__builtin_strcmp(a, b)); }
 S32 strcmp16(const UTF16* a, const UTF16* b);      ///< -1, 0 or 1
 S32 stricmp(const char* a, const char* b);
 S32 strncmp(const char* a, const char* b, size_t n);

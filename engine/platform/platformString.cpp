@@ -10,11 +10,6 @@
 
 namespace
 {
-S32 sign(int v)
-{
-   return v < 0 ? -1 : (v > 0 ? 1 : 0);
-}
-
 bool isByte(S32 c)
 {
    return c >= 0 && c <= 255;
@@ -46,16 +41,10 @@ U32 countScanConversions(const char* format)
 
 namespace Platform
 {
-void* memcpy(void* dst, const void* src, size_t n) { return std::memcpy(dst, src, n); }
-void* memmove(void* dst, const void* src, size_t n) { return std::memmove(dst, src, n); }
-void* memset(void* dst, S32 c, size_t n) { return std::memset(dst, c, n); }
-S32 memcmp(const void* a, const void* b, size_t n) { return sign(std::memcmp(a, b, n)); }
-
 char* strcpy(char* dst, const char* src) { return std::strcpy(dst, src); }
 char* strncpy(char* dst, const char* src, size_t n) { return std::strncpy(dst, src, n); }
 char* strcat(char* dst, const char* src) { return std::strcat(dst, src); }
 char* strncat(char* dst, const char* src, size_t n) { return std::strncat(dst, src, n); }
-size_t strlen(const char* s) { return std::strlen(s); }
 
 char* strcatList(char* buf, size_t size, ...)
 {
@@ -72,7 +61,6 @@ char* strcatList(char* buf, size_t size, ...)
    return buf;
 }
 
-S32 strcmp(const char* a, const char* b) { return sign(std::strcmp(a, b)); }
 S32 strcmp16(const UTF16* a, const UTF16* b)
 {
    while (*a && *a == *b)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 // A damaged compiled file can pop texts below an open argument frame; closing that frame must
 // then give no arguments and flag the run, never read outside the start stack.
@@ -47,7 +48,11 @@ TEST(StringStackTest, FrameArgumentsInOrder)
 // Numbers are formatted as "%d" and "%g" would: the integer forms by hand, at every digit count.
 TEST(StringStackTest, NumbersFormatAsPrintfWould)
 {
-   const S32 ints[] = {0, 7, -7, 10, 99, -99, 100, 101, 999999, 1000000, 16777217, -2147483647 - 1, 2147483647};
+   std::vector<S32> ints = {0, 7, -7, 10, 99, -99, 100, 101, 999999, 1000000, 16777217, -2147483647 - 1, 2147483647};
+   // Each side of every power of ten, where the digit count changes.
+   for (S64 power = 10; power <= 1000000000; power *= 10)
+      for (S64 value : {power - 1, power, power + 1, -(power - 1), -power})
+         ints.push_back(S32(value));
    for (S32 value : ints)
    {
       char out[StringStack::NumberRoom], expected[StringStack::NumberRoom];
