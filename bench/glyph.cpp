@@ -19,8 +19,8 @@ void rasteriseGlyphs(benchmark::State& state)
    for (auto _ : state)
    {
       GlyphInfo& glyph = font->getCharInfo(character);
-      benchmark::DoNotOptimize(glyph.bitmap);
-      delete[] glyph.bitmap;
+      benchmark::DoNotOptimize(glyph.bitmapData);
+      delete[] glyph.bitmapData;
       character = character == 126 ? 33 : U16(character + 1);
    }
    delete font;

@@ -13,6 +13,7 @@
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "dgl/gBitmap.h"
+#include "dgl/gFont.h"
 #include "dgl/gTexManager.h"
 #include "dgl/materialList.h"
 #include "dgl/materialPropertyMap.h"
@@ -150,6 +151,8 @@ const GameStep sEngineStartup[] = {
     [] { ResourceManager->registerExtension(".bmp", constructBitmapBMP); return true; }},
    {"ResourceManager::registerExtension .bm8",
     [] { ResourceManager->registerExtension(".bm8", constructBitmapBM8); return true; }},
+   {"ResourceManager::registerExtension .uft",
+    [] { ResourceManager->registerExtension(".uft", GFont::createFromStream); return true; }},
    {"ResourceManager::registerExtension .dml",
     [] { ResourceManager->registerExtension(".dml", MaterialList::createFromDml); return true; }},
    {"Con::init", [] { Con::init(); return true; }},

@@ -11,15 +11,15 @@
 
 struct GlyphInfo
 {
-   U16 bitmapIndex; ///< 0xFFFF none; 0 no bitmap but an advance; the sheet builder's index later
-   S32 xOffset;     ///< position in a glyph sheet, set by the sheet builder
-   S32 yOffset;
+   S16 bitmapIndex; ///< -1 none; 0 no bitmap but an advance; the sheet builder's index later
+   U32 xOffset;     ///< position in a glyph sheet, set by the sheet builder
+   U32 yOffset;
    U32 width;       ///< bitmap size in pixels
    U32 height;
    S32 xOrigin;     ///< upper-left corner of the bitmap relative to the pen on the baseline,
-   S32 yOrigin;     ///< y upwards
+   S32 yOrigin;     ///< y upwards (the distance from the top row down to the baseline)
    S32 xIncrement;  ///< horizontal advance in pixels
-   U8* bitmap;      ///< width x height coverage bytes, top row first; freed by the owner (delete[])
+   U8* bitmapData;  ///< width x height coverage bytes, top row first; freed by the owner (delete[])
 };
 
 class PlatformFont

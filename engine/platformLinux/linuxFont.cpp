@@ -178,7 +178,7 @@ GlyphInfo& LinuxFont::getCharInfo(U16 character) const
 {
    static GlyphInfo glyph;
    Platform::memset(&glyph, 0, sizeof(glyph));
-   glyph.bitmapIndex = 0xFFFF;
+   glyph.bitmapIndex = -1;
 
    const FT_UInt index = FT_Get_Char_Index(mFace, character);
    const bool loaded = index != 0 && FT_Load_Glyph(mFace, index, FT_LOAD_DEFAULT) == 0;
@@ -197,9 +197,9 @@ GlyphInfo& LinuxFont::getCharInfo(U16 character) const
       glyph.xOrigin = slot->bitmap_left;
       glyph.yOrigin = slot->bitmap_top;
       glyph.xIncrement = S32((slot->advance.x + 32) >> 6);
-      glyph.bitmap = new U8[glyph.width * glyph.height];
+      glyph.bitmapData = new U8[glyph.width * glyph.height];
       for (U32 row = 0; row < glyph.height; row++)
-         Platform::memcpy(glyph.bitmap + row * glyph.width, bitmap.buffer + S32(row) * bitmap.pitch, glyph.width);
+         Platform::memcpy(glyph.bitmapData + row * glyph.width, bitmap.buffer + S32(row) * bitmap.pitch, glyph.width);
       return glyph;
    }
 

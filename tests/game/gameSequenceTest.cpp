@@ -19,7 +19,7 @@ const Expected sExpected[] = {
      "ResourceManager::registerExtension .jpg", "ResourceManager::registerExtension .png",
      "ResourceManager::registerExtension .gif", "ResourceManager::registerExtension .dbm",
      "ResourceManager::registerExtension .bmp", "ResourceManager::registerExtension .bm8",
-     "ResourceManager::registerExtension .dml", "Con::init", "NetStringTable::create", "TelnetConsole::create", "TelnetDebugger::create",
+     "ResourceManager::registerExtension .uft", "ResourceManager::registerExtension .dml", "Con::init", "NetStringTable::create", "TelnetConsole::create", "TelnetDebugger::create",
      "Platform::initProcessor", "Math::init", "Platform::init", "Platform::registerPrefs"}},
    {"game world start-up",
     {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "Sim::init", "MaterialPropertyMap", "ChunkFile::initChunkMappings",

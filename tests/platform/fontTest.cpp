@@ -37,10 +37,10 @@ struct Glyph
 Glyph take(const GlyphInfo& info)
 {
    Glyph glyph{info, {}};
-   if (info.bitmap)
-      glyph.pixels.assign(info.bitmap, info.bitmap + info.width * info.height);
-   delete[] info.bitmap;
-   glyph.info.bitmap = nullptr;
+   if (info.bitmapData)
+      glyph.pixels.assign(info.bitmapData, info.bitmapData + info.width * info.height);
+   delete[] info.bitmapData;
+   glyph.info.bitmapData = nullptr;
    return glyph;
 }
 } // namespace
@@ -69,9 +69,9 @@ TEST_F(FontTest, GlyphHasOriginAboveBaselineAndAdvance)
    auto font = open("DejaVu Sans", 32);
    ASSERT_NE(font, nullptr);
    const Glyph a = take(font->getCharInfo(U16('A')));
-   EXPECT_EQ(a.info.bitmapIndex, 0xFFFF);
-   EXPECT_EQ(a.info.xOffset, 0);
-   EXPECT_EQ(a.info.yOffset, 0);
+   EXPECT_EQ(a.info.bitmapIndex, -1);
+   EXPECT_EQ(a.info.xOffset, 0u);
+   EXPECT_EQ(a.info.yOffset, 0u);
    // 'A' sits on the baseline: its top is near the cap height (1493 units), its left edge near
    // the pen; the advance is 1401 units at 32 * 2048 / 2384 pixels per em.
    EXPECT_NEAR(a.info.yOrigin, S32(a.info.height), 1);
@@ -108,7 +108,7 @@ TEST_F(FontTest, PrintableCharacterWithoutGlyphWarns)
    auto font = open("DejaVu Sans", 20);
    ASSERT_NE(font, nullptr);
    const Glyph glyph = take(font->getCharInfo(U16(0xE000))); // private use: no DejaVu glyph
-   EXPECT_EQ(glyph.info.bitmapIndex, 0xFFFF);
+   EXPECT_EQ(glyph.info.bitmapIndex, -1);
    EXPECT_TRUE(glyph.pixels.empty());
    const std::vector<std::string> warnings = texts(ConsoleLogEntry::Warning);
    ASSERT_EQ(warnings.size(), 1u);
