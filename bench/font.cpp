@@ -48,7 +48,7 @@ void startFonts()
    });
    startConsole();
    FrameAllocator::init();
-   _ResourceManager::create();
+   ResourceManagerImpl::create();
    ResourceManager->registerExtension(".uft", GFont::createFromStream);
    TextureManager::create();
 }

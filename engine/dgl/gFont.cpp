@@ -668,7 +668,7 @@ bool GFont::readRemapTable(Stream& stream)
 bool GFont::writeToFile(const char* fileName)
 {
    char tempName[Platform::MaxPathLength];
-   if (!_ResourceManager::isValidWriteFileName(fileName) ||
+   if (!ResourceManagerImpl::isValidWriteFileName(fileName) ||
        Platform::sprintf(tempName, sizeof(tempName), "%s.tmp", fileName) >= S32(sizeof(tempName)) - 1 ||
        !Platform::createPath(tempName))
       return false;

@@ -1,7 +1,7 @@
 // The drawing layer against the software rasteriser: lines, rectangles, bitmap blits and text
 // are read back from the back buffer and checked pixel by pixel; the viewport, clip rectangle
 // and projection helpers against GL's own state.
-#include "../gl/glWindowTest.h"
+#include "../platform/glWindowTest.h"
 #include "Lumenforge/shaderKitRenderState.h"
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
@@ -36,7 +36,7 @@ protected:
    {
       GLWindowTest::SetUp();
       FrameAllocator::init();
-      _ResourceManager::create();
+      ResourceManagerImpl::create();
       ResourceManager->registerExtension(".uft", GFont::createFromStream);
       TextureManager::create();
       GameRenderingActive = true;
@@ -51,7 +51,7 @@ protected:
 
    void TearDown() override
    {
-      _ResourceManager::destroy();
+      ResourceManagerImpl::destroy();
       TextureManager::destroy();
       GLWindowTest::TearDown();
    }

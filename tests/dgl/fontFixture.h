@@ -30,7 +30,7 @@ protected:
 
    void SetUp() override
    {
-      _StringTable::create();
+      StringTableImpl::create();
       Con::init();
       std::filesystem::current_path(Platform::getWorkingDirectory());
       FrameAllocator::init();
@@ -50,7 +50,7 @@ protected:
 
    void startManagers()
    {
-      _ResourceManager::create();
+      ResourceManagerImpl::create();
       ResourceManager->registerExtension(".png", constructBitmapPNG);
       ResourceManager->registerExtension(".uft", GFont::createFromStream);
       TextureManager::create();
@@ -60,7 +60,7 @@ protected:
    /// cache files), then the textures.
    void stopManagers()
    {
-      _ResourceManager::destroy();
+      ResourceManagerImpl::destroy();
       TextureManager::destroy();
    }
 
