@@ -17,6 +17,7 @@
 #include "dgl/gTexManager.h"
 #include "dgl/materialList.h"
 #include "dgl/materialPropertyMap.h"
+#include "gui/core/guiCanvas.h"
 #include "math/mathInit.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
@@ -84,6 +85,18 @@ FrameState sFrame = {0, 0};
 
 /// The longest elapsed time one frame catches up on, in ms.
 const U32 MaxFrameElapsed = 1024;
+U32 sFramesSinceDrawn = 0; // frames since the canvas last drew, for frameSkip
+
+/// Draws the canvas when it exists and rendering is on; with frameSkip N > 0 every Nth frame.
+void renderCanvasFrame()
+{
+   if (!Canvas || !GameRenderingActive)
+      return;
+   if (gFrameSkip > 0 && ++sFramesSinceDrawn < U32(gFrameSkip))
+      return;
+   sFramesSinceDrawn = 0;
+   Canvas->renderFrame(false);
+}
 
 bool initNetwork()
 {
@@ -199,6 +212,7 @@ const GameStep sFrame_[] = {
    {"Platform::advanceTime", [] { Platform::advanceTime(sFrame.elapsed); return true; }},
    {"Sim::advanceTime", [] { Sim::advanceTime(sFrame.step); return true; }},
    {"tickClient", [] { tickClient(sFrame.step); return true; }},
+   {"GuiCanvas::renderFrame", [] { renderCanvasFrame(); return true; }},
    {"updateFrameRates", [] { updateFrameRates(); return true; }},
    {"Sim::Time",
     [] {
@@ -385,6 +399,18 @@ void DemoGame::textureKill() { TextureManager::flush(); }
 void DemoGame::textureResurrect() { TextureManager::resurrect(); }
 
 void DemoGame::processTimeEvent(const TimeEvent* event) { processFrame(event->elapsedTime); }
+
+void DemoGame::processInputEvent(const InputEvent* event)
+{
+   if (Canvas)
+      Canvas->processInputEvent(event);
+}
+
+void DemoGame::processMouseMoveEvent(const MouseMoveEvent* event)
+{
+   if (Canvas)
+      Canvas->processMouseMoveEvent(event);
+}
 
 void DemoGame::processConsoleEvent(const ConsoleEvent* event)
 {

@@ -50,6 +50,9 @@ public:
    void textureResurrect() override;
    void processQuitEvent() override;
    void processTimeEvent(const TimeEvent* event) override;
+   /// Input goes to the canvas; mouse moves go to the canvas only.
+   void processInputEvent(const InputEvent* event) override;
+   void processMouseMoveEvent(const MouseMoveEvent* event) override;
    void processConsoleEvent(const ConsoleEvent* event) override;
 };
 

@@ -27,7 +27,7 @@ const Expected sExpected[] = {
    {"main loop pass",
     {"GameInterface::playJournalEvent", "Net::process", "Platform::process", "TelnetConsole::process",
      "TelnetDebugger::process", "Platform::postTimeEvent", "GameInterface::processEvents"}},
-   {"frame", {"Platform::advanceTime", "Sim::advanceTime", "tickClient", "updateFrameRates", "Sim::Time"}},
+   {"frame", {"Platform::advanceTime", "Sim::advanceTime", "tickClient", "GuiCanvas::renderFrame", "updateFrameRates", "Sim::Time"}},
    {"client tick", {"ITickable::advanceGlobalTime"}},
    {"game world shutdown", {"onExit", "Sim::shutdown"}},
    {"engine shutdown",

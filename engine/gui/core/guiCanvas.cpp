@@ -85,9 +85,9 @@ bool GuiCanvas::onAdd()
 {
    if (!Parent::onAdd())
       return false;
-   // The canvas is a root: it does not stay in "GuiGroup".
+   // The canvas is a root: it lives in the root group, which deletes it at shutdown.
    if (getGroup() == Sim::getGuiGroup())
-      Sim::getGuiGroup()->removeObject(this);
+      Sim::getRootGroup()->addObject(this);
    return true;
 }
 
