@@ -107,9 +107,9 @@ TEST_F(GuiTest, ClicksFallThroughNonModalControlsToWhatIsBehind)
 {
    run("new GuiControlProfile(Glass) { modal = false; };"
        "new GuiControl(Root) { extent = \"400 400\";"
-       "  new GuiControl(Behind) { position = \"0 0\"; extent = \"200 200\"; };"
+       "  new GuiControl(Behind) { profile = GuiDefaultProfile; position = \"0 0\"; extent = \"200 200\"; };"
        "  new GuiControl(Container) { profile = Glass; position = \"0 0\"; extent = \"300 300\";"
-       "    new GuiControl(Button) { position = \"10 10\"; extent = \"20 20\"; }; }; };");
+       "    new GuiControl(Button) { profile = GuiDefaultProfile; position = \"10 10\"; extent = \"20 20\"; }; }; };");
    GuiControl* root = find("Root");
    EXPECT_EQ(root->findHitControl(Point2I(15, 15)), find("Button"));
    EXPECT_EQ(root->findHitControl(Point2I(100, 100)), find("Behind"));
@@ -146,6 +146,8 @@ TEST_F(GuiTest, ATreeFromAGuiFileWakesAndSavesWithoutTheUnsavableBranch)
                  "new GuiControl(Screen) {\n   extent = \"640 480\";\n"
                  "   new GuiControl(Kept) { position = \"10 20\"; extent = \"30 40\"; command = \"echo(1);\"; };\n"
                  "   new GuiControl(Skipped) { canSave = false; };\n};\n");
+   const char* mods[] = {mScratch.c_str()};
+   ResourceManager->setModPaths(1, mods);
    run("exec(\"" + at("screen.gui") + "\");");
    GuiCanvas* canvas = makeCanvas();
    canvas->setContent(find("Screen"));
@@ -153,28 +155,29 @@ TEST_F(GuiTest, ATreeFromAGuiFileWakesAndSavesWithoutTheUnsavableBranch)
    run("Screen.save(\"" + at("saved.gui") + "\");");
    std::stringstream saved;
    saved << std::ifstream(at("saved.gui")).rdbuf();
-   const std::string text = saved.str();
-   EXPECT_NE(text.find("new GuiControl(Screen)"), std::string::npos) << text;
-   EXPECT_NE(text.find("new GuiControl(Kept)"), std::string::npos) << text;
-   EXPECT_NE(text.find("Position = \"10 20\";"), std::string::npos) << text;
-   EXPECT_NE(text.find("Command = \"echo(1);\";"), std::string::npos) << text;
-   EXPECT_NE(text.find("HorizSizing = \"right\";"), std::string::npos) << text;
-   EXPECT_EQ(text.find("Skipped"), std::string::npos) << text;
+   // Field names keep the spelling the process saw first: compare without case.
+   const std::string text = lowerCase(saved.str());
+   EXPECT_NE(text.find("new guicontrol(screen)"), std::string::npos) << text;
+   EXPECT_NE(text.find("new guicontrol(kept)"), std::string::npos) << text;
+   EXPECT_NE(text.find("position = \"10 20\";"), std::string::npos) << text;
+   EXPECT_NE(text.find("command = \"echo(1);\";"), std::string::npos) << text;
+   EXPECT_NE(text.find("horizsizing = \"right\";"), std::string::npos) << text;
+   EXPECT_EQ(text.find("skipped"), std::string::npos) << text;
 }
 
 TEST_F(GuiTest, ScriptMethodsAnswerInTheirTextForms)
 {
-   run("new GuiControl(Outer) { position = \"100 50\"; new GuiControl(Box) { position = \"10 10\"; extent = \"5 5\"; }; };");
-   EXPECT_EQ(eval("Box.getCenter()"), "12 12");
+   run("new GuiControl(Outer) { position = \"100 50\"; new GuiControl(Box) { position = \"10 10\"; extent = \"10 6\"; }; };");
+   EXPECT_EQ(eval("Box.getCenter()"), "15 13");
    EXPECT_EQ(eval("Box.getGlobalPosition()"), "110 60");
    EXPECT_EQ(eval("Box.getMinExtent()"), "8 2");
    EXPECT_EQ(eval("Box.getParent()"), eval("Outer.getId()"));
    run("Box.setPositionGlobal(150, 70);");
    EXPECT_EQ(eval("Box.getPosition()"), "50 20");
    run("Box.setCenter(20, 20);");
-   EXPECT_EQ(eval("Box.getPosition()"), "18 18");
-   EXPECT_EQ(eval("Box.pointInControl(18, 18)"), "1");
-   EXPECT_EQ(eval("Box.pointInControl(23, 18)"), "0");
+   EXPECT_EQ(eval("Box.getPosition()"), "15 17");
+   EXPECT_EQ(eval("Box.pointInControl(15, 17)"), "1");
+   EXPECT_EQ(eval("Box.pointInControl(25, 17)"), "0");
    run("Box.setProfile(NoSuchProfile);");
    EXPECT_EQ(eval("Box.profile"), "");
    run("Box.profile = NoSuchProfile;");
