@@ -25,6 +25,7 @@
 #include "platform/platformProcessor.h"
 #include "platform/platformRedBook.h"
 #include "platform/platformWindow.h"
+#include "sim/actionMap.h"
 #include "sim/netStringTable.h"
 
 namespace
@@ -183,6 +184,7 @@ const GameStep sGameWorldStartup[] = {
    {"timeScale, timeAdvance, frameSkip", bindFrameVariables},
    {"$TypeMasks", setTypeMasks},
    {"Sim::init", [] { Sim::init(); return true; }},
+   {"GlobalActionMap", [] { ActionMap::createGlobalActionMap(); return true; }},
    {"MaterialPropertyMap", createMaterialPropertyMap},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
    {"runStartupScript", [] { return runStartupScript(sArgc, sArgv); }},
@@ -391,6 +393,16 @@ S32 DemoGame::main(S32 argc, const char** argv)
    shutdownEngineServices();
    return 0;
 }
+
+bool dispatchInputEvent(const InputEvent* event)
+{
+   if (ActionMap::handleEventGlobal(event))
+      return true;
+   // The canvas takes its turn here, between the global map and the other maps.
+   return ActionMap::handleEvent(event);
+}
+
+void DemoGame::processInputEvent(const InputEvent* event) { dispatchInputEvent(event); }
 
 void DemoGame::processQuitEvent() { running = false; }
 

@@ -37,6 +37,10 @@ void shutdownEngineServices();
 /// One frame for the elapsed milliseconds of a TimeEvent.
 void processFrame(U32 elapsedMs);
 bool tickClient(U32 stepMs);
+/// Offers a key, button or axis event to its takers in order until one takes it: the global
+/// action map, then the canvas, then the other active action maps, the most recently pushed
+/// first. True when one took it.
+bool dispatchInputEvent(const InputEvent* event);
 void updateFrameRates();
 
 /// The game's one GameInterface.
@@ -48,6 +52,7 @@ public:
    /// every texture into the new context (resurrect).
    void textureKill() override;
    void textureResurrect() override;
+   void processInputEvent(const InputEvent* event) override;
    void processQuitEvent() override;
    void processTimeEvent(const TimeEvent* event) override;
    /// Input goes to the canvas; mouse moves go to the canvas only.
