@@ -398,7 +398,8 @@ bool dispatchInputEvent(const InputEvent* event)
 {
    if (ActionMap::handleEventGlobal(event))
       return true;
-   // The canvas takes its turn here, between the global map and the other maps.
+   if (Canvas && Canvas->processInputEvent(event))
+      return true;
    return ActionMap::handleEvent(event);
 }
 
@@ -411,12 +412,6 @@ void DemoGame::textureKill() { TextureManager::flush(); }
 void DemoGame::textureResurrect() { TextureManager::resurrect(); }
 
 void DemoGame::processTimeEvent(const TimeEvent* event) { processFrame(event->elapsedTime); }
-
-void DemoGame::processInputEvent(const InputEvent* event)
-{
-   if (Canvas)
-      Canvas->processInputEvent(event);
-}
 
 void DemoGame::processMouseMoveEvent(const MouseMoveEvent* event)
 {

@@ -55,8 +55,7 @@ public:
    void processInputEvent(const InputEvent* event) override;
    void processQuitEvent() override;
    void processTimeEvent(const TimeEvent* event) override;
-   /// Input goes to the canvas; mouse moves go to the canvas only.
-   void processInputEvent(const InputEvent* event) override;
+   /// Mouse moves go to the canvas only.
    void processMouseMoveEvent(const MouseMoveEvent* event) override;
    void processConsoleEvent(const ConsoleEvent* event) override;
 };

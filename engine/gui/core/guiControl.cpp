@@ -9,10 +9,10 @@
 #include "dgl/gFont.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiDefaultControlRender.h"
-#include "gui/core/guiKeyString.h"
 #include "math/mathTypes.h"
 #include "platform/glApi.h"
 #include "platform/platform.h"
+#include "sim/actionMap.h"
 
 IMPLEMENT_CONOBJECT(GuiControl);
 
@@ -733,10 +733,10 @@ void GuiControl::addAcceleratorKey()
    if (!isSet(mAcceleratorKey))
       return;
    GuiCanvas* root = getRoot();
-   U32 keyCode = 0;
-   U32 modifiers = 0;
-   if (root && parseAcceleratorKey(mAcceleratorKey, keyCode, modifiers))
-      root->addAcceleratorKey(this, 0, keyCode, modifiers);
+   EventDescriptor descriptor;
+   if (root && ActionMap::createEventDescriptor(mAcceleratorKey, &descriptor) &&
+       descriptor.eventType == ActionMap::KeyEventType)
+      root->addAcceleratorKey(this, 0, descriptor.eventCode, descriptor.flags);
 }
 
 void GuiControl::acceleratorKeyPress(U32) { onAction(); }
