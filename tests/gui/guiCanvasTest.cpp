@@ -2,6 +2,7 @@
 // routing and the lock, and commands that delete their own control or dialog.
 #include "guiTestFixture.h"
 #include "platform/platform.h"
+#include "platform/platformWindow.h"
 
 namespace
 {
@@ -225,4 +226,64 @@ TEST_F(GuiCanvasTest, CanvasScriptMethodsReportWhatIsNotAControlOrCursor)
    run("TestCanvas.setCursorPos(5, 6);");
    EXPECT_EQ(eval("TestCanvas.getCursorPos()"), "5 6");
    EXPECT_EQ(eval("TestCanvas.getContent()"), "-1");
+}
+
+namespace
+{
+/// Counts its preparations and wheel events.
+class GuiCountingCtrl : public GuiControl
+{
+   typedef GuiControl Parent;
+
+public:
+   GuiCountingCtrl() { mActive = true; }
+   DECLARE_CONOBJECT(GuiCountingCtrl);
+   void onPreRender() override { preRenders++; }
+   bool onMouseWheelUp(const GuiEvent&) override
+   {
+      wheels++;
+      return true;
+   }
+   int preRenders = 0;
+   int wheels = 0;
+};
+} // namespace
+IMPLEMENT_CONOBJECT(GuiCountingCtrl);
+
+TEST_F(GuiCanvasTest, APreparingFrameFitsTheLayersAndPreparesEveryAwakeControlOnly)
+{
+   run("new GuiCountingCtrl(Screen) { extent = \"100 100\"; new GuiCountingCtrl(Kid); new GuiCountingCtrl(Hidden) { visible = false; }; };"
+       "new GuiCountingCtrl(Asleep); TestCanvas.setContent(Screen);");
+   Platform::setWindowSize(320, 200);
+   mCanvas->renderFrame(true);
+   Platform::setWindowSize(0, 0);
+   EXPECT_EQ(find<GuiCountingCtrl>("Screen")->preRenders, 1);
+   EXPECT_EQ(find<GuiCountingCtrl>("Kid")->preRenders, 1);
+   EXPECT_EQ(find<GuiCountingCtrl>("Hidden")->preRenders, 1);
+   EXPECT_EQ(find<GuiCountingCtrl>("Asleep")->preRenders, 0);
+   EXPECT_EQ(find("Screen")->getExtent(), Point2I(320, 200));
+   EXPECT_EQ(mCanvas->getExtent(), Point2I(320, 200));
+}
+
+TEST_F(GuiCanvasTest, TheWheelReachesTheControlAndIsLeftForTheActionMaps)
+{
+   run("new GuiCountingCtrl(Screen) { extent = \"640 480\"; }; TestCanvas.setContent(Screen);");
+   moveTo(mCanvas, 50, 50);
+   InputEvent wheel;
+   wheel.deviceType = MouseDeviceType;
+   wheel.objectType = ZAxisObject;
+   wheel.value = 120.0f;
+   EXPECT_FALSE(mCanvas->processInputEvent(&wheel));
+   EXPECT_EQ(find<GuiCountingCtrl>("Screen")->wheels, 1);
+}
+
+TEST_F(GuiCanvasTest, MouseMovesLeaveTheWindowUnlessTheClampPreferenceIsOff)
+{
+   run("new GuiControl(Screen) { extent = \"640 480\"; }; TestCanvas.setContent(Screen);");
+   moveTo(mCanvas, -30, 900);
+   EXPECT_EQ(mCanvas->getCursorPos(), Point2I(-30, 900));
+   run("$pref::Gui::noClampVelmarCursorToWindow = false;");
+   moveTo(mCanvas, -30, 900);
+   EXPECT_EQ(mCanvas->getCursorPos(), Point2I(0, 479));
+   run("$pref::Gui::noClampVelmarCursorToWindow = \"\";");
 }

@@ -86,12 +86,13 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap)
    if (size.x <= 0 || size.y <= 0)
       return;
    SimObjectUse use(this);
-   glDrawBuffer(mRenderFront ? GL_FRONT : GL_BACK);
    const RectI screenRect(0, 0, size.x, size.y);
    fitContent();
    preRender();
    if (preRenderOnly || !isRegistered())
       return;
+   // Chosen once drawing is certain: a preparing pass makes no GL call.
+   glDrawBuffer(mRenderFront ? GL_FRONT : GL_BACK);
    resetUpdateRegions();
 
    GuiCursor* cursor = nullptr;
