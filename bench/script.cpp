@@ -1,15 +1,19 @@
-// The script interpreter against Lua 5.4 on the same programs: recursive calls (fib), a loop
-// of a million iterations with integer and float arithmetic, string building, and object field
-// access with method calls. Each
-// program runs in the engine (compiled and run at once) and, in the same run, in "lua5.4"
-// as a child process; compare the times of a pair (Lua includes its ~1 ms start-up).
+// The script interpreter against a reference interpreter of another small language on the same
+// programs: recursive calls, a loop of integer and float arithmetic on locals, calls with one
+// and with three arguments, object fields and methods through an id, field writes and reads,
+// array-variable updates and string building. Each program is a script function compiled once
+// and timed call by call (the best run counts); the reference runs the same program three
+// times inside its own process, timed by its own clock, and reports its best. Each engine row
+// prints the reference's time and the ratio beside its own.
+//
+// "bench_script --once NAME" runs one program's function once and exits, for instruction
+// counts under callgrind: the count of "--once empty" is the start-up to subtract.
 #include "../tests/consoleStart.h"
-#include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/namespace.h"
-#include "console/simManager.h"
 #include "core/stringTable.h"
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,93 +23,155 @@ namespace
 {
 struct Program
 {
-   const char* script;
-   const char* lua;
+   const char* name;
+   const char* script; ///< defines the function bench_<name>(), and what it needs
+   const char* other;  ///< defines the function body() of the reference program
 };
 
-const Program kFib25 = {
-   "function fib(%n) { if (%n < 2) return %n; return fib(%n - 1) + fib(%n - 2); } $r = fib(25);",
-   "function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end r = fib(25)"};
-const Program kFib30 = {
-   "function fib(%n) { if (%n < 2) return %n; return fib(%n - 1) + fib(%n - 2); } $r = fib(30);",
-   "function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end r = fib(30)"};
-const Program kLoop = {
-   "%a = 0; %f = 0; for (%i = 0; %i < 1000000; %i++) { %a = (%a + %i * 3) % 1000003; %f = %f * 0.5 + %i / 7; } $r = %a @ %f;",
-   "local a, f = 0, 0.0 for i = 0, 999999 do a = (a + i * 3) % 1000003 f = f * 0.5 + i / 7 end r = tostring(a) .. f"};
-const Program kStringAppend = {
-   "%s = \"\"; for (%i = 0; %i < 20000; %i++) %s = %s @ \"x\"; $r = strlenOf(%s);",
-   "local s = '' for i = 0, 19999 do s = s .. 'x' end r = #s"};
-const Program kStringFormat = {
-   "for (%i = 0; %i < 100000; %i++) %s = \"item\" @ %i SPC %i * 2 @ \",\" @ %i TAB \"end\"; $r = %s;",
-   "local s for i = 0, 99999 do s = 'item' .. i .. ' ' .. i * 2 .. ',' .. i .. '\\t' .. 'end' end r = s"};
+const Program kPrograms[] = {
+   {"empty", "function bench_empty() { }", "function body() end"},
+   {"fib30",
+    "function fib(%n) { if (%n < 2) return %n; return fib(%n - 1) + fib(%n - 2); }"
+    "function bench_fib30() { return fib(30); }",
+    "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end "
+    "function body() return fib(30) end"},
+   {"loop1M",
+    "function bench_loop1M() { %a = 0; %f = 0; for (%i = 0; %i < 1000000; %i++) {"
+    " %a = (%a + %i * 3) % 1000003; %f = %f * 0.5 + %i / 7; } return %a @ %f; }",
+    "function body() local a, f = 0, 0.0 for i = 0, 999999 do a = (a + i * 3) % 1000003 f = f * 0.5 + i / 7 end "
+    "return tostring(a) .. f end"},
+   {"call1arg1M",
+    "function one(%x) { return %x; }"
+    "function bench_call1arg1M() { %s = 0; for (%i = 0; %i < 1000000; %i++) %s = one(%i); return %s; }",
+    "local function one(x) return x end "
+    "function body() local s = 0 for i = 0, 999999 do s = one(i) end return s end"},
+   {"call3args1M",
+    "function three(%a, %b, %c) { return %a; }"
+    "function bench_call3args1M() { %s = 0; for (%i = 0; %i < 1000000; %i++) %s = three(%i, 1, 2); return %s; }",
+    "local function three(a, b, c) return a end "
+    "function body() local s = 0 for i = 0, 999999 do s = three(i, 1, 2) end return s end"},
+   {"objects100k",
+    "if (!isObject(BenchObject)) new ScriptObject(BenchObject);"
+    "function ScriptObject::bump(%this, %n) { %this.count = %this.count + %n; return %this.count; }"
+    "function bench_objects100k() { %o = BenchObject.getId(); %o.count = 0;"
+    " for (%i = 0; %i < 100000; %i++) { %o.count = %o.count + 1; %o.bump(2); } return %o.count; }",
+    "local O = {} O.__index = O function O:bump(n) self.count = self.count + n return self.count end "
+    "function body() local o = setmetatable({count = 0}, O) "
+    "for i = 0, 99999 do o.count = o.count + 1 o:bump(2) end return o.count end"},
+   {"fieldWrite1M",
+    "if (!isObject(BenchObject)) new ScriptObject(BenchObject);"
+    "function bench_fieldWrite1M() { %o = BenchObject.getId(); for (%i = 0; %i < 1000000; %i++) %o.count = %i;"
+    " return %o.count; }",
+    "function body() local o = {count = 0} for i = 0, 999999 do o.count = i end return o.count end"},
+   {"fieldRead1M",
+    "if (!isObject(BenchObject)) new ScriptObject(BenchObject);"
+    "function bench_fieldRead1M() { %o = BenchObject.getId(); %o.count = 5; %s = 0;"
+    " for (%i = 0; %i < 1000000; %i++) %s = %o.count; return %s; }",
+    "function body() local o = {count = 5} local s = 0 for i = 0, 999999 do s = o.count end return s end"},
+   {"arrayIncrement1M",
+    "function bench_arrayIncrement1M() { for (%k = 0; %k < 100; %k++) $benchArr[%k] = 0;"
+    " for (%i = 0; %i < 1000000; %i++) { %k = %i % 100; $benchArr[%k] = $benchArr[%k] + 1; } return $benchArr[7]; }",
+    "arr = {} function body() for k = 0, 99 do arr[k] = 0 end "
+    "for i = 0, 999999 do local k = i % 100 arr[k] = arr[k] + 1 end return arr[7] end"},
+   {"stringAppend20k",
+    "function bench_stringAppend20k() { %s = \"\"; for (%i = 0; %i < 20000; %i++) %s = %s @ \"x\"; return %s; }",
+    "function body() local s = '' for i = 0, 19999 do s = s .. 'x' end return #s end"},
+   {"stringFormat100k",
+    "function bench_stringFormat100k() { for (%i = 0; %i < 100000; %i++)"
+    " %s = \"item\" @ %i SPC %i * 2 @ \",\" @ %i TAB \"end\"; return %s; }",
+    "function body() local s for i = 0, 99999 do s = 'item' .. i .. ' ' .. i * 2 .. ',' .. i .. '\\t' .. 'end' end "
+    "return s end"},
+};
 
-const Program kObjects = {
-   "if (!isObject(BenchObject)) new ScriptObject(BenchObject) { count = 0; };"
-   "function ScriptObject::bump(%this, %n) { %this.count = %this.count + %n; return %this.count; }"
-   "BenchObject.count = 0; for (%i = 0; %i < 100000; %i++) { BenchObject.count = BenchObject.count + 1; "
-   "BenchObject.bump(2); } $r = BenchObject.count;",
-   "local o = {count = 0} function o:bump(n) self.count = self.count + n return self.count end "
-   "for i = 0, 99999 do o.count = o.count + 1 o:bump(2) end r = o.count"};
-
-void runEngine(benchmark::State& state, const Program& program)
+const Program* findProgram(const char* name)
 {
-   startSim();
-   for (auto _ : state)
-      benchmark::DoNotOptimize(Con::evaluate(program.script, false, "bench/script.cs"));
+   for (const Program& program : kPrograms)
+      if (std::strcmp(program.name, name) == 0)
+         return &program;
+   return nullptr;
 }
 
-void runLua(benchmark::State& state, const Program& program)
+void loadProgram(const Program& program)
 {
-   const std::string path = "/tmp/velmar_bench_script.lua";
+   startSim();
+   Con::evaluate(program.script, false, "bench/script.cs");
+}
+
+const char* runProgram(const Program& program)
+{
+   const std::string function = std::string("bench_") + program.name;
+   return Con::executef(1, function.c_str());
+}
+
+/// The reference program's best of three runs in milliseconds, timed inside its process; a
+/// negative value when it could not run.
+double referenceMs(const Program& program)
+{
+   const std::string path = std::string("/tmp/velmar_bench_script_") + program.name + ".lua";
    FILE* file = std::fopen(path.c_str(), "w");
    if (!file)
-   {
-      state.SkipWithError("cannot write the Lua program");
-      return;
-   }
-   std::fputs(program.lua, file);
+      return -1;
+   std::fprintf(file,
+                "%s\nlocal best = math.huge\nfor k = 1, 3 do local t = os.clock() body() t = os.clock() - t "
+                "if t < best then best = t end end\nprint(best * 1000)\n",
+                program.other);
    std::fclose(file);
-   const std::string command = "lua5.4 " + path;
+   FILE* pipe = popen(("lua5.4 " + path + " 2>/dev/null").c_str(), "r");
+   if (!pipe)
+      return -1;
+   double ms = -1;
+   if (std::fscanf(pipe, "%lf", &ms) != 1)
+      ms = -1;
+   pclose(pipe);
+   return ms;
+}
+
+void runBench(benchmark::State& state, const Program& program)
+{
+   loadProgram(program);
+   double best = 1e300;
    for (auto _ : state)
    {
-      if (std::system(command.c_str()) != 0)
-      {
-         state.SkipWithError("lua5.4 failed");
-         break;
-      }
+      const auto start = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(runProgram(program));
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      if (ms < best)
+         best = ms;
    }
+   const double other = referenceMs(program);
+   state.counters["best_ms"] = best;
+   if (other > 0)
+   {
+      state.counters["lua5.4_ms"] = other;
+      state.counters["x_lua5.4"] = best / other;
+   }
+   else
+      state.SetLabel("lua5.4 did not run");
 }
 } // namespace
 
-// The string-length helper the append program needs, without the built-in library.
-static const char* strlenOf(SimObject*, S32, const char** argv)
+int main(int argc, char** argv)
 {
-   static char buffer[16];
-   std::snprintf(buffer, sizeof(buffer), "%d", int(std::strlen(argv[1])));
-   return buffer;
+   if (argc == 3 && std::strcmp(argv[1], "--once") == 0)
+   {
+      const Program* program = findProgram(argv[2]);
+      if (!program)
+      {
+         std::fprintf(stderr, "no program %s\n", argv[2]);
+         return 1;
+      }
+      loadProgram(*program);
+      std::printf("%s\n", runProgram(*program));
+      return 0;
+   }
+   for (const Program& program : kPrograms)
+      if (std::strcmp(program.name, "empty") != 0)
+         benchmark::RegisterBenchmark((std::string("Script/") + program.name).c_str(),
+                                      [&program](benchmark::State& state) { runBench(state, program); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+   benchmark::Initialize(&argc, argv);
+   benchmark::RunSpecifiedBenchmarks();
+   benchmark::Shutdown();
+   return 0;
 }
-
-static void registerHelpers()
-{
-   startSim();
-   Namespace::global()->addCommand(StringTable->insert("strlenOf"), strlenOf, "", 2, 2);
-}
-
-#define SCRIPT_BENCH(name, program)                                                     \
-   static void BM_Script_##name(benchmark::State& state)                                \
-   {                                                                                    \
-      registerHelpers();                                                                \
-      runEngine(state, program);                                                        \
-   }                                                                                    \
-   static void BM_Lua_##name(benchmark::State& state) { runLua(state, program); }       \
-   BENCHMARK(BM_Script_##name)->Unit(benchmark::kMillisecond);                          \
-   BENCHMARK(BM_Lua_##name)->Unit(benchmark::kMillisecond);
-
-SCRIPT_BENCH(Fib25, kFib25)
-SCRIPT_BENCH(Fib30, kFib30)
-SCRIPT_BENCH(Loop1M, kLoop)
-SCRIPT_BENCH(StringAppend20k, kStringAppend)
-SCRIPT_BENCH(StringFormat100k, kStringFormat)
-SCRIPT_BENCH(ObjectFieldsAndMethods100k, kObjects)
-
-BENCHMARK_MAIN();

@@ -9,8 +9,16 @@
 // table, and a resolved function call names a slot of the block's call-site table. In a
 // compiled file those words are 0 and the identifier records say which name goes where.
 // A file is checked whole before anything of it runs: every size, table offset, float index,
-// identifier position, jump target and function bound must lie inside what the file holds, so
-// a corrupt or hostile file is refused with a console error instead of being run.
+// identifier position, jump target and function bound must lie inside what the file holds, and
+// every path must agree on the integer and float stack depths and never take from an empty
+// stack, so a corrupt or hostile file is refused with a console error instead of being run.
+// The deepest point found is the room a run checks for once, at its start.
+//
+// The code block's work is spread by concern: codeBlock.cpp (list, references, compiling and
+// running a text), codeBlockLines.cpp (line table and breakpoints), codeBlockCheck.cpp (the
+// check above), codeBlockFile.cpp (compiled files), and the interpreter's compiledRun.cpp (run
+// entry and exit), compiledEval.cpp (dispatch), compiledCallTarget.cpp, compiledCall.cpp and
+// compiledObject.cpp (calls and object declarations).
 //
 // Once checked, the operand of a variable selection by name names one of the block's variable
 // references instead: a local gets a slot number in its function (the arguments take the first
@@ -27,8 +35,13 @@
 #include "core/vector.h"
 #include "platform/types.h"
 
+class SimObject;
 class Stream;
 struct CompiledCode;
+namespace Interpreter
+{
+struct Run;
+}
 
 class CodeBlock
 {
@@ -85,6 +98,8 @@ public:
    Vector<StringTableEntry> identifiers; ///< code word k > 0 at a naming position is identifiers[k - 1]
    Vector<CallSite> callSites;           ///< operand of a resolved function CALL: slot + 1
    Vector<VariableRef> variableRefs;     ///< operand of a checked variable selection: index
+   U32 maxIntDepth = 0;                  ///< integer stack room any run of the code needs
+   U32 maxFloatDepth = 0;                ///< float stack room any run of the code needs
 
    CodeBlock();
    ~CodeBlock();
@@ -140,6 +155,9 @@ private:
    void takeCode(const CompiledCode& compiled);
    /// Checks the code against the tables and turns function call sites into slots.
    bool prepareCode(const char* source);
+   /// Follows every path of the checked code with its stack depths; false, with the problem
+   /// and its position, when they do not agree or run past a stack.
+   bool checkStackDepths(const char*& problem, U32& at);
    /// Turns the operands of variable selections by name into variable references.
    void numberVariables();
    void allocCode(U32 words, U32 lineEntries);
@@ -149,10 +167,36 @@ private:
    void calcBreakList();
    void freeGlobalTables();
 
+   /// The dispatch loop of one run, from ip until the run ends.
+   void dispatch(U32 ip, const Interpreter::Run& run);
+
+   /// Call types, the third operand of the call opcodes.
+   enum CallType : U32
+   {
+      CallFunction = 0,
+      CallMethod = 1, ///< argv[1] names the object
+      CallParent = 2,
+   };
+   /// Where a method or parent call goes; found false when the call cannot go on (the object
+   /// is missing; the message is printed).
+   struct CallTarget
+   {
+      Namespace::Entry* entry;
+      SimObject* object;
+      bool found;
+   };
+
    // Opcodes with their own procedure (calls, declarations, objects): ip is the position of
    // the first operand; the result is where the run goes on.
    void declareFunction(U32 ip, bool noCalls);
    U32 callFunction(U32 ip, const char* functionName, Namespace* thisNamespace, bool noCalls);
+   /// The entry of the function call site at ip, resolving the opcode to CALL, or null after
+   /// the "Unable to find function" warning (the opcode stays unresolved).
+   Namespace::Entry* resolveFunctionSite(U32 ip);
+   CallTarget findCallTarget(U32 ip, Namespace* thisNamespace, U32 argc, const char** argv);
+   /// Calls a console function; the words consumed past the call's operands.
+   U32 callNative(Namespace::Entry* entry, U32 ip, U32 argc, const char** argv, const char* functionName,
+                  bool isMethod);
    U32 newObject(U32 ip, bool noCalls);
    U32 registerObject(U32 ip);
    static U32 failObject();

@@ -1,56 +1,24 @@
+// The interpreter's dispatch loop: one run of a code block from ip until RETURN, an invalid
+// opcode or a script error, on the shared stacks and registers. Variables are selected through
+// the code block's variable references and the running frame's slot cache; calls, function
+// declarations and object declarations leave the loop for their own procedures.
 #include "console/compiledEval.h"
 #include "console/codeBlock.h"
 #include "console/console.h"
-#include "console/namespace.h"
 #include "console/opcodes.h"
+#include "console/scriptObjectSystem.h"
 #include "console/stringStack.h"
 #include "console/telnetDebugger.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
 #include "sim/netStringTable.h"
-#include <cmath>
 #include <cstdio>
-
-ScriptObjectHooks gScriptObjectHooks = {};
-
-namespace Interpreter
-{
-Registers gRegisters;
-}
 
 namespace
 {
 using namespace Interpreter;
 
 Registers& gReg = gRegisters;
-
-/// What a run restores when it unwinds after a script error.
-struct RunMark
-{
-   U32 intTop, floatTop, start, len, startStackSize, frameStackSize, creationTop, frames;
-   SimObject* newObject;
-
-   RunMark()
-      : intTop(gReg.intTop), floatTop(gReg.floatTop), start(gStringStack.mStart), len(gStringStack.mLen),
-        startStackSize(gStringStack.mStartStackSize), frameStackSize(gStringStack.mFrameStackSize),
-        creationTop(gReg.creationTop), frames(gEvalState.stack.size()), newObject(gReg.newObject)
-   {
-   }
-
-   void restore() const
-   {
-      gReg.intTop = intTop;
-      gReg.floatTop = floatTop;
-      gStringStack.mStart = start;
-      gStringStack.mStartStackSize = startStackSize;
-      gStringStack.mFrameStackSize = frameStackSize;
-      gStringStack.setStringValue("");
-      gReg.creationTop = creationTop;
-      gReg.newObject = newObject;
-      while (gEvalState.stack.size() > frames)
-         gEvalState.popFrame();
-   }
-};
 
 bool warnUndefined()
 {
@@ -64,20 +32,20 @@ const char* fieldArray()
 
 const char* getField()
 {
-   if (!gReg.curObject || !gScriptObjectHooks.getDataField)
+   if (!gReg.curObject)
       return nullptr;
-   return gScriptObjectHooks.getDataField(gReg.curObject, gReg.curField, fieldArray());
+   return ScriptObjectSystem::get().getDataField(gReg.curObject, gReg.curField, fieldArray());
 }
 
 void setField(const char* value)
 {
-   if (gReg.curObject && gScriptObjectHooks.setDataField)
-      gScriptObjectHooks.setDataField(gReg.curObject, gReg.curField, fieldArray(), value);
+   if (gReg.curObject)
+      ScriptObjectSystem::get().setDataField(gReg.curObject, gReg.curField, fieldArray(), value);
 }
 
 SimObject* findObject(const char* name)
 {
-   return gScriptObjectHooks.findObject ? gScriptObjectHooks.findObject(name) : nullptr;
+   return ScriptObjectSystem::get().findObject(name);
 }
 
 VariableDictionary* topFrame()
@@ -120,12 +88,12 @@ VariableDictionary::Entry* resolveVariable(CodeBlock::VariableRef& ref, Variable
    return ref.global;
 }
 
-/// The variable of a reference when a cache holds it, else null.
-inline VariableDictionary::Entry* cachedVariable(const CodeBlock::VariableRef& ref, VariableDictionary* runFrame)
+/// A global's entry when its reference still holds it, else null.
+inline VariableDictionary::Entry* cachedGlobal(const CodeBlock::VariableRef& ref)
 {
-   if (ref.local != CodeBlock::VariableRef::Global)
-      return runFrame && runFrame == topFrame() ? runFrame->getSlot(ref.local) : nullptr;
-   return ref.removals == gEvalState.globalVars.getRemovals() ? ref.global : nullptr;
+   return ref.local == CodeBlock::VariableRef::Global && ref.removals == gEvalState.globalVars.getRemovals()
+             ? ref.global
+             : nullptr;
 }
 
 void reportUndefined(StringTableEntry name)
@@ -150,183 +118,15 @@ const char* tagString(char* strings, U32 stringsSize, U32 offset)
    return text;
 }
 
-void traceEnter(const char* functionName, Namespace* thisNamespace, StringTableEntry packageName, U32 argc,
-                const char** argv)
-{
-   char buffer[TraceBufferSize];
-   U32 used = 0;
-   auto append = [&](const char* text) {
-      while (*text && used < sizeof(buffer) - 1)
-         buffer[used++] = *text++;
-   };
-   append("Entering ");
-   if (packageName)
-   {
-      append("[");
-      append(packageName);
-      append("]");
-   }
-   if (thisNamespace && thisNamespace->mName)
-   {
-      append(thisNamespace->mName);
-      append("::");
-   }
-   append(functionName);
-   append("(");
-   for (U32 i = 1; i < argc; i++)
-   {
-      append(argv[i]);
-      if (i + 1 < argc)
-         append(", ");
-   }
-   append(")");
-   buffer[used] = 0;
-   Con::printf("%s", buffer);
-}
-
-void traceLeave(const char* functionName, Namespace* thisNamespace, StringTableEntry packageName)
-{
-   const bool named = thisNamespace && thisNamespace->mName;
-   Con::printf("Leaving %s%s%s%s%s%s() - return %s", packageName ? "[" : "", packageName ? packageName : "",
-               packageName ? "]" : "", named ? thisNamespace->mName : "", named ? "::" : "", functionName,
-               gStringStack.getStringValue());
-}
 } // namespace
 
-namespace Interpreter
+void CodeBlock::dispatch(U32 ip, const Run& run)
 {
-void raiseScriptError(const CodeBlock* block, U32 ip, const char* what)
-{
-   if (gReg.abort)
-      return;
-   Con::errorf(ConsoleLogEntry::Script, "%s: %s; the script is stopped.", block->getFileLine(ip), what);
-   gReg.abort = true;
-}
-
-S64 floatToInt(F64 value)
-{
-   if (value != value)
-      return 0;
-   if (value >= 9223372036854775807.0)
-      return S64(9223372036854775807LL);
-   if (value <= -9223372036854775808.0)
-      return S64(-9223372036854775807LL - 1);
-   return S64(value);
-}
-
-F32 toF32(F64 value)
-{
-   if (value > 3.4028234663852886e38)
-      return HUGE_VALF;
-   if (value < -3.4028234663852886e38)
-      return -HUGE_VALF;
-   return F32(value);
-}
-
-U32 getCallDepth()
-{
-   return gReg.callDepth;
-}
-
-bool isAborting()
-{
-   return gReg.abort;
-}
-
-bool lastRunStopped()
-{
-   return gReg.stopped;
-}
-} // namespace Interpreter
-
-const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
-                            bool noCalls, StringTableEntry packageName, S32 setFrame)
-{
-   if (gReg.abort)
-      return "";
-   if (gReg.callDepth >= MaxCallDepth)
-   {
-      // Named at the call that went too deep, which its frame keeps.
-      const VariableDictionary* caller = topFrame();
-      if (caller && caller->code)
-         raiseScriptError(caller->code, caller->ip, "call depth limit reached");
-      else
-         raiseScriptError(this, ip, "call depth limit reached");
-      gStringStack.setStringValue("");
-      return gStringStack.getStringValue();
-   }
-   const RunMark mark;
-   gReg.callDepth++;
-   incRefCount();
-   gStringStack.mArgumentOffset = 0;
-
-   char* strings;
-   U32 stringsSize;
-   const F64* floats;
-   bool popFrame = false;
-   const bool isCall = argv != nullptr;
-   if (isCall)
-   {
-      const U32 declared = code[ip + 5];
-      const U32 used = argc - 1 < declared ? argc - 1 : declared;
-      if (gEvalState.traceOn)
-         traceEnter(getIdent(code[ip]), thisNamespace, packageName, argc, argv);
-      gEvalState.pushFrame(getIdent(code[ip]), thisNamespace);
-      popFrame = true;
-      VariableDictionary* frame = gEvalState.stack.last();
-      for (U32 i = 0; i < used; i++)
-      {
-         const StringTableEntry varName = getIdent(code[ip + 6 + i]);
-         if (!varName)
-            continue;
-         VariableDictionary::Entry* var;
-         if (varName[0] == '$')
-            var = gEvalState.globalVars.add(varName);
-         else
-         {
-            var = frame->add(varName);
-            frame->setSlot(i, var); // the function's locals number its arguments first
-         }
-         var->setStringValue(argv[i + 1]);
-      }
-      ip += 6 + declared;
-      strings = functionStrings;
-      stringsSize = functionStringsSize;
-      floats = functionFloats;
-   }
-   else
-   {
-      strings = globalStrings;
-      stringsSize = globalStringsSize;
-      floats = globalFloats;
-      if (setFrame < 0)
-      {
-         gEvalState.pushFrame(nullptr, nullptr);
-         popFrame = true;
-      }
-      else if (!gEvalState.stack.empty())
-      {
-         gEvalState.pushFrameRef(S32(gEvalState.stack.size()) - 1 - setFrame);
-         popFrame = true;
-      }
-   }
-
-   // The debugger watches the frames this run pushes itself (calls and top-level code with a
-   // frame of its own), for stepping over and out.
-   VariableDictionary* const runFrame = popFrame ? gEvalState.stack.last() : nullptr;
-   const bool debuggerFrame = popFrame && (isCall || setFrame < 0) && TelDebugger && TelDebugger->isConnected();
-   if (debuggerFrame)
-      TelDebugger->onFrameEntered();
-
-   CodeBlock* const savedBlock = smCurrentCodeBlock;
-   smCurrentCodeBlock = this;
-   if (name)
-   {
-      Con::gCurrentFile = name;
-      Con::gCurrentRoot = modPath;
-   }
-
    U32* const words = code;
+   char* const strings = run.strings;
+   const U32 stringsSize = run.stringsSize;
+   const F64* const floats = run.floats;
+   VariableDictionary* const runFrame = run.frame;
    // Naming operands of these opcodes were checked when the code was loaded: 1-based indices
    // into the identifier table, and for variable selections by name indices of references.
    const StringTableEntry* const names = identifiers.address();
@@ -340,43 +140,20 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    U32 ftop = gReg.floatTop;
    StringStack& ss = gStringStack;
    VariableDictionary::Entry* var = nullptr;
+   // The slot cache of this run's frame. The frame stays on top while the run goes on (nested
+   // runs push and pop their own frames), and its slot array moves only when this run adds a
+   // slot, after which it is loaded again.
+   VariableDictionary::Entry* const* slots = nullptr;
+   U32 slotCount = 0;
+#define LOAD_SLOTS() (runFrame ? (slots = runFrame->getSlots(), slotCount = runFrame->getSlotCapacity()) : 0)
+   LOAD_SLOTS();
 
 #define SAVE_TOPS() (gReg.intTop = itop, gReg.floatTop = ftop)
 #define LOAD_TOPS() (itop = gReg.intTop, ftop = gReg.floatTop)
 // A call out of the loop: gReg holds the tops during it, which it may move.
 #define CALL_OUT(call) (SAVE_TOPS(), (call), LOAD_TOPS())
-// Stack access with bounds: a run that would leave a stack stops with a script error.
-#define NEED_INT(n)                                                  \
-   if (itop < (n))                                                   \
-   {                                                                 \
-      SAVE_TOPS();                                                   \
-      raiseScriptError(this, ip - 1, "integer stack underflow");     \
-      goto done;                                                         \
-   }
-#define NEED_FLOAT(n)                                                \
-   if (ftop < (n))                                                   \
-   {                                                                 \
-      SAVE_TOPS();                                                   \
-      raiseScriptError(this, ip - 1, "float stack underflow");       \
-      goto done;                                                         \
-   }
-#define ROOM_INT()                                                   \
-   if (itop >= StackSize - 1)                                        \
-   {                                                                 \
-      SAVE_TOPS();                                                   \
-      raiseScriptError(this, ip - 1, "integer stack overflow");      \
-      goto done;                                                         \
-   }
-#define ROOM_FLOAT()                                                 \
-   if (ftop >= StackSize - 1)                                        \
-   {                                                                 \
-      SAVE_TOPS();                                                   \
-      raiseScriptError(this, ip - 1, "float stack overflow");        \
-      goto done;                                                         \
-   }
 #define INT_BINARY(expr)                                             \
    {                                                                 \
-      NEED_INT(2);                                                   \
       const S64 left = istack[itop];                                 \
       const S64 right = istack[itop - 1];                            \
       istack[--itop] = (expr);                                       \
@@ -384,8 +161,6 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    }
 #define FLOAT_COMPARE(op)                                            \
    {                                                                 \
-      NEED_FLOAT(2);                                                 \
-      ROOM_INT();                                                    \
       const F64 left = fstack[ftop];                                 \
       const F64 right = fstack[ftop - 1];                            \
       ftop -= 2;                                                     \
@@ -394,7 +169,6 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    }
 #define FLOAT_BINARY(op)                                             \
    {                                                                 \
-      NEED_FLOAT(2);                                                 \
       const F64 left = fstack[ftop];                                 \
       const F64 right = fstack[ftop - 1];                            \
       fstack[--ftop] = left op right;                                \
@@ -402,7 +176,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    }
 
    // Each opcode's code ends by jumping straight to the next one's. Checked code holds only
-   // opcodes of the list at instruction starts; any other number ends the run all the same.
+   // opcodes of the list at instruction starts, and what rewrites them later (tagged strings,
+   // call resolution, breakpoints and their removal) writes only opcodes of the list, so the
+   // word indexes the table as it is.
 #define SCRIPT_OPCODE_LABEL(name, operands) &&op_##name,
    static void* const dispatchTable[Opcode::Count] = {SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL)};
 #undef SCRIPT_OPCODE_LABEL
@@ -410,11 +186,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 #define NEXT()                                                       \
    {                                                                 \
       op = words[ip++];                                              \
-      goto* dispatchTable[op < Opcode::Count ? op : U32(Opcode::INVALID)]; \
+      goto* dispatchTable[op];                                       \
    }
 
-   // Every stack operation checks its own bounds, so a run may go on safely after one failed;
-   // it stops at the next jump, call or object creation, which look at the error flags first.
+   // A script error raised by code this run called (or a string stack bound) stops the run at
+   // its next jump, call or object creation, which look at the error flags first; until then
+   // it goes on safely, its stacks as they were.
 #define CHECKPOINT()                  \
    if (gReg.abort | ss.mOverflow)     \
       goto done;
@@ -422,12 +199,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    NEXT();
    op_DECLARE_FUNCTION:
       CHECKPOINT();
-      CALL_OUT(declareFunction(ip, noCalls));
+      CALL_OUT(declareFunction(ip, run.noCalls));
       ip = words[ip + 4];
       NEXT();
    op_NEW_OBJECT:
       CHECKPOINT();
-      CALL_OUT(ip = newObject(ip, noCalls));
+      CALL_OUT(ip = newObject(ip, run.noCalls));
       CHECKPOINT();
       NEXT();
    op_REGISTER_OBJECT:
@@ -436,36 +213,28 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       NEXT();
    op_FINISH_OBJECT:
       if (!words[ip])
-      {
-         NEED_INT(1);
          itop--;
-      }
       CALL_OUT(finishObject());
       ip++;
       NEXT();
 
    op_JUMP_IF_FLOAT_ZERO:
-      NEED_FLOAT(1);
       ip = fstack[ftop--] == 0.0 ? words[ip] : ip + 1;
       CHECKPOINT();
       NEXT();
    op_JUMP_IF_INT_ZERO:
-      NEED_INT(1);
       ip = istack[itop--] == 0 ? words[ip] : ip + 1;
       CHECKPOINT();
       NEXT();
    op_JUMP_IF_FLOAT_NONZERO:
-      NEED_FLOAT(1);
       ip = fstack[ftop--] != 0.0 ? words[ip] : ip + 1;
       CHECKPOINT();
       NEXT();
    op_JUMP_IF_INT_NONZERO:
-      NEED_INT(1);
       ip = istack[itop--] != 0 ? words[ip] : ip + 1;
       CHECKPOINT();
       NEXT();
    op_JUMP_IF_INT_ZERO_KEEP:
-      NEED_INT(1);
       if (istack[itop] == 0)
          ip = words[ip];
       else
@@ -476,7 +245,6 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       CHECKPOINT();
       NEXT();
    op_JUMP_IF_INT_NONZERO_KEEP:
-      NEED_INT(1);
       if (istack[itop] != 0)
          ip = words[ip];
       else
@@ -508,16 +276,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    op_INT_LOGICAL_AND: INT_BINARY(left && right)
    op_INT_LOGICAL_OR: INT_BINARY(left || right)
    op_INT_NOT:
-      NEED_INT(1);
       istack[itop] = istack[itop] == 0;
       NEXT();
    op_FLOAT_NOT:
-      NEED_FLOAT(1);
-      ROOM_INT();
       istack[++itop] = fstack[ftop--] == 0.0;
       NEXT();
    op_INT_COMPLEMENT:
-      NEED_INT(1);
       istack[itop] = ~istack[itop];
       NEXT();
 
@@ -526,17 +290,21 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    op_FLOAT_MULTIPLY: FLOAT_BINARY(*)
    op_FLOAT_DIVIDE: FLOAT_BINARY(/)
    op_FLOAT_NEGATE:
-      NEED_FLOAT(1);
       fstack[ftop] = -fstack[ftop];
       NEXT();
 
+   // A local's slot holds its entry once it was found by name in this run's frame; a global
+   // reference holds its own. Global references have no slot number below slotCount.
    op_SELECT_VARIABLE:
    {
       CodeBlock::VariableRef& ref = refs[words[ip++]];
-      var = cachedVariable(ref, runFrame);
+      if (ref.local < slotCount && (var = slots[ref.local]))
+         NEXT();
+      var = cachedGlobal(ref);
       if (!var)
       {
          CALL_OUT(var = resolveVariable(ref, runFrame, false));
+         LOAD_SLOTS();
          if (!var)
             reportUndefined(ref.name);
       }
@@ -545,9 +313,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    op_SELECT_OR_CREATE_VARIABLE:
    {
       CodeBlock::VariableRef& ref = refs[words[ip++]];
-      var = cachedVariable(ref, runFrame);
+      if (ref.local < slotCount && (var = slots[ref.local]))
+         NEXT();
+      var = cachedGlobal(ref);
       if (!var)
+      {
          CALL_OUT(var = resolveVariable(ref, runFrame, true));
+         LOAD_SLOTS();
+      }
       NEXT();
    }
    op_SELECT_ARRAY_VARIABLE:
@@ -562,11 +335,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       CALL_OUT(var = selectVariable(StringTable->insert(ss.getStringValue()), true));
       NEXT();
    op_LOAD_VARIABLE_INT:
-      ROOM_INT();
       istack[++itop] = var ? S64(S32(var->getIntValue())) : 0;
       NEXT();
    op_LOAD_VARIABLE_FLOAT:
-      ROOM_FLOAT();
       fstack[++ftop] = var ? F64(var->getFloatValue()) : 0.0;
       NEXT();
    op_LOAD_VARIABLE_STRING:
@@ -575,22 +346,22 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          ss.setFloatValue(F64(var->fval));
       else if (var && var->type == VariableDictionary::Entry::TypeInternalInt)
          ss.setIntValue(S32(var->ival));
+      else if (var && var->type == VariableDictionary::Entry::TypeInternalString)
+         ss.setStringValue(var->sval, var->textLen);
       else
          ss.setStringValue(var ? var->getStringValue() : "");
       NEXT();
    op_STORE_VARIABLE_INT:
-      NEED_INT(1);
       if (var)
          var->setIntValue(U32(istack[itop]));
       NEXT();
    op_STORE_VARIABLE_FLOAT:
-      NEED_FLOAT(1);
       if (var)
          var->setFloatValue(toF32(fstack[ftop]));
       NEXT();
    op_STORE_VARIABLE_STRING:
       if (var)
-         var->setStringValue(ss.getStringValue());
+         var->setStringValue(ss.getStringValue(), ss.mLen);
       NEXT();
 
    op_SELECT_OBJECT:
@@ -615,7 +386,6 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    }
    op_LOAD_FIELD_INT:
    {
-      ROOM_INT();
       const char* text;
       CALL_OUT(text = getField());
       istack[++itop] = text ? S64(U32(StringStack::textToInt(text))) : 0;
@@ -623,7 +393,6 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    }
    op_LOAD_FIELD_FLOAT:
    {
-      ROOM_FLOAT();
       const char* text;
       CALL_OUT(text = getField());
       fstack[++ftop] = text ? StringStack::textToFloat(text) : 0.0;
@@ -637,12 +406,10 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       NEXT();
    }
    op_STORE_FIELD_INT:
-      NEED_INT(1);
       ss.setIntValue(S32(istack[itop]));
       CALL_OUT(setField(ss.getStringValue()));
       NEXT();
    op_STORE_FIELD_FLOAT:
-      NEED_FLOAT(1);
       ss.setFloatValue(fstack[ftop]);
       CALL_OUT(setField(ss.getStringValue()));
       NEXT();
@@ -651,48 +418,36 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       NEXT();
 
    op_STRING_TO_INT:
-      ROOM_INT();
       istack[++itop] = S64(U32(StringStack::textToInt(ss.getStringValue())));
       NEXT();
    op_STRING_TO_FLOAT:
-      ROOM_FLOAT();
       fstack[++ftop] = StringStack::textToFloat(ss.getStringValue());
       NEXT();
    op_STRING_TO_NONE:
       NEXT();
    op_FLOAT_TO_INT:
-      NEED_FLOAT(1);
-      ROOM_INT();
       istack[++itop] = floatToInt(fstack[ftop--]);
       NEXT();
    op_FLOAT_TO_STRING:
-      NEED_FLOAT(1);
       ss.setFloatValue(fstack[ftop--]);
       NEXT();
    op_FLOAT_TO_NONE:
-      NEED_FLOAT(1);
       ftop--;
       NEXT();
    op_INT_TO_FLOAT:
-      NEED_INT(1);
-      ROOM_FLOAT();
       fstack[++ftop] = F64(istack[itop--]);
       NEXT();
    op_INT_TO_STRING:
-      NEED_INT(1);
       ss.setIntValue(S32(istack[itop--]));
       NEXT();
    op_INT_TO_NONE:
-      NEED_INT(1);
       itop--;
       NEXT();
 
    op_LOAD_INT_CONSTANT:
-      ROOM_INT();
       istack[++itop] = S64(words[ip++]);
       NEXT();
    op_LOAD_FLOAT_CONSTANT:
-      ROOM_FLOAT();
       fstack[++ftop] = floats[words[ip++]];
       NEXT();
    op_LOAD_TAGGED_STRING:
@@ -711,9 +466,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       // past this opcode, so the next word exists).
       if (words[ip] == Opcode::SELECT_OBJECT)
       {
-         CALL_OUT(gReg.curObject = gScriptObjectHooks.findNamedObject
-                                      ? gScriptObjectHooks.findNamedObject(identifier)
-                                      : findObject(identifier));
+         CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findNamedObject(identifier));
          ip++;
       }
       NEXT();
@@ -722,7 +475,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    op_CALL_UNRESOLVED:
    op_CALL:
       CHECKPOINT();
-      CALL_OUT(ip = callFunction(ip, functionName, thisNamespace, noCalls));
+      CALL_OUT(ip = callFunction(ip, run.functionName, run.thisNamespace, run.noCalls));
       CHECKPOINT();
       NEXT();
 
@@ -746,7 +499,6 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       NEXT();
    op_STRING_COMPARE:
    {
-      ROOM_INT();
       const U32 equal = ss.compare();
       istack[++itop] = equal;
       NEXT();
@@ -767,12 +519,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
       U32 line, instruction;
       findBreakLine(ip - 1, line, instruction);
-      if (instruction == Opcode::BREAKPOINT)
+      if (instruction == Opcode::BREAKPOINT || instruction >= Opcode::Count)
          goto done;
       if (TelDebugger)
          CALL_OUT(TelDebugger->onBreakInstruction(this, line));
       op = instruction;
-      goto* dispatchTable[op < Opcode::Count ? op : U32(Opcode::INVALID)];
+      goto* dispatchTable[op];
    }
 
    op_RETURN:
@@ -786,43 +538,12 @@ done:
       raiseScriptError(this, ip - 1, "string stack overflow");
    }
 #undef CHECKPOINT
+#undef LOAD_SLOTS
 #undef SAVE_TOPS
 #undef LOAD_TOPS
 #undef CALL_OUT
 #undef NEXT
-#undef NEED_INT
-#undef NEED_FLOAT
-#undef ROOM_INT
-#undef ROOM_FLOAT
 #undef INT_BINARY
 #undef FLOAT_COMPARE
 #undef FLOAT_BINARY
-
-   if (debuggerFrame && TelDebugger && TelDebugger->isConnected())
-      TelDebugger->onFrameLeft();
-   if (gReg.abort)
-      mark.restore();
-   else if (popFrame)
-      gEvalState.popFrame();
-   if (!isCall)
-      freeGlobalTables();
-   else if (gEvalState.traceOn)
-      traceLeave(functionName, thisNamespace, packageName);
-
-   smCurrentCodeBlock = savedBlock;
-   if (savedBlock && savedBlock->name)
-   {
-      Con::gCurrentFile = savedBlock->name;
-      Con::gCurrentRoot = savedBlock->modPath;
-   }
-   gReg.callDepth--;
-   // A script error stops the run the engine started (a file, an eval or console text, the
-   // outermost call); whoever started it is told and goes on.
-   if (gReg.callDepth == 0 || !isCall)
-   {
-      gReg.stopped = gReg.abort;
-      gReg.abort = false;
-   }
-   decRefCount();
-   return gStringStack.getStringValue();
 }

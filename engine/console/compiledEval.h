@@ -4,12 +4,13 @@
 // field selection, the objects being created, the call depth and the abort flag.
 //
 // Everything a script can make deep is bounded: the stacks (1024 slots each), the string
-// stack's start and frame stacks, nested object declarations and the call depth. Hitting a
-// bound is a script error: the message names the code position, every run in progress
+// stack's start and frame stacks, nested object declarations and the call depth. The integer
+// and float stacks are checked once per run: loaded code was followed path by path for its
+// deepest point (CodeBlock::checkStackDepths), so a run that starts with that much room never
+// leaves a stack and no instruction checks its own. Hitting a bound is a script error: the message names the code position, every run in progress
 // unwinds to the state it began with and returns "", and the outermost run clears the flag.
 //
-// The simulation objects plug in through ScriptObjectHooks; until they do, no object is ever
-// found, fields read as "" and every object declaration fails as an unknown class.
+// Objects are reached through the installed ScriptObjectSystem.
 #pragma once
 
 #include "core/stringTable.h"
@@ -18,33 +19,7 @@
 class CodeBlock;
 class Namespace;
 class SimObject;
-
-/// What the interpreter asks of the object system. Every member may be null.
-struct ScriptObjectHooks
-{
-   SimObject* (*findObject)(const char* name);
-   Namespace* (*getNamespace)(SimObject* object);
-   U32 (*getId)(SimObject* object);
-   /// The object's name, "" when unnamed.
-   const char* (*getName)(SimObject* object);
-   /// A field's text; array is "" for a plain field.
-   const char* (*getDataField)(SimObject* object, StringTableEntry field, const char* array);
-   void (*setDataField)(SimObject* object, StringTableEntry field, const char* array, const char* value);
-   /// Makes the object of a declaration from its argument frame (argv[1] class, argv[2] name,
-   /// then the creation arguments), copying the named parent's fields; a datablock flag asks
-   /// for a datablock (an existing one of that name is reloaded). Null, after printing why,
-   /// when the declaration fails. at is the code position text for messages.
-   SimObject* (*createObject)(const char* at, U32 argc, const char** argv, StringTableEntry parent, bool datablock);
-   /// Registers and places a declared object: a root one in its group or the instant group,
-   /// a sub-object into the object whose id is enclosingId. The object's id, or 0 (after
-   /// deleting it and printing why) when registration failed.
-   U32 (*registerObject)(const char* at, SimObject* object, bool root, U32 enclosingId);
-   /// findObject of an interned name, without interning its text again; when null, findObject
-   /// is asked.
-   SimObject* (*findNamedObject)(StringTableEntry name) = nullptr;
-};
-
-extern ScriptObjectHooks gScriptObjectHooks;
+class VariableDictionary;
 
 namespace Interpreter
 {
@@ -63,6 +38,21 @@ struct Creation
 {
    SimObject* outer;
    U32 failIp;
+   U32 intTop;   ///< the stack tops at the declaration, which its failure restores
+   U32 floatTop;
+   U32 callDepth; ///< the run that made it; no other run registers or fails it
+};
+
+/// What one run of a code block works with, fixed when it begins.
+struct Run
+{
+   const char* functionName; ///< the called name; the file name for top-level code
+   Namespace* thisNamespace; ///< the called function's namespace, or null
+   bool noCalls;             ///< declarations and calls are skipped
+   char* strings;            ///< the string table of the running code
+   U32 stringsSize;
+   const F64* floats;        ///< the float table of the running code
+   VariableDictionary* frame; ///< the frame this run pushed, or null
 };
 
 /// The registers shared by every run.
@@ -91,9 +81,25 @@ void raiseScriptError(const CodeBlock* block, U32 ip, const char* what);
 
 /// Integer-stack value of a float: truncated; NaN gives 0 and values beyond the 64-bit range
 /// saturate.
-S64 floatToInt(F64 value);
+inline S64 floatToInt(F64 value)
+{
+   if (value != value)
+      return 0;
+   if (value >= 9223372036854775807.0)
+      return S64(9223372036854775807LL);
+   if (value <= -9223372036854775808.0)
+      return S64(-9223372036854775807LL - 1);
+   return S64(value);
+}
 /// A float kept as 32 bits: beyond the F32 range it becomes an infinity.
-F32 toF32(F64 value);
+inline F32 toF32(F64 value)
+{
+   if (value > 3.4028234663852886e38)
+      return __builtin_huge_valf();
+   if (value < -3.4028234663852886e38)
+      return -__builtin_huge_valf();
+   return F32(value);
+}
 
 /// Runs in progress.
 U32 getCallDepth();

@@ -1,6 +1,6 @@
 // The Con:: forms of the variable store: globals in gEvalState.globalVars, locals in the
 // innermost call frame.
-#include "console/compiledEval.h"
+#include "console/scriptObjectSystem.h"
 #include "console/console.h"
 #include "console/namespace.h"
 #include "console/variableDictionary.h"
@@ -37,8 +37,7 @@ bool namesGlobal(const char* name)
 /// names the object the next one is read from. "" when an object or a field is missing.
 const char* readObjectPath(const char* path)
 {
-   if (!gScriptObjectHooks.findObject || !gScriptObjectHooks.getDataField)
-      return "";
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
    Platform::strncpy(gNameBuffer, path, sizeof(gNameBuffer) - 1);
    gNameBuffer[sizeof(gNameBuffer) - 1] = 0;
    char* part = gNameBuffer;
@@ -46,19 +45,19 @@ const char* readObjectPath(const char* path)
    if (!dot)
       return ""; // the dot lay past what the buffer holds
    *dot = 0;
-   SimObject* object = gScriptObjectHooks.findObject(part);
+   SimObject* object = objects.findObject(part);
    while (object)
    {
       part = dot + 1;
       dot = Platform::strchr(part, '.');
       if (dot)
          *dot = 0;
-      const char* value = gScriptObjectHooks.getDataField(object, StringTable->insert(part), "");
+      const char* value = objects.getDataField(object, StringTable->insert(part), "");
       if (!value || !*value)
          return "";
       if (!dot)
          return value;
-      object = gScriptObjectHooks.findObject(value);
+      object = objects.findObject(value);
    }
    return "";
 }

@@ -11,7 +11,6 @@ namespace
 {
 Namespace* gGlobalNamespace = nullptr;
 Namespace* gNamespaceList = nullptr;
-S32 gCacheSequence = 0;
 
 StringTableEntry gActivePackages[Namespace::MaxActivePackages];
 U32 gNumActivePackages = 0;
@@ -50,6 +49,8 @@ int compareEntryNames(const void* a, const void* b)
    return Platform::stricmp(ea->mFunctionName, eb->mFunctionName);
 }
 } // namespace
+
+S32 Namespace::smCacheSequence = 0;
 
 Namespace::Namespace()
    : mName(nullptr), mPackage(nullptr), mParent(nullptr), mNext(nullptr), mClassRep(nullptr),
@@ -91,14 +92,9 @@ Namespace* Namespace::getNamespaceList()
    return gNamespaceList;
 }
 
-S32 Namespace::getCacheSequence()
-{
-   return gCacheSequence;
-}
-
 void Namespace::trashCache()
 {
-   gCacheSequence++;
+   smCacheSequence++;
    lookupTableArena().freeBlocks();
 }
 
@@ -186,7 +182,7 @@ Namespace::Entry* Namespace::lookupRecursive(StringTableEntry name)
 
 void Namespace::buildHashTable()
 {
-   if (mHashSequence == gCacheSequence)
+   if (mHashSequence == smCacheSequence)
       return;
 
    if (!mEntryList && mParent)
@@ -194,7 +190,7 @@ void Namespace::buildHashTable()
       mParent->buildHashTable();
       mHashTable = mParent->mHashTable;
       mHashSize = mParent->mHashSize;
-      mHashSequence = gCacheSequence;
+      mHashSequence = smCacheSequence;
       return;
    }
 
@@ -242,7 +238,7 @@ void Namespace::buildHashTable()
             mHashTable[slot] = walk;
       }
    }
-   mHashSequence = gCacheSequence;
+   mHashSequence = smCacheSequence;
 }
 
 Namespace::Entry* Namespace::lookup(StringTableEntry name)

@@ -122,7 +122,7 @@ public:
    static void shutdown();
    /// Advances the global lookup sequence and frees every lookup table.
    static void trashCache();
-   static S32 getCacheSequence();
+   static S32 getCacheSequence() { return smCacheSequence; }
 
    static void activatePackage(StringTableEntry name);
    static void deactivatePackage(StringTableEntry name);
@@ -135,6 +135,7 @@ public:
    static void relinkPackages();
 
 private:
+   static S32 smCacheSequence; ///< the global lookup sequence
    Namespace();
    void buildHashTable();
    /// The namespace reached by stepping to the parent while it has this namespace's name: the

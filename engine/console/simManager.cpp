@@ -9,7 +9,7 @@ namespace Sim
 {
 void initEventQueue();
 void shutdownEventQueue();
-void installScriptObjectHooks(bool install);
+void installScriptObjects(bool install);
 } // namespace Sim
 
 namespace
@@ -80,14 +80,14 @@ void init()
 #define SIM_MAKE_NAMED_OBJECT(type, name) gSim.name = makeNamedObject<type>(#name);
    SIM_NAMED_OBJECTS(SIM_MAKE_NAMED_OBJECT)
 #undef SIM_MAKE_NAMED_OBJECT
-   installScriptObjectHooks(true);
+   installScriptObjects(true);
 }
 
 void shutdown()
 {
    if (!gSim.rootGroup)
       return;
-   installScriptObjectHooks(false);
+   installScriptObjects(false);
    gSim.rootGroup->deleteObject();
    gSim.rootGroup = nullptr;
 #define SIM_CLEAR_NAMED_OBJECT(type, name) gSim.name = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/platformMemory.h"
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 StringStack gStringStack;
 
@@ -66,19 +67,32 @@ bool StringStack::popStart(U32* start)
 
 U32 StringStack::formatInt(char* out, S32 value)
 {
+   // Two digits a step, from a table of the hundred pairs.
+   static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
    char digits[12];
-   U32 count = 0;
+   U32 at = sizeof(digits);
    U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
-   do
+   while (magnitude >= 100)
    {
-      digits[count++] = char('0' + magnitude % 10);
-      magnitude /= 10;
-   } while (magnitude);
+      const U32 pair = (magnitude % 100) * 2;
+      magnitude /= 100;
+      digits[--at] = pairs[pair + 1];
+      digits[--at] = pairs[pair];
+   }
+   if (magnitude >= 10)
+   {
+      digits[--at] = pairs[magnitude * 2 + 1];
+      digits[--at] = pairs[magnitude * 2];
+   }
+   else
+      digits[--at] = char('0' + magnitude);
    U32 len = 0;
    if (value < 0)
       out[len++] = '-';
-   while (count)
-      out[len++] = digits[--count];
+   while (at < sizeof(digits))
+      out[len++] = digits[at++];
    out[len] = 0;
    return len;
 }
@@ -124,11 +138,15 @@ void StringStack::setStringValue(const char* text)
 {
    if (!text)
       text = "";
+   setStringValue(text, U32(std::strlen(text)));
+}
+
+void StringStack::setStringValue(const char* text, U32 len)
+{
    // The text may sit in this buffer, above the current position: keep its offset across a
    // reallocation.
    const bool inside = text >= mBuffer && text < mBuffer + mBufferSize;
    const size_t offset = inside ? size_t(text - mBuffer) : 0;
-   const U32 len = U32(Platform::strlen(text));
    if (!validateBufferSize(mStart + len + 1))
    {
       mLen = 0;
@@ -138,7 +156,7 @@ void StringStack::setStringValue(const char* text)
    }
    if (inside)
       text = mBuffer + offset;
-   Platform::memmove(mBuffer + mStart, text, len + 1);
+   std::memmove(mBuffer + mStart, text, len + 1);
    mLen = len;
 }
 
@@ -169,7 +187,7 @@ void StringStack::rewind()
 {
    if (!popStart(&mStart))
       return;
-   mLen = U32(Platform::strlen(mBuffer + mStart));
+   mLen = U32(std::strlen(mBuffer + mStart));
 }
 
 void StringStack::rewindTerminate()

@@ -60,6 +60,8 @@ struct StringStack
    void setFloatValue(F64 value);
    /// Copies text (null gives "") to the current position; text may lie in this buffer.
    void setStringValue(const char* text);
+   /// The same for a text whose length is known.
+   void setStringValue(const char* text, U32 len);
    /// Takes len bytes already written at the current position as the current string.
    void setLength(U32 len) { mLen = len; }
 

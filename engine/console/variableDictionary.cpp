@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <cstdint>
+#include <cstring>
 
 ScriptEvalState gEvalState;
 bool gWarnUndefinedScriptVariables = false;
@@ -111,6 +112,7 @@ void VariableDictionary::Entry::freeBuffer()
       Memory::free(sval);
    sval = gEmptyText;
    bufferLen = 0;
+   textLen = 0;
 }
 
 void VariableDictionary::Entry::parseNumbers()
@@ -220,11 +222,41 @@ void VariableDictionary::Entry::setStringValue(const char* value)
 {
    if (isBound())
    {
+      setStringValue(value, 0);
+      return;
+   }
+   if (!ownsHeapBuffer())
+   {
+      // A short text goes inside the entry, measured while it is copied (a text of the entry's
+      // own lands where it was).
+      U32 len = 0;
+      while (len < InlineSize - 1 && value[len])
+      {
+         inlineText[len] = value[len];
+         len++;
+      }
+      if (!value[len])
+      {
+         inlineText[len] = 0;
+         sval = inlineText;
+         bufferLen = InlineSize;
+         textLen = len;
+         numbersStale = true;
+         type = TypeInternalString;
+         return;
+      }
+   }
+   setStringValue(value, U32(std::strlen(value)));
+}
+
+void VariableDictionary::Entry::setStringValue(const char* value, U32 len)
+{
+   if (isBound())
+   {
       const char* argv[1] = {value};
       Con::setData(type, dataPtr, 0, 1, argv);
       return;
    }
-   const U32 len = U32(Platform::strlen(value));
    if (len <= MaxNumericTextLength)
       numbersStale = true;
    else
@@ -249,7 +281,8 @@ void VariableDictionary::Entry::setStringValue(const char* value)
    else
       sval = static_cast<char*>(Memory::malloc(size));
    bufferLen = size;
-   Platform::memmove(sval, value, len + 1);
+   textLen = len;
+   std::memmove(sval, value, len + 1);
 }
 
 // ---- VariableDictionary ----

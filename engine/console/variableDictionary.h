@@ -49,6 +49,8 @@ public:
       /// Float form; bound entries convert the text of their value.
       F32 getFloatValue()
       {
+         if (type == TypeInternalInt)
+            return F32(ival); // read as unsigned: the integer -1 gives 4294967295
          return type == TypeInternalFloat || (type == TypeInternalString && !numbersStale) ? fval : getFloatValueSlow();
       }
       /// Text form; integers and floats are formatted into a return buffer.
@@ -75,6 +77,8 @@ public:
             setFloatValueSlow(value);
       }
       void setStringValue(const char* value);
+      /// The same for a text of len bytes (a bound entry's text is measured where it goes).
+      void setStringValue(const char* value, U32 len);
       /// Drops the own buffer; the text becomes the shared empty text.
       void freeBuffer();
 
@@ -93,6 +97,7 @@ public:
       U32 ival = 0;
       F32 fval = 0.0f;
       U32 bufferLen = 0;       // size recorded for the own buffer; 0 when sval is the empty text
+      U32 textLen = 0;         // length of a text value (kind TypeInternalString)
       bool numbersStale = false; // a text's ival and fval are not worked out yet
       void* dataPtr = nullptr; // the bound native variable
       char inlineText[InlineSize];
@@ -160,6 +165,9 @@ public:
       if (slot >= mSlotsUsed)
          mSlotsUsed = slot + 1;
    }
+   /// The slot cache and its size, for a reader that keeps them while no slot is added.
+   Entry* const* getSlots() const { return mSlots; }
+   U32 getSlotCapacity() const { return mSlotCapacity; }
    /// Drops entry from the slot cache.
    void forgetSlot(Entry* entry);
    /// Advances whenever a variable of this dictionary is removed.

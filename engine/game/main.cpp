@@ -17,6 +17,8 @@
 #include "dgl/gTexManager.h"
 #include "dgl/materialList.h"
 #include "dgl/materialPropertyMap.h"
+#include "game/net/banList.h"
+#include "game/net/tcpObject.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathInit.h"
 #include "platform/platform.h"
@@ -171,6 +173,7 @@ const GameStep sEngineStartup[] = {
     [] { ResourceManager->registerExtension(".dml", MaterialList::createFromDml); return true; }},
    {"Con::init", [] { Con::init(); return true; }},
    {"NetStringTable::create", [] { NetStringTable::create(); return true; }},
+   {"BanList::create", [] { BanList::create(); return true; }},
    {"TelnetConsole::create", [] { TelnetConsole::create(); return true; }},
    {"TelnetDebugger::create", [] { TelnetDebugger::create(); return true; }},
    {"Platform::initProcessor", [] { Platform::initProcessor(); return true; }},
@@ -249,6 +252,7 @@ const GameStep sEngineShutdown[] = {
    {"Platform::shutdown", [] { Platform::shutdown(); return true; }},
    {"TelnetDebugger::destroy", [] { TelnetDebugger::destroy(); return true; }},
    {"TelnetConsole::destroy", [] { TelnetConsole::destroy(); return true; }},
+   {"BanList::destroy", [] { BanList::destroy(); return true; }},
    {"NetStringTable::destroy", [] { NetStringTable::destroy(); return true; }},
    {"Con::shutdown", [] { Con::shutdown(); return true; }},
    {"ResourceManager::destroy", [] { ResourceManagerImpl::destroy(); return true; }},
@@ -418,6 +422,15 @@ void DemoGame::processMouseMoveEvent(const MouseMoveEvent* event)
    if (Canvas)
       Canvas->processMouseMoveEvent(event);
 }
+
+void DemoGame::processConnectedAcceptEvent(const ConnectedAcceptEvent* event) { TCPObject::processAcceptEvent(*event); }
+
+void DemoGame::processConnectedReceiveEvent(const ConnectedReceiveEvent* event)
+{
+   TCPObject::processReceiveEvent(*event);
+}
+
+void DemoGame::processConnectedNotifyEvent(const ConnectedNotifyEvent* event) { TCPObject::processNotifyEvent(*event); }
 
 void DemoGame::processConsoleEvent(const ConsoleEvent* event)
 {

@@ -58,6 +58,10 @@ public:
    /// Mouse moves go to the canvas only.
    void processMouseMoveEvent(const MouseMoveEvent* event) override;
    void processConsoleEvent(const ConsoleEvent* event) override;
+   /// Socket events go to the script TCP objects that own the sockets.
+   void processConnectedAcceptEvent(const ConnectedAcceptEvent* event) override;
+   void processConnectedReceiveEvent(const ConnectedReceiveEvent* event) override;
+   void processConnectedNotifyEvent(const ConnectedNotifyEvent* event) override;
 };
 
 /// The game's rendering-active flag: true at start, false while the application is deactivated.

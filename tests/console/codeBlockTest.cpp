@@ -142,6 +142,47 @@ TEST_F(CodeBlockTest, CorruptFilesAreRefusedWhole)
    EXPECT_TRUE(logContains("CodeBlock::"));
 }
 
+TEST_F(CodeBlockTest, AHandMadeFileThatUnbalancesAStackIsRefused)
+{
+   // "$y = 77;" with its integer constant turned into a string push of the same length: the
+   // store then finds no integer to take.
+   const Bytes good = compileToBytes("$y = 77; echo(\"after\");");
+   Bytes bad = good;
+   size_t at = kCodeStart;
+   while (at + 1 < bad.size() && !(bad[at] == Opcode::LOAD_INT_CONSTANT && bad[at + 1] == 77))
+      at++;
+   ASSERT_LT(at + 1, bad.size());
+   bad[at] = Opcode::STRING_PUSH_WITH_CHAR;
+   sOut.clear();
+   EXPECT_EQ(readBytes(bad), nullptr);
+   EXPECT_EQ(sOut, "");
+   EXPECT_STRNE(Con::getVariable("$y"), "77");
+   EXPECT_TRUE(logContains("unit.cs: corrupt code (an instruction that takes from an empty stack"));
+   EXPECT_EQ(runDirect("echo(\"next\");"), "next\n");
+}
+
+TEST_F(CodeBlockTest, AHandMadeFileThatReturnsWithValuesOnTheStacksLeavesThemEmpty)
+{
+   // "$y = 77;" with the drop of the stored integer turned into a string drop: the run returns
+   // with the integer still on its stack, again and again, more often than the stack has room.
+   const Bytes good = compileToBytes("$y = 77;");
+   Bytes bad = good;
+   size_t at = kCodeStart;
+   while (at < bad.size() && bad[at] != Opcode::INT_TO_NONE)
+      at++;
+   ASSERT_LT(at, bad.size());
+   bad[at] = Opcode::STRING_TO_NONE;
+   for (int run = 0; run < 1100; run++)
+   {
+      CodeBlock* block = readBytes(bad);
+      ASSERT_NE(block, nullptr);
+      block->exec(0, block->name, nullptr, 0, nullptr, false, nullptr, -1);
+   }
+   EXPECT_EQ(Interpreter::gRegisters.intTop, 0u);
+   EXPECT_STREQ(Con::getVariable("$y"), "77");
+   EXPECT_FALSE(logContains("stack overflow"));
+}
+
 TEST_F(CodeBlockTest, AnIdentifierOffsetOutsideTheStringsNamesTheEmptyIdentifier)
 {
    Bytes bytes = compileToBytes("$a = \"v\";");

@@ -1,6 +1,7 @@
-// Object declarations, fields and method calls against a small fake object system plugged in
-// through the interpreter's hooks.
+// Object declarations, fields and method calls against a small fake object system installed
+// in the interpreter.
 #include "interpreterTestFixture.h"
+#include "console/scriptObjectSystem.h"
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -41,46 +42,48 @@ SimObject* findObject(const char* name)
    return nullptr;
 }
 
-Namespace* getNamespace(SimObject* object)
-{
-   return Con::lookupNamespace(fake(object)->className.c_str());
-}
-
-U32 getId(SimObject* object) { return fake(object)->id; }
-const char* getName(SimObject* object) { return fake(object)->name.c_str(); }
-
-const char* getDataField(SimObject* object, StringTableEntry field, const char* array)
-{
-   auto found = fake(object)->fields.find(std::string(field) + array);
-   return found == fake(object)->fields.end() ? "" : found->second.c_str();
-}
-
-void setDataField(SimObject* object, StringTableEntry field, const char* array, const char* value)
-{
-   fake(object)->fields[std::string(field) + array] = value;
-}
-
 U32 gNextId;
 
-SimObject* createObject(const char* at, U32 argc, const char** argv, StringTableEntry, bool)
+class FakeObjects final : public ScriptObjectSystem
 {
-   if (Platform::stricmp(argv[1], "Thing") != 0)
+public:
+   SimObject* findObject(const char* name) override { return ::findObject(name); }
+   Namespace* getNamespace(SimObject* object) override
    {
-      Con::errorf("%s: Unable to instantiate non-conobject class %s.", at, argv[1]);
-      return nullptr;
+      return Con::lookupNamespace(fake(object)->className.c_str());
    }
-   gObjects.push_back(std::make_unique<FakeObject>());
-   gObjects.back()->className = argv[1];
-   gObjects.back()->name = argv[2];
-   return reinterpret_cast<SimObject*>(gObjects.back().get());
-}
+   U32 getId(SimObject* object) override { return fake(object)->id; }
+   const char* getName(SimObject* object) override { return fake(object)->name.c_str(); }
+   const char* getDataField(SimObject* object, StringTableEntry field, const char* array) override
+   {
+      auto found = fake(object)->fields.find(std::string(field) + array);
+      return found == fake(object)->fields.end() ? "" : found->second.c_str();
+   }
+   void setDataField(SimObject* object, StringTableEntry field, const char* array, const char* value) override
+   {
+      fake(object)->fields[std::string(field) + array] = value;
+   }
+   SimObject* createObject(const char* at, U32, const char** argv, StringTableEntry, bool) override
+   {
+      if (Platform::stricmp(argv[1], "Thing") != 0)
+      {
+         Con::errorf("%s: Unable to instantiate non-conobject class %s.", at, argv[1]);
+         return nullptr;
+      }
+      gObjects.push_back(std::make_unique<FakeObject>());
+      gObjects.back()->className = argv[1];
+      gObjects.back()->name = argv[2];
+      return reinterpret_cast<SimObject*>(gObjects.back().get());
+   }
+   U32 registerObject(const char*, SimObject* object, bool root, U32 enclosingId) override
+   {
+      fake(object)->id = gNextId++;
+      fake(object)->parentId = root ? 0 : enclosingId;
+      return fake(object)->id;
+   }
+};
 
-U32 registerObject(const char*, SimObject* object, bool root, U32 enclosingId)
-{
-   fake(object)->id = gNextId++;
-   fake(object)->parentId = root ? 0 : enclosingId;
-   return fake(object)->id;
-}
+FakeObjects gFakeObjects;
 
 class ObjectTest : public InterpreterTest
 {
@@ -90,12 +93,11 @@ protected:
       InterpreterTest::SetUp();
       gObjects.clear();
       gNextId = 8195;
-      gScriptObjectHooks = {findObject, getNamespace, getId, getName, getDataField, setDataField, createObject,
-                            registerObject};
+      ScriptObjectSystem::install(&gFakeObjects);
    }
    void TearDown() override
    {
-      gScriptObjectHooks = {};
+      ScriptObjectSystem::install(nullptr);
       gObjects.clear();
       InterpreterTest::TearDown();
    }

@@ -3,6 +3,7 @@
 // written, read back and run. Both must give the same output.
 #pragma once
 
+#include "compiledRun.h"
 #include "consoleTestFixture.h"
 #include "console/codeBlock.h"
 #include "console/compiledEval.h"
@@ -70,22 +71,8 @@ protected:
    static std::string runCompiled(const std::string& text, const char* dsoName = "case.cs.dso")
    {
       sOut.clear();
-      CodeBlock* compiler = new CodeBlock;
-      const bool compiled = compiler->compile(dsoName, scriptName(), text.c_str());
-      delete compiler;
-      if (!compiled)
+      if (!runThroughCompiledFile(text, dsoName, scriptName()))
          return "<refused>";
-      FileStream stream;
-      U32 version = 0;
-      if (!stream.open(dsoName, FileStream::Read) || !stream.read(&version) || version != CodeBlock::Version)
-         return "<refused>";
-      CodeBlock* block = new CodeBlock;
-      if (!block->read(scriptName(), stream))
-      {
-         delete block;
-         return "<refused>";
-      }
-      block->exec(0, scriptName(), nullptr, 0, nullptr, false, nullptr, -1);
       return sOut;
    }
 

@@ -1,5 +1,7 @@
 #include "console/stringStack.h"
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstring>
 
 // A damaged compiled file can pop texts below an open argument frame; closing that frame must
 // then give no arguments and flag the run, never read outside the start stack.
@@ -40,4 +42,27 @@ TEST(StringStackTest, FrameArgumentsInOrder)
    EXPECT_STREQ(argv[1], "x");
    EXPECT_STREQ(argv[2], "y");
    EXPECT_FALSE(stack.mOverflow);
+}
+
+// Numbers are formatted as "%d" and "%g" would: the integer forms by hand, at every digit count.
+TEST(StringStackTest, NumbersFormatAsPrintfWould)
+{
+   const S32 ints[] = {0, 7, -7, 10, 99, -99, 100, 101, 999999, 1000000, 16777217, -2147483647 - 1, 2147483647};
+   for (S32 value : ints)
+   {
+      char out[StringStack::NumberRoom], expected[StringStack::NumberRoom];
+      const U32 len = StringStack::formatInt(out, value);
+      std::snprintf(expected, sizeof(expected), "%d", value);
+      EXPECT_STREQ(out, expected);
+      EXPECT_EQ(len, std::strlen(expected));
+   }
+   const F64 floats[] = {0.0, -0.0, 999999.0, 1000000.0, 16777217.0, -3.0, 0.5, 1e-7, -999999.0};
+   for (F64 value : floats)
+   {
+      char out[StringStack::NumberRoom], expected[StringStack::NumberRoom];
+      const U32 len = StringStack::formatFloat(out, value);
+      std::snprintf(expected, sizeof(expected), "%g", value);
+      EXPECT_STREQ(out, expected) << value;
+      EXPECT_EQ(len, std::strlen(expected));
+   }
 }

@@ -19,7 +19,7 @@ const Expected sExpected[] = {
      "ResourceManager::registerExtension .jpg", "ResourceManager::registerExtension .png",
      "ResourceManager::registerExtension .gif", "ResourceManager::registerExtension .dbm",
      "ResourceManager::registerExtension .bmp", "ResourceManager::registerExtension .bm8",
-     "ResourceManager::registerExtension .uft", "ResourceManager::registerExtension .dml", "Con::init", "NetStringTable::create", "TelnetConsole::create", "TelnetDebugger::create",
+     "ResourceManager::registerExtension .uft", "ResourceManager::registerExtension .dml", "Con::init", "NetStringTable::create", "BanList::create", "TelnetConsole::create", "TelnetDebugger::create",
      "Platform::initProcessor", "Math::init", "Platform::init", "Platform::registerPrefs"}},
    {"game world start-up",
     {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "Sim::init", "GlobalActionMap", "MaterialPropertyMap", "ChunkFile::initChunkMappings",
@@ -32,7 +32,7 @@ const Expected sExpected[] = {
    {"game world shutdown", {"onExit", "Sim::shutdown"}},
    {"engine shutdown",
     {"ResourceManager::purge", "RedBookDevice::destroyAll", "TextureManager::preDestroy", "Platform::shutdown", "TelnetDebugger::destroy",
-     "TelnetConsole::destroy", "NetStringTable::destroy", "Con::shutdown", "ResourceManager::destroy",
+     "TelnetConsole::destroy", "BanList::destroy", "NetStringTable::destroy", "Con::shutdown", "ResourceManager::destroy",
      "TextureManager::destroy", "StringTable::destroy", "FrameAllocator::destroy", "PlatformAssert::destroy", "Net::shutdown"}},
 };
 } // namespace

@@ -1,7 +1,7 @@
-// The simulation side of script object declarations ("new" and "datablock"): the interpreter
-// calls these through ScriptObjectHooks to find objects, reach their fields, and create,
-// register and place the objects that scripts declare.
-#include "console/compiledEval.h"
+// The simulation side of the interpreter's object system: finding objects, reaching their
+// fields, and creating, registering and placing the objects that scripts declare ("new" and
+// "datablock"). Installed while the simulation runs.
+#include "console/scriptObjectSystem.h"
 #include "console/console.h"
 #include "console/simDatablock.h"
 #include "console/simManager.h"
@@ -10,12 +10,7 @@
 
 namespace
 {
-SimObject* hookFindObject(const char* name)
-{
-   return Sim::findObject(name);
-}
-
-SimObject* hookFindNamedObject(StringTableEntry name)
+SimObject* findByInternedName(StringTableEntry name)
 {
    // A plain name goes straight to the name dictionary; ids, paths and names too long for
    // one the long way.
@@ -23,31 +18,6 @@ SimObject* hookFindNamedObject(StringTableEntry name)
        !Sim::getNameDictionary())
       return Sim::findObject(name);
    return Sim::getNameDictionary()->find(name);
-}
-
-Namespace* hookGetNamespace(SimObject* object)
-{
-   return object->getNamespace();
-}
-
-U32 hookGetId(SimObject* object)
-{
-   return object->getId();
-}
-
-const char* hookGetName(SimObject* object)
-{
-   return object->getName() ? object->getName() : "";
-}
-
-const char* hookGetDataField(SimObject* object, StringTableEntry field, const char* array)
-{
-   return object->getDataField(field, array);
-}
-
-void hookSetDataField(SimObject* object, StringTableEntry field, const char* array, const char* value)
-{
-   object->setDataField(field, array, value);
 }
 
 /// Copies the parent's fields (and, between datablocks, its substitutions) into the object;
@@ -77,7 +47,7 @@ SimDataBlock* findDeclaredDataBlock(const char* name)
    return group && interned ? dynamic_cast<SimDataBlock*>(group->nameDictionary().find(interned)) : nullptr;
 }
 
-SimObject* hookCreateObject(const char* at, U32 argc, const char** argv, StringTableEntry parent, bool datablock)
+SimObject* createDeclared(const char* at, U32 argc, const char** argv, StringTableEntry parent, bool datablock)
 {
    if (argc < 3)
       return nullptr;
@@ -164,7 +134,7 @@ void placeObject(SimObject* object, bool root, U32 enclosingId)
       set->addObject(object);
 }
 
-U32 hookRegisterObject(const char* at, SimObject* object, bool root, U32 enclosingId)
+U32 registerDeclared(const char* at, SimObject* object, bool root, U32 enclosingId)
 {
    // The object's own callbacks may delete it; its memory stays until this returns.
    SimObjectUse use(object);
@@ -190,25 +160,41 @@ U32 hookRegisterObject(const char* at, SimObject* object, bool root, U32 enclosi
    placeObject(object, root, enclosingId);
    return object->isRegistered() ? object->getId() : 0;
 }
+/// The object system the interpreter uses while the simulation runs.
+class SimScriptObjects final : public ScriptObjectSystem
+{
+public:
+   SimObject* findObject(const char* name) override { return Sim::findObject(name); }
+   SimObject* findNamedObject(StringTableEntry name) override { return findByInternedName(name); }
+   Namespace* getNamespace(SimObject* object) override { return object->getNamespace(); }
+   U32 getId(SimObject* object) override { return object->getId(); }
+   const char* getName(SimObject* object) override { return object->getName() ? object->getName() : ""; }
+   const char* getDataField(SimObject* object, StringTableEntry field, const char* array) override
+   {
+      return object->getDataField(field, array);
+   }
+   void setDataField(SimObject* object, StringTableEntry field, const char* array, const char* value) override
+   {
+      object->setDataField(field, array, value);
+   }
+   SimObject* createObject(const char* at, U32 argc, const char** argv, StringTableEntry parent,
+                           bool datablock) override
+   {
+      return createDeclared(at, argc, argv, parent, datablock);
+   }
+   U32 registerObject(const char* at, SimObject* object, bool root, U32 enclosingId) override
+   {
+      return registerDeclared(at, object, root, enclosingId);
+   }
+};
+
+SimScriptObjects gSimScriptObjects;
 } // namespace
 
 namespace Sim
 {
-void installScriptObjectHooks(bool install)
+void installScriptObjects(bool install)
 {
-   if (!install)
-   {
-      gScriptObjectHooks = {};
-      return;
-   }
-   gScriptObjectHooks.findObject = hookFindObject;
-   gScriptObjectHooks.getNamespace = hookGetNamespace;
-   gScriptObjectHooks.getId = hookGetId;
-   gScriptObjectHooks.getName = hookGetName;
-   gScriptObjectHooks.getDataField = hookGetDataField;
-   gScriptObjectHooks.findNamedObject = hookFindNamedObject;
-   gScriptObjectHooks.setDataField = hookSetDataField;
-   gScriptObjectHooks.createObject = hookCreateObject;
-   gScriptObjectHooks.registerObject = hookRegisterObject;
+   ScriptObjectSystem::install(install ? &gSimScriptObjects : nullptr);
 }
 } // namespace Sim

@@ -1,0 +1,265 @@
+// Runs of code blocks begin and end here: a call binds its arguments in a new frame, top-level
+// code gets a frame of its own or shares one, the debugger and tracing are told, and a run
+// that unwinds after a script error puts every stack back as it found it. The dispatch loop
+// between the two is in compiledEval.cpp.
+#include "console/codeBlock.h"
+#include "console/compiledEval.h"
+#include "console/console.h"
+#include "console/namespace.h"
+#include "console/stringStack.h"
+#include "console/telnetDebugger.h"
+#include "console/variableDictionary.h"
+#include "platform/platform.h"
+
+namespace Interpreter
+{
+Registers gRegisters;
+}
+
+namespace
+{
+using namespace Interpreter;
+
+Registers& gReg = gRegisters;
+
+struct RunMark
+{
+   U32 intTop, floatTop, start, len, startStackSize, frameStackSize, creationTop, frames;
+   SimObject* newObject;
+
+   RunMark()
+      : intTop(gReg.intTop), floatTop(gReg.floatTop), start(gStringStack.mStart), len(gStringStack.mLen),
+        startStackSize(gStringStack.mStartStackSize), frameStackSize(gStringStack.mFrameStackSize),
+        creationTop(gReg.creationTop), frames(gEvalState.stack.size()), newObject(gReg.newObject)
+   {
+   }
+
+   void restore() const
+   {
+      gReg.intTop = intTop;
+      gReg.floatTop = floatTop;
+      gStringStack.mStart = start;
+      gStringStack.mStartStackSize = startStackSize;
+      gStringStack.mFrameStackSize = frameStackSize;
+      gStringStack.setStringValue("");
+      gReg.creationTop = creationTop;
+      gReg.newObject = newObject;
+      while (gEvalState.stack.size() > frames)
+         gEvalState.popFrame();
+   }
+};
+
+void traceEnter(const char* functionName, Namespace* thisNamespace, StringTableEntry packageName, U32 argc,
+                const char** argv)
+{
+   char buffer[TraceBufferSize];
+   U32 used = 0;
+   auto append = [&](const char* text) {
+      while (*text && used < sizeof(buffer) - 1)
+         buffer[used++] = *text++;
+   };
+   append("Entering ");
+   if (packageName)
+   {
+      append("[");
+      append(packageName);
+      append("]");
+   }
+   if (thisNamespace && thisNamespace->mName)
+   {
+      append(thisNamespace->mName);
+      append("::");
+   }
+   append(functionName);
+   append("(");
+   for (U32 i = 1; i < argc; i++)
+   {
+      append(argv[i]);
+      if (i + 1 < argc)
+         append(", ");
+   }
+   append(")");
+   buffer[used] = 0;
+   Con::printf("%s", buffer);
+}
+
+void traceLeave(const char* functionName, Namespace* thisNamespace, StringTableEntry packageName)
+{
+   const bool named = thisNamespace && thisNamespace->mName;
+   Con::printf("Leaving %s%s%s%s%s%s() - return %s", packageName ? "[" : "", packageName ? packageName : "",
+               packageName ? "]" : "", named ? thisNamespace->mName : "", named ? "::" : "", functionName,
+               gStringStack.getStringValue());
+}
+} // namespace
+
+namespace Interpreter
+{
+void raiseScriptError(const CodeBlock* block, U32 ip, const char* what)
+{
+   if (gReg.abort)
+      return;
+   Con::errorf(ConsoleLogEntry::Script, "%s: %s; the script is stopped.", block->getFileLine(ip), what);
+   gReg.abort = true;
+}
+
+U32 getCallDepth()
+{
+   return gReg.callDepth;
+}
+
+bool isAborting()
+{
+   return gReg.abort;
+}
+
+bool lastRunStopped()
+{
+   return gReg.stopped;
+}
+} // namespace Interpreter
+
+const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
+                            bool noCalls, StringTableEntry packageName, S32 setFrame)
+{
+   // A run refused at its start still takes its reference and drops it, so that a block held
+   // by nothing else (a text compiled to be run once) goes.
+   const auto refuse = [this]() -> const char* {
+      incRefCount();
+      decRefCount();
+      return "";
+   };
+   if (gReg.abort)
+      return refuse();
+   // The one check of stack room per run: checked code never goes deeper than its maximum.
+   // Too deep a call is named at the call, which the caller's frame keeps.
+   const VariableDictionary* caller = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last();
+   const bool tooDeep = gReg.callDepth >= MaxCallDepth;
+   const char* limit = tooDeep                                         ? "call depth limit reached"
+                       : gReg.intTop + maxIntDepth >= StackSize       ? "integer stack overflow"
+                       : gReg.floatTop + maxFloatDepth >= StackSize   ? "float stack overflow"
+                                                                        : nullptr;
+   if (limit)
+   {
+      if (tooDeep && caller && caller->code)
+         raiseScriptError(caller->code, caller->ip, limit);
+      else
+         raiseScriptError(this, ip, limit);
+      gStringStack.setStringValue("");
+      return refuse();
+   }
+   const RunMark mark;
+   gReg.callDepth++;
+   incRefCount();
+   gStringStack.mArgumentOffset = 0;
+
+   char* strings;
+   U32 stringsSize;
+   const F64* floats;
+   bool popFrame = false;
+   const bool isCall = argv != nullptr;
+   if (isCall)
+   {
+      const U32 declared = code[ip + 5];
+      const U32 used = argc - 1 < declared ? argc - 1 : declared;
+      if (gEvalState.traceOn)
+         traceEnter(getIdent(code[ip]), thisNamespace, packageName, argc, argv);
+      gEvalState.pushFrame(getIdent(code[ip]), thisNamespace);
+      popFrame = true;
+      VariableDictionary* frame = gEvalState.stack.last();
+      for (U32 i = 0; i < used; i++)
+      {
+         const StringTableEntry varName = getIdent(code[ip + 6 + i]);
+         if (!varName)
+            continue;
+         VariableDictionary::Entry* var;
+         if (varName[0] == '$')
+            var = gEvalState.globalVars.add(varName);
+         else
+         {
+            var = frame->add(varName);
+            frame->setSlot(i, var); // the function's locals number its arguments first
+         }
+         var->setStringValue(argv[i + 1]);
+      }
+      ip += 6 + declared;
+      strings = functionStrings;
+      stringsSize = functionStringsSize;
+      floats = functionFloats;
+   }
+   else
+   {
+      strings = globalStrings;
+      stringsSize = globalStringsSize;
+      floats = globalFloats;
+      if (setFrame < 0)
+      {
+         gEvalState.pushFrame(nullptr, nullptr);
+         popFrame = true;
+      }
+      else if (!gEvalState.stack.empty())
+      {
+         gEvalState.pushFrameRef(S32(gEvalState.stack.size()) - 1 - setFrame);
+         popFrame = true;
+      }
+   }
+
+   // The debugger watches the frames this run pushes itself (calls and top-level code with a
+   // frame of its own), for stepping over and out.
+   VariableDictionary* const runFrame = popFrame ? gEvalState.stack.last() : nullptr;
+   const bool debuggerFrame = popFrame && (isCall || setFrame < 0) && TelDebugger && TelDebugger->isConnected();
+   if (debuggerFrame)
+      TelDebugger->onFrameEntered();
+
+   const Run run = {functionName, thisNamespace, noCalls, strings, stringsSize, floats, runFrame};
+   CodeBlock* const savedBlock = smCurrentCodeBlock;
+   smCurrentCodeBlock = this;
+   if (name)
+   {
+      Con::gCurrentFile = name;
+      Con::gCurrentRoot = modPath;
+   }
+
+   dispatch(ip, run);
+
+   if (debuggerFrame && TelDebugger && TelDebugger->isConnected())
+      TelDebugger->onFrameLeft();
+   if (gReg.abort)
+      mark.restore();
+   else
+   {
+      // Checked code leaves the stacks as it found them, except where hand-made code returns
+      // with values still on them: those go with the run.
+      gReg.intTop = mark.intTop;
+      gReg.floatTop = mark.floatTop;
+      if (popFrame)
+         gEvalState.popFrame();
+      // A declaration left open (only hand-made code does) ends with the run that made it.
+      if (gReg.creationTop > mark.creationTop)
+      {
+         gReg.creationTop = mark.creationTop;
+         gReg.newObject = mark.newObject;
+      }
+   }
+   if (!isCall)
+      freeGlobalTables();
+   else if (gEvalState.traceOn)
+      traceLeave(functionName, thisNamespace, packageName);
+
+   smCurrentCodeBlock = savedBlock;
+   if (savedBlock && savedBlock->name)
+   {
+      Con::gCurrentFile = savedBlock->name;
+      Con::gCurrentRoot = savedBlock->modPath;
+   }
+   gReg.callDepth--;
+   // A script error stops the run the engine started (a file, an eval or console text, the
+   // outermost call); whoever started it is told and goes on.
+   if (gReg.callDepth == 0 || !isCall)
+   {
+      gReg.stopped = gReg.abort;
+      gReg.abort = false;
+   }
+   decRefCount();
+   return gStringStack.getStringValue();
+}
+

@@ -1,0 +1,172 @@
+// The places where the interpreter's inner forms of values, frames and code meet what a script
+// can observe: numbers crossing a call as text, array variables beside plain ones, text
+// evaluated inside a running function's frame, long argument lists, breakpoints over every
+// statement, and objects that go away between two runs of the same code.
+#include "compiledRun.h"
+#include "interpreterTestFixture.h"
+#include "simTestFixture.h"
+
+namespace
+{
+struct BoundaryCase
+{
+   const char* name;
+   const char* script;
+   const char* expected; // echo output, one line per echo
+};
+
+const char* const kTwentyTwoParameters =
+   "function many(%a1, %a2, %a3, %a4, %a5, %a6, %a7, %a8, %a9, %a10, %a11, %a12, %a13, %a14, %a15, %a16, %a17,"
+   " %a18, %a19, %a20, %a21, %a22) { return %a1 @ \"-\" @ %a20 @ \"-\" @ %a21 @ \"-\" @ %a22 @ \"-\"; }";
+
+// Each case runs twice: compiled in memory and through a compiled file.
+const BoundaryCase kCases[] = {
+   {"NumbersAtTheTextBoundariesPassedAndReturned",
+    "function id(%x) { return %x; } function add(%a, %b) { return %a + %b; }"
+    "echo(id(999999), \" \", id(1000000), \" \", id(16777217), \" \", id(-0), \" \", id(\"-0\"));"
+    "echo(id(999998 + 1), \" \", id(999999 + 1), \" \", id(16777216 + 1), \" \", id(-0.0 * 1));"
+    "echo(add(999999, 1), \" \", add(16777216, 1), \" \", add(0.5, 0.25), \" \", add(\"-0\", 0));"
+    "echo(add(add(832040, 514229), 832040));"
+    "echo(id(999999) + 1, \" \", id(1000000) + 1, \" \", id(16777217) | 0, \" \", id(-0) * 1);",
+    "999999 1000000 16777217 -0 -0\n"
+    "999999 1e+06 1.67772e+07 -0\n"
+    "1e+06 1.67772e+07 0.75 0\n"
+    "2.17831e+06\n"
+    "1e+06 1e+06 16777217 -0\n"},
+   {"FloatVariablesKeepThirtyTwoBits",
+    "%f = 16777216 + 1; echo(%f); %i = 16777217; echo(%i, \" \", %i + 0, \" \", %i | 0); %g = 0.1 + 0.2;"
+    "echo(%g * 10000000); %n = -0.0 * 1; echo(%n, \" \", %n + 0); %m = 999999 + 1; echo(%m, \" \", %m - 1);"
+    "function fl(%v) { %w = %v * 1; return %w; } echo(fl(16777217), \" \", fl(999999), \" \", fl(\"-0\"));",
+    "1.67772e+07\n16777217 1.67772e+07 16777217\n3e+06\n-0 0\n1e+06 999999\n1.67772e+07 999999 -0\n"},
+   {"RecursionReturnsTextBetweenCalls",
+    "function fib(%n) { if (%n < 2) return %n; return fib(%n - 1) + fib(%n - 2); }"
+    "function fibTo(%n) { %a = 0; %b = 1; for (%i = 0; %i < %n; %i++) { %t = %a + %b; %a = %b; %b = %t; } return %a; }"
+    "echo(fib(20), \" \", fibTo(30), \" \", fibTo(31));",
+    "6765 832040 1.34627e+06\n"},
+   {"ArrayLocalsBesideNumberedOnes",
+    "function arr(%k) { %a[1] = \"cell\"; %a1 = %a1 @ \"+\"; %a[%k] = %a[%k] @ \"k\"; %a[1, 2] = \"pair\";"
+    " for (%i = 0; %i < 3; %i++) %a[%i] = %a[%i] + %i + 10;"
+    " return %a1 @ \"|\" @ %a[1] @ \"|\" @ %a1_2 @ \"|\" @ %a[%k] @ \"|\" @ %a0 @ %a2 @ \"|\" @ %ak; }"
+    "echo(arr(1)); echo(arr(\"k\")); %a[3] = 3; %a3 = %a3 + 1; echo(%a[3], \" \", %a3);"
+    "$g[2] = \"two\"; $g2 = $g2 @ \"!\"; echo($g[2], \" \", $g[1 + 1]);",
+    "11|11|pair|11|1012|\n11|11|pair|k|1012|k\n4 4\ntwo! two!\n"},
+   {"EvaluationInsideAFrame",
+    "function inside(%a) { %b = %a * 2; evalHere(\"%c = %a + %b; %a = 100;\"); return %a @ \",\" @ %b @ \",\" @ %c; }"
+    "echo(inside(5)); echo(inside(1));"
+    "function deeper(%x) { %r = inside(%x); evalHere(\"%x = %x + 1;\"); return %r @ \"/\" @ %x; } echo(deeper(2));",
+    "100,10,15\n100,2,3\n100,4,6/3\n"},
+   {"MoreThanTwentyArguments",
+    "echo(many(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22));"
+    "echo(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22);"
+    "echo(many(\"x\"), \"|\", 9);",
+    "1-20---\n1234567891011121314151617181920\nx----|9\n"},
+};
+
+class BoundaryTest : public InterpreterTest
+{
+protected:
+   /// Runs its text in the caller's frame, as the console does for text without a file.
+   static void evalHereCb(SimObject*, S32, const char* argv[]) { Con::evaluate(argv[1], false, nullptr); }
+
+   void SetUp() override
+   {
+      InterpreterTest::SetUp();
+      Namespace::global()->addCommand(StringTable->insert("evalHere"), evalHereCb, "evalHere(text)", 2, 2);
+   }
+};
+
+class BoundarySuite : public BoundaryTest, public ::testing::WithParamInterface<BoundaryCase>
+{
+};
+} // namespace
+
+TEST_P(BoundarySuite, DirectAndCompiledFileGiveTheSameOutput)
+{
+   const BoundaryCase& c = GetParam();
+   const std::string script = std::string(kTwentyTwoParameters) + c.script;
+   EXPECT_EQ(runDirect(script), c.expected) << "direct run";
+   EXPECT_EQ(runCompiled(script), c.expected) << "compiled file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, BoundarySuite, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<BoundaryCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BoundaryTest, BreakpointsOnEveryLineRunWhatTheyCover)
+{
+   // One short statement per line, so every instruction that starts a statement carries a
+   // line entry and may hold a break instruction.
+   const char* const script = "function work(%n) {\n"
+                              "   %s = 0;\n"
+                              "   %t = \"\";\n"
+                              "   for (%i = 0; %i < %n; %i++) {\n"
+                              "      %s = %s + %i;\n"
+                              "      %s++;\n"
+                              "      %t = %t @ %i;\n"
+                              "      %u[%i] = %s;\n"
+                              "      twice(%i);\n"
+                              "   }\n"
+                              "   %v = twice(%s);\n"
+                              "   return %s @ \",\" @ %t @ \",\" @ %u[2] @ \",\" @ %v;\n"
+                              "}\n";
+   runDirect(script);
+   CodeBlock* block = CodeBlock::find(scriptName());
+   ASSERT_NE(block, nullptr);
+   const std::string expected = "10,0123,6,20\n";
+   EXPECT_EQ(runDirect("echo(work(4));"), expected);
+   block->setAllBreaks();
+   EXPECT_EQ(runDirect("echo(work(4));"), expected) << "every line";
+   EXPECT_EQ(runDirect("echo(work(4));"), expected) << "every line, again";
+   block->clearAllBreaks();
+   for (U32 line = 2; line <= 12; line++)
+   {
+      const bool placed = block->setBreakpoint(line);
+      EXPECT_EQ(runDirect("echo(work(4));"), expected) << "line " << line << (placed ? "" : " (no code)");
+      block->clearBreakpoint(line);
+   }
+   EXPECT_EQ(runDirect("echo(work(4));"), expected) << "all cleared";
+}
+
+namespace
+{
+// Script objects that leave between two runs of one code position: by name, by id and as the
+// object of a method call, whose namespace may differ the second time.
+const BoundaryCase kObjectCases[] = {
+   {"NamedObjectDeletedAndMadeAgain",
+    "function touch(%o) { %o.v = %o.v + 1; return %o.v @ %o.getName(); }"
+    "function touchNamed() { Target.w = Target.w + 1; return Target.w; }"
+    "for ($r = 0; $r < 2; $r++) { new ScriptObject(Target); echo(touch(Target), \" \", touch(Target), \" \","
+    " touchNamed(), touchNamed()); Target.delete(); }"
+    "echo(\"[\" @ touch(Target) @ \"]\", \"[\" @ touchNamed() @ \"]\");",
+    "1Target 2Target 12\n1Target 2Target 12\n[][]\n"},
+   {"IdKeptAfterItsObjectIsGone",
+    "function touch(%o) { %o.v = %o.v + 1; return %o.v; }"
+    "$a = new ScriptObject(); echo(touch($a), touch($a)); $a.delete(); $b = new ScriptObject();"
+    "echo(\"[\" @ touch($a) @ \"]\", touch($b), isObject($a));",
+    "12\n[]10\n"},
+   {"MethodSiteSeesTheNewObjectsNamespace",
+    "function ClassOne::who(%this) { return \"one\" @ %this.tag; }"
+    "function ClassTwo::who(%this) { return \"two\" @ %this.tag; }"
+    "function ask(%o) { return %o.who(); }"
+    "new ScriptObject(Asked) { class = ClassOne; tag = 1; }; echo(ask(Asked), ask(Asked));"
+    "Asked.delete(); new ScriptObject(Asked) { class = ClassTwo; tag = 2; }; echo(ask(Asked), ask(Asked));"
+    "Asked.delete(); echo(\"[\" @ ask(Asked) @ \"]\");",
+    "one1one1\ntwo2two2\n[]\n"},
+};
+
+class ObjectBoundarySuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
+{
+};
+} // namespace
+
+TEST_P(ObjectBoundarySuite, DirectAndCompiledFileGiveTheSameOutput)
+{
+   const BoundaryCase& c = GetParam();
+   EXPECT_EQ(run(c.script), c.expected) << "direct run";
+   sOut.clear();
+   const std::string dso = at("objects.cs.dso");
+   ASSERT_TRUE(runThroughCompiledFile(c.script, dso.c_str(), StringTable->insert("objects.cs")));
+   EXPECT_EQ(sOut, c.expected) << "compiled file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, ObjectBoundarySuite, ::testing::ValuesIn(kObjectCases),
+                         [](const ::testing::TestParamInfo<BoundaryCase>& info) { return std::string(info.param.name); });
