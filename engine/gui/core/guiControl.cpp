@@ -9,6 +9,7 @@
 #include "dgl/gFont.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "i18n/lang.h"
 #include "math/mathTypes.h"
 #include "platform/glApi.h"
 #include "platform/platform.h"
@@ -310,6 +311,7 @@ bool GuiControl::onWake()
 {
    if (mAwake)
       return false;
+   mLangTable = nullptr;
    if (!mProfile)
       mProfile = findDefaultProfile();
    // A control without a profile could not be drawn: it refuses to wake.
@@ -786,6 +788,27 @@ void GuiControl::setFloatVariable(F32 value)
    char text[32];
    Platform::sprintf(text, sizeof(text), "%g", F64(value));
    Con::setVariable(mConsoleVariable, text);
+}
+
+LangTable* GuiControl::getLangTable()
+{
+   for (GuiControl* control = this; control; control = control->getParent())
+   {
+      if (control->mLangTable)
+         return control->mLangTable;
+      if (isSet(control->mLangTableName))
+      {
+         control->mLangTable = getModLangTable(control->mLangTableName);
+         return control->mLangTable;
+      }
+   }
+   return nullptr;
+}
+
+const char* GuiControl::getLocalizedText(S32 id)
+{
+   LangTable* table = getLangTable();
+   return table ? table->getString(id) : nullptr;
 }
 
 const char* GuiControl::getVariable() const

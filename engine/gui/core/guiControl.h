@@ -17,6 +17,7 @@
 #include "gui/core/guiTypes.h"
 
 class GuiCanvas;
+class LangTable;
 struct InputEvent;
 
 class GuiControl : public SimGroup
@@ -145,6 +146,11 @@ public:
    void setFloatVariable(F32 value);
    const char* getVariable() const;
    void renderJustifiedText(Point2I offset, Point2I extent, const char* text);
+   /// The language table of the nearest control (this one first) that has one cached or names
+   /// a module; the look-up's result is cached even when it found nothing.
+   LangTable* getLangTable();
+   /// The text of the id in that table; null without a table or text.
+   const char* getLocalizedText(S32 id);
 
    bool isVisible() const { return mVisible; }
    bool isActive() const { return mActive; }
@@ -181,6 +187,7 @@ protected:
    RectI mBounds;
    Point2I mMinExtent;
    StringTableEntry mLangTableName;
+   SimObjectPtr<LangTable> mLangTable;
    SimObjectPtr<GuiControl> mFirstResponder;
    S32 mHorizSizing = horizResizeRight;
    S32 mVertSizing = vertResizeBottom;
