@@ -798,7 +798,7 @@ LangTable* GuiControl::getLangTable()
          return control->mLangTable;
       if (isSet(control->mLangTableName))
       {
-         control->mLangTable = getModLangTable(control->mLangTableName);
+         control->mLangTable = Lang::getModLangTable(control->mLangTableName);
          return control->mLangTable;
       }
    }
