@@ -74,6 +74,7 @@ class GuiCanvasDisplayTest : public ::testing::Test, protected PrintedLines
 protected:
    static void SetUpTestSuite()
    {
+      setenv("FONTCONFIG_FILE", VELMAR_TEST_DATA "/fonts.conf", 1);
       StringTableImpl::create();
       Con::init();
       start();

@@ -40,6 +40,13 @@ public:
 class GuiTest : public SimTest
 {
 protected:
+   static void SetUpTestSuite()
+   {
+      // Fonts resolve among the pinned test faces only.
+      setenv("FONTCONFIG_FILE", VELMAR_TEST_DATA "/fonts.conf", 1);
+      SimTest::SetUpTestSuite();
+   }
+
    void SetUp() override
    {
       SimTest::SetUp();
