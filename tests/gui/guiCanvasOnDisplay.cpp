@@ -7,6 +7,7 @@
 #include "console/simManager.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
+#include "dgl/gBitmap.h"
 #include "dgl/gFont.h"
 #include "dgl/gTexManager.h"
 #include "game/main.h"
@@ -244,4 +245,69 @@ TEST_F(GuiCanvasDisplayTest, ATooltipAppearsAfterItsHoverTime)
    // tooltip profile's colour and outlined in its border colour.
    EXPECT_TRUE(pixelAt(521, 111) == ColorI(250, 240, 10, 255));
    EXPECT_TRUE(pixelAt(520, 110) == ColorI(1, 2, 3, 255));
+}
+
+TEST_F(GuiCanvasDisplayTest, ATooltipNearTheBottomRightCornerGoesAboveAndLeftOfTheCursor)
+{
+   Con::evaluate("new GuiClickButton(Corner) { profile = GuiDefaultProfile; tooltipProfile = TipProfile;"
+                 "  position = \"700 540\"; extent = \"100 60\"; tooltip = \"Corner tip\"; hovertime = 100; };"
+                 "Screen.add(Corner);");
+   GuiControlProfile* tip = nullptr;
+   ASSERT_TRUE(Sim::findObject("TipProfile", tip));
+   xdo(windowRelative(790, 590));
+   pump(400);
+   ASSERT_TRUE(Canvas->isTooltipShown());
+   // The tooltip profile took the default's font when it was made.
+   ASSERT_FALSE(tip->mFont.isNull());
+   const S32 width = S32(tip->mFont->getStrWidth(reinterpret_cast<const UTF8*>("Corner tip"))) + 8;
+   const S32 height = S32(tip->mFont->getHeight()) + 4;
+   const S32 left = 800 - width - 5;
+   const S32 top = 590 - height - 5;
+   EXPECT_TRUE(pixelAt(left, top) == ColorI(1, 2, 3, 255));
+   EXPECT_TRUE(pixelAt(left + 1, top + 1) == ColorI(250, 240, 10, 255));
+   EXPECT_TRUE(pixelAt(left + width - 1, top + height - 1) == ColorI(1, 2, 3, 255));
+}
+
+TEST_F(GuiCanvasDisplayTest, AFreshTooltipShowsAtOnceRightAfterAnotherWasHidden)
+{
+   Con::evaluate("Tipped.hovertime = 1000;"
+                 "new GuiClickButton(Next) { profile = GuiDefaultProfile; tooltipProfile = TipProfile;"
+                 "  position = \"500 200\"; extent = \"100 40\"; tooltip = \"Next\"; hovertime = 1000; };"
+                 "Screen.add(Next);");
+   xdo(windowRelative(520, 110));
+   pump(1200);
+   ASSERT_TRUE(Canvas->isTooltipShown());
+   xdo(windowRelative(520, 210));
+   pump(150);
+   EXPECT_TRUE(Canvas->isTooltipShown());
+   EXPECT_EQ(Canvas->getMouseControl(), Sim::findObject("Next"));
+}
+
+TEST_F(GuiCanvasDisplayTest, ACursorIsDrawnWithItsRenderOffsetAndAPointerWithoutOneIsARedSquare)
+{
+   GBitmap* image = new GBitmap(32, 32, false, GBitmap::RGBA);
+   for (S32 y = 0; y < 32; y++)
+      for (S32 x = 0; x < 32; x++)
+      {
+         U8* p = image->getAddress(x, y);
+         p[0] = 90;
+         p[1] = 180;
+         p[2] = 30;
+         p[3] = 255;
+      }
+   TextureHandle held("guiTestCursor", image, TexBitmap);
+   Con::evaluate("new GuiCursor(TestCursor) { bitmapName = \"guiTestCursor\"; renderOffset = \"0.5 0.5\"; };"
+                 "Canvas.setCursor(TestCursor); Canvas.showCursor();");
+   xdo(windowRelative(400, 250));
+   pump(200);
+   EXPECT_TRUE(pixelAt(384, 234) == ColorI(90, 180, 30, 255));
+   EXPECT_TRUE(pixelAt(415, 265) == ColorI(90, 180, 30, 255));
+   EXPECT_TRUE(pixelAt(383, 234) == ColorI(12, 34, 56, 255));
+   EXPECT_TRUE(pixelAt(416, 265) == ColorI(12, 34, 56, 255));
+
+   Con::evaluate("Canvas.setCursor(\"\");");
+   EXPECT_TRUE(pixelAt(400, 250) == ColorI(255, 0, 0, 255));
+   EXPECT_TRUE(pixelAt(401, 251) == ColorI(255, 0, 0, 255));
+   EXPECT_TRUE(pixelAt(402, 252) == ColorI(12, 34, 56, 255));
+   Con::evaluate("Canvas.hideCursor(); TestCursor.delete();");
 }
