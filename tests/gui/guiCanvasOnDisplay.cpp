@@ -2,6 +2,7 @@
 // real X input (clicks, keys, Tab, an accelerator, a hover) that travels the game's road
 // (platform pump, event queue, global map, canvas), and the frame is read back from the back
 // buffer before the swap to check a profile's fill and border colours and a tooltip exactly.
+#include "../game/programRun.h"
 #include "../printedLines.h"
 #include "console/console.h"
 #include "console/simManager.h"
@@ -179,6 +180,16 @@ TEST_F(GuiCanvasDisplayTest, ASecondCreateCanvasKeepsTheCanvas)
    EXPECT_TRUE(errorMentions("CreateCanvas: canvas has already been instantiated"));
    EXPECT_EQ(Canvas, first);
    EXPECT_EQ(eval("Canvas.getId()"), std::to_string(first->getId()));
+}
+
+TEST_F(GuiCanvasDisplayTest, ASecondProcessGetsNoCanvas)
+{
+   // This process holds the single-instance lock since its canvas was made.
+   const ProgramRun run = runProgram({{"QMV/main.cs", "echo(\"created \" @ createCanvas(\"Second\"));\nquit();\n"}});
+   EXPECT_EQ(run.status, 0);
+   EXPECT_NE(run.log.find("created 0"), std::string::npos) << run.log;
+   // Refused before the video layer started.
+   EXPECT_EQ(run.log.find("Video Init:"), std::string::npos) << run.log;
 }
 
 TEST_F(GuiCanvasDisplayTest, AClickOnAButtonRunsItsCommandOnce)
