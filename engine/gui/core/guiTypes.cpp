@@ -29,10 +29,10 @@ GuiControlProfile* findDefaultProfile()
 }
 
 const EnumTable::Enums sCharsetEnums[] = {
-   {0, "ANSI"},     {1, "SYMBOL"},  {2, "SHIFTJIS"},   {3, "HANGEUL"},     {4, "HANGUL"},
-   {5, "GB2312"},   {6, "CHINESEBIG5"}, {7, "OEM"},    {8, "JOHAB"},       {9, "HEBREW"},
-   {10, "ARABIC"},  {11, "GREEK"},  {12, "TURKISH"},   {13, "VIETNAMESE"}, {14, "THAI"},
-   {15, "EASTEUROPE"}, {16, "RUSSIAN"}, {17, "MAC"},  {18, "BALTIC"},
+   {0, "ANSI"},      {1, "SYMBOL"},   {2, "SHIFTJIS"}, {3, "HANGEUL"},  {4, "HANGUL"},
+   {5, "GB2312"},    {6, "CHINESEBIG5"}, {7, "OEM"},   {8, "JOHAB"},    {9, "HEBREW"},
+   {10, "ARABIC"},   {11, "GREEK"},   {12, "TURKISH"}, {13, "VIETNAMESE"}, {14, "THAI"},
+   {15, "EASTEUROPE"}, {16, "RUSSIAN"}, {17, "MAC"},   {18, "BALTIC"},
 };
 const EnumTable sCharsetTable(sizeof(sCharsetEnums) / sizeof(sCharsetEnums[0]), sCharsetEnums);
 
@@ -270,7 +270,6 @@ ConsoleType(TypeGuiProfile, SimObjectPtr<GuiControlProfile>, "GuiProfile")
 
 ConsoleSetType(TypeGuiProfile)
 {
-   (void)table;
    GuiControlProfile* profile = nullptr;
    if (argc != 1 || !Sim::findObject(argv[0], profile))
       profile = findDefaultProfile();
@@ -286,8 +285,6 @@ ConsoleSetType(TypeGuiProfile)
 
 ConsoleGetType(TypeGuiProfile)
 {
-   (void)table;
-   (void)flag;
    GuiControlProfile* profile = *static_cast<SimObjectPtr<GuiControlProfile>*>(dptr);
    char* buffer = Con::getReturnBuffer(256);
    if (!profile)
