@@ -322,3 +322,71 @@ TEST_F(GuiCanvasDisplayTest, ACursorIsDrawnWithItsRenderOffsetAndAPointerWithout
    EXPECT_TRUE(pixelAt(402, 252) == ColorI(12, 34, 56, 255));
    Con::evaluate("Canvas.hideCursor(); TestCursor.delete();");
 }
+
+namespace
+{
+/// The colour of piece k of the frame bitmaps.
+ColorI pieceColor(S32 k) { return ColorI(U8(10 * k + 10), U8(200 - 10 * k), 50, 255); }
+
+/// A bitmap of 4x4 pieces in rows, each row listing how many pieces it holds; a magenta
+/// separator line above every row and between the pieces, pieces numbered row by row.
+GBitmap* frameBitmap(const std::vector<S32>& rows)
+{
+   const U32 width = 14;
+   const U32 height = U32(rows.size()) * 5 + 1;
+   GBitmap* bitmap = new GBitmap(width, height, false, GBitmap::RGBA);
+   auto put = [&](U32 x, U32 y, const ColorI& c) {
+      U8* p = bitmap->getAddress(S32(x), S32(y));
+      p[0] = c.red;
+      p[1] = c.green;
+      p[2] = c.blue;
+      p[3] = c.alpha;
+   };
+   for (U32 y = 0; y < height; y++)
+      for (U32 x = 0; x < width; x++)
+         put(x, y, ColorI(255, 0, 255, 255));
+   S32 k = 0;
+   for (U32 row = 0; row < rows.size(); row++)
+      for (S32 piece = 0; piece < rows[row]; piece++, k++)
+         for (U32 y = 0; y < 4; y++)
+            for (U32 x = 0; x < 4; x++)
+               put(U32(piece) * 5 + x, row * 5 + 1 + y, pieceColor(k));
+   return bitmap;
+}
+} // namespace
+
+TEST_F(GuiCanvasDisplayTest, BitmapFramesPlaceTheirPiecesAndAShortArrayDrawsNothing)
+{
+   TextureHandle nine("guiTestNinePieces", frameBitmap({3, 3, 3}), TexBitmapKeep);
+   TextureHandle eight("guiTestEightPieces", frameBitmap({3, 2, 3}), TexBitmapKeep);
+   Con::evaluate("new GuiControlProfile(NineFrame) { bitmap = \"guiTestNinePieces\"; border = -2; };"
+                 "new GuiControlProfile(EightBorder) { bitmap = \"guiTestEightPieces\"; border = -1; };"
+                 "new GuiControlProfile(EightAsNine) { bitmap = \"guiTestEightPieces\"; border = -2; };"
+                 "Screen.add(new GuiControl(Framed) { profile = NineFrame; position = \"600 400\"; extent = \"40 30\"; });"
+                 "Screen.add(new GuiControl(Bordered) { profile = EightBorder; position = \"600 450\"; extent = \"40 30\"; });"
+                 "Screen.add(new GuiControl(Short) { profile = EightAsNine; position = \"600 500\"; extent = \"40 30\"; });");
+   const ColorI panel(12, 34, 56, 255);
+   const struct
+   {
+      const char* name;
+      S32 x, y;
+      ColorI expected;
+   } points[] = {
+      {"nine: top-left corner", 600, 400, pieceColor(0)},  {"nine: top edge", 620, 401, pieceColor(1)},
+      {"nine: top-right corner", 639, 400, pieceColor(2)}, {"nine: left edge", 601, 415, pieceColor(3)},
+      {"nine: centre", 620, 415, pieceColor(4)},           {"nine: right edge", 638, 415, pieceColor(5)},
+      {"nine: bottom-left", 600, 429, pieceColor(6)},      {"nine: bottom edge", 620, 428, pieceColor(7)},
+      {"nine: bottom-right", 639, 429, pieceColor(8)},     {"eight: top-left", 603, 453, pieceColor(0)},
+      {"eight: top edge", 620, 450, pieceColor(1)},        {"eight: top-right", 636, 450, pieceColor(2)},
+      {"eight: left edge", 600, 465, pieceColor(3)},       {"eight: no centre", 620, 465, panel},
+      {"eight: right edge", 639, 465, pieceColor(4)},      {"eight: bottom-left", 600, 479, pieceColor(5)},
+      {"eight: bottom edge", 620, 479, pieceColor(6)},     {"eight: bottom-right", 639, 479, pieceColor(7)},
+      {"eight read as nine: nothing", 600, 500, panel},    {"eight read as nine: centre", 620, 515, panel},
+   };
+   for (const auto& p : points)
+   {
+      const ColorI got = pixelAt(p.x, p.y);
+      EXPECT_TRUE(got == p.expected) << p.name << ": " << int(got.red) << " " << int(got.green) << " "
+                                     << int(got.blue);
+   }
+}
