@@ -287,3 +287,40 @@ TEST_F(GuiCanvasTest, MouseMovesLeaveTheWindowUnlessTheClampPreferenceIsOff)
    EXPECT_EQ(mCanvas->getCursorPos(), Point2I(0, 479));
    run("$pref::Gui::noClampVelmarCursorToWindow = \"\";");
 }
+
+namespace
+{
+/// Runs its command while it prepares a frame.
+class GuiScriptedPrepare : public GuiControl
+{
+   typedef GuiControl Parent;
+
+public:
+   DECLARE_CONOBJECT(GuiScriptedPrepare);
+   void onPreRender() override
+   {
+      Con::evaluate(mConsoleCommand);
+      // What a control does after its script: it checks that it still exists.
+      if (isRegistered())
+         mBounds.point.x++;
+   }
+};
+} // namespace
+IMPLEMENT_CONOBJECT(GuiScriptedPrepare);
+
+TEST_F(GuiCanvasTest, AFrameSurvivesControlsThatDeleteThemselvesAndTheirSiblingsWhilePreparing)
+{
+   run("new GuiControl(Screen) { extent = \"640 480\";"
+       "  new GuiScriptedPrepare(Quitter) { command = \"Quitter.delete(); Later.delete();\"; };"
+       "  new GuiScriptedPrepare(Later) { command = \"$laterRan = 1;\"; };"
+       "  new GuiScriptedPrepare(Parentless) { command = \"Screen.delete();\"; }; };"
+       "TestCanvas.setContent(Screen);");
+   Platform::setWindowSize(320, 200);
+   mCanvas->renderFrame(true);
+   mCanvas->renderFrame(true);
+   Platform::setWindowSize(0, 0);
+   EXPECT_EQ(eval("isObject(Quitter)"), "0");
+   EXPECT_EQ(eval("isObject(Screen)"), "0");
+   EXPECT_EQ(eval("$laterRan"), "");
+   EXPECT_EQ(mCanvas->size(), 0u);
+}

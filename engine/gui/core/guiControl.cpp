@@ -353,9 +353,13 @@ void GuiControl::preRender()
 {
    if (!mAwake)
       return;
+   // A control's preparation may run script that deletes it or its siblings: each is kept
+   // alive through its own call, and the list is read afresh at every step.
+   SimObjectUse use(this);
    for (U32 i = 0; i < size(); i++)
       childAt(i)->preRender();
-   onPreRender();
+   if (isRegistered())
+      onPreRender();
 }
 
 void GuiControl::setProfile(GuiControlProfile* profile)
@@ -529,6 +533,7 @@ void GuiControl::renderChildren(Point2I offset, const RectI& updateRect)
          continue;
       dglSetClipRect(childClip);
       glDisable(GL_CULL_FACE);
+      SimObjectUse use(child);
       child->onRender(childOffset, childClip);
    }
 }
