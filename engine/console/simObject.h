@@ -238,11 +238,11 @@ template <class T> class SimObjectPtr
 {
 public:
    SimObjectPtr(T* object = nullptr) { set(object); }
-   SimObjectPtr(const SimObjectPtr& other) { set(other.mObject); }
+   SimObjectPtr(const SimObjectPtr& other) { set(static_cast<T*>(other.mObject)); }
    ~SimObjectPtr() { set(nullptr); }
    SimObjectPtr& operator=(const SimObjectPtr& other)
    {
-      set(other.mObject);
+      set(static_cast<T*>(other.mObject));
       return *this;
    }
    SimObjectPtr& operator=(T* object)

@@ -19,6 +19,7 @@
 #include "dgl/materialPropertyMap.h"
 #include "game/net/banList.h"
 #include "game/net/tcpObject.h"
+#include "gui/core/guiCanvas.h"
 #include "math/mathInit.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
@@ -107,6 +108,18 @@ bool advanceTicks(U32& time, U32 stepMs)
 
 /// The longest elapsed time one frame catches up on, in ms.
 const U32 MaxFrameElapsed = 1024;
+U32 sFramesSinceDrawn = 0; // frames since the canvas last drew, for frameSkip
+
+/// Draws the canvas when it exists and rendering is on; with frameSkip N > 0 every Nth frame.
+void renderCanvasFrame()
+{
+   if (!Canvas || !GameRenderingActive)
+      return;
+   if (gFrameSkip > 0 && ++sFramesSinceDrawn < U32(gFrameSkip))
+      return;
+   sFramesSinceDrawn = 0;
+   Canvas->renderFrame(false);
+}
 
 bool initNetwork()
 {
@@ -239,6 +252,7 @@ const GameStep sFrame_[] = {
           GNet->sendToServer();
        return true;
     }},
+   {"GuiCanvas::renderFrame", [] { renderCanvasFrame(); return true; }},
    {"NetInterface::checkTimeouts", [] { GNet->checkTimeouts(); return true; }},
    {"updateFrameRates", [] { updateFrameRates(); return true; }},
    {"Sim::Time",
@@ -432,7 +446,8 @@ bool dispatchInputEvent(const InputEvent* event)
 {
    if (ActionMap::handleEventGlobal(event))
       return true;
-   // The canvas takes its turn here, between the global map and the other maps.
+   if (Canvas && Canvas->processInputEvent(event))
+      return true;
    return ActionMap::handleEvent(event);
 }
 
@@ -446,6 +461,12 @@ void DemoGame::textureKill() { TextureManager::flush(); }
 void DemoGame::textureResurrect() { TextureManager::resurrect(); }
 
 void DemoGame::processTimeEvent(const TimeEvent* event) { processFrame(event->elapsedTime); }
+
+void DemoGame::processMouseMoveEvent(const MouseMoveEvent* event)
+{
+   if (Canvas)
+      Canvas->processMouseMoveEvent(event);
+}
 
 void DemoGame::processConnectedAcceptEvent(const ConnectedAcceptEvent* event) { TCPObject::processAcceptEvent(*event); }
 

@@ -58,6 +58,8 @@ public:
    void processPacketReceiveEvent(const PacketReceiveEvent* event) override;
    void processQuitEvent() override;
    void processTimeEvent(const TimeEvent* event) override;
+   /// Mouse moves go to the canvas only.
+   void processMouseMoveEvent(const MouseMoveEvent* event) override;
    void processConsoleEvent(const ConsoleEvent* event) override;
    /// Socket events go to the script TCP objects that own the sockets.
    void processConnectedAcceptEvent(const ConnectedAcceptEvent* event) override;

@@ -9,6 +9,10 @@
 #include "platform/platformInputManager.h"
 #include "platform/platformWindow.h"
 
+/// Whether a window can be opened: scripts open their canvas only then, and run headless
+/// otherwise.
+ConsoleFunction(hasDisplay, bool, 1, 1) { return Platform::hasDisplay(); }
+
 ConsoleFunction(quit, void, 1, 1)
 {
    Platform::postQuitMessage(0);

@@ -42,6 +42,8 @@ S32 getBackgroundSleepTime();
 /// pump sleeps and a window may be created.
 bool initVideo(const Point2I& initialSize, const char* title);
 bool isVideoStarted();
+/// Whether a window system is named in the environment to open a window on.
+bool hasDisplay();
 
 /// One pass of platform work: the locked mouse, the system console, the window messages
 /// (turned into events), the quit, then the sleep.

@@ -15,6 +15,7 @@
 #include "platformLinux/linuxWindow.h"
 #include <SDL.h>
 #include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace
@@ -238,6 +239,17 @@ bool initVideo(const Point2I& initialSize, const char* title)
 }
 
 bool isVideoStarted() { return sVideoStarted; }
+
+bool hasDisplay()
+{
+   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+   {
+      const char* value = getenv(name);
+      if (value && *value)
+         return true;
+   }
+   return false;
+}
 
 void process()
 {

@@ -1,5 +1,7 @@
-// The demo mod: shows that the engine runs headless. It prints, reads the command line and a
-// few engine values, keeps the simulation clock running for a moment, and quits.
+// The demo mod. Without a display it shows that the engine runs headless: it prints, reads the
+// command line and a few engine values, keeps the simulation clock running for a moment, and
+// quits. With a display it opens a window with a small start screen instead and runs until the
+// window is closed or Escape is pressed.
 // Lines printed from here on also appear on the terminal.
 enableWinConsole(true);
 echo("Velmar demo mod");
@@ -11,7 +13,10 @@ function onStart()
 {
    echo("Random number of the day: " @ getRandom(1, 100));
    echo("Local time: " @ getSysDateTimeFromFormat("%d-%02d-%02d %02d:%02d:%02d"));
-   schedule(500, 0, "demoTick", 1);
+   if (hasDisplay() && createCanvas("Velmar"))
+      showStartScreen();
+   else
+      schedule(500, 0, "demoTick", 1);
 }
 
 function demoTick(%n)
@@ -24,6 +29,71 @@ function demoTick(%n)
       echo("Quitting.");
       quit();
    }
+}
+
+// The start screen: a backdrop, a panel with a raised frame, and a button-like box whose
+// command prints a line. It acts on Enter (its accelerator) and shows its tooltip when the
+// mouse rests on it; Escape quits.
+function showStartScreen()
+{
+   new GuiControlProfile(GuiDefaultProfile) {
+      fontType = "DejaVu Sans";
+      fontSize = 14;
+      fontColor = "20 20 20 255";
+      fillColor = "255 255 225 255";
+      borderColor = "60 60 60 255";
+   };
+   new GuiControlProfile(DemoBackdropProfile) {
+      opaque = true;
+      fillColor = "32 48 72 255";
+   };
+   new GuiControlProfile(DemoPanelProfile) {
+      opaque = true;
+      fillColor = "200 200 190 255";
+      border = 4;
+      bevelColorHL = "255 255 255 255";
+      bevelColorLL = "40 40 40 255";
+      borderColor = "120 120 110 255";
+   };
+   new GuiControlProfile(DemoButtonProfile) {
+      opaque = true;
+      fillColor = "90 140 200 255";
+      border = 5;
+      borderColor = "20 40 80 255";
+      modal = true;
+   };
+   new GuiControl(DemoScreen) {
+      profile = DemoBackdropProfile;
+      horizSizing = "width";
+      vertSizing = "height";
+      extent = "800 600";
+      new GuiControl(DemoPanel) {
+         profile = DemoPanelProfile;
+         horizSizing = "center";
+         vertSizing = "center";
+         position = "250 200";
+         extent = "300 200";
+         new GuiControl(DemoButton) {
+            profile = DemoButtonProfile;
+            position = "75 80";
+            extent = "150 40";
+            command = "echo(\"Hello from the start screen.\");";
+            accelerator = "return";
+            tooltip = "Press Enter to say hello";
+            hovertime = 500;
+         };
+      };
+      new GuiControl(DemoQuit) {
+         profile = DemoBackdropProfile;
+         visible = false;
+         command = "quit();";
+         accelerator = "escape";
+      };
+   };
+   DemoButton.setActive(true);
+   DemoQuit.setActive(true);
+   Canvas.setContent(DemoScreen);
+   echo("Start screen shown: Enter says hello, Escape quits.");
 }
 
 function onExit()

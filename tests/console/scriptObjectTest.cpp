@@ -80,7 +80,8 @@ TEST_F(ScriptObjectTest, ScriptClassesFileThemselvesIntoLibraries)
 TEST_F(ScriptObjectTest, FieldListsAreTheirOwn)
 {
    std::vector<std::string> names;
+   // Names are interned without case: another class may have spelled one first.
    for (const AbstractClassRep::Field& field : ScriptObject::dynClassRep.getFieldList())
-      names.push_back(field.name);
-   EXPECT_EQ(names, (std::vector<std::string>{"Classes_begingroup", "class", "superClass", "Classes_endgroup"}));
+      names.push_back(lowerCase(field.name));
+   EXPECT_EQ(names, (std::vector<std::string>{"classes_begingroup", "class", "superclass", "classes_endgroup"}));
 }
