@@ -1,0 +1,61 @@
+// Fixture of the control tests: a windowless canvas showing a screen the test builds from
+// script, a language table for a mod, and images registered under file names so that controls
+// load them without files.
+#pragma once
+
+#include "guiTestFixture.h"
+#include "dgl/gBitmap.h"
+#include "dgl/gFont.h"
+#include "i18n/lang.h"
+
+#include <memory>
+#include <vector>
+
+class GuiControlsTest : public GuiTest
+{
+protected:
+   void TearDown() override
+   {
+      mImages.clear();
+      GuiTest::TearDown();
+   }
+
+   /// Runs the script, then shows the control named "Screen" on a new canvas.
+   GuiCanvas* show(const std::string& script)
+   {
+      run(script);
+      GuiCanvas* canvas = makeCanvas();
+      canvas->setContent(find("Screen"));
+      return canvas;
+   }
+
+   /// A language table for the mod whose strings are the texts, ids from 0.
+   static void makeLangTable(const char* mod, std::initializer_list<const char*> texts)
+   {
+      LangFile* file = new LangFile("test");
+      for (const char* text : texts)
+         file->addString(text);
+      LangTable* table = new LangTable;
+      table->registerObject();
+      table->setCurrentLanguage(table->addLanguage(file));
+      char name[256];
+      Lang::buildModVariableName(name, sizeof(name), mod);
+      Con::setIntVariable(name, S32(table->getId()));
+   }
+
+   /// An image of one colour that loads under the name for the rest of the test.
+   void registerImage(const char* name, U32 width, U32 height)
+   {
+      GBitmap* bitmap = new GBitmap(width, height, false, GBitmap::RGBA);
+      mImages.push_back(std::make_unique<TextureHandle>(name, bitmap, TexBitmapKeep));
+   }
+
+   static GFont* fontOf(GuiControl* control)
+   {
+      GuiControlProfile* profile = control->getControlProfile();
+      return profile ? profile->mFont.getObject() : nullptr;
+   }
+
+private:
+   std::vector<std::unique_ptr<TextureHandle>> mImages;
+};
