@@ -50,6 +50,27 @@ protected:
       mImages.push_back(std::make_unique<TextureHandle>(name, bitmap, TexBitmapKeep));
    }
 
+   /// A left press at the first point, moves to the others with the button held, the release
+   /// at the last.
+   static void pressMoveRelease(GuiCanvas* canvas, const std::vector<Point2I>& path)
+   {
+      moveTo(canvas, path.front().x, path.front().y);
+      const InputEvent down = buttonEvent(0, MakeAction);
+      canvas->processInputEvent(&down);
+      for (size_t i = 1; i < path.size(); i++)
+         moveTo(canvas, path[i].x, path[i].y);
+      const InputEvent up = buttonEvent(0, BreakAction);
+      canvas->processInputEvent(&up);
+   }
+
+   static void rightClick(GuiCanvas* canvas)
+   {
+      const InputEvent down = buttonEvent(1, MakeAction);
+      const InputEvent up = buttonEvent(1, BreakAction);
+      canvas->processInputEvent(&down);
+      canvas->processInputEvent(&up);
+   }
+
    static GFont* fontOf(GuiControl* control)
    {
       GuiControlProfile* profile = control->getControlProfile();
