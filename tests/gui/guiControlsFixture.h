@@ -43,11 +43,12 @@ protected:
       Con::setIntVariable(name, S32(table->getId()));
    }
 
-   /// An image of one colour that loads under the name for the rest of the test.
-   void registerImage(const char* name, U32 width, U32 height)
+   /// An image that loads under the name for the rest of the test, when asked for with the
+   /// same texture type and clamping (the cache keeps them apart).
+   void registerImage(const char* name, U32 width, U32 height, TextureHandleType type, bool clamp = true)
    {
       GBitmap* bitmap = new GBitmap(width, height, false, GBitmap::RGBA);
-      mImages.push_back(std::make_unique<TextureHandle>(name, bitmap, TexBitmapKeep));
+      mImages.push_back(std::make_unique<TextureHandle>(name, bitmap, type, clamp));
    }
 
    /// A left press at the first point, moves to the others with the button held, the release
@@ -69,6 +70,25 @@ protected:
       const InputEvent up = buttonEvent(1, BreakAction);
       canvas->processInputEvent(&down);
       canvas->processInputEvent(&up);
+   }
+
+   /// A profile bitmap of `count` pieces of the size in one row below a separator row, each
+   /// followed by a separator column.
+   void registerPieces(const char* name, U32 count, U32 pieceWidth, U32 pieceHeight)
+   {
+      const U32 width = count * (pieceWidth + 1);
+      GBitmap* bitmap = new GBitmap(width, pieceHeight + 2, false, GBitmap::RGBA);
+      for (U32 y = 0; y < pieceHeight + 2; y++)
+         for (U32 x = 0; x < width; x++)
+         {
+            const bool separator = y == 0 || y == pieceHeight + 1 || x % (pieceWidth + 1) == pieceWidth;
+            U8* p = bitmap->getAddress(S32(x), S32(y));
+            p[0] = separator ? 255 : 0;
+            p[1] = separator ? 0 : 200;
+            p[2] = 0;
+            p[3] = 255;
+         }
+      mImages.push_back(std::make_unique<TextureHandle>(name, bitmap, TexBitmapKeep));
    }
 
    static GFont* fontOf(GuiControl* control)
