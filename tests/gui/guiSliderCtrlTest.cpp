@@ -62,8 +62,17 @@ TEST_F(GuiControlsTest, SliderClampsScriptValuesAndRunsAltCommandOnlyWhenNotWaki
    EXPECT_EQ(eval("Slider.getValue()"), "1");
    EXPECT_EQ(eval("$slid"), "1");
    EXPECT_EQ(eval("$alt"), "1");
-   run("Slider.setValue(\"-3\");");
-   EXPECT_EQ(eval("Slider.getValue()"), "0");
+   const struct
+   {
+      const char* given;
+      const char* kept;
+   } values[] = {{"-3", "0"}, {"nan", "0"}, {"1e40", "1"}, {"-1e40", "0"}, {"junk", "0"}};
+   for (const auto& v : values)
+   {
+      run("Slider.setValue(1); Slider.setValue(\"" + std::string(v.given) + "\");");
+      EXPECT_EQ(eval("Slider.getValue()"), v.kept) << v.given;
+      EXPECT_GE(find<GuiSliderCtrl>("Slider")->getThumb().point.x, -4) << v.given;
+   }
 }
 
 TEST_F(GuiControlsTest, SliderWithAnEmptyRangeKeepsItsOneValue)
