@@ -27,6 +27,8 @@
 #include "platform/platformProcessor.h"
 #include "platform/platformRedBook.h"
 #include "platform/platformWindow.h"
+#include "sceneGraph/detailManager.h"
+#include "sceneGraph/sceneGraph.h"
 #include "sim/actionMap.h"
 #include "sim/netStringTable.h"
 
@@ -189,6 +191,8 @@ const GameStep sGameWorldStartup[] = {
    {"Sim::init", [] { Sim::init(); return true; }},
    {"GlobalActionMap", [] { ActionMap::createGlobalActionMap(); return true; }},
    {"MaterialPropertyMap", createMaterialPropertyMap},
+   {"client and server SceneGraph", SceneGraphWorld::create},
+   {"DetailManager", [] { DetailManager::create(); return true; }},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
    {"runStartupScript", [] { return runStartupScript(sArgc, sArgv); }},
 };
@@ -232,7 +236,10 @@ const GameStep sClientTick[] = {
 
 const GameStep sGameWorldShutdown[] = {
    {"onExit", [] { Con::executef(1, "onExit"); return true; }},
+   {"DetailManager", [] { DetailManager::destroy(); return true; }},
    {"Sim::shutdown", [] { Sim::shutdown(); return true; }},
+   {"scene roots leave their scenes", [] { SceneGraphWorld::removeRoots(); return true; }},
+   {"scene roots and scene graphs deleted", [] { SceneGraphWorld::destroy(); return true; }},
 };
 
 const GameStep sEngineShutdown[] = {

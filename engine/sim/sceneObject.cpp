@@ -10,6 +10,9 @@
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
 #include "sim/container.h"
+#include "interior/interiorInstance.h"
+#include "sceneGraph/sceneGraph.h"
+#include "terrain/terrData.h"
 
 IMPLEMENT_CO_NETOBJECT(SceneObject);
 
@@ -27,14 +30,6 @@ const F32 AmbientProbeDepth = 100.0f;
 const char* const PureZoneText = "Pure virtual (essentially) function called.  Should never execute this";
 const char* const PurePortalText =
    "Error, (essentially) pure virtual function called.  Any object this is called on should override this function";
-
-/// The light of the surface a probe ray hit, when the hit object carries lighting: terrain
-/// light maps and interior vertex colours are read through those classes, and an object of any
-/// other class has nothing to sample.
-bool sampleLitSurface(const RayInfo&, ColorF*)
-{
-   return false;
-}
 
 /// Appends the ghost indices on the connection of the lights that the named object stands
 /// for: the object itself or the members of a group that are light objects. Objects that are
@@ -67,8 +62,14 @@ SceneObject::SceneObject() : mContainerLink(this), mLightGroupName(nullptr), mOb
 
 SceneObject::~SceneObject()
 {
-   // An object destroyed while still filed would leave its bin references pointing at freed
-   // memory.
+   // An object destroyed while still filed would leave its bin and zone references, and the
+   // zones it manages, pointing at freed memory.
+   if (mSceneGraph)
+   {
+      if (mFirstZone != -1)
+         mSceneGraph->unregisterZones(this);
+      mSceneGraph->removeObjectFromScene(this);
+   }
    if (mContainer)
       mContainer->removeObject(this);
    mContainerLink.unlink();
@@ -450,28 +451,30 @@ void SceneObject::resetRenderWorldBox()
 
 void SceneObject::addToScene()
 {
-   // The scene graph of the side, which would take the object into its zones next, does not
-   // exist in this build; the container is the whole scene.
    Container& container = isGhost() ? gClientContainer : gServerContainer;
    container.addObject(this);
+   if (SceneGraph* graph = isGhost() ? gClientSceneGraph : gServerSceneGraph)
+      graph->addObjectToScene(this);
 }
 
 void SceneObject::removeFromScene()
 {
    if (mSceneGraph)
-      onSceneRemove();
+      mSceneGraph->removeObjectFromScene(this);
    if (mContainer)
       mContainer->removeObject(this);
 }
 
 void SceneObject::zoneInsert()
 {
-   // The scene graph files the object in the zones of the managers its world box overlaps.
+   if (mSceneGraph)
+      mSceneGraph->zoneInsert(this);
 }
 
 void SceneObject::zoneRemove()
 {
-   // The scene graph takes the object out of every zone it was filed in.
+   if (mSceneGraph)
+      mSceneGraph->zoneRemove(this);
 }
 
 void SceneObject::sampleAmbientBelow()
@@ -490,6 +493,47 @@ void SceneObject::sampleAmbientBelow()
 
    enableCollision();
    smAmbientProbe = false;
+}
+
+bool SceneObject::sampleLitSurface(const RayInfo& hit, ColorF* color)
+{
+   if (TerrainBlock* terrain = dynamic_cast<TerrainBlock*>(hit.object))
+   {
+      // Four light-map texels around the hit (two per grid square), blended by the hit's
+      // position between them.
+      const F32 half = terrain->getSquareSize() * 0.5f;
+      const Point3F origin = terrain->getPosition();
+      const F32 gx = (hit.point.x - origin.x) / half, gy = (hit.point.y - origin.y) / half;
+      ColorF samples[4];
+      for (U32 k = 0; k < 4; k++)
+      {
+         const S32 x = S32(mFloor(gx + ((k & 1) ? 1.0f : 0.0f))) & (TerrainBlock::LightMapSize - 1);
+         const S32 y = S32(mFloor(gy + ((k & 2) ? 1.0f : 0.0f))) & (TerrainBlock::LightMapSize - 1);
+         ColorI texel;
+         terrain->getLightMap()->getColorBGR(U32(x), U32(y), texel);
+         samples[k].set(texel.red / 31.0f, texel.green / 31.0f, texel.blue / 31.0f, 1.0f);
+      }
+      const F32 fx = gx - mFloor(gx), fy = gy - mFloor(gy);
+      auto lerp = [](const ColorF& a, const ColorF& b, F32 f) {
+         return ColorF(a.red + (b.red - a.red) * f, a.green + (b.green - a.green) * f,
+                       a.blue + (b.blue - a.blue) * f, 1.0f);
+      };
+      *color = lerp(lerp(samples[0], samples[1], fx), lerp(samples[2], samples[3], fx), fy);
+      return true;
+   }
+   if (InteriorInstance* interior = dynamic_cast<InteriorInstance*>(hit.object))
+   {
+      if (hit.face == -1)
+         return false;
+      Point3F local;
+      interior->getWorldTransform().mulP(hit.point, &local);
+      const Point3F& scale = interior->getScale();
+      local.set(local.x / scale.x, local.y / scale.y, local.z / scale.z);
+      // The old colour stays when no triangle holds the point; the sampling still counts.
+      interior->sampleSurface(hit.face, local, color);
+      return true;
+   }
+   return false;
 }
 
 void SceneObject::resolveLightGhostList(NetConnection* connection)

@@ -65,6 +65,8 @@ class SceneObject : public NetObject
 {
    typedef NetObject Parent;
    friend class Container;
+   friend class SceneGraph; // files the object in its zones and walks it in traversals
+   friend class SceneState; // tests the object's zones for visibility
 
 public:
    /// The ambient colour last sampled below the object, and the colour last handed out.
@@ -180,6 +182,12 @@ public:
    bool isGlobalBounds() const { return mGlobalExtent; }
    void setGlobalBounds(bool global) { mGlobalExtent = global; }
    S32 getZoneCount() const { return mZoneCount; }
+   /// The first zone of the object's chain of zone references, or null.
+   const SceneZoneRef* getZoneRefs() const { return mZoneRefs; }
+   /// The first zone number the object manages, -1 when it manages none.
+   S32 getFirstZone() const { return mFirstZone; }
+   SceneState* getLastRenderState() const { return mLastRenderState; }
+   U32 getLastTraversalKey() const { return mLastTraversalKey; }
    S32 getTransformChangeCount() const { return mTransformChangeCount; }
    const AmbientCache& getAmbientCache() const { return mAmbientCache; }
 
@@ -230,7 +238,7 @@ protected:
    SceneGraph* mSceneGraph = nullptr;
    S32 mFirstZone = -1;                   // first zone this object manages, -1 for none
    S32 mZoneCount = 0;
-   S32 mTraversalMark;                    // 0 not submitted, 1 being submitted, 2 done
+   S32 mTraversalMark = 0;                // 0 not submitted, 1 being submitted, 2 done
    SceneState* mLastRenderState = nullptr;
    U32 mLastTraversalKey = 0;
    U8 mSelectionFlags = 0;                // bit 0: the client's selected object
@@ -239,6 +247,9 @@ private:
    /// File the object in, or take it out of, its scene graph's zones.
    void zoneInsert();
    void zoneRemove();
+   /// The light of the surface a probe ray hit: a terrain's light map or an interior's vertex
+   /// colours; false for anything else.
+   static bool sampleLitSurface(const RayInfo& hit, ColorF* color);
    /// Samples the lit surface below the world box centre into the ambient cache.
    void sampleAmbientBelow();
 

@@ -1,0 +1,130 @@
+#include "sceneGraph/detailManager.h"
+
+#include "ts/tsShapeInstance.h"
+
+DetailManager* gDetailManager = nullptr;
+
+DetailManager::~DetailManager()
+{
+   for (DetailRecord* record : mActiveRecords)
+   {
+      if (record->shapeInstance)
+         record->shapeInstance->mDetailRecord = nullptr;
+      if (record->partInstance)
+         record->partInstance->mDetailRecord = nullptr;
+      delete record;
+   }
+   for (DetailRecord* record : mFreeRecords)
+      delete record;
+}
+
+void DetailManager::create()
+{
+   if (!gDetailManager)
+      gDetailManager = new DetailManager;
+}
+
+void DetailManager::destroy()
+{
+   delete gDetailManager;
+   gDetailManager = nullptr;
+}
+
+void DetailManager::beginPreRender()
+{
+   mFrameKey++;
+   mInPrepRender = true;
+}
+
+DetailRecord* DetailManager::recordFor(DetailRecord*& slot, TSShapeInstance* shape, TSPartInstance* part)
+{
+   DetailRecord* record = slot;
+   if (!record || record->shapeInstance != shape || record->partInstance != part)
+   {
+      if (mFreeRecords.empty())
+         record = new DetailRecord;
+      else
+      {
+         record = mFreeRecords.last();
+         mFreeRecords.pop_back();
+      }
+      mActiveRecords.push_back(record);
+      record->shapeInstance = shape;
+      record->partInstance = part;
+      slot = record;
+   }
+   record->frameKey = mFrameKey;
+   return record;
+}
+
+S32 DetailManager::selectPotentialDetails(TSShapeInstance* instance, F32 pixelSize, F32 scale,
+                                          const DetailParameters&)
+{
+   const S32 detail = instance->selectCurrentDetail(pixelSize * scale);
+   if (detail < 0)
+      return detail;
+   DetailRecord* record = recordFor(instance->mDetailRecord, instance, nullptr);
+   record->detail = detail;
+   record->intraDetail = instance->getCurrentIntraDetail();
+   return detail;
+}
+
+S32 DetailManager::selectPotentialDetails(TSPartInstance* instance, F32 pixelSize, F32 scale,
+                                          const DetailParameters&)
+{
+   const S32 detail = instance->selectCurrentDetail(pixelSize * scale);
+   if (detail < 0)
+      return detail;
+   DetailRecord* record = recordFor(instance->mDetailRecord, nullptr, instance);
+   record->detail = detail;
+   record->intraDetail = instance->getCurrentIntraDetail();
+   return detail;
+}
+
+bool DetailManager::selectCurrentDetail(TSShapeInstance* instance)
+{
+   const DetailRecord* record = instance->mDetailRecord;
+   if (!record || record->shapeInstance != instance)
+      return false;
+   instance->setCurrentDetail(record->detail, record->intraDetail);
+   return true;
+}
+
+bool DetailManager::selectCurrentDetail(TSPartInstance* instance)
+{
+   const DetailRecord* record = instance->mDetailRecord;
+   if (!record || record->partInstance != instance)
+      return false;
+   instance->setCurrentDetail(record->detail, record->intraDetail);
+   return true;
+}
+
+void DetailManager::forgetInstance(DetailRecord* record, const TSShapeInstance* shape, const TSPartInstance* part)
+{
+   // The record may already serve another instance; only the instance's own is cleared.
+   if (shape && record->shapeInstance == shape)
+      record->shapeInstance = nullptr;
+   if (part && record->partInstance == part)
+      record->partInstance = nullptr;
+   if (!record->shapeInstance && !record->partInstance)
+      record->frameKey = mFrameKey - 1;
+}
+
+void DetailManager::computePotentialDetails()
+{
+   mInPrepRender = false;
+   for (S32 i = S32(mActiveRecords.size()) - 1; i >= 0; i--)
+   {
+      DetailRecord* record = mActiveRecords[i];
+      if (record->frameKey == mFrameKey)
+         continue;
+      if (record->shapeInstance)
+         record->shapeInstance->mDetailRecord = nullptr;
+      if (record->partInstance)
+         record->partInstance->mDetailRecord = nullptr;
+      record->shapeInstance = nullptr;
+      record->partInstance = nullptr;
+      mActiveRecords.erase(U32(i));
+      mFreeRecords.push_back(record);
+   }
+}

@@ -1,0 +1,63 @@
+#include "ts/tsShapeInstance.h"
+
+#include "sceneGraph/detailManager.h"
+
+bool TSShapeInstance::smSkipFog = false;
+
+U32 TSDetailLevels::getPolyCount(S32 detail) const
+{
+   return detail >= 0 && U32(detail) < mLevels.size() ? mLevels[detail].polyCount : 0;
+}
+
+S32 TSDetailLevels::select(F32 pixelSize, F32* intraDetail) const
+{
+   for (U32 i = 0; i < mLevels.size(); i++)
+   {
+      if (pixelSize < mLevels[i].minPixelSize)
+         continue;
+      const F32 top = i ? mLevels[i - 1].minPixelSize : mLevels[i].minPixelSize;
+      const F32 span = top - mLevels[i].minPixelSize;
+      *intraDetail = span > 0 ? 1.0f - (pixelSize - mLevels[i].minPixelSize) / span : 1.0f;
+      if (*intraDetail < 0.0f)
+         *intraDetail = 0.0f;
+      return S32(i);
+   }
+   *intraDetail = 0.0f;
+   return -1;
+}
+
+TSShapeInstance::~TSShapeInstance()
+{
+   if (mDetailRecord && gDetailManager)
+      gDetailManager->forgetInstance(mDetailRecord, this, nullptr);
+}
+
+TSPartInstance::~TSPartInstance()
+{
+   if (mDetailRecord && gDetailManager)
+      gDetailManager->forgetInstance(mDetailRecord, nullptr, this);
+}
+
+S32 TSShapeInstance::selectCurrentDetail(F32 pixelSize)
+{
+   mCurrentDetail = mLevels.select(pixelSize, &mCurrentIntraDetail);
+   return mCurrentDetail;
+}
+
+void TSShapeInstance::setCurrentDetail(S32 detail, F32 intraDetail)
+{
+   mCurrentDetail = detail;
+   mCurrentIntraDetail = intraDetail;
+}
+
+S32 TSPartInstance::selectCurrentDetail(F32 pixelSize)
+{
+   mCurrentDetail = mLevels.select(pixelSize, &mCurrentIntraDetail);
+   return mCurrentDetail;
+}
+
+void TSPartInstance::setCurrentDetail(S32 detail, F32 intraDetail)
+{
+   mCurrentDetail = detail;
+   mCurrentIntraDetail = intraDetail;
+}

@@ -1,0 +1,84 @@
+// What the scene asks of a shape instance (and of a shape split into parts): choose a detail
+// level for a size on screen, report and take the current detail and the position between it
+// and the next, count a detail's polygons, and keep the detail manager's record for the
+// instance. Detail levels are ordered from the finest (0) down; each is drawn from its minimum
+// pixel size up.
+#pragma once
+
+#include "core/vector.h"
+#include "platform/types.h"
+
+struct DetailRecord;
+
+/// A shape's detail levels and the choice among them.
+class TSDetailLevels
+{
+public:
+   struct Level
+   {
+      F32 minPixelSize; ///< drawn from this size on screen up
+      U32 polyCount;
+   };
+
+   void addLevel(F32 minPixelSize, U32 polyCount) { mLevels.push_back({minPixelSize, polyCount}); }
+   U32 getNumDetails() const { return mLevels.size(); }
+   U32 getPolyCount(S32 detail) const;
+   /// The finest level drawn at the size (negative when too small) and the position between it
+   /// and the next coarser level (1 at the finer level's own size, towards 0 at the coarser one).
+   S32 select(F32 pixelSize, F32* intraDetail) const;
+
+private:
+   Vector<Level> mLevels; ///< finest first, sizes falling
+};
+
+class TSShapeInstance
+{
+public:
+   explicit TSShapeInstance(const TSDetailLevels& levels) : mLevels(levels) {}
+   /// Lets go of the detail manager's record, which must not point at a dead instance.
+   ~TSShapeInstance();
+   TSShapeInstance(const TSShapeInstance&) = delete;
+   TSShapeInstance& operator=(const TSShapeInstance&) = delete;
+
+   /// Chooses and sets the detail for the size; answers it (negative: not drawn).
+   S32 selectCurrentDetail(F32 pixelSize);
+   S32 getCurrentDetail() const { return mCurrentDetail; }
+   F32 getCurrentIntraDetail() const { return mCurrentIntraDetail; }
+   void setCurrentDetail(S32 detail, F32 intraDetail = 1.0f);
+   U32 getNumDetails() const { return mLevels.getNumDetails(); }
+   U32 getPolyCount(S32 detail) const { return mLevels.getPolyCount(detail); }
+
+   DetailRecord* mDetailRecord = nullptr; ///< the detail manager's record of this instance
+
+   /// Shapes draw without fog while set (the scene's first frame, on request).
+   static bool smSkipFog;
+
+private:
+   const TSDetailLevels& mLevels;
+   S32 mCurrentDetail = 0;
+   F32 mCurrentIntraDetail = 1.0f;
+};
+
+/// A shape split into parts that choose their detail together.
+class TSPartInstance
+{
+public:
+   explicit TSPartInstance(const TSDetailLevels& levels) : mLevels(levels) {}
+   ~TSPartInstance();
+   TSPartInstance(const TSPartInstance&) = delete;
+   TSPartInstance& operator=(const TSPartInstance&) = delete;
+
+   S32 selectCurrentDetail(F32 pixelSize);
+   S32 getCurrentDetail() const { return mCurrentDetail; }
+   F32 getCurrentIntraDetail() const { return mCurrentIntraDetail; }
+   void setCurrentDetail(S32 detail, F32 intraDetail = 1.0f);
+   U32 getNumDetails() const { return mLevels.getNumDetails(); }
+   U32 getPolyCount(S32 detail) const { return mLevels.getPolyCount(detail); }
+
+   DetailRecord* mDetailRecord = nullptr;
+
+private:
+   const TSDetailLevels& mLevels;
+   S32 mCurrentDetail = 0;
+   F32 mCurrentIntraDetail = 1.0f;
+};

@@ -1,0 +1,98 @@
+// The detail manager's records: made at submission for instances that are drawn, kept across
+// frames while the instance keeps being submitted, recycled when it is not, applied at drawing.
+#include "sceneGraph/detailManager.h"
+#include "ts/tsShapeInstance.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+class DetailManagerTest : public ::testing::Test
+{
+protected:
+   DetailManagerTest()
+   {
+      levels.addLevel(100.0f, 1000);
+      levels.addLevel(20.0f, 200);
+   }
+
+   TSDetailLevels levels;
+   DetailManager manager;
+};
+} // namespace
+
+TEST_F(DetailManagerTest, AnInstanceTooSmallToDrawGetsNoRecord)
+{
+   TSShapeInstance shape(levels);
+   manager.beginPreRender();
+   EXPECT_LT(manager.selectPotentialDetails(&shape, 10.0f, 1.0f), 0);
+   EXPECT_EQ(shape.mDetailRecord, nullptr);
+   EXPECT_EQ(manager.getActiveCount(), 0u);
+   // The scale counts: the same size at three times the scale is drawn.
+   EXPECT_EQ(manager.selectPotentialDetails(&shape, 10.0f, 3.0f), 1);
+}
+
+TEST_F(DetailManagerTest, TheChoiceMadeAtSubmissionIsWhatDrawingApplies)
+{
+   TSShapeInstance shape(levels);
+   manager.beginPreRender();
+   EXPECT_EQ(manager.selectPotentialDetails(&shape, 150.0f, 1.0f), 0);
+   manager.computePotentialDetails();
+   shape.setCurrentDetail(1, 0.5f); // something else chose meanwhile
+   EXPECT_TRUE(manager.selectCurrentDetail(&shape));
+   EXPECT_EQ(shape.getCurrentDetail(), 0);
+   EXPECT_FLOAT_EQ(shape.getCurrentIntraDetail(), 1.0f);
+}
+
+TEST_F(DetailManagerTest, RecordsStayWhileSubmittedAndAreRecycledWhenNot)
+{
+   TSShapeInstance kept(levels), dropped(levels);
+   TSPartInstance part(levels);
+   manager.beginPreRender();
+   manager.selectPotentialDetails(&kept, 50.0f, 1.0f);
+   manager.selectPotentialDetails(&dropped, 50.0f, 1.0f);
+   EXPECT_EQ(manager.selectPotentialDetails(&part, 60.0f, 1.0f), 1);
+   manager.computePotentialDetails();
+   DetailRecord* record = kept.mDetailRecord;
+   ASSERT_NE(record, nullptr);
+   EXPECT_EQ(manager.getActiveCount(), 3u);
+
+   manager.beginPreRender();
+   manager.selectPotentialDetails(&kept, 150.0f, 1.0f);
+   manager.computePotentialDetails();
+   EXPECT_EQ(kept.mDetailRecord, record);
+   EXPECT_EQ(dropped.mDetailRecord, nullptr);
+   EXPECT_EQ(part.mDetailRecord, nullptr);
+   EXPECT_EQ(manager.getActiveCount(), 1u);
+   EXPECT_EQ(manager.getFreeCount(), 2u);
+   dropped.setCurrentDetail(1, 0.25f);
+   EXPECT_FALSE(manager.selectCurrentDetail(&dropped));
+   EXPECT_FALSE(manager.selectCurrentDetail(&part));
+   EXPECT_EQ(dropped.getCurrentDetail(), 1); // keeps what it had
+
+   // A returning instance gets a recycled record, not the one another instance holds.
+   manager.beginPreRender();
+   manager.selectPotentialDetails(&kept, 150.0f, 1.0f);
+   EXPECT_EQ(manager.selectPotentialDetails(&part, 60.0f, 1.0f), 1);
+   manager.computePotentialDetails();
+   ASSERT_NE(part.mDetailRecord, nullptr);
+   EXPECT_NE(part.mDetailRecord, kept.mDetailRecord);
+   EXPECT_EQ(manager.getFreeCount(), 1u);
+   part.setCurrentDetail(0, 1.0f);
+   EXPECT_TRUE(manager.selectCurrentDetail(&part));
+   EXPECT_EQ(part.getCurrentDetail(), 1);
+}
+
+TEST_F(DetailManagerTest, AnInstanceThatGoesAwayLeavesItsRecordToBeRecycled)
+{
+   DetailManager* saved = gDetailManager;
+   gDetailManager = &manager;
+   manager.beginPreRender();
+   {
+      TSShapeInstance shape(levels);
+      manager.selectPotentialDetails(&shape, 150.0f, 1.0f);
+   }
+   manager.computePotentialDetails();
+   EXPECT_EQ(manager.getActiveCount(), 0u);
+   EXPECT_EQ(manager.getFreeCount(), 1u);
+   gDetailManager = saved;
+}
