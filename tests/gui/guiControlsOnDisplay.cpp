@@ -1,0 +1,109 @@
+// Buttons, radio groups, check boxes and a slider in a real window: real X clicks and drags sent
+// with xdotool act on release, run commands and "onClick", turn the siblings of a radio group
+// off, toggle a check box's variable and move a slider to the value under the mouse; a toggled
+// button is read back from the frame in its pressed fill colour.
+#include "guiDisplayFixture.h"
+
+namespace
+{
+class GuiControlsDisplayTest : public GuiDisplayTest
+{
+protected:
+   void SetUp() override
+   {
+      ASSERT_TRUE(sCreated);
+      ASSERT_NE(Canvas, nullptr);
+      Con::evaluate("$pushCommand = 0; $pushClick = 0; $checked = 0; $released = 0;"
+                    "if (isObject(Screen)) Screen.delete();"
+                    "if (!isObject(ButtonProfile)) new GuiControlProfile(ButtonProfile) { border = 1;"
+                    "  fillColor = \"10 10 10 255\"; fillColorHL = \"200 0 0 255\"; borderColor = \"0 0 0 255\";"
+                    "  borderColorHL = \"0 0 0 255\"; fontType = \"DejaVu Sans\"; fontSize = 14; };"
+                    "new GuiControl(Screen) { profile = PanelProfile; extent = \"800 600\";"
+                    "  new GuiButtonCtrl(Push) { profile = ButtonProfile; position = \"100 100\"; extent = \"100 30\";"
+                    "    command = \"$pushCommand++;\"; };"
+                    "  new GuiButtonCtrl(Toggle) { profile = ButtonProfile; position = \"250 100\"; extent = \"100 30\";"
+                    "    buttonType = \"ToggleButton\"; };"
+                    "  new GuiRadioCtrl(R1) { profile = ButtonProfile; position = \"100 200\"; extent = \"100 30\"; groupNum = 1; };"
+                    "  new GuiRadioCtrl(R2) { profile = ButtonProfile; position = \"220 200\"; extent = \"100 30\"; groupNum = 1; };"
+                    "  new GuiRadioCtrl(R3) { profile = ButtonProfile; position = \"340 200\"; extent = \"100 30\"; groupNum = 1; };"
+                    "  new GuiCheckBoxCtrl(Check) { profile = ButtonProfile; position = \"100 300\"; variable = \"$checked\"; };"
+                    "  new GuiSliderCtrl(Slider) { profile = ButtonProfile; position = \"100 400\"; extent = \"210 40\";"
+                    "    range = \"0 10\"; value = 5; command = \"$released = Slider.getValue();\"; }; };"
+                    "function Push::onClick(%this) { $pushClick = $pushClick + 1 + $pushCommand; }"
+                    "Canvas.setContent(Screen); Canvas.hideCursor();");
+      pump(300);
+   }
+
+   void clickAt(S32 x, S32 y)
+   {
+      xdo(windowRelative(x, y) + " click 1");
+      pump(200);
+   }
+};
+} // namespace
+
+TEST_F(GuiControlsDisplayTest, APushButtonRunsOnClickThenItsCommandOnRelease)
+{
+   xdo(windowRelative(150, 115) + " mousedown 1");
+   pump(200);
+   EXPECT_EQ(eval("$pushCommand"), "0");
+   xdo("mouseup 1");
+   pump(200);
+   // onClick ran before the command: it saw no command run yet.
+   EXPECT_EQ(eval("$pushClick @ \" \" @ $pushCommand"), "1 1");
+   // Pressed, dragged off and released elsewhere: nothing.
+   xdo(windowRelative(150, 115) + " mousedown 1 " + windowRelative(600, 500) + " mouseup 1");
+   pump(200);
+   EXPECT_EQ(eval("$pushCommand"), "1");
+}
+
+TEST_F(GuiControlsDisplayTest, AToggledButtonDrawsItsPressedFill)
+{
+   EXPECT_TRUE(pixelAt(300, 115) == ColorI(10, 10, 10, 255));
+   clickAt(300, 115);
+   EXPECT_EQ(eval("Toggle.getValue()"), "1");
+   EXPECT_TRUE(pixelAt(300, 115) == ColorI(200, 0, 0, 255));
+   clickAt(300, 115);
+   EXPECT_EQ(eval("Toggle.getValue()"), "0");
+}
+
+TEST_F(GuiControlsDisplayTest, ARadioGroupKeepsOnlyTheClickedButtonOn)
+{
+   clickAt(150, 215);
+   EXPECT_EQ(eval("R1.getValue() @ R2.getValue() @ R3.getValue()"), "100");
+   clickAt(380, 215);
+   EXPECT_EQ(eval("R1.getValue() @ R2.getValue() @ R3.getValue()"), "001");
+}
+
+TEST_F(GuiControlsDisplayTest, ACheckBoxTogglesItsVariable)
+{
+   clickAt(150, 315);
+   EXPECT_EQ(eval("$checked"), "1");
+   clickAt(150, 315);
+   EXPECT_EQ(eval("$checked"), "0");
+}
+
+TEST_F(GuiControlsDisplayTest, ADraggedSliderTakesTheValueUnderTheMouseAndReportsTheRelease)
+{
+   // The track starts 5 pixels in and is 200 long: x = 105 + 20 * value.
+   xdo(windowRelative(205, 410) + " mousedown 1");
+   pump(100);
+   xdo(windowRelative(245, 412));
+   pump(100);
+   xdo(windowRelative(269, 412) + " mouseup 1");
+   pump(200);
+   EXPECT_EQ(eval("Slider.getValue()"), "8.2");
+   EXPECT_EQ(eval("$released"), "8.2");
+}
+
+TEST_F(GuiControlsDisplayTest, AShiftDraggedSliderSnapsToItsTicks)
+{
+   // Ten ticks split the range 0 .. 10 into eleven steps; 6.2 is nearest the seventh.
+   xdo(windowRelative(205, 410) + " mousedown 1 keydown shift");
+   pump(100);
+   xdo(windowRelative(229, 412));
+   pump(100);
+   xdo("mouseup 1 keyup shift");
+   pump(200);
+   EXPECT_NEAR(Platform::atof(eval("Slider.getValue()").c_str()), 70.0f / 11.0f, 1e-4f);
+}
