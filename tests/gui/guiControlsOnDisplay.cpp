@@ -107,3 +107,36 @@ TEST_F(GuiControlsDisplayTest, AShiftDraggedSliderSnapsToItsTicks)
    pump(200);
    EXPECT_NEAR(Platform::atof(eval("Slider.getValue()").c_str()), 70.0f / 11.0f, 1e-4f);
 }
+
+TEST_F(GuiControlsDisplayTest, AWrappedBitmapTilesFromItsStartPoint)
+{
+   // A 64 x 64 image, green on its left half and blue on its right.
+   const ColorI left(0, 255, 0, 255), right(0, 0, 255, 255);
+   GBitmap* image = new GBitmap(64, 64, false, GBitmap::RGBA);
+   for (S32 y = 0; y < 64; y++)
+      for (S32 x = 0; x < 64; x++)
+      {
+         const ColorI& c = x < 32 ? left : right;
+         U8* p = image->getAddress(x, y);
+         p[0] = c.red;
+         p[1] = c.green;
+         p[2] = c.blue;
+         p[3] = c.alpha;
+      }
+   TextureHandle held("wrapTile", image, TexBitmap, true);
+   Con::evaluate("Screen.add(new GuiBitmapCtrl(Tiles) { position = \"500 300\"; extent = \"100 100\";"
+                 " wrap = true; bitmap = \"wrapTile\"; }); Tiles.setValue(0, 0);");
+   // The start point is the image's centre: tiles begin 32 pixels left of and above the control.
+   const struct
+   {
+      S32 x, y;
+      ColorI expected;
+   } points[] = {{500, 300, right}, {531, 310, right}, {532, 310, left}, {563, 350, left},
+                 {564, 350, right}, {596, 399, left}, {599, 399, left}};
+   for (const auto& p : points)
+   {
+      const ColorI got = pixelAt(p.x, p.y);
+      EXPECT_TRUE(got == p.expected) << p.x << "," << p.y << ": " << int(got.red) << " " << int(got.green) << " "
+                                     << int(got.blue);
+   }
+}
