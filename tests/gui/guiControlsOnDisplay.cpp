@@ -9,6 +9,33 @@ namespace
 class GuiControlsDisplayTest : public GuiDisplayTest
 {
 protected:
+   static void SetUpTestSuite()
+   {
+      GuiDisplayTest::SetUpTestSuite();
+      // Four 10 x 10 box pieces (off, on, off pressed, on pressed), red separators, each piece
+      // its own shade of green.
+      GBitmap* pieces = new GBitmap(44, 12, false, GBitmap::RGBA);
+      for (S32 y = 0; y < 12; y++)
+         for (S32 x = 0; x < 44; x++)
+         {
+            const bool separator = y == 0 || y == 11 || x % 11 == 10;
+            U8* p = pieces->getAddress(x, y);
+            p[0] = separator ? 255 : 0;
+            p[1] = separator ? 0 : U8(60 + 50 * (x / 11));
+            p[2] = 0;
+            p[3] = 255;
+         }
+      sPieces = new TextureHandle("checkPieces", pieces, TexBitmapKeep);
+      Con::evaluate("new GuiControlProfile(CheckProfile) { bitmap = \"checkPieces\"; fontType = \"DejaVu Sans\";"
+                    " fontSize = 14; };");
+   }
+
+   static void TearDownTestSuite()
+   {
+      delete sPieces;
+      GuiDisplayTest::TearDownTestSuite();
+   }
+
    void SetUp() override
    {
       ASSERT_TRUE(sCreated);
@@ -17,7 +44,8 @@ protected:
                     "if (isObject(Screen)) Screen.delete();"
                     "if (!isObject(ButtonProfile)) new GuiControlProfile(ButtonProfile) { border = 1;"
                     "  fillColor = \"10 10 10 255\"; fillColorHL = \"200 0 0 255\"; borderColor = \"0 0 0 255\";"
-                    "  borderColorHL = \"0 0 0 255\"; fontType = \"DejaVu Sans\"; fontSize = 14; };"
+                    "  borderColorHL = \"0 0 0 255\"; fontType = \"DejaVu Sans\"; fontSize = 14;"
+                    "  fontColorHL = \"255 255 0 255\"; };"
                     "new GuiControl(Screen) { profile = PanelProfile; extent = \"800 600\";"
                     "  new GuiButtonCtrl(Push) { profile = ButtonProfile; position = \"100 100\"; extent = \"100 30\";"
                     "    command = \"$pushCommand++;\"; };"
@@ -26,13 +54,17 @@ protected:
                     "  new GuiRadioCtrl(R1) { profile = ButtonProfile; position = \"100 200\"; extent = \"100 30\"; groupNum = 1; };"
                     "  new GuiRadioCtrl(R2) { profile = ButtonProfile; position = \"220 200\"; extent = \"100 30\"; groupNum = 1; };"
                     "  new GuiRadioCtrl(R3) { profile = ButtonProfile; position = \"340 200\"; extent = \"100 30\"; groupNum = 1; };"
-                    "  new GuiCheckBoxCtrl(Check) { profile = ButtonProfile; position = \"100 300\"; variable = \"$checked\"; };"
+                    "  new GuiCheckBoxCtrl(Check) { profile = CheckProfile; position = \"100 300\"; variable = \"$checked\"; };"
+                    "  new GuiBorderButtonCtrl(Outline) { profile = ButtonProfile; position = \"500 100\"; extent = \"100 30\";"
+                    "    buttonType = \"ToggleButton\"; };"
                     "  new GuiSliderCtrl(Slider) { profile = ButtonProfile; position = \"100 400\"; extent = \"210 40\";"
                     "    range = \"0 10\"; value = 5; command = \"$released = Slider.getValue();\"; }; };"
                     "function Push::onClick(%this) { $pushClick = $pushClick + 1 + $pushCommand; }"
                     "Canvas.setContent(Screen); Canvas.hideCursor();");
       pump(300);
    }
+
+   static inline TextureHandle* sPieces = nullptr;
 
    void clickAt(S32 x, S32 y)
    {
@@ -67,6 +99,26 @@ TEST_F(GuiControlsDisplayTest, AToggledButtonDrawsItsPressedFill)
    EXPECT_EQ(eval("Toggle.getValue()"), "0");
 }
 
+TEST_F(GuiControlsDisplayTest, ABorderButtonOutlinesItselfWhenOnAndInsetWhileHovered)
+{
+   const ColorI panel(12, 34, 56, 255), highlight(255, 255, 0, 255);
+   EXPECT_TRUE(pixelAt(500, 100) == panel);
+   clickAt(550, 115);
+   EXPECT_EQ(eval("Outline.getValue()"), "1");
+   const struct
+   {
+      S32 x, y;
+      ColorI expected;
+   } points[] = {{500, 100, highlight}, {599, 129, highlight}, {501, 101, highlight}, {502, 102, highlight},
+                 {503, 103, panel},     {550, 115, panel}};
+   for (const auto& p : points)
+   {
+      const ColorI got = pixelAt(p.x, p.y);
+      EXPECT_TRUE(got == p.expected) << p.x << "," << p.y << ": " << int(got.red) << " " << int(got.green) << " "
+                                     << int(got.blue);
+   }
+}
+
 TEST_F(GuiControlsDisplayTest, ARadioGroupKeepsOnlyTheClickedButtonOn)
 {
    clickAt(150, 215);
@@ -75,10 +127,14 @@ TEST_F(GuiControlsDisplayTest, ARadioGroupKeepsOnlyTheClickedButtonOn)
    EXPECT_EQ(eval("R1.getValue() @ R2.getValue() @ R3.getValue()"), "001");
 }
 
-TEST_F(GuiControlsDisplayTest, ACheckBoxTogglesItsVariable)
+TEST_F(GuiControlsDisplayTest, ACheckBoxTogglesItsVariableAndDrawsItsBoxPiece)
 {
+   // The box is centred vertically: rows 310 to 319.
+   EXPECT_TRUE(pixelAt(105, 314) == ColorI(0, 60, 0, 255));
    clickAt(150, 315);
    EXPECT_EQ(eval("$checked"), "1");
+   EXPECT_TRUE(pixelAt(105, 314) == ColorI(0, 110, 0, 255));
+   EXPECT_TRUE(pixelAt(105, 309) != ColorI(0, 110, 0, 255));
    clickAt(150, 315);
    EXPECT_EQ(eval("$checked"), "0");
 }
