@@ -136,9 +136,16 @@ public:
    /// This map's handling of one event; true when it took the event.
    bool processAction(const InputEvent* event);
 
-   /// Writes the map as a script that rebuilds it: to the file (appended after its text when
-   /// append is set), or, without a file, each binding line to the console.
-   void save(const char* fileName, bool append);
+   /// How save treats a file that exists.
+   enum class SaveMode
+   {
+      Replace,
+      Append, ///< the map's script goes after the file's text
+   };
+   /// Writes the map as a script that rebuilds it: to the file, or, without a file, each
+   /// binding line to the console. The object writer's save stays reachable beside it.
+   void save(const char* fileName, SaveMode mode);
+   using Parent::save;
    /// The binding lines that save writes, each ending in a line break.
    void writeBindings(Vector<char>& out) const;
 

@@ -151,8 +151,9 @@ void ActionMap::writeBindings(Vector<char>& out) const
    }
 }
 
-void ActionMap::save(const char* fileName, bool append)
+void ActionMap::save(const char* fileName, SaveMode mode)
 {
+   const bool append = mode == SaveMode::Append;
    Vector<char> text;
    if (!fileName)
    {
@@ -187,7 +188,8 @@ void ActionMap::save(const char* fileName, bool append)
    }
    if (!append)
       appendText(text, InputMapHeader);
-   appendText(text, Platform::formatTemp("if (isObject(%s)) %s.delete();\nnew ActionMap(%s);\n", mName, mName, mName));
+   for (const char* piece : {"if (isObject(", mName, ")) ", mName, ".delete();\nnew ActionMap(", mName, ");\n"})
+      appendText(text, piece);
    writeBindings(text);
    if (!replaceFile(fileName, text))
    {
@@ -219,13 +221,14 @@ ConsoleMethod(ActionMap, save, void, 2, 4)
 {
    if (argc < 3)
    {
-      object->save(nullptr, false);
+      object->save(nullptr, ActionMap::SaveMode::Replace);
       return;
    }
    char fileName[Platform::MaxPathLength];
    if (!Con::expandScriptFilename(fileName, sizeof(fileName), argv[2]))
       return;
-   object->save(fileName, argc > 3 && Platform::atob(argv[3]));
+   const bool append = argc > 3 && Platform::atob(argv[3]);
+   object->save(fileName, append ? ActionMap::SaveMode::Append : ActionMap::SaveMode::Replace);
 }
 
 ConsoleMethod(ActionMap, push, void, 2, 2)

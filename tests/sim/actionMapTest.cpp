@@ -224,7 +224,9 @@ class ActionMapValueTest : public ActionMapTest, public ::testing::WithParamInte
 TEST_P(ActionMapValueTest, TheFunctionReceivesTheShapedValue)
 {
    const ValueCase& c = GetParam();
-   const char* device = c.deviceType == KeyboardDeviceType ? "keyboard" : c.deviceType == MouseDeviceType ? "mouse0" : "joystick0";
+   const char* device = c.deviceType == KeyboardDeviceType ? "keyboard"
+                        : c.deviceType == MouseDeviceType  ? "mouse0"
+                                                           : "joystick0";
    const char* key = c.axis ? "xaxis" : c.deviceType == KeyboardDeviceType ? "k" : "button1";
    makeMap("M");
    ASSERT_EQ(eval(std::string("M.bind(") + device + ", " + key + ", " + c.bind + ")"), "1");
@@ -509,7 +511,7 @@ TEST_F(ActionMapTest, SaveRefusesWhatItCannotWriteSafely)
    run("M.bind(keyboard, a, onA);");
    const std::string file = at("keys.cs");
 
-   unnamed->save(file.c_str(), false);
+   unnamed->save(file.c_str(), ActionMap::SaveMode::Replace);
    EXPECT_TRUE(errorMentions("unnamed"));
    EXPECT_FALSE(std::filesystem::exists(file));
 
@@ -523,7 +525,7 @@ TEST_F(ActionMapTest, SaveRefusesWhatItCannotWriteSafely)
 
    map->assignName("not a name");
    sLines.clear();
-   map->save(file.c_str(), false);
+   map->save(file.c_str(), ActionMap::SaveMode::Replace);
    EXPECT_TRUE(errorMentions("cannot be written"));
    EXPECT_FALSE(std::filesystem::exists(file));
 }
