@@ -232,6 +232,19 @@ TEST_F(GuiControlsTest, TabPageKeepsItsDefaultsAndRenamesThroughTheTextField)
    EXPECT_EQ(eval("Named.profile"), "GuiDefaultProfile");
 }
 
+TEST_F(GuiControlsTest, RenamingATabPageRedrawsItsBook)
+{
+   GuiCanvas* canvas = show("new GuiControl(Screen) { extent = \"640 480\"; new GuiControl(Book) { position = \"5 5\";"
+                            " extent = \"400 300\"; new GuiTabPageCtrl(Page) { position = \"10 20\"; }; }; };");
+   RectI dirty;
+   for (int frame = 0; frame < 3; frame++) // past the two remembered frames
+      canvas->buildUpdateUnion(&dirty);
+   run("Page.setText(\"Audio\");");
+   canvas->buildUpdateUnion(&dirty);
+   // The book's far corner, not only the page's (115, 225).
+   EXPECT_EQ(dirty.point + dirty.extent, Point2I(405, 305));
+}
+
 TEST_F(GuiControlsTest, ControlTabStepsThroughThePagesAndWrapsToTheFirst)
 {
    show("new GuiControl(Screen) { new GuiTabPageCtrl(P0); new GuiControl(NotAPage);"

@@ -119,11 +119,16 @@ void GuiBitmapCtrl::onRender(Point2I offset, const RectI& updateRect)
          const F32 columns = F32(mBounds.extent.x) / F32(w) + 1.0f;
          const F32 rows = F32(mBounds.extent.y) / F32(h) + 1.0f;
          const Point2I shift(mStartPoint.x % w, mStartPoint.y % h);
-         for (S32 r = 0; F32(r) < rows; r++)
-            for (S32 c = 0; F32(c) < columns; c++)
-               dglDrawBitmapStretch(mTextureHandle,
-                                    RectI(offset.x + c * w - shift.x, offset.y + r * h - shift.y, w, h),
-                                    U32(mFlip), mSpin);
+         // Only the tiles that reach the update rectangle: a huge control with a tiny image
+         // costs no more than the screen it covers.
+         const Point2I origin(offset.x - shift.x, offset.y - shift.y);
+         const Point2I updateEnd = updateRect.point + updateRect.extent;
+         const S32 firstColumn = getMax(0, (updateRect.point.x - origin.x) / w);
+         const S32 firstRow = getMax(0, (updateRect.point.y - origin.y) / h);
+         for (S32 r = firstRow; F32(r) < rows && origin.y + r * h < updateEnd.y; r++)
+            for (S32 c = firstColumn; F32(c) < columns && origin.x + c * w < updateEnd.x; c++)
+               dglDrawBitmapStretch(mTextureHandle, RectI(origin.x + c * w, origin.y + r * h, w, h), U32(mFlip),
+                                    mSpin);
       }
    }
    GuiControlProfile* profile = mProfile;
