@@ -157,3 +157,33 @@ TEST_F(GuiFrameSetTest, SavesOffsetsAndOptions)
    EXPECT_NE(text.find("bordermovable = \"dynamic\";"), std::string::npos) << text;
    EXPECT_NE(text.find("bordercolor = \"1 2 3 255\";"), std::string::npos) << text;
 }
+
+TEST_F(GuiFrameSetTest, CursorNamesTheDividerUnderTheMouse)
+{
+   GuiFrameSetCtrl* frames = makeFrames("extent = \"300 300\"; columns = \"0 150\"; rows = \"0 100\"");
+   const char* names[] = {"LeftRightCursor", "UpDownCursor", "MoveCursor", "DefaultCursor"};
+   for (const char* name : names)
+      run(std::string("new GuiCursor(") + name + ");");
+   struct Case
+   {
+      Point2I point;
+      const char* cursor;
+   };
+   const Case cases[] = {
+      {{147, 50}, "LeftRightCursor"}, {{50, 97}, "UpDownCursor"}, {{149, 99}, "MoveCursor"}, {{50, 50}, "DefaultCursor"},
+   };
+   GuiCursor* cursor = nullptr;
+   bool show = false;
+   for (const Case& c : cases)
+   {
+      frames->getCursor(cursor, show, mouseAt(c.point.x, c.point.y));
+      EXPECT_EQ(cursor, find<GuiCursor>(c.cursor)) << c.cursor;
+   }
+   // Locked dividers, or a cursor missing: none chosen.
+   run("Frames.borderEnable = \"alwaysOff\";");
+   frames->getCursor(cursor, show, mouseAt(147, 50));
+   EXPECT_EQ(cursor, nullptr);
+   run("Frames.borderEnable = \"dynamic\"; MoveCursor.delete();");
+   frames->getCursor(cursor, show, mouseAt(147, 50));
+   EXPECT_EQ(cursor, nullptr);
+}

@@ -203,3 +203,37 @@ TEST_F(GuiWindowTest, SavesItsFields)
    EXPECT_NE(text.find("closecommand = \"quit();\";"), std::string::npos) << text;
    EXPECT_NE(text.find("resizewidth = \"1\";"), std::string::npos) << text;
 }
+
+TEST_F(GuiWindowTest, CursorShowsWhichEdgesResize)
+{
+   showWindows("Win");
+   GuiWindowCtrl* win = find<GuiWindowCtrl>("Win");
+   const char* names[] = {"DefaultCursor", "LeftRightCursor", "UpDownCursor", "NWSECursor", "NESWCursor"};
+   for (const char* name : names)
+      run(std::string("new GuiCursor(") + name + ");");
+   struct Case
+   {
+      const char* fields;
+      Point2I point;
+      const char* cursor; ///< "" for none
+   };
+   // The strips are the last 10 pixels of the 200 x 150 window at 100 100.
+   const Case cases[] = {
+      {"", {295, 245}, "NWSECursor"},
+      {"", {295, 150}, "LeftRightCursor"},
+      {"", {150, 245}, "UpDownCursor"},
+      {"", {289, 239}, ""},
+      {"resizeHeight = false;", {295, 245}, "LeftRightCursor"},
+      {"resizeWidth = false;", {295, 245}, "UpDownCursor"},
+   };
+   for (const Case& c : cases)
+   {
+      run(std::string("Win.resizeWidth = true; Win.resizeHeight = true; Win.") + (*c.fields ? c.fields : "canMove = true;"));
+      GuiCursor* cursor = nullptr;
+      bool show = false;
+      GuiEvent event;
+      event.mousePoint = c.point;
+      win->getCursor(cursor, show, event);
+      EXPECT_EQ(cursor, *c.cursor ? find<GuiCursor>(c.cursor) : nullptr) << c.fields << " " << c.point.x;
+   }
+}
