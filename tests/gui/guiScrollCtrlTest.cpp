@@ -342,3 +342,20 @@ TEST_F(GuiScrollTest, HeldArrowRepeatsAfterTheFirstDelayAndPausesOffIt)
    scroll->onPreRender();
    EXPECT_EQ(scroll->getScrollOffset().y, 120);
 }
+
+TEST_F(GuiScrollTest, IdleBarsTakeNoClicks)
+{
+   run("new GuiScrollCtrl(Small) { new GuiControl(Little) { position = \"1 1\"; extent = \"50 50\"; }; };");
+   GuiScrollCtrl* scroll = find<GuiScrollCtrl>("Small");
+   ASSERT_TRUE(scroll->hasVBar() && scroll->hasHBar());
+   const Point2I points[] = {{190, 5}, {190, 170}, {190, 100}, {5, 190}, {170, 190}, {100, 190}};
+   for (const Point2I& point : points)
+   {
+      EXPECT_EQ(scroll->regionAt(point), GuiScrollCtrl::Outside) << point.x << " " << point.y;
+      GuiEvent event;
+      event.mousePoint = point;
+      scroll->onMouseDown(event);
+      scroll->onMouseUp(event);
+      EXPECT_EQ(scroll->getScrollOffset(), Point2I(0, 0));
+   }
+}

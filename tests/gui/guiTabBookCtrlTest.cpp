@@ -187,3 +187,17 @@ TEST_F(GuiTabBookTest, SavesItsFields)
    EXPECT_NE(text.find("mintabwidth = \"64\";"), std::string::npos) << text;
    EXPECT_NE(text.find("new guitabpagectrl(one)"), std::string::npos) << text;
 }
+
+TEST_F(GuiTabBookTest, ChangedTabSettingsLayOutBeforeTheNextFrame)
+{
+   GuiTabBookCtrl* book = showBook();
+   EXPECT_EQ(book->getPageRect(), RectI(0, 24, 300, 176));
+   run("Book.TabPosition = \"Right\"; Book.TabHeight = 30;");
+   book->onPreRender();
+   EXPECT_EQ(book->getTabRect(), RectI(270, 0, 30, 200));
+   EXPECT_EQ(book->getPageRect(), RectI(0, 0, 270, 200));
+   EXPECT_EQ(eval("One.position SPC One.extent"), "0 0 270 200");
+   run("Book.TabHeight = 0;");
+   book->onPreRender();
+   EXPECT_EQ(book->getPageRect(), RectI(0, 0, 270, 200));
+}
