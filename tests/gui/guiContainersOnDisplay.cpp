@@ -137,3 +137,17 @@ TEST_F(GuiContainersDisplayTest, WindowMovesResizesMaximisesAndMinimises)
    clickAt(2 + 98 - 16 - 36 + 5, 576 + 5);
    EXPECT_EQ(eval("Win.position SPC Win.extent"), "500 350 250 200");
 }
+
+TEST_F(GuiContainersDisplayTest, FrameDividersDrawInTheirColourAndNothingWhenTooShort)
+{
+   const ColorI red(255, 0, 0, 255);
+   const ColorI panel(12, 34, 56, 255);
+   Con::evaluate("Screen.add(new GuiFrameSetCtrl(Frames) { position = \"600 400\"; extent = \"150 100\";"
+                 "  columns = \"0 75\"; borderColor = \"255 0 0 255\"; new GuiControl(); new GuiControl(); });");
+   // The divider is the 4 columns before 75.
+   EXPECT_TRUE(pixelAt(600 + 72, 400 + 50) == red);
+   EXPECT_TRUE(pixelAt(600 + 70, 400 + 50) == panel);
+   // Shortened by more than its height at each end, it has no size and draws nothing.
+   Con::evaluate("Frames.fudgeFactor = 80;");
+   EXPECT_TRUE(pixelAt(600 + 72, 400 + 50) == panel);
+}

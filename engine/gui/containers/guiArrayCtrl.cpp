@@ -99,9 +99,9 @@ void GuiArrayCtrl::scrollCellVisible(Point2I cell)
 void GuiArrayCtrl::onRenderColumnHeaders(Point2I offset, Point2I parentOffset, Point2I headerSize)
 {
    GuiControlProfile* profile = mProfile;
-   if (profile && profile->mBorder)
-      dglDrawRectFill(RectI(offset.x + headerSize.x, parentOffset.y, mBounds.extent.x - headerSize.x, headerSize.y),
-                      profile->mBorderColor);
+   const RectI strip(offset.x + headerSize.x, parentOffset.y, mBounds.extent.x - headerSize.x, headerSize.y);
+   if (profile && profile->mBorder && strip.isValidRect())
+      dglDrawRectFill(strip, profile->mBorderColor);
 }
 
 void GuiArrayCtrl::onRenderRowHeader(Point2I offset, Point2I parentOffset, Point2I headerSize, Point2I cell)

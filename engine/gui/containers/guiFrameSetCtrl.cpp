@@ -342,14 +342,17 @@ void GuiFrameSetCtrl::onRender(Point2I offset, const RectI& updateRect)
       dglDrawRectFill(bounds, profile->mFillColor);
    if (mBorderEnable != FrameStateOff)
    {
+      // Script-set widths and fudge factors may leave a divider no size: it is not drawn.
+      const auto fill = [this](const RectI& rect) {
+         if (rect.isValidRect())
+            dglDrawRectFill(rect, mBorderColor);
+      };
       for (U32 i = 1; i < mColumnOffsets.size(); i++)
-         dglDrawRectFill(RectI(offset.x + mColumnOffsets[i] - mBorderWidth, offset.y + mFudgeFactor, mBorderWidth,
-                               mBounds.extent.y - 2 * mFudgeFactor),
-                         mBorderColor);
+         fill(RectI(offset.x + mColumnOffsets[i] - mBorderWidth, offset.y + mFudgeFactor, mBorderWidth,
+                    mBounds.extent.y - 2 * mFudgeFactor));
       for (U32 i = 1; i < mRowOffsets.size(); i++)
-         dglDrawRectFill(RectI(offset.x + mFudgeFactor, offset.y + mRowOffsets[i] - mBorderWidth,
-                               mBounds.extent.x - 2 * mFudgeFactor, mBorderWidth),
-                         mBorderColor);
+         fill(RectI(offset.x + mFudgeFactor, offset.y + mRowOffsets[i] - mBorderWidth, mBounds.extent.x - 2 * mFudgeFactor,
+                    mBorderWidth));
    }
    if (profile && profile->mBorder)
       dglDrawRect(bounds, profile->mBorderColor);
