@@ -164,10 +164,11 @@ TEST_F(GuiControlsDisplayTest, AShiftDraggedSliderSnapsToItsTicks)
    EXPECT_NEAR(Platform::atof(eval("Slider.getValue()").c_str()), 70.0f / 11.0f, 1e-4f);
 }
 
-TEST_F(GuiControlsDisplayTest, AWrappedBitmapTilesFromItsStartPoint)
+namespace
 {
-   // A 64 x 64 image, green on its left half and blue on its right.
-   const ColorI left(0, 255, 0, 255), right(0, 0, 255, 255);
+/// A 64 x 64 image of one colour on its left half and another on its right.
+GBitmap* halvesImage(const ColorI& left, const ColorI& right)
+{
    GBitmap* image = new GBitmap(64, 64, false, GBitmap::RGBA);
    for (S32 y = 0; y < 64; y++)
       for (S32 x = 0; x < 64; x++)
@@ -179,7 +180,35 @@ TEST_F(GuiControlsDisplayTest, AWrappedBitmapTilesFromItsStartPoint)
          p[2] = c.blue;
          p[3] = c.alpha;
       }
-   TextureHandle held("wrapTile", image, TexBitmap, true);
+   return image;
+}
+} // namespace
+
+TEST_F(GuiControlsDisplayTest, ABitmapButtonShowsItsHighlightWhenHoveredOrOnAndItsNormalImageInactive)
+{
+   const ColorI normal(0, 200, 0, 255), hilight(0, 0, 200, 255);
+   TextureHandle normalImage("bitmapButton_n", halvesImage(normal, normal), TexBitmapKeep, true);
+   TextureHandle hilightImage("bitmapButton_h", halvesImage(hilight, hilight), TexBitmapKeep, true);
+   Con::evaluate("Screen.add(new GuiBitmapButtonCtrl(Pictured) { position = \"650 300\"; extent = \"64 64\";"
+                 " bitmap = \"bitmapButton\"; buttonType = \"ToggleButton\"; });");
+   EXPECT_TRUE(pixelAt(680, 330) == normal);
+   xdo(windowRelative(680, 330));
+   pump(200);
+   EXPECT_TRUE(pixelAt(680, 330) == hilight);
+   xdo("click 1 " + windowRelative(780, 500));
+   pump(200);
+   // Toggled on, with the mouse gone: without a "_d" image the pressed look is the highlight.
+   EXPECT_EQ(eval("Pictured.getValue()"), "1");
+   EXPECT_TRUE(pixelAt(680, 330) == hilight);
+   Con::evaluate("Pictured.setActive(0);");
+   EXPECT_TRUE(pixelAt(680, 330) == normal);
+}
+
+TEST_F(GuiControlsDisplayTest, AWrappedBitmapTilesFromItsStartPoint)
+{
+   // Green on the image's left half and blue on its right.
+   const ColorI left(0, 255, 0, 255), right(0, 0, 255, 255);
+   TextureHandle held("wrapTile", halvesImage(left, right), TexBitmap, true);
    Con::evaluate("Screen.add(new GuiBitmapCtrl(Tiles) { position = \"500 300\"; extent = \"100 100\";"
                  " wrap = true; bitmap = \"wrapTile\"; }); Tiles.setValue(0, 0);");
    // The start point is the image's centre: tiles begin 32 pixels left of and above the control.
