@@ -204,6 +204,45 @@ TEST_F(GuiControlsDisplayTest, ABitmapButtonShowsItsHighlightWhenHoveredOrOnAndI
    EXPECT_TRUE(pixelAt(680, 330) == normal);
 }
 
+TEST_F(GuiControlsDisplayTest, ASkinnedSliderDrawsItsTrackPiecesAndItsThumbPieceWithoutTheBox)
+{
+   // Five 8 x 20 pieces (track left, middle, right, thumb, hovered thumb), green 60, 100, 140,
+   // 180 and 220, red separators.
+   GBitmap* pieces = new GBitmap(45, 22, false, GBitmap::RGBA);
+   for (S32 y = 0; y < 22; y++)
+      for (S32 x = 0; x < 45; x++)
+      {
+         const bool separator = y == 0 || y == 21 || x % 9 == 8;
+         U8* p = pieces->getAddress(x, y);
+         p[0] = separator ? 255 : 0;
+         p[1] = separator ? 0 : U8(60 + 40 * (x / 9));
+         p[2] = 0;
+         p[3] = 255;
+      }
+   TextureHandle held("sliderSkin", pieces, TexBitmapKeep);
+   Con::evaluate("new GuiControlProfile(SliderSkin) { bitmap = \"sliderSkin\"; };"
+                 "Screen.add(new GuiSliderCtrl(Skinned) { profile = SliderSkin; position = \"100 500\";"
+                 " extent = \"210 40\"; value = 0; });");
+   const auto green = [](U8 g) { return ColorI(0, g, 0, 255); };
+   // The track a quarter of the height down; the thumb at the track's start, 5 - 4 pixels in.
+   const struct
+   {
+      S32 x, y;
+      ColorI expected;
+   } points[] = {{103, 525, green(60)}, {200, 525, green(100)}, {305, 525, green(140)},
+                 {101, 500, green(180)}, {104, 505, green(180)}, {108, 519, green(180)}};
+   for (const auto& p : points)
+   {
+      const ColorI got = pixelAt(p.x, p.y);
+      EXPECT_TRUE(got == p.expected) << p.x << "," << p.y << ": " << int(got.red) << " " << int(got.green) << " "
+                                     << int(got.blue);
+   }
+   xdo(windowRelative(200, 505));
+   pump(200);
+   EXPECT_TRUE(pixelAt(104, 505) == green(220));
+   Con::evaluate("Skinned.delete(); SliderSkin.delete();");
+}
+
 TEST_F(GuiControlsDisplayTest, AWrappedBitmapTilesFromItsStartPoint)
 {
    // Green on the image's left half and blue on its right.
