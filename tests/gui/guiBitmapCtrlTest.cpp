@@ -114,11 +114,19 @@ class GuiBitmapBorder : public GuiControlsTest, public ::testing::WithParamInter
 TEST_P(GuiBitmapBorder, WakesOnlyWithAllEightPieces)
 {
    registerPieces("art/border", GetParam().pieces, 4, 4);
-   show("new GuiControlProfile(BorderProfile) { bitmap = \"art/border\"; };"
-        "new GuiControl(Screen) { new GuiBitmapBorderCtrl(Border) { profile = \"BorderProfile\";"
-        " new GuiBackgroundCtrl(Inside); }; };");
+   run("new GuiControlProfile(BorderProfile) { bitmap = \"art/border\"; };"
+       "new GuiControl(Screen) { new GuiBitmapBorderCtrl(Border) { profile = \"BorderProfile\";"
+       " new GuiBackgroundCtrl(Inside); }; };");
+   GuiControlProfile* profile = find<GuiControlProfile>("BorderProfile");
+   const S32 usesBefore = profile->getRefCount();
+   makeCanvas()->setContent(find("Screen"));
    EXPECT_EQ(find("Border") != nullptr, GetParam().wakes);
    EXPECT_EQ(logContains("failed onWake"), !GetParam().wakes);
+   // A failed wake gives back the use its wake took.
+   if (GetParam().wakes)
+      EXPECT_EQ(profile->getRefCount(), usesBefore + 1);
+   else
+      EXPECT_LE(profile->getRefCount(), usesBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, GuiBitmapBorder, ::testing::ValuesIn(sBorderCases),

@@ -118,6 +118,32 @@ TEST_F(GuiControlsTest, PerformClickRunsOnClickThenTheCommandWithThisControl)
    EXPECT_EQ(eval("$order"), "clickcommand" + eval("Button.getId()"));
 }
 
+TEST_F(GuiControlsTest, AcceleratorKeyActsOnReleaseAndAReturnKeyUpFinishesTheClick)
+{
+   GuiCanvas* canvas = show("new GuiControl(Screen) { extent = \"640 480\";"
+                            " new GuiButtonCtrl(Button) { accelerator = \"ctrl s\"; command = \"$commands++;\"; }; };");
+   const InputEvent press = keyEvent(KEY_S, MakeAction, LCtrlModifier);
+   const InputEvent release = keyEvent(KEY_S, BreakAction, LCtrlModifier);
+   canvas->processInputEvent(&press);
+   EXPECT_EQ(eval("$commands"), "");
+   EXPECT_TRUE(find<GuiButtonCtrl>("Button")->isDepressed());
+   canvas->processInputEvent(&release);
+   EXPECT_EQ(eval("$commands"), "1");
+   // Pressed by its accelerator and released with return while it has the focus.
+   GuiButtonCtrl* button = find<GuiButtonCtrl>("Button");
+   canvas->processInputEvent(&press);
+   GuiEvent returnKey;
+   returnKey.keyCode = KEY_RETURN;
+   EXPECT_TRUE(button->onKeyDown(returnKey));
+   EXPECT_TRUE(button->onKeyUp(returnKey));
+   EXPECT_EQ(eval("$commands"), "2");
+   // Letting go of the accelerator afterwards does not click again.
+   canvas->processInputEvent(&release);
+   EXPECT_EQ(eval("$commands"), "2");
+   returnKey.modifier = U8(LShiftModifier);
+   EXPECT_FALSE(button->onKeyUp(returnKey));
+}
+
 TEST_F(GuiControlsTest, CheckBoxWithInactiveStateCyclesInactiveOnOff)
 {
    GuiCanvas* canvas = show("new GuiControl(Screen) { extent = \"640 480\";"

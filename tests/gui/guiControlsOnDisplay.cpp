@@ -164,10 +164,11 @@ TEST_F(GuiControlsDisplayTest, AShiftDraggedSliderSnapsToItsTicks)
    EXPECT_NEAR(Platform::atof(eval("Slider.getValue()").c_str()), 70.0f / 11.0f, 1e-4f);
 }
 
-TEST_F(GuiControlsDisplayTest, AWrappedBitmapTilesFromItsStartPoint)
+namespace
 {
-   // A 64 x 64 image, green on its left half and blue on its right.
-   const ColorI left(0, 255, 0, 255), right(0, 0, 255, 255);
+/// A 64 x 64 image of one colour on its left half and another on its right.
+GBitmap* halvesImage(const ColorI& left, const ColorI& right)
+{
    GBitmap* image = new GBitmap(64, 64, false, GBitmap::RGBA);
    for (S32 y = 0; y < 64; y++)
       for (S32 x = 0; x < 64; x++)
@@ -179,7 +180,74 @@ TEST_F(GuiControlsDisplayTest, AWrappedBitmapTilesFromItsStartPoint)
          p[2] = c.blue;
          p[3] = c.alpha;
       }
-   TextureHandle held("wrapTile", image, TexBitmap, true);
+   return image;
+}
+} // namespace
+
+TEST_F(GuiControlsDisplayTest, ABitmapButtonShowsItsHighlightWhenHoveredOrOnAndItsNormalImageInactive)
+{
+   const ColorI normal(0, 200, 0, 255), hilight(0, 0, 200, 255);
+   TextureHandle normalImage("bitmapButton_n", halvesImage(normal, normal), TexBitmapKeep, true);
+   TextureHandle hilightImage("bitmapButton_h", halvesImage(hilight, hilight), TexBitmapKeep, true);
+   Con::evaluate("Screen.add(new GuiBitmapButtonCtrl(Pictured) { position = \"650 300\"; extent = \"64 64\";"
+                 " bitmap = \"bitmapButton\"; buttonType = \"ToggleButton\"; });");
+   EXPECT_TRUE(pixelAt(680, 330) == normal);
+   xdo(windowRelative(680, 330));
+   pump(200);
+   EXPECT_TRUE(pixelAt(680, 330) == hilight);
+   xdo("click 1 " + windowRelative(780, 500));
+   pump(200);
+   // Toggled on, with the mouse gone: without a "_d" image the pressed look is the highlight.
+   EXPECT_EQ(eval("Pictured.getValue()"), "1");
+   EXPECT_TRUE(pixelAt(680, 330) == hilight);
+   Con::evaluate("Pictured.setActive(0);");
+   EXPECT_TRUE(pixelAt(680, 330) == normal);
+}
+
+TEST_F(GuiControlsDisplayTest, ASkinnedSliderDrawsItsTrackPiecesAndItsThumbPieceWithoutTheBox)
+{
+   // Five 8 x 20 pieces (track left, middle, right, thumb, hovered thumb), green 60, 100, 140,
+   // 180 and 220, red separators.
+   GBitmap* pieces = new GBitmap(45, 22, false, GBitmap::RGBA);
+   for (S32 y = 0; y < 22; y++)
+      for (S32 x = 0; x < 45; x++)
+      {
+         const bool separator = y == 0 || y == 21 || x % 9 == 8;
+         U8* p = pieces->getAddress(x, y);
+         p[0] = separator ? 255 : 0;
+         p[1] = separator ? 0 : U8(60 + 40 * (x / 9));
+         p[2] = 0;
+         p[3] = 255;
+      }
+   TextureHandle held("sliderSkin", pieces, TexBitmapKeep);
+   Con::evaluate("new GuiControlProfile(SliderSkin) { bitmap = \"sliderSkin\"; };"
+                 "Screen.add(new GuiSliderCtrl(Skinned) { profile = SliderSkin; position = \"100 500\";"
+                 " extent = \"210 40\"; value = 0; });");
+   const auto green = [](U8 g) { return ColorI(0, g, 0, 255); };
+   // The track a quarter of the height down; the thumb at the track's start, 5 - 4 pixels in.
+   const struct
+   {
+      S32 x, y;
+      ColorI expected;
+   } points[] = {{103, 525, green(60)}, {200, 525, green(100)}, {305, 525, green(140)},
+                 {101, 500, green(180)}, {104, 505, green(180)}, {108, 519, green(180)}};
+   for (const auto& p : points)
+   {
+      const ColorI got = pixelAt(p.x, p.y);
+      EXPECT_TRUE(got == p.expected) << p.x << "," << p.y << ": " << int(got.red) << " " << int(got.green) << " "
+                                     << int(got.blue);
+   }
+   xdo(windowRelative(200, 505));
+   pump(200);
+   EXPECT_TRUE(pixelAt(104, 505) == green(220));
+   Con::evaluate("Skinned.delete(); SliderSkin.delete();");
+}
+
+TEST_F(GuiControlsDisplayTest, AWrappedBitmapTilesFromItsStartPoint)
+{
+   // Green on the image's left half and blue on its right.
+   const ColorI left(0, 255, 0, 255), right(0, 0, 255, 255);
+   TextureHandle held("wrapTile", halvesImage(left, right), TexBitmap, true);
    Con::evaluate("Screen.add(new GuiBitmapCtrl(Tiles) { position = \"500 300\"; extent = \"100 100\";"
                  " wrap = true; bitmap = \"wrapTile\"; }); Tiles.setValue(0, 0);");
    // The start point is the image's centre: tiles begin 32 pixels left of and above the control.

@@ -194,6 +194,8 @@ bool GuiButtonBaseCtrl::onKeyUp(const GuiEvent& event)
       return true;
    if (isPressKey(event) && mDepressed)
    {
+      // The press ends here: the accelerator's own release must not click a second time.
+      mDepressed = false;
       onAction();
       return true;
    }

@@ -47,7 +47,8 @@ void GuiButtonCtrl::onRender(Point2I offset, const RectI& updateRect)
    if (!profile)
       return;
    const bool pressed = mDepressed || mStateOn;
-   const ColorI& textColor = !mActive ? profile->mFontColorNA : mMouseOver ? profile->mFontColorHL : profile->mFontColor;
+   const ColorI& textColor =
+      !mActive ? profile->mFontColorNA : mMouseOver ? profile->mFontColorHL : profile->mFontColor;
    const RectI bounds(offset, mBounds.extent);
    if (mHasBitmapBorders)
    {

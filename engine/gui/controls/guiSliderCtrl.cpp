@@ -243,8 +243,8 @@ void GuiSliderCtrl::onRender(Point2I offset, const RectI& updateRect)
       Platform::sprintf(text, sizeof(text), "%0.3f", F64(mValue));
       const S32 width = S32(profile->mFont->getStrWidth(reinterpret_cast<const UTF8*>(text)));
       dglSetBitmapModulation(profile->mFontColor.toColorF());
-      dglDrawText(profile->mFont, Point2I(offset.x + valueTextLeft(width), offset.y + mThumb.point.y + mThumb.extent.y - 2),
-                  reinterpret_cast<const UTF8*>(text), profile->mFontColors);
+      const Point2I at(offset.x + valueTextLeft(width), offset.y + mThumb.point.y + mThumb.extent.y - 2);
+      dglDrawText(profile->mFont, at, reinterpret_cast<const UTF8*>(text), profile->mFontColors);
    }
    renderChildren(offset, updateRect);
 }
