@@ -1,0 +1,155 @@
+#include "gui/controls/guiBitmapButtonCtrl.h"
+
+#include "console/console.h"
+#include "console/consoleFunctions.h"
+#include "console/consoleTypes.h"
+#include "dgl/dgl.h"
+#include "platform/platform.h"
+
+IMPLEMENT_CONOBJECT(GuiBitmapButtonCtrl);
+IMPLEMENT_CONOBJECT(GuiBitmapButtonTextCtrl);
+
+namespace
+{
+/// Loads name + suffix as a kept bitmap; names too long for the 1024-byte buffer load nothing.
+TextureHandle loadVariant(const char* name, const char* suffix)
+{
+   char path[1024];
+   const S32 written = Platform::sprintf(path, sizeof(path), "%s%s", name, suffix);
+   if (written < 0 || written >= S32(sizeof(path)))
+      return TextureHandle();
+   return TextureHandle(path, TexBitmapKeep, true);
+}
+} // namespace
+
+GuiBitmapButtonCtrl::GuiBitmapButtonCtrl() : mBitmapName(StringTable->insert(""))
+{
+   mBounds.extent.set(140, 30);
+}
+
+bool GuiBitmapButtonCtrl::setBitmapField(ConsoleObject* object, const char* data)
+{
+   static_cast<GuiBitmapButtonCtrl*>(object)->setBitmap(data);
+   return false;
+}
+
+void GuiBitmapButtonCtrl::registerFields()
+{
+   Parent::registerFields();
+   addProtectedField("bitmap", TypeFilename, Offset(mBitmapName, GuiBitmapButtonCtrl), &setBitmapField);
+}
+
+void GuiBitmapButtonCtrl::releaseTextures()
+{
+   mNormalTexture = TextureHandle();
+   mHilightTexture = TextureHandle();
+   mDepressedTexture = TextureHandle();
+   mInactiveTexture = TextureHandle();
+}
+
+void GuiBitmapButtonCtrl::setBitmap(const char* name)
+{
+   mBitmapName = StringTable->insert(name ? name : "");
+   if (!mAwake)
+      return;
+   if (*mBitmapName)
+   {
+      mNormalTexture = loadVariant(mBitmapName, "");
+      if (!mNormalTexture)
+         mNormalTexture = loadVariant(mBitmapName, "_n");
+      mHilightTexture = loadVariant(mBitmapName, "_h");
+      if (!mHilightTexture)
+         mHilightTexture = mNormalTexture;
+      mDepressedTexture = loadVariant(mBitmapName, "_d");
+      if (!mDepressedTexture)
+         mDepressedTexture = mHilightTexture;
+      mInactiveTexture = loadVariant(mBitmapName, "_i");
+      if (!mInactiveTexture)
+         mInactiveTexture = mNormalTexture;
+   }
+   else
+      releaseTextures();
+   setUpdate();
+}
+
+bool GuiBitmapButtonCtrl::onWake()
+{
+   if (!Parent::onWake())
+      return false;
+   if (!isRegistered() || !mProfile)
+      return true; // the wake callback deleted the control or its profile
+   setActive(true);
+   setBitmap(mBitmapName);
+   return true;
+}
+
+void GuiBitmapButtonCtrl::onSleep()
+{
+   releaseTextures();
+   Parent::onSleep();
+}
+
+void GuiBitmapButtonCtrl::afterInspectorApply()
+{
+   Parent::afterInspectorApply();
+   if (mBounds.extent.x == 0 && mBounds.extent.y == 0 && mNormalTexture)
+      mBounds.extent.set(S32(mNormalTexture.getWidth()), S32(mNormalTexture.getHeight()));
+}
+
+GuiBitmapButtonCtrl::State GuiBitmapButtonCtrl::currentState() const
+{
+   if (!mActive)
+      return StateInactive;
+   if (mDepressed || mStateOn)
+      return StatePressed;
+   return mMouseOver ? StateHilight : StateNormal;
+}
+
+TextureObject* GuiBitmapButtonCtrl::stateTexture(State state) const
+{
+   switch (state)
+   {
+      case StateInactive:
+         return mInactiveTexture ? mInactiveTexture : mNormalTexture;
+      case StateHilight:
+         return mHilightTexture ? mHilightTexture : mNormalTexture;
+      case StatePressed:
+         return mDepressedTexture;
+      case StateNormal:
+         break;
+   }
+   return mNormalTexture;
+}
+
+void GuiBitmapButtonCtrl::onRender(Point2I offset, const RectI& updateRect)
+{
+   TextureObject* texture = stateTexture(currentState());
+   if (!texture)
+   {
+      Parent::onRender(offset, updateRect);
+      return;
+   }
+   dglClearBitmapModulation();
+   dglDrawBitmapStretch(texture, RectI(offset, mBounds.extent));
+   renderChildren(offset, updateRect);
+}
+
+void GuiBitmapButtonTextCtrl::onRender(Point2I offset, const RectI& updateRect)
+{
+   GuiControlProfile* profile = mProfile;
+   const State state = currentState();
+   TextureObject* texture = stateTexture(state);
+   if (!texture || !profile)
+   {
+      Parent::onRender(offset, updateRect);
+      return;
+   }
+   const ColorI* colors[] = {&profile->mFontColor, &profile->mFontColorHL, &profile->mFontColorSEL,
+                             &profile->mFontColorNA};
+   dglClearBitmapModulation();
+   dglDrawBitmapStretch(texture, RectI(offset, mBounds.extent));
+   renderCaption(offset + profile->mTextOffset, mBounds.extent, *colors[state]);
+   renderChildren(offset, updateRect);
+}
+
+ConsoleMethod(GuiBitmapButtonCtrl, setBitmap, void, 3, 3) { object->setBitmap(argv[2]); }

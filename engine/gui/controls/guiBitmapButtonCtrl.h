@@ -1,0 +1,63 @@
+// GuiBitmapButtonCtrl: a button whose look is up to four images named after one base name:
+// the name itself or name + "_n" (normal), "_h" (highlighted), "_d" (pressed) and "_i"
+// (inactive), each missing one falling back to another. GuiBitmapButtonTextCtrl draws its
+// caption over the image. Without any image they draw as a plain GuiButtonCtrl.
+#pragma once
+
+#include "dgl/gTexManager.h"
+#include "gui/controls/guiButtonCtrl.h"
+
+class GuiBitmapButtonCtrl : public GuiButtonCtrl
+{
+   typedef GuiButtonCtrl Parent;
+
+public:
+   GuiBitmapButtonCtrl();
+   DECLARE_CONOBJECT(GuiBitmapButtonCtrl);
+   static void registerFields();
+
+   /// Stores the base name; while awake loads the four images (an empty name releases them).
+   void setBitmap(const char* name);
+
+   bool onWake() override;
+   void onSleep() override;
+   void afterInspectorApply() override;
+   void onRender(Point2I offset, const RectI& updateRect) override;
+
+   const TextureHandle& getNormalTexture() const { return mNormalTexture; }
+   const TextureHandle& getHilightTexture() const { return mHilightTexture; }
+   const TextureHandle& getDepressedTexture() const { return mDepressedTexture; }
+   const TextureHandle& getInactiveTexture() const { return mInactiveTexture; }
+
+protected:
+   enum State
+   {
+      StateNormal,
+      StateHilight,
+      StatePressed,
+      StateInactive,
+   };
+   /// Inactive before pressed before highlighted before normal.
+   State currentState() const;
+   /// The state's image; a missing inactive or highlighted one falls back to the normal one.
+   TextureObject* stateTexture(State state) const;
+
+   StringTableEntry mBitmapName;
+   TextureHandle mNormalTexture;
+   TextureHandle mHilightTexture;
+   TextureHandle mDepressedTexture;
+   TextureHandle mInactiveTexture;
+
+private:
+   static bool setBitmapField(ConsoleObject* object, const char* data);
+   void releaseTextures();
+};
+
+class GuiBitmapButtonTextCtrl : public GuiBitmapButtonCtrl
+{
+   typedef GuiBitmapButtonCtrl Parent;
+
+public:
+   DECLARE_CONOBJECT(GuiBitmapButtonTextCtrl);
+   void onRender(Point2I offset, const RectI& updateRect) override;
+};

@@ -1,0 +1,102 @@
+// Fixture of the control tests: a windowless canvas showing a screen the test builds from
+// script, a language table for a mod, and images registered under file names so that controls
+// load them without files.
+#pragma once
+
+#include "guiTestFixture.h"
+#include "dgl/gBitmap.h"
+#include "dgl/gFont.h"
+#include "i18n/lang.h"
+
+#include <memory>
+#include <vector>
+
+class GuiControlsTest : public GuiTest
+{
+protected:
+   void TearDown() override
+   {
+      mImages.clear();
+      GuiTest::TearDown();
+   }
+
+   /// Runs the script, then shows the control named "Screen" on a new canvas.
+   GuiCanvas* show(const std::string& script)
+   {
+      run(script);
+      GuiCanvas* canvas = makeCanvas();
+      canvas->setContent(find("Screen"));
+      return canvas;
+   }
+
+   /// A language table for the mod whose strings are the texts, ids from 0.
+   static void makeLangTable(const char* mod, std::initializer_list<const char*> texts)
+   {
+      LangFile* file = new LangFile("test");
+      for (const char* text : texts)
+         file->addString(text);
+      LangTable* table = new LangTable;
+      table->registerObject();
+      table->setCurrentLanguage(table->addLanguage(file));
+      char name[256];
+      Lang::buildModVariableName(name, sizeof(name), mod);
+      Con::setIntVariable(name, S32(table->getId()));
+   }
+
+   /// An image that loads under the name for the rest of the test, when asked for with the
+   /// same texture type and clamping (the cache keeps them apart).
+   void registerImage(const char* name, U32 width, U32 height, TextureHandleType type, bool clamp = true)
+   {
+      GBitmap* bitmap = new GBitmap(width, height, false, GBitmap::RGBA);
+      mImages.push_back(std::make_unique<TextureHandle>(name, bitmap, type, clamp));
+   }
+
+   /// A left press at the first point, moves to the others with the button held, the release
+   /// at the last.
+   static void pressMoveRelease(GuiCanvas* canvas, const std::vector<Point2I>& path)
+   {
+      moveTo(canvas, path.front().x, path.front().y);
+      const InputEvent down = buttonEvent(0, MakeAction);
+      canvas->processInputEvent(&down);
+      for (size_t i = 1; i < path.size(); i++)
+         moveTo(canvas, path[i].x, path[i].y);
+      const InputEvent up = buttonEvent(0, BreakAction);
+      canvas->processInputEvent(&up);
+   }
+
+   static void rightClick(GuiCanvas* canvas)
+   {
+      const InputEvent down = buttonEvent(1, MakeAction);
+      const InputEvent up = buttonEvent(1, BreakAction);
+      canvas->processInputEvent(&down);
+      canvas->processInputEvent(&up);
+   }
+
+   /// A profile bitmap of `count` pieces of the size in one row below a separator row, each
+   /// followed by a separator column.
+   void registerPieces(const char* name, U32 count, U32 pieceWidth, U32 pieceHeight)
+   {
+      const U32 width = count * (pieceWidth + 1);
+      GBitmap* bitmap = new GBitmap(width, pieceHeight + 2, false, GBitmap::RGBA);
+      for (U32 y = 0; y < pieceHeight + 2; y++)
+         for (U32 x = 0; x < width; x++)
+         {
+            const bool separator = y == 0 || y == pieceHeight + 1 || x % (pieceWidth + 1) == pieceWidth;
+            U8* p = bitmap->getAddress(S32(x), S32(y));
+            p[0] = separator ? 255 : 0;
+            p[1] = separator ? 0 : 200;
+            p[2] = 0;
+            p[3] = 255;
+         }
+      mImages.push_back(std::make_unique<TextureHandle>(name, bitmap, TexBitmapKeep));
+   }
+
+   static GFont* fontOf(GuiControl* control)
+   {
+      GuiControlProfile* profile = control->getControlProfile();
+      return profile ? profile->mFont.getObject() : nullptr;
+   }
+
+private:
+   std::vector<std::unique_ptr<TextureHandle>> mImages;
+};
