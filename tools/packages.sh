@@ -17,6 +17,8 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # headless display and test tools
   xvfb xauth xdotool zip unzip netcat-openbsd lua5.4
+  # the UDP relay of the network tests
+  python3
 )
 
 missing=()

@@ -150,6 +150,13 @@ bool AbstractClassRep::isClass(const AbstractClassRep* other) const
    return false;
 }
 
+AbstractClassRep* AbstractClassRep::findClassRep(U32 group, U32 type, U32 classId)
+{
+   if (group >= ClassGroupCount || type >= ClassTypeCount || classId >= smClassCount[group][type])
+      return nullptr;
+   return classTable(group, type)[classId];
+}
+
 ConsoleObject* AbstractClassRep::create(U32 group, U32 type, U32 classId)
 {
    if (group >= ClassGroupCount || type >= ClassTypeCount || classId >= smClassCount[group][type])

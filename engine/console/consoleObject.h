@@ -121,6 +121,9 @@ public:
    static AbstractClassRep* getClassList() { return smClassLinkList; }
    /// The rep of that class name (case-sensitive), or null.
    static AbstractClassRep* findClassRep(const char* className);
+   /// The rep of the class with that id in (group, type), or null; nothing is built, so a
+   /// reader of network data can check what a class is before making one.
+   static AbstractClassRep* findClassRep(U32 group, U32 type, U32 classId);
    /// A new object of the class with that id in (group, type), or null with a console line.
    static ConsoleObject* create(U32 group, U32 type, U32 classId);
    static U32 getClassCount(U32 group, U32 type) { return smClassCount[group][type]; }

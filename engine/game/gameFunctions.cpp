@@ -72,6 +72,12 @@ ConsoleFunction(setNetPort, bool, 2, 2)
    return Net::openPort(Platform::atoi(argv[1]));
 }
 
+// The UDP port in use, so that a program started on port 0 can tell its peers where it is.
+ConsoleFunction(getNetPort, S32, 1, 1)
+{
+   return Net::getOwnPort();
+}
+
 ConsoleFunction(saveJournal, void, 2, 2)
 {
    if (!Platform::isSafePath(argv[1]))

@@ -24,6 +24,7 @@
 #include "platform/platformProcessor.h"
 #include "platform/platformRedBook.h"
 #include "platform/platformWindow.h"
+#include "sim/netInterface.h"
 #include "sim/netStringTable.h"
 
 namespace
@@ -74,13 +75,30 @@ const char sStartupScript[] =
 S32 sArgc = 0;
 const char** sArgv = nullptr;
 
-/// The frame being run: its clamped elapsed time and its simulation step, in ms.
+/// The frame being run: its clamped elapsed time and its simulation step, in ms, and whether a
+/// server and a client tick ran in it.
 struct FrameState
 {
    U32 elapsed;
    U32 step;
+   bool serverTicked;
+   bool clientTicked;
 };
-FrameState sFrame = {0, 0};
+FrameState sFrame = {0, 0, false, false};
+
+/// The length of one simulation tick, in ms.
+const U32 TickMs = 32;
+/// Each side's simulation time, in ms. Until the process lists run the ticks, a side counts a
+/// tick as run whenever its time passes a multiple of TickMs, which is when they would.
+U32 sServerTickTime = 0;
+U32 sClientTickTime = 0;
+
+bool advanceTicks(U32& time, U32 stepMs)
+{
+   const U32 before = time / TickMs;
+   time += stepMs;
+   return time / TickMs != before;
+}
 
 /// The longest elapsed time one frame catches up on, in ms.
 const U32 MaxFrameElapsed = 1024;
@@ -197,8 +215,22 @@ const GameStep sMainLoopPass[] = {
 
 const GameStep sFrame_[] = {
    {"Platform::advanceTime", [] { Platform::advanceTime(sFrame.elapsed); return true; }},
+   {"tickServer", [] { sFrame.serverTicked = tickServer(sFrame.step); return true; }},
+   {"NetInterface::sendToClients",
+    [] {
+       if (sFrame.serverTicked)
+          GNet->sendToClients();
+       return true;
+    }},
    {"Sim::advanceTime", [] { Sim::advanceTime(sFrame.step); return true; }},
-   {"tickClient", [] { tickClient(sFrame.step); return true; }},
+   {"tickClient", [] { sFrame.clientTicked = tickClient(sFrame.step); return true; }},
+   {"NetInterface::sendToServer",
+    [] {
+       if (sFrame.clientTicked)
+          GNet->sendToServer();
+       return true;
+    }},
+   {"NetInterface::checkTimeouts", [] { GNet->checkTimeouts(); return true; }},
    {"updateFrameRates", [] { updateFrameRates(); return true; }},
    {"Sim::Time",
     [] {
@@ -324,10 +356,12 @@ void processFrame(U32 elapsedMs)
    runGameSequence(sSequences[Frame]);
 }
 
+bool tickServer(U32 stepMs) { return advanceTicks(sServerTickTime, stepMs); }
+
 bool tickClient(U32 stepMs)
 {
    runGameSequence(sSequences[ClientTick]);
-   return false;
+   return advanceTicks(sClientTickTime, stepMs);
 }
 
 void updateFrameRates()
@@ -377,6 +411,8 @@ S32 DemoGame::main(S32 argc, const char** argv)
    shutdownEngineServices();
    return 0;
 }
+
+void DemoGame::processPacketReceiveEvent(const PacketReceiveEvent* event) { GNet->processPacketReceiveEvent(event); }
 
 void DemoGame::processQuitEvent() { running = false; }
 

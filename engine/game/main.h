@@ -36,6 +36,8 @@ void shutdownGameWorld();
 void shutdownEngineServices();
 /// One frame for the elapsed milliseconds of a TimeEvent.
 void processFrame(U32 elapsedMs);
+/// Each side's tick for a simulation step; true when a tick ran (its time passed a 32 ms boundary).
+bool tickServer(U32 stepMs);
 bool tickClient(U32 stepMs);
 void updateFrameRates();
 
@@ -48,6 +50,7 @@ public:
    /// every texture into the new context (resurrect).
    void textureKill() override;
    void textureResurrect() override;
+   void processPacketReceiveEvent(const PacketReceiveEvent* event) override;
    void processQuitEvent() override;
    void processTimeEvent(const TimeEvent* event) override;
    void processConsoleEvent(const ConsoleEvent* event) override;

@@ -32,6 +32,10 @@ U32 getRealMilliseconds();      ///< monotonic milliseconds since an arbitrary s
 U32 getVirtualMilliseconds();   ///< the game's virtual clock
 void advanceTime(U32 ms);       ///< advances the virtual clock
 
+/// Fills the buffer from the system's unpredictable random source (for secrets); false when
+/// the source could not give every byte.
+bool getSecureRandom(void* buffer, U32 size);
+
 // Memory wrappers.
 void* memcpy(void* dst, const void* src, size_t n);
 void* memmove(void* dst, const void* src, size_t n);

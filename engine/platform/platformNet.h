@@ -42,8 +42,8 @@ enum
 bool init();
 void shutdown();
 
-/// The port the UDP socket was last asked to open on; datagrams from this machine with it as
-/// their source port are our own and are not posted.
+/// The port the UDP socket was last opened on (the one the system picked when asked for 0);
+/// datagrams from this machine with it as their source port are our own and are not posted.
 U16 getOwnPort();
 
 // The UDP port.

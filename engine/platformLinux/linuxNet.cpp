@@ -224,6 +224,11 @@ bool openPort(S32 port)
       return false;
    }
    readLocalAddresses();
+   // Port 0 lets the system pick one: the port actually bound is the one that counts as ours.
+   sockaddr_in bound = {};
+   socklen_t boundSize = sizeof(bound);
+   if (getsockname(sUdpSocket, reinterpret_cast<sockaddr*>(&bound), &boundSize) == 0)
+      sOwnPort = ntohs(bound.sin_port);
    Con::printf("UDP initialized on port %d", port);
    return true;
 }

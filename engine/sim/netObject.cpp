@@ -4,6 +4,7 @@
 #include "console/consoleFunctions.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
+#include "sim/netConnection.h"
 
 IMPLEMENT_CO_NETOBJECT(NetObject);
 
@@ -27,6 +28,8 @@ NetObject::~NetObject()
 {
    if (mDirtyMask)
       unlinkDirty();
+   // An object scoped without ever being registered leaves no record pointing at it.
+   detachGhostRecords();
 }
 
 F32 NetObject::computeGhostPriority(CameraScopeQuery*, U32, S32 updateSkips)
@@ -43,10 +46,15 @@ void NetObject::unpackUpdate(NetConnection*, BitStream*)
 {
 }
 
-void NetObject::scopeForCamera(NetConnection*, CameraScopeQuery*)
+void NetObject::scopeForCamera(NetConnection* connection, CameraScopeQuery*)
 {
-   // Scoping by camera puts objects in scope through their connection's ghost records; there is
-   // no connection that keeps them yet, so nothing is scoped.
+   // Everything ghostable in the simulation that is not sent to every client anyway.
+   for (SimSetIterator walk(Sim::getRootGroup()); *walk; ++walk)
+   {
+      NetObject* object = dynamic_cast<NetObject*>(*walk);
+      if (object && object->isGhostable() && !object->isScopeAlways())
+         connection->objectInScope(object);
+   }
 }
 
 bool NetObject::onAdd()
@@ -58,9 +66,14 @@ bool NetObject::onAdd()
 
 void NetObject::onRemove()
 {
-   // Each ghost record of the object would be detached here; the chain is empty while no
-   // connection ghosts objects.
+   detachGhostRecords();
    Parent::onRemove();
+}
+
+void NetObject::detachGhostRecords()
+{
+   while (GhostInfo* info = mFirstObjectRef)
+      info->connection->detachObject(info);
 }
 
 void NetObject::linkDirty()
@@ -101,19 +114,64 @@ void NetObject::clearMaskBits(U32 bits)
       if (!mDirtyMask)
          unlinkDirty();
    }
-   // The ghost records (none without connections) lose the same bits.
+   // A record left with nothing to send leaves the next packet's sort (its range follows its
+   // mask, also when only some of the cleared bits were pending).
+   for (GhostInfo* walk = mFirstObjectRef; walk; walk = walk->nextObjectRef)
+   {
+      const U32 pending = walk->updateMask;
+      walk->updateMask &= ~bits;
+      if (pending && !walk->updateMask)
+         walk->connection->ghostPushToZero(walk);
+   }
 }
 
 void NetObject::collectDirtyMasks()
 {
-   while (NetObject* object = smDirtyList)
+   // Each dirty object has a record on every connection that sees it, each in its own
+   // connection's table: the chains are walked several objects at a time, so that their
+   // cache misses overlap instead of following one another.
+   enum
    {
-      smDirtyList = object->mNextDirtyList;
-      object->mDirtyMask = 0;
-      object->mPrevDirtyList = nullptr;
-      object->mNextDirtyList = nullptr;
-      // The taken mask goes to the object's ghost records, of which there are none while no
-      // connection ghosts objects.
+      Lanes = 8,
+   };
+   GhostInfo* walks[Lanes];
+   U32 masks[Lanes];
+   while (smDirtyList)
+   {
+      U32 lanes = 0;
+      while (lanes < Lanes && smDirtyList)
+      {
+         NetObject* object = smDirtyList;
+         smDirtyList = object->mNextDirtyList;
+         const U32 mask = object->mDirtyMask;
+         object->mDirtyMask = 0;
+         object->mPrevDirtyList = nullptr;
+         object->mNextDirtyList = nullptr;
+         if (object->isDeleted() || !mask || !object->mFirstObjectRef)
+            continue;
+         walks[lanes] = object->mFirstObjectRef;
+         masks[lanes] = mask;
+         lanes++;
+      }
+      for (bool busy = lanes != 0; busy;)
+      {
+         busy = false;
+         for (U32 lane = 0; lane < lanes; lane++)
+         {
+            GhostInfo* walk = walks[lane];
+            if (!walk)
+               continue;
+            busy = true;
+            walks[lane] = walk->nextObjectRef;
+            if (!walk->updateMask)
+            {
+               walk->updateMask = masks[lane];
+               walk->connection->ghostPushNonZero(walk);
+            }
+            else
+               walk->updateMask |= masks[lane];
+         }
+      }
    }
 }
 
@@ -124,6 +182,16 @@ void NetObject::setScopeAlways()
    mNetFlags |= ScopeAlways;
    if (SimSet* ghostAlways = Sim::getGhostAlwaysSet())
       ghostAlways->addObject(this);
+   // Clients already ghosting get the object at once.
+   if (SimGroup* clients = Sim::getClientGroup())
+   {
+      for (SimObject* member : *clients)
+      {
+         NetConnection* connection = dynamic_cast<NetConnection*>(member);
+         if (connection && connection->isGhosting())
+            connection->objectInScope(this);
+      }
+   }
 }
 
 void NetObject::clearScopeAlways()
@@ -133,6 +201,7 @@ void NetObject::clearScopeAlways()
    mNetFlags &= ~ScopeAlways;
    if (SimSet* ghostAlways = Sim::getGhostAlwaysSet())
       ghostAlways->removeObject(this);
+   detachGhostRecords();
 }
 
 U16 NetObject::acquireScopeId()
@@ -156,17 +225,6 @@ void NetObject::releaseScopeId()
       mScopeId = 0;
       onScopeIdChanged();
    }
-}
-
-// No connection object exists to be found by name or id, so both report the connection missing.
-ConsoleMethod(NetObject, scopeToClient, void, 3, 3)
-{
-   Con::errorf("NetObject::scopeToClient: Couldn't find connection %s", argv[2]);
-}
-
-ConsoleMethod(NetObject, clearScopeToClient, void, 3, 3)
-{
-   Con::errorf("NetObject::clearScopeToClient: Couldn't find connection %s", argv[2]);
 }
 
 ConsoleMethod(NetObject, setScopeAlways, void, 2, 2)

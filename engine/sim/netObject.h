@@ -21,6 +21,7 @@ struct CameraScopeQuery;
 class NetObject : public SimObject
 {
    typedef SimObject Parent;
+   friend class NetConnection;
 
 public:
    enum NetFlags
@@ -101,6 +102,8 @@ protected:
    U16 mScopeIdRefs = 0;
 
 private:
+   /// Every connection's record of the object is cut and marked for deletion on its client.
+   void detachGhostRecords();
    void linkDirty();
    void unlinkDirty();
 

@@ -27,7 +27,9 @@ const Expected sExpected[] = {
    {"main loop pass",
     {"GameInterface::playJournalEvent", "Net::process", "Platform::process", "TelnetConsole::process",
      "TelnetDebugger::process", "Platform::postTimeEvent", "GameInterface::processEvents"}},
-   {"frame", {"Platform::advanceTime", "Sim::advanceTime", "tickClient", "updateFrameRates", "Sim::Time"}},
+   {"frame",
+    {"Platform::advanceTime", "tickServer", "NetInterface::sendToClients", "Sim::advanceTime", "tickClient",
+     "NetInterface::sendToServer", "NetInterface::checkTimeouts", "updateFrameRates", "Sim::Time"}},
    {"client tick", {"ITickable::advanceGlobalTime"}},
    {"game world shutdown", {"onExit", "Sim::shutdown"}},
    {"engine shutdown",
@@ -54,4 +56,23 @@ TEST(GameSequence, OrdersAreAsListedAndEveryStepRuns)
       }
       EXPECT_EQ(steps, sExpected[i].steps);
    }
+}
+
+// The frame lets the connections send after a tick ran: a side's tick runs whenever its time
+// passes a multiple of 32 ms, however the steps fall.
+TEST(GameSequence, TicksRunWhenTheTimePassesATickBoundary)
+{
+   // Align both sides' times to a boundary first.
+   while (tickServer(1) == false)
+   {
+   }
+   while (tickClient(1) == false)
+   {
+   }
+   EXPECT_FALSE(tickServer(0));
+   EXPECT_FALSE(tickServer(31));
+   EXPECT_TRUE(tickServer(1));
+   EXPECT_TRUE(tickServer(100));
+   EXPECT_FALSE(tickClient(31));
+   EXPECT_TRUE(tickClient(1));
 }

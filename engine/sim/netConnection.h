@@ -1,0 +1,476 @@
+// NetConnection: one connection to a peer, on top of the sequenced, acknowledged datagram
+// layer of ConnectionProtocol. It decides when a packet may go out (rate control), builds each
+// packet body (rate blocks, then writePacket: events, then ghost updates), keeps one
+// PacketNotify per sent packet so that each delivered or lost notice reaches the events and
+// ghost records that packet carried, estimates the round trip, can simulate loss and latency,
+// and can be joined locally to a second connection in the same process, whose packets are then
+// handed over in memory, synchronously inside the sender's sendPacket.
+//
+// A connection is also a SimGroup: a client's ghost objects are members of its connection.
+//
+// Ghosting (netGhost.cpp): the server side keeps one GhostInfo per object in scope for this
+// client, in an array split in three ranges (objects with bits to send, objects with nothing
+// to send, free records), so that each packet sorts only what has something to say. The client
+// side keeps its ghosts by ghost index (0-4095).
+//
+// Everything read from a packet is untrusted: readers check the stream and every index, set the
+// shared last-error text ("Invalid packet." and the like) and stop; handlePacket then reports
+// it through connectionError. A connection deleted by script that its own packet runs is
+// unregistered at once and freed when the packet's processing returns.
+#pragma once
+
+#include "console/simSet.h"
+#include "core/bitStream.h"
+#include "math/mPoint.h"
+#include "platform/event.h"
+#include "sim/connectionProtocol.h"
+#include "sim/netObject.h"
+
+class GhostInfo;
+class NetConnection;
+class NetEvent;
+class NetObject;
+
+/// One event in a queue or a packet: holds a reference to the event.
+struct NetEventNote
+{
+   NetEvent* event = nullptr;
+   S32 seqCount = -1; // the ordered sequence; -1 for events sent unordered
+   NetEventNote* nextEvent = nullptr;
+};
+
+/// One ghost written in one packet: exactly which bits travelled, so a loss resends only the
+/// bits no newer packet carries.
+struct GhostRef
+{
+   U32 mask = 0;
+   U32 ghostInfoFlags = 0; // GhostInfo::Ghosting for a create, KillingGhost for a kill, else 0
+   GhostInfo* ghost = nullptr;
+   GhostRef* nextRef = nullptr;         // next in the packet
+   GhostRef* nextUpdateChain = nullptr; // older update of the same ghost
+};
+
+/// The record of one sent data packet: what it carried, so that its delivery or loss reaches
+/// the rate blocks, events and ghost updates in it. Connections with more to remember derive
+/// from it (allocNotify).
+struct PacketNotify
+{
+   PacketNotify() = default;
+   virtual ~PacketNotify() = default;
+   PacketNotify(const PacketNotify&) = delete;
+   PacketNotify& operator=(const PacketNotify&) = delete;
+
+   /// Records of the base size come from a free list, so sending allocates nothing once a
+   /// connection's window has been full once; larger records use the allocator.
+   static void* operator new(size_t size);
+   static void operator delete(void* record, size_t size);
+
+   U8 rateChanged = 0;    // the packet carried the current rate
+   U8 maxRateChanged = 0; // the packet carried the max rate
+   U32 sendTime = 0;      // virtual ms
+   NetEventNote* eventList = nullptr;
+   GhostRef* ghostList = nullptr;
+   PacketNotify* nextPacket = nullptr;
+};
+
+/// What the scope object's camera sees, built for every packet that carries ghost updates.
+struct CameraScopeQuery
+{
+   NetObject* camera = nullptr;
+   Point3F pos = Point3F(0, 0, 0);
+   Point3F orientation = Point3F(0, 1, 0);
+   F32 fov = 0.785375f;   // half the field of view, radians
+   F32 sinFov = 0.7071f;
+   F32 cosFov = 0.7071f;
+   F32 visibleDistance = 1.0f;
+};
+
+/// The server's record of one object ghosted to one connection.
+class GhostInfo
+{
+public:
+   enum Flags
+   {
+      InScope = 0x2,
+      ScopeAlways = 0x4,
+      NotYetGhosted = 0x8,
+      Ghosting = 0x10,          // the create is in flight
+      KillGhost = 0x20,         // to be deleted on the client
+      KillingGhost = 0x40,      // the delete is in flight
+      ScopedEvent = 0x80,       // sent as a ghost-always object
+      ScopeLocalAlways = 0x100, // kept in scope for this connection by script
+   };
+
+   NetObject* obj = nullptr; // null once detached
+   U32 updateMask = 0;       // state bits still to send
+   GhostRef* updateChain = nullptr; // updates in flight, newest first
+   GhostInfo* nextObjectRef = nullptr; // the object's records on other connections
+   GhostInfo* prevObjectRef = nullptr;
+   NetConnection* connection = nullptr;
+   GhostInfo* nextLookupInfo = nullptr;
+   U32 updateSkipCount = 0;  // packets since this ghost was last written
+   U32 flags = 0;
+   F32 priority = 0;
+   U32 index = 0;            // the ghost index, fixed per record
+   S32 arrayIndex = 0;       // position in the ghost array
+};
+
+class NetConnection : public ConnectionProtocol, public SimGroup
+{
+   typedef SimGroup Parent;
+   friend class NetObject;
+
+public:
+   enum TypeFlags
+   {
+      ConnectionToServer = 1, // this side started it
+      LocalConnection = 4,    // the server side of a local connection
+      NetworkConnection = 8,
+   };
+
+   /// Handshake state of a connection this side started.
+   enum ConnectionState
+   {
+      NotConnected = 0,
+      AwaitingChallengeResponse = 1,
+      AwaitingConnectResponse = 3,
+   };
+
+   /// The connection messages of the ghosting handshake and the file download.
+   enum ConnectionMessage
+   {
+      GhostAlwaysDone = 0,      // server: every ghost-always object was sent
+      ReadyForNormalGhosts = 1, // client: every ghost-always object is loaded
+      EndGhosting = 2,          // server
+      GhostAlwaysStarting = 3,  // server; carries the ghost count
+      SendNextDownloadRequest = 4,
+      FileDownloadSizeMessage = 5,
+      NumConnectionMessages,
+   };
+
+   enum
+   {
+      MaxGhostCount = 4096,     // ghost indices 0-4095
+      GhostIdBitSize = 12,
+      GhostLookupTableSize = 4096,
+      AddressTableSize = 127,
+      ErrorBufferSize = 256,
+      MaxSendDelayCredit = 1000, // ms of lateness carried between packets
+      PingTimeout = 4500,        // ms of silence before a ping
+      DefaultPingRetryCount = 15,
+      // The ranges of the rate preferences, and so of what a peer may ask for.
+      MinUpdateDelay = 32,       // 1024 / 32 packets per second
+      MaxUpdateDelay = 1024,     // 1024 / 1
+      MinPacketSize = 100,
+      MaxPacketSize = 450,
+      MaxOrderedEventsInFlight = 126, // keeps the 7-bit event sequence unambiguous
+   };
+
+   struct NetRate
+   {
+      U32 updateDelay; // ms between packets
+      U32 packetSize;  // soft limit in bytes
+      bool changed;    // must be sent to the peer
+   };
+
+   NetConnection();
+   ~NetConnection() override;
+
+   DECLARE_CONOBJECT(NetConnection);
+   static void registerFields();
+
+   void onRemove() override;
+   /// A ghost that leaves the group (deleted by its packet or by script) leaves its slot.
+   void removeObject(SimObject* object) override;
+
+   // ---- The connection's life: hooks of the handshake and its end ----
+   /// Whether a remote connect request may create an object of this class.
+   virtual bool canRemoteCreate();
+   virtual void onTimedOut();
+   virtual void onConnectTimedOut();
+   virtual void onDisconnect(const char* reason);
+   virtual void onConnectionRejected(const char* reason);
+   virtual void onConnectionEstablished(bool isInitiator);
+   virtual void handleStartupError(const char* errorString);
+   /// The class group and its class checksum.
+   virtual void writeConnectRequest(BitStream* stream);
+   /// False with the reason in errorString (at most ErrorBufferSize bytes).
+   virtual bool readConnectRequest(BitStream* stream, const char** errorString);
+   virtual void writeConnectAccept(BitStream* stream);
+   virtual bool readConnectAccept(BitStream* stream, const char** errorString);
+   /// Enters the established list and, for a network connection, the address table.
+   virtual void setEstablished();
+
+   // ---- Packets ----
+   virtual PacketNotify* allocNotify();
+   /// The event part, then the ghost part.
+   virtual void readPacket(BitStream* stream);
+   virtual void writePacket(BitStream* stream, PacketNotify* note);
+   virtual void packetReceived(PacketNotify* note);
+   virtual void packetDropped(PacketNotify* note);
+   /// A reader found the packet invalid; the text is the last error.
+   virtual void connectionError(const char* errorString);
+   virtual void handleConnectionMessage(U32 message, U32 sequence, U32 ghostCount);
+   /// The missing files were fetched (or could not be): go on loading ghost-always objects.
+   virtual void resumeAfterDownloads();
+   /// One block of a recorded demo: a received datagram (0) or a send check (1).
+   virtual void handleRecordedBlock(U32 type, U32 size, void* data);
+   virtual void demoPlaybackComplete() {}
+
+   // The protocol's hooks.
+   void processRawPacket(BitStream* stream) override;
+   void sendPacket(BitStream* stream) override;
+   void keepAlive() override;
+   void handleConnectionEstablished() override;
+   void handleNotify(bool delivered) override;
+   void handlePacket(BitStream* stream) override;
+
+   /// Builds and sends a data packet when the rate allows (always when forced) and the
+   /// window is not full.
+   void checkPacketSend(bool force);
+   /// Clamps the rate preferences and takes the max rate from them.
+   void checkMaxRate();
+   /// True when the peer has stayed silent through every ping; sends the next ping when due.
+   bool checkTimeout(U32 time);
+
+   // ---- Errors ----
+   /// Formats into the shared last-error buffer (cut at ErrorBufferSize - 1 characters).
+   static void setLastError(const char* format, ...);
+   static const char* getLastError() { return smErrorBuffer; }
+   static void clearLastError() { smErrorBuffer[0] = 0; }
+   static bool hasLastError() { return smErrorBuffer[0] != 0; }
+   /// Calls a global script callback with up to one argument; a callback the script does not
+   /// define is skipped.
+   static void callScriptCallback(const char* function, const char* argument = nullptr);
+
+   // ---- Identity and the global lists ----
+   U32 getTypeFlags() const { return mTypeFlags; }
+   bool isConnectionToServer() const { return (mTypeFlags & ConnectionToServer) != 0; }
+   void setIsConnectionToServer() { mTypeFlags |= ConnectionToServer; }
+   bool isLocalConnection() const { return !mRemoteConnection.isNull(); }
+   void setIsLocalServerSide() { mTypeFlags |= LocalConnection; }
+   bool isNetworkConnection() const { return (mTypeFlags & NetworkConnection) != 0; }
+   void setNetworkConnection(bool on);
+   bool isEstablished() const { return mEstablished; }
+
+   const NetAddress* getNetAddress() const { return &mNetAddress; }
+   void setNetAddress(const NetAddress* address);
+   /// The established network connection to that address, or null.
+   static NetConnection* lookup(const NetAddress* address);
+   /// The established connections, newest first.
+   static NetConnection* getConnectionList() { return smConnectionList; }
+   NetConnection* getNext() const { return mNextConnection; }
+
+   NetConnection* getRemoteConnection() const { return mRemoteConnection; }
+   void setRemoteConnectionObject(NetConnection* connection) { mRemoteConnection = connection; }
+   /// The server side of the local connection, named "LocalClientConnection".
+   static NetConnection* getLocalClientConnection() { return smLocalClientConnection; }
+   static void setLocalClientConnection(NetConnection* connection) { smLocalClientConnection = connection; }
+   /// Joins this client to a new server-side object of the same class in this process; "" on
+   /// success, else the reason.
+   const char* connectLocal();
+
+   U32 getNetClassGroup() const { return mNetClassGroup; }
+   void setNetClassGroup(U32 group) { mNetClassGroup = group; }
+   U32 getProtocolVersion() const { return mProtocolVersion; }
+   void setProtocolVersion(U32 version) { mProtocolVersion = version; }
+
+   // ---- The connect handshake's fields (driven by the net interface) ----
+   U32 getHandshakeSequence() const { return mHandshakeSequence; }
+   void setHandshakeSequence(U32 sequence) { mHandshakeSequence = sequence; }
+   U32 getConnectSendCount() const { return mConnectSendCount; }
+   void setConnectSendCount(U32 count) { mConnectSendCount = count; }
+   U32 getConnectLastSendTime() const { return mConnectLastSendTime; }
+   void setConnectLastSendTime(U32 time) { mConnectLastSendTime = time; }
+   U32 getConnectionState() const { return mConnectionState; }
+   void setConnectionState(U32 state) { mConnectionState = state; }
+   void setAddressDigest(const U32 digest[4]);
+   void getAddressDigest(U32 digest[4]) const;
+
+   // ---- Rates and statistics ----
+   const NetRate& getCurrentRate() const { return mCurRate; }
+   const NetRate& getMaxRate() const { return mMaxRate; }
+   F32 getRoundTripTime() const { return mRoundTripTime; }
+   F32 getPacketLoss() const { return mPacketLoss; }
+   void setSimulatedNetParams(F32 packetLoss, U32 latency);
+   bool isSendingEvents() const { return mSendingEvents; }
+   void setSendingEvents(bool sending) { mSendingEvents = sending; }
+   bool getMissionPathsSent() const { return mMissionPathsSent; }
+   void setMissionPathsSent(bool sent) { mMissionPathsSent = sent; }
+   /// Update delay (ms) of every connection to a server, from $pref::Net::PacketRateToServer.
+   static U32 getServerUpdateDelay() { return smServerUpdateDelay; }
+
+   // ---- Events (netConnectionEvents.cpp) ----
+   /// Queues the event to the peer; false (and the event freed unless held) when this
+   /// connection does not send events.
+   bool postNetEvent(NetEvent* event);
+   void sendConnectionMessage(U32 message, U32 sequence = 0, U32 ghostCount = 0);
+   /// Events posted and not yet known delivered, in either send queue or in flight.
+   bool hasUnackedSentEvents() const;
+
+   // ---- Ghosting (netGhost.cpp) ----
+   /// Allocates the server tables once (when enable is true).
+   void setGhostFrom(bool enable);
+   /// Allocates the client table once (when enable is true).
+   void setGhostTo(bool enable);
+   bool doesGhostFrom() const { return mGhostArray != nullptr; }
+   bool doesGhostTo() const { return mLocalGhosts != nullptr; }
+   bool isGhosting() const { return mGhosting; }
+   bool isScoping() const { return mScoping; }
+   U32 getGhostingSequence() const { return mGhostingSequence; }
+   S32 getGhostsActive() const { return mGhostsActive; }
+
+   /// Puts the object in scope for this connection for the packet being built.
+   void objectInScope(NetObject* object);
+   void objectLocalScopeAlways(NetObject* object);
+   void objectLocalClearAlways(NetObject* object);
+   /// Marks the record for deletion on the client and cuts it from its object.
+   void detachObject(GhostInfo* info);
+   void setScopeObject(NetObject* object);
+   NetObject* getScopeObject() const { return mScopeObject; }
+
+   /// The object's ghost index on this connection, -1 when it has none (yet).
+   S32 getGhostIndex(NetObject* object);
+   /// Client: the ghost with that index, or null.
+   NetObject* resolveGhost(S32 index) const;
+   /// Server: the object ghosted under that index, or null.
+   NetObject* resolveObjectFromGhostIndex(S32 index) const;
+
+   /// Server: starts a ghosting cycle with the ghost-always objects.
+   void activateGhosting();
+   /// Server: ends the cycle; the client deletes its ghosts.
+   void resetGhosting();
+   /// Client: takes a new ghost-always object; it is registered in order with the others.
+   void setGhostAlwaysObject(NetObject* object, U32 index);
+   /// Client: whether files were fetched for the ghost-always object being registered.
+   bool filesWereDownloaded() const { return mFilesWereDownloaded; }
+   /// Client: reads one new ghost (class id, then its state) without registering it; null,
+   /// with the last error set, when the class is no ghostable class or its data is bad.
+   NetObject* createGhost(BitStream* stream, S32 index);
+
+   /// Server: the number of records in use and in the non-zero range (for statistics).
+   S32 getGhostRecordsInUse() const { return mGhostFreeIndex; }
+
+protected:
+   // ---- Events ----
+   void eventWritePacket(BitStream* stream, PacketNotify* note);
+   void eventReadPacket(BitStream* stream);
+   void eventPacketReceived(PacketNotify* note);
+   void eventPacketDropped(PacketNotify* note);
+   /// Every queued event is told it was delivered and released.
+   void releaseEvents();
+   /// Whether the stream has reached the current packet size.
+   bool isStreamFull(BitStream* stream) const;
+
+   // ---- Ghosts ----
+   void ghostWritePacket(BitStream* stream, PacketNotify* note);
+   void ghostReadPacket(BitStream* stream);
+   void ghostPacketReceived(PacketNotify* note);
+   void ghostPacketDropped(PacketNotify* note);
+   /// Server: forgets every ghost record (its packets count as delivered).
+   void clearGhostState();
+   /// Client: deletes every ghost and every pending ghost-always object.
+   void clearClientGhosts();
+   void freeGhostInfo(GhostInfo* info);
+   void loadNextGhostAlwaysObject(bool hadNewFiles);
+   /// Hands a ghost-always object to a local client without a packet.
+   void sendGhostAlwaysObjectLocally(GhostInfo* info);
+
+   // The three ranges of the ghost array.
+   void ghostPushNonZero(GhostInfo* info);
+   void ghostPushToZero(GhostInfo* info);
+   void ghostPushZeroToFree(GhostInfo* info);
+   void ghostPushFreeToZero(GhostInfo* info);
+
+   // ---- Rate blocks and the notify queue ----
+   void writeRateBlocks(BitStream* stream, PacketNotify* note);
+   void readRateBlocks(BitStream* stream);
+   /// Sends a finished packet now, or after the simulated latency.
+   void dispatchPacket(BitStream* stream);
+   void unlinkEstablished();
+
+   // Identity.
+   U32 mTypeFlags = 0;
+   bool mEstablished = false;
+   NetConnection* mNextConnection = nullptr;
+   NetConnection* mPrevConnection = nullptr;
+   NetConnection* mNextTableHash = nullptr;
+   bool mInAddressTable = false;
+   NetAddress mNetAddress = {};
+   U32 mNetClassGroup = 0;
+   U32 mProtocolVersion = 0;
+
+   // Rate control.
+   U32 mLastUpdateTime;       // virtual ms of the last packet sent
+   U32 mSendDelayCredit = 0;  // ms
+   NetRate mCurRate = {102, 200, false};
+   NetRate mMaxRate = {102, 200, false};
+   F32 mRoundTripTime = 0;    // ms, running average
+   F32 mPacketLoss = 0;
+   U32 mSimulatedPing = 0;    // ms added to every sent data packet
+   F32 mSimulatedPacketLoss = 0;
+   U32 mPingSendCount = 0;
+   U32 mPingRetryCount = DefaultPingRetryCount;
+   U32 mLastPingSendTime;
+   PacketNotify* mNotifyQueueHead = nullptr;
+   PacketNotify* mNotifyQueueTail = nullptr;
+   SimObjectPtr<NetConnection> mRemoteConnection;
+   bool mSendingEvents = true;
+   bool mMissionPathsSent = false;
+
+   // Handshake.
+   U32 mHandshakeSequence = 0;
+   U32 mConnectSendCount = 0;
+   U32 mConnectLastSendTime = 0;
+   U32 mConnectionState = NotConnected;
+   U32 mAddressDigest[4] = {};
+
+   // Events.
+   NetEventNote* mSendEventQueueHead = nullptr; // guaranteed ordered, in sequence order
+   NetEventNote* mSendEventQueueTail = nullptr;
+   NetEventNote* mUnorderedSendEventQueueHead = nullptr;
+   NetEventNote* mUnorderedSendEventQueueTail = nullptr;
+   NetEventNote* mWaitSeqEvents = nullptr;      // received, waiting for a lower sequence
+   NetEventNote* mNotifyEventList = nullptr;    // delivered, waiting for a lower sequence
+   S32 mNextSendEventSeq = 0;
+   S32 mNextRecvEventSeq = 0;
+   S32 mLastAckedEventSeq = -1;
+
+   // Ghosting, server side.
+   GhostInfo** mGhostArray = nullptr;     // MaxGhostCount, in three ranges
+   GhostInfo* mGhostRefs = nullptr;       // the records, ghost index = position
+   GhostInfo** mGhostLookupTable = nullptr; // chains by object id & 4095
+   S32 mGhostZeroUpdateIndex = 0;
+   S32 mGhostFreeIndex = 0;
+   bool mGhosting = false;
+   bool mScoping = false;
+   U32 mGhostingSequence = 0;
+   SimObjectPtr<NetObject> mScopeObject;
+
+   // Ghosting, client side.
+   NetObject** mLocalGhosts = nullptr;    // MaxGhostCount slots
+   S32 mGhostsActive = 0;
+   struct GhostSave
+   {
+      NetObject* object; // null marks the end of the ghost-always objects
+      U32 index;
+   };
+   Vector<GhostSave> mGhostAlwaysSaveList;
+   bool mFilesWereDownloaded = false; // the ghost-always object being registered may find new files
+   U32 mNumDownloadedFiles = 0;       // files fetched in the current download pass
+
+   // Globals.
+   static NetConnection* smConnectionList;
+   static NetConnection* smHashTable[AddressTableSize];
+   static SimObjectPtr<NetConnection> smLocalClientConnection;
+   static char smErrorBuffer[ErrorBufferSize];
+   static U32 smServerUpdateDelay;
+};
+
+/// The network statistics bound as $Stats::netBitsSent and $Stats::netGhostUpdates (the
+/// protocol keeps $Stats::netBitsReceived).
+namespace NetStats
+{
+extern S32 bitsSent;     // byte size the last sent packet's stream was made with
+extern S32 ghostUpdates; // ghost updates read
+} // namespace NetStats

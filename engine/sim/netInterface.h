@@ -1,0 +1,115 @@
+// NetInterface: the connectionless side of the game's UDP port. Every received datagram goes
+// to the connection registered for its source address (first bit 1), or by its first byte to
+// the connect handshake (26-38) or to the server-query handler (0-22). It runs the four-way
+// connect handshake, resends and times out pending outgoing connections, and drives the
+// per-frame packet sending and time-outs of every established connection.
+//
+// The server keeps no state for a challenge: its answer is a digest of the client's address,
+// port and handshake sequence under a secret of 12 random words, and a connect request counts
+// only when it carries the digest of its own source address. A spoofed source thus gets no
+// connection, and a flood of challenge requests costs the server nothing but the answers.
+//
+// Handshake packets: a U8 type (its lowest bit 0), then U32 values least significant first and
+// strings in the bit stream's string coding:
+//    26 challenge request   client  sequence
+//    30 challenge response  server  sequence, 4 x U32 digest
+//    32 connect request     client  sequence, digest, connection class name, the connection's
+//                                   connect request data
+//    34 connect reject      server  sequence, reason
+//    36 connect accept      server  sequence, the connection's connect accept data
+//    38 disconnect          either  sequence, reason
+#pragma once
+
+#include "console/simObject.h"
+#include "core/vector.h"
+#include "platform/event.h"
+#include "platform/types.h"
+
+class BitStream;
+class NetConnection;
+
+class NetInterface
+{
+public:
+   enum PacketType
+   {
+      MaxInfoPacketType = 22, ///< 0 up to this are server-query packets
+      ConnectChallengeRequest = 26,
+      ConnectChallengeResponse = 30,
+      ConnectRequest = 32,
+      ConnectReject = 34,
+      ConnectAccept = 36,
+      Disconnect = 38,
+   };
+
+   enum
+   {
+      TimeoutCheckInterval = 1500, ///< ms of virtual time between checkTimeouts passes
+      ConnectRetryTime = 2500,     ///< ms before a handshake packet is sent again
+      MaxConnectSends = 5,         ///< sends of one handshake packet before the attempt ends
+      RandomWordCount = 12,        ///< secret words of the challenge digest
+   };
+
+   NetInterface();
+   virtual ~NetInterface() = default;
+
+   /// Hands the datagram to its connection, the handshake or the info packet handler.
+   virtual void processPacketReceiveEvent(const PacketReceiveEvent* event);
+   /// A server-query packet (type 0-22); the base does nothing.
+   virtual void handleInfoPacket(const NetAddress* address, U8 packetType, BitStream* stream);
+
+   /// Starts the handshake of a registered client connection whose address is set.
+   void startConnection(NetConnection* connection);
+   /// Tells the connection's peer that the connection ends, with the reason.
+   void sendDisconnectPacket(NetConnection* connection, const char* reason);
+
+   void setAllowsConnections(bool allow) { mAllowConnections = allow; }
+   bool doesAllowConnections() const { return mAllowConnections; }
+
+   /// Lets the established connections to the server (sendToServer) or to clients
+   /// (sendToClients) send a packet when their rate allows.
+   void sendToServer();
+   void sendToClients();
+   /// Resends and times out pending connections and times out silent established ones; runs
+   /// every frame and acts at most every TimeoutCheckInterval ms.
+   void checkTimeouts();
+
+   /// The challenge digest of (address, sequence) under the secret words.
+   void computeNetMD5(const NetAddress* address, U32 sequence, U32 digest[4]);
+
+protected:
+   // Client side of the handshake.
+   void sendConnectChallengeRequest(NetConnection* connection);
+   void handleConnectChallengeResponse(const NetAddress* address, BitStream* stream);
+   void sendConnectRequest(NetConnection* connection);
+   void handleConnectAccept(const NetAddress* address, BitStream* stream);
+   void handleConnectReject(const NetAddress* address, BitStream* stream);
+   // Server side.
+   void handleConnectChallengeRequest(const NetAddress* address, BitStream* stream);
+   void handleConnectRequest(const NetAddress* address, BitStream* stream);
+   void sendConnectAccept(NetConnection* connection);
+   void sendConnectReject(NetConnection* connection, const char* reason);
+   // Either side.
+   void handleDisconnect(const NetAddress* address, BitStream* stream);
+
+   /// The pending connection to that address with that handshake sequence, or null.
+   NetConnection* findPendingConnection(const NetAddress* address, U32 sequence);
+   void addPendingConnection(NetConnection* connection);
+   void removePendingConnection(NetConnection* connection);
+   /// Sends the packet checkPacketSend would send, for every established connection on that
+   /// side that is local or networked.
+   void sendPackets(bool toServer);
+   /// Draws the secret words on first use.
+   void initRandomData();
+
+   /// Ids of the outgoing connections in the handshake; an id whose object is gone is skipped
+   /// and dropped.
+   Vector<SimObjectId> mPendingConnections;
+   U32 mLastTimeoutCheckTime;
+   U32 mRandomData[RandomWordCount];
+   bool mRandomDataInitialized;
+   bool mAllowConnections;
+};
+
+/// The game's net interface.
+extern NetInterface* GNet;

@@ -1,0 +1,406 @@
+// Two or more copies of the program on loopback, each on a port the system picked, talking
+// through the relay (netRelay.py): connect, trade messages and ghosts, disconnect, time out,
+// and survive hostile packets. Each program runs in its own directory with its own QMV/main.cs;
+// the checks read their console.log files and the relay's log.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+std::string readFile(const std::string& path)
+{
+   std::stringstream text;
+   text << std::ifstream(path).rdbuf();
+   std::string out = text.str();
+   out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+   return out;
+}
+
+/// A child process started in a directory, its output in output.txt there.
+class Child
+{
+public:
+   Child() = default;
+   Child(const Child&) = delete;
+   Child& operator=(const Child&) = delete;
+   ~Child() { stop(); }
+
+   void start(const std::string& dir, const std::vector<std::string>& command)
+   {
+      mDir = dir;
+      mPid = fork();
+      if (mPid == 0)
+      {
+         // Its own process group, so that the program under a time limit wrapper is ended with it.
+         setpgid(0, 0);
+         if (chdir(dir.c_str()) != 0)
+            _exit(127);
+         const int out = open("output.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+         dup2(out, 1);
+         dup2(out, 2);
+         const int in = open("/dev/null", O_RDONLY);
+         dup2(in, 0);
+         std::vector<char*> argv;
+         for (const std::string& part : command)
+            argv.push_back(const_cast<char*>(part.c_str()));
+         argv.push_back(nullptr);
+         execvp(argv[0], argv.data());
+         _exit(127);
+      }
+   }
+
+   /// The exit status once it ended by itself within the time, else -1.
+   int wait(int seconds)
+   {
+      const auto end = Clock::now() + std::chrono::seconds(seconds);
+      while (mPid > 0 && Clock::now() < end)
+      {
+         int status = 0;
+         if (waitpid(mPid, &status, WNOHANG) == mPid)
+         {
+            mPid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+         }
+         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      return -1;
+   }
+
+   /// Ends it at once, as a crash or a pulled cable would.
+   void kill()
+   {
+      if (mPid > 0)
+      {
+         ::kill(-mPid, SIGKILL);
+         waitpid(mPid, nullptr, 0);
+         mPid = -1;
+      }
+   }
+
+   void stop()
+   {
+      if (mPid > 0)
+      {
+         ::kill(-mPid, SIGTERM);
+         if (wait(5) < 0)
+            kill();
+      }
+   }
+
+   const std::string& dir() const { return mDir; }
+
+private:
+   pid_t mPid = -1;
+   std::string mDir;
+};
+
+/// The game program in a fresh directory running the given QMV/main.cs.
+class Program : public Child
+{
+public:
+   void run(const std::string& script)
+   {
+      char pattern[] = "/tmp/velmarNetXXXXXX";
+      const std::string dir = mkdtemp(pattern);
+      std::filesystem::create_directories(dir + "/QMV");
+      std::filesystem::create_directories(dir + "/Shaders");
+      std::ofstream(dir + "/QMV/main.cs") << script;
+      std::ofstream(dir + "/Shaders/main.cs") << "// The shader kit's mod, empty here.\n";
+      start(dir, {"timeout", "150", VELMAR_BINARY_DIR "/velmar"});
+   }
+
+   std::string log() const { return readFile(dir() + "/console.log"); }
+
+   /// Waits for a log line starting with prefix; false after the time. The rest of the line
+   /// goes to rest.
+   bool waitForLine(const std::string& prefix, std::string* rest = nullptr, int seconds = 20) const
+   {
+      const auto end = Clock::now() + std::chrono::seconds(seconds);
+      while (Clock::now() < end)
+      {
+         std::istringstream lines(log());
+         for (std::string line; std::getline(lines, line);)
+            if (line.compare(0, prefix.size(), prefix) == 0)
+            {
+               if (rest)
+                  *rest = line.substr(prefix.size());
+               return true;
+            }
+         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      return false;
+   }
+
+   /// The port the program reported with its "PORT n" line; 0 when none came.
+   int reportedPort() const
+   {
+      std::string port;
+      return waitForLine("PORT ", &port) ? std::atoi(port.c_str()) : 0;
+   }
+
+   ~Program() { stop(); }
+};
+
+/// The relay in front of a server port, with the given options.
+class Relay : public Child
+{
+public:
+   int run(int serverPort, const std::vector<std::string>& options)
+   {
+      char pattern[] = "/tmp/velmarRelayXXXXXX";
+      const std::string dir = mkdtemp(pattern);
+      std::vector<std::string> command = {"python3", VELMAR_NET_RELAY, "--server",
+                                          "127.0.0.1:" + std::to_string(serverPort), "--port-file", "relay.port",
+                                          "--log", "relay.log", "--lifetime", "140"};
+      command.insert(command.end(), options.begin(), options.end());
+      start(dir, command);
+      const auto end = Clock::now() + std::chrono::seconds(10);
+      while (Clock::now() < end)
+      {
+         const std::string port = readFile(dir + "/relay.port");
+         if (!port.empty())
+            return std::atoi(port.c_str());
+         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      return 0;
+   }
+
+   std::string log() const { return readFile(dir() + "/relay.log"); }
+   ~Relay() { stop(); }
+};
+
+bool contains(const std::string& text, const std::string& part)
+{
+   return text.find(part) != std::string::npos;
+}
+
+size_t count(const std::string& text, const std::string& part)
+{
+   size_t n = 0;
+   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+      n++;
+   return n;
+}
+
+/// The server: port 0, reported as "PORT n"; one ghosted SimpleNetObject; every client gets a
+/// message on connect; every message received is answered with an echo.
+const char* const ServerScript = R"(
+setNetPort(0);
+echo("PORT" SPC getNetPort());
+$obj = new SimpleNetObject();
+function TestNetConnection::onConnect(%this) { echo("SERVER connect" SPC %this); msg(%this, "welcome " @ %this); }
+function TestNetConnection::onDrop(%this, %reason) { echo("SERVER drop" SPC %this SPC "[" @ %reason @ "]"); }
+function setObjectMessage(%text) { $obj.setMessage(%text); }
+)";
+
+/// A client named NAME connecting to PORT: says hello, then ticks a message every 500 ms.
+std::string clientScript(const std::string& name, int port, const std::string& extra = "")
+{
+   return "setNetPort(0);\n"
+          "$c = new TestNetConnection();\n"
+          "$c.connect(\"127.0.0.1:" + std::to_string(port) + "\");\n"
+          "function TestNetConnection::onConnectionAccepted(%this) { msg(%this, \"hello from " + name +
+          "\"); schedule(500, 0, tick, 1); }\n"
+          "function tick(%n) { if (isObject($c)) { msg($c, \"tick " + name +
+          " \" @ %n); schedule(500, 0, tick, %n + 1); } }\n"
+          "function TestNetConnection::onConnectionDropped(%this, %r) { echo(\"CLIENT dropped [\" @ %r @ \"]\"); }\n"
+          "function TestNetConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ \"]\"); }\n" +
+          extra;
+}
+
+/// The id the server gave the connection of the client that said hello as name.
+std::string serverIdOf(const std::string& serverLog, const std::string& name)
+{
+   const std::string tail = "  hello from " + name;
+   std::istringstream lines(serverLog);
+   for (std::string line; std::getline(lines, line);)
+      if (line.rfind("RMSG ", 0) == 0 && line.size() > tail.size() &&
+          line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+         return line.substr(5, line.size() - 5 - tail.size());
+   return "?";
+}
+} // namespace
+
+// Through a relay that loses, delays, reorders and duplicates: the handshake completes, the
+// messages of both sides arrive exactly once and in order, the ghost follows its object's
+// changes, and a disconnect ends both sides.
+TEST(NetPrograms, ConnectTradeMessagesAndGhostsThenDisconnect)
+{
+   Program server;
+   server.run(std::string(ServerScript) + "schedule(30000, 0, quit);\n"
+                                          "function TestNetConnection::onDrop(%this, %r) { echo(\"SERVER drop\" SPC %this"
+                                          " SPC \"[\" @ %r @ \"]\"); schedule(300, 0, quit); }\n");
+   const int serverPort = server.reportedPort();
+   ASSERT_GT(serverPort, 0);
+   Relay relay;
+   const int relayPort =
+      relay.run(serverPort, {"--seed", "11", "--loss", "0.1", "--delay", "20", "--jitter", "15", "--duplicate", "0.1"});
+   ASSERT_GT(relayPort, 0);
+
+   Program client;
+   client.run(clientScript("A", relayPort,
+                           "schedule(3000, 0, eval, \"$c.delete();\");\nschedule(3500, 0, quit);\n"));
+   ASSERT_EQ(client.wait(60), 0);
+   ASSERT_EQ(server.wait(30), 0);
+   // The message change is made once the client is in; it reaches the client as a ghost update.
+   const std::string serverLog = server.log();
+   const std::string clientLog = client.log();
+   const std::string id = serverIdOf(serverLog, "A");
+
+   EXPECT_TRUE(contains(clientLog, "Connection established ")) << clientLog;
+   EXPECT_TRUE(contains(clientLog, "Got message: Hello World!")) << clientLog;
+   EXPECT_EQ(count(clientLog, "  welcome " + id), 1u) << clientLog;
+   EXPECT_EQ(count(serverLog, "  hello from A"), 1u) << serverLog;
+   // Ordered events arrive once each and in order, whatever the relay did.
+   size_t at = 0;
+   for (int n = 1; n <= 4; n++)
+   {
+      const std::string line = "RMSG " + id + "  tick A " + std::to_string(n) + "\n";
+      EXPECT_EQ(count(serverLog, line), 1u) << line;
+      const size_t next = serverLog.find(line);
+      EXPECT_GT(next, at) << line;
+      at = next;
+   }
+   EXPECT_TRUE(contains(serverLog, "Client " + id + " disconnected.")) << serverLog;
+   EXPECT_TRUE(contains(serverLog, "SERVER drop " + id + " []")) << serverLog;
+
+   // The relay really did lose and duplicate connection packets, and decoded every header.
+   const std::string relayLog = relay.log();
+   EXPECT_TRUE(contains(relayLog, " lost")) << relayLog;
+   EXPECT_TRUE(contains(relayLog, " dup")) << relayLog;
+   EXPECT_TRUE(contains(relayLog, "ConnectChallengeRequest(26)"));
+   EXPECT_TRUE(contains(relayLog, "ConnectAccept(36)"));
+   EXPECT_TRUE(contains(relayLog, "DataPacket"));
+}
+
+TEST(NetPrograms, GhostUpdatesReachTheClient)
+{
+   Program server;
+   server.run(std::string(ServerScript) + "function TestNetConnection::onConnect(%this) { schedule(1000, 0, "
+                                          "setObjectMessage, \"second message\"); }\n"
+                                          "schedule(8000, 0, quit);\n");
+   const int serverPort = server.reportedPort();
+   ASSERT_GT(serverPort, 0);
+   Program client;
+   client.run(clientScript("A", serverPort, "schedule(4000, 0, quit);\n"));
+   ASSERT_EQ(client.wait(60), 0);
+   const std::string clientLog = client.log();
+   const size_t first = clientLog.find("Got message: Hello World!");
+   const size_t second = clientLog.find("Got message: second message");
+   EXPECT_NE(first, std::string::npos) << clientLog;
+   EXPECT_NE(second, std::string::npos) << clientLog;
+   EXPECT_LT(first, second);
+   EXPECT_EQ(server.wait(30), 0);
+}
+
+// Hostile packets in three clients' names: a body of out-of-range values drops its sender with
+// the packet error, a header far ahead is ignored, cut and bit-flipped copies are survived;
+// the server keeps serving the honest client throughout.
+TEST(NetPrograms, HostilePacketsDropOnlyTheirSender)
+{
+   Program server;
+   server.run(std::string(ServerScript) + "schedule(14000, 0, quit);\n");
+   const int serverPort = server.reportedPort();
+   ASSERT_GT(serverPort, 0);
+   Relay relay;
+   const int relayPort = relay.run(serverPort, {"--seed", "5", "--inject", "outofrange@20/0", "--inject", "header@20/1",
+                                                "--inject", "truncated@20/2", "--inject", "bitflip@40/2"});
+   ASSERT_GT(relayPort, 0);
+
+   // The clients connect one after the other, so the relay numbers them A, B, C.
+   Program a, b, c;
+   a.run(clientScript("A", relayPort, "schedule(8000, 0, quit);\n"));
+   ASSERT_TRUE(a.waitForLine("Connection established "));
+   b.run(clientScript("B", relayPort, "schedule(7000, 0, quit);\n"));
+   ASSERT_TRUE(b.waitForLine("Connection established "));
+   c.run(clientScript("C", relayPort, "schedule(6000, 0, quit);\n"));
+   EXPECT_EQ(a.wait(60), 0);
+   EXPECT_EQ(b.wait(60), 0);
+   EXPECT_EQ(c.wait(60), 0);
+   EXPECT_EQ(server.wait(30), 0);
+
+   const std::string serverLog = server.log();
+   const std::string idA = serverIdOf(serverLog, "A");
+   const std::string idB = serverIdOf(serverLog, "B");
+   const std::string errorLine = "Client " + idA + " packet error: Invalid packet..";
+   EXPECT_TRUE(contains(serverLog, errorLine)) << serverLog;
+   EXPECT_TRUE(contains(serverLog, "SERVER drop " + idA + " [Packet Error.]")) << serverLog;
+   EXPECT_TRUE(contains(a.log(), "Connection with server lost.")) << a.log();
+   EXPECT_TRUE(contains(a.log(), "CLIENT dropped [Packet Error.]")) << a.log();
+
+   // B's messages keep arriving, in order and once each, after A was dropped.
+   const size_t dropped = serverLog.find(errorLine);
+   const std::string after = serverLog.substr(dropped == std::string::npos ? 0 : dropped);
+   EXPECT_TRUE(contains(after, "RMSG " + idB + "  tick B ")) << serverLog;
+   EXPECT_FALSE(contains(serverLog, "Client " + idB + " packet error")) << serverLog;
+   for (int n = 1; n <= 8; n++)
+      EXPECT_EQ(count(serverLog, "RMSG " + idB + "  tick B " + std::to_string(n) + "\n"), 1u) << n;
+   EXPECT_EQ(count(relay.log(), "injected-"), 4u);
+}
+
+// A packet error on the client runs its script handler, which deletes the connection from
+// inside that packet's processing; the program goes on and ends normally.
+TEST(NetPrograms, ConnectionDeletedByItsOwnPacketsScriptIsSafe)
+{
+   Program server;
+   server.run(std::string(ServerScript) + "schedule(10000, 0, quit);\n");
+   const int serverPort = server.reportedPort();
+   ASSERT_GT(serverPort, 0);
+   Relay relay;
+   const int relayPort = relay.run(serverPort, {"--inject", "outofrange@5/0:s2c"});
+   ASSERT_GT(relayPort, 0);
+
+   Program client;
+   client.run(clientScript("A", relayPort,
+                           "function TestNetConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ "
+                           "\"]\"); %this.delete(); echo(\"deleted in handler\" SPC isObject(%this)); }\n"
+                           "schedule(5000, 0, eval, \"echo(\\\"still running\\\");\");\n"
+                           "schedule(5200, 0, quit);\n"));
+   EXPECT_EQ(client.wait(60), 0);
+   const std::string clientLog = client.log();
+   EXPECT_TRUE(contains(clientLog, "Connection error: Invalid packet..")) << clientLog;
+   EXPECT_TRUE(contains(clientLog, "CLIENT error [Invalid packet.]")) << clientLog;
+   EXPECT_TRUE(contains(clientLog, "deleted in handler 0")) << clientLog;
+   EXPECT_TRUE(contains(clientLog, "still running")) << clientLog;
+   // The deletion told the server, which let the connection go.
+   const std::string id = serverIdOf(server.log(), "A");
+   EXPECT_TRUE(server.waitForLine("Client " + id + " disconnected.")) << server.log();
+   EXPECT_EQ(server.wait(30), 0);
+}
+
+// A client that dies without a word: the server pings it 15 times, 4.5 s apart, then drops it
+// as timed out.
+TEST(NetPrograms, SilentPeerTimesOut)
+{
+   Program server;
+   server.run(std::string(ServerScript) + "function TestNetConnection::onDrop(%this, %r) { echo(\"SERVER drop\" SPC "
+                                          "%this SPC \"[\" @ %r @ \"]\"); schedule(300, 0, quit); }\n");
+   const int serverPort = server.reportedPort();
+   ASSERT_GT(serverPort, 0);
+   Program client;
+   client.run(clientScript("A", serverPort));
+   ASSERT_TRUE(client.waitForLine("Connection established "));
+   ASSERT_TRUE(server.waitForLine("RMSG "));
+   client.kill();
+
+   EXPECT_EQ(server.wait(120), 0);
+   const std::string serverLog = server.log();
+   const std::string id = serverIdOf(serverLog, "A");
+   EXPECT_TRUE(contains(serverLog, "Client " + id + " timed out.")) << serverLog;
+   EXPECT_TRUE(contains(serverLog, "SERVER drop " + id + " [TimedOut]")) << serverLog;
+}
