@@ -26,6 +26,7 @@
 #include "platform/platformWindow.h"
 #include "sim/netInterface.h"
 #include "sim/netStringTable.h"
+#include "sim/remoteCommandEvent.h"
 
 namespace
 {
@@ -187,6 +188,7 @@ const GameStep sGameWorldStartup[] = {
    {"video counters", initVideoCounters},
    {"timeScale, timeAdvance, frameSkip", bindFrameVariables},
    {"$TypeMasks", setTypeMasks},
+   {"MasterServerAddress", [] { registerMasterServerAddress(); return true; }},
    {"Sim::init", [] { Sim::init(); return true; }},
    {"MaterialPropertyMap", createMaterialPropertyMap},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
