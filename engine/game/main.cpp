@@ -24,6 +24,7 @@
 #include "platform/platformProcessor.h"
 #include "platform/platformRedBook.h"
 #include "platform/platformWindow.h"
+#include "game/net/serverQuery.h"
 #include "sim/netInterface.h"
 #include "sim/netStringTable.h"
 #include "sim/remoteCommandEvent.h"
@@ -189,6 +190,7 @@ const GameStep sGameWorldStartup[] = {
    {"timeScale, timeAdvance, frameSkip", bindFrameVariables},
    {"$TypeMasks", setTypeMasks},
    {"MasterServerAddress", [] { registerMasterServerAddress(); return true; }},
+   {"DemoNetInterface", [] { installDemoNetInterface(); return true; }},
    {"Sim::init", [] { Sim::init(); return true; }},
    {"MaterialPropertyMap", createMaterialPropertyMap},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},

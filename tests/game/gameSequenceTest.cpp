@@ -22,7 +22,7 @@ const Expected sExpected[] = {
      "ResourceManager::registerExtension .uft", "ResourceManager::registerExtension .dml", "Con::init", "NetStringTable::create", "TelnetConsole::create", "TelnetDebugger::create",
      "Platform::initProcessor", "Math::init", "Platform::init", "Platform::registerPrefs"}},
    {"game world start-up",
-    {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "MasterServerAddress", "Sim::init", "MaterialPropertyMap", "ChunkFile::initChunkMappings",
+    {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "MasterServerAddress", "DemoNetInterface", "Sim::init", "MaterialPropertyMap", "ChunkFile::initChunkMappings",
      "runStartupScript"}},
    {"main loop pass",
     {"GameInterface::playJournalEvent", "Net::process", "Platform::process", "TelnetConsole::process",

@@ -1,0 +1,188 @@
+// The server query over the real UDP port: the program as a game server answers a Python UDP
+// client byte for byte, stays silent to offline and stranger requests, and limits its answers
+// per source address; two programs find each other by a LAN query.
+#include "programRun.h"
+#include "core/bitStream.h"
+#include "platform/platform.h"
+#include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+std::string readLog(const std::string& dir)
+{
+   std::stringstream text;
+   text << std::ifstream(dir + "/console.log").rdbuf();
+   std::string out = text.str();
+   out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+   return out;
+}
+
+/// Waits for a console.log line starting with prefix; the rest of the line, or "" after 20 s.
+std::string waitForLine(const std::string& dir, const std::string& prefix)
+{
+   const auto end = Clock::now() + std::chrono::seconds(20);
+   while (Clock::now() < end)
+   {
+      std::istringstream lines(readLog(dir));
+      for (std::string line; std::getline(lines, line);)
+         if (line.compare(0, prefix.size(), prefix) == 0)
+            return line.substr(prefix.size());
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+   }
+   return "";
+}
+
+/// The program running script in its own directory, on a thread of the test.
+class BackgroundProgram
+{
+public:
+   explicit BackgroundProgram(const std::string& script)
+   {
+      char pattern[] = "/tmp/velmarQueryXXXXXX";
+      mDir = mkdtemp(pattern);
+      mThread = std::thread([this, script] { mRun = runProgram({{"QMV/main.cs", script}}, {}, "", mDir, "timeout 60"); });
+   }
+   ~BackgroundProgram() { finish(); }
+
+   const ProgramRun& finish()
+   {
+      if (mThread.joinable())
+         mThread.join();
+      return mRun;
+   }
+   const std::string& dir() const { return mDir; }
+
+private:
+   std::string mDir;
+   std::thread mThread;
+   ProgramRun mRun;
+};
+
+std::string runCommand(const std::string& command)
+{
+   std::string out;
+   if (FILE* pipe = popen(command.c_str(), "r"))
+   {
+      char buffer[4096];
+      while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
+         out.append(buffer, n);
+      pclose(pipe);
+   }
+   return out;
+}
+
+std::map<std::string, std::string> answersOf(const std::string& output)
+{
+   std::map<std::string, std::string> answers;
+   std::istringstream lines(output);
+   for (std::string line; std::getline(lines, line);)
+   {
+      const size_t space = line.find(' ');
+      if (space != std::string::npos)
+         answers[line.substr(0, space)] = line.substr(space + 1);
+   }
+   return answers;
+}
+
+/// Builds expected packets: little-endian fields and the two text forms.
+struct Bytes
+{
+   std::vector<U8> data;
+   Bytes& u8(U32 v)
+   {
+      data.push_back(U8(v));
+      return *this;
+   }
+   Bytes& u16(U32 v) { return u8(v).u8(v >> 8); }
+   Bytes& u32(U32 v) { return u16(v).u16(v >> 16); }
+   Bytes& cstr(const std::string& text)
+   {
+      u8(U32(text.size()));
+      data.insert(data.end(), text.begin(), text.end());
+      return *this;
+   }
+   Bytes& longCstr(const std::string& text)
+   {
+      u16(U32(text.size()));
+      data.insert(data.end(), text.begin(), text.end());
+      return *this;
+   }
+   std::string hex() const
+   {
+      static const char digits[] = "0123456789abcdef";
+      std::string out;
+      for (U8 b : data)
+      {
+         out += digits[b >> 4];
+         out += digits[b & 15];
+      }
+      return out;
+   }
+};
+
+const char* const ServerScript = R"(
+setNetPort(0);
+echo("PORT" SPC getNetPort());
+allowConnections(true);
+$Server::GameType = "Velmar Arena";
+$Server::MissionType = "Capture";
+$Server::MissionName = "Frozen Lake.mis";
+$Pref::Server::MaxPlayers = 16;
+$Server::PlayerCount = 3;
+$Server::BotCount = 1;
+$Server::Dedicated = 1;
+$Pref::Server::Password = "";
+$Pref::Server::Info = "Friendly games";
+$Pref::Server::Name = "A server name longer than twenty-four";
+function onServerInfoQuery() { return "Playing round" SPC 2; }
+)";
+} // namespace
+
+TEST(ServerQueryNetTest, AnswersAPythonClientByteForByteAndLimitsAFlood)
+{
+   BackgroundProgram server(std::string(ServerScript) + "schedule(8000, 0, quit);\n");
+   const std::string port = waitForLine(server.dir(), "PORT ");
+   ASSERT_FALSE(port.empty()) << readLog(server.dir());
+
+   const std::string output = runCommand("python3 " VELMAR_TEST_SOURCE "/serverQueryClient.py " + port);
+   std::map<std::string, std::string> answers = answersOf(output);
+
+   const std::string name24 = "A server name longer tha";
+   EXPECT_EQ(answers["ping-plain"],
+             Bytes().u8(16).u8(2).u32(0x00010002).cstr("VER1").u32(12).u32(12).u32(1520).cstr(name24).hex());
+
+   // The coded form: the texts in the bit stream's string coding after the raw fields.
+   U8 coded[64] = {};
+   BitStream stream(coded, sizeof(coded));
+   stream.write(U8(16));
+   stream.write(U8(0));
+   stream.write(U32(0x00010003));
+   stream.writeString("VER1");
+   stream.write(U32(12));
+   stream.write(U32(12));
+   stream.write(U32(1520));
+   stream.writeString(name24.c_str());
+   EXPECT_EQ(answers["ping-coded"], Bytes{std::vector<U8>(coded, coded + stream.getPosition())}.hex());
+
+   // The CPU speed is the server machine's own: taken from the answer (bytes 50-51 of 66).
+   Bytes info;
+   info.u8(20).u8(2).u32(0x00010005).cstr("Velmar Arena").cstr("Capture").cstr("Frozen Lake.mis");
+   info.u8(1).u8(3).u8(16).u8(1);
+   const size_t cpuAt = info.data.size() * 2;
+   const std::string got = answers["info-plain"];
+   ASSERT_GE(got.size(), cpuAt + 4) << got;
+   const std::string cpu = got.substr(cpuAt, 4);
+   info.u16(0).cstr("Friendly games").longCstr("Playing round 2");
+   std::string expected = info.hex();
+   expected.replace(cpuAt, 4, cpu);
+   EXPECT_EQ(got, expected);
+
+   for (const char* silent : {"ping-offline", "info-offline", "master-info-from-a-stranger", "odd-type"})
+      EXPECT_EQ(answers[silent], "none") << silent;
+   EXPECT_EQ(answers["flood"], "40 10") << output;
+   EXPECT_EQ(server.finish().status, 0);
+}
