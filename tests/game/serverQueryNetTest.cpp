@@ -186,3 +186,38 @@ TEST(ServerQueryNetTest, AnswersAPythonClientByteForByteAndLimitsAFlood)
    EXPECT_EQ(answers["flood"], "40 10") << output;
    EXPECT_EQ(server.finish().status, 0);
 }
+
+// One program queries the local network: its broadcast ping reaches the other, which is then
+// pinged and queried on its own address, and the server list holds it.
+TEST(ServerQueryNetTest, ALanQueryBetweenTwoProgramsFillsTheServerList)
+{
+   BackgroundProgram server(std::string(ServerScript) + "schedule(10000, 0, quit);\n");
+   const std::string port = waitForLine(server.dir(), "PORT ");
+   ASSERT_FALSE(port.empty()) << readLog(server.dir());
+
+   BackgroundProgram client(
+      "setNetPort(0);\n"
+      "function onServerQueryStatus(%status, %message, %progress) {\n"
+      "   echo(\"STATUS\" SPC %status SPC %message);\n"
+      "   if (%status !$= \"done\") return;\n"
+      "   echo(\"COUNT\" SPC getServerCount());\n"
+      "   if (setServerInfo(0))\n"
+      "      echo(\"SERVER [\" @ $ServerInfo::Name @ \"] [\" @ $ServerInfo::GameType @ \"] [\" @ $ServerInfo::MissionName @ "
+      "\"] [\" @ $ServerInfo::MissionType @ \"] \" @ $ServerInfo::PlayerCount @ \"/\" @ $ServerInfo::MaxPlayers SPC "
+      "$ServerInfo::BotCount SPC $ServerInfo::Dedicated SPC $ServerInfo::Password SPC $ServerInfo::Version @ \" [\" @ "
+      "$ServerInfo::Info @ \"] [\" @ $ServerInfo::State @ \"] \" @ $ServerInfo::Address);\n"
+      "   quit();\n"
+      "}\n"
+      "queryLanServers(" +
+      port + ", 0, \"\", \"\", 0, 255, 255, 0, 0, 0, 0);\n"
+             "schedule(9000, 0, quit);\n");
+   const ProgramRun& run = client.finish();
+   EXPECT_EQ(run.status, 0);
+   EXPECT_TRUE(containsInOrder(run.log, {"STATUS start Querying LAN servers", "LAN server ping: IP:Broadcast:" + port,
+                                         "Pinging Server ", "Querying Server ", "STATUS done One server found."}))
+      << run.log;
+   EXPECT_TRUE(containsInOrder(run.log, {"COUNT 1\n", "SERVER [A server name longer tha] [Velmar Arena] [Frozen Lake] "
+                                                      "[Capture] 3/16 1 1 0 1520 [Friendly games] [Playing round 2] IP:"}))
+      << run.log;
+   server.finish();
+}

@@ -51,9 +51,10 @@ struct PingEntry
    NetAddress address;
    U32 generation;
    U32 key;
-   U32 time; // virtual ms of the last send, 0 before the first
+   U32 time; // virtual ms of the last send
    U32 tries;
    bool broadcast;
+   bool sent = false; // a first send is due at once, whatever the clock reads
 };
 
 struct PacketStatus
@@ -114,6 +115,7 @@ struct QueryState
    U32 masterKey = 0;
    U32 masterTime = 0;
    U32 masterTries = 0;
+   bool masterSent = false;
    NetAddress answeringMaster = {};
 
    Vector<PacketStatus> packets;
@@ -204,9 +206,9 @@ U32 keyOf(U32 generation, U32 key)
    return (generation << 16) | (key & 0xFFFF);
 }
 
-bool isDue(U32 lastTime, U32 interval, U32 now)
+bool isDue(bool sent, U32 lastTime, U32 interval, U32 now)
 {
-   return lastTime == 0 || S32(now - lastTime) > S32(interval);
+   return !sent || S32(now - lastTime) > S32(interval);
 }
 
 /// Calls a global script callback when the script defines it.
@@ -239,14 +241,14 @@ void pushPingRequest(const NetAddress& address)
 {
    if (isFinished(address))
       return;
-   sQuery.pings.push_back(PingEntry{address, sQuery.generation, 0, 0, PingTries, false});
+   sQuery.pings.push_back(PingEntry{address, sQuery.generation, 0, 0, PingTries, false, false});
    sQuery.pingsTotal++;
 }
 
 void pushPingBroadcast(const NetAddress& address)
 {
    if (!isFinished(address))
-      sQuery.pings.push_back(PingEntry{address, sQuery.generation, 0, 0, 1, true});
+      sQuery.pings.push_back(PingEntry{address, sQuery.generation, 0, 0, 1, true, false});
 }
 
 void updateQueryProgress()
@@ -337,6 +339,7 @@ bool pickMaster()
       Con::printf("No master servers found in this region, trying %s.", addressText(sQuery.currentMaster.address));
    sQuery.masterKey = 0;
    sQuery.masterTime = 0;
+   sQuery.masterSent = false;
    sQuery.masterTries = MasterTries;
    return true;
 }
@@ -363,7 +366,7 @@ void processMasterStep(U32 generation)
    if (generation != sQuery.generation || !sQuery.active || sQuery.listReceived)
       return;
    const U32 now = Platform::getVirtualMilliseconds();
-   if (isDue(sQuery.masterTime, MasterRetryTime, now))
+   if (isDue(sQuery.masterSent, sQuery.masterTime, MasterRetryTime, now))
    {
       if (sQuery.masterTries == 0)
       {
@@ -385,6 +388,7 @@ void processMasterStep(U32 generation)
       sQuery.masterTries--;
       sQuery.masterKey = nextKey();
       sQuery.masterTime = now;
+      sQuery.masterSent = true;
       sendListRequest(sQuery.currentMaster.address, sQuery.queryFlags, keyOf(sQuery.generation, sQuery.masterKey), 0xFF,
                       true);
       Con::printf("Requesting the server list from master server %s (%d tries left)...",
@@ -403,7 +407,7 @@ void processPacketStep(U32 generation)
    for (U32 i = 0; i < sQuery.packets.size();)
    {
       PacketStatus& packet = sQuery.packets[i];
-      if (!isDue(packet.time, PacketRetryTime, now))
+      if (!isDue(true, packet.time, PacketRetryTime, now))
       {
          i++;
          continue;
@@ -440,7 +444,7 @@ void processPingStep(U32 generation, bool reschedule)
    for (U32 i = 0; i < sQuery.pings.size() && i < MaxConcurrentPings;)
    {
       PingEntry& entry = sQuery.pings[i];
-      if (!isDue(entry.time, PingRetryTime, now))
+      if (!isDue(entry.sent, entry.time, PingRetryTime, now))
       {
          i++;
          continue;
@@ -450,6 +454,7 @@ void processPingStep(U32 generation, bool reschedule)
          entry.tries--;
          entry.key = nextKey();
          entry.time = now;
+         entry.sent = true;
          if (entry.broadcast)
             Con::printf("LAN server ping: %s...", addressText(entry.address));
          else
@@ -477,7 +482,7 @@ void processPingStep(U32 generation, bool reschedule)
       for (U32 i = 0; i < sQuery.queries.size() && i < MaxConcurrentQueries;)
       {
          PingEntry& entry = sQuery.queries[i];
-         if (!isDue(entry.time, PingRetryTime, now))
+         if (!isDue(entry.sent, entry.time, PingRetryTime, now))
          {
             i++;
             continue;
@@ -491,6 +496,7 @@ void processPingStep(U32 generation, bool reschedule)
          if (entry.tries > 0)
          {
             entry.time = now;
+            entry.sent = true;
             entry.key = nextKey();
             entry.tries--;
             Con::printf("Querying Server %s (%d)...", addressText(entry.address), S32(entry.tries));
@@ -715,7 +721,7 @@ void ServerQuery::handleGamePingResponse(const NetAddress* address, U8 flags, U3
          }
          markFinished(*address);
          sQuery.pings.erase(U32(at));
-         sQuery.queries.push_back(PingEntry{*address, entry.generation, 0, 0, QueryTries, false});
+         sQuery.queries.push_back(PingEntry{*address, entry.generation, 0, 0, QueryTries, false, false});
          sQuery.serversPinged++;
       }
    }
