@@ -8,7 +8,9 @@ flood of pings at once and prints "flood SENT ANSWERED".
 
 Info packets: U8 type, U8 flags, U32 key (little-endian), then the body.
 
-    serverQueryClient.py PORT
+    serverQueryClient.py PORT [NAME:TYPE:FLAGS:KEY ...]
+
+Requests given on the command line replace the fixed list, and no flood follows.
 """
 import socket
 import struct
@@ -33,17 +35,25 @@ def header(packet_type, flags, key):
 
 def main():
     port = int(sys.argv[1])
+    requests = REQUESTS
+    if len(sys.argv) > 2:
+        requests = []
+        for spec in sys.argv[2:]:
+            name, packet_type, flags, key = spec.split(":")
+            requests.append((name, int(packet_type), int(flags), int(key, 0)))
     server = ("127.0.0.1", port)
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     sock.bind(("127.0.0.1", 0))
     sock.settimeout(0.4)
-    for name, packet_type, flags, key in REQUESTS:
+    for name, packet_type, flags, key in requests:
         sock.sendto(header(packet_type, flags, key), server)
         try:
             data, _ = sock.recvfrom(2048)
             print(name, data.hex())
         except socket.timeout:
             print(name, "none")
+    if requests is not REQUESTS:
+        return
     time.sleep(1.2)
     for i in range(FLOOD):
         sock.sendto(header(14, 2, 0x00020000 + i), server)

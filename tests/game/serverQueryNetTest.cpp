@@ -221,3 +221,48 @@ TEST(ServerQueryNetTest, ALanQueryBetweenTwoProgramsFillsTheServerList)
       << run.log;
    server.finish();
 }
+
+// A master server's info request (the client's address is configured as a master) gets the
+// player GUIDs, 0 past the last given; a single-player server answers info but no pings; the
+// master list skips bad entries; each startHeartbeat beats once at once.
+TEST(ServerQueryNetTest, MasterInfoSinglePlayerAndHeartbeat)
+{
+   BackgroundProgram server(std::string(ServerScript) +
+                            "$Server::ServerType = \"singlePLAYER\";\n"
+                            "$Server::GuidList = \"11\\t22\";\n"
+                            "$Pref::Server::RegionMask = 5;\n"
+                            "$Pref::Master0 = \"2:IP:127.0.0.1:28002\";\n"
+                            "$Pref::Master1 = \"0:IP:127.0.0.1:28003\";\n"
+                            "$Pref::Master2 = \"nocolon\";\n"
+                            "startHeartbeat();\nstartHeartbeat();\n"
+                            "schedule(4000, 0, quit);\n");
+   const std::string port = waitForLine(server.dir(), "PORT ");
+   ASSERT_FALSE(port.empty()) << readLog(server.dir());
+   const std::map<std::string, std::string> answers = answersOf(
+      runCommand("python3 " VELMAR_TEST_SOURCE "/serverQueryClient.py " + port +
+                 " master-info:10:2:0x00030001 ping:14:2:0x00030002 info:18:2:0x00030003"));
+
+   // Bytes 32-35 (of 48) are the CPU speed of the server machine.
+   Bytes info;
+   info.u8(12).u8(2).u32(0x00030001).cstr("Velmar Arena").cstr("Capture").u8(16).u32(5).u32(1520).u8(1).u8(1);
+   const size_t cpuAt = info.data.size() * 2;
+   info.u32(0).u8(3).u32(11).u32(22).u32(0);
+   std::string expected = info.hex();
+   const std::string got = answers.count("master-info") ? answers.at("master-info") : "";
+   ASSERT_EQ(got.size(), expected.size()) << got;
+   expected.replace(cpuAt, 8, got.substr(cpuAt, 8));
+   EXPECT_EQ(got, expected);
+   EXPECT_EQ(answers.at("ping"), "none");
+   EXPECT_NE(answers.at("info"), "none");
+
+   const ProgramRun& run = server.finish();
+   EXPECT_TRUE(containsInOrder(run.log, {"Bad master server address: 0:IP:127.0.0.1:28003",
+                                         "Bad master server address: nocolon",
+                                         "Sending heartbeat to master server [IP:127.0.0.1:28002]"}))
+      << run.log;
+   size_t beats = 0;
+   for (size_t at = run.log.find("Sending heartbeat"); at != std::string::npos; at = run.log.find("Sending heartbeat", at + 1))
+      beats++;
+   EXPECT_EQ(beats, 2u);
+   EXPECT_TRUE(containsInOrder(run.log, {"Received info request from a master server [IP:127.0.0.1:"})) << run.log;
+}
