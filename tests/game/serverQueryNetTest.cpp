@@ -266,3 +266,89 @@ TEST(ServerQueryNetTest, MasterInfoSinglePlayerAndHeartbeat)
    EXPECT_EQ(beats, 2u);
    EXPECT_TRUE(containsInOrder(run.log, {"Received info request from a master server [IP:127.0.0.1:"})) << run.log;
 }
+
+namespace
+{
+/// The fake master in front of the game server; its port, 0 when it did not start.
+int startFakeMaster(const std::string& dir, const std::string& serverPort)
+{
+   std::system(("python3 " VELMAR_TEST_SOURCE "/fakeMasterServer.py --port-file " + dir + "/master.port --log " + dir +
+                "/master.log --server-port " + serverPort + " --lifetime 20 &")
+                  .c_str());
+   const auto end = Clock::now() + std::chrono::seconds(10);
+   while (Clock::now() < end)
+   {
+      std::ifstream file(dir + "/master.port");
+      int port = 0;
+      if (file >> port)
+         return port;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+   }
+   return 0;
+}
+} // namespace
+
+// A master query: the first list request goes unanswered and is sent again 2 s later; the list
+// the master sends is pinged and queried, the forged list of a stranger is ignored, and the
+// filters apply (the server's game type matches, its mission type is "any").
+TEST(ServerQueryNetTest, AMasterQueryRetriesTakesTheMastersListAndIgnoresAStrangers)
+{
+   BackgroundProgram server(std::string(ServerScript) + "schedule(12000, 0, quit);\n");
+   const std::string port = waitForLine(server.dir(), "PORT ");
+   ASSERT_FALSE(port.empty()) << readLog(server.dir());
+   char pattern[] = "/tmp/velmarMasterXXXXXX";
+   const std::string masterDir = mkdtemp(pattern);
+   const int masterPort = startFakeMaster(masterDir, port);
+   ASSERT_GT(masterPort, 0);
+
+   BackgroundProgram client(
+      "setNetPort(0);\n"
+      "$Pref::Master0 = \"1:IP:127.0.0.1:" +
+      std::to_string(masterPort) +
+      "\";\n"
+      "function onServerQueryStatus(%status, %message, %progress) {\n"
+      "   echo(\"STATUS\" SPC %status SPC %message);\n"
+      "   if (%status !$= \"done\") return;\n"
+      "   echo(\"COUNT\" SPC getServerCount());\n"
+      "   for (%i = 0; setServerInfo(%i); %i++) echo(\"SERVER\" SPC $ServerInfo::Address SPC $ServerInfo::Name);\n"
+      "   quit();\n"
+      "}\n"
+      "queryMasterServer(0, \"velmar arena\", \"any\", 0, 100, 10, 0xFFFFFFFF, 0, 0, 1);\n"
+      "schedule(10000, 0, quit);\n");
+   const ProgramRun& run = client.finish();
+   EXPECT_EQ(run.status, 0);
+   EXPECT_TRUE(containsInOrder(
+      run.log, {"STATUS start Querying master server", "Requesting the server list from master server IP:127.0.0.1:" +
+                                                          std::to_string(masterPort) + " (2 tries left)...",
+                "(1 tries left)...", "STATUS update Retrying the master server...",
+                "Received server list packet 1 of 1 from the master server (1 servers).",
+                "Pinging Server IP:127.0.0.1:" + port, "Querying Server IP:127.0.0.1:" + port,
+                "STATUS done One server found.", "COUNT 1\n",
+                "SERVER IP:127.0.0.1:" + port + " A server name longer tha"}))
+      << run.log;
+   EXPECT_EQ(run.log.find("IP:127.0.0.1:1 "), std::string::npos) << run.log;
+   EXPECT_EQ(run.log.find("IP:127.0.0.1:1."), std::string::npos) << run.log;
+
+   // The request carried the filters: index 0xFF, game and mission type, players 0-100,
+   // region mask, version 0, filter flags 1, bots 10, CPU 0, no buddies.
+   std::stringstream masterLog;
+   masterLog << std::ifstream(masterDir + "/master.log").rdbuf();
+   const std::string request = masterLog.str().substr(0, masterLog.str().find('\n'));
+   const std::string filters = Bytes()
+                                  .u8(0xFF)
+                                  .cstr("velmar arena")
+                                  .cstr("any")
+                                  .u8(0)
+                                  .u8(100)
+                                  .u32(0xFFFFFFFF)
+                                  .u32(0)
+                                  .u8(1)
+                                  .u8(10)
+                                  .u16(0)
+                                  .u8(0)
+                                  .hex();
+   ASSERT_GE(request.size(), 8u + 12u) << request;
+   EXPECT_EQ(request.substr(8, 4), "0600") << request; // type 6, flags 0
+   EXPECT_EQ(request.substr(8 + 12), filters) << request;
+   server.finish();
+}

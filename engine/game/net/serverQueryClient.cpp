@@ -847,7 +847,7 @@ ConsoleFunction(queryMasterServer, void, 11, 11)
    sQuery.listReceived = false;
    sQuery.active = true;
    clearServerList();
-   reportStatus("start", "Querying master server", 0.0f);
+   // The filters are kept before the status callback runs script, which reuses argv's texts.
    sQuery.queryFlags = argU8(argv[1]);
    setText(sQuery.gameType, sizeof(sQuery.gameType), argv[2]);
    setText(sQuery.missionType, sizeof(sQuery.missionType), argv[3]);
@@ -859,6 +859,7 @@ ConsoleFunction(queryMasterServer, void, 11, 11)
    sQuery.minCpu = U16(Platform::atoi(argv[9]));
    sQuery.filterFlags = argU8(argv[10]);
    sQuery.kind = MasterQuery;
+   reportStatus("start", "Querying master server", 0.0f);
    ServerQuery::getMasterServerList(sQuery.masters);
    if (pickMaster())
       processMasterStep(sQuery.generation);
