@@ -3,20 +3,22 @@
 
 Binds 127.0.0.1 on a port the system picks and writes it to the port file. It leaves the first
 server list request unanswered, answers the next with one list packet naming the game server
-on 127.0.0.1:SERVER_PORT, and just before that answer sends a forged list packet naming
+on 127.0.0.1:SERVER_PORT (and claiming to be packet 1 of --packets), never answers requests for
+single packets, and just before that answer sends a forged list packet naming
 127.0.0.1:1 with the same key from another socket (a stranger's), which the client must
 ignore. Every request is logged as its hex bytes.
 
-    fakeMasterServer.py --port-file FILE --server-port N --log FILE [--lifetime SECONDS]
+    fakeMasterServer.py --port-file FILE --server-port N --log FILE [--lifetime SECONDS] [--packets N]
 """
 import argparse
+import os
 import socket
 import struct
 import time
 
 
-def list_packet(flags, key, ports):
-    body = struct.pack("<BBIBBH", 8, flags, key, 0, 1, len(ports))
+def list_packet(flags, key, ports, count):
+    body = struct.pack("<BBIBBH", 8, flags, key, 0, count, len(ports))
     for port in ports:
         body += bytes([127, 0, 0, 1]) + struct.pack("<H", port)
     return body
@@ -28,6 +30,7 @@ def main():
     parser.add_argument("--server-port", type=int, required=True)
     parser.add_argument("--log", required=True)
     parser.add_argument("--lifetime", type=float, default=30)
+    parser.add_argument("--packets", type=int, default=1)
     args = parser.parse_args()
 
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -36,7 +39,6 @@ def main():
     stranger.bind(("127.0.0.2", 0))
     with open(args.port_file + ".tmp", "w") as f:
         f.write("%d\n" % sock.getsockname()[1])
-    import os
     os.rename(args.port_file + ".tmp", args.port_file)
 
     log = open(args.log, "w", buffering=1)
@@ -49,15 +51,15 @@ def main():
         except socket.timeout:
             continue
         log.write("request %s\n" % data.hex())
-        if not data or data[0] != 6:
+        if len(data) < 7 or data[0] != 6 or data[6] != 0xFF:
             continue
         requests += 1
         if requests == 1:
             continue
         flags, key = struct.unpack("<BI", data[1:6])
-        stranger.sendto(list_packet(flags, key, [1]), address)
+        stranger.sendto(list_packet(flags, key, [1], 1), address)
         time.sleep(0.05)
-        sock.sendto(list_packet(flags, key, [args.server_port]), address)
+        sock.sendto(list_packet(flags, key, [args.server_port], args.packets), address)
 
 
 if __name__ == "__main__":

@@ -269,11 +269,19 @@ TEST(ServerQueryNetTest, MasterInfoSinglePlayerAndHeartbeat)
 
 namespace
 {
+size_t count(const std::string& text, const std::string& part)
+{
+   size_t n = 0;
+   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+      n++;
+   return n;
+}
+
 /// The fake master in front of the game server; its port, 0 when it did not start.
 int startFakeMaster(const std::string& dir, const std::string& serverPort)
 {
    std::system(("python3 " VELMAR_TEST_SOURCE "/fakeMasterServer.py --port-file " + dir + "/master.port --log " + dir +
-                "/master.log --server-port " + serverPort + " --lifetime 20 &")
+                "/master.log --server-port " + serverPort + " --lifetime 20 --packets 3 &")
                   .c_str());
    const auto end = Clock::now() + std::chrono::seconds(10);
    while (Clock::now() < end)
@@ -288,12 +296,14 @@ int startFakeMaster(const std::string& dir, const std::string& serverPort)
 }
 } // namespace
 
-// A master query: the first list request goes unanswered and is sent again 2 s later; the list
-// the master sends is pinged and queried, the forged list of a stranger is ignored, and the
-// filters apply (the server's game type matches, its mission type is "any").
+// A master query: the first list request goes unanswered and is sent again 2 s later; the
+// master's list claims 3 packets but only the first comes, so the other two are asked for
+// again 4 times each and then given up; the server listed is pinged and queried, the forged
+// list of a stranger is ignored, and the filters apply (game type matched without case,
+// mission type "any", dedicated servers only).
 TEST(ServerQueryNetTest, AMasterQueryRetriesTakesTheMastersListAndIgnoresAStrangers)
 {
-   BackgroundProgram server(std::string(ServerScript) + "schedule(12000, 0, quit);\n");
+   BackgroundProgram server(std::string(ServerScript) + "schedule(15000, 0, quit);\n");
    const std::string port = waitForLine(server.dir(), "PORT ");
    ASSERT_FALSE(port.empty()) << readLog(server.dir());
    char pattern[] = "/tmp/velmarMasterXXXXXX";
@@ -314,15 +324,18 @@ TEST(ServerQueryNetTest, AMasterQueryRetriesTakesTheMastersListAndIgnoresAStrang
       "   quit();\n"
       "}\n"
       "queryMasterServer(0, \"velmar arena\", \"any\", 0, 100, 10, 0xFFFFFFFF, 0, 0, 1);\n"
-      "schedule(10000, 0, quit);\n");
+      "schedule(13000, 0, quit);\n");
    const ProgramRun& run = client.finish();
    EXPECT_EQ(run.status, 0);
+   EXPECT_EQ(count(run.log, "Rerequesting server list packet #3..."), 4u);
    EXPECT_TRUE(containsInOrder(
       run.log, {"STATUS start Querying master server", "Requesting the server list from master server IP:127.0.0.1:" +
                                                           std::to_string(masterPort) + " (2 tries left)...",
                 "(1 tries left)...", "STATUS update Retrying the master server...",
-                "Received server list packet 1 of 1 from the master server (1 servers).",
-                "Pinging Server IP:127.0.0.1:" + port, "Querying Server IP:127.0.0.1:" + port,
+                "Received server list packet 1 of 3 from the master server (1 servers).",
+                "Rerequesting server list packet #2...", "Rerequesting server list packet #2...",
+                "Rerequesting server list packet #2...", "Rerequesting server list packet #2...",
+                "Server list packet #2 timed out.", "Pinging Server IP:127.0.0.1:" + port, "Querying Server IP:127.0.0.1:" + port,
                 "STATUS done One server found.", "COUNT 1\n",
                 "SERVER IP:127.0.0.1:" + port + " A server name longer tha"}))
       << run.log;
