@@ -86,28 +86,6 @@ void ConnectionStringTable::confirmDelivered(U32 slot, const NetStringHandle& st
       entry.receiveConfirmed = true;
 }
 
-void ConnectionStringTable::writeDemoStartBlock(BitStream* stream) const
-{
-   for (const NetStringHandle& string : mRemoteStrings)
-      if (stream->writeFlag(!string.isNull()))
-         stream->writeString(string.getString());
-}
-
-void ConnectionStringTable::readDemoStartBlock(BitStream* stream)
-{
-   char text[BitStream::StringBufferSize];
-   for (NetStringHandle& string : mRemoteStrings)
-   {
-      if (stream->readFlag())
-      {
-         stream->readString(text);
-         string = NetStringHandle(text);
-      }
-      else
-         string = NetStringHandle();
-   }
-}
-
 // ---- NetStringEvent ----
 
 NetStringEvent::NetStringEvent(U32 slot, const NetStringHandle& string) : mSlot(slot), mString(string)

@@ -40,10 +40,6 @@ public:
    void mapString(U32 slot, const NetStringHandle& string) { mRemoteStrings[slot & (EntryCount - 1)] = string; }
    const NetStringHandle& lookupString(U32 slot) const { return mRemoteStrings[slot & (EntryCount - 1)]; }
 
-   /// The peer's strings in slot order, each a flag and, when set, its text.
-   void writeDemoStartBlock(BitStream* stream) const;
-   void readDemoStartBlock(BitStream* stream);
-
 private:
    struct Entry
    {
