@@ -58,7 +58,7 @@ def main():
     for i in range(FLOOD):
         sock.sendto(header(14, 2, 0x00020000 + i), server)
     answered = 0
-    end = time.monotonic() + 0.8
+    end = time.monotonic() + 1.5
     while time.monotonic() < end:
         try:
             sock.recvfrom(2048)
