@@ -5,7 +5,11 @@
 #include "core/bitStream.h"
 #include "platform/platform.h"
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 
 namespace
@@ -187,10 +191,39 @@ TEST(ServerQueryNetTest, AnswersAPythonClientByteForByteAndLimitsAFlood)
    EXPECT_EQ(server.finish().status, 0);
 }
 
+/// Whether a broadcast datagram sent from this machine comes back to it: machines whose only
+/// interface is loopback have no broadcast route.
+bool broadcastReachesThisMachine()
+{
+   const int sock = socket(AF_INET, SOCK_DGRAM, 0);
+   if (sock < 0)
+      return false;
+   const int on = 1;
+   setsockopt(sock, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
+   timeval wait = {1, 0};
+   setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+   sockaddr_in address = {};
+   address.sin_family = AF_INET;
+   socklen_t length = sizeof(address);
+   bool reached = false;
+   if (bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+       getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+   {
+      address.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+      char byte = 1;
+      reached = sendto(sock, &byte, 1, 0, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 1 &&
+                recv(sock, &byte, 1, 0) == 1;
+   }
+   close(sock);
+   return reached;
+}
+
 // One program queries the local network: its broadcast ping reaches the other, which is then
 // pinged and queried on its own address, and the server list holds it.
 TEST(ServerQueryNetTest, ALanQueryBetweenTwoProgramsFillsTheServerList)
 {
+   if (!broadcastReachesThisMachine())
+      GTEST_SKIP() << "this machine has no broadcast route";
    BackgroundProgram server(std::string(ServerScript) + "schedule(10000, 0, quit);\n");
    const std::string port = waitForLine(server.dir(), "PORT ");
    ASSERT_FALSE(port.empty()) << readLog(server.dir());
