@@ -125,6 +125,8 @@ void RemoteCommandEvent::unpack(NetConnection* connection, BitStream* stream)
 
 void RemoteCommandEvent::process(NetConnection* connection)
 {
+   if (!gNetStringTable || mArgc < 1)
+      return;
    // Backwards, so that a format's values are already expanded when it is substituted.
    char buffer[NetConnection::StringArgumentSize];
    for (S32 i = mArgc - 1; i >= 0; i--)
