@@ -219,7 +219,8 @@ bool broadcastReachesThisMachine()
 }
 
 // One program queries the local network: its broadcast ping reaches the other, which is then
-// pinged and queried on its own address, and the server list holds it.
+// pinged and queried on its own address, and the server list holds it; refreshing that one
+// server pings and queries it again and keeps the list.
 TEST(ServerQueryNetTest, ALanQueryBetweenTwoProgramsFillsTheServerList)
 {
    if (!broadcastReachesThisMachine())
@@ -239,7 +240,9 @@ TEST(ServerQueryNetTest, ALanQueryBetweenTwoProgramsFillsTheServerList)
       "\"] [\" @ $ServerInfo::MissionType @ \"] \" @ $ServerInfo::PlayerCount @ \"/\" @ $ServerInfo::MaxPlayers SPC "
       "$ServerInfo::BotCount SPC $ServerInfo::Dedicated SPC $ServerInfo::Password SPC $ServerInfo::Version @ \" [\" @ "
       "$ServerInfo::Info @ \"] [\" @ $ServerInfo::State @ \"] \" @ $ServerInfo::Address);\n"
-      "   quit();\n"
+      "   if ($refreshed) { quit(); return; }\n"
+      "   $refreshed = true;\n"
+      "   querySingleServer($ServerInfo::Address);\n"
       "}\n"
       "queryLanServers(" +
       port + ", 0, \"\", \"\", 0, 255, 255, 0, 0, 0, 0);\n"
@@ -250,7 +253,9 @@ TEST(ServerQueryNetTest, ALanQueryBetweenTwoProgramsFillsTheServerList)
                                          "Pinging Server ", "Querying Server ", "STATUS done One server found."}))
       << run.log;
    EXPECT_TRUE(containsInOrder(run.log, {"COUNT 1\n", "SERVER [A server name longer tha] [Velmar Arena] [Frozen Lake] "
-                                                      "[Capture] 3/16 1 1 0 1520 [Friendly games] [Playing round 2] IP:"}))
+                                                      "[Capture] 3/16 1 1 0 1520 [Friendly games] [Playing round 2] IP:",
+                                         "STATUS start Refreshing server...", "Pinging Server ", "Querying Server ",
+                                         "STATUS done One server found.", "COUNT 1\n", "SERVER [A server name"}))
       << run.log;
    server.finish();
 }
