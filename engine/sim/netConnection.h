@@ -303,7 +303,7 @@ public:
    /// Update delay (ms) of every connection to a server, from $pref::Net::PacketRateToServer.
    static U32 getServerUpdateDelay() { return smServerUpdateDelay; }
 
-   // ---- Events (netConnectionEvents.cpp) ----
+   // ---- Events (netEvent.cpp) ----
    /// Queues the event to the peer; false (and the event freed unless held) when this
    /// connection does not send events.
    bool postNetEvent(NetEvent* event);
@@ -378,7 +378,7 @@ public:
    /// with the last error set, when the class is no ghostable class or its data is bad.
    NetObject* createGhost(BitStream* stream, S32 index);
 
-   /// Server: the number of records in use and in the non-zero range (for statistics).
+   /// Server: the number of ghost records in use (not free).
    S32 getGhostRecordsInUse() const { return mGhostFreeIndex; }
 
 protected:
@@ -405,6 +405,9 @@ protected:
    void loadNextGhostAlwaysObject(bool hadNewFiles);
    /// Hands a ghost-always object to a local client without a packet.
    void sendGhostAlwaysObjectLocally(GhostInfo* info);
+
+   /// Calls visit(GhostInfo*) once for every record of the non-zero range.
+   template <class Visit> void forEachNonZeroGhost(Visit visit);
 
    // The three ranges of the ghost array.
    void ghostPushNonZero(GhostInfo* info);

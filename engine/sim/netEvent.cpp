@@ -219,7 +219,8 @@ void GhostAlwaysObjectEvent::process(NetConnection* connection)
 
 bool NetConnection::postNetEvent(NetEvent* event)
 {
-   if (!mSendingEvents)
+   // A connection already removed (deleted while its own packet runs) sends nothing more.
+   if (!mSendingEvents || isRemoved())
    {
       if (event->getRefCount() == 0)
          delete event;

@@ -260,6 +260,24 @@ NetObject* NetConnection::resolveObjectFromGhostIndex(S32 index) const
 
 // ---- The ghost part of a packet ----
 
+template <class Visit> void NetConnection::forEachNonZeroGhost(Visit visit)
+{
+   // A large range is visited in the records' memory order, which the processor prefetches;
+   // the array's order is random after the packets' heaps. A visit may free its record: the
+   // partners of the swaps stay in their ranges, so every record is seen once.
+   if (mGhostZeroUpdateIndex > MaxGhostCount / 8)
+   {
+      for (GhostInfo* info = mGhostRefs; info != mGhostRefs + MaxGhostCount; info++)
+         if (info->arrayIndex < mGhostZeroUpdateIndex)
+            visit(info);
+   }
+   else
+   {
+      for (S32 i = mGhostZeroUpdateIndex - 1; i >= 0; i--)
+         visit(mGhostArray[i]);
+   }
+}
+
 void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
 {
    note->ghostList = nullptr;
@@ -268,13 +286,11 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
    if (!stream->writeFlag(mGhosting))
       return;
 
-   for (S32 i = mGhostZeroUpdateIndex - 1; i >= 0; i--)
-   {
-      GhostInfo* info = mGhostArray[i];
+   forEachNonZeroGhost([](GhostInfo* info) {
       info->updateSkipCount++;
       if (!(info->flags & (GhostInfo::ScopeAlways | GhostInfo::ScopeLocalAlways)))
          info->flags &= ~U32(GhostInfo::InScope);
-   }
+   });
 
    CameraScopeQuery query;
    if (NetObject* scopeObject = mScopeObject)
@@ -282,9 +298,7 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
 
    // Ghosts that left scope are marked for deletion, then every ghost gets its priority.
    U32 maxIndex = 0;
-   for (S32 i = mGhostZeroUpdateIndex - 1; i >= 0; i--)
-   {
-      GhostInfo* info = mGhostArray[i];
+   forEachNonZeroGhost([&](GhostInfo* info) {
       if (!(info->flags & GhostInfo::InScope))
          detachObject(info);
       if ((info->flags & (GhostInfo::KillGhost | GhostInfo::NotYetGhosted)) ==
@@ -292,7 +306,7 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
       {
          // Never created on the client: nothing to tell it.
          freeGhostInfo(info);
-         continue;
+         return;
       }
       maxIndex = std::max(maxIndex, info->index);
       if (info->flags & (GhostInfo::Ghosting | GhostInfo::KillingGhost))
@@ -301,7 +315,7 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
          info->priority = 10000.0f;
       else
          info->priority = info->obj->computeGhostPriority(&query, info->updateMask, S32(info->updateSkipCount));
-   }
+   });
 
    const S32 indexBits = ghostIndexBits(maxIndex);
    stream->writeInt(U32(indexBits - 3), 4);

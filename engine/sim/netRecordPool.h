@@ -16,7 +16,13 @@ public:
    };
 
    NetRecordPool() = default;
-   ~NetRecordPool() { releaseBlocks(nullptr); }
+   /// Records still in use at exit (connections alive when the process ends) keep their
+   /// blocks: what they hold stays reachable, and nothing later touches freed memory.
+   ~NetRecordPool()
+   {
+      if (mInUse == 0)
+         releaseBlocks(nullptr);
+   }
    NetRecordPool(const NetRecordPool&) = delete;
    NetRecordPool& operator=(const NetRecordPool&) = delete;
 

@@ -234,9 +234,13 @@ TEST_F(NetConnectionTest, RoundTripTimeFollowsAcknowledgements)
 TEST_F(NetConnectionTest, ScriptDeletingTheConnectionInItsOwnPacket)
 {
    connect();
-   TestEvent::sOnProcess = [](NetConnection* connection, U32 value) {
-      if (value == 1)
-         connection->deleteObject();
+   bool postedAfterRemoval = true;
+   TestEvent::sOnProcess = [&](NetConnection* connection, U32 value) {
+      if (value != 1)
+         return;
+      connection->deleteObject();
+      // Still in memory until the packet returns, but it sends nothing more.
+      postedAfterRemoval = connection->postNetEvent(new TestEvent(99));
    };
    for (U32 i = 0; i < 3; i++)
       mClient->postNetEvent(new TestEvent(i));
@@ -245,6 +249,7 @@ TEST_F(NetConnectionTest, ScriptDeletingTheConnectionInItsOwnPacket)
    // The kick took effect at once: the rest of the packet was not processed.
    EXPECT_EQ(TestEvent::sReceived, (std::vector<U32>{0, 1}));
    EXPECT_TRUE(mServer.isNull());
+   EXPECT_FALSE(postedAfterRemoval);
 }
 
 TEST_F(NetConnectionTest, ConnectLocalNeedsARemotelyCreatableClass)

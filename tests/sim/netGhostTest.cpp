@@ -336,3 +336,22 @@ TEST_F(NetGhostTest, ALocalClientTakesServerToClientEvents)
    client->deleteObject();
    always->deleteObject();
 }
+
+TEST_F(NetGhostTest, ClearingMoreBitsThanPendingKeepsTheRangesApart)
+{
+   connectAndGhost();
+   TestGhost* quiet = makeGhostable();
+   TestGhost* busy = makeGhostable();
+   mScope->visible = {quiet, busy};
+   ASSERT_TRUE(runUntil([&] { return clientCopy(quiet) && clientCopy(busy); }));
+   run(5);
+   const U32 quietUpdates = clientCopy(quiet)->updates;
+
+   busy->setColor(1);
+   NetObject::collectDirtyMasks();
+   busy->clearMaskBits(TestGhost::ColorMask | TestGhost::PositionMask); // more than was pending
+   busy->setPosition(2);
+   run(10);
+   EXPECT_EQ(clientCopy(busy)->position, 2u);
+   EXPECT_EQ(clientCopy(quiet)->updates, quietUpdates) << "a clean ghost was sent with nothing to say";
+}
