@@ -4,6 +4,9 @@
 // Ids are slot numbers of the entry array, which starts with 16 entries and doubles when its
 // free list runs out; id 0 never names a string. Texts live in 64 KB blocks and are only freed
 // with the whole table, so a text pointer stays valid while its entry is in use.
+//
+// NetStringHandle holds one code reference to an id; expandString formats a tagged string with
+// its "%1".."%9" arguments, as remote commands deliver it.
 #pragma once
 
 #include "platform/types.h"
