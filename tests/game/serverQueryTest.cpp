@@ -67,3 +67,19 @@ TEST_F(ServerQueryTest, MasterListEntries)
    }
    Con::setVariable("Pref::Master3", "");
 }
+
+// Stopping while pings are out lets the query go on without them; stopping again, with no
+// pings left, cancels it; a cancelled query ignores another cancel.
+TEST_F(ServerQueryTest, StopThenCancel)
+{
+   SimTest::run("queryLanServers(28000, 0, \"\", \"\", 0, 255, 255, 0, 0, 0, 0);");
+   EXPECT_EQ(logCount("LAN server ping: IP:Broadcast:28000..."), 1u);
+   SimTest::run("stopServerQuery();");
+   EXPECT_EQ(logCount("Server query canceled."), 0u);
+   SimTest::run("stopServerQuery();");
+   EXPECT_EQ(logCount("Server query canceled."), 1u);
+   SimTest::run("cancelServerQuery(); stopServerQuery();");
+   EXPECT_EQ(logCount("Server query canceled."), 1u);
+   EXPECT_EQ(eval("getServerCount()"), "0");
+   EXPECT_EQ(eval("setServerInfo(0)"), "0");
+}
