@@ -5,8 +5,8 @@ Binds 127.0.0.1 on a port the system picks and writes it to the port file. It le
 server list request unanswered, answers the next with one list packet naming the game server
 on 127.0.0.1:SERVER_PORT (and claiming to be packet 1 of --packets), never answers requests for
 single packets, and just before that answer sends a forged list packet naming
-127.0.0.1:1 with the same key from another socket (a stranger's), which the client must
-ignore. Every request is logged as its hex bytes.
+127.0.0.1:1 with the same key and a forged game type list from another socket (a
+stranger's), which the client must ignore, and its own game type list. Every request is logged as its hex bytes.
 
     fakeMasterServer.py --port-file FILE --server-port N --log FILE [--lifetime SECONDS] [--packets N]
 """
@@ -15,6 +15,20 @@ import os
 import socket
 import struct
 import time
+
+
+def cstr(text):
+    return bytes([len(text)]) + text.encode()
+
+
+def game_types_packet(game_types, mission_types):
+    body = struct.pack("<BBI", 4, 0, 0) + bytes([len(game_types)])
+    for text in game_types:
+        body += cstr(text)
+    body += bytes([len(mission_types)])
+    for text in mission_types:
+        body += cstr(text)
+    return body
 
 
 def list_packet(flags, key, ports, count):
@@ -57,7 +71,9 @@ def main():
         if requests == 1:
             continue
         flags, key = struct.unpack("<BI", data[1:6])
+        stranger.sendto(game_types_packet(["Evil"], []), address)
         stranger.sendto(list_packet(flags, key, [1], 1), address)
+        sock.sendto(game_types_packet(["CTF", "DM"], ["Arena"]), address)
         time.sleep(0.05)
         sock.sendto(list_packet(flags, key, [args.server_port], args.packets), address)
 

@@ -337,7 +337,8 @@ int startFakeMaster(const std::string& dir, const std::string& serverPort)
 // A master query: the first list request goes unanswered and is sent again 2 s later; the
 // master's list claims 3 packets but only the first comes, so the other two are asked for
 // again 4 times each and then given up; the server listed is pinged and queried, the forged
-// list of a stranger is ignored, and the filters apply (game type matched without case,
+// list and game types of a stranger are ignored, the master's game types reach script, and the
+// filters apply (game type matched without case,
 // mission type "any", dedicated servers only).
 TEST(ServerQueryNetTest, AMasterQueryRetriesTakesTheMastersListAndIgnoresAStrangers)
 {
@@ -361,6 +362,8 @@ TEST(ServerQueryNetTest, AMasterQueryRetriesTakesTheMastersListAndIgnoresAStrang
       "   for (%i = 0; setServerInfo(%i); %i++) echo(\"SERVER\" SPC $ServerInfo::Address SPC $ServerInfo::Name);\n"
       "   quit();\n"
       "}\n"
+      "function onAddGameType(%type) { echo(\"GAMETYPE\" SPC %type); }\n"
+      "function onAddMissionType(%type) { echo(\"MISSIONTYPE\" SPC %type); }\n"
       "queryMasterServer(0, \"velmar arena\", \"any\", 0, 100, 10, 0xFFFFFFFF, 0, 0, 1);\n"
       "schedule(13000, 0, quit);\n");
    const ProgramRun& run = client.finish();
@@ -377,6 +380,11 @@ TEST(ServerQueryNetTest, AMasterQueryRetriesTakesTheMastersListAndIgnoresAStrang
                 "STATUS done One server found.", "COUNT 1\n",
                 "SERVER IP:127.0.0.1:" + port + " A server name longer tha"}))
       << run.log;
+   EXPECT_TRUE(containsInOrder(run.log, {"Received game type list from the master server.", "GAMETYPE CTF\n",
+                                         "GAMETYPE DM\n", "MISSIONTYPE Arena\n"}))
+      << run.log;
+   EXPECT_EQ(count(run.log, "Received game type list"), 1u);
+   EXPECT_EQ(run.log.find("GAMETYPE Evil"), std::string::npos) << run.log;
    EXPECT_EQ(run.log.find("IP:127.0.0.1:1 "), std::string::npos) << run.log;
    EXPECT_EQ(run.log.find("IP:127.0.0.1:1."), std::string::npos) << run.log;
 
