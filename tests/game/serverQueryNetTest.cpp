@@ -338,8 +338,7 @@ int startFakeMaster(const std::string& dir, const std::string& serverPort)
 // master's list claims 3 packets but only the first comes, so the other two are asked for
 // again 4 times each and then given up; the server listed is pinged and queried, the forged
 // list and game types of a stranger are ignored, the master's game types reach script, and the
-// filters apply (game type matched without case,
-// mission type "any", dedicated servers only).
+// filters apply (game type matched without case, mission type "any", dedicated servers only).
 TEST(ServerQueryNetTest, AMasterQueryRetriesTakesTheMastersListAndIgnoresAStrangers)
 {
    BackgroundProgram server(std::string(ServerScript) + "schedule(15000, 0, quit);\n");
