@@ -30,8 +30,10 @@
 #include "sim/actionMap.h"
 #include "sceneGraph/detailManager.h"
 #include "sceneGraph/sceneGraph.h"
+#include "game/net/serverQuery.h"
 #include "sim/netInterface.h"
 #include "sim/netStringTable.h"
+#include "sim/remoteCommandEvent.h"
 
 namespace
 {
@@ -206,6 +208,8 @@ const GameStep sGameWorldStartup[] = {
    {"video counters", initVideoCounters},
    {"timeScale, timeAdvance, frameSkip", bindFrameVariables},
    {"$TypeMasks", setTypeMasks},
+   {"MasterServerAddress", [] { registerMasterServerAddress(); return true; }},
+   {"DemoNetInterface", [] { installDemoNetInterface(); return true; }},
    {"Sim::init", [] { Sim::init(); return true; }},
    {"GlobalActionMap", [] { ActionMap::createGlobalActionMap(); return true; }},
    {"MaterialPropertyMap", createMaterialPropertyMap},

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/platformNet.h"
 #include "platform/platformWindow.h"
+#include "sim/connectionStringTable.h"
 #include "sim/netEvent.h"
 #include "sim/netObject.h"
 #include <algorithm>
@@ -124,6 +125,7 @@ NetConnection::~NetConnection()
    delete[] mGhostRefs;
    delete[] mGhostLookupTable;
    delete[] mLocalGhosts;
+   delete mStringTable;
 }
 
 void NetConnection::registerFields()

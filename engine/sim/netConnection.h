@@ -25,7 +25,9 @@
 #include "platform/event.h"
 #include "sim/connectionProtocol.h"
 #include "sim/netObject.h"
+#include "sim/netStringTable.h"
 
+class ConnectionStringTable;
 class GhostInfo;
 class NetConnection;
 class NetEvent;
@@ -119,6 +121,7 @@ class NetConnection : public ConnectionProtocol, public SimGroup
 {
    typedef SimGroup Parent;
    friend class NetObject;
+   friend class NetStringEvent;
 
 public:
    enum TypeFlags
@@ -308,6 +311,33 @@ public:
    /// Events posted and not yet known delivered, in either send queue or in flight.
    bool hasUnackedSentEvents() const;
 
+   // ---- Tagged strings (connectionStringTable.cpp) ----
+   enum
+   {
+      StringArgumentSize = 1024, ///< buffer of one unpacked string, terminator included
+   };
+   /// Gives the connection its string table (once, when translate is true); packing string
+   /// handles needs one.
+   void setTranslatesStrings(bool translate);
+   bool translatesStrings() const { return mStringTable != nullptr; }
+   /// The string's slot in the string table (announcing it to the peer when new); 0 without
+   /// a table.
+   U32 checkString(const NetStringHandle& string, bool* received = nullptr);
+   /// The slot holding the string, 0 when it is not in the table.
+   U32 getNetSendId(const NetStringHandle& string) const;
+   /// The peer's string for one of its slots (empty without a table).
+   void mapString(U32 slot, const NetStringHandle& string);
+   NetStringHandle lookupRemoteString(U32 slot) const;
+   /// A tagged string is entered in the string table before anything that uses it is posted.
+   void validateSendString(const char* text);
+   /// A 2-bit kind, then: nothing (""), the text, a tagged string's slot (5 bits), or a
+   /// decimal integer as sign, size flags and 7, 15 or 31 bits.
+   void packString(BitStream* stream, const char* text);
+   void unpackString(BitStream* stream, char buffer[StringArgumentSize]);
+   /// A flag (not empty), then a flag (the peer has it) and its slot, or its whole text.
+   void packStringHandle(BitStream* stream, const NetStringHandle& handle);
+   NetStringHandle unpackStringHandle(BitStream* stream);
+
    // ---- Ghosting (netGhost.cpp) ----
    /// Allocates the server tables once (when enable is true).
    void setGhostFrom(bool enable);
@@ -461,6 +491,9 @@ protected:
    Vector<GhostSave> mGhostAlwaysSaveList;
    bool mFilesWereDownloaded = false; // the ghost-always object being registered may find new files
    U32 mNumDownloadedFiles = 0;       // files fetched in the current download pass
+
+   // Tagged strings.
+   ConnectionStringTable* mStringTable = nullptr;
 
    // Globals.
    static NetConnection* smConnectionList;

@@ -155,3 +155,98 @@ void NetStringTable::unlink(U32 id)
    entry.next = mFirstFree;
    mFirstFree = S32(id);
 }
+
+void NetStringTable::expandString(U32 id, char* buffer, U32 size, U32 argc, const char** argv) const
+{
+   if (size == 0)
+      return;
+   S32 written = Platform::sprintf(buffer, size, "%c%d ", StringTagPrefixByte, S32(id));
+   U32 pos = written < 0 ? size - 1 : U32(written);
+   const char* text = lookupString(id);
+   if (!text)
+      text = "<NULL>";
+   const auto put = [&](const char* from) {
+      while (*from && pos + 1 < size)
+         buffer[pos++] = *from++;
+   };
+   while (*text && pos + 1 < size)
+   {
+      if (text[0] != '%')
+      {
+         buffer[pos++] = *text++;
+         continue;
+      }
+      const char next = text[1];
+      if (next >= '1' && next <= '9')
+      {
+         const U32 index = U32(next - '1');
+         if (index < argc)
+         {
+            const char* argument = argv[index];
+            if (argument[0] == StringTagPrefixByte)
+            {
+               const char* space = Platform::strchr(argument, ' ');
+               argument = space ? space + 1 : "";
+            }
+            put(argument);
+         }
+         text += 2;
+      }
+      else if (next)
+      {
+         buffer[pos++] = next;
+         text += 2;
+      }
+      else
+         text++;
+   }
+   buffer[pos] = 0;
+}
+
+NetStringHandle::NetStringHandle(const char* text) : mIndex(gNetStringTable ? gNetStringTable->addString(text) : 0)
+{
+}
+
+NetStringHandle NetStringHandle::fromId(U32 id)
+{
+   NetStringHandle handle;
+   if (gNetStringTable && gNetStringTable->lookupString(id))
+   {
+      gNetStringTable->incStringRef(id);
+      handle.mIndex = id;
+   }
+   return handle;
+}
+
+NetStringHandle::NetStringHandle(const NetStringHandle& other) : mIndex(other.mIndex)
+{
+   if (mIndex && gNetStringTable)
+      gNetStringTable->incStringRef(mIndex);
+}
+
+NetStringHandle& NetStringHandle::operator=(const NetStringHandle& other)
+{
+   if (other.mIndex && gNetStringTable)
+      gNetStringTable->incStringRef(other.mIndex);
+   release();
+   mIndex = other.mIndex;
+   return *this;
+}
+
+NetStringHandle::~NetStringHandle()
+{
+   release();
+}
+
+void NetStringHandle::release()
+{
+   if (mIndex && gNetStringTable)
+      gNetStringTable->removeString(mIndex);
+   mIndex = 0;
+}
+
+const char* NetStringHandle::getString() const
+{
+   const char* text = mIndex && gNetStringTable ? gNetStringTable->lookupString(mIndex) : nullptr;
+   return text ? text : "";
+}

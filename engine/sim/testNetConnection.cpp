@@ -11,6 +11,7 @@ IMPLEMENT_CONOBJECT(TestNetConnection);
 
 TestNetConnection::TestNetConnection()
 {
+   setTranslatesStrings(true);
    mDisconnectReason[0] = 0;
 }
 

@@ -404,3 +404,93 @@ TEST(NetPrograms, SilentPeerTimesOut)
    EXPECT_TRUE(contains(serverLog, "Client " + id + " timed out.")) << serverLog;
    EXPECT_TRUE(contains(serverLog, "SERVER drop " + id + " [TimedOut]")) << serverLog;
 }
+
+namespace
+{
+/// A tagged format text long enough that a packet carrying it stands out in the relay log by
+/// its size.
+const std::string LongFormat =
+   "a long format text that travels once as the announcement of its slot, and then only as "
+   "five bits in every command that names it: value %1 and nothing else here, "
+   "padded with more words so that its coded form is far larger than a packet of commands";
+
+/// Prints the text of a tagged string's expansion (after the tag and its id).
+const char* const DetagScript = "function detag(%s) { return getSubStr(%s, strpos(%s, \" \") + 1, 1000); }\n";
+} // namespace
+
+// Remote commands both ways through a lossy relay: tagged arguments arrive expanded, each
+// tagged text is announced once, and 200 commands in a row arrive once each and in order.
+TEST(RemoteCommandProgramsNetTest, CommandsBothWaysWithTaggedStringsUnderLoss)
+{
+   Program server;
+   server.run(std::string(ServerScript) + DetagScript +
+              "function TestNetConnection::onConnect(%this) { echo(\"SERVER connect\" SPC %this); }\n"
+              "function serverCmdHello(%client, %greeting, %who, %n) { echo(\"SERVER hello [\" @ detag(%greeting) @ \"] \" @ "
+              "%n); commandToClient(%client, 'Reply', 'server says %1', %n); }\n"
+              "function serverCmdCount(%client, %text, %n) { echo(\"SERVER count \" @ %n @ \" \" @ "
+              "strlen(detag(%text))); if (%n == 199) schedule(1000, 0, quit); }\n"
+              "schedule(60000, 0, quit);\n");
+   const int serverPort = server.reportedPort();
+   ASSERT_GT(serverPort, 0);
+   Relay relay;
+   const int relayPort =
+      relay.run(serverPort, {"--seed", "3", "--loss", "0.1", "--delay", "10", "--jitter", "5", "--duplicate", "0.05"});
+   ASSERT_GT(relayPort, 0);
+
+   Program client;
+   client.run(std::string(DetagScript) +
+              "setNetPort(0);\n"
+              "$c = new TestNetConnection();\n"
+              "$c.connect(\"127.0.0.1:" + std::to_string(relayPort) + "\");\n"
+              "function TestNetConnection::onConnectionAccepted(%this) { schedule(100, 0, hello); schedule(300, 0, burst, 0); "
+              "}\n"
+              "function hello() { commandToServer('Hello', 'greetings from %1', \"A\", 7); }\n"
+              "function clientCmdReply(%text) { echo(\"CLIENT reply [\" @ detag(%text) @ \"]\"); }\n"
+              "function burst(%i) { for (%k = 0; %k < 5; %k++) commandToServer('Count', '" + LongFormat +
+              "', %i + %k); if (%i + 5 < 200) schedule(40, 0, burst, %i + 5); else schedule(4000, 0, quit); }\n");
+   ASSERT_EQ(client.wait(90), 0);
+   ASSERT_EQ(server.wait(60), 0);
+
+   const std::string serverLog = server.log();
+   const std::string clientLog = client.log();
+   EXPECT_EQ(count(serverLog, "SERVER hello [greetings from A] 7\n"), 1u) << serverLog;
+   EXPECT_EQ(count(clientLog, "CLIENT reply [server says 7]\n"), 1u) << clientLog;
+
+   // Each count once, in order, with its format expanded to the full text.
+   size_t at = 0;
+   for (int n = 0; n < 200; n++)
+   {
+      const std::string line = "SERVER count " + std::to_string(n) + " ";
+      EXPECT_EQ(count(serverLog, line), 1u) << line;
+      const size_t next = serverLog.find(line);
+      EXPECT_TRUE(next != std::string::npos && next >= at) << line;
+      at = next == std::string::npos ? at : next;
+   }
+   EXPECT_EQ(count(serverLog, "SERVER count 199 " + std::to_string(LongFormat.size() - 2 + 3) + "\n"), 1u);
+
+   // Every tagged text was announced to the peer once.
+   for (const char* text : {"Mapping string: Hello to index:", "Mapping string: Count to index:",
+                            "Mapping string: greetings from %1 to index:"})
+      EXPECT_EQ(count(serverLog, text), 1u) << text;
+   EXPECT_EQ(count(serverLog, "Mapping string: a long format text"), 1u);
+   EXPECT_EQ(count(clientLog, "Mapping string: Reply to index:"), 1u);
+   EXPECT_EQ(count(clientLog, "Mapping string: server says %1 to index:"), 1u);
+
+   // In the relay log: the long text rides in a handful of client packets (the announcement
+   // and its resends until delivered) among the many that carry the commands.
+   std::istringstream relayLines(relay.log());
+   int bigPackets = 0, dataPackets = 0;
+   for (std::string line; std::getline(relayLines, line);)
+   {
+      if (!contains(line, " c2s ") || !contains(line, "DataPacket"))
+         continue;
+      dataPackets++;
+      const size_t size = line.find("size=");
+      if (size != std::string::npos && std::atoi(line.c_str() + size + 5) >= 120)
+         bigPackets++;
+   }
+   EXPECT_GE(bigPackets, 1);
+   EXPECT_LE(bigPackets, 6) << relay.log();
+   EXPECT_GE(dataPackets, 30);
+   EXPECT_TRUE(contains(relay.log(), " lost"));
+}
