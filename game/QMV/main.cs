@@ -31,9 +31,9 @@ function demoTick(%n)
    }
 }
 
-// The start screen: a backdrop, a panel with a raised frame, and a button-like box whose
-// command prints a line. It acts on Enter (its accelerator) and shows its tooltip when the
-// mouse rests on it; Escape quits.
+// The start screen: a backdrop, a panel with a raised frame, a title label and a button whose
+// command prints a line. The button acts on a click or on Enter (its accelerator) and shows its
+// tooltip when the mouse rests on it; Escape quits.
 function showStartScreen()
 {
    new GuiControlProfile(GuiDefaultProfile) {
@@ -60,7 +60,14 @@ function showStartScreen()
       fillColor = "90 140 200 255";
       border = 5;
       borderColor = "20 40 80 255";
+      justify = "center";
       modal = true;
+   };
+   new GuiControlProfile(DemoTitleProfile) {
+      fontType = "DejaVu Sans";
+      fontSize = 18;
+      fontColor = "20 20 60 255";
+      justify = "center";
    };
    new GuiControl(DemoScreen) {
       profile = DemoBackdropProfile;
@@ -73,8 +80,15 @@ function showStartScreen()
          vertSizing = "center";
          position = "250 200";
          extent = "300 200";
-         new GuiControl(DemoButton) {
+         new GuiTextCtrl(DemoTitle) {
+            profile = DemoTitleProfile;
+            position = "20 24";
+            extent = "260 24";
+            text = "Velmar start screen";
+         };
+         new GuiButtonCtrl(DemoButton) {
             profile = DemoButtonProfile;
+            text = "Say hello";
             position = "75 80";
             extent = "150 40";
             command = "echo(\"Hello from the start screen.\");";
