@@ -6,17 +6,6 @@ namespace
 // (8 backspace, 9 tab, 10 line feed, 13 carriage return).
 const U8 sColorBytes[10] = {1, 2, 3, 4, 5, 6, 7, 11, 12, 14};
 
-S32 hexDigit(char c)
-{
-   if (c >= '0' && c <= '9')
-      return c - '0';
-   if (c >= 'a' && c <= 'f')
-      return c - 'a' + 10;
-   if (c >= 'A' && c <= 'F')
-      return c - 'A' + 10;
-   return -1;
-}
-
 /// The byte of the escape \c<code>, or -1 when code names none.
 S32 colorEscapeByte(char code)
 {
@@ -129,4 +118,15 @@ void expandEscape(char* dest, const char* source)
       }
    }
    *dest = 0;
+}
+
+S32 hexDigit(char c)
+{
+   if (c >= '0' && c <= '9')
+      return c - '0';
+   if (c >= 'a' && c <= 'f')
+      return c - 'a' + 10;
+   if (c >= 'A' && c <= 'F')
+      return c - 'A' + 10;
+   return -1;
 }

@@ -14,3 +14,6 @@ bool collapseEscape(char* text);
 /// Writes source with every quote, backslash and control byte escaped, then a NUL. dest needs
 /// room for 4 bytes per source byte plus 1.
 void expandEscape(char* dest, const char* source);
+
+/// The value of a hexadecimal digit (either case), or -1 for any other character.
+S32 hexDigit(char c);

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/consoleFunctions.h"
+#include "console/stringEscape.h"
 #include "platform/platform.h"
 #include "platform/platformMemory.h"
 #include "platform/platformNet.h"
@@ -31,23 +32,12 @@ bool mustEncode(U8 c)
    return false;
 }
 
-S32 hexValue(char c)
-{
-   if (c >= '0' && c <= '9')
-      return c - '0';
-   if (c >= 'a' && c <= 'f')
-      return c - 'a' + 10;
-   if (c >= 'A' && c <= 'F')
-      return c - 'A' + 10;
-   return -1;
-}
-
 /// The hexadecimal number at the start of the text (up to its first other character); a
 /// size past U32 stays at the largest U32.
 U32 readChunkSize(const char* text)
 {
    U64 size = 0;
-   for (S32 digit; (digit = hexValue(*text)) >= 0; text++)
+   for (S32 digit; (digit = hexDigit(*text)) >= 0; text++)
       if ((size = size * 16 + U64(digit)) > 0xFFFFFFFFull)
          size = 0xFFFFFFFFull;
    return U32(size);
