@@ -265,12 +265,7 @@ TEST_F(SceneGraphTest, ScopingPutsObjectsInVisibleZonesWithinReachInScope)
    auto addServerShape = [&](const Point3F& position) {
       SceneTestShape* shape = new SceneTestShape("server");
       shape->setNetFlags(NetObject::Ghostable);
-      MatrixF placement(true);
-      placement.setPosition(position);
-      shape->setTransform(placement);
-      EXPECT_TRUE(shape->registerObject());
-      mBoxes.push_back(shape);
-      return shape;
+      return placeShape(shape, position);
    };
    SceneTestShape* nearShape = addServerShape(Point3F(0, 50, 0));
    SceneTestShape* edge = addServerShape(Point3F(0, 101, 0)); // its sphere reaches within 100

@@ -170,6 +170,12 @@ protected:
    {
       SceneTestShape* shape = new SceneTestShape(label, box);
       shape->makeGhost();
+      return placeShape(shape, position);
+   }
+
+   /// Registers the shape with its box centred at position; the fixture deletes it.
+   SceneTestShape* placeShape(SceneTestShape* shape, const Point3F& position)
+   {
       MatrixF placement(true);
       placement.setPosition(position);
       shape->setTransform(placement);
