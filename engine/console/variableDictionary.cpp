@@ -238,11 +238,7 @@ void VariableDictionary::Entry::setStringValue(const char* value)
       if (!value[len])
       {
          inlineText[len] = 0;
-         sval = inlineText;
-         bufferLen = InlineSize;
-         textLen = len;
-         numbersStale = true;
-         type = TypeInternalString;
+         useInlineText(len);
          return;
       }
    }

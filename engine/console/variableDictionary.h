@@ -85,11 +85,7 @@ public:
          if (type < 0 && len < InlineSize && (bufferLen == 0 || sval == inlineText))
          {
             Platform::memmove(inlineText, value, len + 1);
-            sval = inlineText;
-            bufferLen = InlineSize;
-            textLen = len;
-            numbersStale = true;
-            type = TypeInternalString;
+            useInlineText(len);
             return;
          }
          setStringValueSlow(value, len);
@@ -118,6 +114,15 @@ public:
       char inlineText[InlineSize];
 
    private:
+      /// Makes the len bytes already copied into inlineText (and their NUL) the string value.
+      void useInlineText(U32 len)
+      {
+         sval = inlineText;
+         bufferLen = InlineSize;
+         textLen = len;
+         numbersStale = true;
+         type = TypeInternalString;
+      }
       bool ownsHeapBuffer() const;
       void parseNumbers();
       U32 getIntValueSlow();
