@@ -27,11 +27,7 @@ public:
    BenchShape(const Box3F& box, U32 key) : TestBox(box, 1), mKey(key) {}
    bool submitRenderImage(SceneState* state, U32 key, U32, bool) override
    {
-      if (mLastRenderState == state && mLastTraversalKey == key)
-         return false;
-      mLastRenderState = state;
-      mLastTraversalKey = key;
-      if (!state->isObjectRendered(this))
+      if (!firstRenderedVisit(state, key))
          return false;
       SceneRenderImage* image = new SceneRenderImage;
       image->obj = this;

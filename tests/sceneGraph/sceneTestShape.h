@@ -61,11 +61,7 @@ public:
 
    bool submitRenderImage(SceneState* state, U32 key, U32, bool) override
    {
-      if (mLastRenderState == state && mLastTraversalKey == key)
-         return false;
-      mLastRenderState = state;
-      mLastTraversalKey = key;
-      if (!state->isObjectRendered(this))
+      if (!firstRenderedVisit(state, key))
          return false;
       if (mTrackDetail)
       {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "collision/abstractPolyList.h"
+#include "sceneGraph/sceneState.h"
 #include "sim/container.h"
 #include "sim/sceneObject.h"
 
@@ -43,6 +44,17 @@ public:
       list->setCurrentObject(this);
       list->addBox(mObjectBox);
       return true;
+   }
+
+   /// True the first time the traversal key reaches the box in the state, when the state draws
+   /// it; marks the box as visited either way.
+   bool firstRenderedVisit(SceneState* state, U32 key)
+   {
+      if (mLastRenderState == state && mLastTraversalKey == key)
+         return false;
+      mLastRenderState = state;
+      mLastTraversalKey = key;
+      return state->isObjectRendered(this);
    }
 
    void setObjectBox(const Box3F& box) { mObjectBox = box; }
