@@ -187,3 +187,13 @@ TEST_F(GuiFrameSetTest, CursorNamesTheDividerUnderTheMouse)
    frames->getCursor(cursor, show, mouseAt(147, 50));
    EXPECT_EQ(cursor, nullptr);
 }
+
+TEST_F(GuiFrameSetTest, RowDividerDragKeepsBothRowsMinimum)
+{
+   GuiFrameSetCtrl* frames = makeFrames("extent = \"300 200\"; columns = \"0\"; rows = \"0 100\"", "A B");
+   drag(frames, Point2I(10, 98), Point2I(10, 0));
+   EXPECT_EQ(eval("Frames.getRowOffset(1)"), "6");
+   run("Frames.frameMinExtent(1, -5, 60);");
+   drag(frames, Point2I(10, 4), Point2I(10, 199));
+   EXPECT_EQ(eval("Frames.getRowOffset(1)"), "140");
+}

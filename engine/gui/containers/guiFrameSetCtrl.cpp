@@ -294,44 +294,33 @@ void GuiFrameSetCtrl::onMouseDragged(const GuiEvent& event)
    }
    const Point2I point = globalToLocalCoord(event.mousePoint);
    if (mCurColumn >= 0 && mCurColumn < cols)
-   {
-      const S32 c = mCurColumn;
-      const S32 lower = c < 2 ? mBorderWidth : mColumnOffsets[c - 1] + mBorderWidth;
-      const S32 upper = c + 1 < cols ? mColumnOffsets[c + 1] - mBorderWidth : mBounds.extent.x;
-      S32 low = lower;
-      S32 high = upper;
-      for (S32 k = 0; k < S32(size()); k++)
-      {
-         const FrameDetail* detail = frameDetail(k);
-         if (!detail)
-            continue;
-         if (k % cols == c - 1)
-            low = getMax(low, lower + detail->minExtent.x);
-         else if (k % cols == c)
-            high = getMin(high, upper - detail->minExtent.x);
-      }
-      mColumnOffsets[c] = getMin(getMax(point.x - mDragOffset.x, low), high);
-   }
+      dragDivider(mColumnOffsets, mCurColumn, mBounds.extent.x, point.x - mDragOffset.x, true);
    if (mCurRow >= 0 && mCurRow < rows)
-   {
-      const S32 r = mCurRow;
-      const S32 lower = r < 2 ? mBorderWidth : mRowOffsets[r - 1] + mBorderWidth;
-      const S32 upper = r + 1 < rows ? mRowOffsets[r + 1] - mBorderWidth : mBounds.extent.y;
-      S32 low = lower;
-      S32 high = upper;
-      for (S32 k = 0; k < S32(size()); k++)
-      {
-         const FrameDetail* detail = frameDetail(k);
-         if (!detail)
-            continue;
-         if (k / cols == r - 1)
-            low = getMax(low, lower + detail->minExtent.y);
-         else if (k / cols == r)
-            high = getMin(high, upper - detail->minExtent.y);
-      }
-      mRowOffsets[r] = getMin(getMax(point.y - mDragOffset.y, low), high);
-   }
+      dragDivider(mRowOffsets, mCurRow, mBounds.extent.y, point.y - mDragOffset.y, false);
    layoutFrames(false);
+}
+
+void GuiFrameSetCtrl::dragDivider(Vector<S32>& offsets, S32 index, S32 length, S32 position, bool columns)
+{
+   const S32 cols = S32(mColumnOffsets.size());
+   const S32 count = S32(offsets.size());
+   const S32 lower = index < 2 ? mBorderWidth : offsets[index - 1] + mBorderWidth;
+   const S32 upper = index + 1 < count ? offsets[index + 1] - mBorderWidth : length;
+   S32 low = lower;
+   S32 high = upper;
+   for (S32 k = 0; k < S32(size()); k++)
+   {
+      const FrameDetail* detail = frameDetail(k);
+      if (!detail)
+         continue;
+      const S32 line = columns ? k % cols : k / cols;
+      const S32 minimum = columns ? detail->minExtent.x : detail->minExtent.y;
+      if (line == index - 1)
+         low = getMax(low, lower + minimum);
+      else if (line == index)
+         high = getMin(high, upper - minimum);
+   }
+   offsets[index] = getMin(getMax(position, low), high);
 }
 
 void GuiFrameSetCtrl::onRender(Point2I offset, const RectI& updateRect)

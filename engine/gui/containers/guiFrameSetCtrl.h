@@ -70,6 +70,9 @@ private:
    FrameDetail* detailOf(GuiControl* child);
    /// Pushes offsets back from the far edge so the frames there keep their minimum size.
    void keepMinimum(Vector<S32>& offsets, S32 length, bool columns);
+   /// Moves divider index of offsets (its axis length long) to position, held where the frames on
+   /// both sides keep their minimum size.
+   void dragDivider(Vector<S32>& offsets, S32 index, S32 length, S32 position, bool columns);
    void endDrag();
    bool bordersLocked() const { return mBorderEnable == FrameStateOff || mBorderMovable == FrameStateOff; }
 
