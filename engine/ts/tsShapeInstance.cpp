@@ -38,25 +38,13 @@ TSPartInstance::~TSPartInstance()
       gDetailManager->forgetInstance(mDetailRecord, nullptr, this);
 }
 
-S32 TSShapeInstance::selectCurrentDetail(F32 pixelSize)
+S32 TSDetailState::selectCurrentDetail(F32 pixelSize)
 {
    mCurrentDetail = mLevels.select(pixelSize, &mCurrentIntraDetail);
    return mCurrentDetail;
 }
 
-void TSShapeInstance::setCurrentDetail(S32 detail, F32 intraDetail)
-{
-   mCurrentDetail = detail;
-   mCurrentIntraDetail = intraDetail;
-}
-
-S32 TSPartInstance::selectCurrentDetail(F32 pixelSize)
-{
-   mCurrentDetail = mLevels.select(pixelSize, &mCurrentIntraDetail);
-   return mCurrentDetail;
-}
-
-void TSPartInstance::setCurrentDetail(S32 detail, F32 intraDetail)
+void TSDetailState::setCurrentDetail(S32 detail, F32 intraDetail)
 {
    mCurrentDetail = detail;
    mCurrentIntraDetail = intraDetail;

@@ -31,14 +31,14 @@ private:
    Vector<Level> mLevels; ///< finest first, sizes falling
 };
 
-class TSShapeInstance
+/// The detail choice shared by whole shapes and shapes split into parts: the level the last
+/// selection chose and the position towards the next coarser one.
+class TSDetailState
 {
 public:
-   explicit TSShapeInstance(const TSDetailLevels& levels) : mLevels(levels) {}
-   /// Lets go of the detail manager's record, which must not point at a dead instance.
-   ~TSShapeInstance();
-   TSShapeInstance(const TSShapeInstance&) = delete;
-   TSShapeInstance& operator=(const TSShapeInstance&) = delete;
+   explicit TSDetailState(const TSDetailLevels& levels) : mLevels(levels) {}
+   TSDetailState(const TSDetailState&) = delete;
+   TSDetailState& operator=(const TSDetailState&) = delete;
 
    /// Chooses and sets the detail for the size; answers it (negative: not drawn).
    S32 selectCurrentDetail(F32 pixelSize);
@@ -50,8 +50,8 @@ public:
 
    DetailRecord* mDetailRecord = nullptr; ///< the detail manager's record of this instance
 
-   /// Shapes draw without fog while set (the scene's first frame, on request).
-   static bool smSkipFog;
+protected:
+   ~TSDetailState() = default;
 
 private:
    const TSDetailLevels& mLevels;
@@ -59,26 +59,21 @@ private:
    F32 mCurrentIntraDetail = 1.0f;
 };
 
-/// A shape split into parts that choose their detail together.
-class TSPartInstance
+class TSShapeInstance : public TSDetailState
 {
 public:
-   explicit TSPartInstance(const TSDetailLevels& levels) : mLevels(levels) {}
+   explicit TSShapeInstance(const TSDetailLevels& levels) : TSDetailState(levels) {}
+   /// Lets go of the detail manager's record, which must not point at a dead instance.
+   ~TSShapeInstance();
+
+   /// Shapes draw without fog while set (the scene's first frame, on request).
+   static bool smSkipFog;
+};
+
+/// A shape split into parts that choose their detail together.
+class TSPartInstance : public TSDetailState
+{
+public:
+   explicit TSPartInstance(const TSDetailLevels& levels) : TSDetailState(levels) {}
    ~TSPartInstance();
-   TSPartInstance(const TSPartInstance&) = delete;
-   TSPartInstance& operator=(const TSPartInstance&) = delete;
-
-   S32 selectCurrentDetail(F32 pixelSize);
-   S32 getCurrentDetail() const { return mCurrentDetail; }
-   F32 getCurrentIntraDetail() const { return mCurrentIntraDetail; }
-   void setCurrentDetail(S32 detail, F32 intraDetail = 1.0f);
-   U32 getNumDetails() const { return mLevels.getNumDetails(); }
-   U32 getPolyCount(S32 detail) const { return mLevels.getPolyCount(detail); }
-
-   DetailRecord* mDetailRecord = nullptr;
-
-private:
-   const TSDetailLevels& mLevels;
-   S32 mCurrentDetail = 0;
-   F32 mCurrentIntraDetail = 1.0f;
 };
