@@ -3,6 +3,7 @@
 // (platform pump, event queue, global map, canvas), and the frame is read back from the back
 // buffer before the swap to check a profile's fill and border colours and a tooltip exactly.
 #include "guiDisplayFixture.h"
+#include "guiTestButton.h"
 
 namespace
 {
@@ -24,30 +25,6 @@ public:
    }
 };
 
-/// Acts on release over itself, as buttons do.
-class GuiClickButton : public GuiControl
-{
-   typedef GuiControl Parent;
-
-public:
-   GuiClickButton() { mActive = true; }
-   DECLARE_CONOBJECT(GuiClickButton);
-   void onMouseDown(const GuiEvent&) override
-   {
-      mDepressed = true;
-      mouseLock();
-   }
-   void onMouseUp(const GuiEvent& event) override
-   {
-      mouseUnlock();
-      const bool over = mDepressed && pointInControl(globalToLocalCoord(event.mousePoint) + mBounds.point);
-      mDepressed = false;
-      if (over)
-         onAction();
-   }
-   bool mDepressed = false;
-};
-
 class GuiCanvasDisplayTest : public GuiDisplayTest
 {
 protected:
@@ -58,12 +35,12 @@ protected:
       Con::evaluate("$clicks = 0; $keys = \"\"; $saved = 0;"
                     "if (isObject(Screen)) Screen.delete(); if (isObject(Shade)) Shade.delete();"
                     "new GuiControl(Screen) { profile = PanelProfile; extent = \"800 600\";"
-                    "  new GuiClickButton(Go) { profile = GuiDefaultProfile; position = \"100 100\";"
+                    "  new GuiTestButton(Go) { profile = GuiDefaultProfile; position = \"100 100\";"
                     "    extent = \"80 30\"; command = \"$clicks++;\"; accelerator = \"ctrl s\"; };"
                     "  new GuiKeyRecorder(First) { profile = FieldProfile; position = \"100 200\"; extent = \"50 20\"; };"
                     "  new GuiKeyRecorder(Second) { profile = FieldProfile; position = \"200 200\"; extent = \"50 20\"; };"
                     "  new GuiControl(Panel) { profile = PanelProfile; position = \"300 300\"; extent = \"40 30\"; };"
-                    "  new GuiClickButton(Tipped) { profile = GuiDefaultProfile; tooltipProfile = TipProfile;"
+                    "  new GuiTestButton(Tipped) { profile = GuiDefaultProfile; tooltipProfile = TipProfile;"
                     "    position = \"500 100\"; extent = \"100 40\"; tooltip = \"Hello\"; hovertime = 400; }; };"
                     "new GuiControl(Shade) { profile = GuiDefaultProfile; extent = \"800 600\"; };"
                     "Canvas.setContent(Screen); Canvas.hideCursor(); First.makeFirstResponder(true);"
@@ -76,7 +53,7 @@ protected:
 } // namespace
 
 IMPLEMENT_CONOBJECT(GuiKeyRecorder);
-IMPLEMENT_CONOBJECT(GuiClickButton);
+IMPLEMENT_CONOBJECT(GuiTestButton);
 
 TEST_F(GuiCanvasDisplayTest, ASecondCreateCanvasKeepsTheCanvas)
 {
@@ -165,7 +142,7 @@ TEST_F(GuiCanvasDisplayTest, ATooltipAppearsAfterItsHoverTime)
 
 TEST_F(GuiCanvasDisplayTest, ATooltipNearTheBottomRightCornerGoesAboveAndLeftOfTheCursor)
 {
-   Con::evaluate("new GuiClickButton(Corner) { profile = GuiDefaultProfile; tooltipProfile = TipProfile;"
+   Con::evaluate("new GuiTestButton(Corner) { profile = GuiDefaultProfile; tooltipProfile = TipProfile;"
                  "  position = \"700 540\"; extent = \"100 60\"; tooltip = \"Corner tip\"; hovertime = 100; };"
                  "Screen.add(Corner);");
    GuiControlProfile* tip = nullptr;
@@ -187,7 +164,7 @@ TEST_F(GuiCanvasDisplayTest, ATooltipNearTheBottomRightCornerGoesAboveAndLeftOfT
 TEST_F(GuiCanvasDisplayTest, AFreshTooltipShowsAtOnceRightAfterAnotherWasHidden)
 {
    Con::evaluate("Tipped.hovertime = 1000;"
-                 "new GuiClickButton(Next) { profile = GuiDefaultProfile; tooltipProfile = TipProfile;"
+                 "new GuiTestButton(Next) { profile = GuiDefaultProfile; tooltipProfile = TipProfile;"
                  "  position = \"500 200\"; extent = \"100 40\"; tooltip = \"Next\"; hovertime = 1000; };"
                  "Screen.add(Next);");
    xdo(windowRelative(520, 110));

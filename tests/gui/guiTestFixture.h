@@ -1,41 +1,14 @@
 // Shared fixture of the GUI tests: a started console and Sim manager (see the simulation tests'
 // fixture) with the texture manager, a default profile and helpers that build trees from
-// script. A small button of the tests' own acts on release as buttons do: press over it, release
-// over it, and its command runs.
+// script.
 #pragma once
 
 #include "../console/simTestFixture.h"
+#include "guiTestButton.h"
 #include "dgl/gTexManager.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
 #include "platform/platformInput.h"
-
-class GuiTestButton : public GuiControl
-{
-   typedef GuiControl Parent;
-
-public:
-   GuiTestButton() { mActive = true; }
-   DECLARE_CONOBJECT(GuiTestButton);
-   void onMouseDown(const GuiEvent& event) override
-   {
-      mClickCount = event.mouseClickCount;
-      mDepressed = true;
-      mouseLock();
-   }
-   void onMouseUp(const GuiEvent& event) override
-   {
-      mouseUnlock();
-      const bool over = mDepressed && pointInControl(globalToLocalCoord(event.mousePoint) + mBounds.point);
-      mDepressed = false;
-      if (over)
-         onAction();
-   }
-   void onRightMouseDown(const GuiEvent& event) override { mClickCount = event.mouseClickCount; }
-   void onMiddleMouseDown(const GuiEvent& event) override { mClickCount = event.mouseClickCount; }
-   bool mDepressed = false;
-   U8 mClickCount = 0; ///< of the last press of any button
-};
 
 class GuiTest : public SimTest
 {
