@@ -130,7 +130,7 @@ TEST_F(CardProfileTest, DisabledProfilingRunsNoScript)
 TEST_F(CardProfileTest, EarlyProfilingOfAFullScreenStartReadsTheCardInAWindow)
 {
    // What went wrong, one line each; empty when all is well.
-   const auto faults = [this] {
+   const auto faults = [] {
       std::string found;
       Video::installDevices();
       if (!Video::setDevice("OpenGL", 1024, 768, 32, true))

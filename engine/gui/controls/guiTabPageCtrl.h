@@ -32,7 +32,5 @@ private:
    /// The parent's page with that number, or null.
    GuiTabPageCtrl* siblingPage(S32 index) const;
 
-   S32 mTabWidth = 50;  ///< reserved tab size hint
-   S32 mTabHeight = 50; ///< reserved tab size hint
    S32 mPageIndex = -1;
 };
