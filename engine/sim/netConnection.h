@@ -410,6 +410,8 @@ protected:
    template <class Visit> void forEachNonZeroGhost(Visit visit);
 
    // The three ranges of the ghost array.
+   /// Swaps the record into slot to of the ghost array, keeping both records' indices right.
+   void ghostSwapInto(GhostInfo* info, S32 to);
    void ghostPushNonZero(GhostInfo* info);
    void ghostPushToZero(GhostInfo* info);
    void ghostPushZeroToFree(GhostInfo* info);

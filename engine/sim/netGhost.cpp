@@ -49,46 +49,33 @@ S32 ghostIndexBits(U32 maxIndex)
 
 // ---- The three ranges of the ghost array ----
 
-void NetConnection::ghostPushNonZero(GhostInfo* info)
+void NetConnection::ghostSwapInto(GhostInfo* info, S32 to)
 {
    const S32 from = info->arrayIndex;
-   const S32 to = mGhostZeroUpdateIndex;
    mGhostArray[from] = mGhostArray[to];
    mGhostArray[to] = info;
    mGhostArray[from]->arrayIndex = from;
    info->arrayIndex = to;
-   mGhostZeroUpdateIndex++;
+}
+
+void NetConnection::ghostPushNonZero(GhostInfo* info)
+{
+   ghostSwapInto(info, mGhostZeroUpdateIndex++);
 }
 
 void NetConnection::ghostPushToZero(GhostInfo* info)
 {
-   const S32 from = info->arrayIndex;
-   const S32 to = --mGhostZeroUpdateIndex;
-   mGhostArray[from] = mGhostArray[to];
-   mGhostArray[to] = info;
-   mGhostArray[from]->arrayIndex = from;
-   info->arrayIndex = to;
+   ghostSwapInto(info, --mGhostZeroUpdateIndex);
 }
 
 void NetConnection::ghostPushZeroToFree(GhostInfo* info)
 {
-   const S32 from = info->arrayIndex;
-   const S32 to = --mGhostFreeIndex;
-   mGhostArray[from] = mGhostArray[to];
-   mGhostArray[to] = info;
-   mGhostArray[from]->arrayIndex = from;
-   info->arrayIndex = to;
+   ghostSwapInto(info, --mGhostFreeIndex);
 }
 
 void NetConnection::ghostPushFreeToZero(GhostInfo* info)
 {
-   const S32 from = info->arrayIndex;
-   const S32 to = mGhostFreeIndex;
-   mGhostArray[from] = mGhostArray[to];
-   mGhostArray[to] = info;
-   mGhostArray[from]->arrayIndex = from;
-   info->arrayIndex = to;
-   mGhostFreeIndex++;
+   ghostSwapInto(info, mGhostFreeIndex++);
 }
 
 // ---- Tables ----
