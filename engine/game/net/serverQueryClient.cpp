@@ -237,6 +237,9 @@ void clearServerList()
    sQuery.serversPinged = 0;
 }
 
+/// The most servers waiting to be pinged at once.
+const U32 MaxPendingPings = 4096;
+
 void pushPingRequest(const NetAddress& address)
 {
    if (isFinished(address))
@@ -633,6 +636,14 @@ void ServerQuery::handleMasterServerListResponse(const NetAddress*, U32 key, Bit
          break;
       char text[64];
       Platform::sprintf(text, sizeof(text), "IP:%d.%d.%d.%d:%d", ip[0], ip[1], ip[2], ip[3], S32(port));
+      // A master's lists may not grow the ping queue without bound: past the cap the rest of
+      // the list is dropped.
+      if (sQuery.pings.size() >= MaxPendingPings)
+      {
+         Con::errorf("ServerQuery - the master's list holds more servers than %d waiting pings; the rest are dropped.",
+                     S32(MaxPendingPings));
+         break;
+      }
       NetAddress address;
       if (Net::stringToAddress(text, &address))
          pushPingRequest(address);
