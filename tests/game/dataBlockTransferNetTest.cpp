@@ -31,10 +31,10 @@ datablock AudioDescription(AudioFlat) { volume = 0.5; };
 datablock AudioProfile(BeepSound) { filename = "QMV/beep.wav"; description = AudioFlat; preload = true; };
 datablock AudioProfile(BoomSound) { filename = "QMV/beep.wav"; description = AudioNear; };
 datablock ShapeBaseData(CrateData) { cameraMaxDist = 4; };
-for (%i = 0; %i < 35; %i++)
-   eval("datablock SimDataBlock(Block" @ %i @ ") { internalName = \"b" @ %i @ "\"; };");
-for (%i = 0; %i < DataBlockGroup.getCount(); %i++)
-   echo("SERVER BLOCK" SPC DataBlockGroup.getObject(%i).getId() SPC DataBlockGroup.getObject(%i).getClassName());
+for ($i = 0; $i < 35; $i++)
+   eval("datablock SimDataBlock(Block" @ $i @ ") { internalName = \"b" @ $i @ "\"; };");
+for ($i = 0; $i < DataBlockGroup.getCount(); $i++)
+   echo("SERVER BLOCK" SPC DataBlockGroup.getObject($i).getId() SPC DataBlockGroup.getObject($i).getClassName());
 function GameConnection::onConnect(%this) { echo("SERVER connect"); %this.transmitDataBlocks(7); }
 function GameConnection::onDataBlocksDone(%this, %sequence)
 {

@@ -1,0 +1,437 @@
+// The game events and the datablock transfer between two game connections in one process,
+// joined by an in-memory pipe that can hold back the client's datagrams: the window of sixteen
+// datablocks in flight, DataBlocksDone and the server's callback, a later transfer that sends
+// only what changed, the events' wire forms (the 3D sound's rotation, a datablock of a class
+// the client must not build, a datablock that replaces one of another class), sounds on the
+// null back end, the mission CRC, and a server refusing what only a server may send.
+#include "../console/simTestFixture.h"
+#include "../printedLines.h"
+#include "audio/audio.h"
+#include "audio/audioDataBlock.h"
+#include "game/gameConnection.h"
+#include "game/gameConnectionEvents.h"
+#include "math/mQuat.h"
+#include "sim/netEvent.h"
+#include <deque>
+#include <fstream>
+
+namespace
+{
+class PipeGameConnection;
+
+/// Datagrams between the two ends, delivered when the test says.
+struct GamePipe
+{
+   struct Datagram
+   {
+      SimObjectId to;
+      std::vector<U8> bytes;
+   };
+   SimObjectPtr<PipeGameConnection> client;
+   SimObjectPtr<PipeGameConnection> server;
+   bool holdToServer = false; // the client's datagrams are dropped
+   std::deque<Datagram> queue;
+
+   void deliver();
+};
+
+class PipeGameConnection : public GameConnection
+{
+   typedef GameConnection Parent;
+
+public:
+   DECLARE_CONOBJECT(PipeGameConnection);
+   void sendPacket(BitStream* stream) override
+   {
+      if (!pipe)
+         return;
+      const bool toServer = isConnectionToServer();
+      if (toServer && pipe->holdToServer)
+         return;
+      PipeGameConnection* to = toServer ? pipe->server.getObject() : pipe->client.getObject();
+      if (to)
+         pipe->queue.push_back({to->getId(), std::vector<U8>(stream->getBuffer(),
+                                                             stream->getBuffer() + stream->getPosition())});
+   }
+   GamePipe* pipe = nullptr;
+};
+
+void GamePipe::deliver()
+{
+   while (!queue.empty())
+   {
+      Datagram datagram = std::move(queue.front());
+      queue.pop_front();
+      PipeGameConnection* to = nullptr;
+      if (Sim::findObject(datagram.to, to))
+      {
+         BitStream stream(datagram.bytes.data(), S32(datagram.bytes.size()));
+         to->processRawPacket(&stream);
+      }
+   }
+}
+} // namespace
+
+IMPLEMENT_CONOBJECT(PipeGameConnection);
+
+/// A datablock class of the tests' own, so that the datablock class ids leave values unused.
+class TestDataBlock : public SimDataBlock
+{
+   typedef SimDataBlock Parent;
+
+public:
+   DECLARE_CONOBJECT(TestDataBlock);
+};
+IMPLEMENT_CO_DATABLOCK(TestDataBlock);
+
+namespace
+{
+class GameEventsTest : public SimTest, protected PrintedLines
+{
+protected:
+   void SetUp() override
+   {
+      SimTest::SetUp();
+      start();
+      NetConnection::clearLastError();
+      Namespace::global()->addCommand(StringTable->insert("echo"), echoCb, "", 0, 0);
+   }
+
+   void TearDown() override
+   {
+      if (PipeGameConnection* client = mPipe.client)
+         client->deleteObject();
+      if (PipeGameConnection* server = mPipe.server)
+         server->deleteObject();
+      Audio::OpenALShutdown();
+      stop();
+      SimTest::TearDown();
+   }
+
+   void connect()
+   {
+      PipeGameConnection* client = new PipeGameConnection;
+      PipeGameConnection* server = new PipeGameConnection;
+      ASSERT_TRUE(client->registerObject());
+      ASSERT_TRUE(server->registerObject());
+      client->pipe = server->pipe = &mPipe;
+      mPipe.client = client;
+      mPipe.server = server;
+      client->onConnectionEstablished(true);
+      server->onConnectionEstablished(false);
+      client->setEstablished();
+      server->setEstablished();
+   }
+
+   void tick()
+   {
+      Platform::advanceTime(32);
+      Sim::advanceTime(32);
+      if (PipeGameConnection* client = mPipe.client)
+         client->checkPacketSend(false);
+      if (PipeGameConnection* server = mPipe.server)
+         server->checkPacketSend(false);
+      mPipe.deliver();
+   }
+
+   /// Frames until what the script echoed contains text; true when it did.
+   bool runUntilEchoed(const std::string& text, U32 limit = 500)
+   {
+      for (U32 i = 0; i < limit && sOut.find(text) == std::string::npos; i++)
+         tick();
+      return sOut.find(text) != std::string::npos;
+   }
+
+   /// The number of "received" lines the script echoed so far.
+   static size_t receivedCount() { return countLines("received "); }
+
+   static size_t countLines(const std::string& prefix)
+   {
+      size_t n = 0;
+      for (size_t at = sOut.find(prefix); at != std::string::npos; at = sOut.find(prefix, at + 1))
+         n++;
+      return n;
+   }
+
+   /// Forty datablocks and the script callbacks of both ends. Each arrival is echoed, the end
+   /// of a transfer on the server too.
+   void declareDataBlocks()
+   {
+      run("for ($i = 0; $i < 40; $i++) eval(\"datablock SimDataBlock(Block\" @ $i @ \") { internalName = x; };\");"
+          "function onDataBlockObjectReceived(%i, %n) { echo(\"received \" @ %i @ \"/\" @ %n); }"
+          "function PipeGameConnection::onDataBlocksDone(%this, %s) { echo(\"done \" @ %s); }");
+      sOut.clear();
+   }
+
+   static bool printedContaining(const std::string& text)
+   {
+      for (const PrintedLine& line : sLines)
+         if (line.text.find(text) != std::string::npos)
+            return true;
+      return false;
+   }
+
+   PipeGameConnection* client() const { return mPipe.client; }
+   PipeGameConnection* server() const { return mPipe.server; }
+
+   GamePipe mPipe;
+};
+
+std::string wavBytes()
+{
+   auto u32 = [](U32 v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+   auto u16 = [](U16 v) { return std::string{char(v), char(v >> 8)}; };
+   return "RIFF" + u32(36 + 400) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(22050) + u32(44100) + u16(2) +
+          u16(16) + "data" + u32(400) + std::string(400, '\x04');
+}
+} // namespace
+
+TEST_F(GameEventsTest, SixteenDatablocksStayInFlightUntilDelivered)
+{
+   declareDataBlocks();
+   connect();
+   // The client's acknowledgements are held back: only the first window can arrive.
+   mPipe.holdToServer = true;
+   server()->transmitDataBlocks(1);
+   // Fewer frames than a packet window: neither end stops sending for want of acknowledgements.
+   for (int i = 0; i < 10; i++)
+      tick();
+   EXPECT_EQ(receivedCount(), 16u) << sOut;
+   EXPECT_NE(sOut.find("received 15/40"), std::string::npos);
+   EXPECT_EQ(sOut.find("received 16/40"), std::string::npos);
+
+   mPipe.holdToServer = false;
+   ASSERT_TRUE(runUntilEchoed("done 1")) << sOut;
+   EXPECT_EQ(receivedCount(), 40u);
+   // In order, each once.
+   size_t at = 0;
+   for (int i = 0; i < 40; i++)
+   {
+      const size_t next = sOut.find("received " + std::to_string(i) + "/40\n");
+      ASSERT_NE(next, std::string::npos) << i;
+      EXPECT_GE(next, at) << i;
+      at = next;
+   }
+   EXPECT_EQ(client()->getDataBlockSequence(), 1u);
+   EXPECT_EQ(client()->getDataBlockLoadListSize(), 0u);
+}
+
+TEST_F(GameEventsTest, ALaterTransferSendsOnlyWhatChanged)
+{
+   declareDataBlocks();
+   connect();
+   server()->transmitDataBlocks(1);
+   ASSERT_TRUE(runUntilEchoed("done 1"));
+
+   // Nothing new: DataBlocksDone at once.
+   sOut.clear();
+   server()->transmitDataBlocks(2);
+   ASSERT_TRUE(runUntilEchoed("done 2"));
+   EXPECT_EQ(receivedCount(), 0u) << sOut;
+
+   // One changed datablock travels again; those after it cost one bit each and carry nothing.
+   sOut.clear();
+   run("Block7.internalName = changed;");
+   sOut.clear();
+   server()->transmitDataBlocks(3);
+   ASSERT_TRUE(runUntilEchoed("done 3"));
+   EXPECT_EQ(sOut.find("received 7/40\n"), 0u) << sOut;
+   EXPECT_EQ(receivedCount(), 1u) << sOut;
+}
+
+TEST_F(GameEventsTest, SoundsAndTheMissionCrcReachTheClient)
+{
+   setenv("ALSOFT_DRIVERS", "null", 1);
+   std::ofstream(mScratch + "/beep.wav", std::ios::binary) << wavBytes();
+   ResourceManager->setModPathsFromText(mScratch.c_str());
+   ASSERT_TRUE(Audio::OpenALInit());
+   run("datablock AudioDescription(Near) { is3D = true; maxDistance = 20; coneInsideAngle = 60; };"
+       "datablock AudioProfile(Boom) { filename = \"" +
+       mScratch + "/beep.wav\"; description = Near; };");
+   AudioProfile* boom = nullptr;
+   ASSERT_TRUE(Sim::findObject("Boom", boom));
+   connect();
+
+   server()->play2D(boom);
+   MatrixF at(true);
+   at.setPosition(Point3F(4, 5, 6));
+   server()->play3D(boom, &at);
+   server()->setMissionCRC("777");
+   client()->setMissionCRC("5"); // a client sends no CRC
+   for (int i = 0; i < 20; i++)
+      tick();
+   EXPECT_EQ(client()->getMissionCRC(), 777);
+   EXPECT_EQ(server()->getMissionCRC(), -1);
+   EXPECT_EQ(Audio::getSourceCount(), 2u);
+   EXPECT_TRUE(client() && server()) << "neither end failed";
+}
+
+TEST_F(GameEventsTest, AServerRefusesTheGameEventsOfAClient)
+{
+   connect();
+   client()->postNetEvent(new SetMissionCRCEvent(99));
+   for (int i = 0; i < 10 && server(); i++)
+      tick();
+   EXPECT_EQ(server(), nullptr) << "the server dropped its client";
+   EXPECT_TRUE(printedContaining("packet error: Invalid Packet."));
+}
+
+TEST_F(GameEventsTest, AServerRefusesTheEndOfATransferFromAClient)
+{
+   connect();
+   client()->sendConnectionMessage(GameConnection::DataBlocksDone, 4);
+   for (int i = 0; i < 10 && server(); i++)
+      tick();
+   EXPECT_EQ(server(), nullptr);
+   EXPECT_TRUE(printedContaining("packet error: Invalid packet."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wire forms, packed and unpacked directly
+
+class GameEventFormTest : public GameEventsTest
+{
+protected:
+   void SetUp() override
+   {
+      GameEventsTest::SetUp();
+      connect();
+   }
+
+   /// Packs the event as the server would and unpacks a fresh one of its class on the client.
+   template <class T>
+   T* roundTrip(T* event)
+   {
+      U8 buffer[1500] = {};
+      BitStream stream(buffer, sizeof(buffer));
+      event->incRef();
+      event->pack(server(), &stream);
+      event->decRef();
+      mBits = stream.getBitPosition();
+      stream.setBitPosition(0);
+      T* received = new T;
+      received->incRef();
+      received->unpack(client(), &stream);
+      return received;
+   }
+
+   S32 mBits = 0;
+};
+
+TEST_F(GameEventFormTest, ThreeDimensionalSoundsKeepTheirRotation)
+{
+   run("datablock AudioDescription(Cone) { is3D = true; coneInsideAngle = 90; coneOutsideAngle = 180; };"
+       "datablock AudioDescription(Round) { is3D = true; coneInsideAngle = 0; coneOutsideAngle = 0; };"
+       "datablock AudioProfile(Coned) { filename = \"x.wav\"; description = Cone; };"
+       "datablock AudioProfile(Plain) { filename = \"x.wav\"; description = Round; };");
+   AudioProfile *coned = nullptr, *plain = nullptr;
+   ASSERT_TRUE(Sim::findObject("Coned", coned) && Sim::findObject("Plain", plain));
+
+   // A rotation with negative components.
+   MatrixF transform;
+   QuatF(-0.5f, 0.5f, -0.5f, 0.5f).setMatrix(&transform);
+   transform.setPosition(Point3F(10.0f, -20.0f, 3.0f));
+   Sim3DAudioEvent* received = roundTrip(new Sim3DAudioEvent(coned, &transform));
+   EXPECT_EQ(received->getProfile(), coned);
+   for (U32 i = 0; i < 16; i++)
+      EXPECT_NEAR(received->getTransform()[i], transform[i], i % 4 == 3 ? 0.5f : 0.02f) << i;
+   received->decRef();
+
+   // Without a cone the sound goes unrotated.
+   received = roundTrip(new Sim3DAudioEvent(plain, &transform));
+   MatrixF expected(true);
+   expected.setPosition(received->getTransform().getPosition());
+   for (U32 i = 0; i < 16; i++)
+      EXPECT_EQ(received->getTransform()[i], expected[i]) << i;
+   EXPECT_NEAR(received->getTransform().getPosition().x, 10.0f, 0.5f);
+   received->decRef();
+
+   // An id that names no profile plays nothing.
+   run("datablock SimDataBlock(NotASound) { internalName = x; };");
+   SimDataBlock* notASound = nullptr;
+   ASSERT_TRUE(Sim::findObject("NotASound", notASound));
+   U8 buffer[8] = {};
+   BitStream stream(buffer, sizeof(buffer));
+   stream.writeInt(notASound->getId() - DataBlockObjectIdFirst, 13);
+   stream.setBitPosition(0);
+   Sim2DAudioEvent event;
+   event.unpack(client(), &stream);
+   EXPECT_EQ(event.getProfile(), nullptr);
+}
+
+TEST_F(GameEventFormTest, AnUnchangedDatablockCostsOneBit)
+{
+   run("datablock SimDataBlock(Old) { internalName = x; };");
+   SimDataBlock* old = nullptr;
+   ASSERT_TRUE(Sim::findObject("Old", old));
+   server()->transmitDataBlocks(1);
+   for (int i = 0; i < 100 && server()->getDataBlockModifiedKey() < old->getModifiedKey(); i++)
+      tick();
+   ASSERT_GE(server()->getDataBlockModifiedKey(), old->getModifiedKey());
+
+   SimDataBlockEvent* received = roundTrip(new SimDataBlockEvent(old, 0, 1, 1));
+   EXPECT_EQ(mBits, 1);
+   EXPECT_FALSE(received->hasObject());
+   received->process(client());
+   received->decRef();
+}
+
+TEST_F(GameEventFormTest, OnlyDatablockClassesAreBuilt)
+{
+   // The id, then a class id past every datablock class (the test's own class makes the ids
+   // take three bits, of which five are used).
+   const U32 group = client()->getNetClassGroup();
+   const U32 count = AbstractClassRep::getClassCount(group, AbstractClassRep::ClassTypeDataBlock);
+   const U32 bits = U32(BitStream::getClassIdBitSize(count));
+   ASSERT_LT(count, 1u << bits);
+   U8 buffer[64] = {};
+   BitStream stream(buffer, sizeof(buffer));
+   stream.writeFlag(true);
+   stream.writeInt(100, 13);
+   stream.writeInt((1u << bits) - 1, S32(bits));
+   stream.writeInt(0, 13);
+   stream.writeInt(1, 14);
+   stream.setBitPosition(0);
+   SimDataBlockEvent event;
+   event.unpack(client(), &stream);
+   EXPECT_STREQ(NetConnection::getLastError(), "Invalid packet in SimDataBlockEvent::unpack()");
+   EXPECT_EQ(event.getObject(), nullptr);
+   NetConnection::clearLastError();
+}
+
+TEST_F(GameEventFormTest, ADatablockOfAnotherClassReplacesTheOneWithItsId)
+{
+   run("datablock SimDataBlock(Old) { internalName = x; };"
+       "datablock AudioDescription(Sound) { volume = 0.25; };");
+   SimDataBlock* old = nullptr;
+   AudioDescription* sound = nullptr;
+   ASSERT_TRUE(Sim::findObject("Old", old) && Sim::findObject("Sound", sound));
+   const SimObjectId oldId = old->getId();
+
+   // The description's wire form under the plain datablock's id.
+   U8 buffer[256] = {};
+   BitStream stream(buffer, sizeof(buffer));
+   stream.writeFlag(true);
+   stream.writeInt(oldId - DataBlockObjectIdFirst, 13);
+   const U32 group = client()->getNetClassGroup();
+   stream.writeClassId(U32(sound->getClassRep()->getClassId(group)),
+                       AbstractClassRep::getClassCount(group, AbstractClassRep::ClassTypeDataBlock));
+   stream.writeInt(0, 13);
+   stream.writeInt(1, 14);
+   sound->packData(&stream);
+   stream.setBitPosition(0);
+
+   SimDataBlockEvent* event = new SimDataBlockEvent;
+   event->incRef();
+   event->unpack(client(), &stream);
+   ASSERT_FALSE(NetConnection::hasLastError()) << NetConnection::getLastError();
+   event->process(client());
+   event->decRef();
+   EXPECT_TRUE(printed("A 'SimDataBlock' datablock with id: " + std::to_string(oldId) +
+                       " already existed. Clobbering it with new 'AudioDescription' datablock from server."));
+   AudioDescription* replacement = dynamic_cast<AudioDescription*>(Sim::findObject(oldId));
+   ASSERT_NE(replacement, nullptr);
+   EXPECT_EQ(replacement->getGroup(), static_cast<SimGroup*>(client()));
+   EXPECT_NEAR(replacement->mDescription.mVolume, 0.25f, 0.02f);
+   EXPECT_EQ(client()->getDataBlockLoadListSize(), 0u) << "preloaded at once";
+}
