@@ -13,6 +13,7 @@
 #include "math/mQuat.h"
 #include "sim/netEvent.h"
 #include <deque>
+#include <filesystem>
 #include <fstream>
 
 namespace
@@ -434,4 +435,200 @@ TEST_F(GameEventFormTest, ADatablockOfAnotherClassReplacesTheOneWithItsId)
    EXPECT_EQ(replacement->getGroup(), static_cast<SimGroup*>(client()));
    EXPECT_NEAR(replacement->mDescription.mVolume, 0.25f, 0.02f);
    EXPECT_EQ(client()->getDataBlockLoadListSize(), 0u) << "preloaded at once";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The datablock cache files
+
+namespace
+{
+std::string fileBytes(const std::string& path)
+{
+   std::ifstream in(path, std::ios::binary);
+   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+U32 wordAt(const std::string& bytes, size_t at)
+{
+   return U32(U8(bytes[at])) | U32(U8(bytes[at + 1])) << 8 | U32(U8(bytes[at + 2])) << 16 | U32(U8(bytes[at + 3])) << 24;
+}
+
+std::string word(U32 v)
+{
+   return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+
+class DataBlockCacheTest : public GameEventsTest
+{
+protected:
+   void SetUp() override
+   {
+      GameEventsTest::SetUp();
+      mClientFile = mScratch + "/cache/client.dbc";
+      mServerFile = mScratch + "/cache/server.dbc";
+      Con::setBoolVariable("pref::Client::EnableDatablockCache", true);
+      Con::setVariable("pref::Client::DatablockCacheFilename", mClientFile.c_str());
+      Con::setBoolVariable("Pref::Server::EnableDatablockCache", true);
+      Con::setVariable("Pref::Server::DatablockCacheFilename", mServerFile.c_str());
+      GameConnection::resetDatablockCache();
+   }
+
+   void TearDown() override
+   {
+      Con::setBoolVariable("pref::Client::EnableDatablockCache", false);
+      Con::setVariable("pref::Client::DatablockCacheFilename", "");
+      Con::setBoolVariable("Pref::Server::EnableDatablockCache", false);
+      Con::setVariable("Pref::Server::DatablockCacheFilename", "");
+      GameEventsTest::TearDown();
+   }
+
+   /// A transfer of the forty datablocks, which the client records and writes.
+   void transfer()
+   {
+      declareDataBlocks();
+      connect();
+      server()->transmitDataBlocks(1);
+      ASSERT_TRUE(runUntilEchoed("done 1"));
+   }
+
+   /// Loads the client file on the client's connection; the datablocks it processed.
+   size_t loadClientFile()
+   {
+      sOut.clear();
+      if (client()->loadDatablockCache_Begin())
+         while (client()->loadDatablockCache_Continue())
+         {
+         }
+      return receivedCount();
+   }
+
+   std::string mClientFile;
+   std::string mServerFile;
+};
+} // namespace
+
+TEST_F(DataBlockCacheTest, TheClientWritesWhatItReceivedAndLoadsItBack)
+{
+   transfer();
+   const std::string bytes = fileBytes(mClientFile);
+   ASSERT_GT(bytes.size(), 128u);
+   EXPECT_EQ(wordAt(bytes, 0), 0x48158Eu);
+   EXPECT_EQ(wordAt(bytes, 4) + 16 + (4 - wordAt(bytes, 4) % 4) % 4, bytes.size());
+   EXPECT_EQ(wordAt(bytes, 8), 0xFFFFFFFFu);
+   EXPECT_EQ(wordAt(bytes, 12), 0x48158Eu);
+   EXPECT_EQ(U8(bytes[16]) & 1, 1) << "the first entry carries a datablock";
+   EXPECT_EQ(GameConnection::extractDatablockCacheCRC(mClientFile.c_str()), -1);
+
+   EXPECT_EQ(loadClientFile(), 40u) << sOut;
+   EXPECT_EQ(sOut.find("received 0/40\n"), 0u) << sOut;
+   EXPECT_FALSE(client()->loadDatablockCache_Continue()) << "the loaded cache is gone once read";
+
+   // Loading records nothing: the stream holds nothing to write, and the file stays.
+   client()->saveDatablockCache(false);
+   EXPECT_EQ(fileBytes(mClientFile), bytes);
+}
+
+TEST_F(DataBlockCacheTest, TheClientFileCarriesTheCrcItWasGiven)
+{
+   declareDataBlocks();
+   connect();
+   run("setDatablockCacheCRC(123456);");
+   server()->transmitDataBlocks(1);
+   ASSERT_TRUE(runUntilEchoed("done 1"));
+   EXPECT_EQ(GameConnection::extractDatablockCacheCRC(mClientFile.c_str()), 123456);
+   EXPECT_EQ(run("echo(extractDatablockCacheCRC(\"" + mClientFile + "\"));"), "123456\n");
+}
+
+TEST_F(DataBlockCacheTest, WithoutAFileNameNothingIsWritten)
+{
+   Con::setVariable("pref::Client::DatablockCacheFilename", "");
+   transfer();
+   EXPECT_FALSE(std::filesystem::exists(mClientFile));
+   EXPECT_EQ(client()->getDataBlockCacheStream()->getPosition(), 0u);
+   EXPECT_FALSE(client()->loadDatablockCache_Begin());
+   EXPECT_TRUE(printed("No filename was specified for the client datablock cache."));
+}
+
+TEST_F(DataBlockCacheTest, TheServerWritesItsFileOnceAndKeepsItsCrc)
+{
+   declareDataBlocks();
+   connect();
+   EXPECT_EQ(run("echo(isDatablockCacheSaved() SPC getDatablockCacheCRC());"), "0 -1\n");
+   run(std::string("") + std::to_string(server()->getId()) + ".saveDatablockCache();");
+   const std::string bytes = fileBytes(mServerFile);
+   ASSERT_FALSE(bytes.empty());
+   EXPECT_EQ(bytes.size() % 4, 0u);
+   EXPECT_EQ(U8(bytes[0]) & 1, 1) << "no header: the first entry starts the file";
+   U32 crc = 0;
+   ASSERT_TRUE(ResourceManager->getCrc(mServerFile.c_str(), crc));
+   EXPECT_EQ(run("echo(isDatablockCacheSaved() SPC getDatablockCacheCRC());"), "1 " + std::to_string(S32(crc)) + "\n");
+
+   // Saved once: a second call writes nothing until the cache is reset.
+   std::filesystem::remove(mServerFile);
+   run(std::to_string(server()->getId()) + ".saveDatablockCache();");
+   EXPECT_FALSE(std::filesystem::exists(mServerFile));
+   run("resetDatablockCache();" + std::to_string(server()->getId()) + ".saveDatablockCache();");
+   EXPECT_TRUE(std::filesystem::exists(mServerFile));
+}
+
+struct BadCacheCase
+{
+   const char* name;
+   std::string bytes; // empty: there is no file
+   const char* error; // %s stands for the file name
+};
+
+void PrintTo(const BadCacheCase& c, std::ostream* out)
+{
+   *out << c.name;
+}
+
+class BadCacheFileTest : public DataBlockCacheTest, public ::testing::WithParamInterface<BadCacheCase>
+{
+};
+
+TEST_P(BadCacheFileTest, IsRefusedWithAConsoleError)
+{
+   connect();
+   const BadCacheCase& c = GetParam();
+   std::filesystem::create_directories(mScratch + "/cache");
+   if (!c.bytes.empty())
+      std::ofstream(mClientFile, std::ios::binary) << c.bytes;
+   std::string error = c.error;
+   error.replace(error.find("%s"), 2, mClientFile);
+   const bool begun = client()->loadDatablockCache_Begin();
+   if (begun)
+      while (client()->loadDatablockCache_Continue())
+      {
+      }
+   EXPECT_TRUE(printed(error)) << error;
+   EXPECT_EQ(receivedCount(), 0u);
+   EXPECT_FALSE(NetConnection::hasLastError());
+   EXPECT_TRUE(client() != nullptr) << "a bad file does not end the connection";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+   Files, BadCacheFileTest,
+   ::testing::Values(
+      BadCacheCase{"missing", "", "Failed to open file '%s'."},
+      BadCacheCase{"exactlyAHeader", word(0x48158E) + word(0) + word(0) + word(0x48158E),
+                   "File '%s' is too small to be a valid datablock cache."},
+      BadCacheCase{"versionWordsDiffer", word(0x48158E) + word(4) + word(0) + word(0x48158F) + word(1),
+                   "File '%s' is not a valid datablock cache."},
+      BadCacheCase{"otherVersion", word(0x48158F) + word(4) + word(0) + word(0x48158F) + word(1),
+                   "Version of datablock cache file '%s' does not match version of running software."},
+      BadCacheCase{"entryCutShort", word(0x48158E) + word(4) + word(0) + word(0x48158E) + std::string("\xff\xff\x01", 3),
+                   "GameConnection::loadDatablockCache_Continue - Invalid packet in SimDataBlockEvent::unpack() in "
+                   "file '%s'."}),
+   [](const ::testing::TestParamInfo<BadCacheCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DataBlockCacheTest, TheCrcIsReadOnlyFromAFileOfAtLeast128Bytes)
+{
+   std::filesystem::create_directories(mScratch + "/cache");
+   const std::string header = word(0x48158E) + word(200) + word(77) + word(0x48158E);
+   std::ofstream(mClientFile, std::ios::binary) << header + std::string(111, '\0');
+   EXPECT_EQ(GameConnection::extractDatablockCacheCRC(mClientFile.c_str()), -1);
+   EXPECT_TRUE(printed("File '" + mClientFile + "' is not a valid datablock cache."));
+   std::ofstream(mClientFile, std::ios::binary) << header + std::string(112, '\0');
+   EXPECT_EQ(GameConnection::extractDatablockCacheCRC(mClientFile.c_str()), 77);
 }
