@@ -259,16 +259,20 @@ void NetConnection::closeSentFile()
 
 bool NetConnection::startSendingFile(const char* fileName)
 {
-   if (!fileName || Con::getBoolVariable("$NetConnection::neverUploadFiles"))
+   if (!fileName)
    {
       sendConnectionMessage(SendNextDownloadRequest);
       return false;
    }
    closeSentFile();
 
+   // Every name not sent is answered with an empty chunk, so the client drops it and moves
+   // on; without one it would ask for the same names again and again.
    Stream* stream = nullptr;
    const char* reason = nullptr;
-   if (!isDownloadableFile(fileName, &reason))
+   if (Con::getBoolVariable("$NetConnection::neverUploadFiles"))
+      Con::printf("Not sending '%s': $NetConnection::neverUploadFiles is set.", fileName);
+   else if (!isDownloadableFile(fileName, &reason))
       Con::errorf("NetConnection::startSendingFile - refusing to send '%s': %s", fileName, reason);
    else if (!ResourceManager || !(stream = ResourceManager->openStream(fileName)))
       Con::printf("No such file '%s'.", fileName);
