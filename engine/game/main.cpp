@@ -17,7 +17,10 @@
 #include "dgl/gTexManager.h"
 #include "dgl/materialList.h"
 #include "dgl/materialPropertyMap.h"
+#include "game/gameConnection.h"
+#include "game/moveManager.h"
 #include "game/net/banList.h"
+#include "game/processList.h"
 #include "game/net/tcpObject.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathInit.h"
@@ -93,20 +96,6 @@ struct FrameState
    bool clientTicked;
 };
 FrameState sFrame = {0, 0, false, false};
-
-/// The length of one simulation tick, in ms.
-const U32 TickMs = 32;
-/// Each side's simulation time, in ms. Until the process lists run the ticks, a side counts a
-/// tick as run whenever its time passes a multiple of TickMs, which is when they would.
-U32 sServerTickTime = 0;
-U32 sClientTickTime = 0;
-
-bool advanceTicks(U32& time, U32 stepMs)
-{
-   const U32 before = time / TickMs;
-   time += stepMs;
-   return time / TickMs != before;
-}
 
 /// The longest elapsed time one frame catches up on, in ms.
 const U32 MaxFrameElapsed = 1024;
@@ -216,6 +205,7 @@ const GameStep sGameWorldStartup[] = {
    {"client and server SceneGraph", SceneGraphWorld::create},
    {"DetailManager", [] { DetailManager::create(); return true; }},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
+   {"MoveManager::init", [] { MoveManager::init(); return true; }},
    {"runStartupScript", [] { return runStartupScript(sArgc, sArgv); }},
 };
 
@@ -250,6 +240,12 @@ const GameStep sFrame_[] = {
     }},
    {"Sim::advanceTime", [] { Sim::advanceTime(sFrame.step); return true; }},
    {"tickClient", [] { sFrame.clientTicked = tickClient(sFrame.step); return true; }},
+   {"GameConnection::detectLag",
+    [] {
+       if (GameConnection* connection = GameConnection::getServerConnection())
+          connection->detectLag();
+       return true;
+    }},
    {"NetInterface::sendToServer",
     [] {
        if (sFrame.clientTicked)
@@ -389,13 +385,13 @@ void processFrame(U32 elapsedMs)
 
 bool tickServer(U32 stepMs)
 {
-   return advanceTicks(sServerTickTime, stepMs);
+   return gServerProcessList.advanceTime(stepMs);
 }
 
 bool tickClient(U32 stepMs)
 {
    runGameSequence(sSequences[ClientTick]);
-   return advanceTicks(sClientTickTime, stepMs);
+   return gClientProcessList.advanceTime(stepMs);
 }
 
 void updateFrameRates()

@@ -195,6 +195,10 @@ public:
    void resolveLightGhostList(NetConnection* connection);
    const Vector<S32>& getLightGhostIndices() const { return mLightGhostIndices; }
 
+   /// The client's selected object (targeting): bit 0 of the selection flags.
+   bool isSelected() const { return (mSelectionFlags & 1) != 0; }
+   void setSelected(bool selected) { mSelectionFlags = U8(selected ? mSelectionFlags | 1 : mSelectionFlags & ~1); }
+
    /// The object's id as a script argument, for the callbacks that world objects make.
    const char* scriptThis() const;
 

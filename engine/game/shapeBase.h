@@ -1,0 +1,75 @@
+// ShapeBase: the world objects a player can drive or look through. What the game connection
+// relies on lives here: the camera (its field of view in degrees and its transform between the
+// eye, position 0, and the chase view, position 1), the control chain (an object may control
+// another: a player its vehicle; the controlled one knows its controlling object), and the
+// damage flash and white-out levels its controlling client is sent.
+//
+// ShapeBaseData is the datablock every shape-based object may carry; the game connection reads
+// its two camera flags and the default and limits of the field of view.
+#pragma once
+
+#include "console/simDatablock.h"
+#include "game/gameBase.h"
+
+class ShapeBaseData : public SimDataBlock
+{
+   typedef SimDataBlock Parent;
+
+public:
+   DECLARE_CONOBJECT(ShapeBaseData);
+   static void registerFields();
+
+   bool firstPersonOnly = false; // the view always stays at the eye
+   bool useEyePoint = false;     // a controlling object looks from this object's eye
+   F32 cameraDefaultFov = 90.0f; // degrees
+   F32 cameraMinFov = 5.0f;
+   F32 cameraMaxFov = 120.0f;
+   F32 cameraMaxDist = 0.0f;     // chase distance behind the eye at camera position 1
+};
+
+class ShapeBase : public GameBase
+{
+   typedef GameBase Parent;
+
+public:
+   ShapeBase();
+   ~ShapeBase() override;
+   DECLARE_CONOBJECT(ShapeBase);
+
+   void onRemove() override;
+
+   ShapeBaseData* getDataBlock() const { return mDataBlock; }
+   void setDataBlock(ShapeBaseData* dataBlock) { mDataBlock = dataBlock; }
+   bool isFirstPersonOnly() const { return mDataBlock && mDataBlock->firstPersonOnly; }
+   bool usesEyePoint() const { return mDataBlock && mDataBlock->useEyePoint; }
+
+   // ---- Camera ----
+   F32 getCameraFov() const { return mCameraFov; }
+   F32 getDefaultCameraFov() const;
+   /// Keeps the value within the datablock's limits (1..179 without a datablock).
+   void setCameraFov(F32 fov);
+   bool isValidCameraFov(F32 fov) const;
+   /// The view for a camera position between the eye (0) and the chase view (1); the position
+   /// may be narrowed by the object.
+   virtual void getCameraTransform(F32* position, MatrixF* transform);
+
+   // ---- Control chain ----
+   ShapeBase* getControlObject() const { return mControlObject; }
+   /// Takes control of the object (none: null); the object learns its controlling object.
+   virtual void setControlObject(ShapeBase* object);
+   ShapeBase* getControllingObject() const { return mControllingObject; }
+
+   // ---- Levels sent to the controlling client ----
+   F32 getDamageFlash() const { return mDamageFlash; }
+   void setDamageFlash(F32 level);
+   F32 getWhiteOut() const { return mWhiteOut; }
+   void setWhiteOut(F32 level);
+
+protected:
+   ShapeBaseData* mDataBlock = nullptr;
+   F32 mCameraFov = 90.0f;
+   SimObjectPtr<ShapeBase> mControlObject;
+   SimObjectPtr<ShapeBase> mControllingObject;
+   F32 mDamageFlash = 0.0f; // 0..1
+   F32 mWhiteOut = 0.0f;    // 0..1.5
+};

@@ -1,0 +1,205 @@
+// Two or more copies of the game program on loopback for network tests: each runs in a fresh
+// directory with its own QMV/main.cs, reports the port it bound ("PORT n") and writes its
+// console.log there; the relay (netRelay.py) can stand between them.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace netPrograms
+{
+using Clock = std::chrono::steady_clock;
+
+inline std::string readFile(const std::string& path)
+{
+   std::stringstream text;
+   text << std::ifstream(path).rdbuf();
+   std::string out = text.str();
+   out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+   return out;
+}
+
+/// A child process started in a directory, its output in output.txt there.
+class Child
+{
+public:
+   Child() = default;
+   Child(const Child&) = delete;
+   Child& operator=(const Child&) = delete;
+   ~Child() { stop(); }
+
+   void start(const std::string& dir, const std::vector<std::string>& command)
+   {
+      mDir = dir;
+      mPid = fork();
+      if (mPid == 0)
+      {
+         // Its own process group, so that the program under a time limit wrapper is ended with it.
+         setpgid(0, 0);
+         if (chdir(dir.c_str()) != 0)
+            _exit(127);
+         const int out = open("output.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+         dup2(out, 1);
+         dup2(out, 2);
+         const int in = open("/dev/null", O_RDONLY);
+         dup2(in, 0);
+         std::vector<char*> argv;
+         for (const std::string& part : command)
+            argv.push_back(const_cast<char*>(part.c_str()));
+         argv.push_back(nullptr);
+         execvp(argv[0], argv.data());
+         _exit(127);
+      }
+   }
+
+   /// The exit status once it ended by itself within the time, else -1.
+   int wait(int seconds)
+   {
+      const auto end = Clock::now() + std::chrono::seconds(seconds);
+      while (mPid > 0 && Clock::now() < end)
+      {
+         int status = 0;
+         if (waitpid(mPid, &status, WNOHANG) == mPid)
+         {
+            mPid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+         }
+         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      return -1;
+   }
+
+   /// Ends it at once, as a crash or a pulled cable would.
+   void kill()
+   {
+      if (mPid > 0)
+      {
+         ::kill(-mPid, SIGKILL);
+         waitpid(mPid, nullptr, 0);
+         mPid = -1;
+      }
+   }
+
+   void stop()
+   {
+      if (mPid > 0)
+      {
+         ::kill(-mPid, SIGTERM);
+         if (wait(5) < 0)
+            kill();
+      }
+   }
+
+   const std::string& dir() const { return mDir; }
+
+private:
+   pid_t mPid = -1;
+   std::string mDir;
+};
+
+/// The game program in a fresh directory running the given QMV/main.cs.
+class Program : public Child
+{
+public:
+   /// program is the game program unless given (a test build of it); prepare may put files in
+   /// the directory before the program starts.
+   void run(const std::string& script, const std::string& program = VELMAR_BINARY_DIR "/velmar",
+            const std::function<void(const std::string&)>& prepare = nullptr)
+   {
+      char pattern[] = "/tmp/velmarNetXXXXXX";
+      const std::string dir = mkdtemp(pattern);
+      std::filesystem::create_directories(dir + "/QMV");
+      std::filesystem::create_directories(dir + "/Shaders");
+      std::ofstream(dir + "/QMV/main.cs") << script;
+      std::ofstream(dir + "/Shaders/main.cs") << "// The shader kit's mod, empty here.\n";
+      if (prepare)
+         prepare(dir);
+      start(dir, {"timeout", "150", program});
+   }
+
+   std::string log() const { return readFile(dir() + "/console.log"); }
+
+   /// Waits for a log line starting with prefix; false after the time. The rest of the line
+   /// goes to rest.
+   bool waitForLine(const std::string& prefix, std::string* rest = nullptr, int seconds = 20) const
+   {
+      const auto end = Clock::now() + std::chrono::seconds(seconds);
+      while (Clock::now() < end)
+      {
+         std::istringstream lines(log());
+         for (std::string line; std::getline(lines, line);)
+            if (line.compare(0, prefix.size(), prefix) == 0)
+            {
+               if (rest)
+                  *rest = line.substr(prefix.size());
+               return true;
+            }
+         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      return false;
+   }
+
+   /// The port the program reported with its "PORT n" line; 0 when none came.
+   int reportedPort() const
+   {
+      std::string port;
+      return waitForLine("PORT ", &port) ? std::atoi(port.c_str()) : 0;
+   }
+
+   ~Program() { stop(); }
+};
+
+/// The relay in front of a server port, with the given options.
+class Relay : public Child
+{
+public:
+   int run(int serverPort, const std::vector<std::string>& options)
+   {
+      char pattern[] = "/tmp/velmarRelayXXXXXX";
+      const std::string dir = mkdtemp(pattern);
+      std::vector<std::string> command = {"python3", VELMAR_NET_RELAY, "--server",
+                                          "127.0.0.1:" + std::to_string(serverPort), "--port-file", "relay.port",
+                                          "--log", "relay.log", "--lifetime", "140"};
+      command.insert(command.end(), options.begin(), options.end());
+      start(dir, command);
+      const auto end = Clock::now() + std::chrono::seconds(10);
+      while (Clock::now() < end)
+      {
+         const std::string port = readFile(dir + "/relay.port");
+         if (!port.empty())
+            return std::atoi(port.c_str());
+         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      return 0;
+   }
+
+   std::string log() const { return readFile(dir() + "/relay.log"); }
+   ~Relay() { stop(); }
+};
+
+inline bool contains(const std::string& text, const std::string& part)
+{
+   return text.find(part) != std::string::npos;
+}
+
+inline size_t count(const std::string& text, const std::string& part)
+{
+   size_t n = 0;
+   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+      n++;
+   return n;
+}
+} // namespace netPrograms
+
