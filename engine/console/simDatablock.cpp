@@ -9,6 +9,8 @@
 
 IMPLEMENT_CO_DATABLOCK(SimDataBlock);
 
+bool SimDataBlock::smLoadingAfterDownload = false;
+
 SimDataBlock::SubstitutionStatement::SubstitutionStatement(StringTableEntry slot, S32 index, const char* value)
    : slot(slot), index(index), value(Platform::strdup(value))
 {
@@ -54,7 +56,9 @@ bool SimDataBlock::onAdd()
 
 void SimDataBlock::onFieldModified(const char*)
 {
-   mModifiedKey = Sim::dataBlockModifiedKey()++;
+   // A fresh key above every key taken so far: a key equal to the latest registration's would
+   // not count as newer than a transfer that already sent that registration.
+   mModifiedKey = ++Sim::dataBlockModifiedKey();
 }
 
 bool SimDataBlock::preload(bool, char[256])

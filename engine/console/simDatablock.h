@@ -56,7 +56,14 @@ public:
 
    /// Takes the next datablock id unless the id already lies in 3 .. 8194.
    void assignId();
+   /// Numbered up from one counter: at registration and at every later change of a declared
+   /// field, so a connection resends exactly the datablocks newer than what it sent last.
    S32 getModifiedKey() const { return mModifiedKey; }
+
+   /// Set while a client preloads a datablock after files arrived from its server, so that
+   /// preload code looks again for files it did not find before.
+   static bool isLoadingAfterDownload() { return smLoadingAfterDownload; }
+   static void setLoadingAfterDownload(bool on) { smLoadingAfterDownload = on; }
 
    void addSubstitution(StringTableEntry slot, S32 index, const char* value);
    void copySubstitutionsFrom(SimDataBlock* source);
@@ -72,4 +79,5 @@ protected:
 
    S32 mModifiedKey = 0;
    Vector<SubstitutionStatement*> mSubstitutions;
+   static bool smLoadingAfterDownload;
 };

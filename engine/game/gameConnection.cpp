@@ -95,6 +95,7 @@ void GameConnection::registerFields()
    Parent::registerFields();
    Con::addVariable("Pref::Net::LagThreshold", TypeS32, &sLagThreshold);
    Con::addVariable("pref::ZPH::targetSelectionTimeoutMS", TypeS32, &sTargetSelectionTimeoutMs);
+   registerDataBlockCacheVariables();
 }
 
 GameConnection* GameConnection::getServerConnection()

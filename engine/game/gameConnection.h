@@ -21,7 +21,9 @@
 #include "game/shapeBase.h"
 #include "math/mMatrix.h"
 #include "sim/netConnection.h"
+#include <memory>
 
+class AudioProfile;
 class SimDataBlock;
 
 /// The game connection's packet record: the base record plus the field of view it carried.
@@ -234,8 +236,88 @@ protected:
 
    // ---- Datablock transfer and cache (gameConnectionDataBlocks.cpp) ----
 public:
+   /// The connection messages of the datablock transfer, after the net connection's own.
+   enum DataBlockMessage
+   {
+      DataBlocksDone = NumConnectionMessages, // server: every datablock of the transfer was sent
+      DataBlocksDownloadDone,                 // client: every datablock is loaded
+   };
+   enum
+   {
+      DataBlockWindow = 16,           // datablock events in flight at once
+      DataBlockCacheVersion = 0x48158E,
+      DataBlockCacheHeaderSize = 16,  // bytes before a client cache file's data
+      DataBlockCacheMinCrcFileSize = 128, // smallest client cache file whose CRC is read
+      DataBlockCacheBatch = 16,       // entries one loadDatablockCache_Continue call loads
+   };
+
    void handleConnectionMessage(U32 message, U32 sequence, U32 ghostCount) override;
    void resumeAfterDownloads() override;
+
+   /// Server: starts sending every datablock newer than what this connection was sent.
+   void transmitDataBlocks(S32 sequence);
+   /// Server: the datablock event of that index and transfer was delivered.
+   void dataBlockEventDelivered(U32 index, U32 sequence);
+   /// Client: queues a received datablock for preload.
+   void addDataBlockToLoadList(SimDataBlock* dataBlock);
+   /// Client: preloads the queued datablocks in order until one fails or the end is reached.
+   void loadNextDataBlock(bool newFiles);
+   U32 getDataBlockSequence() const { return mDataBlockSequence; }
+   S32 getDataBlockModifiedKey() const { return mDataBlockModifiedKey; }
+   S32 getMaxDataBlockModifiedKey() const { return mMaxDataBlockModifiedKey; }
+   void raiseMaxDataBlockModifiedKey(S32 key);
+   U32 getDataBlockLoadListSize() const { return mDataBlockLoadList.size(); }
+   /// The stream's prefix-string buffer while a packet is read or written, else null.
+   char* getPacketStringBuffer() const { return mPacketStringBuffer; }
+
+   /// Client: whether received datablock entries are appended to the cache stream now.
+   bool isRecordingDataBlockCache() const;
+   InfiniteBitStream* getDataBlockCacheStream() const { return mDataBlockCacheStream; }
+   /// Client: drops a datablock that is being deleted from the load list.
+   void forgetDataBlock(SimDataBlock* dataBlock);
+   /// Writes the server file (server mode) or the client file from the recorded stream.
+   void saveDatablockCache(bool serverMode);
+   /// The script's server entry: writes the server file once, while the server cache is
+   /// enabled, and takes its CRC.
+   void saveServerDatablockCache();
+   bool loadDatablockCache_Begin();
+   bool loadDatablockCache_Continue();
+   S32 getDataBlockCacheCRC() const { return mDataBlockCacheCRC; }
+   void setDataBlockCacheCRC(S32 crc) { mDataBlockCacheCRC = crc; }
+   /// The CRC word of a client cache file; -1, with a console error, when it is no valid one.
+   static S32 extractDatablockCacheCRC(const char* fileName);
+   /// The server's cache: saved flag and the server file's CRC (-1 when none).
+   static bool isDatablockCacheSaved() { return smDataBlockCacheSaved; }
+   static S32 getServerDatablockCacheCRC() { return smDataBlockCacheCRC; }
+   static void resetDatablockCache();
+
+   // ---- Game events (gameConnectionEvents.cpp) ----
+   /// Plays the profile on the client without a position.
+   void play2D(AudioProfile* profile);
+   /// Plays the profile on the client at the transform, unless the control object is out of
+   /// the sound's range; without a transform as play2D.
+   void play3D(AudioProfile* profile, const MatrixF* transform);
+   /// Server: sends the mission CRC (the text as an integer) to the client.
+   void setMissionCRC(const char* crcText);
+   S32 getMissionCRC() const { return mMissionCRC; }
+   void storeMissionCRC(S32 crc) { mMissionCRC = crc; }
+
+private:
+   /// Server: posts the datablock event of that group position.
+   void postDataBlockEvent(U32 index, U32 total);
+   /// Server connection to the local client: every datablock is prepared in place.
+   void transmitDataBlocksLocally();
+   /// Zeroes the recorded entries and starts recording from the beginning again.
+   void clearDataBlockCacheStream();
+   void freeLoadedDataBlockCache();
+   /// Binds the four script globals of the cache (with the class's other globals).
+   static void registerDataBlockCacheVariables();
+
+   bool mDataBlockCacheSuspended = false; // loading the cache: its entries are not recorded again
+   Vector<U8> mLoadedCacheData;            // the client cache being loaded, with its stream
+   std::unique_ptr<BitStream> mLoadedCacheStream;
+   static bool smDataBlockCacheSaved;
+   static S32 smDataBlockCacheCRC;
 
    // ---- Demos (gameConnectionDemos.cpp) ----
 public:

@@ -253,7 +253,7 @@ TEST_F(SimSetTest, DatablocksAreNumberedFromThree)
    EXPECT_EQ(first->getModifiedKey(), 1);
    EXPECT_EQ(second->getModifiedKey(), 2);
    second->setDataField(st("internalName"), nullptr, "x");
-   EXPECT_EQ(second->getModifiedKey(), 2) << "a key taken by a change may equal the latest registration's";
+   EXPECT_EQ(second->getModifiedKey(), 3) << "a change takes a key above every earlier one";
 
    SimDataBlock* loose = new SimDataBlock;
    ASSERT_TRUE(loose->registerObject());

@@ -2,7 +2,7 @@
 // string, password and versions (accepted, refused, with the callbacks' texts on both sides),
 // moves built by the client, run by the server once each and in order and acknowledged back,
 // the control object arriving on the client, and disconnects carrying their reasons.
-#include "../sim/netPrograms.h"
+#include "../netPrograms.h"
 #include "programRun.h"
 #include <gtest/gtest.h>
 #include <sstream>

@@ -2,9 +2,8 @@
 // through the relay (netRelay.py): connect, trade messages and ghosts, disconnect, time out,
 // and survive hostile packets. Each program runs in its own directory with its own QMV/main.cs;
 // the checks read their console.log files and the relay's log.
-#include "netPrograms.h"
+#include "../netPrograms.h"
 #include <gtest/gtest.h>
-#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -340,12 +339,10 @@ TEST(FileDownloadProgramsNetTest, ClientDownloadsMissingFilesAndResumes)
       rock[i] = char(i * 31 + 7);
    Program server;
    server.run(fileGhostServerScript("QMV/art/rock.png QMV/art/sub/grass.dts QMV/art/empty.wav"),
-              VELMAR_FILE_GHOST_PROGRAM, [&](const std::string& dir) {
-                 std::filesystem::create_directories(dir + "/QMV/art/sub");
-                 std::ofstream(dir + "/QMV/art/rock.png", std::ios::binary).write(rock.data(), std::streamsize(rock.size()));
-                 std::ofstream(dir + "/QMV/art/sub/grass.dts") << std::string(126, 'g');
-                 std::ofstream(dir + "/QMV/art/empty.wav").close();
-              });
+              {{"QMV/art/rock.png", std::string(rock.begin(), rock.end())},
+               {"QMV/art/sub/grass.dts", std::string(126, 'g')},
+               {"QMV/art/empty.wav", ""}},
+              VELMAR_FILE_GHOST_PROGRAM);
    const int serverPort = server.reportedPort();
    ASSERT_GT(serverPort, 0);
    Relay relay;
@@ -353,7 +350,7 @@ TEST(FileDownloadProgramsNetTest, ClientDownloadsMissingFilesAndResumes)
    ASSERT_GT(relayPort, 0);
 
    Program client;
-   client.run(clientScript("A", relayPort, "schedule(8000, 0, quit);\n"), VELMAR_FILE_GHOST_PROGRAM);
+   client.run(clientScript("A", relayPort, "schedule(8000, 0, quit);\n"), {}, VELMAR_FILE_GHOST_PROGRAM);
    ASSERT_EQ(client.wait(60), 0);
    ASSERT_EQ(server.wait(30), 0);
 
@@ -380,17 +377,14 @@ TEST(FileDownloadProgramsNetTest, RefusedFilesLeaveTheLoadFailing)
 {
    Program server;
    server.run(fileGhostServerScript("QMV/../escape.png QMV/art/tool.cs QMV/art/absent.png QMV/art/huge.png"),
-              VELMAR_FILE_GHOST_PROGRAM, [](const std::string& dir) {
-                 std::filesystem::create_directories(dir + "/QMV/art");
-                 std::ofstream(dir + "/escape.png") << "outside";
-                 std::ofstream(dir + "/QMV/art/tool.cs") << "echo(\"ran\");";
-                 std::ofstream(dir + "/QMV/art/huge.png").close();
-                 std::filesystem::resize_file(dir + "/QMV/art/huge.png", (64 << 20) + 1);
-              });
+              {{"escape.png", "outside"},
+               {"QMV/art/tool.cs", "echo(\"ran\");"},
+               {"QMV/art/huge.png", std::string((64 << 20) + 1, '\0')}},
+              VELMAR_FILE_GHOST_PROGRAM);
    const int serverPort = server.reportedPort();
    ASSERT_GT(serverPort, 0);
    Program client;
-   client.run(clientScript("A", serverPort, "schedule(5000, 0, quit);\n"), VELMAR_FILE_GHOST_PROGRAM);
+   client.run(clientScript("A", serverPort, "schedule(5000, 0, quit);\n"), {}, VELMAR_FILE_GHOST_PROGRAM);
    ASSERT_EQ(client.wait(60), 0);
    ASSERT_EQ(server.wait(30), 0);
 

@@ -1,6 +1,7 @@
-// Two or more copies of the game program on loopback for network tests: each runs in a fresh
-// directory with its own QMV/main.cs, reports the port it bound ("PORT n") and writes its
-// console.log there; the relay (netRelay.py) can stand between them.
+// Copies of the program on loopback for the network tests: a child process in a directory of
+// its own, the game program running a QMV/main.cs there (its console.log read back), and the
+// UDP relay (tests/sim/netRelay.py) in front of a server port. Each program ends under a time
+// limit of its own, and every child is ended with its process group when its holder goes.
 #pragma once
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -113,19 +114,22 @@ private:
 class Program : public Child
 {
 public:
-   /// program is the game program unless given (a test build of it); prepare may put files in
-   /// the directory before the program starts.
-   void run(const std::string& script, const std::string& program = VELMAR_BINARY_DIR "/velmar",
-            const std::function<void(const std::string&)>& prepare = nullptr)
+   /// files: more files of the directory, by relative path, written before the program starts;
+   /// program: the game program unless a test build of it is given.
+   void run(const std::string& script, const std::map<std::string, std::string>& files = {},
+            const std::string& program = VELMAR_BINARY_DIR "/velmar")
    {
       char pattern[] = "/tmp/velmarNetXXXXXX";
       const std::string dir = mkdtemp(pattern);
       std::filesystem::create_directories(dir + "/QMV");
       std::filesystem::create_directories(dir + "/Shaders");
       std::ofstream(dir + "/QMV/main.cs") << script;
+      for (const auto& [path, content] : files)
+      {
+         std::filesystem::create_directories(std::filesystem::path(dir + "/" + path).parent_path());
+         std::ofstream(dir + "/" + path, std::ios::binary) << content;
+      }
       std::ofstream(dir + "/Shaders/main.cs") << "// The shader kit's mod, empty here.\n";
-      if (prepare)
-         prepare(dir);
       start(dir, {"timeout", "150", program});
    }
 
@@ -202,4 +206,3 @@ inline size_t count(const std::string& text, const std::string& part)
    return n;
 }
 } // namespace netPrograms
-

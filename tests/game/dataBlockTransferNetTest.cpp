@@ -1,0 +1,183 @@
+// The datablock transfer between two copies of the program on loopback, through a relay that
+// loses and reorders datagrams: a server with forty datablocks of four classes sends them to a
+// game connection client, which registers and preloads them in order and records its cache
+// file; the server then plays sounds on the client and the client quits cleanly. A third copy
+// loads the recorded cache file without any server, and refuses cut and damaged copies of it.
+// Sound runs on OpenAL's null back end.
+#include "../netPrograms.h"
+#include <gtest/gtest.h>
+#include <cstdint>
+
+using namespace netPrograms;
+
+namespace
+{
+std::string wavFile()
+{
+   auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+   auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+   return "RIFF" + u32(36 + 2000) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(22050) + u32(44100) + u16(2) +
+          u16(16) + "data" + u32(2000) + std::string(2000, '\x08');
+}
+
+/// Forty datablocks: two sound descriptions, two profiles naming them, a shape datablock and
+/// thirty-five plain ones. The client is sent them all when it connects; once it has loaded
+/// them the server plays a 2D and a 3D sound and sends the mission CRC.
+const char* const ServerScript = R"(
+setNetPort(0);
+echo("PORT" SPC getNetPort());
+datablock AudioDescription(AudioNear) { volume = 0.8; is3D = true; maxDistance = 50; coneInsideAngle = 90; coneOutsideAngle = 180; };
+datablock AudioDescription(AudioFlat) { volume = 0.5; };
+datablock AudioProfile(BeepSound) { filename = "QMV/beep.wav"; description = AudioFlat; preload = true; };
+datablock AudioProfile(BoomSound) { filename = "QMV/beep.wav"; description = AudioNear; };
+datablock ShapeBaseData(CrateData) { cameraMaxDist = 4; };
+for (%i = 0; %i < 35; %i++)
+   eval("datablock SimDataBlock(Block" @ %i @ ") { internalName = \"b" @ %i @ "\"; };");
+for (%i = 0; %i < DataBlockGroup.getCount(); %i++)
+   echo("SERVER BLOCK" SPC DataBlockGroup.getObject(%i).getId() SPC DataBlockGroup.getObject(%i).getClassName());
+function GameConnection::onConnect(%this) { echo("SERVER connect"); %this.transmitDataBlocks(7); }
+function GameConnection::onDataBlocksDone(%this, %sequence)
+{
+   echo("SERVER datablocks done" SPC %sequence);
+   echo("SERVER play2D" SPC %this.play2D(BeepSound));
+   echo("SERVER play3D" SPC %this.play3D(BoomSound, "1 2 3 0 0 1 1.5"));
+   echo("SERVER play2D of no profile" SPC %this.play2D(Block3));
+   %this.setMissionCRC(12345);
+   schedule(1500, 0, eval, "echo(\"SERVER still up\");");
+}
+function GameConnection::onDrop(%this, %reason) { echo("SERVER drop"); schedule(300, 0, quit); }
+schedule(60000, 0, quit);
+)";
+
+std::string clientScript(int port)
+{
+   return "setNetPort(0);\n"
+          "$pref::Client::EnableDatablockCache = true;\n"
+          "$pref::Client::DatablockCacheFilename = \"cache/client.dbc\";\n"
+          "function onDataBlockObjectReceived(%index, %total) { echo(\"RECEIVED\" SPC %index SPC %total);"
+          " if (%index == %total - 1) schedule(3000, 0, finish); }\n"
+          "function finish() {\n"
+          "   for (%id = 3; %id < 43; %id++) echo(\"CLIENT BLOCK\" SPC %id SPC %id.getClassName());\n"
+          "   echo(\"CLIENT profile description\" SPC (6).description.getId() SPC (5).description.getId());\n"
+          "   echo(\"CLIENT volume\" SPC (4).volume);\n"
+          "   $c.delete();\n"
+          "   schedule(200, 0, quit);\n"
+          "}\n"
+          "function GameConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ \"]\"); }\n"
+          "$c = new GameConnection();\n"
+          "$c.connect(\"127.0.0.1:" +
+          std::to_string(port) +
+          "\");\n"
+          "schedule(60000, 0, quit);\n";
+}
+
+/// The lines of a log that start with prefix, in order, each without the prefix.
+std::vector<std::string> linesStartingWith(const std::string& log, const std::string& prefix)
+{
+   std::vector<std::string> out;
+   std::istringstream lines(log);
+   for (std::string line; std::getline(lines, line);)
+      if (line.compare(0, prefix.size(), prefix) == 0)
+         out.push_back(line.substr(prefix.size()));
+   return out;
+}
+
+uint32_t wordAt(const std::string& bytes, size_t at)
+{
+   return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+          uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+}
+
+/// A program that loads the cache file given, with no server, and lists the datablocks that
+/// came of it.
+std::string loaderScript()
+{
+   return "$pref::Client::EnableDatablockCache = true;\n"
+          "$pref::Client::DatablockCacheFilename = \"cache/client.dbc\";\n"
+          "$loader = new GameConnection();\n"
+          "$loader.loadDatablockCache();\n"
+          "for (%id = 3; %id < 43; %id++) if (isObject(%id)) echo(\"LOADED BLOCK\" SPC %id SPC %id.getClassName());\n"
+          "echo(\"LOADED description\" SPC (6).description.getId());\n"
+          "quit();\n";
+}
+} // namespace
+
+TEST(DataBlockTransferNetTest, DatablocksArriveInOrderAreCachedAndSoundsPlay)
+{
+   setenv("ALSOFT_DRIVERS", "null", 1);
+   const std::map<std::string, std::string> sound = {{"QMV/beep.wav", wavFile()}};
+   Program server;
+   server.run(ServerScript, sound);
+   const int serverPort = server.reportedPort();
+   ASSERT_GT(serverPort, 0);
+   Relay relay;
+   const int relayPort = relay.run(serverPort, {"--seed", "7", "--loss", "0.1", "--delay", "10", "--jitter", "10"});
+   ASSERT_GT(relayPort, 0);
+
+   Program client;
+   client.run(clientScript(relayPort), sound);
+   ASSERT_EQ(client.wait(90), 0) << client.log();
+   ASSERT_EQ(server.wait(30), 0) << server.log();
+   const std::string serverLog = server.log();
+   const std::string clientLog = client.log();
+
+   // Every datablock arrived once, in group order, under the server's id and class.
+   const std::vector<std::string> received = linesStartingWith(clientLog, "RECEIVED ");
+   ASSERT_EQ(received.size(), 40u) << clientLog;
+   for (size_t i = 0; i < received.size(); i++)
+      EXPECT_EQ(received[i], std::to_string(i) + " 40");
+   const std::vector<std::string> serverBlocks = linesStartingWith(serverLog, "SERVER BLOCK ");
+   EXPECT_EQ(linesStartingWith(clientLog, "CLIENT BLOCK "), serverBlocks);
+   ASSERT_EQ(serverBlocks.size(), 40u);
+   EXPECT_EQ(serverBlocks[1], "4 AudioDescription");
+   EXPECT_EQ(serverBlocks[3], "6 AudioProfile");
+   EXPECT_EQ(serverBlocks[4], "7 ShapeBaseData");
+
+   // Preloaded on the client: each profile found the description that arrived before it.
+   EXPECT_TRUE(contains(clientLog, "CLIENT profile description 3 4")) << clientLog;
+   EXPECT_TRUE(contains(clientLog, "CLIENT volume 0.49")) << clientLog;
+   EXPECT_FALSE(contains(clientLog, "CLIENT error")) << clientLog;
+
+   // The client loaded everything, the server heard so, and its sounds went out.
+   EXPECT_TRUE(contains(serverLog, "SERVER datablocks done 7")) << serverLog;
+   EXPECT_TRUE(contains(serverLog, "SERVER play2D 1"));
+   EXPECT_TRUE(contains(serverLog, "SERVER play3D 1"));
+   EXPECT_TRUE(contains(serverLog, "SERVER play2D of no profile 0"));
+   EXPECT_TRUE(contains(serverLog, "SERVER still up"));
+   EXPECT_TRUE(contains(clientLog, "Audio: OpenAL device opened")) << clientLog;
+   EXPECT_TRUE(contains(relay.log(), " lost")) << "the relay lost nothing: the window was not exercised";
+
+   // The cache file the client wrote once its transfer was loaded.
+   const std::string cache = readFile(client.dir() + "/cache/client.dbc");
+   ASSERT_GT(cache.size(), 16u);
+   EXPECT_EQ(wordAt(cache, 0), 0x48158Eu);
+   EXPECT_EQ(wordAt(cache, 12), 0x48158Eu);
+   EXPECT_EQ(wordAt(cache, 8), 0xFFFFFFFFu);
+   const uint32_t dataSize = wordAt(cache, 4);
+   EXPECT_EQ(cache.size(), 16 + (dataSize + 3) / 4 * 4);
+
+   // Another program loads the same datablocks from the file alone.
+   Program loader;
+   loader.run(loaderScript(), {{"cache/client.dbc", cache}, {"QMV/beep.wav", wavFile()}});
+   ASSERT_EQ(loader.wait(30), 0);
+   std::vector<std::string> expected;
+   for (const std::string& block : serverBlocks)
+      expected.push_back(block);
+   EXPECT_EQ(linesStartingWith(loader.log(), "LOADED BLOCK "), expected) << loader.log();
+   EXPECT_TRUE(contains(loader.log(), "LOADED description 3")) << loader.log();
+
+   // A copy cut to its header and one cut inside an entry are refused with a console error.
+   Program cut;
+   cut.run(loaderScript(), {{"cache/client.dbc", cache.substr(0, 16)}});
+   ASSERT_EQ(cut.wait(30), 0);
+   EXPECT_TRUE(contains(cut.log(), "File 'cache/client.dbc' is too small to be a valid datablock cache.")) << cut.log();
+   EXPECT_TRUE(linesStartingWith(cut.log(), "LOADED BLOCK ").empty());
+
+   // Cut inside the first entry: the header passes, the entry reads past the end.
+   Program broken;
+   broken.run(loaderScript(), {{"cache/client.dbc", cache.substr(0, 16 + 4)}});
+   ASSERT_EQ(broken.wait(30), 0);
+   EXPECT_TRUE(contains(broken.log(), "GameConnection::loadDatablockCache_Continue - Invalid packet in "
+                                      "SimDataBlockEvent::unpack() in file 'cache/client.dbc'."))
+      << broken.log();
+}
