@@ -114,8 +114,10 @@ private:
 class Program : public Child
 {
 public:
-   /// files: more files of the directory, by relative path, written before the program starts.
-   void run(const std::string& script, const std::map<std::string, std::string>& files = {})
+   /// files: more files of the directory, by relative path, written before the program starts;
+   /// program: the game program unless a test build of it is given.
+   void run(const std::string& script, const std::map<std::string, std::string>& files = {},
+            const std::string& program = VELMAR_BINARY_DIR "/velmar")
    {
       char pattern[] = "/tmp/velmarNetXXXXXX";
       const std::string dir = mkdtemp(pattern);
@@ -128,7 +130,7 @@ public:
          std::ofstream(dir + "/" + path, std::ios::binary) << content;
       }
       std::ofstream(dir + "/Shaders/main.cs") << "// The shader kit's mod, empty here.\n";
-      start(dir, {"timeout", "150", VELMAR_BINARY_DIR "/velmar"});
+      start(dir, {"timeout", "150", program});
    }
 
    std::string log() const { return readFile(dir() + "/console.log"); }

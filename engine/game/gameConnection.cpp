@@ -134,8 +134,8 @@ void GameConnection::writeConnectRequest(BitStream* stream)
 {
    Parent::writeConnectRequest(stream);
    stream->writeString(GameString);
-   stream->write(U32(CurrentProtocolVersion));
-   stream->write(U32(MinRequiredProtocolVersion));
+   stream->write(mOfferedVersion);
+   stream->write(mOfferedMinVersion);
    stream->writeString(mJoinPassword ? mJoinPassword : "");
    stream->write(mConnectArgc);
    for (U32 i = 0; i < mConnectArgc; i++)
@@ -225,7 +225,7 @@ bool GameConnection::readConnectRequest(BitStream* stream, const char** errorStr
 void GameConnection::writeConnectAccept(BitStream* stream)
 {
    Parent::writeConnectAccept(stream);
-   stream->write(getProtocolVersion());
+   stream->write(mOfferedVersion);
 }
 
 bool GameConnection::readConnectAccept(BitStream* stream, const char** errorString)

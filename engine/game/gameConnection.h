@@ -198,6 +198,9 @@ protected:
    F32 mCameraSpeed = 10.0f; // per second
    U32 mConnectArgc = 0;
    char* mConnectArgv[MaxConnectArgs] = {};
+   // The versions this side offers: the request's current and minimum, and the accept's.
+   U32 mOfferedVersion = CurrentProtocolVersion;
+   U32 mOfferedMinVersion = MinRequiredProtocolVersion;
    char* mJoinPassword = nullptr;
 
    // Moves.

@@ -126,6 +126,11 @@ NetConnection::~NetConnection()
    delete[] mGhostLookupTable;
    delete[] mLocalGhosts;
    delete mStringTable;
+   clearMissingFileList();
+   freeFileBuffer();
+   closeSentFile();
+   stopDemoRecord();
+   closeDemoPlayback();
 }
 
 void NetConnection::registerFields()
@@ -319,11 +324,15 @@ void NetConnection::checkPacketSend(bool force)
 
    if (!force)
    {
+      // A connection playing a demo sends exactly when the recording did: at its send checks.
+      if (isPlayingBack())
+         return;
       // Times wrap: compare by signed difference.
       const S32 lateness = S32(now - (mLastUpdateTime + delay - mSendDelayCredit));
       if (lateness < 0)
          return;
       mSendDelayCredit = std::min(U32(lateness), U32(MaxSendDelayCredit));
+      recordBlock(DemoBlockSendCheck, 0, nullptr);
    }
    if (windowFull())
       return;
@@ -405,6 +414,8 @@ void NetConnection::readRateBlocks(BitStream* stream)
 
 void NetConnection::sendPacket(BitStream* stream)
 {
+   if (isPlayingBack())
+      return;
    NetStats::bitsSent = S32(stream->getStreamSize());
    if (NetConnection* remote = mRemoteConnection)
       deliverLocally(remote, stream);
@@ -418,6 +429,7 @@ void NetConnection::processRawPacket(BitStream* stream)
    if (!isRegistered())
       return;
    SimObjectUse use(this);
+   recordBlock(DemoBlockPacket, stream->getStreamSize(), stream->getBuffer());
    ConnectionProtocol::processRawPacket(stream);
 }
 
@@ -546,12 +558,12 @@ void NetConnection::packetDropped(PacketNotify* note)
 
 void NetConnection::handleRecordedBlock(U32 type, U32 size, void* data)
 {
-   if (type == 0)
+   if (type == DemoBlockPacket)
    {
       BitStream stream(data, S32(size));
       processRawPacket(&stream);
    }
-   else if (type == 1)
+   else if (type == DemoBlockSendCheck)
       checkPacketSend(true);
 }
 

@@ -28,7 +28,9 @@
 #include "sim/netStringTable.h"
 
 class ConnectionStringTable;
+class FileStream;
 class GhostInfo;
+class Stream;
 class NetConnection;
 class NetEvent;
 class NetObject;
@@ -167,6 +169,7 @@ public:
       MinPacketSize = 100,
       MaxPacketSize = 450,
       MaxOrderedEventsInFlight = 126, // keeps the 7-bit event sequence unambiguous
+      MaxDemoEventSequence = 0x3FFFFFFF, // a larger receive sequence in a demo is corrupt
    };
 
    struct NetRate
@@ -218,6 +221,7 @@ public:
    virtual void resumeAfterDownloads();
    /// One block of a recorded demo: a received datagram (0) or a send check (1).
    virtual void handleRecordedBlock(U32 type, U32 size, void* data);
+   /// The last block was played; the connection is deleted right after.
    virtual void demoPlaybackComplete() {}
 
    // The protocol's hooks.
@@ -381,6 +385,59 @@ public:
    /// Server: the number of ghost records in use (not free).
    S32 getGhostRecordsInUse() const { return mGhostFreeIndex; }
 
+   // ---- File download (fileDownload.cpp) ----
+   enum
+   {
+      MaxDownloadRequestFiles = 31,     // names in one request (5-bit count)
+      MaxFileChunkSize = 63,            // bytes in one chunk (6-bit length)
+      FileChunksInFlight = 32,          // chunks the server keeps unacknowledged
+      MaxDownloadFileSize = 64 << 20,   // bytes; larger files are neither sent nor taken
+   };
+   /// Client: starts a download pass for the files the resource manager logged missing;
+   /// false (nothing asked) when it logged none.
+   bool requestMissingFiles();
+   /// Client: drops the names found meanwhile and asks for the rest, or resumes loading when
+   /// none is left.
+   void sendNextFileDownloadRequest();
+   /// Client: the names still to fetch; the first is the one being received.
+   const Vector<char*>& getMissingFileList() const { return mMissingFileList; }
+   U32 getDownloadedFileCount() const { return mNumDownloadedFiles; }
+   /// Client: one chunk of the file being received; length 0 means the server has no such file.
+   void chunkReceived(const U8* data, U32 length);
+   /// Server: starts streaming one file (null: none); false when nothing starts.
+   bool startSendingFile(const char* fileName);
+   /// Server: posts the next chunk of the open file, or closes it once all were sent.
+   void sendFileChunk();
+   /// Whether a peer may fetch or deliver the file: a safe path under the working directory
+   /// with an extension of a downloadable resource. False with the reason otherwise.
+   static bool isDownloadableFile(const char* fileName, const char** reason);
+
+   // ---- Demos (netDemo.cpp) ----
+   enum DemoBlockType
+   {
+      DemoBlockPacket = 0,    // a received datagram, whole
+      DemoBlockSendCheck = 1, // the connection found it was time to send
+      DemoBlockTypeCount = 16,
+      DemoBlockSizeLimit = 4096,
+      DemoBlockSizeBits = 12,
+   };
+   /// Opens the file for writing and writes the protocol version and the start block.
+   bool startDemoRecord(const char* fileName);
+   void stopDemoRecord();
+   bool isRecording() const { return mDemoWriteStream != nullptr; }
+   /// Appends one block while recording (types below 16, sizes below 4096).
+   void recordBlock(U32 type, U32 size, const void* data);
+   /// Opens a recording and restores the connection from its start block.
+   bool replayDemoRecord(const char* fileName);
+   bool isPlayingBack() const { return mDemoReadStream != nullptr; }
+   /// Plays one block; at the end of the file the playback completes and the connection is
+   /// deleted (false).
+   bool processNextBlock();
+   /// The connection's part of the start block: protocol, timing, strings, notify records,
+   /// events and ghosts.
+   void writeDemoStartBlock(ResizeBitStream* stream) override;
+   bool readDemoStartBlock(BitStream* stream) override;
+
 protected:
    // ---- Events ----
    void eventWritePacket(BitStream* stream, PacketNotify* note);
@@ -405,6 +462,31 @@ protected:
    void loadNextGhostAlwaysObject(bool hadNewFiles);
    /// Hands a ghost-always object to a local client without a packet.
    void sendGhostAlwaysObjectLocally(GhostInfo* info);
+   /// Client: the class id of a new ghost and the object, not yet unpacked or registered;
+   /// null, with the last error set, when it names no ghostable class.
+   NetObject* newGhostOfClass(BitStream* stream, S32 index);
+   void writeGhostClassId(BitStream* stream, NetObject* object) const;
+   /// Client demo section of the ghosts: every live ghost's class and whole state.
+   void ghostWriteDemoStartBlock(ResizeBitStream* stream);
+   bool ghostReadDemoStartBlock(BitStream* stream);
+   /// Demo section of the events: the next receive sequence and the waiting ordered events.
+   void eventWriteDemoStartBlock(ResizeBitStream* stream);
+   bool eventReadDemoStartBlock(BitStream* stream);
+
+   // ---- File download ----
+   void clearMissingFileList();
+   /// Client: connection message 5 announced the size of the next file.
+   void setFileDownloadSize(U32 size);
+   /// Client: the announced file is complete: writes it and asks for the next.
+   void saveDownloadedFile();
+   void closeSentFile();
+   /// Client: releases the receive buffer.
+   void freeFileBuffer();
+
+   // ---- Demos ----
+   /// Reads the next block's header; false at the end of the recording.
+   bool readDemoBlockHeader();
+   void closeDemoPlayback();
 
    /// Calls visit(GhostInfo*) once for every record of the non-zero range.
    template <class Visit> void forEachNonZeroGhost(Visit visit);
@@ -492,7 +574,21 @@ protected:
    };
    Vector<GhostSave> mGhostAlwaysSaveList;
    bool mFilesWereDownloaded = false; // the ghost-always object being registered may find new files
-   U32 mNumDownloadedFiles = 0;       // files fetched in the current download pass
+   char mSavedFileError[ErrorBufferSize] = {}; // the load error that sent the client downloading
+
+   // File download.
+   Vector<char*> mMissingFileList;      // client: names to fetch (Memory::malloc'd)
+   U8* mCurrentFileBuffer = nullptr;    // client: the file being received
+   U32 mCurrentFileBufferSize = 0;      // both: bytes of the file being transferred
+   U32 mCurrentFileBufferOffset = 0;    // both: bytes received or sent so far
+   U32 mNumDownloadedFiles = 0;         // client: files saved in the current download pass
+   Stream* mCurrentDownloadingFile = nullptr; // server: the file being sent
+
+   // Demos.
+   FileStream* mDemoWriteStream = nullptr;
+   Stream* mDemoReadStream = nullptr;
+   U32 mDemoNextBlockType = 0;
+   U32 mDemoNextBlockSize = 0;
 
    // Tagged strings.
    ConnectionStringTable* mStringTable = nullptr;

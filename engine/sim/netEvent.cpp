@@ -464,3 +464,51 @@ void NetConnection::releaseEvents()
       releaseNote(note);
    }
 }
+
+// ---- The events in a demo's start block ----
+
+void NetConnection::eventWriteDemoStartBlock(ResizeBitStream* stream)
+{
+   stream->write(mNextRecvEventSeq);
+   for (NetEventNote* note = mWaitSeqEvents; note; note = note->nextEvent)
+   {
+      stream->writeFlag(true);
+      writeEventClassId(this, stream, note->event);
+      // The demo form: a received event holds its state, not the sender's object ids.
+      note->event->write(this, stream);
+      stream->validate();
+   }
+   stream->writeFlag(false);
+}
+
+bool NetConnection::eventReadDemoStartBlock(BitStream* stream)
+{
+   stream->read(&mNextRecvEventSeq);
+   if (mNextRecvEventSeq < 0 || mNextRecvEventSeq > MaxDemoEventSequence)
+   {
+      setLastError("Invalid packet.");
+      return false;
+   }
+   // The block keeps no sequence numbers: the waiting events take the ones right after the
+   // next expected, in their order. At most the 7-bit sequence's range can be waiting.
+   NetEventNote** tail = &mWaitSeqEvents;
+   while (*tail)
+      tail = &(*tail)->nextEvent;
+   S32 sequence = mNextRecvEventSeq + 1;
+   while (stream->readFlag())
+   {
+      if (sequence - mNextRecvEventSeq > 128)
+      {
+         setLastError("Invalid packet.");
+         return false;
+      }
+      NetEvent* event = readEvent(this, stream);
+      if (!event)
+         return false;
+      *tail = allocNote(event, sequence++);
+      tail = &(*tail)->nextEvent;
+   }
+   if (!stream->isValid())
+      setLastError("Invalid packet.");
+   return !hasLastError();
+}

@@ -314,7 +314,6 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
    S32 heapEnd = mGhostZeroUpdateIndex;
    std::make_heap(mGhostArray, mGhostArray + heapEnd, lowerPriority);
 
-   const U32 objectClassCount = AbstractClassRep::getClassCount(mNetClassGroup, AbstractClassRep::ClassTypeObject);
    GhostRef* packetList = nullptr;
    while (heapEnd > 0 && !isStreamFull(stream))
    {
@@ -348,7 +347,7 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
       {
          if (info->flags & GhostInfo::NotYetGhosted)
          {
-            stream->writeClassId(U32(info->obj->getClassRep()->getClassId(mNetClassGroup)), objectClassCount);
+            writeGhostClassId(stream, info->obj);
             info->flags &= ~U32(GhostInfo::NotYetGhosted);
             info->flags |= GhostInfo::Ghosting;
             ref->ghostInfoFlags = GhostInfo::Ghosting;
@@ -368,7 +367,7 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
    note->ghostList = packetList;
 }
 
-NetObject* NetConnection::createGhost(BitStream* stream, S32 index)
+NetObject* NetConnection::newGhostOfClass(BitStream* stream, S32 index)
 {
    const U32 classCount = AbstractClassRep::getClassCount(mNetClassGroup, AbstractClassRep::ClassTypeObject);
    const S32 classId = stream->readClassId(classCount);
@@ -384,6 +383,14 @@ NetObject* NetConnection::createGhost(BitStream* stream, S32 index)
    NetObject* ghost = static_cast<NetObject*>(rep->create());
    ghost->setNetFlags(NetObject::IsGhost);
    ghost->setNetIndex(index);
+   return ghost;
+}
+
+NetObject* NetConnection::createGhost(BitStream* stream, S32 index)
+{
+   NetObject* ghost = newGhostOfClass(stream, index);
+   if (!ghost)
+      return nullptr;
    ghost->unpackUpdate(this, stream);
    if (!hasLastError() && !stream->isValid())
       setLastError("Invalid packet.");
@@ -393,6 +400,12 @@ NetObject* NetConnection::createGhost(BitStream* stream, S32 index)
       return nullptr;
    }
    return ghost;
+}
+
+void NetConnection::writeGhostClassId(BitStream* stream, NetObject* object) const
+{
+   stream->writeClassId(U32(object->getClassRep()->getClassId(mNetClassGroup)),
+                        AbstractClassRep::getClassCount(mNetClassGroup, AbstractClassRep::ClassTypeObject));
 }
 
 void NetConnection::ghostReadPacket(BitStream* stream)
@@ -622,11 +635,23 @@ void NetConnection::loadNextGhostAlwaysObject(bool hadNewFiles)
       mFilesWereDownloaded = hadNewFiles;
       if (!entry.object->registerObject())
       {
-         // The object stays on the list and is deleted with the connection, which the error
-         // ends.
-         logMissingFiles(false);
+         // The object stays on the list: it is tried again after a download, else deleted
+         // with the connection, which the error ends.
          if (!hasLastError())
             setLastError("Invalid packet.");
+         if (!hadNewFiles)
+         {
+            // A download brought nothing new: the error of the first failure stands.
+            if (mSavedFileError[0])
+               setLastError("%s", mSavedFileError);
+            logMissingFiles(false);
+            return;
+         }
+         Platform::strncpy(mSavedFileError, getLastError(), ErrorBufferSize - 1);
+         clearLastError();
+         if (!requestMissingFiles())
+            setLastError("%s", mSavedFileError);
+         logMissingFiles(false);
          return;
       }
       logMissingFiles(false);
@@ -775,13 +800,78 @@ void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 ghost
       callScriptCallback("onGhostAlwaysStarted", count);
       break;
    }
+   case SendNextDownloadRequest:
+      sendNextFileDownloadRequest();
+      break;
    default:
-      // The file download messages: this connection asks for no files, so there is nothing
-      // to fetch and loading goes on.
-      if (message == SendNextDownloadRequest)
-         resumeAfterDownloads();
+      setFileDownloadSize(sequence);
       break;
    }
+}
+
+// ---- The ghosts in a demo's start block ----
+
+void NetConnection::ghostWriteDemoStartBlock(ResizeBitStream* stream)
+{
+   stream->write(mGhostingSequence);
+   if (mLocalGhosts)
+   {
+      for (S32 i = 0; i < MaxGhostCount; i++)
+      {
+         if (NetObject* ghost = mLocalGhosts[i])
+         {
+            stream->writeFlag(true);
+            stream->writeInt(U32(i), GhostIdBitSize);
+            writeGhostClassId(stream, ghost);
+         }
+      }
+   }
+   stream->writeFlag(false);
+   if (!mLocalGhosts)
+      return;
+   for (S32 i = 0; i < MaxGhostCount; i++)
+   {
+      if (NetObject* ghost = mLocalGhosts[i])
+      {
+         ghost->packUpdate(this, 0xFFFFFFFF, stream);
+         stream->validate();
+      }
+   }
+}
+
+bool NetConnection::ghostReadDemoStartBlock(BitStream* stream)
+{
+   stream->read(&mGhostingSequence);
+   // Every object is made first, then each takes its state in index order, as written.
+   Vector<NetObject*> made;
+   bool valid = true;
+   while (valid && stream->readFlag())
+   {
+      const S32 index = S32(stream->readInt(GhostIdBitSize));
+      valid = stream->isValid() && mLocalGhosts && !mLocalGhosts[index] && (made.empty() || made.last()->getNetIndex() < index);
+      NetObject* ghost = valid ? newGhostOfClass(stream, index) : nullptr;
+      if (ghost)
+         made.push_back(ghost);
+      valid = ghost != nullptr;
+   }
+   U32 next = 0;
+   for (; valid && next < made.size(); next++)
+   {
+      NetObject* ghost = made[next];
+      ghost->unpackUpdate(this, stream);
+      if (!stream->isValid() || hasLastError() || !ghost->registerObject())
+         break;
+      mLocalGhosts[ghost->getNetIndex()] = ghost;
+      mGhostsActive++;
+      addObject(ghost);
+   }
+   for (U32 i = next; i < made.size(); i++)
+      delete made[i];
+   if (valid && next == made.size() && stream->isValid())
+      return !hasLastError();
+   if (!hasLastError())
+      setLastError("Invalid packet.");
+   return false;
 }
 
 // ---- Console methods of NetObject that reach connections ----

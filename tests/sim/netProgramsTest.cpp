@@ -4,6 +4,7 @@
 // the checks read their console.log files and the relay's log.
 #include "../netPrograms.h"
 #include <gtest/gtest.h>
+#include <fstream>
 #include <map>
 
 namespace
@@ -306,4 +307,99 @@ TEST(RemoteCommandProgramsNetTest, CommandsBothWaysWithTaggedStringsUnderLoss)
    EXPECT_LE(bigPackets, 6) << relay.log();
    EXPECT_GE(dataPackets, 30);
    EXPECT_TRUE(contains(relay.log(), " lost"));
+}
+
+namespace
+{
+/// The server of the download tests: ghosts one TestFileGhost that needs the files named, and a
+/// SimpleNetObject after it.
+std::string fileGhostServerScript(const std::string& files)
+{
+   return "setNetPort(0);\n"
+          "echo(\"PORT\" SPC getNetPort());\n"
+          "$ghost = new TestFileGhost() { fileName = \"" + files + "\"; };\n"
+          "$obj = new SimpleNetObject();\n"
+          "function TestNetConnection::onDrop(%this, %r) { schedule(300, 0, quit); }\n"
+          "schedule(30000, 0, quit);\n";
+}
+
+std::vector<char> fileBytes(const std::string& path)
+{
+   std::ifstream in(path, std::ios::binary);
+   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// The client lacks three files its ghost-always object needs; it asks the server for them
+// through a lossy relay, writes each into its own tree, loads the object and goes on ghosting.
+TEST(FileDownloadProgramsNetTest, ClientDownloadsMissingFilesAndResumes)
+{
+   std::vector<char> rock(5000);
+   for (size_t i = 0; i < rock.size(); i++)
+      rock[i] = char(i * 31 + 7);
+   Program server;
+   server.run(fileGhostServerScript("QMV/art/rock.png QMV/art/sub/grass.dts QMV/art/empty.wav"),
+              {{"QMV/art/rock.png", std::string(rock.begin(), rock.end())},
+               {"QMV/art/sub/grass.dts", std::string(126, 'g')},
+               {"QMV/art/empty.wav", ""}},
+              VELMAR_FILE_GHOST_PROGRAM);
+   const int serverPort = server.reportedPort();
+   ASSERT_GT(serverPort, 0);
+   Relay relay;
+   const int relayPort = relay.run(serverPort, {"--seed", "3", "--loss", "0.1", "--delay", "10", "--jitter", "10"});
+   ASSERT_GT(relayPort, 0);
+
+   Program client;
+   client.run(clientScript("A", relayPort, "schedule(8000, 0, quit);\n"), {}, VELMAR_FILE_GHOST_PROGRAM);
+   ASSERT_EQ(client.wait(60), 0);
+   ASSERT_EQ(server.wait(30), 0);
+
+   const std::string clientLog = client.log();
+   const std::string serverLog = server.log();
+   for (const char* name : {"QMV/art/rock.png", "QMV/art/sub/grass.dts", "QMV/art/empty.wav"})
+   {
+      EXPECT_TRUE(contains(clientLog, std::string("Sending request for file ") + name)) << name;
+      EXPECT_TRUE(contains(serverLog, std::string("Sending file '") + name + "'.")) << name;
+      EXPECT_EQ(count(clientLog, std::string("Saving file ") + name + "."), 1u) << name;
+      EXPECT_EQ(fileBytes(client.dir() + "/" + name), fileBytes(server.dir() + "/" + name)) << name;
+   }
+   EXPECT_EQ(fileBytes(client.dir() + "/QMV/art/rock.png"), rock);
+   EXPECT_TRUE(contains(clientLog, "TestFileGhost loaded QMV/art/rock.png (5000 bytes)")) << clientLog;
+   EXPECT_TRUE(contains(serverLog, "Ghost Always objects received.")) << serverLog;
+   EXPECT_TRUE(contains(clientLog, "Got message: Hello World!")) << clientLog;
+   EXPECT_FALSE(contains(clientLog, "Connection error")) << clientLog;
+}
+
+// Files that must not travel: one outside the tree and a script, which the client does not ask
+// for; one the server lacks and one over the size limit, which the server refuses. The client
+// moves on, writes nothing, and its load fails with the object's own error.
+TEST(FileDownloadProgramsNetTest, RefusedFilesLeaveTheLoadFailing)
+{
+   Program server;
+   server.run(fileGhostServerScript("QMV/../escape.png QMV/art/tool.cs QMV/art/absent.png QMV/art/huge.png"),
+              {{"escape.png", "outside"},
+               {"QMV/art/tool.cs", "echo(\"ran\");"},
+               {"QMV/art/huge.png", std::string((64 << 20) + 1, '\0')}},
+              VELMAR_FILE_GHOST_PROGRAM);
+   const int serverPort = server.reportedPort();
+   ASSERT_GT(serverPort, 0);
+   Program client;
+   client.run(clientScript("A", serverPort, "schedule(5000, 0, quit);\n"), {}, VELMAR_FILE_GHOST_PROGRAM);
+   ASSERT_EQ(client.wait(60), 0);
+   ASSERT_EQ(server.wait(30), 0);
+
+   const std::string clientLog = client.log();
+   const std::string serverLog = server.log();
+   EXPECT_TRUE(contains(clientLog, "NetConnection::sendNextFileDownloadRequest - not asking for 'QMV/../escape.png'"))
+      << clientLog;
+   EXPECT_TRUE(contains(clientLog, "NetConnection::sendNextFileDownloadRequest - not asking for 'QMV/art/tool.cs'"))
+      << clientLog;
+   EXPECT_TRUE(contains(serverLog, "No such file 'QMV/art/absent.png'.")) << serverLog;
+   EXPECT_TRUE(contains(serverLog, "NetConnection::startSendingFile - refusing to send 'QMV/art/huge.png'")) << serverLog;
+   EXPECT_FALSE(contains(serverLog, "Sending file '")) << serverLog;
+   EXPECT_FALSE(contains(clientLog, "Saving file")) << clientLog;
+   EXPECT_TRUE(contains(clientLog, "CLIENT error [TestFileGhost is missing QMV/../escape.png.]")) << clientLog;
+   EXPECT_FALSE(std::filesystem::exists(client.dir() + "/QMV/art/absent.png"));
+   EXPECT_FALSE(std::filesystem::exists(client.dir() + "/QMV/art/huge.png"));
+   EXPECT_FALSE(std::filesystem::exists(client.dir() + "/escape.png"));
 }

@@ -14,6 +14,11 @@ byte count (3) and that many bytes of ack mask. Connectionless packets start wit
     netRelay.py --server 127.0.0.1:PORT --port-file relay.port --log relay.log
                 [--seed N] [--loss P] [--delay MS] [--jitter MS] [--duplicate P]
                 [--inject KIND@COUNT[/CLIENT][:s2c] ...] [--lifetime SECONDS]
+                [--max-loss-run N]
+
+With --max-loss-run, at most N connection packets in a row are lost in one direction of one
+client: the next one gets through whatever the draw said (a burst bound, as a network whose
+outages last at most N packets).
 
 KIND is "truncated" (a copy of the client's last data packet cut inside its body),
 "bitflip" (a copy with bits of its body flipped), "outofrange" (the next data header followed
@@ -149,6 +154,8 @@ class Client:
         # Per direction ("c2s", "s2c"): data packets seen and the last one.
         self.data_packets = {"c2s": 0, "s2c": 0}
         self.last_data = {"c2s": None, "s2c": None}
+        # Per direction: connection packets lost in a row just now.
+        self.loss_run = {"c2s": 0, "s2c": 0}
 
 
 class Relay:
@@ -184,9 +191,14 @@ class Relay:
     def forward(self, direction, client, sock, address, data):
         """Loss, duplication and delay apply to connection packets; handshakes pass as they are."""
         if data and data[0] & 1:
-            if self.rng.random() < self.args.loss:
+            lose = self.rng.random() < self.args.loss
+            if lose and self.args.max_loss_run is not None and client.loss_run[direction] >= self.args.max_loss_run:
+                lose = False
+            if lose:
+                client.loss_run[direction] += 1
                 self.note(direction, client, data, "lost")
                 return
+            client.loss_run[direction] = 0
             copies = 2 if self.rng.random() < self.args.duplicate else 1
         else:
             copies = 1
@@ -261,6 +273,7 @@ def main():
     parser.add_argument("--duplicate", type=float, default=0.0)
     parser.add_argument("--inject", action="append", default=[])
     parser.add_argument("--lifetime", type=float, default=60.0)
+    parser.add_argument("--max-loss-run", type=int, default=None)
     Relay(parser.parse_args()).run()
 
 

@@ -1,0 +1,52 @@
+// TestShape: the simplest object a client can drive. Each move turns it by the move's yaw and
+// slides it by the move's x (right) and y (forward) in its own heading, at a fixed speed. It is
+// ghosted to every client that has it in scope, and its whole state is a position and a heading, so
+// the network tests and the demo can watch moves travel, run on the server and come back as
+// ghost updates, and watch the client predict its own control object.
+//
+// With logMoves set, the server prints one line per move it runs: "TestShape ID move N".
+#pragma once
+
+#include "game/shapeBase.h"
+
+class TestShape : public ShapeBase
+{
+   typedef ShapeBase Parent;
+
+public:
+   enum
+   {
+      StateMask = Parent::NextFreeMask, // position and heading
+   };
+
+   /// Units per second at a full move.
+   static constexpr F32 Speed = 10.0f;
+   /// Positions beyond this many units from the origin are refused as corrupt.
+   static constexpr F32 WorldLimit = 1.0e6f;
+
+   TestShape();
+   DECLARE_CONOBJECT(TestShape);
+   static void registerFields();
+
+   bool onAdd() override;
+   void onRemove() override;
+
+   void processTick(const Move* move) override;
+   void writePacketData(GameConnection* connection, BitStream* stream) override;
+   void readPacketData(GameConnection* connection, BitStream* stream) override;
+   U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
+   void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+
+   F32 getHeading() const { return mHeading; }
+   U32 getMovesRun() const { return mMovesRun; }
+
+private:
+   /// Writes and reads the position and heading; a read of corrupt values sets the
+   /// connection's error and changes nothing.
+   void writeState(BitStream* stream) const;
+   void readState(BitStream* stream);
+
+   F32 mHeading = 0.0f; // radians, -pi..pi, 0 facing +y
+   U32 mMovesRun = 0;
+   bool mLogMoves = false;
+};

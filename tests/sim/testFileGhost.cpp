@@ -1,0 +1,3 @@
+#include "testFileGhost.h"
+
+IMPLEMENT_CO_NETOBJECT(TestFileGhost);
