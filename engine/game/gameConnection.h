@@ -307,6 +307,9 @@ private:
    void postDataBlockEvent(U32 index, U32 total);
    /// Server connection to the local client: every datablock is prepared in place.
    void transmitDataBlocksLocally();
+   /// A datablock's preload failed: the connection fails with its error, unless files it
+   /// missed can be fetched (after files arrived, and not on a local connection).
+   void failDataBlockLoad(const char* error, bool newFiles);
    /// Zeroes the recorded entries and starts recording from the beginning again.
    void clearDataBlockCacheStream();
    void freeLoadedDataBlockCache();

@@ -287,17 +287,36 @@ void GameConnection::loadNextDataBlock(bool newFiles)
       SimDataBlock::setLoadingAfterDownload(newFiles);
       const bool loaded = dataBlock->preload(false, error);
       SimDataBlock::setLoadingAfterDownload(false);
-      logMissing(false);
       if (!loaded)
       {
-         // The connection fails with the datablock's reason (its files are not fetched: this
-         // client asks its server for no files).
-         setLastError("%s", error[0] ? error : "Invalid packet.");
+         failDataBlockLoad(error, newFiles);
+         logMissing(false);
          return;
       }
+      logMissing(false);
       mDataBlockLoadList.erase(U32(0));
       newFiles = true;
    }
+}
+
+void GameConnection::failDataBlockLoad(const char* error, bool newFiles)
+{
+   setLastError("%s", error[0] ? error : "Invalid packet.");
+   if (!newFiles)
+   {
+      // A download brought nothing new: the error of the first failure stands.
+      if (mSavedFileError[0])
+         setLastError("%s", mSavedFileError);
+      return;
+   }
+   if (isLocalConnection())
+      return;
+   // The files the preload looked for in vain are fetched from the server; the datablock is
+   // tried again when they are in (resumeAfterDownloads).
+   Platform::strncpy(mSavedFileError, getLastError(), ErrorBufferSize - 1);
+   clearLastError();
+   if (!requestMissingFiles())
+      setLastError("%s", mSavedFileError);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -181,3 +181,93 @@ TEST(DataBlockTransferNetTest, DatablocksArriveInOrderAreCachedAndSoundsPlay)
                                       "SimDataBlockEvent::unpack() in file 'cache/client.dbc'."))
       << broken.log();
 }
+
+namespace
+{
+/// A server of the test build whose datablocks need files: 5 and 8 need files only the server
+/// has, 9 one that nobody has when badFile is given. Each client is sent them all.
+std::string fileServerScript(bool badFile)
+{
+   std::string script = "setNetPort(0);\n"
+                        "echo(\"PORT\" SPC getNetPort());\n"
+                        "datablock AudioDescription(AudioFlat) { volume = 0.5; };\n"
+                        "datablock TestFileDataBlock(First) { fileName = \"\"; };\n"
+                        "datablock TestFileDataBlock(Crate) { fileName = \"QMV/art/crate.png QMV/art/crate.dts\"; };\n"
+                        "datablock SimDataBlock(Plain0) { internalName = a; };\n"
+                        "datablock SimDataBlock(Plain1) { internalName = b; };\n"
+                        "datablock TestFileDataBlock(Barrel) { fileName = \"QMV/art/barrel.png\"; };\n";
+   if (badFile)
+      script += "datablock TestFileDataBlock(Ghost) { fileName = \"QMV/art/nowhere.png\"; };\n";
+   script += "function GameConnection::onConnect(%this) { %this.transmitDataBlocks(3); }\n"
+             "function GameConnection::onDataBlocksDone(%this, %s) { echo(\"SERVER datablocks done\" SPC %s); }\n"
+             "function GameConnection::onDrop(%this, %r) { echo(\"SERVER drop [\" @ %r @ \"]\"); schedule(300, 0, quit); }\n"
+             "schedule(60000, 0, quit);\n";
+   return script;
+}
+
+std::string fileClientScript(int port)
+{
+   return "setNetPort(0);\n"
+          "function GameConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ \"]\");"
+          " schedule(300, 0, quit); }\n"
+          "function onDataBlockObjectReceived(%index, %total) { if (%index == %total - 1) schedule(4000, 0, finish); }\n"
+          "function finish() { $c.delete(); schedule(300, 0, quit); }\n"
+          "$c = new GameConnection();\n"
+          "$c.connect(\"127.0.0.1:" + std::to_string(port) + "\");\n"
+          "schedule(60000, 0, quit);\n";
+}
+
+const std::map<std::string, std::string> ServerArt = {
+   {"QMV/art/crate.png", std::string("\x89PNG crate bytes", 16)},
+   {"QMV/art/crate.dts", std::string(300, 'd')},
+   {"QMV/art/barrel.png", std::string(1000, 'b')},
+};
+} // namespace
+
+// Datablocks whose files the client lacks: the client fetches them from the server between
+// preloads and goes on, preloading every datablock in the order it arrived.
+TEST(DataBlockTransferNetTest, MissingFilesAreFetchedBetweenPreloads)
+{
+   Program server;
+   server.run(fileServerScript(false), ServerArt, VELMAR_FILE_DATABLOCK_PROGRAM);
+   const int serverPort = server.reportedPort();
+   ASSERT_GT(serverPort, 0);
+   Relay relay;
+   const int relayPort = relay.run(serverPort, {"--seed", "3", "--loss", "0.1", "--delay", "10"});
+   ASSERT_GT(relayPort, 0);
+   Program client;
+   client.run(fileClientScript(relayPort), {}, VELMAR_FILE_DATABLOCK_PROGRAM);
+   ASSERT_EQ(client.wait(90), 0) << client.log();
+   ASSERT_EQ(server.wait(30), 0) << server.log();
+   const std::string clientLog = client.log();
+
+   EXPECT_EQ(linesStartingWith(clientLog, "TestFileDataBlock preloaded "),
+             (std::vector<std::string>{"4", "5", "8"}))
+      << clientLog;
+   EXPECT_TRUE(contains(clientLog, "Sending request for file QMV/art/crate.png")) << clientLog;
+   EXPECT_TRUE(contains(clientLog, "Sending request for file QMV/art/barrel.png")) << clientLog;
+   EXPECT_EQ(readFile(client.dir() + "/QMV/art/crate.dts"), std::string(300, 'd'));
+   EXPECT_EQ(readFile(client.dir() + "/QMV/art/barrel.png"), std::string(1000, 'b'));
+   EXPECT_FALSE(contains(clientLog, "CLIENT error")) << clientLog;
+   EXPECT_TRUE(contains(server.log(), "SERVER datablocks done 3")) << server.log();
+}
+
+// A file the server cannot send either: the client drops the connection with the datablock's
+// own error once the download brought nothing.
+TEST(DataBlockTransferNetTest, AFileNobodyHasFailsTheConnectionWithTheDatablocksError)
+{
+   Program server;
+   server.run(fileServerScript(true), ServerArt, VELMAR_FILE_DATABLOCK_PROGRAM);
+   const int serverPort = server.reportedPort();
+   ASSERT_GT(serverPort, 0);
+   Program client;
+   client.run(fileClientScript(serverPort), {}, VELMAR_FILE_DATABLOCK_PROGRAM);
+   ASSERT_EQ(client.wait(90), 0) << client.log();
+   ASSERT_EQ(server.wait(30), 0) << server.log();
+   const std::string clientLog = client.log();
+   EXPECT_TRUE(contains(clientLog, "CLIENT error [TestFileDataBlock 9 is missing QMV/art/nowhere.png.]")) << clientLog;
+   EXPECT_EQ(linesStartingWith(clientLog, "TestFileDataBlock preloaded "),
+             (std::vector<std::string>{"4", "5", "8"}))
+      << clientLog;
+   EXPECT_FALSE(contains(server.log(), "SERVER datablocks done")) << server.log();
+}
