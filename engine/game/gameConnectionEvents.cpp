@@ -333,9 +333,24 @@ void SetMissionCRCEvent::process(NetConnection* connection)
 // ---------------------------------------------------------------------------------------------
 // The game connection's senders
 
+namespace
+{
+/// Only a profile declared as a datablock has an id that travels (3 .. 8194).
+bool isSendableProfile(const AudioProfile* profile)
+{
+   if (!profile)
+      return false;
+   if (profile->getId() >= DataBlockObjectIdFirst && profile->getId() <= DataBlockObjectIdLast)
+      return true;
+   Con::errorf("GameConnection::play - profile %d is no datablock; it cannot be sent", S32(profile->getId()));
+   return false;
+}
+} // namespace
+
 void GameConnection::play2D(AudioProfile* profile)
 {
-   postNetEvent(new Sim2DAudioEvent(profile));
+   if (isSendableProfile(profile))
+      postNetEvent(new Sim2DAudioEvent(profile));
 }
 
 void GameConnection::play3D(AudioProfile* profile, const MatrixF* transform)
@@ -345,6 +360,8 @@ void GameConnection::play3D(AudioProfile* profile, const MatrixF* transform)
       play2D(profile);
       return;
    }
+   if (!isSendableProfile(profile))
+      return;
    // A sound at or beyond its range from the player is not sent.
    const AudioSourceDescription* description = profile ? profile->getDescription() : nullptr;
    ShapeBase* control = getControlObject();
