@@ -10,6 +10,7 @@
 #include "audio/audioDataBlock.h"
 #include "game/gameConnection.h"
 #include "game/gameConnectionEvents.h"
+#include "game/shapeBase.h"
 #include "math/mQuat.h"
 #include "sim/netEvent.h"
 #include <deque>
@@ -285,6 +286,64 @@ TEST_F(GameEventsTest, AServerRefusesTheEndOfATransferFromAClient)
       tick();
    EXPECT_EQ(server(), nullptr);
    EXPECT_TRUE(printedContaining("packet error: Invalid packet."));
+}
+
+TEST_F(GameEventsTest, ASoundOutOfThePlayersRangeIsNotSent)
+{
+   run("datablock AudioDescription(Near) { is3D = true; maxDistance = 20; };"
+       "datablock AudioProfile(Boom) { filename = \"x.wav\"; description = Near; };");
+   AudioProfile* boom = nullptr;
+   ASSERT_TRUE(Sim::findObject("Boom", boom));
+   connect();
+   ShapeBase* player = new ShapeBase;
+   ASSERT_TRUE(player->registerObject());
+   MatrixF place(true);
+   place.setPosition(Point3F(20, 0, 0));
+   player->setTransform(place);
+   server()->setControlObject(player);
+
+   MatrixF at(true);
+   ASSERT_FALSE(server()->hasUnackedSentEvents());
+   server()->play3D(boom, &at); // exactly at the range: not sent
+   EXPECT_FALSE(server()->hasUnackedSentEvents());
+   at.setPosition(Point3F(0.5f, 0, 0));
+   server()->play3D(boom, &at);
+   EXPECT_TRUE(server()->hasUnackedSentEvents());
+   server()->setControlObject(nullptr);
+   player->deleteObject();
+}
+
+TEST_F(GameEventsTest, TheLocalClientTakesTheServersDatablocksInPlace)
+{
+   declareDataBlocks();
+   run("function GameConnection::onDataBlocksDone(%this, %s) { echo(\"local done \" @ %s); }");
+   GameConnection* local = new GameConnection;
+   ASSERT_TRUE(local->registerObject());
+   ASSERT_STREQ(local->connectLocal(), "");
+   SimObjectPtr<GameConnection> client = local;
+   SimObjectPtr<GameConnection> server = dynamic_cast<GameConnection*>(local->getRemoteConnection());
+   ASSERT_TRUE(server);
+
+   // Nothing travels: every datablock is prepared at once, then the end of the transfer goes out.
+   server->transmitDataBlocks(5);
+   EXPECT_EQ(receivedCount(), 40u);
+   EXPECT_NE(sOut.find("received 39/40\n"), std::string::npos);
+   for (int i = 0; i < 20 && sOut.find("local done 5") == std::string::npos; i++)
+   {
+      Platform::advanceTime(32);
+      client->checkPacketSend(true);
+      server->checkPacketSend(true);
+   }
+   EXPECT_NE(sOut.find("local done 5"), std::string::npos) << sOut;
+   EXPECT_EQ(server->getDataBlockModifiedKey(), Sim::dataBlockModifiedKey());
+
+   // A second transfer prepares every datablock again: the local client shares them all.
+   sOut.clear();
+   server->transmitDataBlocks(6);
+   EXPECT_EQ(receivedCount(), 40u);
+   client->deleteObject();
+   if (server)
+      server->deleteObject();
 }
 
 // ---------------------------------------------------------------------------------------------
