@@ -227,14 +227,15 @@ void SimDataBlockEvent::notifyDelivered(NetConnection* connection, bool)
 // ---------------------------------------------------------------------------------------------
 // Sim2DAudioEvent
 
-Sim2DAudioEvent::Sim2DAudioEvent(AudioProfile* profile) : mProfile(profile)
+Sim2DAudioEvent::Sim2DAudioEvent(AudioProfile* profile)
+   : mProfileId(profile ? profile->getId() : DataBlockObjectIdFirst), mProfile(profile)
 {
    mGuaranteeType = GuaranteedOrdered;
 }
 
 void Sim2DAudioEvent::pack(NetConnection*, BitStream* stream)
 {
-   writeDataBlockId(stream, mProfile ? mProfile->getId() : DataBlockObjectIdFirst);
+   writeDataBlockId(stream, mProfileId);
 }
 
 void Sim2DAudioEvent::unpack(NetConnection*, BitStream* stream)
@@ -251,7 +252,8 @@ void Sim2DAudioEvent::process(NetConnection*)
 // ---------------------------------------------------------------------------------------------
 // Sim3DAudioEvent
 
-Sim3DAudioEvent::Sim3DAudioEvent(AudioProfile* profile, const MatrixF* transform) : mProfile(profile)
+Sim3DAudioEvent::Sim3DAudioEvent(AudioProfile* profile, const MatrixF* transform)
+   : mProfileId(profile ? profile->getId() : DataBlockObjectIdFirst), mProfile(profile)
 {
    mGuaranteeType = GuaranteedOrdered;
    if (transform)
@@ -262,7 +264,7 @@ Sim3DAudioEvent::Sim3DAudioEvent(AudioProfile* profile, const MatrixF* transform
 
 void Sim3DAudioEvent::pack(NetConnection*, BitStream* stream)
 {
-   writeDataBlockId(stream, mProfile ? mProfile->getId() : DataBlockObjectIdFirst);
+   writeDataBlockId(stream, mProfileId);
    // A sound with a cone needs its direction; one without is sent unrotated.
    const AudioSourceDescription* description = mProfile ? mProfile->getDescription() : nullptr;
    const bool oriented =

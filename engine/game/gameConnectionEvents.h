@@ -81,7 +81,9 @@ public:
    AudioProfile* getProfile() const { return mProfile; }
 
 private:
-   SimObjectPtr<AudioProfile> mProfile; // none when the id named no profile
+   SimObjectId mProfileId; // server: sent even when the profile is deleted meanwhile (the
+                           // client keeps its copy)
+   SimObjectPtr<AudioProfile> mProfile; // client: none when the id named no profile
 };
 
 class Sim3DAudioEvent : public NetEvent
@@ -105,6 +107,7 @@ public:
    const MatrixF& getTransform() const { return mTransform; }
 
 private:
+   SimObjectId mProfileId;
    SimObjectPtr<AudioProfile> mProfile;
    MatrixF mTransform;
 };
