@@ -151,4 +151,13 @@ TEST_F(GameDemoTest, CutStartBlocksAreRefused)
    }
    recorder->deleteObject();
 }
+TEST_F(GameDemoTest, PlayingAMissingDemoFailsAndDeletesTheConnection)
+{
+   GameConnection* player = new GameConnection;
+   ASSERT_TRUE(player->registerObject());
+   SimObjectPtr<GameConnection> alive = player;
+   EXPECT_FALSE(player->playDemo((mScratch + "/none.rec").c_str()));
+   EXPECT_TRUE(logContains("Unable to open demo file " + mScratch + "/none.rec."));
+   EXPECT_FALSE(alive);
+}
 } // namespace
