@@ -1,9 +1,12 @@
 // Game demos: a client records its game connection while it drives its control object and the
 // server sends ghost updates and messages; the recording then plays back headless in a third
 // program with no server, which prints the same ghost updates and messages in the same order
-// and ends with the script's "demoPlaybackComplete".
+// and ends with the script's "demoPlaybackComplete"; the recorded moves drive the playback, which
+// records them into a copy of its own.
 #include "../netPrograms.h"
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <fstream>
 #include <sstream>
 
 namespace
@@ -61,12 +64,33 @@ function finish() {
 )";
 }
 
+/// Plays the recording, and records the playback into a copy.
 const char* const PlaybackScript = R"(
 $d = new TestGameConnection();
 echo("PLAY started" SPC $d.playDemo("QMV/demos/game.rec") SPC $d.isDemoPlaying());
+$d.startRecording("QMV/demos/copy.rec");
 function demoPlaybackComplete() { echo("PLAY complete"); schedule(100, 0, quit); }
 schedule(20000, 0, quit);
 )";
+
+/// The 64-byte move records of a demo file, in order.
+std::vector<std::string> moveBlocks(const std::string& demo)
+{
+   std::vector<std::string> moves;
+   if (demo.size() < 8)
+      return moves;
+   const auto byte = [&](size_t at) { return uint32_t(static_cast<unsigned char>(demo[at])); };
+   size_t at = 8 + (byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24);
+   while (at + 2 <= demo.size())
+   {
+      const uint32_t header = byte(at) | byte(at + 1) << 8;
+      const size_t size = header & 4095;
+      if (header >> 12 == 2)
+         moves.push_back(demo.substr(at + 2, size));
+      at += 2 + size;
+   }
+   return moves;
+}
 
 /// The ghost updates and messages of the log, in order, from the first line that starts with
 /// from (or from the start).
@@ -110,6 +134,13 @@ TEST(GameDemoNetTest, RecordedClientPlaysBackHeadlessWithTheSameOutput)
    EXPECT_TRUE(contains(playLog, "PLAY started 1 1")) << playLog;
    EXPECT_TRUE(contains(playLog, "PLAY complete")) << playLog;
    EXPECT_FALSE(contains(playLog, "Connection error")) << playLog;
+
+   // Every recorded move drove the playback, which recorded it again into its copy.
+   std::ifstream copyFile(player.dir() + "/QMV/demos/copy.rec", std::ios::binary);
+   const std::string copy((std::istreambuf_iterator<char>(copyFile)), std::istreambuf_iterator<char>());
+   const std::vector<std::string> moves = moveBlocks(demo);
+   EXPECT_GE(moves.size(), 30u);
+   EXPECT_EQ(moveBlocks(copy), moves);
 
    // The start block brings the message object as it was when recording began; every update
    // and message after that arrives again in the same order.
