@@ -334,5 +334,26 @@ public:
    bool isDemoRecording() const;
    /// Records the move as a demo block while recording.
    void recordMoveBlock(const Move& move);
+   /// The client tick of a playback: the recorded blocks up to and including the next move;
+   /// the connection is deleted when the recording ends.
+   void playDemoTick();
+   /// Plays the recording (its name expanded) on this connection, which has no server; false,
+   /// with the connection deleted, when the file cannot be opened.
+   bool playDemo(const char* fileName);
+   /// Records this connection into the file (its name expanded).
+   bool startRecording(const char* fileName);
+
+   enum
+   {
+      DemoBlockMove = DemoBlockSendCheck + 1, // a move the client built, 64 bytes
+   };
+
+private:
+   /// Start-block readers: the datablocks (registered and loaded), and a control or camera
+   /// object with its control data.
+   bool readDemoDataBlocks(BitStream* stream);
+   bool readDemoControlObject(BitStream* stream, S32 index, bool control);
+
+   bool mDemoMovePlayed = false; // the playback tick reached its move
 };
 

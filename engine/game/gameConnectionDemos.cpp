@@ -1,36 +1,362 @@
-// The game connection's part of demo recording and playback. Until game demos are built, the
-// start block and recorded blocks take the net connection's course, and no demo records or
-// plays on a game connection.
+// The game connection's part of demos: its section of the start block (datablocks, camera and
+// move state, the mission file, the "demo" fields of the connection object, the control and
+// camera objects), the move block, the playback tick and the script entry points. A demo is
+// recorded on a client's connection to its server and played back through a game connection
+// that has no server: the recorded packets are fed to it and the recorded moves drive its
+// control object.
+#include "console/console.h"
+#include "console/consoleFunctions.h"
+#include "console/simEvents.h"
+#include "console/simFieldDictionary.h"
+#include "console/simManager.h"
+#include "core/stringTable.h"
 #include "game/gameConnection.h"
+#include "game/gameConnectionEvents.h"
+#include "platform/platform.h"
+
+namespace
+{
+/// The demo block of one move: the Move record's 64-byte little-endian form.
+constexpr U32 MoveBlockSize = 64;
+/// More moves than a client ever keeps; a start block claiming more is corrupt.
+constexpr U32 MaxDemoMoves = 1024;
+/// Dynamic fields whose names begin with this (without case) travel in the start block.
+const char DemoFieldPrefix[] = "demo";
+constexpr U32 DemoFieldPrefixLength = 4;
+
+void putU32(U8* at, U32 value)
+{
+   at[0] = U8(value);
+   at[1] = U8(value >> 8);
+   at[2] = U8(value >> 16);
+   at[3] = U8(value >> 24);
+}
+
+U32 getU32(const U8* at)
+{
+   return U32(at[0]) | U32(at[1]) << 8 | U32(at[2]) << 16 | U32(at[3]) << 24;
+}
+
+void putF32(U8* at, F32 value)
+{
+   U32 bits;
+   static_assert(sizeof(bits) == sizeof(value), "F32 is 4 bytes");
+   Platform::memcpy(&bits, &value, sizeof(bits));
+   putU32(at, bits);
+}
+
+F32 getF32(const U8* at)
+{
+   const U32 bits = getU32(at);
+   F32 value;
+   Platform::memcpy(&value, &bits, sizeof(value));
+   return value;
+}
+
+/// Offsets: px py pz 0-11, pyaw ppitch proll 12-23, x y z 24-35, yaw pitch roll 36-47, id 48,
+/// sendCount 52, freeLook 56, trigger 57-62, 63 reserved (0).
+void writeMoveRecord(const Move& move, U8 record[MoveBlockSize])
+{
+   putU32(record + 0, U32(move.px));
+   putU32(record + 4, U32(move.py));
+   putU32(record + 8, U32(move.pz));
+   putU32(record + 12, move.pyaw);
+   putU32(record + 16, move.ppitch);
+   putU32(record + 20, move.proll);
+   putF32(record + 24, move.x);
+   putF32(record + 28, move.y);
+   putF32(record + 32, move.z);
+   putF32(record + 36, move.yaw);
+   putF32(record + 40, move.pitch);
+   putF32(record + 44, move.roll);
+   putU32(record + 48, move.id);
+   putU32(record + 52, move.sendCount);
+   record[56] = move.freeLook ? 1 : 0;
+   for (U32 i = 0; i < Move::MaxTriggerKeys; i++)
+      record[57 + i] = move.trigger[i] ? 1 : 0;
+   record[63] = 0;
+}
+
+Move readMoveRecord(const U8* record)
+{
+   Move move;
+   move.px = S32(getU32(record + 0));
+   move.py = S32(getU32(record + 4));
+   move.pz = S32(getU32(record + 8));
+   move.pyaw = getU32(record + 12);
+   move.ppitch = getU32(record + 16);
+   move.proll = getU32(record + 20);
+   move.x = getF32(record + 24);
+   move.y = getF32(record + 28);
+   move.z = getF32(record + 32);
+   move.yaw = getF32(record + 36);
+   move.pitch = getF32(record + 40);
+   move.roll = getF32(record + 44);
+   move.id = getU32(record + 48);
+   move.sendCount = getU32(record + 52);
+   move.freeLook = record[56] != 0;
+   for (U32 i = 0; i < Move::MaxTriggerKeys; i++)
+      move.trigger[i] = record[57 + i] != 0;
+   return move;
+}
+} // namespace
+
+// ---- The start block ----
 
 void GameConnection::writeDemoStartBlock(ResizeBitStream* stream)
 {
+   for (SimObjectId id = DataBlockObjectIdFirst; id <= DataBlockObjectIdLast; id++)
+   {
+      SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(Sim::findObject(id));
+      if (!dataBlock)
+         continue;
+      stream->writeFlag(true);
+      SimDataBlockEvent* event = new SimDataBlockEvent(dataBlock, 0, 0, 0);
+      event->incRef();
+      event->pack(this, stream);
+      event->decRef();
+      stream->validate();
+   }
+   stream->writeFlag(false);
+
+   stream->write(U8(mFirstPerson ? 1 : 0));
+   stream->write(mCameraPos);
+   stream->write(mCameraSpeed);
+   stream->write(mLastMoveAck);
+   stream->write(mLastClientMove);
+   stream->write(mFirstMoveIndex);
+   stream->writeString(Con::getVariable("$Client::MissionFile"));
+   stream->write(U32(mMoveList.size()));
+   for (const Move& move : mMoveList)
+      move.pack(stream);
+
+   if (SimFieldDictionary* fields = getFieldDictionary())
+   {
+      for (SimFieldDictionary::Iterator walk(*fields); *walk; ++walk)
+      {
+         if (Platform::strnicmp(walk->slotName, DemoFieldPrefix, DemoFieldPrefixLength) != 0)
+            continue;
+         stream->writeFlag(true);
+         stream->writeString(walk->slotName + DemoFieldPrefixLength);
+         stream->writeString(walk->value);
+         stream->validate();
+      }
+   }
+   stream->writeFlag(false);
+
    Parent::writeDemoStartBlock(stream);
+   stream->validate();
+
+   const S32 controlIndex = mControlObject ? getGhostIndex(mControlObject) : -1;
+   stream->write(controlIndex);
+   if (controlIndex != -1)
+      mControlObject->writePacketData(this, stream);
+   const S32 cameraIndex = mCameraObject ? getGhostIndex(mCameraObject) : -1;
+   stream->write(cameraIndex);
+   if (cameraIndex != -1 && mCameraObject != mControlObject)
+      mCameraObject->writePacketData(this, stream);
+
+   mLastControlRequestTime = Platform::getVirtualMilliseconds();
+}
+
+bool GameConnection::readDemoDataBlocks(BitStream* stream)
+{
+   while (stream->readFlag())
+   {
+      SimDataBlockEvent* event = new SimDataBlockEvent;
+      event->incRef();
+      event->unpack(this, stream);
+      if (!hasLastError() && stream->isValid())
+         event->process(this);
+      event->decRef();
+      if (hasLastError() || !stream->isValid())
+         return false;
+   }
+   while (getDataBlockLoadListSize() != 0 && !hasLastError())
+      loadNextDataBlock(false);
+   return stream->isValid() && !hasLastError();
+}
+
+bool GameConnection::readDemoControlObject(BitStream* stream, S32 index, bool control)
+{
+   ShapeBase* object = dynamic_cast<ShapeBase*>(resolveGhost(index));
+   if (!object)
+   {
+      setLastError("Invalid packet.");
+      return false;
+   }
+   if (control)
+      setControlObject(object);
+   else
+      setCameraObject(object);
+   object->readPacketData(this, stream);
+   return stream->isValid() && !hasLastError();
 }
 
 bool GameConnection::readDemoStartBlock(BitStream* stream)
 {
-   return Parent::readDemoStartBlock(stream);
+   if (!readDemoDataBlocks(stream))
+      return false;
+
+   U8 firstPerson = 0;
+   if (stream->read(&firstPerson))
+      mFirstPerson = firstPerson != 0;
+   stream->read(&mCameraPos);
+   stream->read(&mCameraSpeed);
+   stream->read(&mLastMoveAck);
+   stream->read(&mLastClientMove);
+   stream->read(&mFirstMoveIndex);
+
+   char text[BitStream::StringBufferSize];
+   stream->readString(text);
+   Con::setVariable("$Client::MissionFile", text);
+
+   U32 moveCount = 0;
+   stream->read(&moveCount);
+   if (!stream->isValid() || moveCount > MaxDemoMoves)
+   {
+      setLastError("Invalid packet.");
+      return false;
+   }
+   mMoveList.clear();
+   for (U32 i = 0; i < moveCount && stream->isValid(); i++)
+   {
+      Move move;
+      move.unpack(stream);
+      pushMove(move);
+   }
+
+   StringTableEntry demoField = StringTable->insert(DemoFieldPrefix);
+   while (stream->isValid() && stream->readFlag())
+   {
+      char value[BitStream::StringBufferSize];
+      stream->readString(text);
+      stream->readString(value);
+      if (stream->isValid())
+         setDataField(demoField, text, value);
+   }
+   if (!stream->isValid())
+   {
+      setLastError("Invalid packet.");
+      return false;
+   }
+
+   if (!Parent::readDemoStartBlock(stream))
+      return false;
+
+   S32 controlIndex = -1;
+   stream->read(&controlIndex);
+   if (controlIndex != -1 && !readDemoControlObject(stream, controlIndex, true))
+      return false;
+   S32 cameraIndex = -1;
+   stream->read(&cameraIndex);
+   if (cameraIndex != -1 && cameraIndex != controlIndex && !readDemoControlObject(stream, cameraIndex, false))
+      return false;
+   if (!stream->isValid())
+      setLastError("Invalid packet.");
+   return !hasLastError();
+}
+
+// ---- Moves and playback ----
+
+void GameConnection::recordMoveBlock(const Move& move)
+{
+   if (!isRecording())
+      return;
+   U8 record[MoveBlockSize];
+   writeMoveRecord(move, record);
+   recordBlock(DemoBlockMove, MoveBlockSize, record);
 }
 
 void GameConnection::handleRecordedBlock(U32 type, U32 size, void* data)
 {
-   Parent::handleRecordedBlock(type, size, data);
+   if (type != DemoBlockMove)
+   {
+      Parent::handleRecordedBlock(type, size, data);
+      return;
+   }
+   if (size != MoveBlockSize)
+   {
+      Con::errorf("GameConnection::handleRecordedBlock - a move block of %u bytes is skipped", size);
+      return;
+   }
+   pushMove(readMoveRecord(static_cast<const U8*>(data)));
+   // A demo played while another is recorded copies its moves into the new recording.
+   recordBlock(DemoBlockMove, MoveBlockSize, data);
+   mDemoMovePlayed = true;
+}
+
+void GameConnection::playDemoTick()
+{
+   // One client tick of the recording: its blocks up to and including its move.
+   mDemoMovePlayed = false;
+   while (processNextBlock())
+      if (mDemoMovePlayed)
+         return;
 }
 
 void GameConnection::demoPlaybackComplete()
 {
+   const char* argv[] = {"demoPlaybackComplete"};
+   Sim::postEvent(Sim::getRootGroup(), new SimConsoleEvent(1, argv, false), Sim::getCurrentTime());
    Parent::demoPlaybackComplete();
 }
 
 bool GameConnection::isDemoPlayingBack() const
 {
-   return false;
+   return isPlayingBack();
 }
 
 bool GameConnection::isDemoRecording() const
 {
-   return false;
+   return isRecording();
 }
 
-void GameConnection::recordMoveBlock(const Move&) {}
+bool GameConnection::playDemo(const char* fileName)
+{
+   char expanded[1024];
+   Con::expandScriptFilename(expanded, sizeof(expanded), fileName);
+   onConnectionEstablished(true);
+   setEstablished();
+   if (!replayDemoRecord(expanded))
+   {
+      Con::printf("Unable to open demo file %s.", expanded);
+      deleteObject();
+      return false;
+   }
+   return true;
+}
+
+bool GameConnection::startRecording(const char* fileName)
+{
+   char expanded[1024];
+   Con::expandScriptFilename(expanded, sizeof(expanded), fileName);
+   return startDemoRecord(expanded);
+}
+
+// ---- Script methods ----
+
+ConsoleMethod(GameConnection, playDemo, bool, 3, 3)
+{
+   return object->playDemo(argv[2]);
+}
+
+ConsoleMethod(GameConnection, startRecording, void, 3, 3)
+{
+   object->startRecording(argv[2]);
+}
+
+ConsoleMethod(GameConnection, stopRecording, void, 2, 2)
+{
+   object->stopDemoRecord();
+}
+
+ConsoleMethod(GameConnection, isDemoRecording, bool, 2, 2)
+{
+   return object->isDemoRecording();
+}
+
+ConsoleMethod(GameConnection, isDemoPlaying, bool, 2, 2)
+{
+   return object->isDemoPlayingBack();
+}

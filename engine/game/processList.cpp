@@ -44,7 +44,13 @@ bool ProcessList::advanceTime(U32 stepMs)
       if (mIsServer)
          creditClients();
       else if (GameConnection* connection = GameConnection::getServerConnection())
-         connection->collectMove();
+      {
+         // A playback's moves come from the recording.
+         if (connection->isDemoPlayingBack())
+            connection->playDemoTick();
+         else
+            connection->collectMove();
+      }
       advanceObjects();
       mTotalTicks++;
    }

@@ -144,14 +144,21 @@ bool NetConnection::requestMissingFiles()
 void NetConnection::sendNextFileDownloadRequest()
 {
    const bool neverDownload = Con::getBoolVariable("$NetConnection::neverDownloadFiles");
+   // Names found meanwhile, names a download may not create, and every name when this client
+   // never downloads, are dropped from the front.
    while (!mMissingFileList.empty())
    {
       const char* name = mMissingFileList[0];
-      if (neverDownload)
-         ;
-      else if (const char* reason = nullptr; !isDownloadableFile(name, &reason))
-         Con::errorf("NetConnection::sendNextFileDownloadRequest - not asking for '%s': %s", name, reason);
-      else if (!(ResourceManager && ResourceManager->find(name)) && !Platform::isFile(name))
+      const char* reason = nullptr;
+      bool fetch = false;
+      if (!neverDownload)
+      {
+         if (isDownloadableFile(name, &reason))
+            fetch = !(ResourceManager && ResourceManager->find(name)) && !Platform::isFile(name);
+         else
+            Con::errorf("NetConnection::sendNextFileDownloadRequest - not asking for '%s': %s", name, reason);
+      }
+      if (fetch)
          break;
       Memory::free(mMissingFileList[0]);
       mMissingFileList.erase(U32(0));
