@@ -1,7 +1,8 @@
 // Lists, the pop-up menu and the message view in a real window: a text list row clicked and
 // the selection moved by real keys, its highlight read back from the frame; a list box item
 // clicked with Ctrl held; a pop-up opened by a click, its list drawn over the screen and a row
-// chosen by a click; an address in a chat line clicked and reported to script.
+// chosen by a click; an address in a chat line clicked and reported to script, and a colour
+// code carried into the later rows of its message.
 #include "guiDisplayFixture.h"
 
 namespace
@@ -125,4 +126,22 @@ TEST_F(GuiListsDisplayTest, AChatAddressClickedIsReported)
    Con::evaluate("$url = \"\";");
    clickAt(51 + 5, 301 + row / 2);
    EXPECT_EQ(eval("$url"), "");
+}
+
+TEST_F(GuiListsDisplayTest, AColourCodeColoursTheContinuationRowsOfItsMessage)
+{
+   GFont* font = static_cast<GuiControlProfile*>(Sim::findObject("ListProfile"))->mFont;
+   const S32 row = S32(font->getHeight());
+   // Code 2 selects the second colour of the profile (fontColorHL, white); the message's second
+   // row, after a newline and past an address, starts indented by 10 with full blocks.
+   Con::evaluate("ChatLines.pushBackLine(\"\\x02go http://a.b\\n\xe2\x96\x88\xe2\x96\x88\", 2);"
+                 "ChatLines.pushBackLine(\"\xe2\x96\x88\xe2\x96\x88\", 3);");
+   pump(100);
+   const S32 blockWidth = S32(font->getStrWidth(reinterpret_cast<const UTF8*>("\xe2\x96\x88")));
+   const ColorI coloured = pixelAt(51 + 10 + blockWidth / 2, 301 + 3 * row + row / 2);
+   EXPECT_TRUE(coloured == ColorI(255, 255, 255, 255))
+      << int(coloured.red) << " " << int(coloured.green) << " " << int(coloured.blue);
+   // The next message starts again in the font colour.
+   const ColorI plain = pixelAt(51 + blockWidth / 2, 301 + 4 * row + row / 2);
+   EXPECT_TRUE(plain == ColorI(0, 0, 0, 255)) << int(plain.red) << " " << int(plain.green) << " " << int(plain.blue);
 }

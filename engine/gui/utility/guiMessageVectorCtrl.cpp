@@ -239,8 +239,9 @@ void GuiMessageVectorCtrl::createLineElement(const LineWrapping& wrapping, const
 
 void GuiMessageVectorCtrl::updateRows(U32 from)
 {
+   // Messages before `from` keep their rows: an append costs the same at any length.
    S32 row = 0;
-   if (from > 0 && from <= mLineElements.size())
+   if (from > 0)
    {
       const U32 before = from - 1;
       row = mLineElements[before].physicalLineStart + S32(mLineWrappings[before].startEndPairs.size());
@@ -250,8 +251,7 @@ void GuiMessageVectorCtrl::updateRows(U32 from)
       mLineElements[i].physicalLineStart = row;
       row += S32(mLineWrappings[i].startEndPairs.size());
    }
-   if (from == 0 || from <= mLineElements.size())
-      mRowCount = U32(row);
+   mRowCount = U32(row);
    resize(mBounds.point, Point2I(mBounds.extent.x, getMax(1, S32(mRowCount)) * rowHeight()));
 }
 
@@ -433,13 +433,14 @@ void GuiMessageVectorCtrl::onMouseUp(const GuiEvent& event)
    const LineElement& message = mLineElements[U32(line)];
    const SpecialMarkers::Special& marker = mSpecialMarkers[U32(line)].specials[U32(special)];
    const U32 count = U32(marker.end - marker.start + 1);
-   // The special's characters as UTF-8: at most three bytes each, and the terminator.
-   const U32 size = count * 3 + 1;
+   // The special's characters as UTF-8: at most three bytes each, the terminator, and the
+   // converter's margin of three bytes.
+   const U32 size = count * 3 + 4;
    UTF16* chars = new UTF16[count + 1];
    Platform::memcpy(chars, message.text + marker.start, count * sizeof(UTF16));
    chars[count] = 0;
    char* url = new char[size];
-   convertUTF16toUTF8(chars, reinterpret_cast<UTF8*>(url), size + 3);
+   convertUTF16toUTF8(chars, reinterpret_cast<UTF8*>(url), size);
    delete[] chars;
    Con::executef(this, 2, "urlClickCallback", url);
    delete[] url;
