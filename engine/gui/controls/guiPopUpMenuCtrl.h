@@ -122,6 +122,10 @@ public:
    GuiScrollCtrl* getScrollCtrl() const { return mSc; }
    GuiPopUpBackgroundCtrl* getBackground() const { return mBackground; }
 
+protected:
+   /// Stored for scripts; the list's height is limited by the room on the canvas instead.
+   S32 mMaxPopupHeight = 200;
+
 private:
    /// Fills the list with the entries last to first; the chosen entry's mirrored row is
    /// selected.
@@ -135,7 +139,6 @@ private:
    Vector<PopUpEntry> mEntries;
    Vector<PopUpScheme> mSchemes;
    S32 mSelIndex = -1;
-   S32 mMaxPopupHeight = 200;
    S32 mRevNum = 0;
    bool mInAction = false;
    bool mReplaceText = false;
