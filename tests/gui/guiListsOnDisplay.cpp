@@ -145,3 +145,23 @@ TEST_F(GuiListsDisplayTest, AColourCodeColoursTheContinuationRowsOfItsMessage)
    const ColorI plain = pixelAt(51 + blockWidth / 2, 301 + 4 * row + row / 2);
    EXPECT_TRUE(plain == ColorI(0, 0, 0, 255)) << int(plain.red) << " " << int(plain.green) << " " << int(plain.blue);
 }
+
+TEST_F(GuiListsDisplayTest, ColumnsAreDrawnAtTheirOffsetsAndNegativeOnesHidden)
+{
+   GFont* font = static_cast<GuiControlProfile*>(Sim::findObject("ListProfile"))->mFont;
+   const S32 cell = S32(font->getHeight()) + 2;
+   const S32 block = S32(font->getStrWidth(reinterpret_cast<const UTF8*>("\xe2\x96\x88")));
+   Con::evaluate("List.clear(); List.columns = \"0 -1 60\";"
+                 "List.addRow(1, \"\xe2\x96\x88\t\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\t\xe2\x96\x88\");");
+   pump(100);
+   // The list's cells start inside the scroll's border at 51 51; text 4 pixels into a column.
+   const S32 y = 51 + cell / 2;
+   const ColorI black(0, 0, 0, 255);
+   const ColorI first = pixelAt(51 + 4 + block / 2, y);
+   const ColorI third = pixelAt(51 + 60 + 4 + block / 2, y);
+   const ColorI between = pixelAt(51 + 4 + block + 8, y);
+   EXPECT_TRUE(first == black) << int(first.red);
+   EXPECT_TRUE(third == black) << int(third.red);
+   // The hidden second column would have started right after the first.
+   EXPECT_FALSE(between == black);
+}

@@ -199,3 +199,15 @@ TEST_F(GuiMessageVectorTest, NewLinesKeepTheBottomInViewOnlyWhenItWasShown)
    run("Chat.pushBackLine(\"more\", 0);");
    EXPECT_EQ(scroll->getScrollOffset().y, bottom + 2 * rowHeight());
 }
+
+TEST_F(GuiMessageVectorTest, ANewWidthWrapsAgainAndLineSpacingAddsToRows)
+{
+   run("View.horizSizing = \"width\"; View.attach(Chat);"
+       "Chat.pushBackLine(\"one two three four five six seven eight nine ten eleven twelve\", 0);");
+   const U32 wide = mView->getRowCount();
+   run("Scroll.resize(10, 10, 122, 100);");
+   EXPECT_GT(mView->getRowCount(), wide);
+   EXPECT_EQ(mView->getExtent().y, S32(mView->getRowCount()) * rowHeight());
+   run("View.lineSpacing = 3; Chat.pushBackLine(\"x\", 0);");
+   EXPECT_EQ(mView->getExtent().y, S32(mView->getRowCount()) * (rowHeight() + 3));
+}
