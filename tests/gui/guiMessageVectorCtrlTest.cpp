@@ -5,6 +5,7 @@
 // deletes the view.
 #include "guiControlsFixture.h"
 #include "gui/containers/guiScrollCtrl.h"
+#include "core/unicode.h"
 #include "gui/utility/guiMessageVectorCtrl.h"
 
 namespace
@@ -210,4 +211,55 @@ TEST_F(GuiMessageVectorTest, ANewWidthWrapsAgainAndLineSpacingAddsToRows)
    EXPECT_EQ(mView->getExtent().y, S32(mView->getRowCount()) * rowHeight());
    run("View.lineSpacing = 3; Chat.pushBackLine(\"x\", 0);");
    EXPECT_EQ(mView->getExtent().y, S32(mView->getRowCount()) * (rowHeight() + 3));
+}
+
+TEST_F(GuiMessageVectorTest, AnyTextIsLaidOutWhole)
+{
+   // Chat lines come from peers: texts of random words, spaces, tabs, newlines, colour codes,
+   // addresses and characters beyond ASCII must always give rows that follow one another over
+   // the whole text and elements that cover each row exactly.
+   run("View.attach(Chat);");
+   const char* pieces[] = {"a", "word", " ", "  ", "\t", "\n", "\x03", "http://x.y/z", "HTTP://", "ftp://",
+                           "\xc3\xa9t\xc3\xa9", "\xe2\x96\x88", "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm", "://"};
+   U32 seed = 12345;
+   for (U32 line = 0; line < 200; line++)
+   {
+      std::string text;
+      const U32 count = (seed >> 8) % 40;
+      for (U32 i = 0; i < count; i++)
+      {
+         seed = seed * 1103515245u + 12345u;
+         text += pieces[(seed >> 16) % (sizeof(pieces) / sizeof(pieces[0]))];
+      }
+      seed = seed * 1103515245u + 12345u;
+      MessageVector* vector = find<MessageVector>("Chat");
+      vector->insertLine(vector->getNumLines(), text.c_str(), 0);
+      const U32 index = vector->getNumLines() - 1;
+      const GuiMessageVectorCtrl::LineElement& message = mView->getElements(index);
+      const S32 length = S32(utf16StrLen(message.text));
+      const auto& pairs = mView->getWrapping(index).startEndPairs;
+      ASSERT_GE(pairs.size(), 1u);
+      EXPECT_EQ(pairs[0].start, 0);
+      for (U32 r = 0; r < pairs.size(); r++)
+      {
+         const S32 next = r + 1 < pairs.size() ? pairs[r + 1].start : length;
+         // The next row starts after this one, or after the newline that ends it.
+         EXPECT_TRUE(next == pairs[r].end + 1 || (next == pairs[r].end + 2 && message.text[pairs[r].end + 1] == '\n'))
+            << line << " row " << r;
+      }
+      ASSERT_EQ(message.rowFirstElement.size(), pairs.size());
+      for (U32 r = 0; r < pairs.size(); r++)
+      {
+         const U32 last = r + 1 < pairs.size() ? message.rowFirstElement[r + 1] : message.elements.size();
+         S32 at = pairs[r].start;
+         for (U32 e = message.rowFirstElement[r]; e < last; e++)
+         {
+            EXPECT_EQ(message.elements[e].start, at) << line << " row " << r;
+            at = message.elements[e].end + 1;
+         }
+         EXPECT_EQ(at, pairs[r].end + 1) << line << " row " << r;
+      }
+      for (const auto& special : mView->getSpecials(index).specials)
+         EXPECT_TRUE(special.start <= special.end && special.end < length) << line;
+   }
 }
