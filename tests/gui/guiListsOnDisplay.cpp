@@ -165,3 +165,21 @@ TEST_F(GuiListsDisplayTest, ColumnsAreDrawnAtTheirOffsetsAndNegativeOnesHidden)
    // The hidden second column would have started right after the first.
    EXPECT_FALSE(between == black);
 }
+
+TEST_F(GuiListsDisplayTest, AColourCodeCarriesOnWhenItsRowIsScrolledOutOfView)
+{
+   GFont* font = static_cast<GuiControlProfile*>(Sim::findObject("ListProfile"))->mFont;
+   const S32 row = S32(font->getHeight());
+   // Nine rows, more than the 100-pixel view holds: at the bottom the coloured first row is
+   // above the view, and the last row must still be drawn in its colour.
+   std::string message = "\\x02first";
+   for (int i = 0; i < 8; i++)
+      message += "\\n\xe2\x96\x88";
+   Con::evaluate(("ChatLines.pushBackLine(\"" + message + "\", 4);").c_str());
+   pump(100);
+   ASSERT_NE(eval("ChatScroll.getScrollPositionY()"), "0");
+   const S32 block = S32(font->getStrWidth(reinterpret_cast<const UTF8*>("\xe2\x96\x88")));
+   // The view's bottom row lies at the bottom of the scroll's content.
+   const ColorI last = pixelAt(51 + 10 + block / 2, 301 + 98 - row / 2);
+   EXPECT_TRUE(last == ColorI(255, 255, 255, 255)) << int(last.red) << " " << int(last.green) << " " << int(last.blue);
+}

@@ -338,8 +338,10 @@ void GuiMessageVectorCtrl::onRender(Point2I offset, const RectI& updateRect)
       for (U32 r = 0; r < rows; r++)
       {
          const S32 y = offset.y + (message.physicalLineStart + S32(r)) * h;
-         if (y + fontHeight < updateTop || y > updateBottom)
-            continue;
+         if (y > updateBottom)
+            break;
+         // Rows above the update rectangle of a message that reaches into it are drawn too,
+         // wholly clipped: their colour codes carry into the rows that show.
          S32 x = offset.x + (r ? mLineContinuedIndex : 0);
          const U32 last = r + 1 < rows ? message.rowFirstElement[r + 1] : message.elements.size();
          for (U32 e = message.rowFirstElement[r]; e < last; e++)

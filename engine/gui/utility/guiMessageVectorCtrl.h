@@ -6,8 +6,9 @@
 //
 // The view keeps its layout in step through the vector's spectator notices: each inserted
 // message is wrapped and cut into elements once and cached (UTF-16 text, character indices,
-// ends inclusive), so appending costs the same at any length and drawing only walks the rows
-// that meet the update rectangle. The height is always max(1, rows) x row height; inside a
+// ends inclusive), so appending costs the same at any length and drawing only walks the
+// messages that meet the update rectangle (all rows of each, so colour codes carry on into rows
+// below a row scrolled out of view). The height is always max(1, rows) x row height; inside a
 // GuiScrollCtrl the view follows new lines while its bottom was visible.
 #pragma once
 
