@@ -231,3 +231,25 @@ TEST_F(GuiPopUpTest, CallbacksMayDeleteThePopUpWhileItsListCloses)
    run("function Pop::onCancel(%this) { $log = \"cancelled\"; } Pop.forceOnAction(); Pop.delete();");
    EXPECT_EQ(mCanvas->size(), 1u);
 }
+
+TEST_F(GuiPopUpTest, ALongListScrollsToTheChosenEntry)
+{
+   GuiPopUpMenuCtrl* pop = showPopUp(40);
+   for (S32 i = 0; i < 60; i++)
+      run("Pop.add(\"entry " + std::to_string(i) + "\", " + std::to_string(100 + i) + ");");
+   run("Pop.setSelected(150); Pop.forceOnAction();");
+   ASSERT_TRUE(pop->isOpen());
+   GuiScrollCtrl* scroll = pop->getScrollCtrl();
+   GuiPopUpTextListCtrl* list = pop->getTextList();
+   // The list is taller than the room below: limited to it, with the chosen row in view.
+   EXPECT_EQ(scroll->getPosition().y + scroll->getExtent().y, 480 - 5);
+   EXPECT_EQ(list->getSelectedCell().y, 53);
+   const S32 top = 53 * list->getCellSize().y - scroll->getScrollOffset().y;
+   EXPECT_GT(scroll->getScrollOffset().y, 0);
+   EXPECT_GE(top, 0);
+   EXPECT_LE(top + list->getCellSize().y, scroll->getContentExtent().y);
+   // Keys move on from there and the list follows.
+   key(KEY_END);
+   key(KEY_RETURN);
+   EXPECT_EQ(log(), "select 150 entry 50;select 159 entry 59;" + commandLine());
+}
