@@ -1,7 +1,8 @@
 // The scroll control and the window in a real window: real X clicks on the arrows and the
 // track, the wheel, keys and a thumb drag scroll the content; the bar's arrow piece is read back
 // at its place; a window is dragged by its title bar, resized by its corner, maximised and
-// minimised by its buttons. Each bitmap piece is its own shade of green.
+// minimised by its buttons; a tab book switches pages by clicks on its tabs. Each bitmap piece is
+// its own shade of green.
 #include "guiDisplayFixture.h"
 
 namespace
@@ -150,4 +151,31 @@ TEST_F(GuiContainersDisplayTest, FrameDividersDrawInTheirColourAndNothingWhenToo
    // Shortened by more than its height at each end, it has no size and draws nothing.
    Con::evaluate("Frames.fudgeFactor = 80;");
    EXPECT_TRUE(pixelAt(600 + 72, 400 + 50) == panel);
+}
+
+TEST_F(GuiContainersDisplayTest, TabsClickedSwitchTheShownPage)
+{
+   const ColorI red(200, 0, 0, 255);
+   const ColorI green(0, 200, 0, 255);
+   Con::evaluate("new GuiControlProfile(PageOneProfile) { opaque = true; fillColor = \"200 0 0 255\"; };"
+                 "new GuiControlProfile(PageTwoProfile) { opaque = true; fillColor = \"0 200 0 255\"; };"
+                 "new GuiControlProfile(BookProfile) { fontType = \"DejaVu Sans\"; fontSize = 14;"
+                 "  fillColor = \"40 40 40 255\"; fillColorNA = \"90 90 90 255\"; };"
+                 "Screen.add(new GuiTabBookCtrl(Book) { profile = BookProfile; position = \"50 400\"; extent = \"300 150\";"
+                 "  new GuiTabPageCtrl(One) { profile = PageOneProfile; text = \"One\"; };"
+                 "  new GuiTabPageCtrl(Two) { profile = PageTwoProfile; text = \"Two\"; }; });"
+                 "function Book::onTabSelected(%this, %text) { $tab = %text; }");
+   pump(200);
+   // Two tabs of the minimum width 64 on the last (and only) line: One from 0, Two from 64;
+   // pages start 24 down.
+   clickAt(50 + 30, 400 + 12);
+   EXPECT_EQ(eval("$tab SPC One.isVisible() SPC Two.isVisible()"), "One 1 0");
+   EXPECT_TRUE(pixelAt(50 + 150, 400 + 80) == red);
+   // The active tab in the book's fill, the other in its inactive fill.
+   EXPECT_TRUE(pixelAt(50 + 60, 400 + 3) == ColorI(40, 40, 40, 255));
+   EXPECT_TRUE(pixelAt(50 + 124, 400 + 3) == ColorI(90, 90, 90, 255));
+   clickAt(50 + 100, 400 + 12);
+   EXPECT_EQ(eval("$tab SPC One.isVisible() SPC Two.isVisible()"), "Two 0 1");
+   EXPECT_TRUE(pixelAt(50 + 150, 400 + 80) == green);
+   EXPECT_TRUE(pixelAt(50 + 124, 400 + 3) == ColorI(40, 40, 40, 255));
 }

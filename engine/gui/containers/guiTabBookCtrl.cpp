@@ -7,6 +7,7 @@
 #include "dgl/dgl.h"
 #include "dgl/gFont.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "gui/editor/guiEditCtrl.h"
 #include "platform/platform.h"
 
 IMPLEMENT_CONOBJECT(GuiTabBookCtrl);
@@ -282,7 +283,13 @@ bool GuiTabBookCtrl::onMouseDownEditor(const GuiEvent& event, Point2I)
    GuiTabPageCtrl* page = pageAt(local);
    if (!page)
       return false;
+   SimObjectUse use(this);
    selectPage(page);
+   // A book that is the editor's current container hands the editor its page.
+   GuiEditCtrl* editor = GuiEditCtrl::getActive();
+   if (isRegistered() && editor && editor->getCurrentAddSet() == this)
+      if (GuiTabPageCtrl* active = mActivePage)
+         editor->select(active);
    return true;
 }
 

@@ -1,5 +1,6 @@
 #include "gui/controls/guiTabPageCtrl.h"
 
+#include "gui/editor/guiEditCtrl.h"
 #include "platform/event.h"
 #include "platform/platformInput.h"
 
@@ -73,6 +74,13 @@ void GuiTabPageCtrl::onMouseDown(const GuiEvent& event)
    GuiControl* hit = findHitControl(local);
    if (hit && hit != this)
       hit->onMouseDown(event);
+}
+
+bool GuiTabPageCtrl::onMouseDownEditor(const GuiEvent&, Point2I)
+{
+   if (GuiEditCtrl* editor = GuiEditCtrl::getActive())
+      editor->select(this);
+   return false;
 }
 
 GuiControl* GuiTabPageCtrl::findPrevTabable(GuiControl* current, bool firstCall)

@@ -23,6 +23,8 @@ public:
    void onSleep() override;
    void onRender(Point2I offset, const RectI& updateRect) override { GuiControl::onRender(offset, updateRect); }
    void onMouseDown(const GuiEvent& event) override;
+   /// With the GUI editor active, asks it to select this page; never takes the press.
+   bool onMouseDownEditor(const GuiEvent& event, Point2I offset) override;
    GuiControl* findPrevTabable(GuiControl* current, bool firstCall = true) override;
    bool onKeyDown(const GuiEvent& event) override;
    void onGroupAdd() override;
