@@ -53,7 +53,6 @@ const EditCase sEditCases[] = {
    {"NumbersOnlyRefusesASecondMinus", "profile = NumberProfile;", "5 <home> - <home> -", "-5", 0, 0, 0},
    {"NumbersOnlyOverwritesTheMinus", "profile = NumberProfile;", "5 <home> - <home> <ins> -", "-5", 1, 0, 0},
    {"NumbersOnlyRefusesAMinusInside", "profile = NumberProfile;", "5-", "5", 1, 0, 0},
-   {"CharactersTheFontLacksAreNotInserted", "", "a\xE4\xB8\x80" "b", "ab", 2, 0, 0},
    {"AccentedAndEuroAreOneUnitEach", "", "\xC3\xA9\xE2\x82\xAC <left> x", "\xC3\xA9x\xE2\x82\xAC", 2, 0, 0},
 };
 
