@@ -3,6 +3,10 @@
 // UTF-8 and UTF-16 round trips; the script hooks (command, variable, return, escape,
 // validation) and editors deleted by their own callbacks; the password hit test.
 #include "guiTextEditFixture.h"
+#include "audio/audio.h"
+#include "core/resManager.h"
+
+#include <fstream>
 
 namespace
 {
@@ -392,4 +396,68 @@ TEST_F(GuiTextEditTest, ValidateDeletingTheEditorOnFocusLossIsSafe)
    showEdit("validate = \"Edit.delete();\";");
    find("Other")->setFirstResponder();
    EXPECT_EQ(eval("isObject(Edit)"), "0");
+}
+
+// The denied sound: the profile named "InputDeniedSound" by default, played (on OpenAL's null
+// device) for each refused key and never for accepted ones.
+namespace
+{
+class GuiTextEditSoundTest : public GuiTextEditTest
+{
+protected:
+   void SetUp() override
+   {
+      GuiTextEditTest::SetUp();
+      setenv("ALSOFT_DRIVERS", "null", 1);
+      // Half a second of 16-bit mono silence at 8000 Hz.
+      const U32 dataBytes = 8000;
+      auto u32 = [](U32 v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+      auto u16 = [](U16 v) { return std::string{char(v), char(v >> 8)}; };
+      std::ofstream(mScratch + "/denied.wav", std::ios::binary)
+         << "RIFF" + u32(36 + dataBytes) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(8000) + u32(16000) +
+               u16(2) + u16(16) + "data" + u32(dataBytes) + std::string(dataBytes, '\0');
+      ResourceManager->setModPathsFromText(mScratch.c_str());
+      ASSERT_TRUE(Audio::OpenALInit());
+      run("datablock AudioDescription(DeniedDescription) { volume = 1; };"
+          "datablock AudioProfile(InputDeniedSound) { filename = \"" + mScratch +
+          "/denied.wav\"; description = DeniedDescription; preload = true; };");
+   }
+
+   void TearDown() override
+   {
+      Audio::OpenALShutdown();
+      GuiTextEditTest::TearDown();
+   }
+};
+} // namespace
+
+TEST_F(GuiTextEditSoundTest, RefusedKeysPlayTheDeniedSound)
+{
+   ASSERT_TRUE(Audio::isActive());
+   GuiTextEditCtrl* edit = showEdit("maxLength = 2;");
+   ASSERT_NE(edit, nullptr);
+   EXPECT_EQ(eval("Edit.deniedSound"), "InputDeniedSound");
+   const U32 before = Audio::getSourceCount();
+   keys("ab");
+   EXPECT_EQ(Audio::getSourceCount(), before);
+   keys("c");
+   EXPECT_EQ(Audio::getSourceCount(), before + 1);
+   run("Edit.deniedSound = \"\";");
+   EXPECT_EQ(eval("Edit.deniedSound"), "");
+   keys("d");
+   EXPECT_EQ(Audio::getSourceCount(), before + 1);
+   EXPECT_EQ(eval("Edit.getText()"), "ab");
+}
+
+TEST_F(GuiTextEditSoundTest, ADeletedProfileIsNoLongerPlayed)
+{
+   GuiTextEditCtrl* edit = showEdit("maxLength = 0;");
+   ASSERT_NE(edit, nullptr);
+   run("InputDeniedSound.delete();");
+   EXPECT_EQ(eval("Edit.deniedSound"), "");
+   const U32 before = Audio::getSourceCount();
+   keys("x");
+   EXPECT_EQ(Audio::getSourceCount(), before);
+   run("Edit.deniedSound = NoSuchProfile;");
+   EXPECT_TRUE(printedPrefix("GuiTextEditCtrl::deniedSound"));
 }

@@ -1,7 +1,9 @@
 #include "gui/controls/guiTextEditCtrl.h"
 
+#include "audio/audio.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/simManager.h"
 #include "core/unicode.h"
 #include "dgl/gFont.h"
 #include "gui/core/guiCanvas.h"
@@ -38,6 +40,36 @@ GuiTextEditCtrl::GuiTextEditCtrl()
       mPasswordMask(StringTable->insert("*"))
 {
    mActive = true;
+   AudioProfile* denied = nullptr;
+   if (Sim::findObject("InputDeniedSound", denied))
+      mDeniedSound = denied;
+}
+
+bool GuiTextEditCtrl::setDeniedSoundField(ConsoleObject* object, const char* data)
+{
+   AudioProfile* profile = nullptr;
+   if (data && *data && !Sim::findObject(data, profile))
+      Con::errorf("GuiTextEditCtrl::deniedSound: \"%s\" is not an AudioProfile", data);
+   static_cast<GuiTextEditCtrl*>(object)->mDeniedSound = profile;
+   return false;
+}
+
+const char* GuiTextEditCtrl::getDeniedSoundField(ConsoleObject* object, const char*)
+{
+   const AudioProfile* profile = static_cast<GuiTextEditCtrl*>(object)->mDeniedSound;
+   if (!profile)
+      return "";
+   if (const char* name = profile->getName())
+      return name;
+   char* id = Con::getReturnBuffer(16);
+   Platform::sprintf(id, 16, "%u", profile->getId());
+   return id;
+}
+
+void GuiTextEditCtrl::playDeniedSound()
+{
+   if (AudioProfile* profile = mDeniedSound)
+      alxPlay(alxCreateSource(profile));
 }
 
 void GuiTextEditCtrl::registerFields()
@@ -48,6 +80,8 @@ void GuiTextEditCtrl::registerFields()
    addField("historySize", TypeS32, Offset(mHistorySize, GuiTextEditCtrl));
    addField("password", TypeBool, Offset(mPassword, GuiTextEditCtrl));
    addField("tabComplete", TypeBool, Offset(mTabComplete, GuiTextEditCtrl));
+   addProtectedField("deniedSound", TypeAudioProfilePtr, Offset(mDeniedSound, GuiTextEditCtrl), &setDeniedSoundField,
+                     &getDeniedSoundField);
    addField("sinkAllKeyEvents", TypeBool, Offset(mSinkAllKeyEvents, GuiTextEditCtrl));
    addField("passwordMask", TypeString, Offset(mPasswordMask, GuiTextEditCtrl));
 }

@@ -12,6 +12,7 @@
 // editor and checks isRegistered first.
 #pragma once
 
+#include "audio/audioDataBlock.h"
 #include "core/stringBuffer.h"
 #include "gui/controls/guiTextCtrl.h"
 
@@ -109,8 +110,8 @@ protected:
    void callTabComplete(bool backwards);
    /// Sets $ThisControl and evaluates the script text when it is not empty.
    void evaluateWithThisControl(StringTableEntry script);
-   /// Signals a refused key.
-   void playDeniedSound() {}
+   /// Plays "deniedSound" for a refused key; nothing without one.
+   void playDeniedSound();
    /// The text as drawn: a copy, or the mask once per unit in password mode.
    StringBuffer displayText() const;
    /// Advance of one unit as the hit test measures it; 0 for a glyph the font lacks.
@@ -119,6 +120,8 @@ protected:
    StringBuffer mTextBuffer16;
    StringTableEntry mValidateCommand;
    StringTableEntry mEscapeCommand;
+   /// Kept as a safe pointer: a deleted profile reads as none.
+   SimObjectPtr<AudioProfile> mDeniedSound;
    S32 mBlinkFrames = 0;
    U32 mBlinkTime = 0;
    bool mCursorOn = false;
@@ -149,4 +152,8 @@ protected:
    Vector<StringBuffer> mHistoryLines;
 
    static S32 sAwakeCount;
+
+private:
+   static bool setDeniedSoundField(ConsoleObject* object, const char* data);
+   static const char* getDeniedSoundField(ConsoleObject* object, const char* data);
 };
