@@ -151,6 +151,8 @@ protected:
    /// Allocated at add with "historySize" lines; its size is the history's capacity.
    Vector<StringBuffer> mHistoryLines;
 
+   /// Whether this editor is among sAwakeCount.
+   bool mCountedAwake = false;
    static S32 sAwakeCount;
 
 private:

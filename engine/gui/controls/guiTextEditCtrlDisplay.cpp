@@ -264,14 +264,21 @@ bool GuiTextEditCtrl::onWake()
 {
    if (!Parent::onWake())
       return false;
-   if (sAwakeCount++ == 0)
-      Platform::enableIME();
+   if (!mCountedAwake)
+   {
+      mCountedAwake = true;
+      if (sAwakeCount++ == 0)
+         Platform::enableIME();
+   }
    return true;
 }
 
 void GuiTextEditCtrl::onSleep()
 {
    Parent::onSleep();
+   if (!mCountedAwake)
+      return;
+   mCountedAwake = false;
    if (--sAwakeCount == 0)
       Platform::disableIME();
 }
