@@ -332,3 +332,61 @@ TEST_F(GuiTextEditDisplayTest, ThePickedColourIsThePixelUnderTheSelector)
    EXPECT_NEAR(grey, 100.0f / 138.0f, 0.05f);
    EXPECT_EQ(eval("getWord($picked, 1)"), eval("getWord($picked, 0)"));
 }
+
+TEST_F(GuiTextEditDisplayTest, ALongTextScrollsAQuarterOfTheWidthToKeepTheCursorInView)
+{
+   const std::string longText(80, 'm');
+   Con::evaluate(("Edit.setText(\"" + longText + "\");").c_str());
+   GuiTextEditCtrl* control = edit("Edit");
+   ASSERT_NE(control, nullptr);
+   clickAt(100, 62);
+   keys("key End");
+   GuiControlProfile* profile = nullptr;
+   ASSERT_TRUE(Sim::findObject("EditProfile", profile));
+   GFont* font = profile->mFont;
+   ASSERT_NE(font, nullptr);
+   const S32 textWidth = S32(font->getStrWidth(reinterpret_cast<const UTF8*>(longText.c_str())));
+   ASSERT_GT(textWidth, 300);
+   EXPECT_EQ(control->getTextDrawOffset().x, 50 + 300 - 3 - textWidth);
+   keys("key Home");
+   EXPECT_EQ(control->getTextDrawOffset().x, 53);
+   S32 moves = 0;
+   while (control->getTextDrawOffset().x == 53 && moves < 80)
+   {
+      xdo("key Right");
+      pump(60);
+      moves++;
+   }
+   EXPECT_EQ(control->getTextDrawOffset().x, 53 - 75);
+   EXPECT_GT(moves, 5);
+}
+
+TEST_F(GuiTextEditDisplayTest, APasswordIsDrawnAsItsMask)
+{
+   GuiControlProfile* profile = nullptr;
+   ASSERT_TRUE(Sim::findObject("EditProfile", profile));
+   GFont* font = profile->mFont;
+   ASSERT_NE(font, nullptr);
+   const S32 star = font->getCharInfo('*').xIncrement;
+   Con::evaluate("Pass.setText(\"WWWWW\");");
+   pump(100);
+   // The rightmost dark pixel of the field's row lies within the fifth asterisk.
+   const auto rightmostInk = [] {
+      const std::vector<ColorI> pixels = pixelsIn(RectI(50, 100, 300, 24));
+      S32 rightmost = -1;
+      for (size_t i = 0; i < pixels.size(); i++)
+         if (pixels[i].red < 128)
+            rightmost = getMax(rightmost, S32(i % 300));
+      return rightmost;
+   };
+   const S32 masked = rightmostInk();
+   EXPECT_GT(masked, 3 + 4 * star);
+   EXPECT_LE(masked, 3 + 5 * star);
+   // Longer and empty masks draw without reaching outside the text, selection included.
+   Con::evaluate("Pass.passwordMask = \"#+\"; Pass.selectAllText();");
+   pump(100);
+   EXPECT_GT(rightmostInk(), masked);
+   Con::evaluate("Pass.passwordMask = \"\"; Pass.selectAllText();");
+   pump(100);
+   EXPECT_EQ(rightmostInk(), -1);
+}

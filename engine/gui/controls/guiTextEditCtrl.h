@@ -112,8 +112,9 @@ protected:
    void evaluateWithThisControl(StringTableEntry script);
    /// Plays "deniedSound" for a refused key; nothing without one.
    void playDeniedSound();
-   /// The text as drawn: a copy, or the mask once per unit in password mode.
-   StringBuffer displayText() const;
+   /// The text as drawn: a copy, or the mask once per unit in password mode; unitsPerChar
+   /// tells how many display units each text unit became.
+   StringBuffer displayText(U32& unitsPerChar) const;
    /// Advance of one unit as the hit test measures it; 0 for a glyph the font lacks.
    S32 unitAdvance(UTF16 unit);
 

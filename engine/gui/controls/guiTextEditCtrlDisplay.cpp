@@ -21,12 +21,14 @@ const U32 BlinkMilliseconds = 500;
 const S32 BlinkMinFrames = 3;
 } // namespace
 
-StringBuffer GuiTextEditCtrl::displayText() const
+StringBuffer GuiTextEditCtrl::displayText(U32& unitsPerChar) const
 {
+   unitsPerChar = 1;
    if (!mPassword)
       return mTextBuffer16;
    StringBuffer masked;
    const StringBuffer mask(reinterpret_cast<const UTF8*>(mPasswordMask ? mPasswordMask : ""));
+   unitsPerChar = mask.length();
    for (U32 i = 0; i < mTextBuffer16.length(); i++)
       masked.append(mask);
    return masked;
@@ -52,9 +54,13 @@ void GuiTextEditCtrl::drawText(const RectI& drawRect, bool hasFocus)
    const S32 length = S32(mTextBuffer16.length());
    if (mCursorPos > length)
       mCursorPos = length;
-   const StringBuffer text = displayText();
+   // Text positions map to the display text through the units each character shows as (a
+   // mask may be longer than one unit, or empty).
+   U32 unitsPerChar;
+   const StringBuffer text = displayText(unitsPerChar);
    const UTF16* units = text.getPtr();
    const U32 unitCount = text.length();
+   const auto shown = [unitsPerChar](S32 position) { return U32(position) * unitsPerChar; };
 
    const S32 xPad = profile->mTextOffset.x != 0 ? profile->mTextOffset.x : 3;
    const S32 yPad = profile->mTextOffset.y;
@@ -89,8 +95,9 @@ void GuiTextEditCtrl::drawText(const RectI& drawRect, bool hasFocus)
    if (hasFocus)
    {
       const S32 step = rw / 4;
-      const S32 cursorX = S32(font->getStrNWidth(units, U32(mCursorPos)));
-      const S32 charW = mCursorPos < length ? font->getCharInfo(units[mCursorPos]).xIncrement : xPad;
+      const S32 cursorX = S32(font->getStrNWidth(units, shown(mCursorPos)));
+      const S32 charW =
+         shown(mCursorPos) < unitCount ? font->getCharInfo(units[shown(mCursorPos)]).xIncrement : xPad;
       if (mTextDrawOffset.x + cursorX + charW >= rightMargin)
       {
          if (cursorX + step > textWidth)
@@ -125,15 +132,16 @@ void GuiTextEditCtrl::drawText(const RectI& drawRect, bool hasFocus)
 
    Point2I pen = mTextDrawOffset;
    const ColorF textColorF = textColor.toColorF();
+   const U32 shownStart = shown(mBlockStart), shownEnd = shown(mBlockEnd);
    if (mBlockStart > 0)
    {
       dglSetBitmapModulation(textColorF);
-      pen.x += S32(dglDrawTextN(font, pen, units, U32(mBlockStart), profile->mFontColors));
+      pen.x += S32(dglDrawTextN(font, pen, units, shownStart, profile->mFontColors));
    }
    if (mBlockEnd > 0)
    {
-      const UTF16* selected = units + mBlockStart;
-      const U32 selectedCount = U32(mBlockEnd - mBlockStart);
+      const UTF16* selected = units + shownStart;
+      const U32 selectedCount = shownEnd - shownStart;
       const S32 selectedWidth = S32(font->getStrNWidth(selected, selectedCount));
       dglDrawRectFill(Point2I(pen.x, ry), Point2I(pen.x + selectedWidth, ry + rh - 1), profile->mFillColorHL);
       dglSetBitmapModulation(profile->mFontColorHL.toColorF());
@@ -142,7 +150,7 @@ void GuiTextEditCtrl::drawText(const RectI& drawRect, bool hasFocus)
    if (mBlockEnd < length)
    {
       dglSetBitmapModulation(textColorF);
-      dglDrawTextN(font, pen, units + mBlockEnd, unitCount - U32(mBlockEnd), profile->mFontColors);
+      dglDrawTextN(font, pen, units + shownEnd, unitCount - shownEnd, profile->mFontColors);
    }
    if (hasFocus && mCursorOn)
       dglDrawLine(cursorStart, cursorEnd, profile->mCursorColor);
