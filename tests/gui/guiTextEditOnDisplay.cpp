@@ -10,6 +10,7 @@
 #include "gui/controls/guiConsole.h"
 #include "gui/controls/guiTextEditCtrl.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -389,4 +390,42 @@ TEST_F(GuiTextEditDisplayTest, APasswordIsDrawnAsItsMask)
    Con::evaluate("Pass.passwordMask = \"\"; Pass.selectAllText();");
    pump(100);
    EXPECT_EQ(rightmostInk(), -1);
+}
+
+TEST_F(GuiTextEditDisplayTest, ActionOnMoveRunsTheActionForEachMovedFrameAndNoAltCommand)
+{
+   Con::evaluate("$moved = 0; $alt = 0; Greys.actionOnMove = true; Greys.command = \"$moved++;\";"
+                 "Greys.altCommand = \"$alt++;\";");
+   pressLater();
+   xdo(windowRelative(620, 115) + " mousedown 1");
+   pump(200);
+   const S32 afterPress = Platform::atoi(eval("$moved").c_str());
+   EXPECT_EQ(afterPress, 1);
+   xdo(windowRelative(660, 115));
+   pump(200);
+   xdo(windowRelative(700, 115));
+   pump(200);
+   EXPECT_EQ(eval("$moved"), "3");
+   xdo("mouseup 1");
+   pump(200);
+   EXPECT_EQ(eval("$moved"), "4"); // the release runs the action once more
+   EXPECT_EQ(eval("$alt"), "0");
+}
+
+TEST_F(GuiTextEditDisplayTest, TheExpressionViewDrawsTheCurrentValue)
+{
+   Con::evaluate("$shownValue = 12345;"
+                 "Screen.add(new GuiConsoleTextCtrl(Expr) { profile = EditProfile; position = \"600 200\";"
+                 "  extent = \"120 24\"; expression = \"$shownValue * 2\"; });");
+   pump(200);
+   EXPECT_EQ(eval("$temp"), "24690");
+   const std::vector<ColorI> pixels = pixelsIn(RectI(600, 200, 120, 24));
+   const auto count = [&](bool dark) {
+      return std::count_if(pixels.begin(), pixels.end(), [&](const ColorI& c) { return (c.red < 100) == dark; });
+   };
+   EXPECT_GT(count(true), 20);
+   EXPECT_GT(count(false), 1000);
+   Con::evaluate("$shownValue = \"\";");
+   pump(200);
+   EXPECT_EQ(eval("$temp"), "0");
 }
