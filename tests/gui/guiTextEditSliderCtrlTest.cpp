@@ -150,6 +150,7 @@ const FormatCase sFormats[] = {
    {"PercentSigns", "%% %.1f %%", true}, {"Integer", "%d", false},        {"String", "%s", false},
    {"Two", "%f %f", false},            {"None", "plain", false},          {"StarWidth", "%*f", false},
    {"Count", "%f%n", false},           {"Trailing", "%f %", false},       {"LongDouble", "%Lf", false},
+   {"LongModifier", "%.3lf", true},
 };
 
 class GuiTextEditSliderFormat : public ::testing::TestWithParam<FormatCase>

@@ -63,6 +63,8 @@ bool GuiTextEditSliderCtrl::isValueFormat(const char* format)
          p++;
       while (Platform::isdigit(*p))
          p++;
+      if (*p == 'l') // no effect on a floating conversion
+         p++;
       if (!*p || !Platform::strchr("fFeEgGaA", *p))
          return false;
       conversions++;
