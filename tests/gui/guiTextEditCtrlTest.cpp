@@ -461,3 +461,43 @@ TEST_F(GuiTextEditSoundTest, ADeletedProfileIsNoLongerPlayed)
    run("Edit.deniedSound = NoSuchProfile;");
    EXPECT_TRUE(printedPrefix("GuiTextEditCtrl::deniedSound"));
 }
+
+TEST_F(GuiTextEditTest, TheCursorBlinksEvery500VirtualMillisecondsAfterThreeFrames)
+{
+   GuiTextEditCtrl* edit = showEdit("");
+   ASSERT_NE(edit, nullptr);
+   Platform::advanceTime(1000);
+   for (int i = 0; i < 3; i++)
+      edit->onPreRender();
+   EXPECT_FALSE(edit->isCursorOn()); // three frames are not enough
+   edit->onPreRender();
+   EXPECT_TRUE(edit->isCursorOn());
+   for (int i = 0; i < 10; i++)
+      edit->onPreRender();
+   EXPECT_TRUE(edit->isCursorOn()); // no time has passed
+   Platform::advanceTime(501);
+   edit->onPreRender();
+   EXPECT_FALSE(edit->isCursorOn());
+   find("Other")->setFirstResponder();
+   Platform::advanceTime(1000);
+   for (int i = 0; i < 10; i++)
+      edit->onPreRender();
+   EXPECT_FALSE(edit->isCursorOn()); // only the focused editor blinks
+}
+
+TEST_F(GuiTextEditTest, TheTextEditCursorShowsOnlyOverTheEditor)
+{
+   GuiTextEditCtrl* edit = showEdit("position = \"10 10\";");
+   ASSERT_NE(edit, nullptr);
+   run("new GuiCursor(TextEditCursor);");
+   GuiCursor* cursor = nullptr;
+   bool show = false;
+   GuiEvent event;
+   event.mousePoint.set(20, 15);
+   edit->getCursor(cursor, show, event);
+   EXPECT_EQ(cursor, find<GuiCursor>("TextEditCursor"));
+   EXPECT_TRUE(show);
+   event.mousePoint.set(5, 15);
+   edit->getCursor(cursor, show, event);
+   EXPECT_EQ(cursor, nullptr);
+}
