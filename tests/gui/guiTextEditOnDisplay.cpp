@@ -429,3 +429,28 @@ TEST_F(GuiTextEditDisplayTest, TheExpressionViewDrawsTheCurrentValue)
    pump(200);
    EXPECT_EQ(eval("$temp"), "0");
 }
+
+TEST_F(GuiTextEditDisplayTest, ARightJustifiedTextKeepsItsEndAtTheRightMargin)
+{
+   Con::evaluate("new GuiControlProfile(RightProfile : EditProfile) { justify = \"right\"; };"
+                 "Screen.add(new GuiTextEditCtrl(Right) { profile = RightProfile; position = \"50 200\";"
+                 "  extent = \"300 24\"; text = \"short\"; });");
+   pump(100);
+   GuiTextEditCtrl* control = edit("Right");
+   ASSERT_NE(control, nullptr);
+   GuiControlProfile* profile = nullptr;
+   ASSERT_TRUE(Sim::findObject("RightProfile", profile));
+   GFont* font = profile->mFont;
+   ASSERT_NE(font, nullptr);
+   const auto width = [&](const std::string& text) {
+      return S32(font->getStrWidth(reinterpret_cast<const UTF8*>(text.c_str())));
+   };
+   EXPECT_EQ(control->getTextDrawOffset().x, 50 + 300 - 3 - width("short"));
+   const std::string longText(80, 'm');
+   Con::evaluate(("Right.setText(\"" + longText + "\");").c_str());
+   clickAt(100, 212);
+   keys("key End");
+   EXPECT_EQ(control->getTextDrawOffset().x, 50 + 300 - 3 - width(longText));
+   keys("key Home");
+   EXPECT_EQ(control->getTextDrawOffset().x, 53);
+}
