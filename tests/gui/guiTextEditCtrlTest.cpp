@@ -501,3 +501,17 @@ TEST_F(GuiTextEditTest, TheTextEditCursorShowsOnlyOverTheEditor)
    edit->getCursor(cursor, show, event);
    EXPECT_EQ(cursor, nullptr);
 }
+
+TEST_F(GuiTextEditSoundTest, CopiedEditorsAndDeletedProfilesLeaveNoStalePointer)
+{
+   showEdit("");
+   run("datablock AudioProfile(OtherSound) { filename = \"" + mScratch +
+       "/denied.wav\"; description = DeniedDescription; preload = true; };"
+       "Edit.deniedSound = OtherSound;"
+       "new GuiTextEditCtrl(Copy : Edit) { profile = EditProfile; };");
+   EXPECT_EQ(eval("Edit.deniedSound"), "OtherSound");
+   run("OtherSound.delete(); InputDeniedSound.delete();");
+   EXPECT_EQ(eval("Edit.deniedSound"), "");
+   EXPECT_EQ(eval("Copy.deniedSound"), "");
+   run("Copy.delete(); Edit.delete();");
+}

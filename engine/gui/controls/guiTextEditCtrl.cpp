@@ -80,7 +80,7 @@ void GuiTextEditCtrl::registerFields()
    addField("historySize", TypeS32, Offset(mHistorySize, GuiTextEditCtrl));
    addField("password", TypeBool, Offset(mPassword, GuiTextEditCtrl));
    addField("tabComplete", TypeBool, Offset(mTabComplete, GuiTextEditCtrl));
-   addProtectedField("deniedSound", TypeAudioProfilePtr, Offset(mDeniedSound, GuiTextEditCtrl), &setDeniedSoundField,
+   addProtectedField("deniedSound", TypeAudioProfilePtr, Offset(mDeniedSoundSlot, GuiTextEditCtrl), &setDeniedSoundField,
                      &getDeniedSoundField);
    addField("sinkAllKeyEvents", TypeBool, Offset(mSinkAllKeyEvents, GuiTextEditCtrl));
    addField("passwordMask", TypeString, Offset(mPasswordMask, GuiTextEditCtrl));

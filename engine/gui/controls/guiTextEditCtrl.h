@@ -123,6 +123,10 @@ protected:
    StringTableEntry mEscapeCommand;
    /// Kept as a safe pointer: a deleted profile reads as none.
    SimObjectPtr<AudioProfile> mDeniedSound;
+   /// The "deniedSound" field's own slot. It stays null: the field's setter and getter go
+   /// through mDeniedSound, and code that reads or copies field slots directly finds no
+   /// pointer that could outlive its profile.
+   AudioProfile* mDeniedSoundSlot = nullptr;
    S32 mBlinkFrames = 0;
    U32 mBlinkTime = 0;
    bool mCursorOn = false;
