@@ -16,7 +16,7 @@ PACKAGES=(
   libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libopenal-dev libopenal1
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # headless display and test tools
-  xvfb xauth xdotool zip unzip netcat-openbsd lua5.4
+  xvfb xauth xdotool xclip zip unzip netcat-openbsd lua5.4
   # the maker of the test images of profile bitmap arrays (tests/gui/data/pieces)
   imagemagick
   # the UDP relay of the network tests and the peers of the script TCP and HTTP objects' tests

@@ -81,6 +81,7 @@ public:
    const Point2I& getContentOrigin() const { return mContentOrigin; }
    const Point2I& getContentExtent() const { return mContentExtent; }
    const Point2I& getChildOrigin() const { return mChildOrigin; }
+   const Point2I& getChildExtent() const { return mChildExtent; }
    bool hasHBar() const { return mHasHBar; }
    bool hasVBar() const { return mHasVBar; }
    bool isHBarActive() const { return mHBarActive; }

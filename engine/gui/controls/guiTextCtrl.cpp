@@ -36,7 +36,9 @@ void GuiTextCtrl::registerFields()
 void GuiTextCtrl::storeText(const char* text, S32 limit)
 {
    limit = mClamp(limit, 0, MaxTextBytes);
-   Platform::strncpy(mTextBuffer, text, size_t(limit));
+   // Setting the text from the buffer itself (an editor taking its label) only cuts it.
+   if (text != mTextBuffer)
+      Platform::strncpy(mTextBuffer, text, size_t(limit));
    mTextBuffer[limit] = 0;
 }
 
