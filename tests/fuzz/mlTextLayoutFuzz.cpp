@@ -8,13 +8,20 @@
 #include "gui/controls/guiMLTextCtrl.h"
 #include <string>
 
+/// The font library's configuration lives for the whole process; the allocations it makes
+/// inside that library while loading are not the layout's to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+   return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    static GuiMLTextCtrl* sControl = [] {
       fuzzSimSetup();
       TextureManager::create();
-      new TextureHandle("b", new GBitmap(40, 30, false, GBitmap::RGBA), TexBitmap, true);
-      new TextureHandle("w", new GBitmap(500, 10, false, GBitmap::RGBA), TexBitmap, true);
+      static TextureHandle fits("b", new GBitmap(40, 30, false, GBitmap::RGBA), TexBitmap, true);
+      static TextureHandle wide("w", new GBitmap(500, 10, false, GBitmap::RGBA), TexBitmap, true);
       Con::evaluate("new GuiControlProfile(GuiDefaultProfile) { fontType = \"DejaVu Sans\"; fontSize = 14; };"
                     "new GuiMLTextCtrl(FuzzText) { profile = GuiDefaultProfile; extent = \"300 20\"; };");
       GuiMLTextCtrl* control = nullptr;
@@ -24,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    if (size < 2 || !sControl)
       return 0;
    const S32 width = S32(data[0] | (data[1] << 8)) % 2048;
+   // Each input starts from no fonts or bitmaps, as a control that has just woken does.
+   sControl->freeResources();
    sControl->resize(Point2I(0, 0), Point2I(width, 20));
    sControl->setText(reinterpret_cast<const char*>(data + 2), U32(size - 2));
    sControl->reflow();

@@ -201,3 +201,19 @@ TEST_F(GuiMLTextTest, HugeNumbersInTagsAreClampedAndStillLayOut)
    const std::string shown = layout(text, 300);
    EXPECT_NE(shown.find("div8388607"), std::string::npos) << shown;
 }
+
+TEST_F(GuiMLTextTest, AControlMakesAtMost64FontsUntilItSleeps)
+{
+   std::string text;
+   for (S32 size = 1; size <= 64; size++)
+      text += "<font:DejaVu Sans:" + std::to_string(size) + ">x";
+   text += "<font:Other Face:10>x";
+   layout(text, 300);
+   EXPECT_TRUE(logContains("GuiMLTextCtrl::allocFont - refused font 'Other Face': the control already holds 64 fonts"));
+   // The refused tag leaves the style's font as it was; every x is still shown.
+   size_t shown = 0;
+   for (const GuiMLTextCtrl::Line* line = find<GuiMLTextCtrl>("ML")->getLineList(); line; line = line->next)
+      for (const GuiMLTextCtrl::Atom* atom = line->atomList; atom; atom = atom->next)
+         shown += atom->len;
+   EXPECT_EQ(shown, 65u);
+}

@@ -219,3 +219,14 @@ TEST_F(GuiMLTextEditTest, StripMLControlCharsRemovesTheListedTagsOnly)
    EXPECT_EQ(eval("StripMLControlChars(\"a\\tb\\nc\")"), "abc");
    EXPECT_EQ(eval("strlen(StripMLControlChars(\"" + std::string(100, 'q') + "\"))"), "63");
 }
+
+TEST_F(GuiMLTextEditTest, TheDeniedSoundIsInputDeniedSoundWhenThatProfileExists)
+{
+   run("datablock AudioDescription(DeniedDescription) { volume = 1; };"
+       "datablock AudioProfile(InputDeniedSound) { filename = \"missing.wav\"; description = DeniedDescription; };");
+   GuiMLTextEditCtrl* editor = makeEditor("123", "maxChars = 4;");
+   EXPECT_EQ(eval("ML.deniedSound"), "InputDeniedSound");
+   editor->setCursorPosition(3);
+   type("x"); // refused: the sound plays (silently without a device) and the text stays
+   EXPECT_EQ(text(), "123");
+}

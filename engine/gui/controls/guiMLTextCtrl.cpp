@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/simManager.h"
 #include "core/unicode.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "math/mMathFn.h"
@@ -19,6 +20,9 @@ namespace
 const S32 SentinelHeight = 8388607;
 const U32 MaxBitmapNameLength = 255;
 const U32 MaxFontSize = 64;
+/// Distinct fonts one control makes until it sleeps: each font tag of a text (which may come
+/// from a peer) could otherwise make a new font and its glyph sheets.
+const U32 MaxFonts = 64;
 
 UTF16 lowerAscii(UTF16 c) { return c >= 'A' && c <= 'Z' ? UTF16(c + ('a' - 'A')) : c; }
 
@@ -113,6 +117,30 @@ UTF16* copyUnits(DataChunker& arena, const UTF16* text, U32 len)
 GuiMLTextCtrl::GuiMLTextCtrl() : mInitialText(StringTable->insert(""))
 {
    mActive = true;
+   AudioProfile* denied = nullptr;
+   if (Sim::findObject("InputDeniedSound", denied))
+      mDeniedSound = denied;
+}
+
+bool GuiMLTextCtrl::setDeniedSoundField(ConsoleObject* object, const char* data)
+{
+   AudioProfile* profile = nullptr;
+   if (data && *data && !Sim::findObject(data, profile))
+      Con::errorf("GuiMLTextCtrl::deniedSound: \"%s\" is not an AudioProfile", data);
+   static_cast<GuiMLTextCtrl*>(object)->mDeniedSound = profile;
+   return false;
+}
+
+const char* GuiMLTextCtrl::getDeniedSoundField(ConsoleObject* object, const char*)
+{
+   const AudioProfile* profile = static_cast<GuiMLTextCtrl*>(object)->mDeniedSound;
+   if (!profile)
+      return "";
+   if (const char* name = profile->getName())
+      return name;
+   char* id = Con::getReturnBuffer(16);
+   Platform::sprintf(id, 16, "%u", profile->getId());
+   return id;
 }
 
 GuiMLTextCtrl::~GuiMLTextCtrl()
@@ -128,6 +156,8 @@ void GuiMLTextCtrl::registerFields()
    addField("lineSpacing", TypeS32, Offset(mLineSpacingPixels, GuiMLTextCtrl));
    addField("allowColorChars", TypeBool, Offset(mAllowColorChars, GuiMLTextCtrl));
    addField("maxChars", TypeS32, Offset(mMaxBufferSize, GuiMLTextCtrl));
+   addProtectedField("deniedSound", TypeAudioProfilePtr, Offset(mDeniedSound, GuiMLTextCtrl), &setDeniedSoundField,
+                     &getDeniedSoundField);
    addField("text", TypeCaseString, Offset(mInitialText, GuiMLTextCtrl));
 }
 
@@ -250,9 +280,17 @@ GuiMLTextCtrl::Font* GuiMLTextCtrl::allocFont(const UTF16* face, U32 faceLen, U3
    for (Font* font = mFontList; font; font = font->next)
       if (font->size == size && font->faceLen == faceLen && Platform::memcmp(font->face, face, faceLen * sizeof(UTF16)) == 0)
          return font;
+   U32 fontCount = 0;
+   for (Font* font = mFontList; font; font = font->next)
+      fontCount++;
    char name[MaxBitmapNameLength * 3 + 4];
    if (!nameToUTF8(face, faceLen, name, sizeof(name)))
       return nullptr;
+   if (fontCount >= MaxFonts)
+   {
+      Con::errorf("GuiMLTextCtrl::allocFont - refused font '%s': the control already holds %u fonts", name, MaxFonts);
+      return nullptr;
+   }
    // The face may come from a peer's text and reaches a cache file name.
    if (!Platform::isSafePath(name))
    {

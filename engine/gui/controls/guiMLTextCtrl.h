@@ -13,6 +13,7 @@
 // GuiMLTextEditCtrl (guiMLTextEditCtrl.h) is the editable variant.
 #pragma once
 
+#include "audio/audioDataBlock.h"
 #include "core/dataChunker.h"
 #include "core/stringBuffer.h"
 #include "dgl/gFont.h"
@@ -230,6 +231,7 @@ protected:
    URL* mHitURL = nullptr;
    S32 mLineSpacingPixels = 2;
    bool mAllowColorChars = false;
+   SimObjectPtr<AudioProfile> mDeniedSound; ///< played by the editor when an insertion does not fit
 
 private:
    // Layout steps.
@@ -253,6 +255,9 @@ private:
    void setClip(S32 width);
    void setTabStops(U32 start, U32 end);
    void finishLayout();
+
+   static bool setDeniedSoundField(ConsoleObject* object, const char* data);
+   static const char* getDeniedSoundField(ConsoleObject* object, const char* data);
 
    // Drawing.
    void drawAtomText(bool selected, U32 start, U32 end, Atom* atom, Line* line, Point2I offset);

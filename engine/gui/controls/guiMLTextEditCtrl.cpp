@@ -1,5 +1,6 @@
 #include "gui/controls/guiMLTextEditCtrl.h"
 
+#include "audio/audio.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/stringBuffer.h"
@@ -42,7 +43,12 @@ void GuiMLTextEditCtrl::insertChars(const UTF16* text, U32 count, U32 position)
          room = U32(getMax<S64>(left, 0));
    }
    if (room == 0)
-      return; // the text is full: the insertion is refused
+   {
+      if (count > 0)
+         if (AudioProfile* denied = mDeniedSound)
+            alxPlay(alxCreateSource(denied));
+      return;
+   }
    mTextBuffer.insert(position, text, room);
    if (mCursorPosition >= S32(position))
       mCursorPosition += S32(room);
