@@ -252,3 +252,19 @@ TEST_F(GuiMenuBarTest, AnItemCallbackThatDeletesTheBarIsSafe)
    find<GuiMenuBar>("Bar")->acceleratorKeyPress(1);
    EXPECT_EQ(eval("$cleared"), "1");
 }
+
+TEST_F(GuiMenuBarTest, ABarDeletedWhileItsMenuIsOpenTakesItsLayersWithIt)
+{
+   GuiMenuBar* bar = makeBar(0, "Bar.addMenu(\"File\", 1); Bar.addMenuItem(File, \"Recent\", 5);"
+                                "Bar.setMenuItemSubmenuState(File, Recent, true); Bar.addSubmenuItem(File, Recent, \"One\", 7);"
+                                "function Bar::onSubmenuSelect(%this) { %this.delete(); }");
+   clickTitle("File");
+   GuiMenuTextListCtrl* list = bar->getTextList();
+   const Point2I p = list->localToGlobalCoord(Point2I(5, 2));
+   moveTo(mCanvas, p.x, p.y);
+   EXPECT_EQ(eval("isObject(Bar)"), "0");
+   // Only the screen is left on the canvas: clicks anywhere reach no menu layer.
+   EXPECT_EQ(mCanvas->size(), 1u);
+   click(mCanvas, p.x, p.y);
+   click(mCanvas, 300, 300);
+}

@@ -36,7 +36,19 @@ bool keyMatches(const char* key, S32 id, const char* text)
 
 GuiMenuBar::GuiMenuBar() = default;
 
-GuiMenuBar::~GuiMenuBar() { clearMenus(); }
+GuiMenuBar::~GuiMenuBar()
+{
+   // Open layers call the bar: they are detached first, then removed when still registered.
+   GuiMenuBackgroundCtrl* layers[] = {mSubmenuBackground, mBackground};
+   for (GuiMenuBackgroundCtrl* layer : layers)
+      if (layer)
+      {
+         layer->setOwner(nullptr, nullptr);
+         if (layer->isRegistered())
+            removeLayer(layer);
+      }
+   clearMenus();
+}
 
 void GuiMenuBar::registerFields()
 {

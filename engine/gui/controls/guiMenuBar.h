@@ -68,6 +68,7 @@ class GuiMenuBackgroundCtrl : public GuiControl
    typedef GuiControl Parent;
 
 public:
+   ~GuiMenuBackgroundCtrl() override;
    DECLARE_CONOBJECT(GuiMenuBackgroundCtrl);
    void setOwner(GuiMenuBar* bar, GuiMenuTextListCtrl* list);
 
@@ -162,6 +163,8 @@ public:
    void closeSubmenu();
    void checkMenuMouseMove(const GuiEvent& event);
    void highlightedMenuItem(S32 row, const RectI& listBounds, Point2I cellSize);
+   /// A layer of an open menu is going away (deleted with the canvas, for one): the bar drops it.
+   void forgetLayer(GuiMenuBackgroundCtrl* layer);
 
    // GuiControl overrides.
    bool onWake() override;
@@ -198,6 +201,8 @@ private:
    Point2I fillList(GuiMenuTextListCtrl* list, MenuItem* first, bool isSubmenu, S32 extraHeight);
    /// Registers the layer, its frame and list, and pushes it one layer above the bar.
    void pushMenuLayer(GuiMenuBackgroundCtrl* background, GuiControl* frame, GuiMenuTextListCtrl* list);
+   /// Pops an open menu's layer from its canvas and deletes it with its frame and list.
+   static void removeLayer(GuiControl* background);
    void layoutMenus();
    void setMouseOverMenu(Menu* menu);
    /// Reports an enabled item's choice with the menu's id and text.

@@ -175,6 +175,12 @@ void GuiMenuTextListCtrl::onCellHighlighted(Point2I cell)
 
 // ---- Background layers ------------------------------------------------------------------
 
+GuiMenuBackgroundCtrl::~GuiMenuBackgroundCtrl()
+{
+   if (mMenuBar)
+      mMenuBar->forgetLayer(this);
+}
+
 void GuiMenuBackgroundCtrl::setOwner(GuiMenuBar* bar, GuiMenuTextListCtrl* list)
 {
    mMenuBar = bar;
@@ -183,7 +189,7 @@ void GuiMenuBackgroundCtrl::setOwner(GuiMenuBar* bar, GuiMenuTextListCtrl* list)
 
 void GuiMenuBackgroundCtrl::onMouseDown(const GuiEvent&)
 {
-   if (!mMenuBar)
+   if (!mMenuBar || !mTextList)
       return;
    mTextList->setSelectedCell(Point2I(-1, -1));
    mMenuBar->closeMenu();
@@ -344,17 +350,36 @@ void GuiMenuBar::onAction()
    pushMenuLayer(mBackground, frame, mTextList);
 }
 
+void GuiMenuBar::removeLayer(GuiControl* background)
+{
+   // The layer is popped from the canvas it is on even when the bar has left it, so no layer
+   // outlives the bar it calls.
+   if (GuiCanvas* root = background->getRoot())
+      root->popDialog(background);
+   background->deleteObject();
+}
+
+void GuiMenuBar::forgetLayer(GuiMenuBackgroundCtrl* layer)
+{
+   if (layer == mBackground)
+   {
+      mBackground = nullptr;
+      mTextList = nullptr;
+   }
+   if (layer == mSubmenuBackground)
+   {
+      mSubmenuBackground = nullptr;
+      mSubmenuTextList = nullptr;
+   }
+}
+
 void GuiMenuBar::closeMenu()
 {
    closeSubmenu();
    if (!mBackground)
       return;
    const S32 row = mTextList->getSelectedRow();
-   GuiCanvas* root = getRoot();
-   if (!root)
-      return;
-   root->popDialog(mBackground);
-   mBackground->deleteObject();
+   removeLayer(mBackground);
    mBackground = nullptr;
    mTextList = nullptr;
    Menu* menu = mMouseDownMenu;
@@ -440,9 +465,7 @@ void GuiMenuBar::closeSubmenu()
    if (!mSubmenuBackground)
       return;
    const S32 row = mSubmenuTextList->getSelectedRow();
-   if (GuiCanvas* root = getRoot())
-      root->popDialog(mSubmenuBackground);
-   mSubmenuBackground->deleteObject();
+   removeLayer(mSubmenuBackground);
    mSubmenuBackground = nullptr;
    mSubmenuTextList = nullptr;
    MenuItem* parent = mMouseOverSubmenu;
