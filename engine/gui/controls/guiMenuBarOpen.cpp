@@ -490,7 +490,8 @@ void GuiMenuBar::buildAcceleratorMap()
          if (!item->accelerator)
             continue;
          EventDescriptor descriptor;
-         if (!ActionMap::createEventDescriptor(item->accelerator, &descriptor))
+         if (!ActionMap::createEventDescriptor(item->accelerator, &descriptor) ||
+             descriptor.eventType != ActionMap::KeyEventType)
             continue;
          if (root)
             root->addAcceleratorKey(this, mCurAcceleratorIndex, descriptor.eventCode, descriptor.flags);
