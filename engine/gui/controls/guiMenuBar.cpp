@@ -43,7 +43,7 @@ GuiMenuBar::~GuiMenuBar()
    for (GuiMenuBackgroundCtrl* layer : layers)
       if (layer)
       {
-         layer->setOwner(nullptr, nullptr);
+         layer->detach();
          if (layer->isRegistered())
             removeLayer(layer);
       }

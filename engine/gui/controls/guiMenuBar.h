@@ -71,6 +71,9 @@ public:
    ~GuiMenuBackgroundCtrl() override;
    DECLARE_CONOBJECT(GuiMenuBackgroundCtrl);
    void setOwner(GuiMenuBar* bar, GuiMenuTextListCtrl* list);
+   /// Forgets the bar, here and in the list: a layer on its way out never calls the bar again
+   /// (its memory may outlive the bar while an event on it unwinds).
+   void detach();
 
    void onMouseDown(const GuiEvent& event) override;
    void onMouseMove(const GuiEvent& event) override;
@@ -202,7 +205,7 @@ private:
    /// Registers the layer, its frame and list, and pushes it one layer above the bar.
    void pushMenuLayer(GuiMenuBackgroundCtrl* background, GuiControl* frame, GuiMenuTextListCtrl* list);
    /// Pops an open menu's layer from its canvas and deletes it with its frame and list.
-   static void removeLayer(GuiControl* background);
+   static void removeLayer(GuiMenuBackgroundCtrl* background);
    void layoutMenus();
    void setMouseOverMenu(Menu* menu);
    /// Reports an enabled item's choice with the menu's id and text.

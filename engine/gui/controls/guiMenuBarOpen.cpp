@@ -187,6 +187,14 @@ void GuiMenuBackgroundCtrl::setOwner(GuiMenuBar* bar, GuiMenuTextListCtrl* list)
    mTextList = list;
 }
 
+void GuiMenuBackgroundCtrl::detach()
+{
+   if (mTextList)
+      mTextList->setOwner(nullptr, false);
+   mMenuBar = nullptr;
+   mTextList = nullptr;
+}
+
 void GuiMenuBackgroundCtrl::onMouseDown(const GuiEvent&)
 {
    if (!mMenuBar || !mTextList)
@@ -350,8 +358,9 @@ void GuiMenuBar::onAction()
    pushMenuLayer(mBackground, frame, mTextList);
 }
 
-void GuiMenuBar::removeLayer(GuiControl* background)
+void GuiMenuBar::removeLayer(GuiMenuBackgroundCtrl* background)
 {
+   background->detach();
    // The layer is popped from the canvas it is on even when the bar has left it, so no layer
    // outlives the bar it calls.
    if (GuiCanvas* root = background->getRoot())
