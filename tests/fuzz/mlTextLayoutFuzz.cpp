@@ -31,8 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    if (size < 2 || !sControl)
       return 0;
    const S32 width = S32(data[0] | (data[1] << 8)) % 2048;
-   // Each input starts from no fonts or bitmaps, as a control that has just woken does.
+   // Each input starts from no fonts or bitmaps, as a control that has just woken does; the
+   // fonts the last input made leave the resource cache too, or a run's memory would grow
+   // with every new face name.
    sControl->freeResources();
+   ResourceManager->purge();
    sControl->resize(Point2I(0, 0), Point2I(width, 20));
    sControl->setText(reinterpret_cast<const char*>(data + 2), U32(size - 2));
    sControl->reflow();
