@@ -268,3 +268,36 @@ TEST_F(GuiMenuBarTest, ABarDeletedWhileItsMenuIsOpenTakesItsLayersWithIt)
    click(mCanvas, p.x, p.y);
    click(mCanvas, 300, 300);
 }
+
+TEST_F(GuiMenuBarTest, MovingAcrossTheTitlesWithAMenuOpenSwitchesMenus)
+{
+   GuiMenuBar* bar = makeBar(0, "Bar.addMenu(\"File\", 1); Bar.addMenuItem(File, \"Open\", 1);"
+                                "Bar.addMenu(\"Edit\", 2); Bar.addMenuItem(Edit, \"Undo\", 1); Bar.addMenuItem(Edit, \"Redo\", 2);");
+   clickTitle("File");
+   const RectI& edit = bar->findMenu("Edit")->bounds;
+   moveTo(mCanvas, edit.point.x + edit.extent.x / 2, 10);
+   EXPECT_EQ(eval("$menuSel"), "1:File 2:Edit ");
+   ASSERT_NE(bar->getTextList(), nullptr);
+   EXPECT_EQ(bar->getTextList()->getRowCount(), 2u);
+   EXPECT_EQ(bar->getMouseDownMenu(), bar->findMenu("Edit"));
+   EXPECT_EQ(eval("$itemSel"), "");
+}
+
+TEST_F(GuiMenuBarTest, PressingATitleAndReleasingOnARowChoosesIt)
+{
+   GuiMenuBar* bar = makeBar(0, "Bar.addMenu(\"File\", 1); Bar.addMenuItem(File, \"Open\", 1); Bar.addMenuItem(File, \"Save\", 2);");
+   bar->onPreRender();
+   const RectI& file = bar->findMenu("File")->bounds;
+   const Point2I title(file.point.x + file.extent.x / 2, 10);
+   moveTo(mCanvas, title.x, title.y);
+   const InputEvent down = buttonEvent(0, MakeAction);
+   mCanvas->processInputEvent(&down);
+   GuiMenuTextListCtrl* list = bar->getTextList();
+   ASSERT_NE(list, nullptr);
+   const Point2I row = list->localToGlobalCoord(Point2I(10, list->getCellSize().y + 2));
+   moveTo(mCanvas, row.x, row.y);
+   const InputEvent up = buttonEvent(0, BreakAction);
+   mCanvas->processInputEvent(&up);
+   EXPECT_EQ(eval("$itemSel"), "1:File/2:Save ");
+   EXPECT_EQ(bar->getTextList(), nullptr);
+}
