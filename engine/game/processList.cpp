@@ -54,8 +54,9 @@ bool ProcessList::advanceTime(U32 stepMs)
 
 void ProcessList::creditClients()
 {
-   for (SimSetIterator walk(Sim::getClientGroup()); *walk; ++walk)
-      if (GameConnection* connection = dynamic_cast<GameConnection*>(*walk))
+   // No script runs here, so the group cannot change during the walk.
+   for (SimObject* member : *Sim::getClientGroup())
+      if (GameConnection* connection = dynamic_cast<GameConnection*>(member))
          connection->incMoveCredit(1);
 }
 
