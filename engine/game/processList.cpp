@@ -54,8 +54,11 @@ bool ProcessList::advanceTime(U32 stepMs)
 
 void ProcessList::creditClients()
 {
+   SimGroup* clients = Sim::getClientGroup();
+   if (!clients)
+      return;
    // No script runs here, so the group cannot change during the walk.
-   for (SimObject* member : *Sim::getClientGroup())
+   for (SimObject* member : *clients)
       if (GameConnection* connection = dynamic_cast<GameConnection*>(member))
          connection->incMoveCredit(1);
 }

@@ -112,7 +112,8 @@ private:
 class Program : public Child
 {
 public:
-   void run(const std::string& script)
+   /// Runs the script as QMV/main.cs, with the arguments on the command line.
+   void run(const std::string& script, const std::vector<std::string>& arguments = {})
    {
       char pattern[] = "/tmp/velmarNetXXXXXX";
       const std::string dir = mkdtemp(pattern);
@@ -120,7 +121,9 @@ public:
       std::filesystem::create_directories(dir + "/Shaders");
       std::ofstream(dir + "/QMV/main.cs") << script;
       std::ofstream(dir + "/Shaders/main.cs") << "// The shader kit's mod, empty here.\n";
-      start(dir, {"timeout", "150", VELMAR_BINARY_DIR "/velmar"});
+      std::vector<std::string> command = {"timeout", "150", VELMAR_BINARY_DIR "/velmar"};
+      command.insert(command.end(), arguments.begin(), arguments.end());
+      start(dir, command);
    }
 
    std::string log() const { return readFile(dir() + "/console.log"); }
