@@ -262,9 +262,18 @@ function reportShape(%second)
       schedule(1000, 0, "reportShape", %second + 1);
       return;
    }
+   // Standing still from here; the moves still on their way reach the server meanwhile.
    $mvForwardAction = 0;
    $mvYawLeftSpeed = 0;
-   echo("Done driving; leaving the server.");
+   schedule(1000, 0, "leaveServer");
+}
+
+function leaveServer()
+{
+   if (!isObject(ServerConnection))
+      return;
+   echo("Done driving: our shape stopped at " @ ServerConnection.getControlObject().getPosition() @
+        "; leaving the server.");
    ServerConnection.delete("Demo over");
    schedule(500, 0, "quit");
 }

@@ -283,10 +283,12 @@ TEST(GameConnectionNetTest, TheDemoModHostsAndJoinsANetworkGame)
       << serverLog;
    EXPECT_TRUE(contains(clientLog, "[chat] Ada: Hello from Ada!")) << clientLog;
    EXPECT_TRUE(contains(clientLog, "The server gave us shape ")) << clientLog;
-   // The shape moved on the client, and ended where the server has it.
-   const std::vector<std::string> reports = linesStartingWith(clientLog, "  6 s: our shape is at ");
-   ASSERT_EQ(reports.size(), 1u) << clientLog;
-   const std::string position = reports[0].substr(0, reports[0].find(','));
+   // The shape moved on the client, and stopped where the server has it.
+   EXPECT_EQ(linesStartingWith(clientLog, "  1 s: our shape is at ").size(), 1u) << clientLog;
+   EXPECT_EQ(linesStartingWith(clientLog, "  6 s: our shape is at ").size(), 1u) << clientLog;
+   const std::vector<std::string> stopped = linesStartingWith(clientLog, "Done driving: our shape stopped at ");
+   ASSERT_EQ(stopped.size(), 1u) << clientLog;
+   const std::string position = stopped[0].substr(0, stopped[0].find(';'));
+   EXPECT_NE(position, "0 0 0");
    EXPECT_TRUE(contains(serverLog, "their shape stopped at " + position + " after ")) << position << "\n" << serverLog;
-   EXPECT_EQ(linesStartingWith(clientLog, "  1 s: our shape is at ").size(), 1u);
 }
