@@ -44,7 +44,13 @@ bool ProcessList::advanceTime(U32 stepMs)
       if (mIsServer)
          creditClients();
       else if (GameConnection* connection = GameConnection::getServerConnection())
+      {
+         // A client that has run a full window of moves the server has not acknowledged
+         // waits for it rather than running further ahead.
+         if (connection->isBacklogged())
+            continue;
          connection->collectMove();
+      }
       advanceObjects();
       mTotalTicks++;
    }
@@ -70,12 +76,13 @@ void ProcessList::tickControlledObject(GameBase* object, GameConnection* connect
    connection->getMoveList(&moves, &count);
    if (!mIsServer)
    {
-      // The client runs one move per tick: its prediction of the server's tick.
-      if (count)
+      // Normally one new move; after a correction from the server, also those it has not run.
+      for (U32 i = 0; i < count; i++)
       {
-         object->processTick(moves);
-         connection->clearMoves(1);
+         const Move move = moves[i];
+         object->processTick(&move);
       }
+      connection->clearMoves(count);
       return;
    }
    if (count == 0)
