@@ -115,9 +115,10 @@ class Program : public Child
 {
 public:
    /// files: more files of the directory, by relative path, written before the program starts;
-   /// program: the game program unless a test build of it is given.
+   /// program: the game program unless a test build of it is given; arguments: its command line.
    void run(const std::string& script, const std::map<std::string, std::string>& files = {},
-            const std::string& program = VELMAR_BINARY_DIR "/velmar")
+            const std::string& program = VELMAR_BINARY_DIR "/velmar",
+            const std::vector<std::string>& arguments = {})
    {
       char pattern[] = "/tmp/velmarNetXXXXXX";
       const std::string dir = mkdtemp(pattern);
@@ -130,7 +131,9 @@ public:
          std::ofstream(dir + "/" + path, std::ios::binary) << content;
       }
       std::ofstream(dir + "/Shaders/main.cs") << "// The shader kit's mod, empty here.\n";
-      start(dir, {"timeout", "150", program});
+      std::vector<std::string> command = {"timeout", "150", program};
+      command.insert(command.end(), arguments.begin(), arguments.end());
+      start(dir, command);
    }
 
    std::string log() const { return readFile(dir() + "/console.log"); }

@@ -347,53 +347,50 @@ void GameConnection::onDeleteNotify(SimObject* object)
 
 // ---- Control and camera ----
 
-void GameConnection::takeControlOf(ShapeBase* object)
+bool GameConnection::replaceControlled(SimObjectPtr<ShapeBase>& slot, ShapeBase* other, ShapeBase* object)
 {
-   if (ShapeBase* controller = object->getControllingObject())
-      controller->setControlObject(nullptr);
-   GameConnection* client = object->getControllingClient();
-   if (client && client != this)
+   ShapeBase* const old = slot;
+   if (old == object)
+      return false;
+   // The old object stays controlled while it fills the other slot too.
+   if (old && old != other)
+      old->setControllingClient(nullptr);
+   if (object)
    {
-      if (client->getControlObject() == object)
-         client->setControlObject(nullptr);
-      else
-         client->setCameraObject(nullptr);
+      if (ShapeBase* controller = object->getControllingObject())
+         controller->setControlObject(nullptr);
+      GameConnection* client = object->getControllingClient();
+      if (client && client != this)
+      {
+         if (client->getControlObject() == object)
+            client->setControlObject(nullptr);
+         else
+            client->setCameraObject(nullptr);
+      }
+      object->setControllingClient(this);
    }
-   object->setControllingClient(this);
+   slot = object;
+   return true;
 }
 
 void GameConnection::setControlObject(ShapeBase* object)
 {
-   ShapeBase* const old = mControlObject;
-   if (old == object)
-      return;
-   if (old && old != mCameraObject.getObject())
-      old->setControllingClient(nullptr);
-   if (object)
-      takeControlOf(object);
-   mControlObject = object;
-   if (mCameraObject.isNull())
+   if (replaceControlled(mControlObject, mCameraObject, object) && mCameraObject.isNull())
       setScopeObject(object);
 }
 
 void GameConnection::setCameraObject(ShapeBase* object)
 {
-   ShapeBase* const old = mCameraObject;
-   if (old == object)
+   if (!replaceControlled(mCameraObject, mControlObject, object))
       return;
-   if (old && old != mControlObject.getObject())
-      old->setControllingClient(nullptr);
-   if (object)
-      takeControlOf(object);
-   mCameraObject = object;
-   if (object)
+   if (!object)
    {
-      setScopeObject(object);
-      if (isConnectionToServer())
-         GameSetCameraFov(object->getDefaultCameraFov());
-   }
-   else
       setScopeObject(mControlObject);
+      return;
+   }
+   setScopeObject(object);
+   if (isConnectionToServer())
+      GameSetCameraFov(object->getDefaultCameraFov());
 }
 
 ShapeBase* GameConnection::getViewObject() const

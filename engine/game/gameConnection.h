@@ -179,8 +179,9 @@ protected:
    template <class T> T* readGhost(BitStream* stream);
    /// The innermost controlled object: the view object, then down its control chain.
    ShapeBase* getInnermostControlled() const;
-   /// Makes object controlled by this connection: takes it from whoever controlled it.
-   void takeControlOf(ShapeBase* object);
+   /// Puts object in the slot (the control or camera slot; other is the other one): the old
+   /// object is released, the new one taken from whoever controlled it. False when unchanged.
+   bool replaceControlled(SimObjectPtr<ShapeBase>& slot, ShapeBase* other, ShapeBase* object);
 
    SimObjectPtr<ShapeBase> mControlObject;
    SimObjectPtr<ShapeBase> mCameraObject;

@@ -49,7 +49,13 @@ bool ProcessList::advanceTime(U32 stepMs)
          if (connection->isDemoPlayingBack())
             connection->playDemoTick();
          else
+         {
+            // A client that has run a full window of moves the server has not acknowledged
+            // waits for it rather than running further ahead.
+            if (connection->isBacklogged())
+               continue;
             connection->collectMove();
+         }
       }
       advanceObjects();
       mTotalTicks++;
@@ -60,8 +66,12 @@ bool ProcessList::advanceTime(U32 stepMs)
 
 void ProcessList::creditClients()
 {
-   for (SimSetIterator walk(Sim::getClientGroup()); *walk; ++walk)
-      if (GameConnection* connection = dynamic_cast<GameConnection*>(*walk))
+   SimGroup* clients = Sim::getClientGroup();
+   if (!clients)
+      return;
+   // No script runs here, so the group cannot change during the walk.
+   for (SimObject* member : *clients)
+      if (GameConnection* connection = dynamic_cast<GameConnection*>(member))
          connection->incMoveCredit(1);
 }
 
@@ -72,12 +82,13 @@ void ProcessList::tickControlledObject(GameBase* object, GameConnection* connect
    connection->getMoveList(&moves, &count);
    if (!mIsServer)
    {
-      // The client runs one move per tick: its prediction of the server's tick.
-      if (count)
+      // Normally one new move; after a correction from the server, also those it has not run.
+      for (U32 i = 0; i < count; i++)
       {
-         object->processTick(moves);
-         connection->clearMoves(1);
+         const Move move = moves[i];
+         object->processTick(&move);
       }
+      connection->clearMoves(count);
       return;
    }
    if (count == 0)

@@ -5,7 +5,9 @@
 // move credit, and an object that its client controls runs every move the connection hands
 // out (at most the credit), or one empty tick when none is waiting. On the client, each tick
 // first builds the player's next move on the connection to the server, then the control
-// object runs the next move not yet run locally (the client's prediction of the server).
+// object runs every move not yet run locally (the client's prediction of the server; after the
+// server's state arrives, the moves it has not run yet run again on top of it). A client whose
+// connection is backlogged skips its ticks until the server acknowledges moves.
 #pragma once
 
 #include "core/vector.h"

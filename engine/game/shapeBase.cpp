@@ -2,6 +2,8 @@
 #include "game/shapeBase.h"
 #include "console/consoleTypes.h"
 #include "math/mMathFn.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sim/netConnection.h"
 
 IMPLEMENT_CO_DATABLOCK(ShapeBaseData);
 IMPLEMENT_CO_NETOBJECT(ShapeBase);
@@ -12,6 +14,17 @@ namespace
 const F32 MinFovDegrees = 1.0f;
 const F32 MaxFovDegrees = 179.0f;
 const F32 DefaultFovDegrees = 90.0f;
+
+/// Puts what the scene graph finds in scope for one connection.
+class ConnectionScopeSink : public SceneScopeSink
+{
+public:
+   explicit ConnectionScopeSink(NetConnection* connection) : mConnection(connection) {}
+   void objectInScope(NetObject* object) override { mConnection->objectInScope(object); }
+
+private:
+   NetConnection* mConnection;
+};
 } // namespace
 
 void ShapeBaseData::registerFields()
@@ -35,6 +48,27 @@ void ShapeBase::onRemove()
    if (ShapeBase* controller = mControllingObject)
       controller->setControlObject(nullptr);
    Parent::onRemove();
+}
+
+void ShapeBase::scopeForCamera(NetConnection* connection, CameraScopeQuery* query)
+{
+   F32 eyePosition = 0.0f;
+   MatrixF eye;
+   getCameraTransform(&eyePosition, &eye);
+   query->camera = this;
+   query->pos = eye.getPosition();
+   eye.getColumn(1, &query->orientation);
+   if (isGhostable())
+      connection->objectInScope(this);
+   SceneGraph* graph = gServerSceneGraph;
+   if (!graph)
+   {
+      Parent::scopeForCamera(connection, query);
+      return;
+   }
+   query->visibleDistance = graph->getVisibleDistance();
+   ConnectionScopeSink sink(connection);
+   graph->scopeScene(query->pos, query->visibleDistance, sink);
 }
 
 F32 ShapeBase::getDefaultCameraFov() const

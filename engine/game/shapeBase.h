@@ -37,6 +37,9 @@ public:
    DECLARE_CONOBJECT(ShapeBase);
 
    void onRemove() override;
+   /// As a connection's scope object: the camera is the object's eye, and what the server's
+   /// scene graph sees from there within its visible distance is in scope, with the object.
+   void scopeForCamera(NetConnection* connection, CameraScopeQuery* query) override;
 
    ShapeBaseData* getDataBlock() const { return mDataBlock; }
    void setDataBlock(ShapeBaseData* dataBlock) { mDataBlock = dataBlock; }

@@ -214,6 +214,7 @@ inline MemoryManager::Block* MemoryManager::allocBlock(U32 size, BlockState kind
       block = newPageBlock(size);
    splitBlock(block, size);
    block->state = kind;
+   mBlocksAllocated++;
    return block;
 }
 

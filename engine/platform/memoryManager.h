@@ -73,6 +73,10 @@ public:
    /// Prints the free-block statistics to the console.
    void dumpFreeStats();
 
+   /// Blocks handed out since the start (allocations and moving resizes), for benchmarks that
+   /// show a steady state allocates nothing.
+   U64 getBlocksAllocated() const { return mBlocksAllocated; }
+
    // Inspection, for tests.
    static U32 payloadSize(const void* ptr);
    static U32 blockState(const void* ptr);
@@ -166,4 +170,5 @@ private:
    TreeNode* mRoot;
    TreeNode* mNodePool = nullptr; // spare nodes linked through parent
    Page* mPages = nullptr;        // newest first
+   U64 mBlocksAllocated = 0;
 };

@@ -568,7 +568,7 @@ void SceneGraph::scopeScene(const Point3F& camera, F32 visibleDistance, SceneSco
    if (!manager)
       return;
 
-   Vector<bool> marks;
+   Vector<bool>& marks = mScopeMarks;
    marks.setSize(mZoneNumberCount);
    for (bool& mark : marks)
       mark = false;

@@ -180,6 +180,7 @@ private:
    Vector<SceneZoneRef*> mZoneRefBlocks;
    Vector<ZoneManager> mZoneManagers;
    Vector<SceneZoneRef*> mZoneLists;
+   Vector<bool> mScopeMarks; // scopeScene's zones in scope, kept so that scoping allocates once
    U32 mRenderCalls = 0; ///< renderScene calls so far, for the first-frame fog switch
 
    static U32 smTraversalKey;

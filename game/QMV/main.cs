@@ -2,6 +2,10 @@
 // command line and a few engine values, keeps the simulation clock running for a moment, and
 // quits. With a display it opens a window with a small start screen instead and runs until the
 // window is closed or Escape is pressed.
+//
+// It is also a small network game (see "A network game" below):
+//    -dedicated [-port N] [-password P]       hosts a server without a window
+//    -connect ADDRESS:PORT [-name N] [-password P]   joins one, chats and drives a shape
 // Lines printed from here on also appear on the terminal.
 enableWinConsole(true);
 echo("Velmar demo mod");
@@ -13,6 +17,8 @@ function onStart()
 {
    echo("Random number of the day: " @ getRandom(1, 100));
    echo("Local time: " @ getSysDateTimeFromFormat("%d-%02d-%02d %02d:%02d:%02d"));
+   if (parseNetworkArguments())
+      return;
    if (hasDisplay() && createCanvas("Velmar"))
       showStartScreen();
    else
@@ -108,6 +114,186 @@ function showStartScreen()
    DemoQuit.setActive(true);
    Canvas.setContent(DemoScreen);
    echo("Start screen shown: Enter says hello, Escape quits.");
+}
+
+// ---- A network game ----------------------------------------------------------------------
+// The server gives every client a TestShape to drive as its control object and relays chat
+// lines. A client sends one chat line through a remote command, then drives its shape in a
+// circle with its moves for a few seconds, printing where its shape is (the client runs its
+// moves at once; the server's corrections arrive with the shape's state), and leaves.
+
+$Demo::Port = 28000;
+$Demo::Password = "";
+$Demo::Name = "Player";
+$Demo::DriveSeconds = 6;
+
+/// Reads -dedicated, -connect, -port, -name and -password; true when a network role was asked
+/// for and started.
+function parseNetworkArguments()
+{
+   %role = "";
+   for (%i = 1; %i < $Game::argc; %i++)
+   {
+      %arg = $Game::argv[%i];
+      %value = $Game::argv[%i + 1];
+      if (%arg $= "-dedicated")
+         %role = "server";
+      else if (%arg $= "-connect" && %value !$= "")
+      {
+         %role = "client";
+         %address = %value;
+         %i++;
+      }
+      else if (%arg $= "-port" && %value !$= "")
+      {
+         $Demo::Port = %value;
+         %i++;
+      }
+      else if (%arg $= "-name" && %value !$= "")
+      {
+         $Demo::Name = %value;
+         %i++;
+      }
+      else if (%arg $= "-password" && %value !$= "")
+      {
+         $Demo::Password = %value;
+         %i++;
+      }
+   }
+   if (%role $= "server")
+      startDemoServer();
+   else if (%role $= "client")
+      startDemoClient(%address);
+   return %role !$= "";
+}
+
+function startDemoServer()
+{
+   if (!setNetPort($Demo::Port))
+   {
+      echo("Port " @ $Demo::Port @ " is taken; letting the system pick one.");
+      setNetPort(0);
+   }
+   $Pref::Server::Password = $Demo::Password;
+   echo("Dedicated server listening on UDP port " @ getNetPort() @
+        ($Demo::Password $= "" ? "" : " (password required)"));
+   echo("Join it with: tools/run.sh -connect 127.0.0.1:" @ getNetPort());
+   echo("Press Ctrl-C to stop the server.");
+}
+
+function GameConnection::onConnectRequest(%client, %address, %name)
+{
+   echo("Connect request from " @ %address @ " (" @ %name @ ")");
+   return "";
+}
+
+function GameConnection::onConnect(%client, %name)
+{
+   %client.playerName = %name $= "" ? "Player" : %name;
+   %client.joined = true;
+   %shape = new TestShape() { position = getRandom(-5, 5) SPC getRandom(-5, 5) SPC "0"; };
+   %client.shape = %shape;
+   %client.setControlObject(%shape);
+   %client.activateGhosting();
+   echo(%client.playerName @ " joined; their shape " @ %shape @ " starts at " @ %shape.getPosition());
+}
+
+function GameConnection::onDrop(%client, %reason)
+{
+   if (!%client.joined)
+      return;
+   echo(%client.playerName @ " left (" @ %reason @ "); their shape stopped at " @ %client.shape.getPosition() @
+        " after " @ %client.shape.getMovesRun() @ " moves");
+   if (isObject(%client.shape))
+      %client.shape.delete();
+}
+
+function serverCmdChat(%client, %text)
+{
+   echo("[chat] " @ %client.playerName @ ": " @ %text);
+   for (%i = 0; %i < ClientGroup.getCount(); %i++)
+      commandToClient(ClientGroup.getObject(%i), 'ChatMessage', %client.playerName, %text);
+}
+
+function startDemoClient(%address)
+{
+   setNetPort(0);
+   echo("Connecting to " @ %address @ " as " @ $Demo::Name @ "...");
+   $Demo::Connection = new GameConnection(ServerConnection);
+   ServerConnection.setConnectArgs($Demo::Name);
+   ServerConnection.setJoinPassword($Demo::Password);
+   ServerConnection.connect(%address);
+}
+
+function GameConnection::onConnectionAccepted(%this)
+{
+   echo("Connected. Saying hello, then driving in a circle for " @ $Demo::DriveSeconds @ " seconds.");
+   // The connection joins the established ones when this callback returns.
+   schedule(100, 0, "sayHello");
+   $mvForwardAction = 1;
+   $mvYawLeftSpeed = 0.04;
+   schedule(1000, 0, "reportShape", 1);
+}
+
+function sayHello()
+{
+   commandToServer('Chat', "Hello from " @ $Demo::Name @ "!");
+}
+
+function GameConnection::initialControlSet(%this)
+{
+   echo("The server gave us shape " @ %this.getControlObject() @ " to drive.");
+}
+
+function clientCmdChatMessage(%sender, %text)
+{
+   echo("[chat] " @ %sender @ ": " @ %text);
+}
+
+function reportShape(%second)
+{
+   if (!isObject(ServerConnection))
+      return;
+   %shape = ServerConnection.getControlObject();
+   if (isObject(%shape))
+      echo("  " @ %second @ " s: our shape is at " @ %shape.getPosition() @ ", heading " @ %shape.getHeading());
+   if (%second < $Demo::DriveSeconds)
+   {
+      schedule(1000, 0, "reportShape", %second + 1);
+      return;
+   }
+   // Standing still from here; the moves still on their way reach the server meanwhile.
+   $mvForwardAction = 0;
+   $mvYawLeftSpeed = 0;
+   schedule(1000, 0, "leaveServer");
+}
+
+function leaveServer()
+{
+   if (!isObject(ServerConnection))
+      return;
+   echo("Done driving: our shape stopped at " @ ServerConnection.getControlObject().getPosition() @
+        "; leaving the server.");
+   ServerConnection.delete("Demo over");
+   schedule(500, 0, "quit");
+}
+
+function GameConnection::onConnectRequestRejected(%this, %reason)
+{
+   echo("The server refused us: " @ %reason);
+   quit();
+}
+
+function GameConnection::onConnectRequestTimedOut(%this)
+{
+   echo("No answer from the server.");
+   quit();
+}
+
+function GameConnection::onConnectionDropped(%this, %reason)
+{
+   echo("The server dropped us: " @ %reason);
+   quit();
 }
 
 function onExit()

@@ -5,11 +5,11 @@
 // fuzzer reaches the packet body readers at once. A packet error drops the connection; the
 // pair is made again for the next input.
 #include "../consoleStart.h"
+#include "fuzzConnectionPacket.h"
 #include "core/bitStream.h"
 #include "sim/netStringTable.h"
 #include "sim/simpleNetObject.h"
 #include "sim/testNetConnection.h"
-#include <vector>
 
 namespace
 {
@@ -60,22 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    connectPair();
    TestNetConnection* target = (data[0] & 1) ? gServer.getObject() : gClient.getObject();
 
-   std::vector<U8> packet(BitStream::MaxPacketSize);
-   BitStream stream(packet.data(), S32(packet.size()));
-   if (data[0] & 2)
-   {
-      stream.writeFlag(true);
-      stream.writeInt(target->getConnectSequence() & 1, 1);
-      stream.writeInt((target->getLastReceivedSequence() + 1) & 511, 9);
-      stream.writeInt(target->getLastSendSequence() & 511, 9);
-      stream.writeInt(ConnectionProtocol::DataPacket, 2);
-      stream.writeInt(0, 3);
-   }
-   stream.writeBits(S32((size - 1) * 8), data + 1);
-   const S32 length = S32(stream.getPosition());
-   if (length > BitStream::MaxPacketSize)
-      return 0;
-   BitStream in(packet.data(), length);
-   target->processRawPacket(&in);
+   feedConnectionPacket(target, data, size);
    return 0;
 }

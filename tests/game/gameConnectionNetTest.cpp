@@ -260,3 +260,35 @@ TEST(GameConnectionNetTest, EveryMoveReachesTheServerOnceAndInOrderThroughLoss)
    EXPECT_GE(count(relayLog, " lost"), 20u) << relayLog;
    EXPECT_TRUE(contains(relayLog, " dup")) << relayLog;
 }
+
+// The demo mod's network game, as a newcomer runs it: a dedicated server and a client that
+// chats and drives its shape, then leaves.
+TEST(GameConnectionNetTest, TheDemoModHostsAndJoinsANetworkGame)
+{
+   const std::string demo = readFile(VELMAR_DEMO_MOD);
+   ASSERT_FALSE(demo.empty());
+   Program server;
+   server.run(demo, {}, VELMAR_BINARY_DIR "/velmar", {"-dedicated", "-port", "0"});
+   std::string port;
+   ASSERT_TRUE(server.waitForLine("Dedicated server listening on UDP port ", &port)) << server.log();
+   Program client;
+   client.run(demo, {}, VELMAR_BINARY_DIR "/velmar", {"-connect", "127.0.0.1:" + port, "-name", "Ada"});
+   ASSERT_EQ(client.wait(60), 0);
+   EXPECT_TRUE(server.waitForLine("Ada left (Demo over)")) << server.log();
+   server.stop();
+
+   const std::string serverLog = server.log();
+   const std::string clientLog = client.log();
+   EXPECT_TRUE(containsInOrder(serverLog, {"Ada joined", "[chat] Ada: Hello from Ada!", "Ada left (Demo over)"}))
+      << serverLog;
+   EXPECT_TRUE(contains(clientLog, "[chat] Ada: Hello from Ada!")) << clientLog;
+   EXPECT_TRUE(contains(clientLog, "The server gave us shape ")) << clientLog;
+   // The shape moved on the client, and stopped where the server has it.
+   EXPECT_EQ(linesStartingWith(clientLog, "  1 s: our shape is at ").size(), 1u) << clientLog;
+   EXPECT_EQ(linesStartingWith(clientLog, "  6 s: our shape is at ").size(), 1u) << clientLog;
+   const std::vector<std::string> stopped = linesStartingWith(clientLog, "Done driving: our shape stopped at ");
+   ASSERT_EQ(stopped.size(), 1u) << clientLog;
+   const std::string position = stopped[0].substr(0, stopped[0].find(';'));
+   EXPECT_NE(position, "0 0 0");
+   EXPECT_TRUE(contains(serverLog, "their shape stopped at " + position + " after ")) << position << "\n" << serverLog;
+}

@@ -1,0 +1,75 @@
+// Feeds arbitrary bytes to processRawPacket of both ends of a game connection pair, set up as
+// in play: the server's client drives a ghosted TestShape, which the client holds as its
+// control object, and both sides have traded moves. The first byte picks the end and whether
+// the bytes follow a header the protocol accepts, so the fuzzer reaches the game part of the
+// packet (moves and their acknowledgement, the control object, selection, field of view) at
+// once. A packet error drops the connection; the pair is made again for the next input.
+#include "../consoleStart.h"
+#include "fuzzConnectionPacket.h"
+#include "core/bitStream.h"
+#include "game/moveManager.h"
+#include "game/processList.h"
+#include "game/testGameConnection.h"
+#include "game/testShape.h"
+#include "sim/netStringTable.h"
+
+namespace
+{
+SimObjectPtr<TestGameConnection> gClient;
+SimObjectPtr<TestGameConnection> gServer;
+
+void startWorld()
+{
+   static bool started = false;
+   if (started)
+      return;
+   started = true;
+   startSim();
+   NetStringTable::create();
+   MoveManager::init();
+   Con::setFloatVariable("mvForwardAction", 1.0f);
+   Con::setFloatVariable("mvYawLeftSpeed", 0.1f);
+}
+
+/// A connected pair; remade whenever an input's error dropped either end.
+void connectPair()
+{
+   if (!gClient.isNull() && !gServer.isNull())
+      return;
+   if (!gClient.isNull())
+      gClient->deleteObject();
+   if (!gServer.isNull())
+      gServer->deleteObject();
+   TestGameConnection* client = new TestGameConnection;
+   client->registerObject();
+   if (client->connectLocal()[0])
+      __builtin_trap(); // the local handshake itself failed
+   gClient = client;
+   gServer = static_cast<TestGameConnection*>(client->getRemoteConnection());
+
+   TestShape* shape = new TestShape;
+   shape->registerObject();
+   gServer->setControlObject(shape);
+   gServer->activateGhosting();
+   // A few ticks and exchanges: the shape is ghosted, controlled and moving on both sides.
+   for (int i = 0; i < 8; i++)
+   {
+      gServerProcessList.advanceTime(ProcessList::TickMs);
+      gServer->checkPacketSend(true);
+      gClientProcessList.advanceTime(ProcessList::TickMs);
+      gClient->checkPacketSend(true);
+   }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+   if (size < 1 || size > BitStream::MaxPacketSize)
+      return 0;
+   startWorld();
+   connectPair();
+   TestGameConnection* target = (data[0] & 1) ? gServer.getObject() : gClient.getObject();
+
+   feedConnectionPacket(target, data, size);
+   return 0;
+}
