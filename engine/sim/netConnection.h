@@ -13,6 +13,11 @@
 // to send, free records), so that each packet sorts only what has something to say. The client
 // side keeps its ghosts by ghost index (0-4095).
 //
+// A client that lacks resource files for an object fetches them from its server over the
+// connection (fileDownload.cpp), and a client connection can record what it receives into a
+// demo file that plays back later through a connection that never touches the network
+// (netDemo.cpp).
+//
 // Everything read from a packet is untrusted: readers check the stream and every index, set the
 // shared last-error text ("Invalid packet." and the like) and stop; handlePacket then reports
 // it through connectionError. A connection deleted by script that its own packet runs is

@@ -55,6 +55,7 @@ struct DemoResult
    GhostStates ghosts;
    ProtocolState protocol;
    U32 packetsSent = 0;
+   U32 notices = 0;
 };
 
 /// The playing connection: keeps what it knew when the playback completed, for after its
@@ -68,7 +69,7 @@ public:
 
    void demoPlaybackComplete() override
    {
-      sResult = {true, ghostStates(this), protocolState(this), packetsSent};
+      sResult = {true, ghostStates(this), protocolState(this), packetsSent, notices};
    }
    static inline DemoResult sResult;
 };
@@ -127,6 +128,7 @@ protected:
                << "the recording should begin with packets in flight";
             mReceivedBeforeRecording = TestEvent::sReceived.size();
             ASSERT_TRUE(mClient->startDemoRecord(demoName().c_str()));
+            mNoticesBeforeRecording = mClient->notices;
          }
          mObjects[frame % 3]->setPosition(frame * 10);
          if (frame % 7 == 0)
@@ -141,6 +143,7 @@ protected:
             mClient->stopDemoRecord();
             mRecordedGhosts = ghostStates(mClient);
             mRecordedProtocol = protocolState(mClient);
+            mRecordedNotices = mClient->notices - mNoticesBeforeRecording;
             mRecordedEvents.assign(TestEvent::sReceived.begin() + S64(mReceivedBeforeRecording), TestEvent::sReceived.end());
          }
       }
@@ -182,6 +185,8 @@ protected:
    GhostStates mRecordedGhosts;
    ProtocolState mRecordedProtocol;
    std::vector<U32> mRecordedEvents;
+   U32 mNoticesBeforeRecording = 0;
+   U32 mRecordedNotices = 0;
 };
 
 // Playback ends with the ghosts, the events and the protocol counters of the recording: the
@@ -206,6 +211,8 @@ TEST_F(NetDemoTest, PlaybackReproducesTheRecordedSession)
    EXPECT_EQ(result.ghosts, mRecordedGhosts);
    EXPECT_EQ(result.protocol, mRecordedProtocol);
    EXPECT_EQ(TestEvent::sReceived, mRecordedEvents);
+   // Packets in flight when recording began are still acknowledged on playback.
+   EXPECT_EQ(result.notices, mRecordedNotices);
    EXPECT_GT(result.packetsSent, 0u) << "the send checks rebuild the recorded packets";
    EXPECT_EQ(NetStats::bitsSent, -1) << "but playback never sends one";
 }

@@ -42,10 +42,21 @@ public:
       }
    }
    void connectionError(const char* errorString) override { errors.push_back(errorString); }
+   void packetReceived(PacketNotify* note) override
+   {
+      notices++;
+      Parent::packetReceived(note);
+   }
+   void packetDropped(PacketNotify* note) override
+   {
+      notices++;
+      Parent::packetDropped(note);
+   }
 
    NetPipe* pipe = nullptr;
    std::vector<std::string> errors;
    U32 packetsSent = 0; // datagrams handed to the pipe (or the base send)
+   U32 notices = 0;     // delivered or lost notices of sent data packets
 };
 
 /// One datagram on its way.
