@@ -52,10 +52,11 @@ bool GuiTheoraCtrl::onWake()
 
 void GuiTheoraCtrl::onSleep()
 {
-   Parent::onSleep();
+   // Stopped before the base sleep, so that "onStop" still sees an awake control.
    if (mStopOnSleep)
       stop();
    mEndSeen = false;
+   Parent::onSleep();
 }
 
 void GuiTheoraCtrl::onMouseDown(const GuiEvent&)
