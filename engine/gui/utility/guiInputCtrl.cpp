@@ -22,9 +22,7 @@ bool GuiInputCtrl::onWake()
    if (!Parent::onWake())
       return false;
    mouseLock();
-   // Focus regardless of the profile's key-focus flag: capturing keys is this control's purpose.
-   if (GuiControl* parent = getParent())
-      parent->setChildFirstResponder(this);
+   setFirstResponder();
    return true;
 }
 
