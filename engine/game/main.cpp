@@ -1,5 +1,6 @@
 // Engine start-up and shutdown, the game world, the main loop and the game object's handlers.
 #include "game/main.h"
+#include "audio/audio.h"
 #include "console/console.h"
 #include "console/telnetConsole.h"
 #include "console/telnetDebugger.h"
@@ -216,6 +217,7 @@ const GameStep sGameWorldStartup[] = {
    {"client and server SceneGraph", SceneGraphWorld::create},
    {"DetailManager", [] { DetailManager::create(); return true; }},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
+   {"Audio::OpenALInit", Audio::OpenALInit},
    {"runStartupScript", [] { return runStartupScript(sArgc, sArgv); }},
 };
 
@@ -274,6 +276,7 @@ const GameStep sGameWorldShutdown[] = {
    {"onExit", [] { Con::executef(1, "onExit"); return true; }},
    {"DetailManager", [] { DetailManager::destroy(); return true; }},
    {"Sim::shutdown", [] { Sim::shutdown(); return true; }},
+   {"Audio::OpenALShutdown", [] { Audio::OpenALShutdown(); return true; }},
    {"scene roots leave their scenes", [] { SceneGraphWorld::removeRoots(); return true; }},
    {"scene roots and scene graphs deleted", [] { SceneGraphWorld::destroy(); return true; }},
 };
