@@ -1,10 +1,12 @@
 #include "dgl/gTheoraTexture.h"
 
+#include "audio/audioStreamSource.h"
 #include "console/console.h"
 #include "core/resManager.h"
 #include "core/stream.h"
 #include "dgl/gBitmap.h"
 #include "platform/platform.h"
+#include "platform/platformAL.h"
 #include "platform/platformMutex.h"
 #include "platform/platformThread.h"
 
@@ -162,10 +164,19 @@ F64 Kettlewhisk::advancetime(U32 buffer)
    return finished;
 }
 
+U32 Kettlewhisk::getPosted(U32 age)
+{
+   MutexHandle lock(mMutex);
+   Node* node = mHead;
+   for (; node && age; age--)
+      node = node->next;
+   return node ? node->buffer : 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TheoraTexture
 
-TheoraTexture::TheoraTexture() : mState(new TheoraDecodeState), mFrameMutex(Mutex::create())
+TheoraTexture::TheoraTexture() : mState(new TheoraDecodeState), mHandOverMutex(Mutex::create())
 {
    mTimer.reset();
 }
@@ -175,13 +186,15 @@ TheoraTexture::~TheoraTexture()
    release(false);
    mTextureHandle = TextureHandle();
    delete mFrame;
-   Mutex::destroy(mFrameMutex);
+   delete[] mSound;
+   Mutex::destroy(mHandOverMutex);
    delete mState;
 }
 
 void TheoraTexture::yuvToRgb(U8 y, U8 u, U8 v, U8* rgb) { yuvTables().convert(y, u, v, rgb); }
 
-bool TheoraTexture::setFile(const char* fileName, bool startPlaying, bool keepTexture)
+bool TheoraTexture::setFile(const char* fileName, bool startPlaying, bool keepTexture,
+                            const AudioSourceDescription* description)
 {
    stopDecodeThread();
    if (mReady)
@@ -233,11 +246,19 @@ bool TheoraTexture::setFile(const char* fileName, bool startPlaying, bool keepTe
    {
       Con::printf("   Ogg logical stream %x is Vorbis %d channel %d Hz audio.", U32(s.vorbisStream.serialno),
                   s.vorbisInfo.channels, S32(s.vorbisInfo.rate));
-      // Without a sound layer no source can be made for the stream: the video plays silent.
-      Con::errorf("Could not alxCreateSource for oggMixedStream.\n");
-      mHasAudio = false;
-      ogg_stream_clear(&s.vorbisStream);
-      s.vorbisStreamReady = false;
+      vorbis_synthesis_init(&s.vorbisDsp, &s.vorbisInfo);
+      vorbis_block_init(&s.vorbisDsp, &s.vorbisBlock);
+      s.vorbisSynthesis = true;
+      if (!createSound(description))
+      {
+         // The video plays silent, timed by the tick count.
+         mHasAudio = false;
+         vorbis_block_clear(&s.vorbisBlock);
+         vorbis_dsp_clear(&s.vorbisDsp);
+         s.vorbisSynthesis = false;
+         ogg_stream_clear(&s.vorbisStream);
+         s.vorbisStreamReady = false;
+      }
    }
 
    if (!mReady && !makeTexture())
@@ -470,6 +491,8 @@ bool TheoraTexture::startDecodeThread()
    {
       // Set before the thread exists, so that a stop right after the start always ends it.
       mStartTick.store(Platform::getRealMilliseconds(), std::memory_order_relaxed);
+      mCurrentTime = 0.0;
+      mPublishedTime.store(0.0, std::memory_order_relaxed);
       mPlaying.store(true, std::memory_order_release);
       mThread = new Thread(&TheoraTexture::threadMain, this);
    }
@@ -481,6 +504,7 @@ void TheoraTexture::stopDecodeThread()
    mPlaying.store(false, std::memory_order_release);
    delete mThread; // waits for the loop to end
    mThread = nullptr;
+   stopSound();
 }
 
 void TheoraTexture::release(bool keepTexture)
@@ -502,22 +526,51 @@ void TheoraTexture::threadMain(void* self) { static_cast<TheoraTexture*>(self)->
 
 F64 TheoraTexture::playTime() const
 {
+   if (mHasAudio)
+      return mPublishedTime.load(std::memory_order_relaxed);
    return F64(Platform::getRealMilliseconds() - mStartTick.load(std::memory_order_relaxed)) * 0.001;
 }
 
-F32 TheoraTexture::getCurrentTime() { return mReady ? F32(playTime()) : 0.0f; }
+F32 TheoraTexture::getCurrentTime()
+{
+   if (!mReady)
+      return 0.0f;
+   if (mAudioSource)
+   {
+      if (isPlaying())
+         serviceAudio();
+      else
+         stopSound(); // the decoding loop has ended
+   }
+   return F32(playTime());
+}
 
 void TheoraTexture::decodeLoop()
 {
+   bool audioRunning = mHasAudio;
+   bool videoRunning = true;
    F64 previousFrameMark = 0.0;
    while (mPlaying.load(std::memory_order_acquire))
    {
+      if (audioRunning)
+         audioRunning = decodeAudio();
       F64 frameTime = 0.0;
-      if (!readNextFrame(previousFrameMark, &frameTime))
+      const bool haveFrame = videoRunning && readNextFrame(previousFrameMark, &frameTime);
+      videoRunning = haveFrame;
+      if (!videoRunning && !audioRunning)
          break;
+      if (!haveFrame)
+      {
+         Platform::sleep(WaitStepMs); // only sound left to decode, as the source takes it
+         continue;
+      }
       // Sleeps until the frame is due, ending early when playback is stopped.
       for (U32 step = 0; step < WaitSteps && frameTime > playTime() && mPlaying.load(std::memory_order_acquire); step++)
+      {
          Platform::sleep(WaitStepMs);
+         if (audioRunning)
+            audioRunning = decodeAudio();
+      }
       convertFrame();
       previousFrameMark = playTime();
    }
@@ -571,7 +624,7 @@ void TheoraTexture::convertFrame()
    const U32 width = getMin(U32(info.pic_width), U32(planes[0].width) - info.pic_x);
    const U32 height = getMin(U32(info.pic_height), U32(planes[0].height) - info.pic_y);
 
-   MutexHandle lock(mFrameMutex);
+   MutexHandle lock(mHandOverMutex);
    const U32 rows = getMin(height, mFrame->getHeight());
    const U32 columns = getMin(width, mFrame->getWidth());
    for (U32 y = 0; y < rows; y++)
@@ -590,6 +643,136 @@ void TheoraTexture::convertFrame()
    mFrameFresh = true;
 }
 
+bool TheoraTexture::createSound(const AudioSourceDescription* description)
+{
+   AudioSourceDescription plain;
+   plain.mIsStreaming = true;
+   plain.mType = 1;
+   mAudioHandle = alxCreateSource(description ? *description : plain, Audio::OggMixedStreamName);
+   if (!mAudioHandle)
+   {
+      Con::errorf("Could not alxCreateSource for oggMixedStream.\n");
+      return false;
+   }
+   mAudioSource = dynamic_cast<OggMixedStreamSource*>(Audio::findStream(mAudioHandle));
+   if (!mAudioSource)
+   {
+      Con::errorf("Could not find oggMixedStreamSource ptr.");
+      alxStop(mAudioHandle);
+      mAudioHandle = NULL_AUDIOHANDLE;
+      return false;
+   }
+   if (!mSound)
+      mSound = new SoundPiece[SoundQueueSize];
+   MutexHandle lock(mHandOverMutex);
+   mSoundFirst = 0;
+   mSoundCount = 0;
+   return true;
+}
+
+bool TheoraTexture::decodeAudio()
+{
+   TheoraDecodeState& s = *mState;
+   const U32 channels = U32(s.vorbisInfo.channels);
+   // Mono stays mono; everything else is played as its first two channels.
+   const U32 played = channels == 1 ? 1 : 2;
+   for (;;)
+   {
+      {
+         MutexHandle lock(mHandOverMutex);
+         if (mSoundCount == SoundQueueSize)
+            return true;
+      }
+      float** pcm = nullptr;
+      const S32 available = vorbis_synthesis_pcmout(&s.vorbisDsp, &pcm);
+      if (available > 0)
+      {
+         const U32 frames = getMin(U32(available), U32(SoundPiece::MaxSamples) / played);
+         MutexHandle lock(mHandOverMutex);
+         SoundPiece& piece = mSound[(mSoundFirst + mSoundCount) % SoundQueueSize];
+         S16* out = piece.samples;
+         for (U32 i = 0; i < frames; i++)
+            for (U32 c = 0; c < played; c++)
+            {
+               const S32 value = S32(pcm[c][i] * 32767.0f);
+               *out++ = S16(value > 32767 ? 32767 : (value < -32768 ? -32768 : value));
+            }
+         piece.frames = frames;
+         mSoundCount++;
+         vorbis_synthesis_read(&s.vorbisDsp, S32(frames));
+         continue;
+      }
+      ogg_packet packet;
+      const S32 result = ogg_stream_packetout(&s.vorbisStream, &packet);
+      if (result > 0)
+      {
+         if (vorbis_synthesis(&s.vorbisBlock, &packet) == 0)
+            vorbis_synthesis_blockin(&s.vorbisDsp, &s.vorbisBlock);
+         else
+            mDamage.fetch_add(1, std::memory_order_relaxed);
+      }
+      else if (result < 0)
+         mDamage.fetch_add(1, std::memory_order_relaxed);
+      else if (!queueNextPage())
+         return false;
+   }
+}
+
+void TheoraTexture::serviceAudio()
+{
+   if (!mAudioSource)
+      return;
+   const U32 source = mAudioSource->getALSource();
+   const U32 rate = U32(mState->vorbisInfo.rate);
+   const bool stereo = mState->vorbisInfo.channels != 1;
+   bool queued = false;
+   for (U32 buffer = mAudioSource->getFreeBuffer(); buffer; buffer = mAudioSource->getFreeBuffer())
+   {
+      MutexHandle lock(mHandOverMutex);
+      if (mSoundCount == 0)
+         break;
+      const SoundPiece& piece = mSound[mSoundFirst];
+      const U32 bytes = piece.frames * (stereo ? 4 : 2);
+      alBufferData(buffer, stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, piece.samples, ALsizei(bytes), ALsizei(rate));
+      mTimer.postBuffer(buffer, F64(piece.frames) / F64(rate ? rate : 1));
+      mAudioSource->queueBuffer(buffer);
+      mSoundFirst = (mSoundFirst + 1) % SoundQueueSize;
+      mSoundCount--;
+      queued = true;
+   }
+   // The source stops when it runs dry; sound queued after that starts it again.
+   ALint state = 0;
+   alGetSourcei(source, AL_SOURCE_STATE, &state);
+   if (queued && state != AL_PLAYING)
+      alxPlay(mAudioHandle);
+
+   if (const U32 playing = playingBuffer())
+      mCurrentTime += mTimer.advancetime(playing);
+   mPublishedTime.store(mCurrentTime, std::memory_order_relaxed);
+}
+
+U32 TheoraTexture::playingBuffer()
+{
+   ALint attached = 0;
+   alGetSourcei(mAudioSource->getALSource(), AL_BUFFER, &attached);
+   if (attached > 0)
+      return U32(attached);
+   // Some OpenAL versions name the attached buffer of static sources only. The playing buffer of
+   // a stream is the oldest one still queued: with q queued, the q-th most recently posted.
+   mAudioSource->getFreeBuffer(); // unqueues the finished ones
+   const U32 queued = mAudioSource->getQueuedCount();
+   return queued ? mTimer.getPosted(queued - 1) : 0;
+}
+
+void TheoraTexture::stopSound()
+{
+   if (mAudioHandle)
+      alxStop(mAudioHandle);
+   mAudioHandle = NULL_AUDIOHANDLE;
+   mAudioSource = nullptr;
+   mTimer.reset();
+}
+
 void TheoraTexture::refresh()
 {
    const U32 damage = mDamage.load(std::memory_order_relaxed);
@@ -602,7 +785,7 @@ void TheoraTexture::refresh()
    if (!target || !mFrame)
       return;
    {
-      MutexHandle lock(mFrameMutex);
+      MutexHandle lock(mHandOverMutex);
       if (!mFrameFresh)
          return;
       std::memcpy(target->getWritableBits(), mFrame->getBits(), getMin(target->getByteSize(), mFrame->getByteSize()));

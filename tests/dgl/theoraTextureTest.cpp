@@ -1,7 +1,9 @@
 // The video texture without a window: the colour tables, the sound timing queue, header parsing
 // of good, foreign, truncated and damaged files, and whole files played by the decoding thread
-// into the texture's bitmap. The videos in data/ and the commands that made them are listed in
+// into the texture's bitmap, silent and with their sound on the sound layer's null device. The
+// videos in data/ and the commands that made them are listed in
 // data/README.md.
+#include "audio/audio.h"
 #include "dgl/gTheoraTexture.h"
 #include "platform/platform.h"
 #include "textureTestFixture.h"
@@ -251,4 +253,62 @@ TEST_F(TheoraTextureTest, StopsAndRestartsWhileFramesAreUploaded)
    }
    EXPECT_TRUE(texture.setFile(file.c_str(), true, true)); // the kept texture takes the same video
    texture.release(false);
+}
+
+/// The sound layer on OpenAL's null device, which plays (mixes) in real time without hardware.
+class TheoraSoundSlowTest : public TheoraTextureTest
+{
+protected:
+   void SetUp() override
+   {
+      TheoraTextureTest::SetUp();
+      setenv("ALSOFT_DRIVERS", "null", 1);
+      ASSERT_TRUE(Audio::OpenALInit());
+   }
+
+   void TearDown() override
+   {
+      Audio::OpenALShutdown();
+      TheoraTextureTest::TearDown();
+   }
+};
+
+TEST_F(TheoraSoundSlowTest, SoundTimesTheFramesInWholeBuffers)
+{
+   if (!Audio::isActive())
+      GTEST_SKIP() << "no OpenAL device";
+   TheoraTexture texture;
+   ASSERT_TRUE(texture.setFile(video("colours.ogv").c_str(), true, false));
+   EXPECT_TRUE(printedPrefix("   Ogg logical stream "));
+   EXPECT_TRUE(texture.hasAudio());
+   EXPECT_EQ(Audio::getSourceCount(), 1u);
+
+   // The main thread serves the source as a control's frames would; the time moves only when
+   // the source takes another buffer, by whole buffers. Each buffer holds what one Vorbis
+   // packet gave, a multiple of 128 samples at 11025 Hz here.
+   const F64 step = 128.0 / 11025.0;
+   std::vector<F32> times;
+   const U32 start = Platform::getRealMilliseconds();
+   while (texture.isPlaying() && Platform::getRealMilliseconds() - start < 10000)
+   {
+      const F32 now = texture.getCurrentTime();
+      if (times.empty() || times.back() != now)
+         times.push_back(now);
+      texture.refresh();
+      Platform::sleep(5);
+   }
+   ASSERT_FALSE(texture.isPlaying());
+   ASSERT_GE(times.size(), 2u);
+   for (size_t i = 0; i < times.size(); i++)
+   {
+      const F64 steps = F64(times[i]) / step;
+      EXPECT_NEAR(steps, std::round(steps), 1e-2) << times[i];
+      EXPECT_GT(times[i], i ? times[i - 1] : -1.0f);
+   }
+   EXPECT_GT(times.back(), 1.0f); // the last frame is due at 1.1 s
+   texture.refresh();
+   EXPECT_TRUE(pixelNear(texture, 32, 24, ColorI(38, 58, 198)));
+   // The loop's end stops and frees the sound at the next service.
+   texture.getCurrentTime();
+   EXPECT_EQ(Audio::getSourceCount(), 0u);
 }

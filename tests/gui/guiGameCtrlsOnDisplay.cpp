@@ -1,8 +1,9 @@
-// The game screens' controls in a real window: a Theora video played into a video control and
-// read back from the frame (its first second red; after the end the background, and "onStop"
+// The game screens' controls in a real window: a Theora video with its sound (on OpenAL's null
+// device) played into a video control and read back from the frame (its first second red; after the end the background, and "onStop"
 // from the second ended frame on), a control whose video is missing, and a progress
 // bar whose fill follows its variable.
 #include "guiDisplayFixture.h"
+#include "audio/audio.h"
 #include "gui/controls/guiTheoraCtrl.h"
 
 #include <filesystem>
@@ -36,10 +37,13 @@ protected:
       std::filesystem::copy_file(VELMAR_TEST_DATA "/../../dgl/data/colours.ogv", sMod + "/colours.ogv",
                                  std::filesystem::copy_options::overwrite_existing);
       ResourceManager->setModPathsFromText(sMod.c_str());
+      setenv("ALSOFT_DRIVERS", "null", 1);
+      Audio::OpenALInit();
    }
 
    static void TearDownTestSuite()
    {
+      Audio::OpenALShutdown();
       GuiDisplayTest::TearDownTestSuite();
       std::filesystem::remove_all(sMod);
    }
@@ -70,14 +74,18 @@ TEST_F(GuiGameCtrlsDisplayTest, VideoFramesShowThenTheEndIsReported)
    ASSERT_TRUE(Sim::findObject("Video", video));
    TheoraTexture& texture = video->getTheoraTexture();
    ASSERT_TRUE(texture.isPlaying());
+   EXPECT_EQ(texture.hasAudio(), Audio::isActive());
 
    pump(400);
    ASSERT_TRUE(texture.isPlaying());
    EXPECT_TRUE(near(pixelAt(164, 148), Red, 6));
    EXPECT_TRUE(near(pixelAt(101, 101), Red, 6));
 
-   // The last frame (blue, checked in the texture tests) ends the video at 1.1 s.
+   // The last frame (blue, checked in the texture tests) ends the video at 1.1 s; the frames
+   // drawn meanwhile feed the sound, whose progress times the video.
    const U32 start = Platform::getRealMilliseconds();
+   while (texture.isPlaying() && texture.getCurrentTime() < 1.0f && Platform::getRealMilliseconds() - start < 5000)
+      pump(5);
    while (texture.isPlaying() && Platform::getRealMilliseconds() - start < 5000)
       Platform::sleep(5);
    ASSERT_FALSE(texture.isPlaying());
