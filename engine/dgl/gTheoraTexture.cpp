@@ -581,6 +581,7 @@ bool TheoraTexture::readNextFrame(F64 previousFrameMark, F64* frameTime)
 {
    TheoraDecodeState& s = *mState;
    ogg_packet packet;
+   bool dropped = false; // a late frame was decoded and passed over
    for (;;)
    {
       if (!mPlaying.load(std::memory_order_acquire))
@@ -588,8 +589,9 @@ bool TheoraTexture::readNextFrame(F64 previousFrameMark, F64* frameTime)
       const S32 result = ogg_stream_packetout(&s.theoraStream, &packet);
       if (result == 0)
       {
+         // The video's last frame is shown even when late, so that it ends on its last picture.
          if (!queueNextPage())
-            return false;
+            return dropped;
          continue;
       }
       if (result < 0)
@@ -608,6 +610,7 @@ bool TheoraTexture::readNextFrame(F64 previousFrameMark, F64* frameTime)
       const F64 now = playTime();
       if (*frameTime >= now || now - previousFrameMark >= LateFrameInterval)
          return true;
+      dropped = true;
    }
 }
 

@@ -117,7 +117,9 @@ private:
    U32 readData();
    /// Hands the next page to both streams; false at the end of the data.
    bool queueNextPage();
-   /// Decodes packets until one whose frame is due (see the loop); false at the end of the data.
+   /// Decodes packets until one whose frame is due: not earlier than the play time, or any frame
+   /// once a second has passed since the last one shown; late frames are passed over, except
+   /// the video's last. False at the end of the data.
    bool readNextFrame(F64 previousFrameMark, F64* frameTime);
    /// Converts the decoder's current picture into the frame bitmap.
    void convertFrame();
