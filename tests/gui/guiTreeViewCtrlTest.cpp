@@ -236,3 +236,99 @@ TEST_F(GuiTreeViewTest, DeletingTheSelectionTakesOnlyWhatWasSelected)
    EXPECT_EQ(rows(), "World Rock Stone");
    run("World.delete();");
 }
+
+namespace
+{
+/// A press and release of the left button with modifier keys held.
+void clickWith(GuiCanvas* canvas, const Point2I& at, U8 modifiers)
+{
+   MouseMoveEvent move;
+   move.x = at.x;
+   move.y = at.y;
+   move.modifiers = modifiers;
+   canvas->processMouseMoveEvent(&move);
+   for (U8 action : {U8(MakeAction), U8(BreakAction)})
+   {
+      InputEvent event;
+      event.deviceType = MouseDeviceType;
+      event.objectType = ButtonObject;
+      event.objectInstance = KEY_BUTTON0;
+      event.action = action;
+      event.modifiers = modifiers;
+      event.value = action == MakeAction ? 1.0f : 0.0f;
+      canvas->processInputEvent(&event);
+   }
+}
+} // namespace
+
+TEST_F(GuiTreeViewTest, ClicksAndArrowKeysMoveTheSelection)
+{
+   run("Tree.insertItem(0, \"a\"); Tree.insertItem(1, \"a1\"); Tree.insertItem(1, \"a2\"); Tree.insertItem(0, \"b\");"
+       "Tree.expandItem(1); Tree.buildVisibleTree(false);");
+   ASSERT_EQ(rows(), "a a1 a2 b");
+   const Point2I origin = mTree->localToGlobalCoord(Point2I(0, 0));
+   // Past the indent and the node piece, on the row's text area.
+   auto rowPoint = [&](S32 row, S32 level) {
+      return Point2I(origin.x + level * 16 + 20, origin.y + row * mTree->getItemHeight() + 5);
+   };
+   clickWith(mCanvas, rowPoint(1, 1), 0);
+   EXPECT_TRUE(mTree->getItem(2)->isSelected());
+   EXPECT_EQ(eval("Tree.getSelectedItemsCount()"), "2");
+
+   // One selection (two entries): the arrows walk the rows.
+   const InputEvent down = keyEvent(KEY_DOWN, MakeAction);
+   mCanvas->processInputEvent(&down);
+   EXPECT_TRUE(mTree->getItem(3)->isSelected());
+   EXPECT_FALSE(mTree->getItem(2)->isSelected());
+   mCanvas->processInputEvent(&down);
+   EXPECT_TRUE(mTree->getItem(4)->isSelected());
+   const InputEvent up = keyEvent(KEY_UP, MakeAction);
+   mCanvas->processInputEvent(&up);
+   EXPECT_TRUE(mTree->getItem(3)->isSelected());
+   const InputEvent left = keyEvent(KEY_LEFT, MakeAction);
+   mCanvas->processInputEvent(&left);
+   EXPECT_TRUE(mTree->getItem(1)->isSelected());
+   mCanvas->processInputEvent(&left); // an expanded parent closes
+   EXPECT_EQ(rows(), "a b");
+
+   // A control-click adds a second item; the arrows then leave the selection to the array.
+   clickWith(mCanvas, rowPoint(1, 0), LCtrlModifier);
+   EXPECT_TRUE(mTree->getItem(4)->isSelected());
+   EXPECT_TRUE(mTree->getItem(1)->isSelected());
+   mCanvas->processInputEvent(&down);
+   EXPECT_TRUE(mTree->getItem(4)->isSelected());
+   EXPECT_TRUE(mTree->getItem(1)->isSelected());
+}
+
+TEST_F(GuiTreeViewTest, ShiftAndControlClicksOnInspectorItems)
+{
+   run("new SimGroup(World) { new ScriptObject(One); new ScriptObject(Two); new ScriptObject(Three);"
+       "  new ScriptObject(Four); };"
+       "Tree.open(World); Tree.expandItem(1); Tree.buildVisibleTree(false);"
+       "$added = \"\"; function Tree::onAddSelection(%this, %id) { $added = $added @ %id @ \" \"; }");
+   ASSERT_EQ(rows(), "World One Two Three Four");
+   const Point2I origin = mTree->localToGlobalCoord(Point2I(0, 0));
+   auto rowPoint = [&](S32 row) { return Point2I(origin.x + 16 + 20, origin.y + row * mTree->getItemHeight() + 5); };
+
+   clickWith(mCanvas, rowPoint(1), LCtrlModifier);
+   const S32 one = S32(find<SimObject>("One")->getId());
+   const S32 oneItem = mTree->findItemByObjectId(one);
+   // The item id, then the object id.
+   EXPECT_EQ(eval("$added"), std::to_string(oneItem) + " " + std::to_string(one) + " ");
+
+   run("$added = \"\";");
+   clickWith(mCanvas, rowPoint(4), LShiftModifier);
+   for (const char* name : {"One", "Two", "Three", "Four"})
+      EXPECT_TRUE(mTree->getItem(mTree->findItemByObjectId(S32(find<SimObject>(name)->getId())))->isSelected()) << name;
+
+   // Delete without permission is a key for script; return with no alt command does nothing.
+   run("World.DeleteObjectAllowed = 0; Tree.DeleteObjectAllowed = 0; $keys = \"\";"
+       "function Tree::onKeyDown(%this, %modifier, %key) { $keys = $keys @ %key @ \" \"; }");
+   const InputEvent del = keyEvent(KEY_DELETE, MakeAction);
+   const InputEvent ret = keyEvent(KEY_RETURN, MakeAction);
+   mCanvas->processInputEvent(&del);
+   mCanvas->processInputEvent(&ret);
+   EXPECT_EQ(eval("$keys"), std::to_string(KEY_DELETE) + " ");
+   EXPECT_EQ(eval("isObject(One) && isObject(Four)"), "1");
+   run("World.delete();");
+}

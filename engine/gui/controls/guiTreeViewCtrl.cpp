@@ -311,9 +311,7 @@ void GuiTreeViewCtrl::destroyItem(Item* item, bool deleteObject)
    if (mRoot == item)
       mRoot = item->mNext;
    unlinkItem(item);
-   while (removeFirst(mSelectedItems, item))
-   {
-   }
+   removeAll(mSelectedItems, item);
    // Rows of the visible list that still name the item are skipped until the next rebuild.
    mItems[U32(item->mId - 1)] = nullptr;
    mTreeFlags |= RebuildVisible;

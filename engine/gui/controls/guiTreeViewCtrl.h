@@ -210,9 +210,26 @@ private:
 
    // Selection.
    void syncSelection();
-   /// Removes the first entry of the list equal to the value; whether there was one.
-   static bool removeFirst(Vector<S32>& list, S32 value);
-   static bool removeFirst(Vector<Item*>& list, Item* item);
+   /// Removes every entry of the list equal to the value; whether there was one.
+   template <class T> static bool removeAll(Vector<T>& list, T value)
+   {
+      bool found = false;
+      for (U32 i = 0; i < list.size();)
+         if (list[i] == value)
+         {
+            list.erase(i);
+            found = true;
+         }
+         else
+            i++;
+      return found;
+   }
+   /// Puts the id at the front of mSelected, which holds each id once.
+   void recordSelected(S32 id);
+   /// Takes the id (and, for an inspector item, its object's id) out of the id lists and every
+   /// entry of the item out of mSelectedItems, clearing its mark. A single deselection thus
+   /// undoes a selection whole, which keeps the two-entry rule of the arrow keys.
+   void forgetSelected(S32 id, Item* item);
    /// The item of an id, else the first inspector item whose object has that id.
    Item* itemOrInspected(S32 id) const;
    /// The first item that stands for the object.

@@ -29,26 +29,10 @@ void runAltCommand(GuiControl* control, StringTableEntry command)
 // ---------------------------------------------------------------------------------------------
 // Selection
 
-bool GuiTreeViewCtrl::removeFirst(Vector<S32>& list, S32 value)
+void GuiTreeViewCtrl::recordSelected(S32 id)
 {
-   for (U32 i = 0; i < list.size(); i++)
-      if (list[i] == value)
-      {
-         list.erase(i);
-         return true;
-      }
-   return false;
-}
-
-bool GuiTreeViewCtrl::removeFirst(Vector<Item*>& list, Item* item)
-{
-   for (U32 i = 0; i < list.size(); i++)
-      if (list[i] == item)
-      {
-         list.erase(i);
-         return true;
-      }
-   return false;
+   removeAll(mSelected, id);
+   mSelected.push_front(id);
 }
 
 S32 GuiTreeViewCtrl::selectionId(const Item* item)
@@ -98,7 +82,7 @@ void GuiTreeViewCtrl::addSelection(S32 id)
    {
       if (!mMultipleSelections)
          clearSelection();
-      mSelected.push_front(id);
+      recordSelected(id);
    }
    else
    {
@@ -114,7 +98,8 @@ void GuiTreeViewCtrl::addSelection(S32 id)
       {
          if (!mMultipleSelections)
             clearSelection();
-         mSelected.push_front(id);
+         recordSelected(id);
+         removeAll(mSelectedObjects, id);
          mSelectedObjects.push_front(id);
          return;
       }
@@ -125,36 +110,34 @@ void GuiTreeViewCtrl::addSelection(S32 id)
    runCallback("onAddSelection", item->mId);
 }
 
+void GuiTreeViewCtrl::forgetSelected(S32 id, Item* item)
+{
+   removeAll(mSelected, id);
+   removeAll(mSelectedObjects, id);
+   if (item && item->isInspectorData() && item->mObject)
+      removeAll(mSelected, S32(item->mObject->getId()));
+   if (item)
+   {
+      item->mState &= ~U32(Item::Selected);
+      removeAll(mSelectedItems, item);
+   }
+}
+
 void GuiTreeViewCtrl::removeSelection(S32 id)
 {
-   Item* named = getItem(id);
-   removeFirst(mSelectedObjects, id);
-   for (U32 i = 0; i < mSelected.size(); i++)
-      if (mSelected[i] == id || (named && named->isInspectorData() && named->mObject && mSelected[i] == S32(named->mObject->getId())))
-      {
-         mSelected.erase(i);
-         break;
-      }
    Item* item = itemOrInspected(id);
-   if (!item)
-      return;
-   item->mState &= ~U32(Item::Selected);
-   removeFirst(mSelectedItems, item);
-   runCallback("onRemoveSelection", item->mId);
+   forgetSelected(id, item);
+   if (item)
+      runCallback("onRemoveSelection", item->mId);
 }
 
 bool GuiTreeViewCtrl::setItemSelected(S32 id, bool select)
 {
-   if (select)
-      mSelected.push_front(id);
-   else
-   {
-      const Item* named = getItem(id);
-      removeFirst(mSelectedObjects, id);
-      if (!removeFirst(mSelected, id) && named && named->isInspectorData() && named->mObject)
-         removeFirst(mSelected, S32(named->mObject->getId()));
-   }
    Item* item = itemOrInspected(id);
+   if (select)
+      recordSelected(id);
+   else
+      forgetSelected(id, item);
    if (!item)
       return false;
    SimObjectUse use(this);
@@ -166,11 +149,7 @@ bool GuiTreeViewCtrl::setItemSelected(S32 id, bool select)
       onItemSelected(item);
    }
    else
-   {
-      item->mState &= ~U32(Item::Selected);
       runCallback("onUnSelect", item->isInspectorData() && item->mObject ? S32(item->mObject->getId()) : item->mId);
-      removeFirst(mSelectedItems, item);
-   }
    setUpdate();
    return true;
 }
@@ -195,14 +174,12 @@ void GuiTreeViewCtrl::onItemSelected(Item* item)
 void GuiTreeViewCtrl::clearSelection()
 {
    SimObjectUse use(this);
+   // Each deselection takes every entry of its item, so the list shrinks each pass.
    while (!mSelectedItems.empty() && isRegistered())
    {
       Item* last = mSelectedItems.last();
-      if (!setItemSelected(last->mId, false) && !mSelectedItems.empty() && mSelectedItems.last() == last)
-         mSelectedItems.pop_back();
-      // A deselection that left the entry (the item stood in the list more than once) drops it.
-      if (!mSelectedItems.empty() && mSelectedItems.last() == last && !last->isSelected())
-         mSelectedItems.pop_back();
+      if (!setItemSelected(last->mId, false))
+         removeAll(mSelectedItems, last);
    }
    mSelectedItems.clear();
    mSelected.clear();
