@@ -332,3 +332,59 @@ TEST_F(GuiTreeViewTest, ShiftAndControlClicksOnInspectorItems)
    EXPECT_EQ(eval("isObject(One) && isObject(Four)"), "1");
    run("World.delete();");
 }
+
+TEST_F(GuiTreeViewTest, DropsMoveItemsAndTheirObjects)
+{
+   run("new SimGroup(World) { new SimGroup(Camp) { new ScriptObject(Tent); new ScriptObject(Fire); };"
+       "  new ScriptObject(Rock); new SimGroup(Cache); new ScriptObject(Well); };"
+       "Tree.open(World); Tree.expandItem(1); Tree.buildVisibleTree(false);");
+   const S32 camp = mTree->findItemByObjectId(S32(find<SimObject>("Camp")->getId()));
+   run("Tree.expandItem(" + std::to_string(camp) + "); Tree.buildVisibleTree(false);");
+   ASSERT_EQ(rows(), "World Camp Tent Fire Rock Cache Well");
+   const Point2I origin = mTree->localToGlobalCoord(Point2I(0, 0));
+   const S32 height = mTree->getItemHeight();
+   // A row's text area; shift moves the point from the row's middle (beyond a fifth of the row
+   // it becomes a drop above or below).
+   auto at = [&](S32 row, S32 shift = 0) { return Point2I(origin.x + 60, origin.y + row * height + height / 2 + shift); };
+   auto groupOf = [&](const char* name) { return eval(std::string(name) + ".getGroup().getName()"); };
+
+   // Onto its own child: refused.
+   pressMoveRelease(mCanvas, {at(1), at(2, 2), at(2)});
+   EXPECT_EQ(rows(), "World Camp Tent Fire Rock Cache Well");
+   EXPECT_EQ(groupOf("Tent"), "Camp");
+
+   // Onto the first row: never taken.
+   pressMoveRelease(mCanvas, {at(4), at(0, 2), at(0)});
+   EXPECT_EQ(groupOf("Rock"), "World");
+
+   // Below the last child of an open branch: out to follow the branch's parent.
+   pressMoveRelease(mCanvas, {at(2), at(3, 6), at(3, 7)});
+   EXPECT_EQ(rows(), "World Camp Fire Tent Rock Cache Well");
+   EXPECT_EQ(groupOf("Tent"), "World");
+   EXPECT_EQ(eval("World.getObject(1).getName()"), "Tent");
+
+   // Two selected items onto an empty group: both move, in the order of their items.
+   InputEvent press = buttonEvent(0, MakeAction);
+   auto ctrlClick = [&](const Point2I& point) {
+      MouseMoveEvent move;
+      move.x = point.x;
+      move.y = point.y;
+      mCanvas->processMouseMoveEvent(&move);
+      press.modifiers = LCtrlModifier;
+      InputEvent release = buttonEvent(0, BreakAction);
+      release.modifiers = LCtrlModifier;
+      mCanvas->processInputEvent(&press);
+      mCanvas->processInputEvent(&release);
+   };
+   run("Tree.clearSelection();");
+   ctrlClick(at(4)); // Rock
+   ctrlClick(at(6)); // Well
+   pressMoveRelease(mCanvas, {at(6), at(5, 2), at(5)});
+   EXPECT_EQ(groupOf("Rock"), "Cache");
+   EXPECT_EQ(groupOf("Well"), "Cache");
+   EXPECT_EQ(eval("Cache.getCount()"), "2");
+   EXPECT_EQ(eval("Cache.getObject(0).getName() SPC Cache.getObject(1).getName()"), "Rock Well");
+   const S32 cache = mTree->findItemByObjectId(S32(find<SimObject>("Cache")->getId()));
+   EXPECT_EQ(mTree->getItemValue(mTree->getChild(cache)), std::to_string(find<SimObject>("Rock")->getId()));
+   run("World.delete();");
+}

@@ -12,7 +12,7 @@ protected:
    static void SetUpTestSuite()
    {
       GuiDisplayTest::SetUpTestSuite();
-      // Thirteen 16 x 16 pieces in a row, red separators around them, each piece dark blue.
+      // Thirteen 16 x 16 pieces in a row, red separators around them; piece i is (0, 18 i, 90).
       const U32 pieces = 13;
       GBitmap* bitmap = new GBitmap(pieces * 17, 18, false, GBitmap::RGBA);
       for (U32 y = 0; y < 18; y++)
@@ -21,7 +21,7 @@ protected:
             const bool separator = y == 0 || y == 17 || x % 17 == 16;
             U8* p = bitmap->getAddress(S32(x), S32(y));
             p[0] = separator ? 255 : 0;
-            p[1] = 0;
+            p[1] = separator ? 0 : U8(18 * (x / 17));
             p[2] = separator ? 0 : 90;
             p[3] = 255;
          }
@@ -61,9 +61,14 @@ TEST_F(GuiTreeViewDisplayTest, DraggedItemMovesOntoAnotherRow)
    const Point2I origin = tree->localToGlobalCoord(Point2I(0, 0));
    // The rows' text: past the indent and the 16-pixel node piece.
    auto rowPoint = [&](S32 row) { return Point2I(origin.x + 60, origin.y + row * rowHeight + rowHeight / 2); };
-   // A drawn row: the node piece of Rock (row 2, level 1) is the profile's dark blue.
-   const ColorI piece = pixelAt(origin.x + tree->getVisibleItems()[2]->mTabLevel * 16 + 8, rowPoint(2).y);
-   EXPECT_EQ(piece, ColorI(0, 0, 90, 255));
+   // The node pieces: World is the first top-level item, expanded, alone (3); Camp a collapsed
+   // parent with a next sibling (10); Rock the last leaf (1).
+   auto pieceAt = [&](S32 row) {
+      return pixelAt(origin.x + tree->getVisibleItems()[U32(row)]->mTabLevel * 16 + 8, origin.y + row * rowHeight + 8);
+   };
+   EXPECT_EQ(pieceAt(0), ColorI(0, 3 * 18, 90, 255));
+   EXPECT_EQ(pieceAt(1), ColorI(0, 10 * 18, 90, 255));
+   EXPECT_EQ(pieceAt(2), ColorI(0, 1 * 18, 90, 255));
 
    const Point2I from = rowPoint(2);
    const Point2I to = rowPoint(1);
