@@ -1,9 +1,11 @@
 // The game screens' controls in a real window: a Theora video with its sound (on OpenAL's null
 // device) played into a video control and read back from the frame (its first second red; after the end the background, and "onStop"
 // from the second ended frame on), a control whose video is missing, and a progress
-// bar whose fill follows its variable.
+// bar whose fill follows its variable, fade-in bitmaps without fade times, and a tiled chunked
+// bitmap away from the origin.
 #include "guiDisplayFixture.h"
 #include "audio/audio.h"
+#include "dgl/gChunkedTexManager.h"
 #include "gui/controls/guiTheoraCtrl.h"
 
 #include <filesystem>
@@ -126,6 +128,50 @@ TEST_F(GuiGameCtrlsDisplayTest, ProgressBarFillsItsFractionOfTheWidth)
 
    Con::evaluate("$progress = 0;");
    EXPECT_TRUE(near(pixelAt(100, 310), Panel, 0));
+   Con::evaluate("Screen.delete();");
+}
+
+/// A solid bitmap of the colour.
+GBitmap* solidBitmap(U32 width, U32 height, ColorI color)
+{
+   GBitmap* bitmap = new GBitmap(width, height, false, GBitmap::RGB);
+   for (U32 y = 0; y < height; y++)
+      for (U32 x = 0; x < width; x++)
+         bitmap->setColor(x, y, color);
+   return bitmap;
+}
+
+TEST_F(GuiGameCtrlsDisplayTest, FadeWithoutTimesEndsOnItsFirstFrame)
+{
+   TextureHandle image("fadeImage", solidBitmap(8, 8, ColorI(20, 120, 220)), TexBitmap, true);
+   Con::evaluate("$fadeDone = 0; function Fade::onDone(%this) { $fadeDone++; }"
+                 "new GuiControl(Screen) { profile = PanelProfile; extent = \"800 600\";"
+                 "  new GuiFadeinBitmapCtrl(Fade) { bitmap = \"fadeImage\"; position = \"500 100\"; extent = \"40 40\";"
+                 "    fadeinTime = 0; waitTime = 0; fadeoutTime = 0; fadeColor = \"1 0 0 1\"; };"
+                 "  new GuiFadeinBitmapCtrl(Hidden) { bitmap = \"fadeImage\"; position = \"600 100\"; extent = \"40 40\";"
+                 "    fadeinTime = 0; waitTime = 0; fadeoutTime = 0; fadeColor = \"1 0 0 1\"; invert = true; };"
+                 "};"
+                 "Canvas.setContent(Screen);");
+   EXPECT_TRUE(near(pixelAt(520, 120), ColorI(20, 120, 220), 0));
+   EXPECT_TRUE(near(pixelAt(620, 120), ColorI(255, 0, 0), 0));
+   pixelAt(0, 0);
+   EXPECT_EQ(eval("$fadeDone"), "1");
+   EXPECT_EQ(eval("Fade.done"), "1");
+   Con::evaluate("Screen.delete();");
+}
+
+TEST_F(GuiGameCtrlsDisplayTest, TiledChunkedBitmapCoversItsControl)
+{
+   // Two tile columns (256 + 44 pixels) of one colour.
+   ChunkedTextureHandle image("chunkImage", solidBitmap(300, 20, ColorI(200, 150, 50)), true);
+   Con::evaluate("new GuiControl(Screen) { profile = PanelProfile; extent = \"800 600\";"
+                 "  new GuiChunkedBitmapCtrl(Back) { bitmap = \"chunkImage\"; tile = true;"
+                 "    position = \"50 400\"; extent = \"700 50\"; };"
+                 "};"
+                 "Canvas.setContent(Screen);");
+   for (const Point2I& point : {Point2I(50, 400), Point2I(349, 419), Point2I(350, 420), Point2I(749, 449), Point2I(305, 430)})
+      EXPECT_TRUE(near(pixelAt(point.x, point.y), ColorI(200, 150, 50), 0)) << point.x << "," << point.y;
+   EXPECT_TRUE(near(pixelAt(49, 400), Panel, 0));
    Con::evaluate("Screen.delete();");
 }
 } // namespace
