@@ -487,7 +487,8 @@ void TheoraTexture::clearCodecState()
 
 bool TheoraTexture::startDecodeThread()
 {
-   if (mReady && !mThread)
+   // A texture kept by release has no file behind it to play.
+   if (mReady && mStream && mState->decoder && !mThread)
    {
       // Set before the thread exists, so that a stop right after the start always ends it.
       mStartTick.store(Platform::getRealMilliseconds(), std::memory_order_relaxed);

@@ -132,6 +132,11 @@ TEST_F(TheoraTextureTest, ReadsHeadersAndMakesTheTexture)
    texture.release(true);
    EXPECT_TRUE(texture.isReady());
    EXPECT_TRUE(texture.getTexture());
+   EXPECT_FALSE(texture.startDecodeThread()); // nothing left to play
+   // A video of the same size (or smaller) plays into the kept texture.
+   const TextureObject* kept = texture.getTexture().getObject();
+   EXPECT_TRUE(texture.setFile(video("silent444.ogv").c_str(), false, true));
+   EXPECT_EQ(texture.getTexture().getObject(), kept);
    texture.release(false);
    EXPECT_FALSE(texture.isReady());
    EXPECT_FALSE(texture.getTexture());
