@@ -388,3 +388,23 @@ TEST_F(GuiTreeViewTest, DropsMoveItemsAndTheirObjects)
    EXPECT_EQ(mTree->getItemValue(mTree->getChild(cache)), std::to_string(find<SimObject>("Rock")->getId()));
    run("World.delete();");
 }
+
+TEST_F(GuiTreeViewTest, DropAboveAnItemPutsTheObjectInFrontOfItsObject)
+{
+   run("new SimGroup(World) { new ScriptObject(Rock); new SimGroup(Camp) { new ScriptObject(Tent); "
+       "  new ScriptObject(Fire); }; };"
+       "Tree.open(World); Tree.expandItem(1); Tree.buildVisibleTree(false);");
+   const S32 camp = mTree->findItemByObjectId(S32(find<SimObject>("Camp")->getId()));
+   run("Tree.expandItem(" + std::to_string(camp) + "); Tree.buildVisibleTree(false);");
+   ASSERT_EQ(rows(), "World Rock Camp Tent Fire");
+   const Point2I origin = mTree->localToGlobalCoord(Point2I(0, 0));
+   const S32 height = mTree->getItemHeight();
+   auto at = [&](S32 row, S32 shift = 0) { return Point2I(origin.x + 60, origin.y + row * height + height / 2 + shift); };
+   // Rock above Fire: between Tent and Fire, in Camp.
+   pressMoveRelease(mCanvas, {at(1), at(4, -6), at(4, -7)});
+   EXPECT_EQ(rows(), "World Camp Tent Rock Fire");
+   EXPECT_EQ(eval("Rock.getGroup().getName()"), "Camp");
+   EXPECT_EQ(eval("Camp.getObject(0).getName() SPC Camp.getObject(1).getName() SPC Camp.getObject(2).getName()"),
+             "Tent Rock Fire");
+   run("World.delete();");
+}

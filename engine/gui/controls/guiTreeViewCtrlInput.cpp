@@ -576,12 +576,13 @@ void GuiTreeViewCtrl::dropSelection(const GuiEvent& event)
       else if (midPoint == DragAbove)
       {
          newParent = target->mParent;
-         item->mPrevious = target->mPrevious;
+         Item* previous = target->mPrevious;
+         item->mPrevious = previous;
          item->mNext = target;
-         if (target->mPrevious)
+         if (previous)
          {
-            target->mPrevious->mNext = item;
-            show = target->mPrevious == item ? target : item->mPrevious;
+            previous->mNext = item;
+            show = previous;
          }
          else
             newParent->mChild = item;
