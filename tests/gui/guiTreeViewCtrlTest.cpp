@@ -408,3 +408,27 @@ TEST_F(GuiTreeViewTest, DropAboveAnItemPutsTheObjectInFrontOfItsObject)
              "Tent Rock Fire");
    run("World.delete();");
 }
+
+TEST_F(GuiTreeViewTest, AltArrowsMoveTheItemAndItsObject)
+{
+   run("new SimGroup(World) { new SimGroup(Camp) { new ScriptObject(Tent); }; new ScriptObject(Rock); };"
+       "Tree.open(World); Tree.expandItem(1); Tree.buildVisibleTree(false);");
+   ASSERT_EQ(rows(), "World Camp Rock");
+   const Point2I origin = mTree->localToGlobalCoord(Point2I(0, 0));
+   click(mCanvas, origin.x + 60, origin.y + 2 * mTree->getItemHeight() + 5);
+   ASSERT_EQ(mTree->getSelectedItems().size(), 2u);
+   auto altKey = [&](U16 key) {
+      const InputEvent event = keyEvent(key, MakeAction, LAltModifier);
+      mCanvas->processInputEvent(&event);
+   };
+   altKey(KEY_RIGHT); // into Camp, after Tent
+   EXPECT_EQ(rows(), "World Camp Tent Rock");
+   EXPECT_EQ(eval("Rock.getGroup().getName() SPC Camp.getObject(1).getName()"), "Camp Rock");
+   EXPECT_EQ(mTree->getSelectedItems().size(), 2u);
+   altKey(KEY_UP); // above Tent
+   EXPECT_EQ(rows(), "World Camp Rock Tent");
+   altKey(KEY_LEFT); // out of Camp, after it
+   EXPECT_EQ(rows(), "World Camp Tent Rock");
+   EXPECT_EQ(eval("Rock.getGroup().getName()"), "World");
+   run("World.delete();");
+}

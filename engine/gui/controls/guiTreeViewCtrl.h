@@ -245,6 +245,9 @@ private:
    bool altMove(Item* item, U32 keyCode);
    bool navigate(Item* item, const GuiEvent& event);
    void clearHover(Item* item);
+   /// Expands a collapsed item and rebuilds, so that an inspected set's members have their items
+   /// before an item joins them: the items and the set's members then keep one order.
+   void openBranch(Item* item);
    void runCallback(const char* name, S32 argument);
    void runCallback(const char* name);
 

@@ -63,9 +63,11 @@ void GuiTreeViewCtrl::syncSelection()
          const bool matches = item->mId == id || (item->isInspectorData() && item->mObject && S32(item->mObject->getId()) == id);
          if (!matches)
             continue;
+         // An entry matches by its item id, or for inspector items also by its object's id, so
+         // that an inspector item selected by either id is not added again by every rebuild.
          bool present = false;
          for (const Item* selected : mSelectedItems)
-            present = present || selectionId(selected) == id;
+            present = present || selected->mId == id || selectionId(selected) == id;
          if (present)
             continue;
          item->mState |= Item::Selected;
@@ -290,6 +292,14 @@ void GuiTreeViewCtrl::moveInspectorDescendants(Item* first, Item* stop, SimSet* 
       else
          break;
    }
+}
+
+void GuiTreeViewCtrl::openBranch(Item* item)
+{
+   if (item->isExpanded())
+      return;
+   setItemExpanded(item->mId, true);
+   buildVisibleTree();
 }
 
 void GuiTreeViewCtrl::clearHover(Item* item)
@@ -566,6 +576,7 @@ void GuiTreeViewCtrl::dropSelection(const GuiEvent& event)
       Item* newParent = nullptr;
       if (midPoint == DragOnItem || (midPoint == DragBelow && target->isParent() && target->isExpanded()))
       {
+         openBranch(target);
          newParent = target;
          item->mNext = target->mChild;
          if (target->mChild)
@@ -792,14 +803,13 @@ bool GuiTreeViewCtrl::altMove(Item* item, U32 keyCode)
       Item* sibling = item->mPrevious;
       if (!sibling)
          return true;
+      openBranch(sibling);
       SimSet* oldSet = nearestInspectedSet(item->mParent);
       unlinkItem(item);
       SimObject* object = item->isInspectorData() ? item->mObject.getObject() : nullptr;
       if (object && oldSet)
          oldSet->removeObject(object);
       linkAsLastChild(sibling, item, lastChildOf(sibling));
-      if (!sibling->isExpanded())
-         setItemExpanded(sibling->mId, true);
       SimSet* newSet = nearestInspectedSet(sibling);
       if (!newSet)
       {
