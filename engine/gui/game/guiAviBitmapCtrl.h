@@ -12,6 +12,7 @@ public:
    DECLARE_CONOBJECT(GuiAviBitmapCtrl);
    static void registerFields();
 
-private:
-   bool mDone = true;
+protected:
+   bool mDone = true; ///< reached by script through the "done" field only
+
 };
