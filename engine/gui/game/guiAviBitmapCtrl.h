@@ -14,5 +14,4 @@ public:
 
 protected:
    bool mDone = true; ///< reached by script through the "done" field only
-
 };
