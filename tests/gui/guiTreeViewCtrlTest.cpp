@@ -432,3 +432,15 @@ TEST_F(GuiTreeViewTest, AltArrowsMoveTheItemAndItsObject)
    EXPECT_EQ(eval("Rock.getGroup().getName()"), "World");
    run("World.delete();");
 }
+
+TEST_F(GuiTreeViewTest, WakeRunsOnWakeOnceAfterEmptyingTheTree)
+{
+   run("$wakes = 0; function Filled::onWake(%this) { $wakes++; %this.insertItem(0, \"from wake\"); }"
+       "new GuiTreeViewCtrl(Filled) { profile = TreeProfile; }; Filled.insertItem(0, \"before\");"
+       "Scroll.add(Filled);");
+   GuiTreeViewCtrl* filled = find<GuiTreeViewCtrl>("Filled");
+   ASSERT_TRUE(filled->isAwake());
+   EXPECT_EQ(eval("$wakes"), "1");
+   EXPECT_EQ(filled->getItemCount(), 1);
+   EXPECT_EQ(eval("Filled.getItemText(Filled.getFirstRootItem())"), "from wake");
+}

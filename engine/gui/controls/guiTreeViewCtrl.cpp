@@ -953,8 +953,13 @@ bool GuiTreeViewCtrl::hitTest(const Point2I& globalPoint, Item*& item, U32& flag
 
 bool GuiTreeViewCtrl::onWake()
 {
+   // Emptied first: the control's wake runs the script's "onWake", which fills the tree.
+   if (mDestroyOnSleep)
+      destroyTree();
    if (!Parent::onWake())
       return false;
+   if (!isRegistered())
+      return true;
    GuiControlProfile* profile = mProfile;
    if (!profile || profile->constructBitmapArray() < 1)
    {
@@ -964,11 +969,7 @@ bool GuiTreeViewCtrl::onWake()
    }
    if (mDestroyOnSleep)
    {
-      destroyTree();
       SimObjectUse use(this);
-      runCallback("onWake");
-      if (!isRegistered())
-         return true;
       const char* defined = isMethod("onDefineIcons") ? Con::executef(this, 1, "onDefineIcons") : "";
       if (!isRegistered())
          return true;
