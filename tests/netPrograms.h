@@ -165,7 +165,16 @@ public:
       return waitForLine("PORT ", &port) ? std::atoi(port.c_str()) : 0;
    }
 
-   ~Program() { stop(); }
+   /// Stops the program and removes its directory (a failing test has printed its log).
+   ~Program()
+   {
+      stop();
+      if (!dir().empty())
+      {
+         std::error_code ignored;
+         std::filesystem::remove_all(dir(), ignored);
+      }
+   }
 };
 
 /// The relay in front of a server port, with the given options.
