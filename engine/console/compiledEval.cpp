@@ -5,6 +5,7 @@
 #include "console/compiledEval.h"
 #include "console/codeBlock.h"
 #include "console/console.h"
+#include "console/joinedNameCache.h"
 #include "console/opcodes.h"
 #include "console/scriptObjectSystem.h"
 #include "console/stringStack.h"
@@ -19,6 +20,8 @@ namespace
 using namespace Interpreter;
 
 Registers& gReg = gRegisters;
+
+JoinedNameCache gArrayNames;
 
 bool warnUndefined()
 {
@@ -324,16 +327,17 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       }
       NEXT();
    }
+   // An array variable's name is the base joined with its index, interned through the cache.
    op_SELECT_ARRAY_VARIABLE:
    {
-      const StringTableEntry varName = StringTable->insert(ss.getStringValue());
+      const StringTableEntry varName = gArrayNames.intern(ss.getStringValue());
       CALL_OUT(var = selectVariable(varName, false));
       if (!var)
          reportUndefined(varName);
       NEXT();
    }
    op_SELECT_OR_CREATE_ARRAY_VARIABLE:
-      CALL_OUT(var = selectVariable(StringTable->insert(ss.getStringValue()), true));
+      CALL_OUT(var = selectVariable(gArrayNames.intern(ss.getStringValue()), true));
       NEXT();
    op_LOAD_VARIABLE_INT:
       istack[++itop] = var ? S64(S32(var->getIntValue())) : 0;

@@ -175,10 +175,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          if (varName[0] == '$')
             var = gEvalState.globalVars.add(varName);
          else
-         {
-            var = frame->add(varName);
-            frame->setSlot(i, var); // the function's locals number its arguments first
-         }
+            var = frame->bindArgument(i, varName); // the function's locals number its arguments first
          var->setStringValue(argv[i + 1]);
       }
       ip += 6 + declared;

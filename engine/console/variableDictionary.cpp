@@ -60,6 +60,7 @@ VariableDictionary::HashTable* newHashTable(VariableDictionary* owner)
    table->count = 0;
    table->owner = owner;
    table->usedBuckets = 0;
+   table->pendingCount = 0;
    table->data = static_cast<VariableDictionary::Entry**>(
       Memory::malloc(sizeof(VariableDictionary::Entry*) * VariableDictionary::InitialBuckets));
    Platform::memset(table->data, 0, sizeof(VariableDictionary::Entry*) * VariableDictionary::InitialBuckets);
@@ -305,6 +306,7 @@ VariableDictionary::~VariableDictionary()
 
 VariableDictionary::Entry* VariableDictionary::lookup(StringTableEntry name)
 {
+   insertPending();
    for (Entry* walk = hashTable->data[bucketOf(name, hashTable->size)]; walk; walk = walk->nextEntry)
       if (walk->name == name)
          return walk;
@@ -315,17 +317,53 @@ VariableDictionary::Entry* VariableDictionary::add(StringTableEntry name)
 {
    if (Entry* found = lookup(name))
       return found;
+   Entry* entry = new Entry(name);
+   link(entry);
+   return entry;
+}
+
+void VariableDictionary::link(Entry* entry)
+{
    hashTable->count++;
    if (hashTable->count > hashTable->size * 2)
       growTable();
-   Entry* entry = new Entry(name);
-   const U32 bucket = bucketOf(name, hashTable->size);
+   const U32 bucket = bucketOf(entry->name, hashTable->size);
    if (bucket < 32)
       hashTable->usedBuckets |= 1u << bucket;
    Entry*& head = hashTable->data[bucket];
    entry->nextEntry = head;
    head = entry;
+}
+
+VariableDictionary::Entry* VariableDictionary::bindArgument(U32 slot, StringTableEntry name)
+{
+   HashTable& table = *hashTable;
+   Entry* entry = nullptr;
+   if (table.count == 0 && table.pendingCount < MaxPendingArguments)
+   {
+      // A name given twice binds one variable, as add would.
+      for (U32 i = 0; i < table.pendingCount && !entry; i++)
+         if (table.pending[i]->name == name)
+            entry = table.pending[i];
+      if (!entry)
+      {
+         entry = new Entry(name);
+         table.pending[table.pendingCount++] = entry;
+      }
+   }
+   else
+      entry = add(name);
+   setSlot(slot, entry);
    return entry;
+}
+
+void VariableDictionary::insertPendingSlow()
+{
+   HashTable& table = *hashTable;
+   const U32 count = table.pendingCount;
+   table.pendingCount = 0;
+   for (U32 i = 0; i < count; i++)
+      link(table.pending[i]);
 }
 
 void VariableDictionary::growTable()
@@ -380,6 +418,7 @@ void VariableDictionary::clearSlots()
 
 void VariableDictionary::remove(Entry* entry)
 {
+   insertPending();
    for (Entry** walk = &hashTable->data[bucketOf(entry->name, hashTable->size)]; *walk; walk = &(*walk)->nextEntry)
    {
       if (*walk != entry)
@@ -402,8 +441,17 @@ void VariableDictionary::remove(Entry* entry)
 void VariableDictionary::reset()
 {
    clearSlots();
-   if (hashTable->count)
+   if (hashTable->count || hashTable->pendingCount)
       mRemovals++;
+   // Arguments still pending were never in the chains.
+   for (U32 i = 0; i < hashTable->pendingCount; i++)
+   {
+      Entry* entry = hashTable->pending[i];
+      if (exprState && exprState->currentVariable == entry)
+         exprState->currentVariable = nullptr;
+      delete entry;
+   }
+   hashTable->pendingCount = 0;
    S32 remaining = hashTable->count;
    auto freeChain = [this, &remaining](Entry*& head) {
       for (Entry* walk = head; walk;)

@@ -11,6 +11,9 @@
 // by name once per call. Entries never move, and a removed one leaves every slot cache.
 // A text value is kept as text; its integer and float forms are worked out when first asked
 // for, and short texts live inside the entry.
+// A call's arguments are bound by slot alone: their entries wait outside the hash chains until
+// the dictionary is first searched or walked by name, which most calls never do, and a frame
+// popped before that frees them without touching the chains.
 #pragma once
 
 #include "core/stringTable.h"
@@ -132,13 +135,20 @@ public:
       void setStringValueSlow(const char* value, U32 len);
    };
 
+   enum
+   {
+      MaxPendingArguments = 20, ///< a call's arguments (its argument frame holds no more)
+   };
+
    struct HashTable
    {
       Entry** data;              // chain heads
       S32 size;                  // bucket count in use
-      S32 count;                 // variables
+      S32 count;                 // variables in the chains
       VariableDictionary* owner; // the dictionary that made the table and alone frees it
       U32 usedBuckets;           // bit i: bucket i may hold entries (tables of at most 32 buckets)
+      U32 pendingCount;          // arguments bound by slot and not yet in the chains
+      Entry* pending[MaxPendingArguments];
    };
 
    enum
@@ -156,6 +166,10 @@ public:
    VariableDictionary& operator=(const VariableDictionary&) = delete;
 
    Entry* lookup(StringTableEntry name);
+   /// The entry of a call's argument, cached under its slot: a new one while the dictionary
+   /// holds no variable yet (it joins the chains when the dictionary is next searched by name),
+   /// else add's.
+   Entry* bindArgument(U32 slot, StringTableEntry name);
    /// The entry of the name, made when missing.
    Entry* add(StringTableEntry name);
    void remove(Entry* entry);
@@ -194,11 +208,12 @@ public:
    /// Advances whenever a variable of this dictionary is removed.
    U32 getRemovals() const { return mRemovals; }
 
-   S32 getCount() const { return hashTable->count; }
+   S32 getCount() const { return hashTable->count + S32(hashTable->pendingCount); }
    S32 getBucketCount() const { return hashTable->size; }
    /// Calls fn on every entry, bucket by bucket.
    template <class Fn> void forEach(Fn fn)
    {
+      insertPending();
       for (S32 i = 0; i < hashTable->size; i++)
          for (Entry* walk = hashTable->data[i]; walk; walk = walk->nextEntry)
             fn(walk);
@@ -212,6 +227,15 @@ public:
    U32 ip = 0;                              // reserved for the interpreter: call or break position
 
 private:
+   /// Puts the pending arguments into the chains, in the order they were bound.
+   void insertPending()
+   {
+      if (hashTable->pendingCount)
+         insertPendingSlow();
+   }
+   void insertPendingSlow();
+   /// Puts a new entry at the head of its chain.
+   void link(Entry* entry);
    void growTable();
    void clearSlots();
    /// Makes room for the slot in the slot cache.

@@ -90,10 +90,15 @@ StringTableImpl::~StringTableImpl()
    Memory::free(mBuckets);
 }
 
+U32 StringTableImpl::smCreations = 0;
+
 void StringTableImpl::create()
 {
    if (!StringTable)
+   {
       StringTable = new StringTableImpl;
+      smCreations++;
+   }
 }
 
 void StringTableImpl::destroy()

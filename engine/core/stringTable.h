@@ -22,6 +22,9 @@ public:
 
    static void create();
    static void destroy();
+   /// Advances with every table made: a cache of entries that notes it can tell when the table
+   /// it took them from is gone.
+   static U32 getCreations() { return smCreations; }
 
    /// The entry of the text, added when no entry matches.
    StringTableEntry insert(const char* text, bool caseSensitive = false);
@@ -48,6 +51,8 @@ private:
       U32 hash; // hashString of val: names sharing a bucket are mostly told apart by it alone
       U32 len;  // characters of val: a match of the same spelling is one block compare
    };
+
+   static U32 smCreations;
 
    Node** mBuckets = nullptr;
    U32 mBucketCount = 0;

@@ -67,6 +67,19 @@ const ScriptCase kCases[] = {
     "echo(twice(21)); echo(twice(4) + 1); %h = half(3); echo(%h); echo(half(3) * 2); echo(isBig(500), isBig(5));"
     "twice(1); if (isBig(200)) echo(\"big\");",
     "42\n9\n1.5\n3\n10\nbig\n"},
+   {"ArgumentsByName",
+    "function viaEval(%a, %b) { eval(\"%c = %a @ %b; %a = 5;\"); return %a @ %c; } echo(viaEval(\"x\", \"y\"));"
+    "function dup(%a, %a) { return %a; } echo(dup(1, 2));"
+    "function fromEval(%n) { return eval(\"return %n * 2;\"); } echo(fromEval(21));",
+    "5xy\n2\n42\n"},
+   {"ArrayVariableNames",
+    "for (%k = 0; %k < 40; %k++) $cacheArr[%k] = %k * 2; %s = 0; for (%k = 0; %k < 40; %k++) %s += $CACHEARR[%k];"
+    "echo(%s, \" \", $cachearr7); $x[12] = \"a\"; echo($x1[2]);"
+    "$abcdefgh[1] = \"one\"; $abcdefgh[2] = \"two\"; echo($abcdefgh[1], $abcdefgh[2]);"
+    "$base_of_an_array_name_longer_than_any_cached_text[5] = \"long\";"
+    "echo($base_of_an_array_name_longer_than_any_cached_text[5], $base_of_an_array_name_longer_than_any_cached_text5);"
+    "function loc() { %l[3] = \"l\"; return %l3 @ %L[3]; } echo(loc());",
+    "1560 14\na\nonetwo\nlonglong\nll\n"},
    {"FailedCallsYieldEmpty",
     "%x = \"old\"; %x = nosuch(); echo(\"[\" @ %x @ \"]\"); %y = \"old\"; %y = twice(1, 2); echo(\"[\" @ %y @ \"]\");"
     "%z = Nowhere::thing(); echo(\"[\" @ %z @ \"]\");",

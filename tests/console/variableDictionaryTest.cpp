@@ -3,6 +3,7 @@
 #include "console/variableDictionary.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -252,4 +253,32 @@ TEST_F(VariableTest, DeleteVariablesByPatternIncludingBoundOnes)
    EXPECT_NE(dict.lookup(name("$keep::this")), nullptr);
    dict.deleteVariables("$nothing*");
    EXPECT_EQ(dict.getCount(), 1);
+}
+
+TEST_F(VariableTest, BoundArgumentsJoinTheChainsWhenSearchedAndGoWithReset)
+{
+   VariableDictionary::Entry* a = dict.bindArgument(0, name("%a"));
+   VariableDictionary::Entry* b = dict.bindArgument(1, name("%b"));
+   EXPECT_EQ(dict.bindArgument(2, name("%A")), a); // one variable for a name given twice
+   EXPECT_EQ(dict.getCount(), 2);
+   EXPECT_EQ(dict.getSlot(1), b);
+   a->setStringValue("1");
+   // A walk and a search by name see them.
+   std::vector<StringTableEntry> walked;
+   dict.forEach([&walked](VariableDictionary::Entry* entry) { walked.push_back(entry->name); });
+   ASSERT_EQ(walked.size(), 2u);
+   EXPECT_EQ(dict.lookup(name("%b")), b);
+   EXPECT_STREQ(dict.getVariable(name("%a")), "1");
+   // Once variables are in the chains, a further argument goes through add.
+   EXPECT_EQ(dict.bindArgument(3, name("%b")), b);
+   EXPECT_EQ(dict.getCount(), 2);
+
+   dict.reset();
+   EXPECT_EQ(dict.getCount(), 0);
+   EXPECT_EQ(dict.getSlot(0), nullptr);
+   // Arguments popped before any search never reach the chains and go all the same.
+   dict.bindArgument(0, name("%c"));
+   dict.reset();
+   EXPECT_EQ(dict.getCount(), 0);
+   EXPECT_EQ(dict.lookup(name("%c")), nullptr);
 }
