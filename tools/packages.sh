@@ -17,6 +17,8 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # headless display and test tools
   xvfb xauth xdotool xclip zip unzip netcat-openbsd lua5.4
+  # the private network namespace of the LAN query test (tools/privateNet.sh)
+  iproute2
   # the maker of the test images of profile bitmap arrays (tests/gui/data/pieces)
   imagemagick
   # the UDP relay of the network tests and the peers of the script TCP and HTTP objects' tests
