@@ -219,3 +219,11 @@ TEST_F(GuiDirectoryTreeTest, SetSelectedPathOpensTheTreeAtAFolder)
    EXPECT_EQ(eval("Tree.getSelectedPath()"), other);
    EXPECT_EQ(idOf("escape"), 0);
 }
+
+TEST_F(GuiDirectoryTreeTest, ATreeDeletedByItsOwnCallbackIsLeftAlone)
+{
+   run("function Tree::onSelectPath(%this, %path) { $picked = %path; %this.delete(); }");
+   EXPECT_EQ(eval("Tree.setSelectedPath(\"" + mMod + "/Scripts/client\")"), "0");
+   EXPECT_EQ(eval("$picked"), mMod + "/Scripts/client");
+   EXPECT_EQ(eval("isObject(Tree)"), "0");
+}
