@@ -69,6 +69,16 @@ protected:
       return 0;
    }
 
+   /// The item of the path below the mod; a test without one fails and reads an empty item.
+   const GuiTreeViewCtrl::Item& itemOf(const std::string& below) const
+   {
+      if (const GuiTreeViewCtrl::Item* item = mTree->getItem(idOf(below)))
+         return *item;
+      ADD_FAILURE() << "no folder '" << below << "'";
+      static const GuiTreeViewCtrl::Item none;
+      return none;
+   }
+
    /// A click on the folder icon of a visible row (past its indent), which opens or closes it.
    void clickIcon(S32 id)
    {
@@ -108,11 +118,11 @@ TEST_F(GuiDirectoryTreeTest, WakeShowsEachModWithItsFoldersListedBelow)
    EXPECT_EQ(mTree->getItemCount(), 5);
    run("Tree.expandItem(" + std::to_string(idOf("")) + "); Tree.buildVisibleTree(false);");
    EXPECT_EQ(rows(), mMod + " " + mMod + "/art+ " + mMod + "/data " + mMod + "/Scripts+ " + mFlat);
-   const GuiTreeViewCtrl::Item* scripts = mTree->getItem(idOf("Scripts"));
-   EXPECT_STREQ(scripts->mText, "Scripts");
-   EXPECT_EQ(scripts->mNormalImage, 2);
-   EXPECT_EQ(scripts->mExpandedImage, 1);
-   EXPECT_EQ(scripts->mChild, nullptr);
+   const GuiTreeViewCtrl::Item& scripts = itemOf("Scripts");
+   EXPECT_STREQ(scripts.mText, "Scripts");
+   EXPECT_EQ(scripts.mNormalImage, 2);
+   EXPECT_EQ(scripts.mExpandedImage, 1);
+   EXPECT_EQ(scripts.mChild, nullptr);
 
    // Every wake starts over from the disk, keeping no item of the last one.
    std::filesystem::create_directories(at("maps"));
@@ -145,7 +155,7 @@ TEST_F(GuiDirectoryTreeTest, FoldersListTheirChildrenWhenFirstOpenedAndOnlyOnce)
    std::filesystem::create_directories(at("Scripts/tools"));
    run("Tree.selectItem(" + std::to_string(scripts) + ");");
    clickIcon(scripts);
-   EXPECT_FALSE(mTree->getItem(scripts)->isExpanded());
+   EXPECT_FALSE(itemOf("Scripts").isExpanded());
    clickIcon(scripts);
    EXPECT_EQ(mTree->getItemCount(), count + 1);
    EXPECT_NE(rows().find(mMod + "/Scripts/server " + mMod + "/Scripts/tools " + mFlat), std::string::npos)
@@ -159,6 +169,7 @@ TEST_F(GuiDirectoryTreeTest, SelectingAFolderReportsItsPath)
    clickIcon(idOf(""));
    // A click on the name selects the folder; the script shows its files in the list.
    const Vector<GuiTreeViewCtrl::Item*>& visible = mTree->getVisibleItems();
+   ASSERT_GE(visible.size(), 3u);
    ASSERT_EQ(visible[2]->mId, idOf("data"));
    const Point2I name = mTree->localToGlobalCoord(Point2I(40, 2 * mTree->getItemHeight() + 4));
    click(mCanvas, name.x, name.y);
@@ -171,8 +182,8 @@ TEST_F(GuiDirectoryTreeTest, SelectingAFolderReportsItsPath)
    // One folder is selected at a time.
    run("Tree.selectItem(" + std::to_string(idOf("art")) + ");");
    EXPECT_EQ(eval("$picked"), mMod + "/art " + mMod + "/art");
-   EXPECT_FALSE(mTree->getItem(idOf("data"))->isSelected());
-   EXPECT_TRUE(mTree->getItem(idOf("art"))->isSelected());
+   EXPECT_FALSE(itemOf("data").isSelected());
+   EXPECT_TRUE(itemOf("art").isSelected());
 }
 
 TEST_F(GuiDirectoryTreeTest, SetSelectedPathOpensTheTreeAtAFolder)
@@ -183,7 +194,7 @@ TEST_F(GuiDirectoryTreeTest, SetSelectedPathOpensTheTreeAtAFolder)
    EXPECT_EQ(eval("Tree.getSelectedPath() SPC $picked"), mMod + "/Scripts/client/ui " + mMod + "/Scripts/client/ui");
    EXPECT_EQ(rows(), mMod + " " + mMod + "/art+ " + mMod + "/data " + mMod + "/Scripts " + mMod +
                         "/Scripts/client " + mMod + "/Scripts/client/ui " + mMod + "/Scripts/server " + mFlat);
-   EXPECT_TRUE(mTree->getItem(idOf("Scripts/client/ui"))->isSelected());
+   EXPECT_TRUE(itemOf("Scripts/client/ui").isSelected());
 
    // A directory outside the mods joins the top level.
    const std::string other = mMod + "_other";
