@@ -29,21 +29,9 @@ bool GuiDirectoryFileListCtrl::setPath(const char* path, const char* filter)
    char expanded[MaxScriptPath];
    if (!Con::expandScriptFilename(expanded, sizeof(expanded), path))
       return false;
-   // Relative to the working directory: a leading "/" names the working directory, one
-   // trailing "/" is dropped.
-   const char* relative = expanded[0] == '/' ? expanded + 1 : expanded;
    char clean[MaxScriptPath];
-   Platform::strncpy(clean, relative, sizeof(clean) - 1);
-   clean[sizeof(clean) - 1] = 0;
-   const size_t length = Platform::strlen(clean);
-   if (length && clean[length - 1] == '/')
-      clean[length - 1] = 0;
-   if (clean[0])
-      if (const char* reason = Platform::unsafePathReason(clean))
-      {
-         Con::errorf("GuiDirectoryFileListCtrl::setPath - refused the path '%s': %s.", path, reason);
-         return false;
-      }
+   if (!workingRelativePath("GuiDirectoryFileListCtrl::setPath", path, expanded, clean))
+      return false;
    char full[Platform::MaxPathLength];
    const char* base = Platform::getWorkingDirectory();
    if (clean[0])
@@ -57,6 +45,23 @@ bool GuiDirectoryFileListCtrl::setPath(const char* path, const char* filter)
       mFilter = StringTable->insert(filter);
    update();
    return true;
+}
+
+bool GuiDirectoryFileListCtrl::workingRelativePath(const char* method, const char* given, const char* path,
+                                                   char (&relative)[MaxScriptPath])
+{
+   Platform::strncpy(relative, path[0] == '/' ? path + 1 : path, MaxScriptPath - 1);
+   relative[MaxScriptPath - 1] = 0;
+   const size_t length = Platform::strlen(relative);
+   if (length && relative[length - 1] == '/')
+      relative[length - 1] = 0;
+   if (!relative[0])
+      return true;
+   const char* reason = Platform::unsafePathReason(relative);
+   if (!reason)
+      return true;
+   Con::errorf("%s - refused the path '%s': %s.", method, given, reason);
+   return false;
 }
 
 void GuiDirectoryFileListCtrl::setFilter(const char* filter)

@@ -20,6 +20,13 @@ public:
 
    bool onWake() override;
 
+   /// A directory path from script made relative to the working directory: a leading "/"
+   /// stands for the working directory and one trailing "/" is dropped, so "" names the
+   /// working directory itself. A path that fails the path check is refused with a console
+   /// error naming the method and the path as script gave it.
+   static bool workingRelativePath(const char* method, const char* given, const char* path,
+                                   char (&relative)[MaxScriptPath]);
+
    /// Lists the directory; false, keeping the old listing, for no path, a path that fails
    /// the path check or one that names no directory. A non-empty filter replaces the filter.
    bool setPath(const char* path, const char* filter = nullptr);
