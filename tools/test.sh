@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the include directions between the
 # engine's folders, the normal build (unit, network, window and script tests), the sanitizer
-# build (ASan + UBSan, system allocator) on every test but the window tests, and the short fuzz
-# runs. Every build treats warnings as errors.
+# build (ASan + UBSan, system allocator) on every test but the window tests, the threaded tests
+# under ThreadSanitizer, and the short fuzz runs. Every build treats warnings as errors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -23,6 +23,12 @@ bash tools/build.sh build-asan -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF -DVELMAR_
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 600 -LE display)
+
+# The threads under ThreadSanitizer: only the tests that start threads of their own (the video
+# texture's decoding thread), so only their program is built in this tree.
+cmake -S . -B build-tsan -G Ninja -DVELMAR_TSAN=ON -DVELMAR_BENCH=OFF -DVELMAR_WERROR=ON >/dev/null
+cmake --build build-tsan -j"$jobs" --target test_dgl
+(cd build-tsan/tests && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ./test_dgl --gtest_filter='Theora*')
 
 if [ ! -f tools/fuzz.sh ]; then
   echo "tools/test.sh: tools/fuzz.sh is missing" >&2

@@ -39,6 +39,7 @@ public:
       FlagRemoving = 0x04,            // unregisterObject is running
       FlagAdded = 0x08,               // between onAdd and onRemove
       FlagSelected = 0x10,            // chosen in an editor
+      FlagExpanded = 0x20,            // shown expanded in a tree view; outlives the tree's items
       FlagStaticFieldAccess = 0x40,   // getDataField and setDataField reach declared fields
       FlagDynamicFieldAccess = 0x80,  // getDataField and setDataField reach dynamic fields
    };
@@ -92,6 +93,8 @@ public:
    bool isSelected() const { return (mFlags & FlagSelected) != 0; }
    void setSelected(bool selected);
    U32 getFlags() const { return mFlags; }
+   bool isExpanded() const { return (mFlags & FlagExpanded) != 0; }
+   void setExpanded(bool expanded) { mFlags = expanded ? mFlags | FlagExpanded : mFlags & ~U32(FlagExpanded); }
    void setModStaticFields(bool on);
    void setModDynamicFields(bool on);
 

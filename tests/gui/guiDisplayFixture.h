@@ -32,7 +32,10 @@ class GuiDisplayTest : public ::testing::Test, protected PrintedLines
 protected:
    static inline const char* const WindowTitle = "VelmarGuiCheck";
 
-   static void SetUpTestSuite()
+   static void SetUpTestSuite() { setUpWithCanvas("createCanvas"); }
+
+   /// The suite's start with the canvas made by the named script function.
+   static void setUpWithCanvas(const char* createFunction)
    {
       setenv("FONTCONFIG_FILE", VELMAR_TEST_DATA "/fonts.conf", 1);
       StringTableImpl::create();
@@ -52,7 +55,7 @@ protected:
                     "new GuiControlProfile(FieldProfile) { tab = true; canKeyFocus = true; };"
                     "new GuiControlProfile(TipProfile) { opaque = true; fillColor = \"250 240 10 255\";"
                     "  borderColor = \"1 2 3 255\"; };");
-      sCreated = eval("createCanvas(\"" + std::string(WindowTitle) + "\")") == "1";
+      sCreated = eval(std::string(createFunction) + "(\"" + WindowTitle + "\")") == "1";
    }
 
    static void TearDownTestSuite()
