@@ -142,9 +142,9 @@ TEST_F(GuiMenuBarTest, AClickOpensTheMenuAndAClickOnARowChoosesTheVisibleItem)
    EXPECT_EQ(eval("$menuSel"), "1:File ");
    GuiMenuTextListCtrl* list = bar->getTextList();
    ASSERT_NE(list, nullptr);
-   ASSERT_EQ(list->getRowCount(), 2u);
-   EXPECT_EQ(std::string(list->getRowText(0)), "\x01\x01\tOpen\tctrl o");
-   EXPECT_FALSE(list->isRowActive(1));
+   ASSERT_EQ(list->rowCount(), 2u);
+   EXPECT_EQ(std::string(list->entry(0).text), "\x01\x01\tOpen\tctrl o");
+   EXPECT_FALSE(list->entry(1).active);
    // The frame hangs below the title.
    EXPECT_EQ(list->getParent()->getPosition(), Point2I(0, bar->findMenu("File")->bounds.extent.y));
    clickRow(list, 0);
@@ -196,7 +196,7 @@ TEST_F(GuiMenuBarTest, HighlightingASubmenuRowOpensItAndChoosingReportsTheParent
    EXPECT_TRUE(logContains("Cannot find menuitem Nope for addSubmenuItem."));
    clickTitle("File");
    GuiMenuTextListCtrl* list = bar->getTextList();
-   EXPECT_EQ(list->getRowText(0)[1], '\x02');
+   EXPECT_EQ(list->entry(0).text[1], '\x02');
    moveTo(mCanvas, list->localToGlobalCoord(Point2I(5, 2)).x, list->localToGlobalCoord(Point2I(5, 2)).y);
    EXPECT_EQ(eval("$subSel"), "5:Recent ");
    GuiMenuTextListCtrl* sub = bar->getSubmenuTextList();
@@ -278,7 +278,7 @@ TEST_F(GuiMenuBarTest, MovingAcrossTheTitlesWithAMenuOpenSwitchesMenus)
    moveTo(mCanvas, edit.point.x + edit.extent.x / 2, 10);
    EXPECT_EQ(eval("$menuSel"), "1:File 2:Edit ");
    ASSERT_NE(bar->getTextList(), nullptr);
-   EXPECT_EQ(bar->getTextList()->getRowCount(), 2u);
+   EXPECT_EQ(bar->getTextList()->rowCount(), 2u);
    EXPECT_EQ(bar->getMouseDownMenu(), bar->findMenu("Edit"));
    EXPECT_EQ(eval("$itemSel"), "");
 }
