@@ -133,6 +133,18 @@ TEST_F(GuiMenuBarTest, RestingOnATitleReportsOnceAfterTheThresholdAndLeavingRepo
    EXPECT_EQ(eval("$inMenu"), "10");
 }
 
+TEST_F(GuiMenuBarTest, TheGlobalTicksCountTheRestUnlessScriptTurnsTheBarsTicksOff)
+{
+   GuiMenuBar* bar = makeBar(0, "Bar.addMenu(\"File\", 1); Bar.setProcessTicks(false);");
+   bar->onPreRender();
+   moveTo(mCanvas, 10, 10);
+   ITickable::advanceGlobalTime(40 * ITickable::TickMs);
+   EXPECT_EQ(eval("$inMenu"), "");
+   run("Bar.setProcessTicks();");
+   ITickable::advanceGlobalTime(40 * ITickable::TickMs);
+   EXPECT_EQ(eval("$inMenu"), "1");
+}
+
 TEST_F(GuiMenuBarTest, AClickOpensTheMenuAndAClickOnARowChoosesTheVisibleItem)
 {
    GuiMenuBar* bar = makeBar(0, "Bar.addMenu(\"File\", 1); Bar.addMenuItem(File, \"Hidden\", 1);"

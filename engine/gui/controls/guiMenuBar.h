@@ -14,8 +14,8 @@
 // bar checks that it and the menu it holds still exist.
 #pragma once
 
-#include "core/tickable.h"
 #include "gui/controls/guiTextListCtrl.h"
+#include "gui/shiny/guiTickCtrl.h"
 
 class GuiMenuBar;
 
@@ -81,9 +81,10 @@ public:
    bool pointInControl(const Point2I& parentCoordPoint) override;
 };
 
-class GuiMenuBar : public GuiControl, public ITickable
+/// A tick control: its ticks count how long the mouse rests on the titles.
+class GuiMenuBar : public GuiTickCtrl
 {
-   typedef GuiControl Parent;
+   typedef GuiTickCtrl Parent;
 
 public:
    struct Menu;
@@ -170,10 +171,8 @@ public:
    void buildAcceleratorMap() override;
    void acceleratorKeyPress(U32 index) override;
 
-   // Ticks count the rest of the mouse on the titles.
+   /// Counts the rest of the mouse on the titles.
    void processTick() override;
-   void interpolateBetweenTicks(F32) override {}
-   void advanceTime(F32) override {}
 
 private:
    /// Frees an item and its submenu items.
