@@ -199,6 +199,30 @@ TEST_F(GuiMenuBarTest, EscapeClosesWithoutAChoiceAndReturnChoosesTheSelectedRow)
    EXPECT_EQ(eval("$itemSel"), "1:File/2:B ");
 }
 
+TEST_F(GuiMenuBarTest, TheListsKeysMoveTheSelectionWithoutOnSelectAndAClickReportsTheRowsPosition)
+{
+   GuiMenuBar* bar = makeBar(0, "Bar.addMenu(\"File\", 1); Bar.addMenuItem(File, \"A\", 11);"
+                                "Bar.addMenuItem(File, \"B\", 12); Bar.addMenuItem(File, \"C\", 13);"
+                                "function GuiMenuTextListCtrl::onSelect(%this, %id, %text) { $listSel = $listSel @ %id; }");
+   clickTitle("File");
+   ASSERT_NE(bar->getTextList(), nullptr);
+   for (const U16 key : {KEY_END, KEY_UP})
+   {
+      const InputEvent press = keyEvent(key, MakeAction);
+      mCanvas->processInputEvent(&press);
+   }
+   EXPECT_EQ(bar->getTextList()->getSelectedId(), 1);
+   const InputEvent enter = keyEvent(KEY_RETURN, MakeAction);
+   mCanvas->processInputEvent(&enter);
+   EXPECT_EQ(eval("$itemSel"), "1:File/12:B ");
+   EXPECT_EQ(eval("$listSel"), "");
+   // A click selects through the list: "onSelect" gets the row's id, its position in the menu.
+   clickTitle("File");
+   clickRow(bar->getTextList(), 2);
+   EXPECT_EQ(eval("$listSel"), "2");
+   EXPECT_EQ(eval("$itemSel"), "1:File/12:B 1:File/13:C ");
+}
+
 TEST_F(GuiMenuBarTest, HighlightingASubmenuRowOpensItAndChoosingReportsTheParentsMenu)
 {
    GuiMenuBar* bar = makeBar(0, "Bar.addMenu(\"File\", 1); Bar.addMenuItem(File, \"Recent\", 5);"
