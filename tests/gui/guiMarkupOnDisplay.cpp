@@ -1,7 +1,9 @@
 // Marked-up text and the menu bar in a real window: a real X click on a link runs "onURL" with
 // the link's target, a div line is drawn in the highlight fill, and a menu opened by a click on
-// its title or by its accelerator key reports the chosen item.
+// its title or by its accelerator key reports the chosen item; its list draws the row the keys
+// select highlighted and a separator row as a line.
 #include "guiDisplayFixture.h"
+#include "gui/controls/guiMenuBar.h"
 
 namespace
 {
@@ -70,4 +72,26 @@ TEST_F(GuiMarkupDisplayTest, AnAcceleratorKeyReportsTheMenuAndItsItem)
    pump(200);
    EXPECT_EQ(eval("$menuSel"), "File ");
    EXPECT_EQ(eval("$itemSel"), "Open ");
+}
+
+TEST_F(GuiMarkupDisplayTest, AnOpenMenuDrawsTheSelectedRowHighlightedAndASeparatorAsALine)
+{
+   Con::evaluate("Bar.addMenuItem(File, \"-\", 12);");
+   xdo(windowRelative(15, 10) + " click 1");
+   pump(200);
+   GuiMenuTextListCtrl* list = static_cast<GuiMenuBar*>(Sim::findObject("Bar"))->getTextList();
+   ASSERT_NE(list, nullptr);
+   xdo("key Down");
+   pump(200);
+   EXPECT_EQ(list->getSelectedCell().y, 0);
+   const Point2I origin = list->localToGlobalCoord(Point2I(0, 0));
+   const S32 h = list->getCellSize().y;
+   // Left of the text, inside the highlight's one-pixel border.
+   EXPECT_TRUE(pixelAt(origin.x + 2, origin.y + h / 2) == ColorI(0, 200, 0, 255));
+   EXPECT_FALSE(pixelAt(origin.x + 2, origin.y + h + h / 2) == ColorI(0, 200, 0, 255));
+   EXPECT_TRUE(pixelAt(origin.x + 2, origin.y + 2 * h + h / 2) == ColorI(128, 128, 128, 255));
+   EXPECT_TRUE(pixelAt(origin.x + 2, origin.y + 2 * h + h / 2 + 1) == ColorI(255, 255, 255, 255));
+   xdo("key Escape");
+   pump(200);
+   EXPECT_EQ(eval("$itemSel"), "");
 }

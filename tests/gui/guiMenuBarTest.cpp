@@ -133,6 +133,18 @@ TEST_F(GuiMenuBarTest, RestingOnATitleReportsOnceAfterTheThresholdAndLeavingRepo
    EXPECT_EQ(eval("$inMenu"), "10");
 }
 
+TEST_F(GuiMenuBarTest, TheGlobalTicksCountTheRestUnlessScriptTurnsTheBarsTicksOff)
+{
+   GuiMenuBar* bar = makeBar(0, "Bar.addMenu(\"File\", 1); Bar.setProcessTicks(false);");
+   bar->onPreRender();
+   moveTo(mCanvas, 10, 10);
+   ITickable::advanceGlobalTime(40 * ITickable::TickMs);
+   EXPECT_EQ(eval("$inMenu"), "");
+   run("Bar.setProcessTicks();");
+   ITickable::advanceGlobalTime(40 * ITickable::TickMs);
+   EXPECT_EQ(eval("$inMenu"), "1");
+}
+
 TEST_F(GuiMenuBarTest, AClickOpensTheMenuAndAClickOnARowChoosesTheVisibleItem)
 {
    GuiMenuBar* bar = makeBar(0, "Bar.addMenu(\"File\", 1); Bar.addMenuItem(File, \"Hidden\", 1);"
@@ -142,9 +154,9 @@ TEST_F(GuiMenuBarTest, AClickOpensTheMenuAndAClickOnARowChoosesTheVisibleItem)
    EXPECT_EQ(eval("$menuSel"), "1:File ");
    GuiMenuTextListCtrl* list = bar->getTextList();
    ASSERT_NE(list, nullptr);
-   ASSERT_EQ(list->getRowCount(), 2u);
-   EXPECT_EQ(std::string(list->getRowText(0)), "\x01\x01\tOpen\tctrl o");
-   EXPECT_FALSE(list->isRowActive(1));
+   ASSERT_EQ(list->rowCount(), 2u);
+   EXPECT_EQ(std::string(list->entry(0).text), "\x01\x01\tOpen\tctrl o");
+   EXPECT_FALSE(list->entry(1).active);
    // The frame hangs below the title.
    EXPECT_EQ(list->getParent()->getPosition(), Point2I(0, bar->findMenu("File")->bounds.extent.y));
    clickRow(list, 0);
@@ -187,6 +199,30 @@ TEST_F(GuiMenuBarTest, EscapeClosesWithoutAChoiceAndReturnChoosesTheSelectedRow)
    EXPECT_EQ(eval("$itemSel"), "1:File/2:B ");
 }
 
+TEST_F(GuiMenuBarTest, TheListsKeysMoveTheSelectionWithoutOnSelectAndAClickReportsTheRowsPosition)
+{
+   GuiMenuBar* bar = makeBar(0, "Bar.addMenu(\"File\", 1); Bar.addMenuItem(File, \"A\", 11);"
+                                "Bar.addMenuItem(File, \"B\", 12); Bar.addMenuItem(File, \"C\", 13);"
+                                "function GuiMenuTextListCtrl::onSelect(%this, %id, %text) { $listSel = $listSel @ %id; }");
+   clickTitle("File");
+   ASSERT_NE(bar->getTextList(), nullptr);
+   for (const U16 key : {KEY_END, KEY_UP})
+   {
+      const InputEvent press = keyEvent(key, MakeAction);
+      mCanvas->processInputEvent(&press);
+   }
+   EXPECT_EQ(bar->getTextList()->getSelectedId(), 1);
+   const InputEvent enter = keyEvent(KEY_RETURN, MakeAction);
+   mCanvas->processInputEvent(&enter);
+   EXPECT_EQ(eval("$itemSel"), "1:File/12:B ");
+   EXPECT_EQ(eval("$listSel"), "");
+   // A click selects through the list: "onSelect" gets the row's id, its position in the menu.
+   clickTitle("File");
+   clickRow(bar->getTextList(), 2);
+   EXPECT_EQ(eval("$listSel"), "2");
+   EXPECT_EQ(eval("$itemSel"), "1:File/12:B 1:File/13:C ");
+}
+
 TEST_F(GuiMenuBarTest, HighlightingASubmenuRowOpensItAndChoosingReportsTheParentsMenu)
 {
    GuiMenuBar* bar = makeBar(0, "Bar.addMenu(\"File\", 1); Bar.addMenuItem(File, \"Recent\", 5);"
@@ -196,7 +232,7 @@ TEST_F(GuiMenuBarTest, HighlightingASubmenuRowOpensItAndChoosingReportsTheParent
    EXPECT_TRUE(logContains("Cannot find menuitem Nope for addSubmenuItem."));
    clickTitle("File");
    GuiMenuTextListCtrl* list = bar->getTextList();
-   EXPECT_EQ(list->getRowText(0)[1], '\x02');
+   EXPECT_EQ(list->entry(0).text[1], '\x02');
    moveTo(mCanvas, list->localToGlobalCoord(Point2I(5, 2)).x, list->localToGlobalCoord(Point2I(5, 2)).y);
    EXPECT_EQ(eval("$subSel"), "5:Recent ");
    GuiMenuTextListCtrl* sub = bar->getSubmenuTextList();
@@ -278,7 +314,7 @@ TEST_F(GuiMenuBarTest, MovingAcrossTheTitlesWithAMenuOpenSwitchesMenus)
    moveTo(mCanvas, edit.point.x + edit.extent.x / 2, 10);
    EXPECT_EQ(eval("$menuSel"), "1:File 2:Edit ");
    ASSERT_NE(bar->getTextList(), nullptr);
-   EXPECT_EQ(bar->getTextList()->getRowCount(), 2u);
+   EXPECT_EQ(bar->getTextList()->rowCount(), 2u);
    EXPECT_EQ(bar->getMouseDownMenu(), bar->findMenu("Edit"));
    EXPECT_EQ(eval("$itemSel"), "");
 }

@@ -14,52 +14,39 @@
 // bar checks that it and the menu it holds still exist.
 #pragma once
 
-#include "core/tickable.h"
-#include "gui/containers/guiArrayCtrl.h"
+#include "gui/controls/guiTextListCtrl.h"
+#include "gui/shiny/guiTickCtrl.h"
 
 class GuiMenuBar;
 
-/// The list of an open menu or submenu: rows hold "<bitmap code><submenu code>\t<text>\t<key>".
-class GuiMenuTextListCtrl : public GuiArrayCtrl
+/// The list of an open menu or submenu: a text list whose rows hold
+/// "<bitmap code><submenu code>\t<text>\t<key>", with the row's position among the visible
+/// items as its id. The code column is hidden (offset -1); the codes choose the bitmap and the
+/// submenu arrow drawn over the text list's row.
+class GuiMenuTextListCtrl : public GuiTextListCtrl
 {
-   typedef GuiArrayCtrl Parent;
+   typedef GuiTextListCtrl Parent;
 
 public:
-   GuiMenuTextListCtrl();
    DECLARE_CONOBJECT(GuiMenuTextListCtrl);
 
    void setOwner(GuiMenuBar* bar, bool isSubmenu);
-   void addRow(U32 id, const char* text, bool active);
-   void clearRows();
-   U32 getRowCount() const { return mRows.size(); }
-   const char* getRowText(U32 row) const { return mRows[row].text; }
-   bool isRowActive(U32 row) const { return mRows[row].active; }
-   /// The selected row, -1 for none.
-   S32 getSelectedRow() const { return mSelectedCell.y; }
-   void setColumnOffsets(S32 first, S32 second, S32 third);
+   /// The three column offsets: the hidden codes, the item text and the accelerator.
+   void setColumnOffsets(S32 codes, S32 text, S32 accelerator);
 
    void onRenderCell(Point2I offset, Point2I cell, bool selected, bool mouseOver) override;
    void onMouseDown(const GuiEvent& event) override;
    void onMouseUp(const GuiEvent& event) override;
    bool onKeyDown(const GuiEvent& event) override;
    void onCellHighlighted(Point2I cell) override;
-   void onRemove() override;
 
 private:
-   struct Row
-   {
-      U32 id;
-      char* text;
-      bool active;
-   };
    /// Selects the row under the mouse (an inactive row is selected too: choosing it is refused
    /// later), then closes the menu.
    void chooseAt(const GuiEvent& event);
 
    GuiMenuBar* mMenuBar = nullptr;
    bool mIsSubmenu = false;
-   Vector<Row> mRows;
-   S32 mColumnOffsets[3] = {-1, 0, 0};
 };
 
 /// The canvas-wide layer of an open menu: a press on it closes the menu without a choice.
@@ -94,9 +81,10 @@ public:
    bool pointInControl(const Point2I& parentCoordPoint) override;
 };
 
-class GuiMenuBar : public GuiControl, public ITickable
+/// A tick control: its ticks count how long the mouse rests on the titles.
+class GuiMenuBar : public GuiTickCtrl
 {
-   typedef GuiControl Parent;
+   typedef GuiTickCtrl Parent;
 
 public:
    struct Menu;
@@ -183,10 +171,8 @@ public:
    void buildAcceleratorMap() override;
    void acceleratorKeyPress(U32 index) override;
 
-   // Ticks count the rest of the mouse on the titles.
+   /// Counts the rest of the mouse on the titles.
    void processTick() override;
-   void interpolateBetweenTicks(F32) override {}
-   void advanceTime(F32) override {}
 
 private:
    /// Frees an item and its submenu items.

@@ -22,23 +22,9 @@ struct IdText
    explicit IdText(S32 id) { Platform::sprintf(text, sizeof(text), "%d", id); }
    char text[16];
 };
-
-/// The column (0 to 3) of a tab-separated row: its start and length.
-void rowColumn(const char* row, U32 column, const char*& start, size_t& length)
-{
-   start = row;
-   for (U32 c = 0; c < column && *start; start++)
-      if (*start == '\t')
-         c++;
-   length = 0;
-   while (start[length] && start[length] != '\t')
-      length++;
-}
 } // namespace
 
 // ---- The list of an open menu -----------------------------------------------------------
-
-GuiMenuTextListCtrl::GuiMenuTextListCtrl() { mActive = true; }
 
 void GuiMenuTextListCtrl::setOwner(GuiMenuBar* bar, bool isSubmenu)
 {
@@ -46,73 +32,38 @@ void GuiMenuTextListCtrl::setOwner(GuiMenuBar* bar, bool isSubmenu)
    mIsSubmenu = isSubmenu;
 }
 
-void GuiMenuTextListCtrl::addRow(U32 id, const char* text, bool active)
+void GuiMenuTextListCtrl::setColumnOffsets(S32 codes, S32 text, S32 accelerator)
 {
-   const size_t length = Platform::strlen(text);
-   char* copy = new char[length + 1];
-   Platform::memcpy(copy, text, length + 1);
-   mRows.push_back(Row{id, copy, active});
-   setSize(Point2I(1, S32(mRows.size())));
-}
-
-void GuiMenuTextListCtrl::clearRows()
-{
-   for (Row& row : mRows)
-      delete[] row.text;
-   mRows.clear();
-}
-
-void GuiMenuTextListCtrl::onRemove()
-{
-   clearRows();
-   Parent::onRemove();
-}
-
-void GuiMenuTextListCtrl::setColumnOffsets(S32 first, S32 second, S32 third)
-{
-   mColumnOffsets[0] = first;
-   mColumnOffsets[1] = second;
-   mColumnOffsets[2] = third;
+   mColumnOffsets.clear();
+   mColumnOffsets.push_back(codes);
+   mColumnOffsets.push_back(text);
+   mColumnOffsets.push_back(accelerator);
 }
 
 void GuiMenuTextListCtrl::onRenderCell(Point2I offset, Point2I cell, bool selected, bool mouseOver)
 {
    GuiControlProfile* profile = mProfile;
-   if (!profile || cell.y < 0 || U32(cell.y) >= mRows.size())
+   if (!profile || cell.y < 0 || U32(cell.y) >= mList.size())
       return;
-   const Row& row = mRows[cell.y];
-   const char* text;
-   size_t textLength;
-   rowColumn(row.text, 1, text, textLength);
-   const char* key;
-   size_t keyLength;
-   rowColumn(row.text, 2, key, keyLength);
+   const Entry& row = mList[U32(cell.y)];
+   const U8 bitmapCode = U8(row.text[0]);
+   const U8 submenuCode = bitmapCode ? U8(row.text[1]) : 0;
    const S32 w = mCellSize.x;
    const S32 h = mCellSize.y;
-   if (textLength == 1 && text[0] == '-' && keyLength == 0)
+   // The codes are followed by "\t<text>\t<key>": a separator is the text "-" with no key.
+   if (submenuCode && Platform::strcmp(row.text + 2, "\t-\t") == 0)
    {
       dglDrawLine(offset.x, offset.y + h / 2, offset.x + w, offset.y + h / 2, ColorI(128, 128, 128, 255));
       dglDrawLine(offset.x, offset.y + h / 2 + 1, offset.x + w, offset.y + h / 2 + 1, ColorI(255, 255, 255, 255));
       return;
    }
+   Parent::onRenderCell(offset, cell, selected, mouseOver);
    const bool lit = selected || mouseOver;
-   if (lit && row.active)
-      dglDrawRectFill(RectI(offset, mCellSize), profile->mFillColorHL);
-   ColorI color = row.active ? (lit ? profile->mFontColorHL : profile->mFontColor) : profile->mFontColorNA;
-   if (GFont* font = profile->mFont.getObject())
-   {
-      dglSetBitmapModulation(color.toColorF());
-      dglDrawTextNUTF8(font, Point2I(offset.x + mColumnOffsets[1], offset.y), reinterpret_cast<const UTF8*>(text),
-                       U32(textLength));
-      dglDrawTextNUTF8(font, Point2I(offset.x + mColumnOffsets[2], offset.y), reinterpret_cast<const UTF8*>(key),
-                       U32(keyLength));
-   }
-   const S32 bitmapCode = U8(row.text[0]);
-   if (bitmapCode != 1)
+   if (bitmapCode >= 2)
    {
       const S32 state = !row.active ? 2 : (lit ? 1 : 0);
-      const S32 index = (bitmapCode - 2) * 3 + state;
-      if (index < S32(profile->mBitmapArrayRects.size()))
+      const U32 index = (bitmapCode - 2u) * 3u + U32(state);
+      if (index < profile->mBitmapArrayRects.size())
       {
          const RectI& source = profile->mBitmapArrayRects[index];
          const Point2I box = mMenuBar ? mMenuBar->getMaxBitmapSize() : source.extent;
@@ -122,7 +73,7 @@ void GuiMenuTextListCtrl::onRenderCell(Point2I offset, Point2I cell, bool select
                          source);
       }
    }
-   if (row.text[0] && U8(row.text[1]) == 2)
+   if (submenuCode == 2)
    {
       const S32 x0 = offset.x + w - 12;
       const S32 y0 = offset.y + h / 2 - 4;
@@ -292,13 +243,18 @@ Point2I GuiMenuBar::fillList(GuiMenuTextListCtrl* list, MenuItem* first, bool is
    {
       if (!item->visible)
          continue;
-      const char bitmapCode = isBitmapUsable(item->bitmapIndex) ? char(item->bitmapIndex + 2) : 1;
+      // The bitmap code is one byte: an index it cannot hold shows no bitmap.
+      const bool bitmap = isBitmapUsable(item->bitmapIndex) && item->bitmapIndex <= 253;
+      const char bitmapCode = bitmap ? char(item->bitmapIndex + 2) : 1;
       const char submenuCode = !isSubmenu && item->isSubmenu ? 2 : 1;
       const size_t size = Platform::strlen(item->text) + (item->accelerator ? Platform::strlen(item->accelerator) : 0) + 8;
       char* text = new char[size];
       Platform::sprintf(text, size, "%c%c\t%s\t%s", bitmapCode, submenuCode, item->text,
                         item->accelerator ? item->accelerator : "");
-      list->addRow(row++, text, item->enabled);
+      list->addEntry(row, text);
+      if (!item->enabled)
+         list->setEntryActive(row, false);
+      row++;
       delete[] text;
    }
    return cellSize;
@@ -387,7 +343,7 @@ void GuiMenuBar::closeMenu()
    closeSubmenu();
    if (!mBackground)
       return;
-   const S32 row = mTextList->getSelectedRow();
+   const S32 row = mTextList->getSelectedCell().y;
    removeLayer(mBackground);
    mBackground = nullptr;
    mTextList = nullptr;
@@ -473,7 +429,7 @@ void GuiMenuBar::closeSubmenu()
 {
    if (!mSubmenuBackground)
       return;
-   const S32 row = mSubmenuTextList->getSelectedRow();
+   const S32 row = mSubmenuTextList->getSelectedCell().y;
    removeLayer(mSubmenuBackground);
    mSubmenuBackground = nullptr;
    mSubmenuTextList = nullptr;
