@@ -297,6 +297,52 @@ const BadDemoCase BadDemos[] = {
 INSTANTIATE_TEST_SUITE_P(Files, NetDemoBadFileTest, ::testing::ValuesIn(BadDemos),
                          [](const ::testing::TestParamInfo<BadDemoCase>& info) { return info.param.name; });
 
+// A recording cut after every 64th byte, or with one bit flipped at every 64th byte, is read
+// like a packet from a hostile server: a cut start block is refused with a console error, and
+// every other copy plays until it ends or stops on an error, reading nothing outside the file
+// (the sanitizer build checks that).
+TEST_F(NetDemoTest, EveryCutAndFlippedBitEndsCleanly)
+{
+   recordSession();
+   const std::vector<U8> good = demoBytes();
+   const size_t blocksBegin = startBlockEnd(good);
+   ASSERT_GT(good.size(), blocksBegin + 64);
+   const auto play = [&](const std::vector<U8>& bytes) {
+      writeDemo(bytes);
+      DemoPlayer* player = makePlayer();
+      SimObjectPtr<DemoPlayer> alive = player;
+      const bool opened = player->replayDemoRecord(demoName().c_str());
+      if (opened)
+         playToEnd(player);
+      if (alive)
+         alive->deleteObject();
+      return opened;
+   };
+   const auto refusals = [] {
+      size_t count = 0;
+      for (const std::string& line : logBufferTexts())
+         count += line.find("NetConnection::replayDemoRecord - ") != std::string::npos;
+      return count;
+   };
+   for (size_t cut = 0; cut < good.size(); cut += 64)
+   {
+      const std::vector<U8> bytes(good.begin(), good.begin() + S64(cut));
+      const size_t refusedBefore = refusals();
+      const bool opened = play(bytes);
+      if (cut < blocksBegin)
+      {
+         EXPECT_FALSE(opened) << "cut at " << cut;
+         EXPECT_GT(refusals(), refusedBefore) << "cut at " << cut;
+      }
+   }
+   for (size_t at = 0; at < good.size(); at += 64)
+   {
+      std::vector<U8> bytes = good;
+      bytes[at] ^= U8(1u << (at / 64 % 8));
+      play(bytes);
+   }
+}
+
 TEST_F(NetDemoTest, MissingOrUnwritableFilesFail)
 {
    connect();
