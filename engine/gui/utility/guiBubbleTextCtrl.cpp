@@ -30,8 +30,7 @@ void GuiBubbleTextCtrl::onMouseDown(const GuiEvent& event)
       popBubble();
       return;
    }
-   GuiCanvas* root = getRoot();
-   if (!root)
+   if (!getRoot())
       return;
    // Script run by the new controls (their add and wake callbacks) may delete this control: it
    // stays allocated to the end, and because the bubble counts as shown from the start, its sleep
@@ -53,7 +52,9 @@ void GuiBubbleTextCtrl::onMouseDown(const GuiEvent& event)
    mDialog->addObject(mPopup);
    // The dialog covers the canvas from its origin, so the canvas point is the popup's position.
    mPopup->resize(event.mousePoint, Point2I(300, 55));
-   root->pushDialog(mDialog, 0);
+   // The canvas is read again: the callbacks may have deleted the first one (which put this
+   // control to sleep and closed the bubble above); a control still showing it has a canvas.
+   getRoot()->pushDialog(mDialog, 0);
    if (mBubbleShown)
       mouseLock();
 }
