@@ -1,9 +1,11 @@
 // The utility controls on a windowless canvas: mouse events handed to script with modifiers,
 // point and click count (and drags that keep arriving outside a locking control), the input
-// capture of a key-binding dialog, the bubble's refusal without a marked-up text class, and
-// tick controls that join the tick list and are ticked.
+// capture of a key-binding dialog, the bubble of marked-up text that a click opens and the next
+// closes (safe when script deletes its control meanwhile), and tick controls that join the tick
+// list and are ticked.
 #include "../printedLines.h"
 #include "guiControlsFixture.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "gui/shiny/guiTickCtrl.h"
 #include "gui/utility/guiBubbleTextCtrl.h"
 #include "gui/utility/guiInputCtrl.h"
@@ -130,21 +132,100 @@ TEST_F(GuiUtilityCtrlsTest, InputCaptureReportsPressesAndLoneModifierReleases)
    run("Capture.delete();");
 }
 
-TEST_F(GuiUtilityCtrlsTest, BubbleNeedsTheMarkedUpTextClass)
+/// The bubble's profiles and a screen whose bubble control lies in a panel, at canvas point
+/// (600, 450) in the canvas's bottom right corner.
+const char* const BubbleScreen =
+   "new GuiControlProfile(GuiModelessDialogProfile) { modal = false; };"
+   "new GuiControlProfile(GuiBubblePopupProfile) { opaque = true; border = 1; };"
+   "new GuiControlProfile(GuiBubbleTextProfile) { fontType = \"DejaVu Sans\"; fontSize = 12; };"
+   "new GuiControl(Screen) { extent = \"640 480\";"
+   "  new GuiControl(Panel) { position = \"400 300\"; extent = \"240 180\";"
+   "    new GuiBubbleTextCtrl(Bubble) { position = \"200 150\"; extent = \"40 30\"; text = \"Jump <b>now\"; }; }; };";
+
+TEST_F(GuiUtilityCtrlsTest, BubbleOpensAtTheClickWithTheTextAndTheNextClickClosesIt)
 {
-   if (ConsoleObject* text = ConsoleObject::create("GuiMLTextCtrl"))
-   {
-      delete text;
-      GTEST_SKIP() << "the marked-up text control exists: the bubble's window tests cover it";
-   }
-   GuiCanvas* canvas = show("new GuiControl(Screen) { extent = \"640 480\";"
-                            "  new GuiBubbleTextCtrl(Bubble) { position = \"10 10\"; extent = \"100 20\"; text = \"Hint\"; };"
-                            "};");
-   click(canvas, 20, 15);
+   GuiCanvas* canvas = show(BubbleScreen);
    GuiBubbleTextCtrl* bubble = find<GuiBubbleTextCtrl>("Bubble");
+   click(canvas, 620, 465);
+   ASSERT_TRUE(bubble->isBubbleShown());
+
+   // The dialog: the canvas's top layer-0 dialog, the canvas's size from its origin.
+   SimObjectPtr<GuiControl> dialog = bubble->getBubbleDialog();
+   ASSERT_NE(dialog, nullptr);
+   ASSERT_EQ(canvas->size(), 2u);
+   EXPECT_EQ(canvas->childAt(1), dialog);
+   EXPECT_EQ(dialog->getLayer(), 0);
+   EXPECT_STREQ(dialog->getControlProfile()->getName(), "GuiModelessDialogProfile");
+   EXPECT_EQ(dialog->getPosition(), Point2I(0, 0));
+   EXPECT_EQ(dialog->getExtent(), Point2I(640, 480));
+   EXPECT_STREQ(dialog->getDataField(StringTable->insert("horizSizing"), nullptr), "width");
+   EXPECT_STREQ(dialog->getDataField(StringTable->insert("vertSizing"), nullptr), "height");
+
+   // The popup at the click's canvas point (not the point within the control or its panel),
+   // 300 x 55 even where that runs past the canvas's right and bottom edges.
+   ASSERT_EQ(dialog->size(), 1u);
+   SimObjectPtr<GuiControl> popup = dialog->childAt(0);
+   EXPECT_STREQ(popup->getControlProfile()->getName(), "GuiBubblePopupProfile");
+   EXPECT_EQ(popup->getPosition(), Point2I(620, 465));
+   EXPECT_EQ(popup->getExtent(), Point2I(300, 55));
+
+   // The marked-up text inside the popup holds the control's text, markup and all.
+   SimObjectPtr<GuiControl> text = bubble->getBubbleText();
+   GuiMLTextCtrl* markup = dynamic_cast<GuiMLTextCtrl*>(static_cast<GuiControl*>(text));
+   ASSERT_NE(markup, nullptr);
+   EXPECT_EQ(markup->getParent(), popup);
+   EXPECT_STREQ(markup->getControlProfile()->getName(), "GuiBubbleTextProfile");
+   EXPECT_EQ(markup->getPosition(), Point2I(2, 2));
+   EXPECT_EQ(markup->getExtent().x, 296);
+   EXPECT_STREQ(markup->getText(), "Jump <b>now");
+   EXPECT_TRUE(markup->isAwake());
+   EXPECT_EQ(canvas->getMouseLockedControl(), bubble);
+
+   // The control holds the mouse: a click anywhere else reaches it and closes the bubble.
+   click(canvas, 50, 50);
    EXPECT_FALSE(bubble->isBubbleShown());
-   EXPECT_TRUE(errorMentions("GuiBubbleTextCtrl::onMouseDown - no marked-up text control"));
    EXPECT_EQ(canvas->size(), 1u);
+   EXPECT_EQ(text, nullptr);
+   EXPECT_EQ(popup, nullptr);
+   EXPECT_EQ(dialog, nullptr);
+   EXPECT_EQ(canvas->getMouseLockedControl(), nullptr);
+
+   // A click on the control opens a new bubble and a second one only closes it.
+   click(canvas, 601, 451);
+   ASSERT_TRUE(bubble->isBubbleShown());
+   EXPECT_EQ(bubble->getBubbleDialog()->childAt(0)->getPosition(), Point2I(601, 451));
+   click(canvas, 601, 451);
+   EXPECT_FALSE(bubble->isBubbleShown());
+   EXPECT_EQ(canvas->size(), 1u);
+}
+
+TEST_F(GuiUtilityCtrlsTest, DeletingTheControlFromScriptWhileItsBubbleIsUpIsSafe)
+{
+   // Each callback of the bubble's text records the text; the one named by $deleteIn also
+   // deletes the bubble's control from inside the opening or closing.
+   for (const char* callback : {"onWake", "onSleep", "onRemove"})
+      run(std::string("function GuiMLTextCtrl::") + callback + "(%this) { $text = %this.getId();"
+          " if ($deleteIn $= \"" + callback + "\") Bubble.delete(); }");
+   GuiCanvas* canvas = makeCanvas();
+   // "" deletes the control from script while the bubble is up; the others from the callback.
+   for (const char* deleteIn : {"", "onWake", "onSleep", "onRemove"})
+   {
+      SCOPED_TRACE(std::string("deleted in \"") + deleteIn + "\"");
+      run(std::string("if (isObject(Screen)) Screen.delete(); $text = \"\"; $deleteIn = \"") + deleteIn + "\";" +
+          BubbleScreen);
+      canvas->setContent(find("Screen"));
+      click(canvas, 620, 465);
+      if (!*deleteIn)
+         run("Bubble.delete();");
+      else
+         click(canvas, 50, 50);
+      EXPECT_EQ(eval("isObject(Bubble)"), "0");
+      EXPECT_NE(eval("$text"), "");
+      EXPECT_EQ(eval("isObject($text)"), "0");
+      EXPECT_EQ(canvas->size(), 1u);
+      EXPECT_EQ(canvas->getMouseLockedControl(), nullptr);
+      click(canvas, 620, 465);
+   }
 }
 
 TEST_F(GuiUtilityCtrlsTest, TickControlsJoinTheTickListAndAreTicked)

@@ -1,7 +1,8 @@
 #include "gui/utility/guiBubbleTextCtrl.h"
 
-#include "console/console.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiCanvas.h"
+#include "platform/platform.h"
 
 #include <initializer_list>
 
@@ -9,27 +10,16 @@ IMPLEMENT_CONOBJECT(GuiBubbleTextCtrl);
 
 namespace
 {
-/// A new control of the class with its fields set by name (pairs of name and value, ending in
-/// null); null when the class is missing or not a control.
-GuiControl* makeControl(const char* className, std::initializer_list<const char*> fields)
+/// Sets the control's fields by name (pairs of name and value) and registers it without a name;
+/// null, the control deleted, when registration fails.
+GuiControl* registered(GuiControl* control, std::initializer_list<const char*> fields)
 {
-   GuiControl* control = dynamic_cast<GuiControl*>(ConsoleObject::create(className));
-   if (!control)
-      return nullptr;
    for (auto it = fields.begin(); it != fields.end(); it += 2)
       control->setDataField(StringTable->insert(*it), nullptr, *(it + 1));
-   return control;
-}
-
-/// Registers a code-made control without a name; deletes it when that fails.
-GuiControl* registered(GuiControl* control)
-{
-   if (control && !control->registerObject())
-   {
-      delete control;
-      return nullptr;
-   }
-   return control;
+   if (control->registerObject())
+      return control;
+   delete control;
+   return nullptr;
 }
 } // namespace
 
@@ -40,36 +30,33 @@ void GuiBubbleTextCtrl::onMouseDown(const GuiEvent& event)
       popBubble();
       return;
    }
-   GuiCanvas* root = getRoot();
-   if (!root)
+   if (!getRoot())
       return;
-
-   GuiControl* text = registered(makeControl(
-      "GuiMLTextCtrl", {"profile", "GuiBubbleTextProfile", "position", "2 2", "extent", "296 51"}));
-   if (!text)
-   {
-      Con::errorf("GuiBubbleTextCtrl::onMouseDown - no marked-up text control to show the bubble in.");
-      return;
-   }
-   Con::executef(text, 2, "setText", getText());
-   GuiControl* popup = registered(makeControl("GuiControl", {"profile", "GuiBubblePopupProfile"}));
-   GuiControl* dialog = registered(makeControl(
-      "GuiControl", {"profile", "GuiModelessDialogProfile", "horizSizing", "width", "vertSizing", "height",
-                     "extent", "640 480"}));
-   mMLText = text;
-   mPopup = popup;
-   mDialog = dialog;
-   if (!popup || !dialog)
+   // Script run by the new controls (their add and wake callbacks) may delete this control: it
+   // stays allocated to the end, and because the bubble counts as shown from the start, its sleep
+   // closes whatever part of the bubble is already built.
+   SimObjectUse use(this);
+   mBubbleShown = true;
+   GuiMLTextCtrl* text = new GuiMLTextCtrl;
+   text->setText(getText(), U32(Platform::strlen(getText())));
+   mMLText = registered(text, {"profile", "GuiBubbleTextProfile", "position", "2 2", "extent", "296 51"});
+   mPopup = registered(new GuiControl, {"profile", "GuiBubblePopupProfile"});
+   mDialog = registered(new GuiControl, {"profile", "GuiModelessDialogProfile", "horizSizing", "width",
+                                         "vertSizing", "height", "extent", "640 480"});
+   if (!mBubbleShown || !mMLText || !mPopup || !mDialog)
    {
       popBubble();
       return;
    }
-   popup->addObject(text);
-   dialog->addObject(popup);
-   popup->resize(event.mousePoint, Point2I(300, 55));
-   root->pushDialog(dialog, 0);
-   mouseLock();
-   mBubbleShown = true;
+   mPopup->addObject(mMLText);
+   mDialog->addObject(mPopup);
+   // The dialog covers the canvas from its origin, so the canvas point is the popup's position.
+   mPopup->resize(event.mousePoint, Point2I(300, 55));
+   // The canvas is read again: the callbacks may have deleted the first one (which put this
+   // control to sleep and closed the bubble above); a control still showing it has a canvas.
+   getRoot()->pushDialog(mDialog, 0);
+   if (mBubbleShown)
+      mouseLock();
 }
 
 void GuiBubbleTextCtrl::onSleep()
@@ -81,20 +68,28 @@ void GuiBubbleTextCtrl::onSleep()
 
 void GuiBubbleTextCtrl::popBubble()
 {
+   // Script run by the closing (the bubble's sleep and removal callbacks) may delete this
+   // control: it stays allocated to the end, and the bubble's controls are taken from it first,
+   // so a close nested in these callbacks finds nothing left to do.
+   SimObjectUse use(this);
    mBubbleShown = false;
    mouseUnlock();
-   if (GuiCanvas* root = getRoot())
-      if (GuiControl* dialog = mDialog)
+   SimObjectPtr<GuiControl> text = mMLText;
+   SimObjectPtr<GuiControl> popup = mPopup;
+   SimObjectPtr<GuiControl> dialog = mDialog;
+   mMLText = mPopup = mDialog = nullptr;
+   if (dialog)
+      if (GuiCanvas* root = dialog->getRoot())
          root->popDialog(dialog);
    // The text leaves the popup and the popup the dialog before each is deleted.
-   for (SimObjectPtr<GuiControl>* control : {&mMLText, &mPopup, &mDialog})
+   for (SimObjectPtr<GuiControl>* control : {&text, &popup, &dialog})
    {
       if (GuiControl* object = *control)
       {
          if (GuiControl* parent = object->getParent())
             parent->removeObject(object);
-         object->deleteObject();
       }
-      *control = nullptr;
+      if (GuiControl* object = *control)
+         object->deleteObject();
    }
 }
