@@ -8,6 +8,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -88,7 +89,8 @@ class Journal
 public:
    explicit Journal(GameInterface& game)
    {
-      mPath = std::string(VELMAR_BINARY_DIR) + "/gameInterfaceTest.jrn";
+      // One file per process: CTest runs the cases of this suite side by side.
+      mPath = std::string(VELMAR_BINARY_DIR) + "/gameInterfaceTest" + std::to_string(getpid()) + ".jrn";
       EXPECT_TRUE(mStream.open(mPath.c_str(), FileStream::Write));
       game.journalMode = GameInterface::JournalRecord;
       game.journalStream = &mStream;
