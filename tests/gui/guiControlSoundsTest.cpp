@@ -13,7 +13,7 @@ struct SoundCase
 {
    const char* name;
    const char* sounds;  ///< the profile's sound fields
-   const char* control; ///< class and fields of the control at 10 10, 100 x 30
+   const char* control; ///< class of the control, shown at 10 10, 100 x 30
    const char* steps;   ///< "inactive", "enter", "leave", "press", "release", "return", in order
    U32 plays;           ///< sounds started by the steps
 };
@@ -21,17 +21,17 @@ struct SoundCase
 void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
 
 const SoundCase sSoundCases[] = {
-   {"ButtonPressPlaysDownOnce", "soundButtonDown = Click;", "GuiButtonCtrl(Control) {", "enter press release", 1},
-   {"ButtonEnterPlaysOverEachTime", "soundButtonOver = Click;", "GuiButtonCtrl(Control) {", "enter leave enter", 2},
-   {"ButtonReenteredWhilePressedIsSilent", "soundButtonOver = Click;", "GuiButtonCtrl(Control) {",
+   {"ButtonPressPlaysDownOnce", "soundButtonDown = Click;", "GuiButtonCtrl", "enter press release", 1},
+   {"ButtonEnterPlaysOverEachTime", "soundButtonOver = Click;", "GuiButtonCtrl", "enter leave enter", 2},
+   {"ButtonReenteredWhilePressedIsSilent", "soundButtonOver = Click;", "GuiButtonCtrl",
     "enter press leave enter release", 1},
-   {"ButtonReturnKeyPlaysDown", "soundButtonDown = Click;", "GuiButtonCtrl(Control) {", "return", 1},
-   {"InactiveButtonIsSilent", "soundButtonDown = Click; soundButtonOver = Click;", "GuiButtonCtrl(Control) {",
+   {"ButtonReturnKeyPlaysDown", "soundButtonDown = Click;", "GuiButtonCtrl", "return", 1},
+   {"InactiveButtonIsSilent", "soundButtonDown = Click; soundButtonOver = Click;", "GuiButtonCtrl",
     "inactive enter press release return", 0},
-   {"CheckBoxPressPlaysDown", "soundButtonDown = Click;", "GuiCheckBoxCtrl(Control) {", "enter press release", 1},
-   {"SliderEnterPlaysOver", "soundButtonOver = Click;", "GuiSliderCtrl(Control) {", "enter leave enter", 2},
-   {"SliderPressPlaysNoDown", "soundButtonDown = Click;", "GuiSliderCtrl(Control) {", "enter press release", 0},
-   {"ProfileWithoutSoundsIsSilent", "", "GuiButtonCtrl(Control) {", "enter press release leave enter return", 0},
+   {"CheckBoxPressPlaysDown", "soundButtonDown = Click;", "GuiCheckBoxCtrl", "enter press release", 1},
+   {"SliderEnterPlaysOver", "soundButtonOver = Click;", "GuiSliderCtrl", "enter leave enter", 2},
+   {"SliderPressPlaysNoDown", "soundButtonDown = Click;", "GuiSliderCtrl", "enter press release", 0},
+   {"ProfileWithoutSoundsIsSilent", "", "GuiButtonCtrl", "enter press release leave enter return", 0},
 };
 
 class GuiControlSoundTest : public GuiControlsTest, protected PrintedLines
@@ -56,7 +56,7 @@ protected:
       makeSilentSound("Click");
       GuiCanvas* canvas = show(std::string("new GuiControlProfile(SoundProfile) { canKeyFocus = true; ") + sounds +
                                " }; new GuiControl(Screen) { extent = \"640 480\"; new " + control +
-                               " profile = SoundProfile; position = \"10 10\"; extent = \"100 30\"; }; };");
+                               "(Control) { profile = SoundProfile; position = \"10 10\"; extent = \"100 30\"; }; };");
       moveTo(canvas, 300, 300);
       return canvas;
    }
@@ -108,7 +108,7 @@ TEST_F(GuiControlSoundTest, ASoundDeletedWhileControlsAreAwakeLeavesItsFieldsEmp
 {
    makeSilentSound("Click");
    run("GuiDefaultProfile.soundButtonOver = Click;");
-   GuiCanvas* canvas = showControl("soundButtonDown = Click;", "GuiButtonCtrl(Control) {");
+   GuiCanvas* canvas = showControl("soundButtonDown = Click;", "GuiButtonCtrl");
    EXPECT_EQ(eval("SoundProfile.soundButtonDown @ \"/\" @ SoundProfile.soundButtonOver"), "Click/Click");
    run("Click.delete();");
    EXPECT_EQ(eval("SoundProfile.soundButtonDown @ \"/\" @ SoundProfile.soundButtonOver @ \"/\" @"
@@ -122,7 +122,7 @@ TEST_F(GuiControlSoundTest, ASoundDeletedWhileControlsAreAwakeLeavesItsFieldsEmp
 // An object of another class is never taken (and later played) for a sound.
 TEST_F(GuiControlSoundTest, SoundFieldsTakeOnlyAudioProfiles)
 {
-   GuiCanvas* canvas = showControl("soundButtonDown = Click;", "GuiButtonCtrl(Control) {");
+   GuiCanvas* canvas = showControl("soundButtonDown = Click;", "GuiButtonCtrl");
    run("SoundProfile.soundButtonDown = GuiDefaultProfile;");
    EXPECT_TRUE(printed("Object 'GuiDefaultProfile' is not a member of the 'AudioProfile' data block class"));
    EXPECT_EQ(eval("SoundProfile.soundButtonDown"), "");
