@@ -1,13 +1,16 @@
 // Fixture of the control tests: a windowless canvas showing a screen the test builds from
-// script, a language table for a mod, and images registered under file names so that controls
-// load them without files.
+// script, a language table for a mod, images registered under file names so that controls
+// load them without files, and silent sounds on OpenAL's null output.
 #pragma once
 
 #include "guiTestFixture.h"
+#include "audio/audio.h"
+#include "core/resManager.h"
 #include "dgl/gBitmap.h"
 #include "dgl/gFont.h"
 #include "i18n/lang.h"
 
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -16,8 +19,34 @@ class GuiControlsTest : public GuiTest
 protected:
    void TearDown() override
    {
+      if (mAudioOpen)
+         Audio::OpenALShutdown();
       mImages.clear();
       GuiTest::TearDown();
+   }
+
+   /// Opens the audio layer on OpenAL's null output (once per test) and defines an audio
+   /// profile of that name: half a second of 16-bit mono silence at 8000 Hz. Each sound that
+   /// starts then adds one to Audio::getSourceCount.
+   void makeSilentSound(const std::string& profileName)
+   {
+      if (!mAudioOpen)
+      {
+         setenv("ALSOFT_DRIVERS", "null", 1);
+         const U32 dataBytes = 8000;
+         auto u32 = [](U32 v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+         auto u16 = [](U16 v) { return std::string{char(v), char(v >> 8)}; };
+         std::ofstream(mScratch + "/silence.wav", std::ios::binary)
+            << "RIFF" + u32(36 + dataBytes) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(8000) + u32(16000) +
+                  u16(2) + u16(16) + "data" + u32(dataBytes) + std::string(dataBytes, '\0');
+         ResourceManager->setModPathsFromText(mScratch.c_str());
+         ASSERT_TRUE(Audio::OpenALInit());
+         ASSERT_TRUE(Audio::isActive());
+         mAudioOpen = true;
+         run("datablock AudioDescription(SilenceDescription) { volume = 1; };");
+      }
+      run("datablock AudioProfile(" + profileName + ") { filename = \"" + mScratch +
+          "/silence.wav\"; description = SilenceDescription; preload = true; };");
    }
 
    /// Runs the script, then shows the control named "Screen" on a new canvas.
@@ -99,4 +128,5 @@ protected:
 
 private:
    std::vector<std::unique_ptr<TextureHandle>> mImages;
+   bool mAudioOpen = false;
 };

@@ -4,9 +4,6 @@
 // validation) and editors deleted by their own callbacks; the password hit test.
 #include "guiTextEditFixture.h"
 #include "audio/audio.h"
-#include "core/resManager.h"
-
-#include <fstream>
 
 namespace
 {
@@ -408,25 +405,7 @@ protected:
    void SetUp() override
    {
       GuiTextEditTest::SetUp();
-      setenv("ALSOFT_DRIVERS", "null", 1);
-      // Half a second of 16-bit mono silence at 8000 Hz.
-      const U32 dataBytes = 8000;
-      auto u32 = [](U32 v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-      auto u16 = [](U16 v) { return std::string{char(v), char(v >> 8)}; };
-      std::ofstream(mScratch + "/denied.wav", std::ios::binary)
-         << "RIFF" + u32(36 + dataBytes) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(8000) + u32(16000) +
-               u16(2) + u16(16) + "data" + u32(dataBytes) + std::string(dataBytes, '\0');
-      ResourceManager->setModPathsFromText(mScratch.c_str());
-      ASSERT_TRUE(Audio::OpenALInit());
-      run("datablock AudioDescription(DeniedDescription) { volume = 1; };"
-          "datablock AudioProfile(InputDeniedSound) { filename = \"" + mScratch +
-          "/denied.wav\"; description = DeniedDescription; preload = true; };");
-   }
-
-   void TearDown() override
-   {
-      Audio::OpenALShutdown();
-      GuiTextEditTest::TearDown();
+      makeSilentSound("InputDeniedSound");
    }
 };
 } // namespace

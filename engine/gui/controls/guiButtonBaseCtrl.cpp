@@ -115,6 +115,7 @@ void GuiButtonBaseCtrl::pressButton()
 {
    if (mProfile && mProfile->mCanKeyFocus)
       setFirstResponder();
+   playProfileSound(&GuiControlProfile::mSoundButtonDown);
    mouseLock();
    mDepressed = true;
    setUpdate();
@@ -136,6 +137,8 @@ void GuiButtonBaseCtrl::onMouseEnter(const GuiEvent&)
    setUpdate();
    if (isMouseLocked())
       mDepressed = true;
+   else if (mActive)
+      playProfileSound(&GuiControlProfile::mSoundButtonOver);
    mMouseOver = true;
 }
 
@@ -184,7 +187,10 @@ bool GuiButtonBaseCtrl::onKeyDown(const GuiEvent& event)
    if (!mActive)
       return true;
    if (isPressKey(event))
+   {
+      playProfileSound(&GuiControlProfile::mSoundButtonDown);
       return true;
+   }
    return Parent::onKeyDown(event);
 }
 

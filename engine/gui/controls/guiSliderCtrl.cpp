@@ -157,6 +157,8 @@ void GuiSliderCtrl::onMouseEnter(const GuiEvent&)
    setUpdate();
    if (isMouseLocked())
       mDepressed = true;
+   else if (mActive)
+      playProfileSound(&GuiControlProfile::mSoundButtonOver);
    mMouseOver = true;
 }
 

@@ -1,5 +1,6 @@
 #include "gui/core/guiControl.h"
 
+#include "audio/audio.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/namespace.h"
@@ -559,6 +560,12 @@ void GuiControl::renderJustifiedText(Point2I offset, Point2I extent, const char*
    else
       start.y -= (fontHeight - extent.y) >> 1;
    dglDrawText(font, start, reinterpret_cast<const UTF8*>(text), profile->mFontColors);
+}
+
+void GuiControl::playProfileSound(AudioProfile* GuiControlProfile::*sound) const
+{
+   if (const GuiControlProfile* profile = mProfile)
+      alxPlayProfile(profile->*sound);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -146,6 +146,10 @@ public:
    void setFloatVariable(F32 value);
    const char* getVariable() const;
    void renderJustifiedText(Point2I offset, Point2I extent, const char* text);
+   /// Plays one of the profile's sounds (&GuiControlProfile::mSoundButtonDown or
+   /// mSoundButtonOver), not positioned: the GUI's sounds are 2D. Nothing without a profile,
+   /// without that sound or without an audio device.
+   void playProfileSound(AudioProfile* GuiControlProfile::*sound) const;
    /// The language table of the nearest control (this one first) that has one cached or names
    /// a module; the look-up's result is cached even when it found nothing.
    LangTable* getLangTable();

@@ -1,5 +1,6 @@
 #include "gui/core/guiTypes.h"
 
+#include "audio/audioDataBlock.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
@@ -168,8 +169,8 @@ void GuiControlProfile::registerFields()
    addField("numbersOnly", TypeBool, Offset(mNumbersOnly, GuiControlProfile));
    addField("cursorColor", TypeColorI, Offset(mCursorColor, GuiControlProfile));
    addField("bitmap", TypeFilename, Offset(mBitmapName, GuiControlProfile));
-   addField("soundButtonDown", TypeSimObjectPtr, Offset(mSoundButtonDown, GuiControlProfile));
-   addField("soundButtonOver", TypeSimObjectPtr, Offset(mSoundButtonOver, GuiControlProfile));
+   addField("soundButtonDown", TypeAudioProfilePtr, Offset(mSoundButtonDown, GuiControlProfile));
+   addField("soundButtonOver", TypeAudioProfilePtr, Offset(mSoundButtonOver, GuiControlProfile));
    addField("profileForChildren", TypeSimObjectPtr, Offset(mProfileForChildren, GuiControlProfile));
 }
 
@@ -178,7 +179,34 @@ bool GuiControlProfile::onAdd()
    if (!Parent::onAdd())
       return false;
    fileInDataGroup(this);
+   watchSounds();
    return true;
+}
+
+void GuiControlProfile::onFieldModified(const char*)
+{
+   // Only a profile in the simulation drops its notices when it goes; one not yet added
+   // watches from onAdd.
+   if (isProperlyAdded() && !isRemoved())
+      watchSounds();
+}
+
+void GuiControlProfile::watchSounds()
+{
+   for (AudioProfile* sound : {mSoundButtonDown, mSoundButtonOver})
+      if (sound)
+      {
+         clearNotify(sound);
+         deleteNotify(sound);
+      }
+}
+
+void GuiControlProfile::onDeleteNotify(SimObject* object)
+{
+   if (object == mSoundButtonDown)
+      mSoundButtonDown = nullptr;
+   if (object == mSoundButtonOver)
+      mSoundButtonOver = nullptr;
 }
 
 void GuiControlProfile::incRefCount()

@@ -4,7 +4,9 @@
 // A profile is a named script object shared by many controls. Its font and bitmap are loaded
 // only while some awake control uses it (incRefCount / decRefCount); with a bitmap border
 // style its bitmap is cut into a bitmap array of sub-images, separated by rows and columns of
-// the colour of pixel (0, 0). Both profiles and cursors file themselves in "GuiDataGroup".
+// the colour of pixel (0, 0). Its two button sounds are audio profiles that the controls play
+// unpositioned; a sound deleted while a profile names it leaves the field empty. Both profiles
+// and cursors file themselves in "GuiDataGroup".
 #pragma once
 
 #include "console/consoleTypes.h"
@@ -16,6 +18,7 @@
 #include "math/mPoint.h"
 #include "math/mRect.h"
 
+class AudioProfile;
 class GFont;
 
 /// What a control receives for mouse and keyboard events; the canvas refills one per event.
@@ -62,6 +65,9 @@ public:
    DECLARE_CONOBJECT(GuiControlProfile);
    static void registerFields();
    bool onAdd() override;
+   void onFieldModified(const char* slotName) override;
+   /// A deleted sound leaves the fields that named it empty.
+   void onDeleteNotify(SimObject* object) override;
 
    /// The first user loads the font, the bitmap and (for bitmap borders) the bitmap array.
    void incRefCount();
@@ -114,12 +120,15 @@ public:
    StringTableEntry mBitmapName;
    TextureHandle mTextureHandle;
    Vector<RectI> mBitmapArrayRects;
-   SimObject* mSoundButtonDown;
-   SimObject* mSoundButtonOver;
+   AudioProfile* mSoundButtonDown;
+   AudioProfile* mSoundButtonOver;
    SimObject* mProfileForChildren;
 
 private:
    void copyFromDefault();
+   /// Asks to be told when a sound the fields name is deleted (one notice per sound, however
+   /// often it is assigned), so that no field outlives its sound.
+   void watchSounds();
 };
 
 /// A field of this type is a SimObjectPtr<GuiControlProfile> that holds a use of its profile.
