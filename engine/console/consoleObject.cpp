@@ -1,8 +1,10 @@
 #include "console/consoleObject.h"
 #include "console/console.h"
+#include "console/consoleTypes.h"
 #include "console/namespace.h"
 #include "console/typeValidators.h"
 #include "platform/platform.h"
+#include "platform/platformAssert.h"
 
 AbstractClassRep* AbstractClassRep::smClassLinkList = nullptr;
 U32 AbstractClassRep::smClassCount[ClassGroupCount][ClassTypeCount] = {};
@@ -177,6 +179,21 @@ void AbstractClassRep::linkNamespaceToParent()
 {
    if (mParentClass && mParentClass->mNamespace && mNamespace)
       Con::classLinkNamespaces(mParentClass->mNamespace, mNamespace);
+}
+
+void AbstractClassRep::checkFieldsInside(S32 first, S32 end) const
+{
+   for (const Field& field : tempFieldList())
+   {
+      const ConsoleBaseType* type = field.type >= 0 ? ConsoleBaseType::getType(field.type) : nullptr;
+      if (!type)
+         continue;
+      const S64 fieldEnd = S64(field.offset) + S64(type->getTypeSize()) * field.elementCount;
+      const bool inside = field.offset >= first && fieldEnd <= end;
+      if (!inside)
+         Con::errorf("%s::registerFields - field \"%s\" lies outside the object", mClassName, field.name);
+      AssertFatal(inside, "a console field lies outside its object");
+   }
 }
 
 void AbstractClassRep::assignClassIds(U32 group, U32 type)

@@ -22,12 +22,17 @@
 //       Parent::registerFields();
 //       addField("radius", TypeF32, Offset(mRadius, Ball));
 //    }
+//
+// A field's offset counts from the object's ConsoleObject base, the pointer the field code
+// holds, not from the start of the object: the two differ in a class whose first base is no
+// console class.
 #pragma once
 
 #include "core/stringTable.h"
 #include "core/vector.h"
 #include "platform/types.h"
 #include <cstddef>
+#include <cstdint>
 
 // Field offsets come from offsetof on classes with virtual functions, which both supported
 // compilers compute exactly (no virtual bases are used by script-visible classes).
@@ -37,6 +42,9 @@ class ConsoleObject;
 class Namespace;
 class TypeValidator;
 struct EnumTable;
+
+template <class T>
+S32 consoleBaseOffset();
 
 class AbstractClassRep
 {
@@ -80,7 +88,7 @@ public:
       StringTableEntry docs = nullptr;
       bool groupExpand = false;
       S32 type = DeprecatedFieldType;       // console type id, or one of the marker types
-      S32 offset = 0;                       // bytes from the object's start
+      S32 offset = 0;                       // bytes from the object's ConsoleObject base
       S32 elementCount = 0;
       const EnumTable* table = nullptr;     // TypeEnum fields
       U32 flag = 0;                         // handed to the console type
@@ -89,6 +97,9 @@ public:
       GetDataNotify getDataFn = defaultGetData;
       bool noSubstitutions = false;
       bool keepClearSubstitutionsOnly = false; // only the keep and clear substitutions
+
+      /// Where the field's data lies in object: offset bytes from its ConsoleObject base.
+      char* address(ConsoleObject* object) const { return reinterpret_cast<char*>(object) + offset; }
    };
    typedef Vector<Field> FieldList;
 
@@ -138,6 +149,9 @@ protected:
    virtual void init() = 0;
    /// Class-links this class's namespace below its parent class's, when there is a parent.
    void linkNamespaceToParent();
+   /// Fatal unless every field just defined lies in [first, end), the bytes of an object
+   /// counted from its ConsoleObject base: catches an offset taken from the wrong class.
+   void checkFieldsInside(S32 first, S32 end) const;
 
 private:
    friend class ConsoleObject;
@@ -192,6 +206,7 @@ protected:
    {
       linkNamespaceToParent();
       T::registerFields();
+      checkFieldsInside(-consoleBaseOffset<T>(), S32(sizeof(T)) - consoleBaseOffset<T>());
    }
 };
 
@@ -243,8 +258,18 @@ private:
    static AbstractClassRep::Field* findTempField(const char* name);
 };
 
-/// Byte offset of a field in a class, for addField.
-#define Offset(field, className) S32(offsetof(className, field))
+/// Bytes from the start of a T to its ConsoleObject base: 0 unless T's first base is no
+/// console class. The cast is worked on a made-up, suitably aligned address; nothing is read.
+template <class T>
+S32 consoleBaseOffset()
+{
+   const std::uintptr_t start = alignof(T) * 4096;
+   const ConsoleObject* const base = reinterpret_cast<const T*>(start);
+   return S32(reinterpret_cast<std::uintptr_t>(base) - start);
+}
+
+/// Byte offset of a field from the ConsoleObject base of its class, for addField.
+#define Offset(field, className) (S32(offsetof(className, field)) - consoleBaseOffset<className>())
 
 /// In the public part of the class body: the class's rep and its getClassRep.
 #define DECLARE_CONOBJECT(className)                                                              \

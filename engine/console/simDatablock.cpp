@@ -276,8 +276,7 @@ void SimDataBlock::performSubstitutions(SimDataBlock* target, const SimObject* o
          Con::errorf("Field Substitution Failed: field \"%s\" has no element %d.", statement->slot, statement->index);
          continue;
       }
-      Con::setData(field->type, reinterpret_cast<char*>(target) + field->offset, statement->index, 1, &result,
-                   field->table, field->flag);
+      Con::setData(field->type, field->address(target), statement->index, 1, &result, field->table, field->flag);
       target->onFieldModified(statement->slot);
    }
    if (!mSubstitutions.empty())

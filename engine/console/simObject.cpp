@@ -265,8 +265,7 @@ const char* SimObject::getDataField(StringTableEntry slotName, const char* array
       }
       else if (field->elementCount != 1)
          return "";
-      const char* text = Con::getData(field->type, reinterpret_cast<char*>(this) + field->offset, index,
-                                      field->table, field->flag);
+      const char* text = Con::getData(field->type, field->address(this), index, field->table, field->flag);
       return field->getDataFn(this, text);
    }
    if (!(mFlags & FlagDynamicFieldAccess) || !mFieldDictionary)
@@ -309,7 +308,7 @@ void SimObject::setDataField(StringTableEntry slotName, const char* array, const
       if (index >= 0 && index < field->elementCount)
          setStaticField(*field, index, value);
       if (field->validator)
-         field->validator->validateType(this, reinterpret_cast<char*>(this) + field->offset);
+         field->validator->validateType(this, field->address(this));
       onFieldModified(slotName);
       return;
    }
@@ -347,8 +346,7 @@ void SimObject::setStaticField(const AbstractClassRep::Field& field, S32 index, 
       const char* text = type->prepData(value, prepared, FieldValueBufferSize);
       Platform::strncpy(copy, text ? text : "", FieldValueBufferSize - 1);
       if (field.setDataFn(this, copy))
-         Con::setData(field.type, reinterpret_cast<char*>(this) + field.offset, index, 1, &value, field.table,
-                      field.flag);
+         Con::setData(field.type, field.address(this), index, 1, &value, field.table, field.flag);
    }
    FrameAllocator::setWaterMark(mark);
 }
@@ -371,11 +369,9 @@ void SimObject::assignFieldsFrom(SimObject* source)
             continue;
          for (S32 j = 0; j < field.elementCount; j++)
          {
-            const char* text = Con::getData(field.type, reinterpret_cast<char*>(source) + field.offset, j,
-                                            field.table, field.flag);
+            const char* text = Con::getData(field.type, field.address(source), j, field.table, field.flag);
             if (text)
-               Con::setData(field.type, reinterpret_cast<char*>(this) + field.offset, j, 1, &text, field.table,
-                            field.flag);
+               Con::setData(field.type, field.address(this), j, 1, &text, field.table, field.flag);
          }
       }
    }

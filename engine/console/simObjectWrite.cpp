@@ -305,8 +305,7 @@ void SimObject::dump()
          const AbstractClassRep::Field& field = *fields[i];
          for (S32 j = 0; j < field.elementCount; j++)
          {
-            const char* value = Con::getData(field.type, reinterpret_cast<char*>(this) + field.offset, j, field.table,
-                                             field.flag);
+            const char* value = Con::getData(field.type, field.address(this), j, field.table, field.flag);
             if (!value)
                continue;
             const U32 mark = FrameAllocator::getWaterMark();

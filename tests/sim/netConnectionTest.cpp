@@ -1,4 +1,5 @@
 #include "netTestPipe.h"
+#include "console/consoleTypes.h"
 
 IMPLEMENT_CONOBJECT(PipeConnection);
 IMPLEMENT_CO_NETOBJECT(TestGhost);
@@ -21,9 +22,30 @@ public:
       return false;
    }
 };
+
+/// A connection class with fields of its own. A connection's console base comes after its
+/// protocol base, so these fields lie at another distance from the object's start than from
+/// the console base.
+class FieldedConnection : public PipeConnection
+{
+   typedef PipeConnection Parent;
+
+public:
+   S32 mWindow = 0;
+   StringTableEntry mRoute = nullptr;
+
+   DECLARE_CONOBJECT(FieldedConnection);
+   static void registerFields()
+   {
+      Parent::registerFields();
+      addField("window", TypeS32, Offset(mWindow, FieldedConnection));
+      addField("route", TypeString, Offset(mRoute, FieldedConnection));
+   }
+};
 } // namespace
 
 IMPLEMENT_CONOBJECT(RefusingConnection);
+IMPLEMENT_CONOBJECT(FieldedConnection);
 
 class NetConnectionTest : public NetTest
 {
@@ -283,6 +305,37 @@ TEST_F(NetConnectionTest, ALocalConnectionDeliversInsideTheSend)
    client->checkPacketSend(true);
    EXPECT_EQ(TestEvent::sReceived, (std::vector<U32>{7}));
    server->checkPacketSend(true); // the acknowledgement, also delivered at once
+   EXPECT_FALSE(client->hasUnackedSentEvents());
+   EXPECT_TRUE(client->errors.empty());
+}
+
+TEST_F(NetConnectionTest, FieldsSetFromScriptLeaveTheConnectionWhole)
+{
+   EXPECT_EQ(eval("(%c = new FieldedConnection(Fielded) { window = 12; route = \"east gate\";"
+                  " internalName = \"wire\"; note = \"loose\"; }).connectLocal()"),
+             "");
+   FieldedConnection* client = dynamic_cast<FieldedConnection*>(Sim::findObject("Fielded"));
+   ASSERT_NE(client, nullptr);
+   mClient = client;
+   FieldedConnection* server = dynamic_cast<FieldedConnection*>(Sim::findObject("LocalClientConnection"));
+   ASSERT_NE(server, nullptr);
+   mServer = server;
+
+   EXPECT_EQ(client->mWindow, 12);
+   EXPECT_STREQ(client->mRoute, "east gate");
+   EXPECT_STREQ(client->getInternalName(), "wire");
+   Con::evaluate("Fielded.window = Fielded.window + 1; Fielded.route = \"west\"; Fielded.note = \"tied\";", false,
+                 nullptr);
+   EXPECT_EQ(SimTest::run("echo(Fielded.window SPC Fielded.route SPC Fielded.internalName SPC Fielded.note);"),
+             "13 west wire tied\n");
+   EXPECT_EQ(server->mWindow, 0);
+
+   // The connection still works: an event crosses and is acknowledged.
+   EXPECT_TRUE(client->isEstablished());
+   client->postNetEvent(new TestEvent(5));
+   client->checkPacketSend(true);
+   EXPECT_EQ(TestEvent::sReceived, (std::vector<U32>{5}));
+   server->checkPacketSend(true);
    EXPECT_FALSE(client->hasUnackedSentEvents());
    EXPECT_TRUE(client->errors.empty());
 }
