@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
+#include "console/stringEscape.h"
 #include "core/unicode.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "math/mMathFn.h"
@@ -60,17 +61,6 @@ S32 parseNumber(const UTF16* text, U32 len)
    for (; i < len && text[i] >= '0' && text[i] <= '9'; i++)
       value = getMin<S64>(value * 10 + (text[i] - '0'), GuiMLTextCtrl::MaxTagNumber);
    return S32(negative ? -value : value);
-}
-
-S32 hexDigit(UTF16 c)
-{
-   if (c >= '0' && c <= '9')
-      return c - '0';
-   if (c >= 'a' && c <= 'f')
-      return c - 'a' + 10;
-   if (c >= 'A' && c <= 'F')
-      return c - 'A' + 10;
-   return -1;
 }
 
 /// RRGGBB or RRGGBBAA; false for another length or a digit that is not hexadecimal.
