@@ -788,6 +788,23 @@ void GuiMLTextCtrl::placeAtom(Atom* atom)
    mLineAtomPtr = &atom->next;
 }
 
+void GuiMLTextCtrl::placeJustified(Atom* placed, S32 spare)
+{
+   if (mCurJustify == JustifyRight)
+      mCurX += spare;
+   else if (mCurJustify == JustifyCenter)
+      mCurX += spare / 2;
+   for (Atom* atom = placed; atom;)
+   {
+      Atom* next = atom->next;
+      atom->xStart = mCurX;
+      mCurX += atom->width;
+      atom->next = nullptr;
+      placeAtom(atom);
+      atom = next;
+   }
+}
+
 U32 GuiMLTextCtrl::fitAtoms(S32 room)
 {
    if (mCurClipX)
@@ -828,20 +845,7 @@ U32 GuiMLTextCtrl::fitAtoms(S32 room)
    if (!mEmitAtoms)
       mEmitAtomPtr = &mEmitAtoms;
 
-   S32 spare = room - used;
-   if (mCurJustify == JustifyRight)
-      mCurX += spare;
-   else if (mCurJustify == JustifyCenter)
-      mCurX += spare / 2;
-   for (Atom* atom = placed; atom;)
-   {
-      Atom* next = atom->next;
-      atom->xStart = mCurX;
-      mCurX += atom->width;
-      atom->next = nullptr;
-      placeAtom(atom);
-      atom = next;
-   }
+   placeJustified(placed, room - used);
    return count;
 }
 
@@ -900,20 +904,7 @@ U32 GuiMLTextCtrl::fitClippedAtoms(S32 room)
    }
    mEmitAtomPtr = &mEmitAtoms;
 
-   const S32 spare = getMax(room - used, 0);
-   if (mCurJustify == JustifyRight)
-      mCurX += spare;
-   else if (mCurJustify == JustifyCenter)
-      mCurX += spare / 2;
-   for (Atom* atom = placed; atom;)
-   {
-      Atom* next = atom->next;
-      atom->xStart = mCurX;
-      mCurX += atom->width;
-      atom->next = nullptr;
-      placeAtom(atom);
-      atom = next;
-   }
+   placeJustified(placed, getMax(room - used, 0));
    return count;
 }
 
