@@ -4,9 +4,9 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
-#include "console/simManager.h"
 #include "console/stringEscape.h"
 #include "core/unicode.h"
+#include "gui/controls/guiDeniedSound.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "math/mMathFn.h"
 #include "platform/platform.h"
@@ -107,30 +107,18 @@ UTF16* copyUnits(DataChunker& arena, const UTF16* text, U32 len)
 GuiMLTextCtrl::GuiMLTextCtrl() : mInitialText(StringTable->insert(""))
 {
    mActive = true;
-   AudioProfile* denied = nullptr;
-   if (Sim::findObject("InputDeniedSound", denied))
-      mDeniedSound = denied;
+   mDeniedSound = GuiDeniedSound::findDefault();
 }
 
 bool GuiMLTextCtrl::setDeniedSoundField(ConsoleObject* object, const char* data)
 {
-   AudioProfile* profile = nullptr;
-   if (data && *data && !Sim::findObject(data, profile))
-      Con::errorf("GuiMLTextCtrl::deniedSound: \"%s\" is not an AudioProfile", data);
-   static_cast<GuiMLTextCtrl*>(object)->mDeniedSound = profile;
+   GuiDeniedSound::set(static_cast<GuiMLTextCtrl*>(object)->mDeniedSound, data, "GuiMLTextCtrl");
    return false;
 }
 
 const char* GuiMLTextCtrl::getDeniedSoundField(ConsoleObject* object, const char*)
 {
-   const AudioProfile* profile = static_cast<GuiMLTextCtrl*>(object)->mDeniedSound;
-   if (!profile)
-      return "";
-   if (const char* name = profile->getName())
-      return name;
-   char* id = Con::getReturnBuffer(16);
-   Platform::sprintf(id, 16, "%u", profile->getId());
-   return id;
+   return GuiDeniedSound::get(static_cast<GuiMLTextCtrl*>(object)->mDeniedSound);
 }
 
 GuiMLTextCtrl::~GuiMLTextCtrl()
