@@ -34,19 +34,8 @@ void startWorld()
 /// A connected pair; remade whenever an input's error dropped either end.
 void connectPair()
 {
-   if (!gClient.isNull() && !gServer.isNull())
+   if (!connectFuzzPair(gClient, gServer))
       return;
-   if (!gClient.isNull())
-      gClient->deleteObject();
-   if (!gServer.isNull())
-      gServer->deleteObject();
-   TestGameConnection* client = new TestGameConnection;
-   client->registerObject();
-   if (client->connectLocal()[0])
-      __builtin_trap(); // the local handshake itself failed
-   gClient = client;
-   gServer = static_cast<TestGameConnection*>(client->getRemoteConnection());
-
    TestShape* shape = new TestShape;
    shape->registerObject();
    gServer->setControlObject(shape);
@@ -68,8 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       return 0;
    startWorld();
    connectPair();
-   TestGameConnection* target = (data[0] & 1) ? gServer.getObject() : gClient.getObject();
-
-   feedConnectionPacket(target, data, size);
+   feedFuzzPair(gClient, gServer, data, size);
    return 0;
 }
