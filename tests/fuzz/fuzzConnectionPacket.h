@@ -5,10 +5,25 @@
 // packet. A packet error drops the connection, so the pair is made again for the next input.
 #pragma once
 
+#include "../consoleStart.h"
 #include "console/simObject.h"
 #include "core/bitStream.h"
 #include "sim/netConnection.h"
+#include "sim/netStringTable.h"
 #include <vector>
+
+/// The console, Sim and the net string table, once per process. True on the first call only,
+/// when the caller adds what its world needs.
+inline bool startFuzzNet()
+{
+   static bool started = false;
+   if (started)
+      return false;
+   started = true;
+   startSim();
+   NetStringTable::create();
+   return true;
+}
 
 inline void feedConnectionPacket(NetConnection* target, const uint8_t* data, size_t size)
 {

@@ -4,14 +4,12 @@
 // the bytes follow a header the protocol accepts, so the fuzzer reaches the game part of the
 // packet (moves and their acknowledgement, the control object, selection, field of view) at
 // once. A packet error drops the connection; the pair is made again for the next input.
-#include "../consoleStart.h"
 #include "fuzzConnectionPacket.h"
 #include "core/bitStream.h"
 #include "game/moveManager.h"
 #include "game/processList.h"
 #include "game/testGameConnection.h"
 #include "game/testShape.h"
-#include "sim/netStringTable.h"
 
 namespace
 {
@@ -20,12 +18,8 @@ SimObjectPtr<TestGameConnection> gServer;
 
 void startWorld()
 {
-   static bool started = false;
-   if (started)
+   if (!startFuzzNet())
       return;
-   started = true;
-   startSim();
-   NetStringTable::create();
    MoveManager::init();
    Con::setFloatVariable("mvForwardAction", 1.0f);
    Con::setFloatVariable("mvYawLeftSpeed", 0.1f);

@@ -4,10 +4,8 @@
 // header that the protocol accepts (the next sequence, a valid acknowledgement), so the
 // fuzzer reaches the packet body readers at once. A packet error drops the connection; the
 // pair is made again for the next input.
-#include "../consoleStart.h"
 #include "fuzzConnectionPacket.h"
 #include "core/bitStream.h"
-#include "sim/netStringTable.h"
 #include "sim/simpleNetObject.h"
 #include "sim/testNetConnection.h"
 
@@ -18,12 +16,8 @@ SimObjectPtr<TestNetConnection> gServer;
 
 void startWorld()
 {
-   static bool started = false;
-   if (started)
+   if (!startFuzzNet())
       return;
-   started = true;
-   startSim();
-   NetStringTable::create();
    SimpleNetObject* object = new SimpleNetObject;
    object->registerObject();
 }
