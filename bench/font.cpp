@@ -2,8 +2,7 @@
 // bitmaps); a 1,000-character string measured; and the same string drawn per frame into a
 // hidden window, with the GL draw calls it takes counted through the binding table. The
 // drawing benchmark needs a display (run under xvfb-run) and reports why it skipped otherwise.
-#include "../tests/consoleStart.h"
-#include "core/frameAllocator.h"
+#include "benchFonts.h"
 #include "core/resManager.h"
 #include "dgl/dgl.h"
 #include "dgl/gFont.h"
@@ -13,8 +12,6 @@
 #include "platform/platformWindow.h"
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,31 +28,9 @@ std::vector<UTF16> coveredCodePoints()
    return codes;
 }
 
-/// Console, frame memory, resources and textures, in a scratch directory that the fonts'
-/// cache files go to and that is removed at exit.
-void startFonts()
-{
-   static bool started = false;
-   if (started)
-      return;
-   started = true;
-   std::string pattern = (std::filesystem::temp_directory_path() / "velmarFontBenchXXXXXX").string();
-   static const std::string directory = mkdtemp(&pattern[0]);
-   std::filesystem::current_path(directory);
-   std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(directory, ignored);
-   });
-   startConsole();
-   FrameAllocator::init();
-   ResourceManagerImpl::create();
-   ResourceManager->registerExtension(".uft", GFont::createFromStream);
-   TextureManager::create();
-}
-
 void rasteriseAndPack(benchmark::State& state)
 {
-   startFonts();
+   startBenchFonts();
    const std::vector<UTF16> codes = coveredCodePoints();
    U32 fontNumber = 0;
    ResourceHandle<GFont> font;
@@ -95,7 +70,7 @@ std::vector<UTF16> thousandCharacters()
 
 void measureString(benchmark::State& state)
 {
-   startFonts();
+   startBenchFonts();
    ResourceHandle<GFont> font = GFont::create("DejaVu Sans", 14, "measure");
    const std::vector<UTF16> text = thousandCharacters();
    font->getStrNWidth(text.data(), 1000); // the glyphs are loaded once
@@ -116,7 +91,7 @@ bool haveContext()
       GLContextHandle context = wglCreateContext(window);
       if (!context || !wglMakeCurrent(window, context) || !GLBinding::detectExtensions())
          return false;
-      startFonts();
+      startBenchFonts();
       GameRenderingActive = true;
       TextureManager::resurrect();
       Platform::setWindowSize(640, 480);

@@ -2,17 +2,11 @@
 // pushes and pops, links, line breaks, justification, fonts) at 600 pixels wide, and of the same
 // text doubled, to show that the layout grows linearly with the text. Target: under 2 ms for
 // 100 KB. Glyphs are measured from the font's tables once the first pass has loaded them.
-#include "../tests/consoleStart.h"
+#include "benchFonts.h"
 #include "console/console.h"
 #include "console/simManager.h"
-#include "core/frameAllocator.h"
-#include "core/resManager.h"
-#include "dgl/gFont.h"
-#include "dgl/gTexManager.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace
@@ -22,18 +16,7 @@ GuiMLTextCtrl* startControl()
    static GuiMLTextCtrl* control = nullptr;
    if (control)
       return control;
-   std::string pattern = (std::filesystem::temp_directory_path() / "velmarMLBenchXXXXXX").string();
-   static const std::string directory = mkdtemp(&pattern[0]);
-   std::filesystem::current_path(directory);
-   std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(directory, ignored);
-   });
-   startConsole();
-   FrameAllocator::init();
-   ResourceManagerImpl::create();
-   ResourceManager->registerExtension(".uft", GFont::createFromStream);
-   TextureManager::create();
+   startBenchFonts();
    startSim();
    Con::evaluate("new GuiControlProfile(GuiDefaultProfile) { fontType = \"DejaVu Sans\"; fontSize = 14; };"
                  "new GuiMLTextCtrl(BenchText) { profile = GuiDefaultProfile; extent = \"600 20\"; };");

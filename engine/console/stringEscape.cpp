@@ -120,13 +120,13 @@ void expandEscape(char* dest, const char* source)
    *dest = 0;
 }
 
-S32 hexDigit(char c)
+S32 hexDigit(U32 c)
 {
    if (c >= '0' && c <= '9')
-      return c - '0';
+      return S32(c - '0');
    if (c >= 'a' && c <= 'f')
-      return c - 'a' + 10;
+      return S32(c - 'a') + 10;
    if (c >= 'A' && c <= 'F')
-      return c - 'A' + 10;
+      return S32(c - 'A') + 10;
    return -1;
 }

@@ -15,5 +15,6 @@ bool collapseEscape(char* text);
 /// room for 4 bytes per source byte plus 1.
 void expandEscape(char* dest, const char* source);
 
-/// The value of a hexadecimal digit (either case), or -1 for any other character.
-S32 hexDigit(char c);
+/// The value of a hexadecimal digit (either case), or -1 for any other character. The code
+/// is taken whole, so a UTF-16 unit beyond ASCII is never read as the digit of its low byte.
+S32 hexDigit(U32 c);

@@ -1,12 +1,29 @@
-// Feeds fuzz input to one end of a connection pair through processRawPacket, the real entry of
-// a received datagram. Bit 1 of the first byte asks for a header the protocol accepts (the next
-// sequence, acknowledging the last packet sent), so the fuzzer reaches the body readers at once;
-// the remaining bytes follow as the packet.
+// Feeds fuzz input to one end of a locally connected pair through processRawPacket, the real
+// entry of a received datagram. Bit 0 of the first byte picks the end (set: the server's side);
+// bit 1 asks for a header the protocol accepts (the next sequence, acknowledging the last packet
+// sent), so the fuzzer reaches the body readers at once; the remaining bytes follow as the
+// packet. A packet error drops the connection, so the pair is made again for the next input.
 #pragma once
 
+#include "../consoleStart.h"
+#include "console/simObject.h"
 #include "core/bitStream.h"
 #include "sim/netConnection.h"
+#include "sim/netStringTable.h"
 #include <vector>
+
+/// The console, Sim and the net string table, once per process. True on the first call only,
+/// when the caller adds what its world needs.
+inline bool startFuzzNet()
+{
+   static bool started = false;
+   if (started)
+      return false;
+   started = true;
+   startSim();
+   NetStringTable::create();
+   return true;
+}
 
 inline void feedConnectionPacket(NetConnection* target, const uint8_t* data, size_t size)
 {
@@ -27,4 +44,31 @@ inline void feedConnectionPacket(NetConnection* target, const uint8_t* data, siz
       return;
    BitStream in(packet.data(), length);
    target->processRawPacket(&in);
+}
+
+/// Makes client and server a locally connected pair of T unless both still stand; an end that
+/// an input's error left alone is deleted first. True for a new pair, which the caller then
+/// brings into play.
+template <class T> bool connectFuzzPair(SimObjectPtr<T>& client, SimObjectPtr<T>& server)
+{
+   if (!client.isNull() && !server.isNull())
+      return false;
+   if (!client.isNull())
+      client->deleteObject();
+   if (!server.isNull())
+      server->deleteObject();
+   T* made = new T;
+   made->registerObject();
+   if (made->connectLocal()[0])
+      __builtin_trap(); // the local handshake itself failed
+   client = made;
+   server = static_cast<T*>(made->getRemoteConnection());
+   return true;
+}
+
+/// Feeds one input to the end of the pair that its first byte picks.
+template <class T>
+void feedFuzzPair(SimObjectPtr<T>& client, SimObjectPtr<T>& server, const uint8_t* data, size_t size)
+{
+   feedConnectionPacket((data[0] & 1) ? server.getObject() : client.getObject(), data, size);
 }

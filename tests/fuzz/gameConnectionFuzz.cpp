@@ -4,14 +4,12 @@
 // the bytes follow a header the protocol accepts, so the fuzzer reaches the game part of the
 // packet (moves and their acknowledgement, the control object, selection, field of view) at
 // once. A packet error drops the connection; the pair is made again for the next input.
-#include "../consoleStart.h"
 #include "fuzzConnectionPacket.h"
 #include "core/bitStream.h"
 #include "game/moveManager.h"
 #include "game/processList.h"
 #include "game/testGameConnection.h"
 #include "game/testShape.h"
-#include "sim/netStringTable.h"
 
 namespace
 {
@@ -20,12 +18,8 @@ SimObjectPtr<TestGameConnection> gServer;
 
 void startWorld()
 {
-   static bool started = false;
-   if (started)
+   if (!startFuzzNet())
       return;
-   started = true;
-   startSim();
-   NetStringTable::create();
    MoveManager::init();
    Con::setFloatVariable("mvForwardAction", 1.0f);
    Con::setFloatVariable("mvYawLeftSpeed", 0.1f);
@@ -34,19 +28,8 @@ void startWorld()
 /// A connected pair; remade whenever an input's error dropped either end.
 void connectPair()
 {
-   if (!gClient.isNull() && !gServer.isNull())
+   if (!connectFuzzPair(gClient, gServer))
       return;
-   if (!gClient.isNull())
-      gClient->deleteObject();
-   if (!gServer.isNull())
-      gServer->deleteObject();
-   TestGameConnection* client = new TestGameConnection;
-   client->registerObject();
-   if (client->connectLocal()[0])
-      __builtin_trap(); // the local handshake itself failed
-   gClient = client;
-   gServer = static_cast<TestGameConnection*>(client->getRemoteConnection());
-
    TestShape* shape = new TestShape;
    shape->registerObject();
    gServer->setControlObject(shape);
@@ -68,8 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       return 0;
    startWorld();
    connectPair();
-   TestGameConnection* target = (data[0] & 1) ? gServer.getObject() : gClient.getObject();
-
-   feedConnectionPacket(target, data, size);
+   feedFuzzPair(gClient, gServer, data, size);
    return 0;
 }

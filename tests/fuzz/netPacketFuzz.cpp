@@ -4,10 +4,8 @@
 // header that the protocol accepts (the next sequence, a valid acknowledgement), so the
 // fuzzer reaches the packet body readers at once. A packet error drops the connection; the
 // pair is made again for the next input.
-#include "../consoleStart.h"
 #include "fuzzConnectionPacket.h"
 #include "core/bitStream.h"
-#include "sim/netStringTable.h"
 #include "sim/simpleNetObject.h"
 #include "sim/testNetConnection.h"
 
@@ -18,12 +16,8 @@ SimObjectPtr<TestNetConnection> gServer;
 
 void startWorld()
 {
-   static bool started = false;
-   if (started)
+   if (!startFuzzNet())
       return;
-   started = true;
-   startSim();
-   NetStringTable::create();
    SimpleNetObject* object = new SimpleNetObject;
    object->registerObject();
 }
@@ -31,18 +25,8 @@ void startWorld()
 /// A connected pair; remade whenever an input's error dropped either end.
 void connectPair()
 {
-   if (!gClient.isNull() && !gServer.isNull())
+   if (!connectFuzzPair(gClient, gServer))
       return;
-   if (!gClient.isNull())
-      gClient->deleteObject();
-   if (!gServer.isNull())
-      gServer->deleteObject();
-   TestNetConnection* client = new TestNetConnection;
-   client->registerObject();
-   if (client->connectLocal()[0])
-      __builtin_trap(); // the local handshake itself failed
-   gClient = client;
-   gServer = static_cast<TestNetConnection*>(client->getRemoteConnection());
    // A few exchanges: ghosts and the ghost-always handshake are under way.
    for (int i = 0; i < 4; i++)
    {
@@ -58,8 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       return 0;
    startWorld();
    connectPair();
-   TestNetConnection* target = (data[0] & 1) ? gServer.getObject() : gClient.getObject();
-
-   feedConnectionPacket(target, data, size);
+   feedFuzzPair(gClient, gServer, data, size);
    return 0;
 }

@@ -4,8 +4,9 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
-#include "console/simManager.h"
+#include "console/stringEscape.h"
 #include "core/unicode.h"
+#include "gui/controls/guiDeniedSound.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "math/mMathFn.h"
 #include "platform/platform.h"
@@ -62,17 +63,6 @@ S32 parseNumber(const UTF16* text, U32 len)
    return S32(negative ? -value : value);
 }
 
-S32 hexDigit(UTF16 c)
-{
-   if (c >= '0' && c <= '9')
-      return c - '0';
-   if (c >= 'a' && c <= 'f')
-      return c - 'a' + 10;
-   if (c >= 'A' && c <= 'F')
-      return c - 'A' + 10;
-   return -1;
-}
-
 /// RRGGBB or RRGGBBAA; false for another length or a digit that is not hexadecimal.
 bool parseColor(const UTF16* text, U32 len, ColorI& color)
 {
@@ -117,30 +107,18 @@ UTF16* copyUnits(DataChunker& arena, const UTF16* text, U32 len)
 GuiMLTextCtrl::GuiMLTextCtrl() : mInitialText(StringTable->insert(""))
 {
    mActive = true;
-   AudioProfile* denied = nullptr;
-   if (Sim::findObject("InputDeniedSound", denied))
-      mDeniedSound = denied;
+   mDeniedSound = GuiDeniedSound::findDefault();
 }
 
 bool GuiMLTextCtrl::setDeniedSoundField(ConsoleObject* object, const char* data)
 {
-   AudioProfile* profile = nullptr;
-   if (data && *data && !Sim::findObject(data, profile))
-      Con::errorf("GuiMLTextCtrl::deniedSound: \"%s\" is not an AudioProfile", data);
-   static_cast<GuiMLTextCtrl*>(object)->mDeniedSound = profile;
+   GuiDeniedSound::set(static_cast<GuiMLTextCtrl*>(object)->mDeniedSound, data, "GuiMLTextCtrl");
    return false;
 }
 
 const char* GuiMLTextCtrl::getDeniedSoundField(ConsoleObject* object, const char*)
 {
-   const AudioProfile* profile = static_cast<GuiMLTextCtrl*>(object)->mDeniedSound;
-   if (!profile)
-      return "";
-   if (const char* name = profile->getName())
-      return name;
-   char* id = Con::getReturnBuffer(16);
-   Platform::sprintf(id, 16, "%u", profile->getId());
-   return id;
+   return GuiDeniedSound::get(static_cast<GuiMLTextCtrl*>(object)->mDeniedSound);
 }
 
 GuiMLTextCtrl::~GuiMLTextCtrl()
@@ -798,6 +776,23 @@ void GuiMLTextCtrl::placeAtom(Atom* atom)
    mLineAtomPtr = &atom->next;
 }
 
+void GuiMLTextCtrl::placeJustified(Atom* placed, S32 spare)
+{
+   if (mCurJustify == JustifyRight)
+      mCurX += spare;
+   else if (mCurJustify == JustifyCenter)
+      mCurX += spare / 2;
+   for (Atom* atom = placed; atom;)
+   {
+      Atom* next = atom->next;
+      atom->xStart = mCurX;
+      mCurX += atom->width;
+      atom->next = nullptr;
+      placeAtom(atom);
+      atom = next;
+   }
+}
+
 U32 GuiMLTextCtrl::fitAtoms(S32 room)
 {
    if (mCurClipX)
@@ -838,20 +833,7 @@ U32 GuiMLTextCtrl::fitAtoms(S32 room)
    if (!mEmitAtoms)
       mEmitAtomPtr = &mEmitAtoms;
 
-   S32 spare = room - used;
-   if (mCurJustify == JustifyRight)
-      mCurX += spare;
-   else if (mCurJustify == JustifyCenter)
-      mCurX += spare / 2;
-   for (Atom* atom = placed; atom;)
-   {
-      Atom* next = atom->next;
-      atom->xStart = mCurX;
-      mCurX += atom->width;
-      atom->next = nullptr;
-      placeAtom(atom);
-      atom = next;
-   }
+   placeJustified(placed, room - used);
    return count;
 }
 
@@ -910,20 +892,7 @@ U32 GuiMLTextCtrl::fitClippedAtoms(S32 room)
    }
    mEmitAtomPtr = &mEmitAtoms;
 
-   const S32 spare = getMax(room - used, 0);
-   if (mCurJustify == JustifyRight)
-      mCurX += spare;
-   else if (mCurJustify == JustifyCenter)
-      mCurX += spare / 2;
-   for (Atom* atom = placed; atom;)
-   {
-      Atom* next = atom->next;
-      atom->xStart = mCurX;
-      mCurX += atom->width;
-      atom->next = nullptr;
-      placeAtom(atom);
-      atom = next;
-   }
+   placeJustified(placed, getMax(room - used, 0));
    return count;
 }
 

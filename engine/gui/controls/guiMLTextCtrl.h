@@ -246,6 +246,9 @@ private:
    U32 fitAtoms(S32 width);
    U32 fitClippedAtoms(S32 width);
    void placeAtom(Atom* atom);
+   /// Places a chain of fitted atoms on the line from mCurX, shifted by the spare width of the
+   /// room as the current justification asks.
+   void placeJustified(Atom* placed, S32 spare);
    Atom* splitAtom(Atom* atom, U32 keep);
    void emitNewLine(U32 textPos);
    void placeBitmap(Bitmap* bitmap, bool belowBitmaps);

@@ -1,10 +1,10 @@
 #include "gui/controls/guiMLTextEditCtrl.h"
 
-#include "audio/audio.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/stringBuffer.h"
 #include "dgl/dgl.h"
+#include "gui/controls/guiDeniedSound.h"
 #include "math/mMathFn.h"
 #include "platform/event.h"
 #include "platform/platformInput.h"
@@ -45,8 +45,7 @@ void GuiMLTextEditCtrl::insertChars(const UTF16* text, U32 count, U32 position)
    if (room == 0)
    {
       if (count > 0)
-         if (AudioProfile* denied = mDeniedSound)
-            alxPlay(alxCreateSource(denied));
+         GuiDeniedSound::play(mDeniedSound);
       return;
    }
    mTextBuffer.insert(position, text, room);

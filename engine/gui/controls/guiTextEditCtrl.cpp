@@ -1,11 +1,10 @@
 #include "gui/controls/guiTextEditCtrl.h"
 
-#include "audio/audio.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
-#include "console/simManager.h"
 #include "core/unicode.h"
 #include "dgl/gFont.h"
+#include "gui/controls/guiDeniedSound.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
 #include "platform/platform.h"
@@ -40,36 +39,23 @@ GuiTextEditCtrl::GuiTextEditCtrl()
       mPasswordMask(StringTable->insert("*"))
 {
    mActive = true;
-   AudioProfile* denied = nullptr;
-   if (Sim::findObject("InputDeniedSound", denied))
-      mDeniedSound = denied;
+   mDeniedSound = GuiDeniedSound::findDefault();
 }
 
 bool GuiTextEditCtrl::setDeniedSoundField(ConsoleObject* object, const char* data)
 {
-   AudioProfile* profile = nullptr;
-   if (data && *data && !Sim::findObject(data, profile))
-      Con::errorf("GuiTextEditCtrl::deniedSound: \"%s\" is not an AudioProfile", data);
-   static_cast<GuiTextEditCtrl*>(object)->mDeniedSound = profile;
+   GuiDeniedSound::set(static_cast<GuiTextEditCtrl*>(object)->mDeniedSound, data, "GuiTextEditCtrl");
    return false;
 }
 
 const char* GuiTextEditCtrl::getDeniedSoundField(ConsoleObject* object, const char*)
 {
-   const AudioProfile* profile = static_cast<GuiTextEditCtrl*>(object)->mDeniedSound;
-   if (!profile)
-      return "";
-   if (const char* name = profile->getName())
-      return name;
-   char* id = Con::getReturnBuffer(16);
-   Platform::sprintf(id, 16, "%u", profile->getId());
-   return id;
+   return GuiDeniedSound::get(static_cast<GuiTextEditCtrl*>(object)->mDeniedSound);
 }
 
 void GuiTextEditCtrl::playDeniedSound()
 {
-   if (AudioProfile* profile = mDeniedSound)
-      alxPlay(alxCreateSource(profile));
+   GuiDeniedSound::play(mDeniedSound);
 }
 
 void GuiTextEditCtrl::registerFields()

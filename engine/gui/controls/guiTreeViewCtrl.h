@@ -245,6 +245,8 @@ private:
    bool altMove(Item* item, U32 keyCode);
    bool navigate(Item* item, const GuiEvent& event);
    void clearHover(Item* item);
+   /// Marks the image or text of the item under the mouse as hovered.
+   void markHover(const Point2I& globalPoint);
    /// Expands a collapsed item and rebuilds, so that an inspected set's members have their items
    /// before an item joins them: the items and the set's members then keep one order.
    void openBranch(Item* item);

@@ -308,6 +308,17 @@ void GuiTreeViewCtrl::clearHover(Item* item)
       item->mState &= ~U32(Item::MouseOverBmp | Item::MouseOverText);
 }
 
+void GuiTreeViewCtrl::markHover(const Point2I& globalPoint)
+{
+   Item* item = nullptr;
+   U32 flags = 0;
+   hitTest(globalPoint, item, flags);
+   if (item && (flags & OnImage))
+      item->mState |= Item::MouseOverBmp;
+   if (item && (flags & OnText))
+      item->mState |= Item::MouseOverText;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
@@ -437,13 +448,7 @@ void GuiTreeViewCtrl::onMouseDragged(const GuiEvent& event)
    mPreviousDragCell = mCurrentDragCell;
    if (mCurrentDragCell < 0)
       return;
-   Item* item = nullptr;
-   U32 flags = 0;
-   hitTest(event.mousePoint, item, flags);
-   if (item && (flags & OnImage))
-      item->mState |= Item::MouseOverBmp;
-   if (item && (flags & OnText))
-      item->mState |= Item::MouseOverText;
+   markHover(event.mousePoint);
    updateCell(Point2I(0, mCurrentDragCell));
 }
 
@@ -454,13 +459,7 @@ void GuiTreeViewCtrl::onMouseMove(const GuiEvent& event)
    Parent::onMouseMove(event);
    if (mMouseOverCell.y < 0)
       return;
-   Item* item = nullptr;
-   U32 flags = 0;
-   hitTest(event.mousePoint, item, flags);
-   if (item && (flags & OnImage))
-      item->mState |= Item::MouseOverBmp;
-   if (item && (flags & OnText))
-      item->mState |= Item::MouseOverText;
+   markHover(event.mousePoint);
    updateCell(mMouseOverCell);
 }
 
