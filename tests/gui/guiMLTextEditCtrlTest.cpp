@@ -230,3 +230,18 @@ TEST_F(GuiMLTextEditTest, TheDeniedSoundIsInputDeniedSoundWhenThatProfileExists)
    type("x"); // refused: the sound plays (silently without a device) and the text stays
    EXPECT_EQ(text(), "123");
 }
+
+// An editor made as a copy of another takes no hidden reference to its sound: deleting the
+// profile leaves both editors without one, and the copy is deleted cleanly afterwards.
+TEST_F(GuiMLTextEditTest, CopiedEditorsAndDeletedProfilesLeaveNoStalePointer)
+{
+   run("datablock AudioDescription(DeniedDescription) { volume = 1; };"
+       "datablock AudioProfile(OtherSound) { filename = \"missing.wav\"; description = DeniedDescription; };");
+   makeEditor("123", "deniedSound = OtherSound;");
+   EXPECT_EQ(eval("ML.deniedSound"), "OtherSound");
+   run("new GuiMLTextEditCtrl(Copy : ML);");
+   run("OtherSound.delete();");
+   EXPECT_EQ(eval("ML.deniedSound"), "");
+   EXPECT_EQ(eval("Copy.deniedSound"), "");
+   run("Copy.delete();");
+}

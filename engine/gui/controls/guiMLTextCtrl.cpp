@@ -134,7 +134,7 @@ void GuiMLTextCtrl::registerFields()
    addField("lineSpacing", TypeS32, Offset(mLineSpacingPixels, GuiMLTextCtrl));
    addField("allowColorChars", TypeBool, Offset(mAllowColorChars, GuiMLTextCtrl));
    addField("maxChars", TypeS32, Offset(mMaxBufferSize, GuiMLTextCtrl));
-   addProtectedField("deniedSound", TypeAudioProfilePtr, Offset(mDeniedSound, GuiMLTextCtrl), &setDeniedSoundField,
+   addProtectedField("deniedSound", TypeAudioProfilePtr, Offset(mDeniedSoundSlot, GuiMLTextCtrl), &setDeniedSoundField,
                      &getDeniedSoundField);
    addField("text", TypeCaseString, Offset(mInitialText, GuiMLTextCtrl));
 }

@@ -232,6 +232,10 @@ protected:
    S32 mLineSpacingPixels = 2;
    bool mAllowColorChars = false;
    SimObjectPtr<AudioProfile> mDeniedSound; ///< played by the editor when an insertion does not fit
+   /// The "deniedSound" field's own slot. It stays null: the field's setter and getter go
+   /// through mDeniedSound, and code that reads or copies field slots directly (a copy made
+   /// from a named parent) finds no pointer it could leave dangling.
+   AudioProfile* mDeniedSoundSlot = nullptr;
 
 private:
    // Layout steps.
