@@ -37,9 +37,11 @@ function demoTick(%n)
    }
 }
 
-// The start screen: a backdrop, a panel with a raised frame, a title label and a button whose
-// command prints a line. The button acts on a click or on Enter (its accelerator) and shows its
-// tooltip when the mouse rests on it; Escape quits.
+// The start screen: a backdrop with a menu bar, a panel with a raised frame, a title label, a
+// button whose command prints a line, and a chat box: a line typed into the edit field and sent
+// with Enter appears in the chat view above it. The button acts on a click or on Enter (its
+// accelerator, when the edit field does not hold the keyboard) and shows its tooltip when the
+// mouse rests on it; the Game menu says hello or quits; Escape quits.
 function showStartScreen()
 {
    new GuiControlProfile(GuiDefaultProfile) {
@@ -75,17 +77,51 @@ function showStartScreen()
       fontColor = "20 20 60 255";
       justify = "center";
    };
+   new GuiControlProfile(DemoEditProfile : GuiDefaultProfile) {
+      opaque = true;
+      modal = true;
+      canKeyFocus = true;
+      tab = true;
+      fillColor = "255 255 255 255";
+      fillColorHL = "150 180 220 255";
+      fontColorHL = "255 255 255 255";
+      border = 1;
+      borderColor = "60 60 60 255";
+      cursorColor = "0 0 0 255";
+   };
+   new GuiControlProfile(DemoChatProfile : GuiDefaultProfile) {
+      opaque = true;
+      modal = true;
+      fillColor = "235 235 225 255";
+      fontColors[1] = "20 60 160 255";
+   };
+   new GuiControlProfile(DemoMenuProfile : GuiDefaultProfile) {
+      opaque = true;
+      modal = true;
+      fillColor = "220 220 210 255";
+      fillColorHL = "90 140 200 255";
+      fontColorHL = "255 255 255 255";
+      border = 1;
+      borderColor = "120 120 110 255";
+   };
+   new MessageVector(DemoChatLines);
    new GuiControl(DemoScreen) {
       profile = DemoBackdropProfile;
       horizSizing = "width";
       vertSizing = "height";
       extent = "800 600";
+      new GuiMenuBar(DemoMenu) {
+         profile = DemoMenuProfile;
+         horizSizing = "width";
+         position = "0 0";
+         extent = "800 20";
+      };
       new GuiControl(DemoPanel) {
          profile = DemoPanelProfile;
          horizSizing = "center";
          vertSizing = "center";
-         position = "250 200";
-         extent = "300 200";
+         position = "250 150";
+         extent = "300 300";
          new GuiTextCtrl(DemoTitle) {
             profile = DemoTitleProfile;
             position = "20 24";
@@ -102,6 +138,18 @@ function showStartScreen()
             tooltip = "Press Enter to say hello";
             hovertime = 500;
          };
+         new GuiMessageVectorCtrl(DemoChat) {
+            profile = DemoChatProfile;
+            position = "20 140";
+            extent = "260 100";
+         };
+         new GuiTextEditCtrl(DemoChatEdit) {
+            profile = DemoEditProfile;
+            position = "20 250";
+            extent = "260 22";
+            altCommand = "demoSay();";
+            historySize = 10;
+         };
       };
       new GuiControl(DemoQuit) {
          profile = DemoBackdropProfile;
@@ -110,10 +158,36 @@ function showStartScreen()
          accelerator = "escape";
       };
    };
+   DemoMenu.addMenu("Game", 1);
+   DemoMenu.addMenuItem("Game", "Say hello", 1, "ctrl h");
+   DemoMenu.addMenuItem("Game", "-", 2);
+   DemoMenu.addMenuItem("Game", "Quit", 3, "ctrl q");
    DemoButton.setActive(true);
    DemoQuit.setActive(true);
+   DemoChatEdit.setActive(true);
    Canvas.setContent(DemoScreen);
+   DemoChat.attach(DemoChatLines);
+   DemoChatLines.pushBackLine("\c1Type a line below and press Enter.", 0);
    echo("Start screen shown: Enter says hello, Escape quits.");
+}
+
+function DemoMenu::onMenuItemSelect(%this, %menuId, %menuText, %itemId, %itemText)
+{
+   if (%itemText $= "Say hello")
+      echo("Hello from the menu.");
+   else if (%itemText $= "Quit")
+      quit();
+}
+
+/// Sends the chat box's line to its view and the console, and empties the field.
+function demoSay()
+{
+   %line = DemoChatEdit.getText();
+   if (%line $= "")
+      return;
+   DemoChatLines.pushBackLine("You: " @ %line, 0);
+   echo("[chat] You: " @ %line);
+   DemoChatEdit.setText("");
 }
 
 // ---- A network game ----------------------------------------------------------------------
