@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "console/console.h"
+#include "core/littleEndian.h"
 #include "core/resManager.h"
 #include "core/stream.h"
 #include "core/vector.h"
@@ -16,16 +17,6 @@ struct Entry
    U32 buffer; // 0: the file could not be loaded
 };
 Vector<Entry> sEntries;
-
-U32 readU32(const U8* p)
-{
-   return U32(p[0]) | (U32(p[1]) << 8) | (U32(p[2]) << 16) | (U32(p[3]) << 24);
-}
-
-U16 readU16(const U8* p)
-{
-   return U16(p[0] | (p[1] << 8));
-}
 
 /// The file's bytes; false when it cannot be read whole. Sound files are kept below 64 MiB.
 bool readFile(const char* fileName, Vector<U8>& bytes)
@@ -93,17 +84,17 @@ bool parseWav(const U8* bytes, U32 size, WavData& out)
    for (U32 at = 12; size - at >= 8;)
    {
       const U8* chunk = bytes + at;
-      const U32 length = readU32(chunk + 4);
+      const U32 length = readU32LE(chunk + 4);
       const U32 room = size - at - 8;
       if (Platform::memcmp(chunk, "fmt ", 4) == 0)
       {
          if (length < 16 || length > room)
             return false;
-         if (readU16(chunk + 8) != 1) // PCM
+         if (readU16LE(chunk + 8) != 1) // PCM
             return false;
-         channels = readU16(chunk + 10);
-         out.rate = readU32(chunk + 12);
-         bits = readU16(chunk + 22);
+         channels = readU16LE(chunk + 10);
+         out.rate = readU32LE(chunk + 12);
+         bits = readU16LE(chunk + 22);
          haveFormat = true;
       }
       else if (Platform::memcmp(chunk, "data", 4) == 0)

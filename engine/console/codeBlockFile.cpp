@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/consoleParser.h"
 #include "core/fileStream.h"
+#include "core/littleEndian.h"
 #include "core/resManager.h"
 #include "core/stream.h"
 #include "platform/platform.h"
@@ -28,13 +29,14 @@ bool readU32(Stream& stream, U32* value)
    U8 bytes[4];
    if (!stream.read(4, bytes) || stream.getStatus() != StreamOk)
       return false;
-   *value = U32(bytes[0]) | U32(bytes[1]) << 8 | U32(bytes[2]) << 16 | U32(bytes[3]) << 24;
+   *value = readU32LE(bytes);
    return true;
 }
 
 bool writeU32(Stream& stream, U32 value)
 {
-   const U8 bytes[4] = {U8(value), U8(value >> 8), U8(value >> 16), U8(value >> 24)};
+   U8 bytes[4];
+   writeU32LE(bytes, value);
    return stream.write(4, bytes);
 }
 

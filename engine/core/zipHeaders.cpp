@@ -1,23 +1,11 @@
 #include "core/zipHeaders.h"
+#include "core/littleEndian.h"
 #include "core/stream.h"
 #include "platform/platform.h"
 #include <zlib.h>
 
 namespace
 {
-U16 getU16(const U8* p) { return U16(p[0] | (p[1] << 8)); }
-U32 getU32(const U8* p) { return U32(p[0]) | (U32(p[1]) << 8) | (U32(p[2]) << 16) | (U32(p[3]) << 24); }
-void putU16(U8* p, U16 v)
-{
-   p[0] = U8(v);
-   p[1] = U8(v >> 8);
-}
-void putU32(U8* p, U32 v)
-{
-   for (U32 i = 0; i < 4; i++)
-      p[i] = U8(v >> (8 * i));
-}
-
 /// A read that delivered every byte asked for. Streams differ in how a short read shows (a
 /// file stream returns true and sets end-of-stream), so both the result and the status count.
 bool readExact(Stream& stream, U32 n, void* dst)
@@ -37,39 +25,39 @@ bool skip(Stream& stream, U32 n)
 /// Reads a fixed part of `size` bytes that starts with `signature`.
 bool readFixed(Stream& stream, U32 signature, U8* fixed, U32 size)
 {
-   return readExact(stream, size, fixed) && getU32(fixed) == signature;
+   return readExact(stream, size, fixed) && readU32LE(fixed) == signature;
 }
 
 /// Reads the fields both member records share, 26 bytes from `p`; returns the name length
 /// stored among them.
 U16 getMemberFields(const U8* p, Zip::MemberFields& m)
 {
-   m.versionNeeded = getU16(p);
-   m.flags = getU16(p + 2);
-   m.method = getU16(p + 4);
-   m.modTime = getU16(p + 6);
-   m.modDate = getU16(p + 8);
-   m.crc = getU32(p + 10);
-   m.compressedSize = getU32(p + 14);
-   m.uncompressedSize = getU32(p + 18);
-   m.extraLength = getU16(p + 24);
-   return getU16(p + 22);
+   m.versionNeeded = readU16LE(p);
+   m.flags = readU16LE(p + 2);
+   m.method = readU16LE(p + 4);
+   m.modTime = readU16LE(p + 6);
+   m.modDate = readU16LE(p + 8);
+   m.crc = readU32LE(p + 10);
+   m.compressedSize = readU32LE(p + 14);
+   m.uncompressedSize = readU32LE(p + 18);
+   m.extraLength = readU16LE(p + 24);
+   return readU16LE(p + 22);
 }
 
 /// Writes the fields both member records share, 26 bytes at `p`. The extra field length is
 /// written as 0: a record is written without its extra field.
 void putMemberFields(U8* p, const Zip::MemberFields& m, U16 nameLength)
 {
-   putU16(p, m.versionNeeded);
-   putU16(p + 2, m.flags);
-   putU16(p + 4, m.method);
-   putU16(p + 6, m.modTime);
-   putU16(p + 8, m.modDate);
-   putU32(p + 10, m.crc);
-   putU32(p + 14, m.compressedSize);
-   putU32(p + 18, m.uncompressedSize);
-   putU16(p + 22, nameLength);
-   putU16(p + 24, 0);
+   writeU16LE(p, m.versionNeeded);
+   writeU16LE(p + 2, m.flags);
+   writeU16LE(p + 4, m.method);
+   writeU16LE(p + 6, m.modTime);
+   writeU16LE(p + 8, m.modDate);
+   writeU32LE(p + 10, m.crc);
+   writeU32LE(p + 14, m.compressedSize);
+   writeU32LE(p + 18, m.uncompressedSize);
+   writeU16LE(p + 22, nameLength);
+   writeU16LE(p + 24, 0);
 }
 
 /// Puts the stream back at the record's start and reports failure.
@@ -99,7 +87,7 @@ bool LocalFileHeader::write(Stream& stream) const
 {
    const U32 nameLength = U32(Platform::strlen(name));
    U8 fixed[FixedSize];
-   putU32(fixed, Signature);
+   writeU32LE(fixed, Signature);
    putMemberFields(fixed + 4, *this, U16(nameLength));
    return stream.write(FixedSize, fixed) && stream.write(nameLength, name);
 }
@@ -110,13 +98,13 @@ bool CentralDirEntry::read(Stream& stream)
    U8 fixed[FixedSize];
    if (!readFixed(stream, Signature, fixed, FixedSize))
       return fail(stream, start);
-   versionMadeBy = getU16(fixed + 4);
+   versionMadeBy = readU16LE(fixed + 4);
    const U16 nameLength = getMemberFields(fixed + 6, *this);
-   commentLength = getU16(fixed + 32);
-   diskStart = getU16(fixed + 34);
-   internalAttributes = getU16(fixed + 36);
-   externalAttributes = getU32(fixed + 38);
-   localHeaderOffset = getU32(fixed + 42);
+   commentLength = readU16LE(fixed + 32);
+   diskStart = readU16LE(fixed + 34);
+   internalAttributes = readU16LE(fixed + 36);
+   externalAttributes = readU32LE(fixed + 38);
+   localHeaderOffset = readU32LE(fixed + 42);
 
    nameTooLong = nameLength > MaxCentralNameLength;
    if (nameTooLong)
@@ -140,14 +128,14 @@ bool CentralDirEntry::write(Stream& stream) const
 {
    const U32 nameLength = U32(Platform::strlen(name));
    U8 fixed[FixedSize];
-   putU32(fixed, Signature);
-   putU16(fixed + 4, versionMadeBy);
+   writeU32LE(fixed, Signature);
+   writeU16LE(fixed + 4, versionMadeBy);
    putMemberFields(fixed + 6, *this, U16(nameLength));
-   putU16(fixed + 32, 0);
-   putU16(fixed + 34, diskStart);
-   putU16(fixed + 36, internalAttributes);
-   putU32(fixed + 38, externalAttributes);
-   putU32(fixed + 42, localHeaderOffset);
+   writeU16LE(fixed + 32, 0);
+   writeU16LE(fixed + 34, diskStart);
+   writeU16LE(fixed + 36, internalAttributes);
+   writeU32LE(fixed + 38, externalAttributes);
+   writeU32LE(fixed + 42, localHeaderOffset);
    return stream.write(FixedSize, fixed) && stream.write(nameLength, name);
 }
 
@@ -157,13 +145,13 @@ bool EndOfCentralDir::read(Stream& stream)
    U8 fixed[FixedSize];
    if (!readFixed(stream, Signature, fixed, FixedSize))
       return fail(stream, start);
-   diskNumber = getU16(fixed + 4);
-   centralDirDisk = getU16(fixed + 6);
-   entriesOnDisk = getU16(fixed + 8);
-   totalEntries = getU16(fixed + 10);
-   centralDirSize = getU32(fixed + 12);
-   centralDirOffset = getU32(fixed + 16);
-   commentLength = getU16(fixed + 20);
+   diskNumber = readU16LE(fixed + 4);
+   centralDirDisk = readU16LE(fixed + 6);
+   entriesOnDisk = readU16LE(fixed + 8);
+   totalEntries = readU16LE(fixed + 10);
+   centralDirSize = readU32LE(fixed + 12);
+   centralDirOffset = readU32LE(fixed + 16);
+   commentLength = readU16LE(fixed + 20);
    if (!skip(stream, commentLength))
       return fail(stream, start);
    return true;
@@ -172,14 +160,14 @@ bool EndOfCentralDir::read(Stream& stream)
 bool EndOfCentralDir::write(Stream& stream) const
 {
    U8 fixed[FixedSize];
-   putU32(fixed, Signature);
-   putU16(fixed + 4, diskNumber);
-   putU16(fixed + 6, centralDirDisk);
-   putU16(fixed + 8, entriesOnDisk);
-   putU16(fixed + 10, totalEntries);
-   putU32(fixed + 12, centralDirSize);
-   putU32(fixed + 16, centralDirOffset);
-   putU16(fixed + 20, 0);
+   writeU32LE(fixed, Signature);
+   writeU16LE(fixed + 4, diskNumber);
+   writeU16LE(fixed + 6, centralDirDisk);
+   writeU16LE(fixed + 8, entriesOnDisk);
+   writeU16LE(fixed + 10, totalEntries);
+   writeU32LE(fixed + 12, centralDirSize);
+   writeU32LE(fixed + 16, centralDirOffset);
+   writeU16LE(fixed + 20, 0);
    return stream.write(FixedSize, fixed);
 }
 

@@ -9,6 +9,7 @@
 #include "console/simEvents.h"
 #include "console/simFieldDictionary.h"
 #include "console/simManager.h"
+#include "core/littleEndian.h"
 #include "core/stringTable.h"
 #include "game/gameConnection.h"
 #include "game/gameConnectionEvents.h"
@@ -24,53 +25,24 @@ constexpr U32 MaxDemoMoves = 1024;
 const char DemoFieldPrefix[] = "demo";
 constexpr U32 DemoFieldPrefixLength = 4;
 
-void putU32(U8* at, U32 value)
-{
-   at[0] = U8(value);
-   at[1] = U8(value >> 8);
-   at[2] = U8(value >> 16);
-   at[3] = U8(value >> 24);
-}
-
-U32 getU32(const U8* at)
-{
-   return U32(at[0]) | U32(at[1]) << 8 | U32(at[2]) << 16 | U32(at[3]) << 24;
-}
-
-void putF32(U8* at, F32 value)
-{
-   U32 bits;
-   static_assert(sizeof(bits) == sizeof(value), "F32 is 4 bytes");
-   Platform::memcpy(&bits, &value, sizeof(bits));
-   putU32(at, bits);
-}
-
-F32 getF32(const U8* at)
-{
-   const U32 bits = getU32(at);
-   F32 value;
-   Platform::memcpy(&value, &bits, sizeof(value));
-   return value;
-}
-
 /// Offsets: px py pz 0-11, pyaw ppitch proll 12-23, x y z 24-35, yaw pitch roll 36-47, id 48,
 /// sendCount 52, freeLook 56, trigger 57-62, 63 reserved (0).
 void writeMoveRecord(const Move& move, U8 record[MoveBlockSize])
 {
-   putU32(record + 0, U32(move.px));
-   putU32(record + 4, U32(move.py));
-   putU32(record + 8, U32(move.pz));
-   putU32(record + 12, move.pyaw);
-   putU32(record + 16, move.ppitch);
-   putU32(record + 20, move.proll);
-   putF32(record + 24, move.x);
-   putF32(record + 28, move.y);
-   putF32(record + 32, move.z);
-   putF32(record + 36, move.yaw);
-   putF32(record + 40, move.pitch);
-   putF32(record + 44, move.roll);
-   putU32(record + 48, move.id);
-   putU32(record + 52, move.sendCount);
+   writeU32LE(record + 0, U32(move.px));
+   writeU32LE(record + 4, U32(move.py));
+   writeU32LE(record + 8, U32(move.pz));
+   writeU32LE(record + 12, move.pyaw);
+   writeU32LE(record + 16, move.ppitch);
+   writeU32LE(record + 20, move.proll);
+   writeF32LE(record + 24, move.x);
+   writeF32LE(record + 28, move.y);
+   writeF32LE(record + 32, move.z);
+   writeF32LE(record + 36, move.yaw);
+   writeF32LE(record + 40, move.pitch);
+   writeF32LE(record + 44, move.roll);
+   writeU32LE(record + 48, move.id);
+   writeU32LE(record + 52, move.sendCount);
    record[56] = move.freeLook ? 1 : 0;
    for (U32 i = 0; i < Move::MaxTriggerKeys; i++)
       record[57 + i] = move.trigger[i] ? 1 : 0;
@@ -80,20 +52,20 @@ void writeMoveRecord(const Move& move, U8 record[MoveBlockSize])
 Move readMoveRecord(const U8* record)
 {
    Move move;
-   move.px = S32(getU32(record + 0));
-   move.py = S32(getU32(record + 4));
-   move.pz = S32(getU32(record + 8));
-   move.pyaw = getU32(record + 12);
-   move.ppitch = getU32(record + 16);
-   move.proll = getU32(record + 20);
-   move.x = getF32(record + 24);
-   move.y = getF32(record + 28);
-   move.z = getF32(record + 32);
-   move.yaw = getF32(record + 36);
-   move.pitch = getF32(record + 40);
-   move.roll = getF32(record + 44);
-   move.id = getU32(record + 48);
-   move.sendCount = getU32(record + 52);
+   move.px = S32(readU32LE(record + 0));
+   move.py = S32(readU32LE(record + 4));
+   move.pz = S32(readU32LE(record + 8));
+   move.pyaw = readU32LE(record + 12);
+   move.ppitch = readU32LE(record + 16);
+   move.proll = readU32LE(record + 20);
+   move.x = readF32LE(record + 24);
+   move.y = readF32LE(record + 28);
+   move.z = readF32LE(record + 32);
+   move.yaw = readF32LE(record + 36);
+   move.pitch = readF32LE(record + 40);
+   move.roll = readF32LE(record + 44);
+   move.id = readU32LE(record + 48);
+   move.sendCount = readU32LE(record + 52);
    move.freeLook = record[56] != 0;
    for (U32 i = 0; i < Move::MaxTriggerKeys; i++)
       move.trigger[i] = record[57 + i] != 0;
