@@ -324,16 +324,24 @@ TEST_F(TelnetDebuggerNetTest, WaitForClientReturnsAfterPasswordAndContinue)
    // The port is found free without waiting; the waiting call then listens on it again.
    listen("pw");
    std::thread remote([&] {
-      DebugClient late;
-      for (int i = 0; i < 200 && !late.open(port); i++)
+      // A connection that reaches the first listener before the waiting call listens again
+      // goes down with that listener, so the client tries again until the waiting debugger
+      // lets it in.
+      for (int i = 0; i < 500; i++)
       {
-         late.close();
+         DebugClient late;
+         if (late.open(port))
+         {
+            late.command("pw");
+            if (late.line() == "PASS Connected.")
+            {
+               late.command("CONTINUE");
+               late.line(); // held open until the debugger goes
+               return;
+            }
+         }
          std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      late.command("pw");
-      if (late.line() == "PASS Connected.")
-         late.command("CONTINUE");
-      late.line(); // held open until the debugger goes
    });
    TelDebugger->setParameters(port, "pw", true);
    EXPECT_TRUE(TelDebugger->isConnected());
