@@ -8,7 +8,10 @@
 
 IMPLEMENT_CO_NETOBJECT(GameBase);
 
-GameBase::GameBase() = default;
+GameBase::GameBase()
+{
+   mTypeMask |= GameBaseObjectType;
+}
 
 GameBase::~GameBase() = default;
 

@@ -28,6 +28,9 @@ public:
       NextFreeMask = 1 << 1,
    };
 
+   /// The type bit every game object carries ("$TypeMasks::GameBaseObjectType").
+   static constexpr U32 GameBaseObjectType = 1 << 10;
+
    GameBase();
    ~GameBase() override;
    DECLARE_CONOBJECT(GameBase);

@@ -38,7 +38,10 @@ void ShapeBaseData::registerFields()
    addField("cameraMaxDist", TypeF32, Offset(cameraMaxDist, ShapeBaseData));
 }
 
-ShapeBase::ShapeBase() = default;
+ShapeBase::ShapeBase()
+{
+   mTypeMask |= ShapeBaseObjectType;
+}
 
 ShapeBase::~ShapeBase() = default;
 

@@ -32,6 +32,9 @@ class ShapeBase : public GameBase
    typedef GameBase Parent;
 
 public:
+   /// The type bit every shape-based object carries ("$TypeMasks::ShapeBaseObjectType").
+   static constexpr U32 ShapeBaseObjectType = 1 << 11;
+
    ShapeBase();
    ~ShapeBase() override;
    DECLARE_CONOBJECT(ShapeBase);
