@@ -18,6 +18,7 @@
 #include "dgl/gTexManager.h"
 #include "dgl/materialList.h"
 #include "dgl/materialPropertyMap.h"
+#include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
 #include "game/net/banList.h"
@@ -199,6 +200,7 @@ const GameStep sGameWorldStartup[] = {
    {"timeScale, timeAdvance, frameSkip", bindFrameVariables},
    {"$TypeMasks", setTypeMasks},
    {"MasterServerAddress", [] { registerMasterServerAddress(); return true; }},
+   {"cameraFov", GameBindCameraFov},
    {"DemoNetInterface", [] { installDemoNetInterface(); return true; }},
    {"Sim::init", [] { Sim::init(); return true; }},
    {"GlobalActionMap", [] { ActionMap::createGlobalActionMap(); return true; }},

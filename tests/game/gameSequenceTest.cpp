@@ -22,7 +22,7 @@ const Expected sExpected[] = {
      "ResourceManager::registerExtension .uft", "ResourceManager::registerExtension .dml", "Con::init", "NetStringTable::create", "BanList::create", "TelnetConsole::create", "TelnetDebugger::create",
      "Platform::initProcessor", "Math::init", "Platform::init", "Platform::registerPrefs"}},
    {"game world start-up",
-    {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "MasterServerAddress", "DemoNetInterface", "Sim::init", "GlobalActionMap", "MaterialPropertyMap",
+    {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "MasterServerAddress", "cameraFov", "DemoNetInterface", "Sim::init", "GlobalActionMap", "MaterialPropertyMap",
      "client and server SceneGraph", "DetailManager", "ChunkFile::initChunkMappings",
      "Audio::OpenALInit", "MoveManager::init", "runStartupScript"}},
    {"main loop pass",
