@@ -4,9 +4,12 @@
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
+#include "dgl/dgl.h"
 #include "game/moveManager.h"
 #include "game/processList.h"
 #include "math/mMathFn.h"
+#include "platform/glApi.h"
+#include "sceneGraph/sceneState.h"
 #include "sim/netConnection.h"
 #include <cmath>
 
@@ -32,6 +35,13 @@ void TestShape::registerFields()
 {
    Parent::registerFields();
    addField("logMoves", TypeBool, Offset(mLogMoves, TestShape));
+   addField("color", TypeColorI, Offset(mColor, TestShape));
+}
+
+void TestShape::setColor(const ColorI& color)
+{
+   mColor = color;
+   setMaskBits(ColorMask);
 }
 
 bool TestShape::onAdd()
@@ -119,31 +129,91 @@ U32 TestShape::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
    const U32 retained = Parent::packUpdate(connection, mask, stream);
    if (stream->writeFlag((mask & StateMask) != 0))
       writeState(stream);
+   if (stream->writeFlag((mask & ColorMask) != 0))
+      stream->write(mColor);
    return retained;
 }
 
 void TestShape::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
    Parent::unpackUpdate(connection, stream);
-   if (!stream->readFlag())
-      return;
-   // The object this client drives keeps its prediction; the control data corrects it.
-   if (getControllingClient())
+   if (stream->readFlag())
    {
-      Point3F ignored;
-      F32 heading = 0.0f;
-      stream->read(&ignored.x);
-      stream->read(&ignored.y);
-      stream->read(&ignored.z);
-      stream->read(&heading);
-      return;
+      // The object this client drives keeps its prediction; the control data corrects it.
+      if (getControllingClient())
+      {
+         Point3F ignored;
+         F32 heading = 0.0f;
+         stream->read(&ignored.x);
+         stream->read(&ignored.y);
+         stream->read(&ignored.z);
+         stream->read(&heading);
+      }
+      else
+         readState(stream);
    }
-   readState(stream);
+   if (stream->readFlag())
+      stream->read(&mColor);
+}
+
+bool TestShape::submitRenderImage(SceneState* state, U32 traversalKey, U32, bool)
+{
+   if (mLastRenderState == state && mLastTraversalKey == traversalKey)
+      return false;
+   mLastRenderState = state;
+   mLastTraversalKey = traversalKey;
+   if (!state->isObjectRendered(this) || getRenderWorldBox().isContained(state->getCameraPosition()))
+      return false;
+   SceneRenderImage* image = new SceneRenderImage;
+   image->obj = this;
+   state->insertRenderImage(image);
+   return false;
+}
+
+void TestShape::renderObject(SceneState* state, SceneRenderImage*)
+{
+   // Corner k of the box takes max.x for bit 0, max.y for bit 1 and max.z for bit 2.
+   static const U8 faces[6][4] = {
+      {4, 5, 7, 6}, // +z
+      {0, 1, 5, 4}, // -y
+      {2, 6, 7, 3}, // +y
+      {0, 4, 6, 2}, // -x
+      {1, 3, 7, 5}, // +x
+      {0, 2, 3, 1}, // -z
+   };
+   const Box3F& box = mObjectBox;
+   Point3F corners[8];
+   for (U32 k = 0; k < 8; k++)
+      corners[k].set((k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
+                     (k & 4) ? box.max.z : box.min.z);
+
+   state->setupObjectProjection(this);
+   glMatrixMode(GL_MODELVIEW);
+   glPushMatrix();
+   dglMultMatrix(getRenderTransform());
+   glScalef(mObjectScale.x, mObjectScale.y, mObjectScale.z);
+   glBegin(GL_QUADS);
+   for (U32 f = 0; f < 6; f++)
+   {
+      glColor3f(F32(mColor.red) / 255.0f * FaceShade[f], F32(mColor.green) / 255.0f * FaceShade[f],
+                F32(mColor.blue) / 255.0f * FaceShade[f]);
+      for (U8 k : faces[f])
+         glVertex3f(corners[k].x, corners[k].y, corners[k].z);
+   }
+   glEnd();
+   glPopMatrix();
 }
 
 ConsoleMethod(TestShape, getHeading, F32, 2, 2)
 {
    return object->getHeading();
+}
+
+ConsoleMethod(TestShape, setColor, void, 3, 3)
+{
+   ColorI color(255, 255, 255);
+   Con::setData(TypeColorI, &color, 0, 1, &argv[2]);
+   object->setColor(color);
 }
 
 ConsoleMethod(TestShape, getMovesRun, S32, 2, 2)

@@ -5,7 +5,15 @@
 // ghost updates, and watch the client predict its own control object.
 //
 // With logMoves set, the server prints one line per move it runs: "TestShape ID move N".
+//
+// On clients it draws as a solid box, its object box, in its "color" (opaque; set on the server,
+// it travels with the ghost). The faces are shaded by a fixed light from above so that the box
+// reads as a solid: the top in the full colour, the faces along y (front and back) at 80%, along
+// x at 65%, the bottom at 50%. The box the camera is inside (the control object seen from its
+// own eye) is not drawn, since it would hide everything else.
 #pragma once
+
+#include "core/color.h"
 
 #include "game/shapeBase.h"
 
@@ -16,8 +24,12 @@ class TestShape : public ShapeBase
 public:
    enum
    {
-      StateMask = Parent::NextFreeMask, // position and heading
+      StateMask = Parent::NextFreeMask,      // position and heading
+      ColorMask = Parent::NextFreeMask << 1, // the colour
    };
+
+   /// Brightness of the box's faces, in the order +z, -y, +y, -x, +x, -z.
+   static constexpr F32 FaceShade[6] = {1.0f, 0.8f, 0.8f, 0.65f, 0.65f, 0.5f};
 
    /// Units per second at a full move.
    static constexpr F32 Speed = 10.0f;
@@ -37,7 +49,13 @@ public:
    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
 
+   bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
+   void renderObject(SceneState* state, SceneRenderImage* image) override;
+
    F32 getHeading() const { return mHeading; }
+   const ColorI& getColor() const { return mColor; }
+   /// Sets the colour and sends it to the ghosts.
+   void setColor(const ColorI& color);
    U32 getMovesRun() const { return mMovesRun; }
 
 private:
@@ -49,4 +67,5 @@ private:
    F32 mHeading = 0.0f; // radians, -pi..pi, 0 facing +y
    U32 mMovesRun = 0;
    bool mLogMoves = false;
+   ColorI mColor = ColorI(255, 255, 255);
 };
