@@ -1,7 +1,8 @@
 // The demo mod. Without a display it shows that the engine runs headless: it prints, reads the
 // command line and a few engine values, keeps the simulation clock running for a moment, and
-// quits. With a display it opens a window with a small start screen instead and runs until the
-// window is closed or Escape is pressed.
+// quits. With a display it opens a window with a small start screen instead, over a 3D view of
+// a test scene that the program hosts itself, and runs until the window is closed or Escape is
+// pressed.
 //
 // It is also a small network game (see "A network game" below):
 //    -dedicated [-port N] [-password P]       hosts a server without a window
@@ -20,7 +21,10 @@ function onStart()
    if (parseNetworkArguments())
       return;
    if (hasDisplay() && createCanvas("Velmar"))
+   {
       showStartScreen();
+      startTestScene();
+   }
    else
       schedule(500, 0, "demoTick", 1);
 }
@@ -37,9 +41,9 @@ function demoTick(%n)
    }
 }
 
-// The start screen: a backdrop with a menu bar, a panel with a raised frame, a title label, a
-// button whose command prints a line, and a chat box: a line typed into the edit field and sent
-// with Enter appears in the chat view above it. The button acts on a click or on Enter (its
+// The start screen: a backdrop with a menu bar, the 3D view of the test scene below it, a panel
+// with a raised frame over the view, a title label, a button whose command prints a line, and a
+// chat box: a line typed into the edit field and sent with Enter appears in the chat view above it. The button acts on a click or on Enter (its
 // accelerator, when the edit field does not hold the keyboard) and shows its tooltip when the
 // mouse rests on it; the Game menu says hello or quits; Escape quits.
 function showStartScreen()
@@ -110,6 +114,13 @@ function showStartScreen()
       horizSizing = "width";
       vertSizing = "height";
       extent = "800 600";
+      new GameTSCtrl(DemoView) {
+         profile = DemoBackdropProfile;
+         horizSizing = "width";
+         vertSizing = "height";
+         position = "0 20";
+         extent = "800 580";
+      };
       new GuiMenuBar(DemoMenu) {
          profile = DemoMenuProfile;
          horizSizing = "width";
@@ -263,6 +274,11 @@ function GameConnection::onConnectRequest(%client, %address, %name)
 
 function GameConnection::onConnect(%client, %name)
 {
+   if ($Demo::TestScene)
+   {
+      buildTestScene(%client);
+      return;
+   }
    %client.playerName = %name $= "" ? "Player" : %name;
    %client.joined = true;
    %shape = new TestShape() { position = getRandom(-5, 5) SPC getRandom(-5, 5) SPC "0"; };
@@ -301,6 +317,8 @@ function startDemoClient(%address)
 
 function GameConnection::onConnectionAccepted(%this)
 {
+   if ($Demo::TestScene)
+      return;
    echo("Connected. Saying hello, then driving in a circle for " @ $Demo::DriveSeconds @ " seconds.");
    // The connection joins the established ones when this callback returns.
    schedule(100, 0, "sayHello");
@@ -368,6 +386,38 @@ function GameConnection::onConnectionDropped(%this, %reason)
 {
    echo("The server dropped us: " @ %reason);
    quit();
+}
+
+// ---- The 3D view's test scene -------------------------------------------------------------
+// With a display the program hosts its own game and joins it through a local connection (no
+// network). The server gives the connection a TestShape as its control object, at the eye
+// height of 1 looking along +y, and places coloured test shapes in front of it; their ghosts
+// fill the client's scene, which the start screen's 3D view draws from the control object's eye.
+
+$Demo::TestScene = false;
+
+function startTestScene()
+{
+   $Demo::TestScene = true;
+   new GameConnection(ServerConnection);
+   %error = ServerConnection.connectLocal();
+   if (%error !$= "")
+      echo("The test scene could not start: " @ %error);
+}
+
+function buildTestScene(%client)
+{
+   %client.joined = true;
+   %client.playerName = "Viewer";
+   %client.shape = new TestShape() { position = "0 0 1"; };
+   %client.setControlObject(%client.shape);
+   %scene = new SimGroup(TestScene);
+   // Unit boxes standing on their position: left and right of the panel, and one above it.
+   %scene.add(new TestShape() { position = "-3 5 0.5"; color = "220 40 40 255"; });
+   %scene.add(new TestShape() { position = "3 5 0.5"; color = "40 200 60 255"; });
+   %scene.add(new TestShape() { position = "0 6 3.5"; color = "50 90 230 255"; });
+   %client.activateGhosting();
+   echo("Test scene shown: " @ %scene.getCount() @ " shapes in front of the 3D view.");
 }
 
 function onExit()
