@@ -1,0 +1,306 @@
+// The game's 3D view in a real window under a virtual X server. A local client and server share
+// the process: the client controls the ghost of a TestShape at the origin (its eye looks along
+// +y) and sees the ghost of a second TestShape, a box 4.5 units ahead. Frames are drawn at once
+// and read back from the back buffer: the box's colour at its projected centre, the backdrop
+// elsewhere, the black-out tint over the world and the HUD child in either order, the water
+// pass, and project. A click through a GuiNoMouseCtrl travels the game's road (X input, platform
+// pump, event queue, canvas) to the button beneath it.
+#include "../gui/guiTestButton.h"
+#include "../printedLines.h"
+#include "console/console.h"
+#include "console/simManager.h"
+#include "core/resManager.h"
+#include "core/stringTable.h"
+#include "dgl/gTexManager.h"
+#include "game/gameCameraFov.h"
+#include "game/gameConnection.h"
+#include "game/main.h"
+#include "game/moveManager.h"
+#include "game/testShape.h"
+#include "gui/core/guiCanvas.h"
+#include "platform/glApi.h"
+#include "platform/platform.h"
+#include "platform/platformWindow.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sim/netStringTable.h"
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+IMPLEMENT_CONOBJECT(GuiTestButton);
+
+namespace
+{
+const char* const WindowTitle = "VelmarViewCheck";
+
+/// What the water renderer's blocks are to the scene graph: an object of the water type.
+class WaterStandIn : public SceneObject
+{
+public:
+   WaterStandIn() { mTypeMask = 1 << 4; }
+};
+
+std::string eval(const std::string& expression)
+{
+   return Con::evaluate(("return " + expression + ";").c_str());
+}
+
+/// Whether two colours differ by at most tolerance in each of red, green and blue.
+::testing::AssertionResult near(const ColorI& actual, const ColorI& expected, S32 tolerance = 1)
+{
+   const S32 d[3] = {actual.red - expected.red, actual.green - expected.green, actual.blue - expected.blue};
+   for (S32 v : d)
+      if (v > tolerance || v < -tolerance)
+         return ::testing::AssertionFailure()
+                << "(" << S32(actual.red) << ", " << S32(actual.green) << ", " << S32(actual.blue) << ") is not ("
+                << S32(expected.red) << ", " << S32(expected.green) << ", " << S32(expected.blue) << ")";
+   return ::testing::AssertionSuccess();
+}
+
+class GameTSCtrlDisplayTest : public ::testing::Test, protected PrintedLines
+{
+protected:
+   // The box's front face at its projected centre, the backdrop, and the HUD child's fill.
+   static inline const ColorI BoxFront = ColorI(160, 80, 40); // (200, 100, 50) at 80%
+   static inline const ColorI Backdrop = ColorI(10, 20, 30);
+   static inline const ColorI HudFill = ColorI(200, 200, 0);
+   static constexpr S32 BoxX = 240, BoxY = 180;       // the middle of the view
+   static constexpr S32 HudX = 70, HudY = 60;         // inside the HUD child
+   static constexpr S32 ViewCornerX = 420, ViewCornerY = 310; // in the view, off the box
+
+   static void SetUpTestSuite()
+   {
+      StringTableImpl::create();
+      Con::init();
+      start();
+      Platform::init();
+      ResourceManagerImpl::create();
+      TextureManager::create();
+      Sim::init();
+      NetStringTable::create();
+      MoveManager::init();
+      SceneGraphWorld::create();
+      GameBindCameraFov();
+      sGame = new DemoGame;
+      Con::setBoolVariable("$DisableSystemProfiling", true);
+      Con::evaluate("new GuiControlProfile(GuiDefaultProfile) { modal = true; };"
+                    "new GuiControlProfile(BackProfile) { opaque = true; fillColor = \"10 20 30 255\"; };"
+                    "new GuiControlProfile(HudProfile) { opaque = true; fillColor = \"200 200 0 255\"; };"
+                    "new GuiControlProfile(ClearProfile) { modal = false; };");
+      sCreated = eval(std::string("createCanvas(\"") + WindowTitle + "\")") == "1";
+      connectToScene();
+   }
+
+   static void TearDownTestSuite()
+   {
+      if (GameConnection* client = sClient)
+         client->deleteObject();
+      NetObject::collectDirtyMasks();
+      Sim::shutdown();
+      SceneGraphWorld::destroy();
+      NetStringTable::destroy();
+      delete sGame;
+      TextureManager::destroy();
+      ResourceManagerImpl::destroy();
+      Platform::shutdown();
+      stop();
+      Con::shutdown();
+   }
+
+   /// The local connection, the control shape at the origin and the box ahead, ghosted.
+   static void connectToScene()
+   {
+      GameConnection* client = new GameConnection;
+      ASSERT_TRUE(client->registerObject());
+      sClient = client;
+      ASSERT_STREQ(client->connectLocal(), "");
+      GameConnection* server = static_cast<GameConnection*>(client->getRemoteConnection());
+      TestShape* eye = addShape(Point3F(0, 0, 0));
+      // Box 4.5 to 5.5 ahead, its middle at eye height.
+      addShape(Point3F(0, 5, -0.5f))->setColor(ColorI(200, 100, 50));
+      server->setControlObject(eye);
+      server->activateGhosting();
+      for (int i = 0; i < 8; i++)
+      {
+         NetObject::collectDirtyMasks();
+         server->checkPacketSend(true);
+         client->checkPacketSend(true);
+      }
+   }
+
+   static TestShape* addShape(const Point3F& position)
+   {
+      TestShape* shape = new TestShape;
+      shape->setPosition(position);
+      EXPECT_TRUE(shape->registerObject());
+      Sim::getRootGroup()->addObject(shape);
+      return shape;
+   }
+
+   void SetUp() override
+   {
+      ASSERT_TRUE(sCreated);
+      ASSERT_NE(sClient.getObject(), nullptr);
+      ASSERT_NE(sClient->getControlObject(), nullptr);
+      sClient->setBlackOut(false, 0);
+      Con::evaluate("$clicks = 0;"
+                    "if (isObject(Screen)) Screen.delete();"
+                    "new GuiControl(Screen) { profile = BackProfile; extent = \"800 600\";"
+                    "  new GameTSCtrl(View) { profile = ClearProfile; position = \"40 30\"; extent = \"400 300\";"
+                    "    new GuiControl(Hud) { profile = HudProfile; position = \"10 10\"; extent = \"40 40\"; }; };"
+                    "  new GuiTestButton(Under) { profile = GuiDefaultProfile; position = \"500 400\";"
+                    "    extent = \"80 30\"; command = \"$clicks++;\"; };"
+                    "};"
+                    "Canvas.setContent(Screen); Canvas.hideCursor();");
+   }
+
+   /// Runs the platform pump and the event dispatch, drawing a frame each pass, for ms.
+   static void pump(U32 ms)
+   {
+      const U32 start = Platform::getRealMilliseconds();
+      while (Platform::getRealMilliseconds() - start < ms)
+      {
+         Platform::process();
+         sGame->processEvents();
+         Canvas->renderFrame(false, true);
+      }
+   }
+
+   /// Draws a frame now, without the swap.
+   static void drawFrame() { Canvas->renderFrame(false, false); }
+
+   /// A pixel of the frame drawn last, read from the back buffer.
+   static ColorI pixel(S32 x, S32 y)
+   {
+      U8 rgba[4] = {};
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadBuffer(GL_BACK);
+      glReadPixels(x, Platform::getWindowSize().y - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+      return ColorI(rgba[0], rgba[1], rgba[2], rgba[3]);
+   }
+
+   /// A black-out level of level (0..1), reached half way through a 1000 ms fade or at its end.
+   static void blackOutTo(U32 permille)
+   {
+      sClient->setBlackOut(true, 1000);
+      Sim::advanceTime(permille);
+   }
+
+   static S32 frameCount() { return Con::getIntVariable("$TSControl::frameCount"); }
+
+   static inline bool sCreated = false;
+   static inline DemoGame* sGame = nullptr;
+   static inline SimObjectPtr<GameConnection> sClient;
+};
+} // namespace
+
+TEST_F(GameTSCtrlDisplayTest, TheBoxAheadShowsItsColourAndTheBackdropShowsElsewhere)
+{
+   drawFrame();
+   EXPECT_TRUE(near(pixel(BoxX, BoxY), BoxFront));
+   EXPECT_TRUE(near(pixel(ViewCornerX, ViewCornerY), Backdrop, 0));
+   EXPECT_TRUE(near(pixel(600, 100), Backdrop, 0)); // outside the view
+   EXPECT_TRUE(near(pixel(HudX, HudY), HudFill, 0));
+}
+
+TEST_F(GameTSCtrlDisplayTest, ProjectGivesThePixelOfAPointAheadAndNothingBehindTheCamera)
+{
+   drawFrame();
+   F32 x = 0, y = 0, z = 0;
+   ASSERT_EQ(std::sscanf(eval("View.project(\"0 4.5 0\")").c_str(), "%f %f %f", &x, &y, &z), 3);
+   EXPECT_NEAR(x, F32(BoxX), 0.01f);
+   EXPECT_NEAR(y, F32(BoxY), 0.01f);
+   EXPECT_GT(z, 0.0f);
+   EXPECT_LT(z, 1.0f);
+   ASSERT_EQ(std::sscanf(eval("View.project(\"-1 9 -1\")").c_str(), "%f %f %f", &x, &y, &z), 3);
+   EXPECT_NEAR(x, 240.0f - 200.0f / 9.0f, 0.01f); // 200 pixels per unit of x / y
+   EXPECT_NEAR(y, 180.0f + 200.0f / 9.0f, 0.01f);
+   EXPECT_EQ(eval("View.project(\"0 -5 0\")"), "0 0 0");
+   EXPECT_EQ(eval("View.project(\"3 -0.01 1\")"), "0 0 0");
+}
+
+TEST_F(GameTSCtrlDisplayTest, ACompleteBlackOutHidesTheWorldAndTheHud)
+{
+   blackOutTo(1000);
+   ASSERT_EQ(sClient->getBlackOut(), 1.0f);
+   const S32 before = frameCount();
+   drawFrame();
+   EXPECT_EQ(frameCount(), before); // the view's world pass did not run
+   EXPECT_TRUE(near(pixel(BoxX, BoxY), ColorI(0, 0, 0), 0));
+   EXPECT_TRUE(near(pixel(HudX, HudY), ColorI(0, 0, 0), 0));
+   EXPECT_TRUE(near(pixel(600, 100), Backdrop, 0)); // the tint covers the view only
+}
+
+TEST_F(GameTSCtrlDisplayTest, ABlackOutJustShortOfCompleteDrawsWorldAndHudUnderTheTint)
+{
+   blackOutTo(990);
+   ASSERT_FLOAT_EQ(sClient->getBlackOut(), 0.99f);
+   const S32 before = frameCount();
+   drawFrame();
+   EXPECT_EQ(frameCount(), before + 1);
+   // One hundredth of each colour is left: (160, 80, 40) gives about (1.6, 0.8, 0.4).
+   const ColorI box = pixel(BoxX, BoxY);
+   EXPECT_TRUE(near(box, ColorI(2, 1, 0)));
+   EXPECT_GT(box.red, 0);
+   const ColorI hud = pixel(HudX, HudY);
+   EXPECT_TRUE(near(hud, ColorI(2, 2, 0)));
+   EXPECT_GT(hud.red, 0);
+}
+
+TEST_F(GameTSCtrlDisplayTest, TheFilterFlagPutsTheHudUnderOrOverTheTints)
+{
+   blackOutTo(500);
+   const struct
+   {
+      const char* applyFilterToChildren;
+      ColorI hud;
+   } cases[] = {{"1", ColorI(100, 100, 0)}, {"0", HudFill}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(std::string("applyFilterToChildren ") + c.applyFilterToChildren);
+      Con::evaluate((std::string("View.applyFilterToChildren = ") + c.applyFilterToChildren + ";").c_str());
+      drawFrame();
+      EXPECT_TRUE(near(pixel(HudX, HudY), c.hud));
+      EXPECT_TRUE(near(pixel(BoxX, BoxY), ColorI(80, 40, 20)));
+   }
+}
+
+TEST_F(GameTSCtrlDisplayTest, WaterAddsAReflectionPassThatLeavesTheFrameAlone)
+{
+   S32 before = frameCount();
+   drawFrame();
+   EXPECT_EQ(frameCount(), before + 1);
+
+   WaterStandIn water;
+   ASSERT_TRUE(gClientSceneGraph->addObjectToScene(&water));
+   before = frameCount();
+   drawFrame();
+   EXPECT_EQ(frameCount(), before + 2);
+   EXPECT_TRUE(near(pixel(BoxX, BoxY), BoxFront));
+   EXPECT_TRUE(near(pixel(ViewCornerX, ViewCornerY), Backdrop, 0));
+   gClientSceneGraph->removeObjectFromScene(&water);
+}
+
+TEST_F(GameTSCtrlDisplayTest, AClickOnAGuiNoMouseCtrlReachesTheControlBeneath)
+{
+   // A modal frame over the button takes the click; the same frame as a GuiNoMouseCtrl does not.
+   const struct
+   {
+      const char* overlayClass;
+      const char* clicks;
+   } cases[] = {{"GuiControl", "0"}, {"GuiNoMouseCtrl", "1"}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.overlayClass);
+      Con::evaluate((std::string("$clicks = 0; if (isObject(Over)) Over.delete();"
+                                 "Screen.add(new ") + c.overlayClass +
+                     "(Over) { profile = GuiDefaultProfile; position = \"480 380\"; extent = \"200 100\"; });")
+                       .c_str());
+      pump(300);
+      const std::string command = std::string("xdotool search --sync --name ") + WindowTitle +
+                                  " windowfocus --sync mousemove --window %1 540 415 click 1";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      pump(300);
+      EXPECT_EQ(eval("$clicks"), c.clicks);
+   }
+}
