@@ -1,6 +1,7 @@
 // The game connection in one process: the connect request's checks, the callbacks of a local
-// connection, the control object and selection travelling in the game part of the packets,
-// the view and camera rules, the field of view, the chase camera, the fade and the lag icon.
+// connection, the control object and selection travelling in the game part of the packets, a
+// test shape's colour in its ghost updates, the view and camera rules, the field of view, the
+// chase camera, the fade and the lag icon.
 #include "../console/simTestFixture.h"
 #include "core/bitStream.h"
 #include "game/gameConnection.h"
@@ -265,6 +266,22 @@ TEST_F(GameConnectionTest, TheControlObjectArrivesAsAGhostAndMovesAreRunAndAckno
    // The server's state reached the client's control object.
    EXPECT_EQ(ghost->getPosition(), shape->getPosition());
    EXPECT_GT(shape->getPosition().y, 1.0f);
+}
+
+TEST_F(GameConnectionTest, ATestShapesColourReachesItsGhostFirstAndWhenChanged)
+{
+   connectLocally();
+   TestShape* shape = makeShape();
+   run(std::string(shape->getIdString()) + ".color = \"10 20 30 255\";");
+   mServer->setControlObject(makeShape());
+   mServer->activateGhosting();
+   exchange(6);
+   TestShape* ghost = static_cast<TestShape*>(mClient->resolveGhost(mServer->getGhostIndex(shape)));
+   ASSERT_NE(ghost, nullptr);
+   EXPECT_EQ(ghost->getColor(), ColorI(10, 20, 30));
+   run(std::string(shape->getIdString()) + ".setColor(\"200 100 50\");");
+   exchange(2);
+   EXPECT_EQ(ghost->getColor(), ColorI(200, 100, 50));
 }
 
 TEST_F(GameConnectionTest, ASelectionTravelsOnceItsObjectIsGhosted)
