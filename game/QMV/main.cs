@@ -43,9 +43,10 @@ function demoTick(%n)
 
 // The start screen: a backdrop with a menu bar, the 3D view of the test scene below it, a panel
 // with a raised frame over the view, a title label, a button whose command prints a line, and a
-// chat box: a line typed into the edit field and sent with Enter appears in the chat view above it. The button acts on a click or on Enter (its
-// accelerator, when the edit field does not hold the keyboard) and shows its tooltip when the
-// mouse rests on it; the Game menu says hello or quits; Escape quits.
+// chat box: a line typed into the edit field and sent with Enter appears in the chat view above
+// it. The button acts on a click or on Enter (its accelerator, when the edit field does not hold
+// the keyboard) and shows its tooltip when the mouse rests on it; the Game menu says hello or
+// quits; Escape quits.
 function showStartScreen()
 {
    new GuiControlProfile(GuiDefaultProfile) {
