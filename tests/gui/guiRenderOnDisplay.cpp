@@ -1,6 +1,7 @@
 // The frame helpers and the 3D view against the real driver: each line-drawn border style
 // puts its colours on exactly the pixels it names, and a 3D view projects a point ahead of its
-// camera onto the control's centre and refuses one beyond the far plane.
+// camera onto the control's centre and refuses one beyond the far plane, and draws nothing until
+// its first camera.
 #include "../platform/glWindowTest.h"
 #include "console/simManager.h"
 #include "dgl/dgl.h"
@@ -105,6 +106,24 @@ public:
       return true;
    }
 };
+
+/// Gives a camera straight ahead from the origin while giveCamera is set; counts its world draws.
+class CountingView : public GuiTSCtrl
+{
+public:
+   bool queryCamera(CameraQuery* query) override
+   {
+      query->nearPlane = 0.1f;
+      query->farPlane = 100.0f;
+      query->fov = 3.1415927f / 2.0f;
+      query->cameraMatrix.identity();
+      return giveCamera;
+   }
+   void renderWorld(const RectI&) override { worldDraws++; }
+
+   bool giveCamera = false;
+   U32 worldDraws = 0;
+};
 } // namespace
 
 TEST_P(GuiBorderTest, EachStylePutsItsColoursOnItsPixels)
@@ -151,4 +170,22 @@ TEST_F(GuiRenderTest, AViewProjectsAPointAheadOntoItsCentreAndRefusesOneBeyondTh
    ASSERT_TRUE(view.project(Point3F(1.0f, 10.0f, 1.0f), &screen));
    EXPECT_GT(screen.x, 30.0f);
    EXPECT_LT(screen.y, 30.0f);
+}
+
+TEST_F(GuiRenderTest, AViewDrawsNothingUntilItsFirstCameraThenKeepsItsLastOne)
+{
+   CountingView view;
+   view.setExtent(Point2I(40, 40));
+   const RectI area(10, 10, 40, 40);
+   view.onRender(area.point, area);
+   EXPECT_EQ(view.worldDraws, 0u);
+   view.giveCamera = true;
+   view.onRender(area.point, area);
+   EXPECT_EQ(view.worldDraws, 1u);
+   view.giveCamera = false;
+   view.onRender(area.point, area);
+   EXPECT_EQ(view.worldDraws, 2u);
+   Point3F screen;
+   ASSERT_TRUE(view.project(Point3F(0.0f, 10.0f, 0.0f), &screen));
+   EXPECT_NEAR(screen.x, 30.0f, 0.01f);
 }

@@ -76,7 +76,13 @@ void GuiTSCtrl::onRender(Point2I offset, const RectI& updateRect)
       return;
    CameraQuery camera = mLastCameraQuery;
    if (queryCamera(&camera))
+   {
       mLastCameraQuery = camera;
+      mHasCamera = true;
+   }
+   // The zero camera before the first one has no frustum to draw through.
+   if (!mHasCamera)
+      return;
    camera = mLastCameraQuery;
    if (mForceFOV != 0.0f)
       camera.fov = mForceFOV * Pi / 180.0f;

@@ -3,7 +3,8 @@
 // for the part of the control being drawn, keeps the resulting matrices so that world points
 // can be projected to canvas pixels and back (project / unproject), and calls renderWorld.
 // A partial redraw uses the matching part of the full view's frustum, so it draws exactly the
-// pixels a full redraw would draw there.
+// pixels a full redraw would draw there. A view whose camera query fails draws from its last
+// camera; until a query has succeeded once there is no camera, and the view draws nothing.
 #pragma once
 
 #include "gui/core/guiControl.h"
@@ -63,4 +64,5 @@ protected:
    F32 mForceFOV = 0.0f;
    bool mApplyFilterToChildren = true;
    CameraQuery mLastCameraQuery;
+   bool mHasCamera = false; ///< a query has succeeded: mLastCameraQuery is a real camera
 };
