@@ -215,6 +215,7 @@ TEST_F(GameTSCtrlDisplayTest, ProjectGivesThePixelOfAPointAheadAndNothingBehindT
    ASSERT_EQ(std::sscanf(eval("View.project(\"-1 9 -1\")").c_str(), "%f %f %f", &x, &y, &z), 3);
    EXPECT_NEAR(x, 240.0f - 200.0f / 9.0f, 0.01f); // 200 pixels per unit of x / y
    EXPECT_NEAR(y, 180.0f + 200.0f / 9.0f, 0.01f);
+   EXPECT_EQ(eval("View.project(\"0 4.5\")"), eval("View.project(\"0 4.5 0\")")); // a missing z is 0
    EXPECT_EQ(eval("View.project(\"0 -5 0\")"), "0 0 0");
    EXPECT_EQ(eval("View.project(\"3 -0.01 1\")"), "0 0 0");
 }
