@@ -14,7 +14,6 @@
 #pragma once
 
 #include "core/color.h"
-
 #include "game/shapeBase.h"
 
 class TestShape : public ShapeBase
