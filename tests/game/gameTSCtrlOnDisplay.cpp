@@ -2,9 +2,9 @@
 // the process: the client controls the ghost of a TestShape at the origin (its eye looks along
 // +y) and sees the ghost of a second TestShape, a box 4.5 units ahead. Frames are drawn at once
 // and read back from the back buffer: the box's colour at its projected centre, the backdrop
-// elsewhere, the black-out tint over the world and the HUD child in either order, the water
-// pass, and project. A click through a GuiNoMouseCtrl travels the game's road (X input, platform
-// pump, event queue, canvas) to the button beneath it.
+// elsewhere, the damage flash, white-out and black-out tints over the world and the HUD child in
+// either order, the water pass, and project. A click through a GuiNoMouseCtrl travels the game's
+// road (X input, platform pump, event queue, canvas) to the button beneath it.
 #include "../gui/guiTestButton.h"
 #include "../printedLines.h"
 #include "console/console.h"
@@ -115,17 +115,33 @@ protected:
       sClient = client;
       ASSERT_STREQ(client->connectLocal(), "");
       GameConnection* server = static_cast<GameConnection*>(client->getRemoteConnection());
+      sServer = server;
       TestShape* eye = addShape(Point3F(0, 0, 0));
+      sEye = eye;
       // Box 4.5 to 5.5 ahead, its middle at eye height.
       addShape(Point3F(0, 5, -0.5f))->setColor(ColorI(200, 100, 50));
       server->setControlObject(eye);
       server->activateGhosting();
-      for (int i = 0; i < 8; i++)
+      exchange(8);
+   }
+
+   /// Both sides send a packet, count times (each is delivered inside the send).
+   static void exchange(int count)
+   {
+      for (int i = 0; i < count; i++)
       {
          NetObject::collectDirtyMasks();
-         server->checkPacketSend(true);
-         client->checkPacketSend(true);
+         sServer->checkPacketSend(true);
+         sClient->checkPacketSend(true);
       }
+   }
+
+   /// The damage flash and white-out of the control object, as the server sends them.
+   static void setLevels(F32 damageFlash, F32 whiteOut)
+   {
+      sEye->setDamageFlash(damageFlash);
+      sEye->setWhiteOut(whiteOut);
+      exchange(2);
    }
 
    static TestShape* addShape(const Point3F& position)
@@ -143,6 +159,7 @@ protected:
       ASSERT_NE(sClient.getObject(), nullptr);
       ASSERT_NE(sClient->getControlObject(), nullptr);
       sClient->setBlackOut(false, 0);
+      setLevels(0.0f, 0.0f);
       Con::evaluate("$clicks = 0;"
                     "if (isObject(Screen)) Screen.delete();"
                     "new GuiControl(Screen) { profile = BackProfile; extent = \"800 600\";"
@@ -191,6 +208,8 @@ protected:
    static inline bool sCreated = false;
    static inline DemoGame* sGame = nullptr;
    static inline SimObjectPtr<GameConnection> sClient;
+   static inline SimObjectPtr<GameConnection> sServer;
+   static inline SimObjectPtr<TestShape> sEye;
 };
 } // namespace
 
@@ -246,6 +265,33 @@ TEST_F(GameTSCtrlDisplayTest, ABlackOutJustShortOfCompleteDrawsWorldAndHudUnderT
    const ColorI hud = pixel(HudX, HudY);
    EXPECT_TRUE(near(hud, ColorI(2, 2, 0)));
    EXPECT_GT(hud.red, 0);
+}
+
+TEST_F(GameTSCtrlDisplayTest, TheDamageFlashAndWhiteOutTintInTheirColoursAndHideTheWorldWhenComplete)
+{
+   const struct
+   {
+      const char* name;
+      F32 damageFlash, whiteOut;
+      bool obscured;
+      ColorI atBox, atHud;
+   } cases[] = {
+      // At most 0.76 of red over the backdrop (10, 20, 30): the world is hidden, not the flash.
+      {"complete flash", 1.0f, 0.0f, true, ColorI(196, 5, 7), ColorI(196, 5, 7)},
+      // Half a flash (64 of 127 steps on the wire) over the box and the HUD child.
+      {"half flash", 0.5f, 0.0f, false, ColorI(208, 40, 20), ColorI(228, 99, 0)},
+      {"complete white-out", 0.0f, 1.5f, true, ColorI(255, 255, 235), ColorI(255, 255, 235)},
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      setLevels(c.damageFlash, c.whiteOut);
+      const S32 before = frameCount();
+      drawFrame();
+      EXPECT_EQ(frameCount(), c.obscured ? before : before + 1);
+      EXPECT_TRUE(near(pixel(BoxX, BoxY), c.atBox, 2));
+      EXPECT_TRUE(near(pixel(HudX, HudY), c.atHud, 2));
+   }
 }
 
 TEST_F(GameTSCtrlDisplayTest, TheFilterFlagPutsTheHudUnderOrOverTheTints)
