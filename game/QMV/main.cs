@@ -29,6 +29,14 @@ function onStart()
       schedule(500, 0, "demoTick", 1);
 }
 
+// The video layer calls this after the window changes mode or size, so the whole canvas is
+// drawn again at once.
+function resetCanvas()
+{
+   if (isObject(Canvas))
+      Canvas.repaint();
+}
+
 function demoTick(%n)
 {
    echo("Tick " @ %n @ " at simulation time " @ getSimTime() @ " ms");

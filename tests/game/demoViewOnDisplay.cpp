@@ -158,4 +158,7 @@ TEST_F(DemoViewDisplayTest, TheStartScreenShowsTheTestSceneInItsThreeDView)
    mProgram.join();
    EXPECT_EQ(mRun.status, 0);
    EXPECT_TRUE(containsInOrder(mRun.log, {"Goodbye."})) << mRun.log;
+   // Every function the engine calls into the mod on the way (the video layer's resetCanvas
+   // among them) is defined.
+   EXPECT_EQ(mRun.log.find("Unable to find function"), std::string::npos) << mRun.log;
 }
