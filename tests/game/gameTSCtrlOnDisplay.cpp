@@ -5,8 +5,8 @@
 // elsewhere, the damage flash, white-out and black-out tints over the world and the HUD child in
 // either order, the water pass, and project. A click through a GuiNoMouseCtrl travels the game's
 // road (X input, platform pump, event queue, canvas) to the button beneath it.
+#include "../gui/guiDisplayFixture.h"
 #include "../gui/guiTestButton.h"
-#include "../printedLines.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "core/resManager.h"
@@ -31,19 +31,12 @@ IMPLEMENT_CONOBJECT(GuiTestButton);
 
 namespace
 {
-const char* const WindowTitle = "VelmarViewCheck";
-
 /// What the water renderer's blocks are to the scene graph: an object of the water type.
 class WaterStandIn : public SceneObject
 {
 public:
    WaterStandIn() { mTypeMask = 1 << 4; }
 };
-
-std::string eval(const std::string& expression)
-{
-   return Con::evaluate(("return " + expression + ";").c_str());
-}
 
 /// Whether two colours differ by at most tolerance in each of red, green and blue.
 ::testing::AssertionResult near(const ColorI& actual, const ColorI& expected, S32 tolerance = 1)
@@ -57,7 +50,7 @@ std::string eval(const std::string& expression)
    return ::testing::AssertionSuccess();
 }
 
-class GameTSCtrlDisplayTest : public ::testing::Test, protected PrintedLines
+class GameTSCtrlDisplayTest : public GuiDisplayTest
 {
 protected:
    // The box's front face at its projected centre, the backdrop, and the HUD child's fill.
@@ -171,18 +164,6 @@ protected:
                     "Canvas.setContent(Screen); Canvas.hideCursor();");
    }
 
-   /// Runs the platform pump and the event dispatch, drawing a frame each pass, for ms.
-   static void pump(U32 ms)
-   {
-      const U32 start = Platform::getRealMilliseconds();
-      while (Platform::getRealMilliseconds() - start < ms)
-      {
-         Platform::process();
-         sGame->processEvents();
-         Canvas->renderFrame(false, true);
-      }
-   }
-
    /// Draws a frame now, without the swap.
    static void drawFrame() { Canvas->renderFrame(false, false); }
 
@@ -205,8 +186,6 @@ protected:
 
    static S32 frameCount() { return Con::getIntVariable("$TSControl::frameCount"); }
 
-   static inline bool sCreated = false;
-   static inline DemoGame* sGame = nullptr;
    static inline SimObjectPtr<GameConnection> sClient;
    static inline SimObjectPtr<GameConnection> sServer;
    static inline SimObjectPtr<TestShape> sEye;
@@ -344,9 +323,7 @@ TEST_F(GameTSCtrlDisplayTest, AClickOnAGuiNoMouseCtrlReachesTheControlBeneath)
                      "(Over) { profile = GuiDefaultProfile; position = \"480 380\"; extent = \"200 100\"; });")
                        .c_str());
       pump(300);
-      const std::string command = std::string("xdotool search --sync --name ") + WindowTitle +
-                                  " windowfocus --sync mousemove --window %1 540 415 click 1";
-      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      xdo("mousemove --window %1 540 415 click 1");
       pump(300);
       EXPECT_EQ(eval("$clicks"), c.clicks);
    }

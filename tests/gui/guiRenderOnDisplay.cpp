@@ -108,15 +108,12 @@ public:
 };
 
 /// Gives a camera straight ahead from the origin while giveCamera is set; counts its world draws.
-class CountingView : public GuiTSCtrl
+class CountingView : public FixedView
 {
 public:
    bool queryCamera(CameraQuery* query) override
    {
-      query->nearPlane = 0.1f;
-      query->farPlane = 100.0f;
-      query->fov = 3.1415927f / 2.0f;
-      query->cameraMatrix.identity();
+      FixedView::queryCamera(query);
       return giveCamera;
    }
    void renderWorld(const RectI&) override { worldDraws++; }
