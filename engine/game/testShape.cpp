@@ -23,6 +23,16 @@ bool isSaneCoordinate(F32 value)
 {
    return std::isfinite(value) && std::fabs(value) <= TestShape::WorldLimit;
 }
+
+/// The position and heading of a state block; false when the stream ran short.
+bool readStateFields(BitStream* stream, Point3F* position, F32* heading)
+{
+   stream->read(&position->x);
+   stream->read(&position->y);
+   stream->read(&position->z);
+   stream->read(heading);
+   return stream->isValid();
+}
 } // namespace
 
 TestShape::TestShape()
@@ -98,11 +108,7 @@ void TestShape::readState(BitStream* stream)
 {
    Point3F position;
    F32 heading = 0.0f;
-   stream->read(&position.x);
-   stream->read(&position.y);
-   stream->read(&position.z);
-   stream->read(&heading);
-   if (!stream->isValid())
+   if (!readStateFields(stream, &position, &heading))
       return;
    if (!isSaneCoordinate(position.x) || !isSaneCoordinate(position.y) || !isSaneCoordinate(position.z) ||
        !std::isfinite(heading) || std::fabs(heading) > M_PI_F)
@@ -142,12 +148,9 @@ void TestShape::unpackUpdate(NetConnection* connection, BitStream* stream)
       // The object this client drives keeps its prediction; the control data corrects it.
       if (getControllingClient())
       {
-         Point3F ignored;
+         Point3F position;
          F32 heading = 0.0f;
-         stream->read(&ignored.x);
-         stream->read(&ignored.y);
-         stream->read(&ignored.z);
-         stream->read(&heading);
+         readStateFields(stream, &position, &heading);
       }
       else
          readState(stream);
