@@ -46,9 +46,22 @@ void setField(const char* value)
       ScriptObjectSystem::get().setDataField(gReg.curObject, gReg.curField, fieldArray(), value);
 }
 
-SimObject* findObject(const char* name)
+/// The entry of the selected field when it is a plain dynamic field of the selected object,
+/// read and written in place; null when the access goes through getField and setField.
+SimFieldDictionary::Entry* selectedFieldEntry()
 {
-   return ScriptObjectSystem::get().findObject(name);
+   if (!gReg.curObject || gReg.curFieldArray[0])
+      return nullptr;
+   return ScriptObjectSystem::get().findFieldEntryCached(gReg.curObject, gReg.curField);
+}
+
+/// Stores the text of len characters into the selected field: in place when the entry has the
+/// room (an empty text removes the field, which only setField does).
+void storeField(const char* text, U32 len)
+{
+   SimFieldDictionary::Entry* entry = len ? selectedFieldEntry() : nullptr;
+   if (!entry || !SimFieldDictionary::overwrite(*entry, text, len))
+      setField(text);
 }
 
 VariableDictionary* topFrame()
@@ -370,7 +383,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
 
    op_SELECT_OBJECT:
-      CALL_OUT(gReg.curObject = findObject(ss.getStringValue()));
+      CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectCached(ss.getStringValue(), ss.mLen));
       NEXT();
    op_SELECT_NEW_OBJECT:
       gReg.curObject = gReg.newObject;
@@ -392,19 +405,30 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_LOAD_FIELD_INT:
    {
       const char* text;
-      CALL_OUT(text = getField());
+      if (const SimFieldDictionary::Entry* entry = selectedFieldEntry())
+         text = entry->value;
+      else
+         CALL_OUT(text = getField());
       istack[++itop] = text ? S64(U32(StringStack::textToInt(text))) : 0;
       NEXT();
    }
    op_LOAD_FIELD_FLOAT:
    {
       const char* text;
-      CALL_OUT(text = getField());
+      if (const SimFieldDictionary::Entry* entry = selectedFieldEntry())
+         text = entry->value;
+      else
+         CALL_OUT(text = getField());
       fstack[++ftop] = text ? StringStack::textToFloat(text) : 0.0;
       NEXT();
    }
    op_LOAD_FIELD_STRING:
    {
+      if (const SimFieldDictionary::Entry* entry = selectedFieldEntry())
+      {
+         ss.setStringValue(entry->value, entry->len);
+         NEXT();
+      }
       const char* text;
       CALL_OUT(text = getField());
       ss.setStringValue(text ? text : "");
@@ -412,14 +436,14 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    }
    op_STORE_FIELD_INT:
       ss.setIntValue(S32(istack[itop]));
-      CALL_OUT(setField(ss.getStringValue()));
+      CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
       NEXT();
    op_STORE_FIELD_FLOAT:
       ss.setFloatValue(fstack[ftop]);
-      CALL_OUT(setField(ss.getStringValue()));
+      CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
       NEXT();
    op_STORE_FIELD_STRING:
-      CALL_OUT(setField(ss.getStringValue()));
+      CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
       NEXT();
 
    op_STRING_TO_INT:

@@ -151,6 +151,26 @@ const BoundaryCase kObjectCases[] = {
     "Asked.delete(); new ScriptObject(Asked) { class = ClassTwo; tag = 2; }; echo(ask(Asked), ask(Asked));"
     "Asked.delete(); echo(\"[\" @ ask(Asked) @ \"]\");",
     "one1one1\ntwo2two2\n[]\n"},
+   {"ObjectsMadeAndDeletedInTurn",
+    "function touch(%o) { %o.v = %o.v + 1; return %o.v; }"
+    "for ($r = 0; $r < 3; $r++) { $x = new ScriptObject(); echo(touch($x), touch($x)); $x.delete(); }",
+    "12\n12\n12\n"},
+   {"OneFieldSiteDeclaredAndDynamic",
+    "function get(%o) { return %o.class; }"
+    "new ScriptObject(Declared) { class = Kind; }; new SimSet(Dynamic); Dynamic.class = \"dyn\";"
+    "echo(get(Declared), get(Dynamic), get(Declared), get(Dynamic));",
+    "KinddynKinddyn\n"},
+   {"FieldEmptiedAndSetAgain",
+    "function put(%o, %v) { %o.f = %v; return \"[\" @ %o.f @ \"]\" @ %o.getDynamicFieldCount(); }"
+    "new ScriptObject(Holder);"
+    "echo(put(Holder, 1), put(Holder, \"\"), put(Holder, 2), put(Holder, \"a text longer than its first buffer\"),"
+    " put(Holder, 3.5));",
+    "[1]1[]0[2]1[a text longer than its first buffer]1[3.5]1\n"},
+   {"PathAfterItsObjectMovedOut",
+    "function v(%p) { return \"[\" @ %p.v @ \"]\"; }"
+    "new SimGroup(Outer) { new ScriptObject(Inner) { v = 1; }; }; new SimGroup(Other);"
+    "echo(v(\"Outer/Inner\"), v(\"Outer/Inner\")); Other.add(Inner); echo(v(\"Outer/Inner\"), v(\"Other/Inner\"));",
+    "[1][1]\n[][1]\n"},
 };
 
 class ObjectBoundarySuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
