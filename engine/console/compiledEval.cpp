@@ -104,6 +104,22 @@ VariableDictionary::Entry* resolveVariable(CodeBlock::VariableRef& ref, Variable
    return ref.global;
 }
 
+/// The variable of an array access by its joined name of len characters: a global's entry
+/// kept in the name's cache slot while no global was removed, else by name.
+VariableDictionary::Entry* selectArrayVariable(const char* text, U32 len, bool create, StringTableEntry& name)
+{
+   JoinedNameCache::Slot* slot = gArrayNames.find(text, len);
+   name = slot ? slot->name : StringTable->insert(text);
+   if (!slot || name[0] != '$')
+      return selectVariable(name, create);
+   VariableDictionary& globals = gEvalState.globalVars;
+   if (slot->global && slot->removals == globals.getRemovals())
+      return slot->global;
+   slot->global = create ? globals.add(name) : globals.lookup(name);
+   slot->removals = globals.getRemovals();
+   return slot->global;
+}
+
 /// A global's entry when its reference still holds it, else null.
 inline VariableDictionary::Entry* cachedGlobal(const CodeBlock::VariableRef& ref)
 {
@@ -343,15 +359,18 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    // An array variable's name is the base joined with its index, interned through the cache.
    op_SELECT_ARRAY_VARIABLE:
    {
-      const StringTableEntry varName = gArrayNames.intern(ss.getStringValue());
-      CALL_OUT(var = selectVariable(varName, false));
+      StringTableEntry varName;
+      CALL_OUT(var = selectArrayVariable(ss.getStringValue(), ss.mLen, false, varName));
       if (!var)
          reportUndefined(varName);
       NEXT();
    }
    op_SELECT_OR_CREATE_ARRAY_VARIABLE:
-      CALL_OUT(var = selectVariable(gArrayNames.intern(ss.getStringValue()), true));
+   {
+      StringTableEntry varName;
+      CALL_OUT(var = selectArrayVariable(ss.getStringValue(), ss.mLen, true, varName));
       NEXT();
+   }
    op_LOAD_VARIABLE_INT:
       istack[++itop] = var ? S64(S32(var->getIntValue())) : 0;
       NEXT();

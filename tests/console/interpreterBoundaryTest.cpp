@@ -50,6 +50,11 @@ const BoundaryCase kCases[] = {
     "echo(arr(1)); echo(arr(\"k\")); %a[3] = 3; %a3 = %a3 + 1; echo(%a[3], \" \", %a3);"
     "$g[2] = \"two\"; $g2 = $g2 @ \"!\"; echo($g[2], \" \", $g[1 + 1]);",
     "11|11|pair|11|1012|\n11|11|pair|k|1012|k\n4 4\ntwo! two!\n"},
+   {"GlobalArrayElementsDeletedAndMadeAgain",
+    "deleteVariables(\"$ga*\"); function bump(%k) { $ga[%k] = $ga[%k] + 1; return $ga[%k]; }"
+    "echo(bump(1), bump(1), bump(2), $GA[1], $ga1); deleteVariables(\"$ga*\");"
+    "echo(\"[\" @ $ga[1] @ \"]\", bump(1), bump(1)); $ga[1] = \"x\"; echo(bump(1));",
+    "12122\n[]12\n1\n"},
    {"EvaluationInsideAFrame",
     "function inside(%a) { %b = %a * 2; evalHere(\"%c = %a + %b; %a = 100;\"); return %a @ \",\" @ %b @ \",\" @ %c; }"
     "echo(inside(5)); echo(inside(1));"
