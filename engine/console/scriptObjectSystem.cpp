@@ -50,3 +50,13 @@ SimObject* ScriptObjectSystem::findAndRemember(const char* text, U32 len, const 
    }
    return object;
 }
+
+SimFieldDictionary::Entry* ScriptObjectSystem::findFieldEntryAndRemember(FieldSlot& slot, SimObject* object,
+                                                                         StringTableEntry field)
+{
+   slot.entry = findFieldEntry(object, field);
+   slot.object = object;
+   slot.field = field;
+   slot.sequence = SimFieldDictionary::getLayoutSequence();
+   return slot.entry;
+}

@@ -61,11 +61,7 @@ public:
       FieldSlot& slot = mFields[fieldSlotOf(object, field)];
       if (slot.object == object && slot.field == field && slot.sequence == SimFieldDictionary::getLayoutSequence())
          return slot.entry;
-      slot.entry = findFieldEntry(object, field);
-      slot.object = object;
-      slot.field = field;
-      slot.sequence = SimFieldDictionary::getLayoutSequence();
-      return slot.entry;
+      return findFieldEntryAndRemember(slot, object, field);
    }
    /// Makes the object of a declaration from its argument frame (argv[1] class, argv[2] name,
    /// then the creation arguments), copying the named parent's fields; a datablock flag asks
@@ -145,6 +141,7 @@ private:
       return U32(hash >> 56) & (FieldSlots - 1);
    }
    SimObject* findAndRemember(const char* text, U32 len, const FoundKey& key);
+   SimFieldDictionary::Entry* findFieldEntryAndRemember(FieldSlot& slot, SimObject* object, StringTableEntry field);
 
    FoundSlot mFound[FoundSlots];
    FieldSlot mFields[FieldSlots];
