@@ -11,6 +11,7 @@
 // interned every time.
 #pragma once
 
+#include "console/textKey.h"
 #include "console/variableDictionary.h"
 #include "core/stringTable.h"
 #include "platform/types.h"
@@ -32,18 +33,33 @@ public:
       VariableDictionary::Entry* global = nullptr; ///< the global of that name, or null
       U32 removals = 0; ///< the globals' removal count when global was found
       U32 len = 0;
-      U64 key[Words] = {}; ///< the text's key words (see keyOf)
+      U64 key[Words] = {}; ///< the text's key words
    };
 
    /// The slot of the text of len characters, its name interned; null for a text longer than
    /// a slot holds.
-   Slot* find(const char* text, U32 len);
+   Slot* find(const char* text, U32 len)
+   {
+      if (len <= MaxLength && mTable == StringTableImpl::getCreations())
+      {
+         U64 key[Words];
+         const U32 count = TextKey::make(text, len, key);
+         Slot& slot = slotOf(key, count, len);
+         if (slot.name && slot.len == len && TextKey::same(slot.key, key, count))
+            return &slot;
+      }
+      return findAgain(text, len);
+   }
 
 private:
-   /// Fills key with words that, with the length, tell the text from every other: its whole
-   /// words and then the last eight characters (overlapping the word before), or for a text
-   /// shorter than a word its characters alone. The count of words.
-   static U32 keyOf(const char* text, U32 len, U64* key);
+   Slot& slotOf(const U64* key, U32 count, U32 len)
+   {
+      // The top bits: only they depend on every bit of every word.
+      return mSlots[TextKey::hash(key, count, len) >> (64 - SlotBits)];
+   }
+   /// find the long way: empties a table of another string table's names, and fills the
+   /// text's slot when it does not hold the text.
+   Slot* findAgain(const char* text, U32 len);
 
    Slot mSlots[Slots];
    U32 mTable = 0; ///< the string table's creation number the slots came from

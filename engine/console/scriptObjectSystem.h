@@ -15,6 +15,7 @@
 #pragma once
 
 #include "console/simFieldDictionary.h"
+#include "console/textKey.h"
 #include "core/stringTable.h"
 #include "platform/types.h"
 #include <atomic>
@@ -87,12 +88,13 @@ protected:
 private:
    enum
    {
-      FoundSlots = 64,  ///< a power of two
+      FoundSlotBits = 6,
+      FoundSlots = 1 << FoundSlotBits,
       FoundKeyMax = 16, ///< characters of the longest text kept
       FieldSlots = 256, ///< a power of two
    };
-   /// A text of up to 16 characters as two words that, with its length, tell it from every
-   /// other, and its slot.
+   /// A text of up to 16 characters as its key words (the second 0 for a text shorter than
+   /// nine), and its slot.
    struct FoundKey
    {
       U64 words[2];
@@ -115,24 +117,9 @@ private:
 
    static FoundKey foundKey(const char* text, U32 len)
    {
-      // Overlapping loads cover every character: the first and last eight, four or one.
       FoundKey key = {{0, 0}, 0};
-      if (len >= 8)
-      {
-         __builtin_memcpy(&key.words[0], text, 8);
-         __builtin_memcpy(&key.words[1], text + len - 8, 8);
-      }
-      else if (len >= 4)
-      {
-         U32 first, last;
-         __builtin_memcpy(&first, text, 4);
-         __builtin_memcpy(&last, text + len - 4, 4);
-         key.words[0] = first | U64(last) << 32;
-      }
-      else if (len > 0)
-         key.words[0] = U64(U8(text[0])) | U64(U8(text[len / 2])) << 8 | U64(U8(text[len - 1])) << 16;
-      const U64 hash = (key.words[0] ^ (key.words[1] * 0x9E3779B97F4A7C15ull) ^ len) * 0x9E3779B97F4A7C15ull;
-      key.slot = U32(hash >> 58) & (FoundSlots - 1);
+      const U32 count = TextKey::make(text, len, key.words);
+      key.slot = U32(TextKey::hash(key.words, count, len) >> (64 - FoundSlotBits));
       return key;
    }
    static U32 fieldSlotOf(SimObject* object, StringTableEntry field)
