@@ -515,7 +515,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       // past this opcode, so the next word exists).
       if (words[ip] == Opcode::SELECT_OBJECT)
       {
-         CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findNamedObject(identifier));
+         CALL_OUT(gReg.curObject =
+                     ScriptObjectSystem::get().findNamedObjectCached(identifier, nameLengths[identifierIndex]));
          ip++;
       }
       NEXT();

@@ -33,11 +33,11 @@ void ScriptObjectSystem::install(ScriptObjectSystem* system)
    smCurrent = system ? system : &gNoObjects;
 }
 
-SimObject* ScriptObjectSystem::findAndRemember(const char* text, U32 len, const FoundKey& key)
+SimObject* ScriptObjectSystem::findAndRemember(const char* text, U32 len, bool named, const FoundKey& key)
 {
    // The sequence is read before the search, so a change during it leaves the answer stale.
    const U64 sequence = mFindSequence->load(std::memory_order_acquire);
-   SimObject* object = findObject(text);
+   SimObject* object = named ? findNamedObject(text) : findObject(text);
    // A path's answer depends on group membership as well; such texts are not kept.
    if (object && !std::memchr(text, '/', len))
    {

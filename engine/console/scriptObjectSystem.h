@@ -45,17 +45,9 @@ public:
 
    /// findObject of a text of len characters, from the table of recent answers when it holds
    /// the text.
-   SimObject* findObjectCached(const char* text, U32 len)
-   {
-      if (!mFindSequence || len > FoundKeyMax)
-         return findObject(text);
-      const FoundKey key = foundKey(text, len);
-      const FoundSlot& slot = mFound[key.slot];
-      if (slot.object && slot.key[0] == key.words[0] && slot.key[1] == key.words[1] && slot.len == len &&
-          slot.sequence == mFindSequence->load(std::memory_order_acquire))
-         return slot.object;
-      return findAndRemember(text, len, key);
-   }
+   SimObject* findObjectCached(const char* text, U32 len) { return findCached(text, len, false); }
+   /// findNamedObject of a name of len characters, from the same table.
+   SimObject* findNamedObjectCached(StringTableEntry name, U32 len) { return findCached(name, len, true); }
    /// findFieldEntry, from the table of recent answers when it holds the object and field.
    SimFieldDictionary::Entry* findFieldEntryCached(SimObject* object, StringTableEntry field)
    {
@@ -127,7 +119,20 @@ private:
       const U64 hash = (U64(uintptr_t(object)) ^ (U64(uintptr_t(field)) >> 3)) * 0x9E3779B97F4A7C15ull;
       return U32(hash >> 56) & (FieldSlots - 1);
    }
-   SimObject* findAndRemember(const char* text, U32 len, const FoundKey& key);
+   /// A named text is interned and asked of findNamedObject, which gives the answer findObject
+   /// would.
+   SimObject* findCached(const char* text, U32 len, bool named)
+   {
+      if (!mFindSequence || len > FoundKeyMax)
+         return named ? findNamedObject(text) : findObject(text);
+      const FoundKey key = foundKey(text, len);
+      const FoundSlot& slot = mFound[key.slot];
+      if (slot.object && slot.key[0] == key.words[0] && slot.key[1] == key.words[1] && slot.len == len &&
+          slot.sequence == mFindSequence->load(std::memory_order_acquire))
+         return slot.object;
+      return findAndRemember(text, len, named, key);
+   }
+   SimObject* findAndRemember(const char* text, U32 len, bool named, const FoundKey& key);
    SimFieldDictionary::Entry* findFieldEntryAndRemember(FieldSlot& slot, SimObject* object, StringTableEntry field);
 
    FoundSlot mFound[FoundSlots];
