@@ -8,6 +8,7 @@
 #include "console/scriptObjectSystem.h"
 #include "console/stringStack.h"
 #include "console/variableDictionary.h"
+#include "platform/platform.h"
 
 Namespace::Entry* CodeBlock::resolveFunctionSite(U32 ip)
 {
@@ -35,7 +36,7 @@ CodeBlock::CallTarget CodeBlock::findCallTarget(U32 ip, Namespace* thisNamespace
    case CallMethod:
    {
       ScriptObjectSystem& objects = ScriptObjectSystem::get();
-      SimObject* object = argc > 1 ? objects.findObject(argv[1]) : nullptr;
+      SimObject* object = argc > 1 ? objects.findObjectCached(argv[1], U32(Platform::strlen(argv[1]))) : nullptr;
       if (!object)
       {
          Con::warnf(ConsoleLogEntry::General, "%s: Unable to find object: '%s' attempting to call function '%s'",

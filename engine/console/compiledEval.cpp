@@ -46,9 +46,22 @@ void setField(const char* value)
       ScriptObjectSystem::get().setDataField(gReg.curObject, gReg.curField, fieldArray(), value);
 }
 
-SimObject* findObject(const char* name)
+/// The entry of the selected field when it is a plain dynamic field of the selected object,
+/// read and written in place; null when the access goes through getField and setField.
+SimFieldDictionary::Entry* selectedFieldEntry()
 {
-   return ScriptObjectSystem::get().findObject(name);
+   if (!gReg.curObject || gReg.curFieldArray[0])
+      return nullptr;
+   return ScriptObjectSystem::get().findFieldEntryCached(gReg.curObject, gReg.curField);
+}
+
+/// Stores the text of len characters into the selected field: in place when the entry has the
+/// room (an empty text removes the field, which only setField does).
+void storeField(const char* text, U32 len)
+{
+   SimFieldDictionary::Entry* entry = len ? selectedFieldEntry() : nullptr;
+   if (!entry || !SimFieldDictionary::overwrite(*entry, text, len))
+      setField(text);
 }
 
 VariableDictionary* topFrame()
@@ -89,6 +102,22 @@ VariableDictionary::Entry* resolveVariable(CodeBlock::VariableRef& ref, Variable
    ref.global = create ? globals.add(ref.name) : globals.lookup(ref.name);
    ref.removals = globals.getRemovals();
    return ref.global;
+}
+
+/// The variable of an array access by its joined name of len characters: a global's entry
+/// kept in the name's cache slot while no global was removed, else by name.
+VariableDictionary::Entry* selectArrayVariable(const char* text, U32 len, bool create, StringTableEntry& name)
+{
+   JoinedNameCache::Slot* slot = gArrayNames.find(text, len);
+   name = slot ? slot->name : StringTable->insert(text);
+   if (!slot || name[0] != '$')
+      return selectVariable(name, create);
+   VariableDictionary& globals = gEvalState.globalVars;
+   if (slot->global && slot->removals == globals.getRemovals())
+      return slot->global;
+   slot->global = create ? globals.add(name) : globals.lookup(name);
+   slot->removals = globals.getRemovals();
+   return slot->global;
 }
 
 /// A global's entry when its reference still holds it, else null.
@@ -330,15 +359,18 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    // An array variable's name is the base joined with its index, interned through the cache.
    op_SELECT_ARRAY_VARIABLE:
    {
-      const StringTableEntry varName = gArrayNames.intern(ss.getStringValue());
-      CALL_OUT(var = selectVariable(varName, false));
+      StringTableEntry varName;
+      CALL_OUT(var = selectArrayVariable(ss.getStringValue(), ss.mLen, false, varName));
       if (!var)
          reportUndefined(varName);
       NEXT();
    }
    op_SELECT_OR_CREATE_ARRAY_VARIABLE:
-      CALL_OUT(var = selectVariable(gArrayNames.intern(ss.getStringValue()), true));
+   {
+      StringTableEntry varName;
+      CALL_OUT(var = selectArrayVariable(ss.getStringValue(), ss.mLen, true, varName));
       NEXT();
+   }
    op_LOAD_VARIABLE_INT:
       istack[++itop] = var ? S64(S32(var->getIntValue())) : 0;
       NEXT();
@@ -370,7 +402,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
 
    op_SELECT_OBJECT:
-      CALL_OUT(gReg.curObject = findObject(ss.getStringValue()));
+      CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectCached(ss.getStringValue(), ss.mLen));
       NEXT();
    op_SELECT_NEW_OBJECT:
       gReg.curObject = gReg.newObject;
@@ -392,19 +424,30 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_LOAD_FIELD_INT:
    {
       const char* text;
-      CALL_OUT(text = getField());
+      if (const SimFieldDictionary::Entry* entry = selectedFieldEntry())
+         text = entry->value;
+      else
+         CALL_OUT(text = getField());
       istack[++itop] = text ? S64(U32(StringStack::textToInt(text))) : 0;
       NEXT();
    }
    op_LOAD_FIELD_FLOAT:
    {
       const char* text;
-      CALL_OUT(text = getField());
+      if (const SimFieldDictionary::Entry* entry = selectedFieldEntry())
+         text = entry->value;
+      else
+         CALL_OUT(text = getField());
       fstack[++ftop] = text ? StringStack::textToFloat(text) : 0.0;
       NEXT();
    }
    op_LOAD_FIELD_STRING:
    {
+      if (const SimFieldDictionary::Entry* entry = selectedFieldEntry())
+      {
+         ss.setStringValue(entry->value, entry->len);
+         NEXT();
+      }
       const char* text;
       CALL_OUT(text = getField());
       ss.setStringValue(text ? text : "");
@@ -412,14 +455,14 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    }
    op_STORE_FIELD_INT:
       ss.setIntValue(S32(istack[itop]));
-      CALL_OUT(setField(ss.getStringValue()));
+      CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
       NEXT();
    op_STORE_FIELD_FLOAT:
       ss.setFloatValue(fstack[ftop]);
-      CALL_OUT(setField(ss.getStringValue()));
+      CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
       NEXT();
    op_STORE_FIELD_STRING:
-      CALL_OUT(setField(ss.getStringValue()));
+      CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
       NEXT();
 
    op_STRING_TO_INT:
@@ -472,7 +515,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       // past this opcode, so the next word exists).
       if (words[ip] == Opcode::SELECT_OBJECT)
       {
-         CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findNamedObject(identifier));
+         CALL_OUT(gReg.curObject =
+                     ScriptObjectSystem::get().findNamedObjectCached(identifier, nameLengths[identifierIndex]));
          ip++;
       }
       NEXT();

@@ -1,5 +1,6 @@
 #include "console/scriptObjectSystem.h"
 #include "console/console.h"
+#include <cstring>
 
 namespace
 {
@@ -30,4 +31,32 @@ ScriptObjectSystem* ScriptObjectSystem::smCurrent = &gNoObjects;
 void ScriptObjectSystem::install(ScriptObjectSystem* system)
 {
    smCurrent = system ? system : &gNoObjects;
+}
+
+SimObject* ScriptObjectSystem::findAndRemember(const char* text, U32 len, bool named, const FoundKey& key)
+{
+   // The sequence is read before the search, so a change during it leaves the answer stale.
+   const U64 sequence = mFindSequence->load(std::memory_order_acquire);
+   SimObject* object = named ? findNamedObject(text) : findObject(text);
+   // A path's answer depends on group membership as well; such texts are not kept.
+   if (object && !std::memchr(text, '/', len))
+   {
+      FoundSlot& slot = mFound[key.slot];
+      slot.key[0] = key.words[0];
+      slot.key[1] = key.words[1];
+      slot.len = len;
+      slot.object = object;
+      slot.sequence = sequence;
+   }
+   return object;
+}
+
+SimFieldDictionary::Entry* ScriptObjectSystem::findFieldEntryAndRemember(FieldSlot& slot, SimObject* object,
+                                                                         StringTableEntry field)
+{
+   slot.entry = findFieldEntry(object, field);
+   slot.object = object;
+   slot.field = field;
+   slot.sequence = SimFieldDictionary::getLayoutSequence();
+   return slot.entry;
 }

@@ -28,6 +28,8 @@ char* copyText(const char* text, size_t len, U32& room)
 }
 } // namespace
 
+U64 SimFieldDictionary::smLayoutSequence = 0;
+
 SimFieldDictionary::Entry* SimFieldDictionary::allocEntry()
 {
    if (Entry* entry = gFreeEntries)
@@ -49,6 +51,7 @@ void SimFieldDictionary::freeEntry(Entry* entry)
 
 SimFieldDictionary::~SimFieldDictionary()
 {
+   noteLayoutChange();
    for (Entry*& head : mHashTable)
    {
       while (Entry* entry = head)
@@ -61,11 +64,16 @@ SimFieldDictionary::~SimFieldDictionary()
 
 void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* value)
 {
+   setFieldValue(slotName, value, value ? U32(Platform::strlen(value)) : 0);
+}
+
+void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* value, U32 len)
+{
    Entry** link = &mHashTable[bucketOf(slotName)];
    while (*link && (*link)->slotName != slotName)
       link = &(*link)->next;
 
-   if (!value || !*value)
+   if (!len)
    {
       if (Entry* entry = *link)
       {
@@ -73,37 +81,43 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* va
          freeEntry(entry);
          mCount--;
          mVersion++;
+         noteLayoutChange();
       }
       return;
    }
-   const size_t len = Platform::strlen(value);
    if (Entry* entry = *link)
    {
       // A value that fits the buffer is written over the old one (it may be part of it).
-      if (len < entry->room)
-      {
-         Platform::memmove(entry->value, value, len + 1);
+      if (overwrite(*entry, value, len))
          return;
-      }
       char* old = entry->value;
       entry->value = copyText(value, len, entry->room);
+      entry->len = len;
       Memory::free(old);
       return;
    }
    Entry* entry = allocEntry();
    entry->slotName = slotName;
    entry->value = copyText(value, len, entry->room);
+   entry->len = len;
    entry->next = nullptr;
    *link = entry;
    mCount++;
    mVersion++;
+   noteLayoutChange();
 }
 
 const char* SimFieldDictionary::getFieldValue(StringTableEntry slotName) const
 {
-   for (const Entry* entry = mHashTable[bucketOf(slotName)]; entry; entry = entry->next)
+   const Entry* entry = findEntry(slotName);
+   return entry ? entry->value : nullptr;
+}
+
+SimFieldDictionary::Entry* SimFieldDictionary::findEntry(StringTableEntry slotName) const
+{
+   for (Entry* entry = mHashTable[bucketOf(slotName)]; entry; entry = entry->next)
       if (entry->slotName == slotName)
-         return entry->value;
+         return entry;
    return nullptr;
 }
 

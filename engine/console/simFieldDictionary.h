@@ -4,9 +4,16 @@
 // counted, listed and saved. An element of a dynamic array is an ordinary entry whose name is
 // the field name with the index text appended. Entries are recycled through one global free
 // list over a block allocator; only the value texts use the general allocator.
+//
+// The interpreter keeps entries it found at its field sites and reads and writes their texts in
+// place (ScriptObjectSystem::findFieldEntry). It may do so while the layout sequence is the one
+// it saw: the sequence advances whenever an entry is added or removed, a dictionary is
+// destroyed, or an object's field access changes, so a kept entry is never one that was freed
+// or that getDataField would no longer reach.
 #pragma once
 
 #include "core/stringTable.h"
+#include "platform/platform.h"
 #include "platform/types.h"
 
 class SimFieldDictionary
@@ -22,6 +29,7 @@ public:
       StringTableEntry slotName;
       char* value; // heap copy, never empty
       U32 room;    // bytes value's buffer holds: a value shorter than that is written in place
+      U32 len;     // characters of value
       Entry* next;
    };
 
@@ -32,8 +40,22 @@ public:
 
    /// Sets the field; an empty value removes it.
    void setFieldValue(StringTableEntry slotName, const char* value);
+   /// The same for a value of len characters.
+   void setFieldValue(StringTableEntry slotName, const char* value, U32 len);
    /// The value or null when the field is not set.
    const char* getFieldValue(StringTableEntry slotName) const;
+   /// The field's entry, or null when the field is not set.
+   Entry* findEntry(StringTableEntry slotName) const;
+   /// Writes a value of len characters (at least one) over an entry's when its buffer has the
+   /// room; false, and nothing written, when it has not. The value may be part of the old one.
+   static bool overwrite(Entry& entry, const char* value, U32 len)
+   {
+      if (len >= entry.room)
+         return false;
+      Platform::memmove(entry.value, value, len + 1);
+      entry.len = len;
+      return true;
+   }
    /// Copies every field of the other dictionary over this one's.
    void assignFrom(const SimFieldDictionary& other);
 
@@ -42,6 +64,10 @@ public:
    const Entry* getEntry(U32 index) const;
    U32 getVersion() const { return mVersion; }
    void bumpVersion() { mVersion++; }
+
+   /// Advances whenever any dictionary's entries may have been freed or moved out of reach.
+   static U64 getLayoutSequence() { return smLayoutSequence; }
+   static void noteLayoutChange() { smLayoutSequence++; }
 
    /// Walks the entries in iteration order.
    class Iterator
@@ -63,6 +89,8 @@ private:
    static U32 bucketOf(StringTableEntry name) { return U32((uintptr_t(name) >> 2) % HashTableSize); }
    static Entry* allocEntry();
    static void freeEntry(Entry* entry);
+
+   static U64 smLayoutSequence;
 
    Entry* mHashTable[HashTableSize] = {};
    U32 mCount = 0;

@@ -46,6 +46,8 @@ SimObject::SimObject(const SimObject& source, bool clone)
 
 SimObject::~SimObject()
 {
+   // Field entries kept for this object must not be taken for those of a later one made here.
+   SimFieldDictionary::noteLayoutChange();
    if (!mClone)
       delete mFieldDictionary;
 }
@@ -151,6 +153,7 @@ void SimObject::setSelected(bool selected)
 
 void SimObject::setModStaticFields(bool on)
 {
+   SimFieldDictionary::noteLayoutChange();
    if (on)
       mFlags |= FlagStaticFieldAccess;
    else
@@ -159,6 +162,7 @@ void SimObject::setModStaticFields(bool on)
 
 void SimObject::setModDynamicFields(bool on)
 {
+   SimFieldDictionary::noteLayoutChange();
    if (on)
       mFlags |= FlagDynamicFieldAccess;
    else
@@ -290,6 +294,15 @@ const char* SimObject::getDataField(StringTableEntry slotName, const char* array
    }
    const char* value = mFieldDictionary->getFieldValue(name);
    return value ? value : "";
+}
+
+SimFieldDictionary::Entry* SimObject::findDynamicFieldEntry(StringTableEntry slotName) const
+{
+   if (!(mFlags & FlagDynamicFieldAccess) || !mFieldDictionary)
+      return nullptr;
+   if ((mFlags & FlagStaticFieldAccess) && findField(slotName))
+      return nullptr;
+   return mFieldDictionary->findEntry(slotName);
 }
 
 void SimObject::setDataField(StringTableEntry slotName, const char* array, const char* value)

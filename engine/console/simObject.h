@@ -13,12 +13,12 @@
 
 #include "console/consoleObject.h"
 #include "console/simDictionary.h"
+#include "console/simFieldDictionary.h"
 #include "core/stringTable.h"
 #include "platform/types.h"
 
 class Namespace;
 class SimEvent;
-class SimFieldDictionary;
 class SimGroup;
 class Stream;
 
@@ -116,6 +116,9 @@ public:
    // Fields.
    const char* getDataField(StringTableEntry slotName, const char* array);
    void setDataField(StringTableEntry slotName, const char* array, const char* value);
+   /// The entry of a set dynamic field that getDataField and setDataField reach under that
+   /// name without an index; null for a declared field, an unset one or no dynamic access.
+   SimFieldDictionary::Entry* findDynamicFieldEntry(StringTableEntry slotName) const;
    SimFieldDictionary* getFieldDictionary() const { return mFieldDictionary; }
    void assignFieldsFrom(SimObject* source);
    void assignDynamicFieldsFrom(SimObject* source, const char* prefix, bool keepExisting);

@@ -164,6 +164,7 @@ U32 registerDeclared(const char* at, SimObject* object, bool root, U32 enclosing
 class SimScriptObjects final : public ScriptObjectSystem
 {
 public:
+   SimScriptObjects() { mFindSequence = &gSimDictionaryChanges; }
    SimObject* findObject(const char* name) override { return Sim::findObject(name); }
    SimObject* findNamedObject(StringTableEntry name) override { return findByInternedName(name); }
    Namespace* getNamespace(SimObject* object) override { return object->getNamespace(); }
@@ -176,6 +177,10 @@ public:
    void setDataField(SimObject* object, StringTableEntry field, const char* array, const char* value) override
    {
       object->setDataField(field, array, value);
+   }
+   SimFieldDictionary::Entry* findFieldEntry(SimObject* object, StringTableEntry field) override
+   {
+      return object->findDynamicFieldEntry(field);
    }
    SimObject* createObject(const char* at, U32 argc, const char** argv, StringTableEntry parent,
                            bool datablock) override

@@ -50,6 +50,11 @@ const BoundaryCase kCases[] = {
     "echo(arr(1)); echo(arr(\"k\")); %a[3] = 3; %a3 = %a3 + 1; echo(%a[3], \" \", %a3);"
     "$g[2] = \"two\"; $g2 = $g2 @ \"!\"; echo($g[2], \" \", $g[1 + 1]);",
     "11|11|pair|11|1012|\n11|11|pair|k|1012|k\n4 4\ntwo! two!\n"},
+   {"GlobalArrayElementsDeletedAndMadeAgain",
+    "deleteVariables(\"$ga*\"); function bump(%k) { $ga[%k] = $ga[%k] + 1; return $ga[%k]; }"
+    "echo(bump(1), bump(1), bump(2), $GA[1], $ga1); deleteVariables(\"$ga*\");"
+    "echo(\"[\" @ $ga[1] @ \"]\", bump(1), bump(1)); $ga[1] = \"x\"; echo(bump(1));",
+    "12122\n[]12\n1\n"},
    {"EvaluationInsideAFrame",
     "function inside(%a) { %b = %a * 2; evalHere(\"%c = %a + %b; %a = 100;\"); return %a @ \",\" @ %b @ \",\" @ %c; }"
     "echo(inside(5)); echo(inside(1));"
@@ -151,6 +156,26 @@ const BoundaryCase kObjectCases[] = {
     "Asked.delete(); new ScriptObject(Asked) { class = ClassTwo; tag = 2; }; echo(ask(Asked), ask(Asked));"
     "Asked.delete(); echo(\"[\" @ ask(Asked) @ \"]\");",
     "one1one1\ntwo2two2\n[]\n"},
+   {"ObjectsMadeAndDeletedInTurn",
+    "function touch(%o) { %o.v = %o.v + 1; return %o.v; }"
+    "for ($r = 0; $r < 3; $r++) { $x = new ScriptObject(); echo(touch($x), touch($x)); $x.delete(); }",
+    "12\n12\n12\n"},
+   {"OneFieldSiteDeclaredAndDynamic",
+    "function get(%o) { return %o.class; }"
+    "new ScriptObject(Declared) { class = Kind; }; new SimSet(Dynamic); Dynamic.class = \"dyn\";"
+    "echo(get(Declared), get(Dynamic), get(Declared), get(Dynamic));",
+    "KinddynKinddyn\n"},
+   {"FieldEmptiedAndSetAgain",
+    "function put(%o, %v) { %o.f = %v; return \"[\" @ %o.f @ \"]\" @ %o.getDynamicFieldCount(); }"
+    "new ScriptObject(Holder);"
+    "echo(put(Holder, 1), put(Holder, \"\"), put(Holder, 2), put(Holder, \"a text longer than its first buffer\"),"
+    " put(Holder, 3.5));",
+    "[1]1[]0[2]1[a text longer than its first buffer]1[3.5]1\n"},
+   {"PathAfterItsObjectMovedOut",
+    "function v(%p) { return \"[\" @ %p.v @ \"]\"; }"
+    "new SimGroup(Outer) { new ScriptObject(Inner) { v = 1; }; }; new SimGroup(Other);"
+    "echo(v(\"Outer/Inner\"), v(\"Outer/Inner\")); Other.add(Inner); echo(v(\"Outer/Inner\"), v(\"Other/Inner\"));",
+    "[1][1]\n[][1]\n"},
 };
 
 class ObjectBoundarySuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
