@@ -15,6 +15,8 @@ struct BoundaryCase
    const char* expected; // echo output, one line per echo
 };
 
+void PrintTo(const BoundaryCase& c, std::ostream* out) { *out << c.name; }
+
 const char* const kTwentyTwoParameters =
    "function many(%a1, %a2, %a3, %a4, %a5, %a6, %a7, %a8, %a9, %a10, %a11, %a12, %a13, %a14, %a15, %a16, %a17,"
    " %a18, %a19, %a20, %a21, %a22) { return %a1 @ \"-\" @ %a20 @ \"-\" @ %a21 @ \"-\" @ %a22 @ \"-\"; }";
