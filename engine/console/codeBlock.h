@@ -175,6 +175,14 @@ private:
    void calcBreakList();
    void freeGlobalTables();
 
+   /// exec's run, with the arguments of a call (null for top-level code) read through Args.
+   template <class Args>
+   const char* run(U32 ip, const char* functionName, Namespace* thisNamespace, const Args* args, bool noCalls,
+                   StringTableEntry packageName, S32 setFrame);
+   /// Runs the script function at ip with the arguments of the string stack's top frame,
+   /// bound where they lie; the result is the string stack's current text.
+   void callWithStackArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
+                               StringTableEntry packageName);
    /// The dispatch loop of one run, from ip until the run ends.
    void dispatch(U32 ip, const Interpreter::Run& run);
 

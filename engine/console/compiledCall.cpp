@@ -165,6 +165,13 @@ U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNam
       frame->code = this;
       frame->ip = opIp;
    }
+   // A script function called by name takes its arguments straight from the string stack.
+   if (callType == CallFunction && entry->mType == Namespace::Entry::ScriptFunctionType && !noCalls &&
+       entry->mFunctionOffset && entry->mCode)
+   {
+      entry->mCode->callWithStackArguments(entry->mFunctionOffset, fnName, entry->mNamespace, entry->mPackage);
+      return ip + operands;
+   }
    U32 argc;
    const char** argv;
    gStringStack.getArgcArgv(fnName, &argc, &argv);

@@ -49,8 +49,36 @@ struct RunMark
    }
 };
 
-void traceEnter(const char* functionName, Namespace* thisNamespace, StringTableEntry packageName, U32 argc,
-                const char** argv)
+/// A call's arguments as a console call gives them: argv[1] on.
+struct ArgvArguments
+{
+   U32 count;
+   const char* const* argv;
+
+   const char* text(U32 i) const { return argv[i + 1]; }
+   void bind(VariableDictionary::Entry* var, U32 i) const { var->setStringValue(argv[i + 1]); }
+};
+
+/// A script call's arguments where the caller left them on the string stack.
+struct StackArguments
+{
+   U32 count;
+   U32 first; ///< start-stack index of the first
+
+   const char* text(U32 i) const { return gStringStack.getArgument(first, i); }
+   void bind(VariableDictionary::Entry* var, U32 i) const
+   {
+      const char* value = gStringStack.getArgument(first, i);
+      const U32 len = gStringStack.getArgumentLength(first, i);
+      if (value[len] == 0)
+         var->setStringValue(value, len);
+      else
+         var->setStringValue(value);
+   }
+};
+
+template <class Args>
+void traceEnter(const char* functionName, Namespace* thisNamespace, StringTableEntry packageName, const Args& args)
 {
    char buffer[TraceBufferSize];
    U32 used = 0;
@@ -72,10 +100,10 @@ void traceEnter(const char* functionName, Namespace* thisNamespace, StringTableE
    }
    append(functionName);
    append("(");
-   for (U32 i = 1; i < argc; i++)
+   for (U32 i = 0; i < args.count; i++)
    {
-      append(argv[i]);
-      if (i + 1 < argc)
+      append(args.text(i));
+      if (i + 1 < args.count)
          append(", ");
    }
    append(")");
@@ -121,6 +149,24 @@ bool lastRunStopped()
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                             bool noCalls, StringTableEntry packageName, S32 setFrame)
 {
+   if (!argv)
+      return run<ArgvArguments>(ip, functionName, thisNamespace, nullptr, noCalls, packageName, setFrame);
+   const ArgvArguments args = {argc ? argc - 1 : 0, argv};
+   return run(ip, functionName, thisNamespace, &args, noCalls, packageName, setFrame);
+}
+
+void CodeBlock::callWithStackArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
+                                       StringTableEntry packageName)
+{
+   StackArguments args;
+   args.first = gStringStack.takeArguments(&args.count);
+   run(ip, functionName, thisNamespace, &args, false, packageName, -1);
+}
+
+template <class Args>
+const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* thisNamespace, const Args* args,
+                           bool noCalls, StringTableEntry packageName, S32 setFrame)
+{
    // A run refused at its start still takes its reference and drops it, so that a block held
    // by nothing else (a text compiled to be run once) goes.
    const auto refuse = [this]() -> const char* {
@@ -156,13 +202,13 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    U32 stringsSize;
    const F64* floats;
    bool popFrame = false;
-   const bool isCall = argv != nullptr;
+   const bool isCall = args != nullptr;
    if (isCall)
    {
       const U32 declared = code[ip + 5];
-      const U32 used = argc - 1 < declared ? argc - 1 : declared;
+      const U32 used = args->count < declared ? args->count : declared;
       if (gEvalState.traceOn)
-         traceEnter(getIdent(code[ip]), thisNamespace, packageName, argc, argv);
+         traceEnter(getIdent(code[ip]), thisNamespace, packageName, *args);
       gEvalState.pushFrame(getIdent(code[ip]), thisNamespace);
       popFrame = true;
       VariableDictionary* frame = gEvalState.stack.last();
@@ -176,7 +222,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             var = gEvalState.globalVars.add(varName);
          else
             var = frame->bindArgument(i, varName); // the function's locals number its arguments first
-         var->setStringValue(argv[i + 1]);
+         args->bind(var, i);
       }
       ip += 6 + declared;
       strings = functionStrings;

@@ -9,7 +9,7 @@ StringStack gStringStack;
 
 StringStack::StringStack()
    : mBufferSize(InitialSize), mStart(0), mLen(0), mStartStackSize(0), mFrameStackSize(0),
-     mReturnBufferSize(InitialReturnSize), mArgumentOffset(0), mOverflow(false)
+     mReturnBufferSize(InitialReturnSize), mArgumentOffset(0), mArgumentsTop(0), mArgumentsEnd(0), mOverflow(false)
 {
    mBuffer = static_cast<char*>(Memory::malloc(mBufferSize));
    mBuffer[0] = 0;
@@ -231,13 +231,22 @@ void StringStack::pushFrame()
 
 void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** argv)
 {
+   U32 count;
+   const U32 first = takeArguments(&count);
    mArgv[0] = name;
+   for (U32 i = 0; i < count; i++)
+      mArgv[i + 1] = getArgument(first, i);
+   *argc = count + 1;
+   *argv = mArgv;
+}
+
+U32 StringStack::takeArguments(U32* count)
+{
+   *count = 0;
    if (mFrameStackSize == 0)
    {
       raiseOverflow();
-      *argc = 1;
-      *argv = mArgv;
-      return;
+      return 0;
    }
    const U32 frame = mFrameStack[--mFrameStackSize];
    if (mStartStackSize <= frame)
@@ -245,20 +254,16 @@ void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** ar
       // Code that popped more texts than its frame pushed (only a damaged compiled file does):
       // the frame is gone, so the call gets no arguments and the run ends as an overflow.
       raiseOverflow();
-      *argc = 1;
-      *argv = mArgv;
-      return;
+      return 0;
    }
-   U32 count = mStartStackSize - frame - 1;
-   if (count > MaxArgs)
-      count = MaxArgs;
-   for (U32 i = 0; i < count; i++)
-      mArgv[i + 1] = mBuffer + mStartStack[frame + 1 + i];
-   *argc = count + 1;
-   *argv = mArgv;
+   const U32 pushed = mStartStackSize - frame - 1;
+   *count = pushed > U32(MaxArgs) ? U32(MaxArgs) : pushed;
+   mArgumentsTop = mStartStackSize;
+   mArgumentsEnd = mStart;
    mStart = mStartStack[frame];
    mStartStackSize = frame;
    mLen = 0;
+   return frame + 1;
 }
 
 char* StringStack::getReturnBuffer(U32 size)

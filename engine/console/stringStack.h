@@ -43,6 +43,8 @@ struct StringStack
    char* mReturnBuffer;
    U32 mReturnBufferSize;
    U32 mArgumentOffset;
+   U32 mArgumentsTop; ///< start-stack index past the last argument of the frame taken last
+   U32 mArgumentsEnd; ///< buffer offset past the NUL of that frame's last argument
    bool mOverflow; ///< a bound was hit; cleared by whoever reports it
 
    StringStack();
@@ -91,6 +93,19 @@ struct StringStack
    void pushFrame();
    /// Closes the top argument frame: argv[0] = name, then its arguments (at most 20).
    void getArgcArgv(StringTableEntry name, U32* argc, const char*** argv);
+   /// Closes the top argument frame for a call that binds the arguments where they lie: the
+   /// start-stack index of the first one, and their count (at most 20) in count. The texts
+   /// stay readable through getArgument until the string stack is next written.
+   U32 takeArguments(U32* count);
+   const char* getArgument(U32 first, U32 i) const { return mBuffer + mStartStack[first + i]; }
+   /// The argument's length as its place says; hand-made code may leave a text whose NUL is
+   /// elsewhere, which the reader checks for.
+   U32 getArgumentLength(U32 first, U32 i) const
+   {
+      const U32 start = mStartStack[first + i];
+      const U32 end = first + i + 1 < mArgumentsTop ? mStartStack[first + i + 1] : mArgumentsEnd;
+      return end > start ? end - start - 1 : 0;
+   }
 
    /// "%d" of value into out (NumberRoom bytes); the length.
    static U32 formatInt(char* out, S32 value);
