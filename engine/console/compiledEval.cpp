@@ -80,10 +80,7 @@ VariableDictionary::Entry* resolveVariable(CodeBlock::VariableRef& ref, Variable
       VariableDictionary* frame = topFrame();
       if (!frame || frame != runFrame)
          return selectVariable(ref.name, create);
-      VariableDictionary::Entry* found = create ? frame->add(ref.name) : frame->lookup(ref.name);
-      if (found)
-         frame->setSlot(ref.local, found);
-      return found;
+      return frame->findLocal(ref.local, ref.name, create);
    }
    VariableDictionary& globals = gEvalState.globalVars;
    ref.global = create ? globals.add(ref.name) : globals.lookup(ref.name);

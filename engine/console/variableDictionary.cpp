@@ -61,6 +61,8 @@ VariableDictionary::HashTable* newHashTable(VariableDictionary* owner)
    table->owner = owner;
    table->usedBuckets = 0;
    table->pendingCount = 0;
+   for (VariableDictionary::Entry*& spare : table->pending)
+      spare = nullptr;
    table->data = static_cast<VariableDictionary::Entry**>(
       Memory::malloc(sizeof(VariableDictionary::Entry*) * VariableDictionary::InitialBuckets));
    Platform::memset(table->data, 0, sizeof(VariableDictionary::Entry*) * VariableDictionary::InitialBuckets);
@@ -114,6 +116,17 @@ void VariableDictionary::Entry::freeBuffer()
    sval = gEmptyText;
    bufferLen = 0;
    textLen = 0;
+}
+
+void VariableDictionary::Entry::clear()
+{
+   freeBuffer();
+   type = TypeInternalString;
+   ival = 0;
+   fval = 0.0f;
+   numbersStale = false;
+   dataPtr = nullptr;
+   nextEntry = nullptr;
 }
 
 void VariableDictionary::Entry::parseNumbers()
@@ -298,6 +311,8 @@ VariableDictionary::~VariableDictionary()
    if (hashTable->owner == this)
    {
       reset();
+      for (Entry* spare : hashTable->pending)
+         delete spare;
       Memory::free(hashTable->data);
       delete hashTable;
    }
@@ -335,35 +350,59 @@ void VariableDictionary::link(Entry* entry)
    head = entry;
 }
 
+VariableDictionary::Entry* VariableDictionary::findPending(StringTableEntry name) const
+{
+   const HashTable& table = *hashTable;
+   for (U32 i = 0; i < table.pendingCount; i++)
+      if (table.pending[i]->name == name)
+         return table.pending[i];
+   return nullptr;
+}
+
+VariableDictionary::Entry* VariableDictionary::addPending(StringTableEntry name)
+{
+   Entry*& entry = hashTable->pending[hashTable->pendingCount++];
+   if (entry)
+      entry->name = name;
+   else
+      entry = new Entry(name);
+   return entry;
+}
+
 VariableDictionary::Entry* VariableDictionary::bindArgument(U32 slot, StringTableEntry name)
 {
+   return findLocal(slot, name, true);
+}
+
+VariableDictionary::Entry* VariableDictionary::findLocal(U32 slot, StringTableEntry name, bool create)
+{
    HashTable& table = *hashTable;
-   Entry* entry = nullptr;
-   if (table.count == 0 && table.pendingCount < MaxPendingArguments)
+   Entry* entry;
+   if (table.count == 0)
    {
       // A name given twice binds one variable, as add would.
-      for (U32 i = 0; i < table.pendingCount && !entry; i++)
-         if (table.pending[i]->name == name)
-            entry = table.pending[i];
-      if (!entry)
-      {
-         entry = new Entry(name);
-         table.pending[table.pendingCount++] = entry;
-      }
+      entry = findPending(name);
+      if (!entry && create)
+         entry = table.pendingCount < MaxPendingLocals ? addPending(name) : add(name);
    }
    else
-      entry = add(name);
-   setSlot(slot, entry);
+      entry = create ? add(name) : lookup(name);
+   if (entry)
+      setSlot(slot, entry);
    return entry;
 }
 
 void VariableDictionary::insertPendingSlow()
 {
+   // The chains own the entries from now on; the kept ones beyond stay for reuse.
    HashTable& table = *hashTable;
    const U32 count = table.pendingCount;
    table.pendingCount = 0;
    for (U32 i = 0; i < count; i++)
+   {
       link(table.pending[i]);
+      table.pending[i] = nullptr;
+   }
 }
 
 void VariableDictionary::growTable()
@@ -443,13 +482,20 @@ void VariableDictionary::reset()
    clearSlots();
    if (hashTable->count || hashTable->pendingCount)
       mRemovals++;
-   // Arguments still pending were never in the chains.
+   // Locals still pending were never in the chains: they are emptied and kept for the next
+   // frame (or freed, where freed storage must go back).
    for (U32 i = 0; i < hashTable->pendingCount; i++)
    {
-      Entry* entry = hashTable->pending[i];
+      Entry*& entry = hashTable->pending[i];
       if (exprState && exprState->currentVariable == entry)
          exprState->currentVariable = nullptr;
-      delete entry;
+      if (kKeepFreed)
+         entry->clear();
+      else
+      {
+         delete entry;
+         entry = nullptr;
+      }
    }
    hashTable->pendingCount = 0;
    S32 remaining = hashTable->count;

@@ -11,9 +11,9 @@
 // by name once per call. Entries never move, and a removed one leaves every slot cache.
 // A text value is kept as text; its integer and float forms are worked out when first asked
 // for, and short texts live inside the entry.
-// A call's arguments are bound by slot alone: their entries wait outside the hash chains until
-// the dictionary is first searched or walked by name, which most calls never do, and a frame
-// popped before that frees them without touching the chains.
+// A call's arguments and the locals its code makes are bound by slot alone: their entries wait
+// outside the hash chains until the dictionary is first searched or walked by name, which most
+// calls never do. A frame popped before that keeps them, emptied, for the next call.
 #pragma once
 
 #include "core/stringTable.h"
@@ -95,6 +95,8 @@ public:
       }
       /// Drops the own buffer; the text becomes the shared empty text.
       void freeBuffer();
+      /// Back to the empty text of a new entry (an unbound one), keeping the storage.
+      void clear();
 
       enum
       {
@@ -137,7 +139,7 @@ public:
 
    enum
    {
-      MaxPendingArguments = 20, ///< a call's arguments (its argument frame holds no more)
+      MaxPendingLocals = 32, ///< locals bound by slot before the rest go through the chains
    };
 
    struct HashTable
@@ -147,8 +149,8 @@ public:
       S32 count;                 // variables in the chains
       VariableDictionary* owner; // the dictionary that made the table and alone frees it
       U32 usedBuckets;           // bit i: bucket i may hold entries (tables of at most 32 buckets)
-      U32 pendingCount;          // arguments bound by slot and not yet in the chains
-      Entry* pending[MaxPendingArguments];
+      U32 pendingCount;          // locals bound by slot and not yet in the chains
+      Entry* pending[MaxPendingLocals]; // then emptied entries kept for reuse, or null
    };
 
    enum
@@ -170,6 +172,9 @@ public:
    /// holds no variable yet (it joins the chains when the dictionary is next searched by name),
    /// else add's.
    Entry* bindArgument(U32 slot, StringTableEntry name);
+   /// The local of the running code's slot, found or (with create) made by name the same way
+   /// and cached under the slot; null when missing.
+   Entry* findLocal(U32 slot, StringTableEntry name, bool create);
    /// The entry of the name, made when missing.
    Entry* add(StringTableEntry name);
    void remove(Entry* entry);
@@ -234,6 +239,10 @@ private:
          insertPendingSlow();
    }
    void insertPendingSlow();
+   /// The entry of the name among the locals bound by slot, or null.
+   Entry* findPending(StringTableEntry name) const;
+   /// A new local bound by slot, from the kept entries when there is one.
+   Entry* addPending(StringTableEntry name);
    /// Puts a new entry at the head of its chain.
    void link(Entry* entry);
    void growTable();
