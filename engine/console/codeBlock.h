@@ -146,6 +146,8 @@ public:
       identifierLengths.push_back(U32(Platform::strlen(name)));
    }
    StringTableEntry getIdent(U32 word) const { return word && word <= identifiers.size() ? identifiers[word - 1] : nullptr; }
+   /// getIdent of a naming word of checked code, which is 0 or names an identifier.
+   StringTableEntry getCheckedIdent(U32 word) const { return word ? identifiers.address()[word - 1] : nullptr; }
 
    void incRefCount() { refCount++; }
    /// Drops a reference; the block is deleted when it held the last one.

@@ -140,7 +140,7 @@ U32 CodeBlock::callNative(Namespace::Entry* entry, U32 ip, U32 argc, const char*
 U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNamespace, bool noCalls)
 {
    const U32 opIp = ip - 1;
-   const StringTableEntry fnName = getIdent(code[ip]);
+   const StringTableEntry fnName = getCheckedIdent(code[ip]);
    const U32 callType = code[ip + 2];
    const U32 operands = 3;
 

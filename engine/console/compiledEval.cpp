@@ -419,12 +419,19 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       CALL_OUT(setField(ss.getStringValue()));
       NEXT();
 
+   // A text set as a number (a call's result, mostly) is not parsed back.
    op_STRING_TO_INT:
-      istack[++itop] = S64(U32(StringStack::textToInt(ss.getStringValue())));
+   {
+      S32 number;
+      istack[++itop] = S64(U32(ss.getNumber(&number) ? number : StringStack::textToInt(ss.getStringValue())));
       NEXT();
+   }
    op_STRING_TO_FLOAT:
-      fstack[++ftop] = StringStack::textToFloat(ss.getStringValue());
+   {
+      S32 number;
+      fstack[++ftop] = ss.getNumber(&number) ? F64(number) : StringStack::textToFloat(ss.getStringValue());
       NEXT();
+   }
    op_STRING_TO_NONE:
       NEXT();
    op_FLOAT_TO_INT:

@@ -70,10 +70,13 @@ struct StackArguments
    {
       const char* value = gStringStack.getArgument(first, i);
       const U32 len = gStringStack.getArgumentLength(first, i);
-      if (value[len] == 0)
-         var->setStringValue(value, len);
-      else
+      S32 number;
+      if (value[len] != 0)
          var->setStringValue(value);
+      else if (gStringStack.getArgumentNumber(first, i, &number))
+         var->setNumberText(value, len, number);
+      else
+         var->setStringValue(value, len);
    }
 };
 
@@ -207,14 +210,15 @@ const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* thisName
    {
       const U32 declared = code[ip + 5];
       const U32 used = args->count < declared ? args->count : declared;
+      const StringTableEntry declaredName = getCheckedIdent(code[ip]);
       if (gEvalState.traceOn)
-         traceEnter(getIdent(code[ip]), thisNamespace, packageName, *args);
-      gEvalState.pushFrame(getIdent(code[ip]), thisNamespace);
+         traceEnter(declaredName, thisNamespace, packageName, *args);
+      gEvalState.pushFrame(declaredName, thisNamespace);
       popFrame = true;
       VariableDictionary* frame = gEvalState.stack.last();
       for (U32 i = 0; i < used; i++)
       {
-         const StringTableEntry varName = getIdent(code[ip + 6 + i]);
+         const StringTableEntry varName = getCheckedIdent(code[ip + 6 + i]);
          if (!varName)
             continue;
          VariableDictionary::Entry* var;

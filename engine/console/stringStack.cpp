@@ -9,7 +9,8 @@ StringStack gStringStack;
 
 StringStack::StringStack()
    : mBufferSize(InitialSize), mStart(0), mLen(0), mStartStackSize(0), mFrameStackSize(0),
-     mReturnBufferSize(InitialReturnSize), mArgumentOffset(0), mArgumentsTop(0), mArgumentsEnd(0), mOverflow(false)
+     mReturnBufferSize(InitialReturnSize), mArgumentOffset(0), mArgumentsTop(0), mArgumentsEnd(0),
+     mNumberAt(NoNumber), mNumber(0), mOverflow(false)
 {
    mBuffer = static_cast<char*>(Memory::malloc(mBufferSize));
    mBuffer[0] = 0;
@@ -50,6 +51,7 @@ bool StringStack::pushStart(U32 start)
       raiseOverflow();
       return false;
    }
+   mStartNumbers[mStartStackSize] = NoStartNumber;
    mStartStack[mStartStackSize++] = start;
    return true;
 }
@@ -103,11 +105,23 @@ U32 StringStack::formatInt(char* out, S32 value)
    return len;
 }
 
+namespace
+{
+/// "%g" prints an integral value below 10^6 as its plain digits. -0 keeps its sign through
+/// printf, so it is not one of them.
+bool printsAsInteger(F64 value)
+{
+   if (!(value > -1e6 && value < 1e6))
+      return false;
+   const S32 whole = S32(value);
+   return F64(whole) == value && (whole != 0 || !std::signbit(value));
+}
+} // namespace
+
 U32 StringStack::formatFloat(char* out, F64 value)
 {
-   // "%g" prints an integral value below 10^6 as its plain digits: the common case, made
-   // without the C library's float formatting. -0 keeps its sign through printf.
-   if (value > -1e6 && value < 1e6 && value == F64(S32(value)) && (value != 0 || !std::signbit(value)))
+   // The integers, the common case, are made without the C library's float formatting.
+   if (printsAsInteger(value))
       return formatInt(out, S32(value));
    return U32(std::snprintf(out, NumberRoom, "%g", value));
 }
@@ -131,13 +145,21 @@ void StringStack::setIntValue(S32 value)
    if (!validateBufferSize(mStart + NumberRoom))
       return;
    mLen = formatInt(mBuffer + mStart, value);
+   mNumberAt = mStart;
+   mNumber = value;
 }
 
 void StringStack::setFloatValue(F64 value)
 {
+   if (printsAsInteger(value))
+   {
+      setIntValue(S32(value));
+      return;
+   }
    if (!validateBufferSize(mStart + NumberRoom))
       return;
-   mLen = formatFloat(mBuffer + mStart, value);
+   mLen = U32(std::snprintf(mBuffer + mStart, NumberRoom, "%g", value));
+   mNumberAt = NoNumber;
 }
 
 void StringStack::setStringValue(const char* text)
@@ -164,17 +186,16 @@ void StringStack::setStringValueGrowing(const char* text, U32 len)
       text = mBuffer + offset;
    std::memmove(mBuffer + mStart, text, len + 1);
    mLen = len;
+   mNumberAt = NoNumber;
 }
 
-void StringStack::advance()
+void StringStack::advanceCharGrowing(char c)
 {
-   advanceChar(0);
-}
-
-void StringStack::advanceChar(char c)
-{
+   const S64 number = mNumberAt == mStart ? S64(mNumber) : NoStartNumber;
+   mNumberAt = NoNumber;
    if (!validateBufferSize(mStart + mLen + 2) || !pushStart(mStart))
       return;
+   mStartNumbers[mStartStackSize - 1] = number;
    mStart += mLen;
    mBuffer[mStart++] = c;
    mBuffer[mStart] = 0;
@@ -187,10 +208,12 @@ void StringStack::push()
       return;
    mStart += mLen;
    mLen = 0;
+   mNumberAt = NoNumber;
 }
 
 void StringStack::rewind()
 {
+   mNumberAt = NoNumber;
    if (!popStart(&mStart))
       return;
    mLen = U32(std::strlen(mBuffer + mStart));
@@ -204,6 +227,7 @@ void StringStack::rewindTerminate()
 
 U32 StringStack::compare()
 {
+   mNumberAt = NoNumber;
    U32 previous;
    if (!popStart(&previous))
       return 0;
@@ -214,8 +238,9 @@ U32 StringStack::compare()
    return equal;
 }
 
-void StringStack::pushFrame()
+void StringStack::pushFrameGrowing()
 {
+   mNumberAt = NoNumber;
    if (mFrameStackSize == StackSize || !validateBufferSize(mStart + FrameReserve + 1))
    {
       raiseOverflow();
@@ -243,6 +268,7 @@ void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** ar
 U32 StringStack::takeArguments(U32* count)
 {
    *count = 0;
+   mNumberAt = NoNumber;
    if (mFrameStackSize == 0)
    {
       raiseOverflow();
@@ -268,6 +294,8 @@ U32 StringStack::takeArguments(U32* count)
 
 char* StringStack::getReturnBuffer(U32 size)
 {
+   // Whoever writes here replaces the current text.
+   mNumberAt = NoNumber;
    if (size <= FrameReserve && validateBufferSize(mStart + FrameReserve))
       return mBuffer + mStart;
    if (mReturnBufferSize < size)
@@ -280,6 +308,7 @@ char* StringStack::getReturnBuffer(U32 size)
 
 char* StringStack::getArgBuffer(U32 size)
 {
+   mNumberAt = NoNumber;
    if (!validateArgBufferSize(mStart + mArgumentOffset + size))
       return getReturnBuffer(size > FrameReserve ? size : FrameReserve + 1);
    char* room = mBuffer + mStart + mArgumentOffset;

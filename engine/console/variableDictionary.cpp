@@ -118,17 +118,6 @@ void VariableDictionary::Entry::freeBuffer()
    textLen = 0;
 }
 
-void VariableDictionary::Entry::clear()
-{
-   freeBuffer();
-   type = TypeInternalString;
-   ival = 0;
-   fval = 0.0f;
-   numbersStale = false;
-   dataPtr = nullptr;
-   nextEntry = nullptr;
-}
-
 void VariableDictionary::Entry::parseNumbers()
 {
    S32 value;
@@ -362,10 +351,21 @@ VariableDictionary::Entry* VariableDictionary::findPending(StringTableEntry name
 VariableDictionary::Entry* VariableDictionary::addPending(StringTableEntry name)
 {
    Entry*& entry = hashTable->pending[hashTable->pendingCount++];
-   if (entry)
-      entry->name = name;
-   else
+   if (!entry)
       entry = new Entry(name);
+   else
+   {
+      // A kept entry lost its heap text when its frame was reset: it holds an unbound text
+      // in line or none, and only needs the empty value of a new entry.
+      entry->name = name;
+      entry->type = Entry::TypeInternalString;
+      entry->sval = gEmptyText;
+      entry->bufferLen = 0;
+      entry->textLen = 0;
+      entry->ival = 0;
+      entry->fval = 0.0f;
+      entry->numbersStale = false;
+   }
    return entry;
 }
 
@@ -480,24 +480,30 @@ void VariableDictionary::remove(Entry* entry)
 void VariableDictionary::reset()
 {
    clearSlots();
-   if (hashTable->count || hashTable->pendingCount)
+   HashTable& table = *hashTable;
+   if (table.count || table.pendingCount)
       mRemovals++;
-   // Locals still pending were never in the chains: they are emptied and kept for the next
-   // frame (or freed, where freed storage must go back).
-   for (U32 i = 0; i < hashTable->pendingCount; i++)
+   // Locals still pending were never in the chains: they are kept for the next frame, which
+   // empties them (their heap texts go now), or freed where freed storage must go back.
+   for (U32 i = 0; i < table.pendingCount; i++)
    {
-      Entry*& entry = hashTable->pending[i];
+      Entry*& entry = table.pending[i];
       if (exprState && exprState->currentVariable == entry)
          exprState->currentVariable = nullptr;
-      if (kKeepFreed)
-         entry->clear();
-      else
+      if (!kKeepFreed)
       {
          delete entry;
          entry = nullptr;
       }
+      else if (entry->sval != entry->inlineText)
+         entry->freeBuffer();
    }
-   hashTable->pendingCount = 0;
+   table.pendingCount = 0;
+   if (table.count == 0 && table.size == InitialBuckets)
+   {
+      table.usedBuckets = 0;
+      return;
+   }
    S32 remaining = hashTable->count;
    auto freeChain = [this, &remaining](Entry*& head) {
       for (Entry* walk = head; walk;)

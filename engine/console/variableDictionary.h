@@ -93,10 +93,20 @@ public:
          }
          setStringValueSlow(value, len);
       }
+      /// A text of len bytes that is the decimal form of number, whose integer and float
+      /// forms are then number's own.
+      void setNumberText(const char* value, U32 len, S32 number)
+      {
+         setStringValue(value, len);
+         if (type == TypeInternalString)
+         {
+            ival = U32(number);
+            fval = F32(number);
+            numbersStale = false;
+         }
+      }
       /// Drops the own buffer; the text becomes the shared empty text.
       void freeBuffer();
-      /// Back to the empty text of a new entry (an unbound one), keeping the storage.
-      void clear();
 
       enum
       {
