@@ -349,7 +349,11 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       else if (var && var->type == VariableDictionary::Entry::TypeInternalInt)
          ss.setIntValue(S32(var->ival));
       else if (var && var->type == VariableDictionary::Entry::TypeInternalString)
+      {
          ss.setStringValue(var->sval, var->textLen);
+         if (var->textIsNumber)
+            ss.setNumber(S32(var->ival));
+      }
       else
          ss.setStringValue(var ? var->getStringValue() : "");
       NEXT();

@@ -70,6 +70,12 @@ struct StringStack
 
    const char* getStringValue() const { return mBuffer + mStart; }
    char* getCurrent() { return mBuffer + mStart; }
+   /// Records that the current text is the decimal form of value.
+   void setNumber(S32 value)
+   {
+      mNumberAt = mStart;
+      mNumber = value;
+   }
    /// True, with the number, when the current text was set as that number.
    bool getNumber(S32* value) const
    {

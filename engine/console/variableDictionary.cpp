@@ -265,6 +265,7 @@ void VariableDictionary::Entry::setStringValueSlow(const char* value, U32 len)
       numbersStale = false;
    }
    type = TypeInternalString;
+   textIsNumber = false;
 
    // Heap buffers grow in 16-byte steps and are reused for shorter texts; a short text without
    // one goes inside the entry. A text of the entry's own is never longer than its buffer, so
@@ -365,6 +366,7 @@ VariableDictionary::Entry* VariableDictionary::addPending(StringTableEntry name)
       entry->ival = 0;
       entry->fval = 0.0f;
       entry->numbersStale = false;
+      entry->textIsNumber = false;
    }
    return entry;
 }

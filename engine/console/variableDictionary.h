@@ -103,6 +103,7 @@ public:
             ival = U32(number);
             fval = F32(number);
             numbersStale = false;
+            textIsNumber = true;
          }
       }
       /// Drops the own buffer; the text becomes the shared empty text.
@@ -125,6 +126,7 @@ public:
       U32 bufferLen = 0;       // size recorded for the own buffer; 0 when sval is the empty text
       U32 textLen = 0;         // length of a text value (kind TypeInternalString)
       bool numbersStale = false; // a text's ival and fval are not worked out yet
+      bool textIsNumber = false; // a text is the decimal form of ival, as S32
       void* dataPtr = nullptr; // the bound native variable
       char inlineText[InlineSize];
 
@@ -136,6 +138,7 @@ public:
          bufferLen = InlineSize;
          textLen = len;
          numbersStale = true;
+         textIsNumber = false;
          type = TypeInternalString;
       }
       bool ownsHeapBuffer() const;
