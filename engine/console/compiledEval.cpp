@@ -23,6 +23,13 @@ Registers& gReg = gRegisters;
 
 JoinedNameCache gArrayNames;
 
+// A variable's text kept in line is copied onto the string stack as one block.
+// So are short constants, with the padding behind their table.
+static_assert(int(VariableDictionary::Entry::InlineSize) == int(StringStack::ShortText),
+              "an in-line text is one short-text block");
+static_assert(int(CodeBlock::StringTablePadding) >= int(StringStack::ShortText),
+              "a short constant has a block's room behind it");
+
 bool warnUndefined()
 {
    return gWarnUndefinedScriptVariables;
@@ -102,7 +109,7 @@ void reportUndefined(StringTableEntry name)
       Con::warnf(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name);
 }
 
-const char* tagString(char* strings, U32 stringsSize, U32 offset)
+const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 offset)
 {
    char* text = strings + offset;
    if (text[0] != 1)
@@ -114,6 +121,7 @@ const char* tagString(char* strings, U32 stringsSize, U32 offset)
       const U32 room = stringsSize - offset - 1 < 7 ? stringsSize - offset - 1 : 7;
       std::snprintf(text + 1, room, "%d", S32(id));
       text[0] = 1;
+      CodeBlock::remeasureStrings(strings, stringLengths, offset, offset + room);
    }
    return text;
 }
@@ -125,6 +133,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    U32* const words = code;
    char* const strings = run.strings;
    const U32 stringsSize = run.stringsSize;
+   U8* const stringLengths = run.stringLengths;
    const F64* const floats = run.floats;
    VariableDictionary* const runFrame = run.frame;
    // Naming operands of these opcodes were checked when the code was loaded: 1-based indices
@@ -350,7 +359,10 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          ss.setIntValue(S32(var->ival));
       else if (var && var->type == VariableDictionary::Entry::TypeInternalString)
       {
-         ss.setStringValue(var->sval, var->textLen);
+         if (var->sval == var->inlineText)
+            ss.setShortText(var->inlineText, var->textLen);
+         else
+            ss.setStringValue(var->sval, var->textLen);
          if (var->textIsNumber)
             ss.setNumber(S32(var->ival));
       }
@@ -366,7 +378,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          var->setFloatValue(toF32(fstack[ftop]));
       NEXT();
    op_STORE_VARIABLE_STRING:
-      if (var)
+      if (var && ss.mLen < VariableDictionary::Entry::InlineSize && ss.holds(ss.getStringValue(), VariableDictionary::Entry::InlineSize))
+         var->setShortText(ss.getStringValue(), ss.mLen);
+      else if (var)
          var->setStringValue(ss.getStringValue(), ss.mLen);
       NEXT();
 
@@ -466,11 +480,21 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_LOAD_TAGGED_STRING:
       // Done once per code position: the opcode becomes a plain string load.
       words[ip - 1] = Opcode::LOAD_STRING_CONSTANT;
-      ss.setStringValue(tagString(strings, stringsSize, words[ip++]));
+      ss.setStringValue(tagString(strings, stringsSize, stringLengths, words[ip++]));
       NEXT();
+   // A constant is measured by the length table; one of 255 bytes or more, by its NUL.
    op_LOAD_STRING_CONSTANT:
-      ss.setStringValue(strings + words[ip++]);
+   {
+      const U32 offset = words[ip++];
+      const U32 len = stringLengths[offset];
+      if (len < StringStack::ShortText)
+         ss.setShortText(strings + offset, len);
+      else if (len < 255)
+         ss.setStringValue(strings + offset, len);
+      else
+         ss.setStringValue(strings + offset);
       NEXT();
+   }
    op_LOAD_IDENTIFIER:
    {
       const U32 identifierIndex = words[ip++] - 1;

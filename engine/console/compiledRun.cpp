@@ -70,13 +70,18 @@ struct StackArguments
    {
       const char* value = gStringStack.getArgument(first, i);
       const U32 len = gStringStack.getArgumentLength(first, i);
-      S32 number;
       if (value[len] != 0)
+      {
          var->setStringValue(value);
-      else if (gStringStack.getArgumentNumber(first, i, &number))
-         var->setNumberText(value, len, number);
+         return;
+      }
+      if (len < VariableDictionary::Entry::InlineSize && gStringStack.holds(value, VariableDictionary::Entry::InlineSize))
+         var->setShortText(value, len);
       else
          var->setStringValue(value, len);
+      S32 number;
+      if (gStringStack.getArgumentNumber(first, i, &number))
+         var->setTextNumber(number);
    }
 };
 
@@ -152,10 +157,8 @@ bool lastRunStopped()
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                             bool noCalls, StringTableEntry packageName, S32 setFrame)
 {
-   if (!argv)
-      return run<ArgvArguments>(ip, functionName, thisNamespace, nullptr, noCalls, packageName, setFrame);
    const ArgvArguments args = {argc ? argc - 1 : 0, argv};
-   return run(ip, functionName, thisNamespace, &args, noCalls, packageName, setFrame);
+   return run(ip, functionName, thisNamespace, argv ? &args : nullptr, noCalls, packageName, setFrame);
 }
 
 void CodeBlock::callWithStackArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
@@ -166,8 +169,9 @@ void CodeBlock::callWithStackArguments(U32 ip, const char* functionName, Namespa
    run(ip, functionName, thisNamespace, &args, false, packageName, -1);
 }
 
+// Inline: each form has one caller, which it is the body of.
 template <class Args>
-const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* thisNamespace, const Args* args,
+inline const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* thisNamespace, const Args* args,
                            bool noCalls, StringTableEntry packageName, S32 setFrame)
 {
    // A run refused at its start still takes its reference and drops it, so that a block held
@@ -203,6 +207,7 @@ const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* thisName
 
    char* strings;
    U32 stringsSize;
+   U8* stringLengths;
    const F64* floats;
    bool popFrame = false;
    const bool isCall = args != nullptr;
@@ -231,12 +236,14 @@ const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* thisName
       ip += 6 + declared;
       strings = functionStrings;
       stringsSize = functionStringsSize;
+      stringLengths = functionStringLengths.address();
       floats = functionFloats;
    }
    else
    {
       strings = globalStrings;
       stringsSize = globalStringsSize;
+      stringLengths = globalStringLengths.address();
       floats = globalFloats;
       if (setFrame < 0)
       {
@@ -257,7 +264,7 @@ const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* thisName
    if (debuggerFrame)
       TelDebugger->onFrameEntered();
 
-   const Run run = {functionName, thisNamespace, noCalls, strings, stringsSize, floats, runFrame};
+   const Run run = {functionName, thisNamespace, noCalls, strings, stringsSize, stringLengths, floats, runFrame};
    CodeBlock* const savedBlock = smCurrentCodeBlock;
    smCurrentCodeBlock = this;
    if (name)

@@ -29,6 +29,7 @@ struct StringStack
       MaxArgv = MaxArgs + 1,   ///< the name and the arguments
       FrameReserve = 512,      ///< bytes before the first argument of a frame
       NumberRoom = 32,         ///< bytes a formatted number may take
+      ShortText = 16,          ///< a text shorter than this is copied as one block of this size
       InitialSize = 10240,
       InitialReturnSize = 4096,
       GrowthSlack = 2048,
@@ -101,6 +102,21 @@ struct StringStack
       mLen = len;
       mNumberAt = NoNumber;
    }
+   /// setStringValue of a text shorter than ShortText whose storage holds ShortText bytes
+   /// from text: copied as one block when the buffer has the room.
+   void setShortText(const char* text, U32 len)
+   {
+      if (mStart + ShortText > mBufferSize)
+      {
+         setStringValue(text, len);
+         return;
+      }
+      Platform::memmove(mBuffer + mStart, text, ShortText);
+      mLen = len;
+      mNumberAt = NoNumber;
+   }
+   /// True when the buffer holds bytes readable bytes from text, a position inside it.
+   bool holds(const char* text, U32 bytes) const { return text + bytes <= mBuffer + mBufferSize; }
    /// Takes len bytes already written at the current position as the current string.
    void setLength(U32 len)
    {

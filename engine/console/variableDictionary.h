@@ -93,11 +93,22 @@ public:
          }
          setStringValueSlow(value, len);
       }
-      /// A text of len bytes that is the decimal form of number, whose integer and float
-      /// forms are then number's own.
-      void setNumberText(const char* value, U32 len, S32 number)
+      /// setStringValue of a text shorter than InlineSize whose storage holds InlineSize bytes
+      /// from value: copied as one block.
+      void setShortText(const char* value, U32 len)
       {
-         setStringValue(value, len);
+         if (type < 0 && (bufferLen == 0 || sval == inlineText))
+         {
+            Platform::memmove(inlineText, value, InlineSize);
+            useInlineText(len);
+            return;
+         }
+         setStringValueSlow(value, len);
+      }
+      /// Records that the text just set is the decimal form of number, whose integer and
+      /// float forms are then number's own.
+      void setTextNumber(S32 number)
+      {
          if (type == TypeInternalString)
          {
             ival = U32(number);
