@@ -371,11 +371,6 @@ VariableDictionary::Entry* VariableDictionary::addPending(StringTableEntry name)
    return entry;
 }
 
-VariableDictionary::Entry* VariableDictionary::bindArgument(U32 slot, StringTableEntry name)
-{
-   return findLocal(slot, name, true);
-}
-
 VariableDictionary::Entry* VariableDictionary::findLocal(U32 slot, StringTableEntry name, bool create)
 {
    HashTable& table = *hashTable;
@@ -465,8 +460,6 @@ void VariableDictionary::remove(Entry* entry)
       if (*walk != entry)
          continue;
       *walk = entry->nextEntry;
-      if (exprState && exprState->currentVariable == entry)
-         exprState->currentVariable = nullptr;
       // Frames that share this table may hold the entry in their slot caches.
       forgetSlot(entry);
       if (exprState)
@@ -490,8 +483,6 @@ void VariableDictionary::reset()
    for (U32 i = 0; i < table.pendingCount; i++)
    {
       Entry*& entry = table.pending[i];
-      if (exprState && exprState->currentVariable == entry)
-         exprState->currentVariable = nullptr;
       if (!kKeepFreed)
       {
          delete entry;
@@ -511,8 +502,6 @@ void VariableDictionary::reset()
       for (Entry* walk = head; walk;)
       {
          Entry* next = walk->nextEntry;
-         if (exprState && exprState->currentVariable == walk)
-            exprState->currentVariable = nullptr;
          delete walk;
          walk = next;
          remaining--;

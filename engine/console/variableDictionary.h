@@ -194,8 +194,25 @@ public:
    Entry* lookup(StringTableEntry name);
    /// The entry of a call's argument, cached under its slot: a new one while the dictionary
    /// holds no variable yet (it joins the chains when the dictionary is next searched by name),
-   /// else add's.
-   Entry* bindArgument(U32 slot, StringTableEntry name);
+   /// else add's. The caller sets its value at once: a kept entry comes with its old one.
+   Entry* bindArgument(U32 slot, StringTableEntry name)
+   {
+      HashTable& table = *hashTable;
+      const U32 count = table.pendingCount;
+      Entry* const kept = count < MaxPendingLocals ? table.pending[count] : nullptr;
+      if (!kept || table.count != 0 || slot >= mSlotCapacity)
+         return findLocal(slot, name, true);
+      // A name given twice binds one variable, as add would.
+      for (U32 i = 0; i < count; i++)
+         if (table.pending[i]->name == name)
+            return findLocal(slot, name, true);
+      table.pendingCount = count + 1;
+      kept->name = name;
+      mSlots[slot] = kept;
+      if (slot >= mSlotsUsed)
+         mSlotsUsed = slot + 1;
+      return kept;
+   }
    /// The local of the running code's slot, found or (with create) made by name the same way
    /// and cached under the slot; null when missing.
    Entry* findLocal(U32 slot, StringTableEntry name, bool create);
@@ -297,7 +314,6 @@ public:
    void pushFrameRef(S32 stackIndex);
 
    SimObject* thisObject = nullptr;
-   VariableDictionary::Entry* currentVariable = nullptr;
    bool traceOn = false;
    VariableDictionary globalVars;
    Vector<VariableDictionary*> stack; // innermost last
