@@ -218,9 +218,8 @@ inline const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* t
       const StringTableEntry declaredName = getCheckedIdent(code[ip]);
       if (gEvalState.traceOn)
          traceEnter(declaredName, thisNamespace, packageName, *args);
-      gEvalState.pushFrame(declaredName, thisNamespace);
+      VariableDictionary* frame = gEvalState.pushFrame(declaredName, thisNamespace);
       popFrame = true;
-      VariableDictionary* frame = gEvalState.stack.last();
       for (U32 i = 0; i < used; i++)
       {
          const StringTableEntry varName = getCheckedIdent(code[ip + 6 + i]);

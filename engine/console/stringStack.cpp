@@ -105,19 +105,6 @@ U32 StringStack::formatInt(char* out, S32 value)
    return len;
 }
 
-namespace
-{
-/// "%g" prints an integral value below 10^6 as its plain digits. -0 keeps its sign through
-/// printf, so it is not one of them.
-bool printsAsInteger(F64 value)
-{
-   if (!(value > -1e6 && value < 1e6))
-      return false;
-   const S32 whole = S32(value);
-   return F64(whole) == value && (whole != 0 || !std::signbit(value));
-}
-} // namespace
-
 U32 StringStack::formatFloat(char* out, F64 value)
 {
    // The integers, the common case, are made without the C library's float formatting.
@@ -140,22 +127,8 @@ F64 StringStack::textToFloat(const char* text)
    return value == 0 && text[0] == '-' ? -0.0 : F64(value);
 }
 
-void StringStack::setIntValue(S32 value)
+void StringStack::setFloatText(F64 value)
 {
-   if (!validateBufferSize(mStart + NumberRoom))
-      return;
-   mLen = formatInt(mBuffer + mStart, value);
-   mNumberAt = mStart;
-   mNumber = value;
-}
-
-void StringStack::setFloatValue(F64 value)
-{
-   if (printsAsInteger(value))
-   {
-      setIntValue(S32(value));
-      return;
-   }
    if (!validateBufferSize(mStart + NumberRoom))
       return;
    mLen = U32(std::snprintf(mBuffer + mStart, NumberRoom, "%g", value));

@@ -19,6 +19,7 @@
 #include "core/stringTable.h"
 #include "platform/platform.h"
 #include "platform/types.h"
+#include <cmath>
 
 struct StringStack
 {
@@ -86,8 +87,30 @@ struct StringStack
       return true;
    }
 
-   void setIntValue(S32 value);
-   void setFloatValue(F64 value);
+   void setIntValue(S32 value)
+   {
+      if (mStart + NumberRoom > mBufferSize && !validateBufferSize(mStart + NumberRoom))
+         return;
+      mLen = formatInt(mBuffer + mStart, value);
+      mNumberAt = mStart;
+      mNumber = value;
+   }
+   void setFloatValue(F64 value)
+   {
+      if (printsAsInteger(value))
+         setIntValue(S32(value));
+      else
+         setFloatText(value);
+   }
+   /// "%g" prints an integral value below 10^6 as its plain digits. -0 keeps its sign through
+   /// printf, so it is not one of them.
+   static bool printsAsInteger(F64 value)
+   {
+      if (!(value > -1e6 && value < 1e6))
+         return false;
+      const S32 whole = S32(value);
+      return F64(whole) == value && (whole != 0 || !std::signbit(value));
+   }
    /// Copies text (null gives "") to the current position; text may lie in this buffer.
    void setStringValue(const char* text);
    /// The same for a text whose length is known.
@@ -226,6 +249,8 @@ struct StringStack
 private:
    /// setStringValue where the buffer must grow first.
    void setStringValueGrowing(const char* text, U32 len);
+   /// setFloatValue of a value that does not print as an integer.
+   void setFloatText(F64 value);
    /// advanceChar and pushFrame where the buffer must grow first or a stack is full.
    void advanceCharGrowing(char c);
    void pushFrameGrowing();

@@ -23,14 +23,6 @@ U32 bucketOf(StringTableEntry name, S32 bucketCount)
    return U32((uintptr_t(name) >> 2) % uintptr_t(bucketCount));
 }
 
-/// Freed entries and frames are kept for reuse, except under the C library's allocator (the
-/// sanitizer build), where each must go back so that a use after free is caught.
-#ifdef VELMAR_SYSTEM_ALLOCATOR
-constexpr bool kKeepFreed = false;
-#else
-constexpr bool kKeepFreed = true;
-#endif
-
 /// Storage of deleted entries, linked through their first bytes. The interpreter runs on one
 /// thread, as the evaluation state it belongs to. Zero-initialised, so usable before any
 /// constructor runs.
@@ -94,7 +86,7 @@ void VariableDictionary::Entry::operator delete(void* storage)
 {
    if (!storage)
       return;
-   if (!kKeepFreed)
+   if (!KeepsFreed)
    {
       Memory::free(storage);
       return;
@@ -445,13 +437,6 @@ void VariableDictionary::forgetSlot(Entry* entry)
          mSlots[i] = nullptr;
 }
 
-void VariableDictionary::clearSlots()
-{
-   for (U32 i = 0; i < mSlotsUsed; i++)
-      mSlots[i] = nullptr;
-   mSlotsUsed = 0;
-}
-
 void VariableDictionary::remove(Entry* entry)
 {
    insertPending();
@@ -472,7 +457,7 @@ void VariableDictionary::remove(Entry* entry)
    }
 }
 
-void VariableDictionary::reset()
+void VariableDictionary::resetChains()
 {
    clearSlots();
    HashTable& table = *hashTable;
@@ -483,7 +468,7 @@ void VariableDictionary::reset()
    for (U32 i = 0; i < table.pendingCount; i++)
    {
       Entry*& entry = table.pending[i];
-      if (!kKeepFreed)
+      if (!KeepsFreed)
       {
          delete entry;
          entry = nullptr;
@@ -584,38 +569,6 @@ ScriptEvalState::~ScriptEvalState()
    for (VariableDictionary* frame : mSpareFrames)
       delete frame;
    mSpareFrames.clear();
-}
-
-void ScriptEvalState::pushFrame(StringTableEntry frameName, Namespace* ns)
-{
-   VariableDictionary* frame;
-   if (mSpareFrames.size())
-   {
-      frame = mSpareFrames.last();
-      mSpareFrames.pop_back();
-   }
-   else
-      frame = new VariableDictionary(this);
-   frame->scopeName = frameName;
-   frame->scopeNamespace = ns;
-   frame->code = nullptr;
-   frame->ip = 0;
-   stack.push_back(frame);
-}
-
-void ScriptEvalState::popFrame()
-{
-   if (!stack.size())
-      return;
-   VariableDictionary* frame = stack.last();
-   stack.pop_back();
-   if (!kKeepFreed || frame->hashTable->owner != frame)
-   {
-      delete frame;
-      return;
-   }
-   frame->reset();
-   mSpareFrames.push_back(frame);
 }
 
 void ScriptEvalState::pushFrameRef(S32 stackIndex)

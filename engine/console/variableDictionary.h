@@ -165,6 +165,13 @@ public:
    {
       MaxPendingLocals = 32, ///< locals bound by slot before the rest go through the chains
    };
+   /// Freed entries and frames are kept for reuse, except under the C library's allocator (the
+   /// sanitizer build), where each must go back so that a use after free is caught.
+#ifdef VELMAR_SYSTEM_ALLOCATOR
+   static constexpr bool KeepsFreed = false;
+#else
+   static constexpr bool KeepsFreed = true;
+#endif
 
    struct HashTable
    {
@@ -220,7 +227,25 @@ public:
    Entry* add(StringTableEntry name);
    void remove(Entry* entry);
    /// Frees every entry; the bucket count goes back to 15 (the bucket array keeps its size).
-   void reset();
+   /// A frame whose variables never joined the chains keeps its entries for the next call.
+   void reset()
+   {
+      HashTable& table = *hashTable;
+      if (!KeepsFreed || table.count != 0 || table.size != InitialBuckets)
+      {
+         resetChains();
+         return;
+      }
+      clearSlots();
+      if (table.pendingCount)
+         mRemovals++;
+      // A kept entry's heap text goes now; the next frame empties the rest.
+      for (U32 i = 0; i < table.pendingCount; i++)
+         if (table.pending[i]->sval != table.pending[i]->inlineText)
+            table.pending[i]->freeBuffer();
+      table.pendingCount = 0;
+      table.usedBuckets = 0;
+   }
 
    /// The value text, or "" for a missing variable (with a warning while
    /// $Con::warnUndefinedVariables is set).
@@ -287,7 +312,14 @@ private:
    /// Puts a new entry at the head of its chain.
    void link(Entry* entry);
    void growTable();
-   void clearSlots();
+   void clearSlots()
+   {
+      for (U32 i = 0; i < mSlotsUsed; i++)
+         mSlots[i] = nullptr;
+      mSlotsUsed = 0;
+   }
+   /// reset of a dictionary with variables in the chains.
+   void resetChains();
    /// Makes room for the slot in the slot cache.
    void growSlots(U32 slot);
 
@@ -307,9 +339,39 @@ public:
    ScriptEvalState& operator=(const ScriptEvalState&) = delete;
 
    /// A new frame with a table of its own.
-   void pushFrame(StringTableEntry frameName, Namespace* ns);
-   /// Removes and deletes the innermost frame.
-   void popFrame();
+   VariableDictionary* pushFrame(StringTableEntry frameName, Namespace* ns)
+   {
+      VariableDictionary* frame;
+      if (mSpareFrames.empty())
+         frame = new VariableDictionary(this);
+      else
+      {
+         frame = mSpareFrames.last();
+         mSpareFrames.pop_back();
+      }
+      frame->scopeName = frameName;
+      frame->scopeNamespace = ns;
+      frame->code = nullptr;
+      frame->ip = 0;
+      stack.push_back(frame);
+      return frame;
+   }
+   /// Removes and deletes the innermost frame (one with a table of its own is emptied and
+   /// kept for the next).
+   void popFrame()
+   {
+      if (stack.empty())
+         return;
+      VariableDictionary* frame = stack.last();
+      stack.pop_back();
+      if (!VariableDictionary::KeepsFreed || frame->hashTable->owner != frame)
+      {
+         delete frame;
+         return;
+      }
+      frame->reset();
+      mSpareFrames.push_back(frame);
+   }
    /// A new frame that shares the table of the frame at that index.
    void pushFrameRef(S32 stackIndex);
 
