@@ -238,31 +238,16 @@ void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** ar
    *argv = mArgv;
 }
 
-U32 StringStack::takeArguments(U32* count)
+U32 StringStack::takeNoArguments(U32* count)
 {
+   // Code that popped more texts than its frame pushed (only a damaged compiled file does):
+   // the frame is gone, so the call gets no arguments and the run ends as an overflow.
    *count = 0;
    mNumberAt = NoNumber;
-   if (mFrameStackSize == 0)
-   {
-      raiseOverflow();
-      return 0;
-   }
-   const U32 frame = mFrameStack[--mFrameStackSize];
-   if (mStartStackSize <= frame)
-   {
-      // Code that popped more texts than its frame pushed (only a damaged compiled file does):
-      // the frame is gone, so the call gets no arguments and the run ends as an overflow.
-      raiseOverflow();
-      return 0;
-   }
-   const U32 pushed = mStartStackSize - frame - 1;
-   *count = pushed > U32(MaxArgs) ? U32(MaxArgs) : pushed;
-   mArgumentsTop = mStartStackSize;
-   mArgumentsEnd = mStart;
-   mStart = mStartStack[frame];
-   mStartStackSize = frame;
-   mLen = 0;
-   return frame + 1;
+   if (mFrameStackSize)
+      mFrameStackSize--;
+   raiseOverflow();
+   return 0;
 }
 
 char* StringStack::getReturnBuffer(U32 size)

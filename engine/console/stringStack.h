@@ -194,7 +194,21 @@ struct StringStack
    /// Closes the top argument frame for a call that binds the arguments where they lie: the
    /// start-stack index of the first one, and their count (at most 20) in count. The texts
    /// stay readable through getArgument until the string stack is next written.
-   U32 takeArguments(U32* count);
+   U32 takeArguments(U32* count)
+   {
+      if (mFrameStackSize == 0 || mStartStackSize <= mFrameStack[mFrameStackSize - 1])
+         return takeNoArguments(count);
+      const U32 frame = mFrameStack[--mFrameStackSize];
+      const U32 pushed = mStartStackSize - frame - 1;
+      *count = pushed > U32(MaxArgs) ? U32(MaxArgs) : pushed;
+      mArgumentsTop = mStartStackSize;
+      mArgumentsEnd = mStart;
+      mStart = mStartStack[frame];
+      mStartStackSize = frame;
+      mLen = 0;
+      mNumberAt = NoNumber;
+      return frame + 1;
+   }
    const char* getArgument(U32 first, U32 i) const { return mBuffer + mStartStack[first + i]; }
    /// True, with the number, when the argument's text was pushed as that number.
    bool getArgumentNumber(U32 first, U32 i, S32* value) const
@@ -249,6 +263,8 @@ struct StringStack
 private:
    /// setStringValue where the buffer must grow first.
    void setStringValueGrowing(const char* text, U32 len);
+   /// takeArguments where no frame is open or its texts are gone.
+   U32 takeNoArguments(U32* count);
    /// setFloatValue of a value that does not print as an integer.
    void setFloatText(F64 value);
    /// advanceChar and pushFrame where the buffer must grow first or a stack is full.
