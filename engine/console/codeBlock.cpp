@@ -65,12 +65,6 @@ void CodeBlock::freeGlobalTables()
    globalFloatCount = 0;
 }
 
-void CodeBlock::decRefCount()
-{
-   if (--refCount <= 0)
-      delete this;
-}
-
 StringTableEntry CodeBlock::getCurrentFileName()
 {
    return smCurrentCodeBlock ? smCurrentCodeBlock->name : nullptr;

@@ -159,7 +159,11 @@ public:
 
    void incRefCount() { refCount++; }
    /// Drops a reference; the block is deleted when it held the last one.
-   void decRefCount();
+   void decRefCount()
+   {
+      if (--refCount <= 0)
+         delete this;
+   }
 
    static CodeBlock* getCodeBlockList() { return smCodeBlockList; }
    static CodeBlock* find(StringTableEntry name);
