@@ -185,7 +185,6 @@ inline const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* t
       return refuse();
    // The one check of stack room per run: checked code never goes deeper than its maximum.
    // Too deep a call is named at the call, which the caller's frame keeps.
-   const VariableDictionary* caller = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last();
    const bool tooDeep = gReg.callDepth >= MaxCallDepth;
    const char* limit = tooDeep                                         ? "call depth limit reached"
                        : gReg.intTop + maxIntDepth >= StackSize       ? "integer stack overflow"
@@ -193,6 +192,7 @@ inline const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* t
                                                                         : nullptr;
    if (limit)
    {
+      const VariableDictionary* caller = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last();
       if (tooDeep && caller && caller->code)
          raiseScriptError(caller->code, caller->ip, limit);
       else

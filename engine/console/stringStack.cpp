@@ -90,18 +90,15 @@ U32 StringStack::formatInt(char* out, S32 value)
    U32 at = len;
    while (magnitude >= 100)
    {
-      const U32 pair = (magnitude % 100) * 2;
-      magnitude /= 100;
-      out[--at] = pairs[pair + 1];
-      out[--at] = pairs[pair];
+      const U32 rest = magnitude / 100;
+      at -= 2;
+      std::memcpy(out + at, pairs + (magnitude - rest * 100) * 2, 2);
+      magnitude = rest;
    }
    if (magnitude >= 10)
-   {
-      out[--at] = pairs[magnitude * 2 + 1];
-      out[--at] = pairs[magnitude * 2];
-   }
+      std::memcpy(out + at - 2, pairs + magnitude * 2, 2);
    else
-      out[--at] = char('0' + magnitude);
+      out[at - 1] = char('0' + magnitude);
    return len;
 }
 
