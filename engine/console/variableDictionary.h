@@ -20,6 +20,7 @@
 #include "core/vector.h"
 #include "platform/platform.h"
 #include "platform/types.h"
+#include <utility>
 
 class CodeBlock;
 class Namespace;
@@ -353,8 +354,8 @@ public:
       frame->scopeNamespace = ns;
       frame->code = nullptr;
       frame->ip = 0;
-      stack.push_back(frame);
-      return frame;
+      stack.push_back(std::move(frame));
+      return stack.last();
    }
    /// Removes and deletes the innermost frame (one with a table of its own is emptied and
    /// kept for the next).
@@ -370,7 +371,7 @@ public:
          return;
       }
       frame->reset();
-      mSpareFrames.push_back(frame);
+      mSpareFrames.push_back(std::move(frame));
    }
    /// A new frame that shares the table of the frame at that index.
    void pushFrameRef(S32 stackIndex);
