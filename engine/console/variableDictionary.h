@@ -54,9 +54,11 @@ public:
       /// Float form; bound entries convert the text of their value.
       F32 getFloatValue()
       {
+         if (type == TypeInternalFloat)
+            return fval;
          if (type == TypeInternalInt)
             return F32(ival); // read as unsigned: the integer -1 gives 4294967295
-         return type == TypeInternalFloat || (type == TypeInternalString && !numbersStale) ? fval : getFloatValueSlow();
+         return type == TypeInternalString && !numbersStale ? fval : getFloatValueSlow();
       }
       /// Text form; integers and floats are formatted into a return buffer.
       const char* getStringValue();
