@@ -169,11 +169,25 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       istack[--itop] = (expr);                                       \
       NEXT();                                                        \
    }
+// A comparison that a conditional jump takes at once (a loop's or an if's test) jumps here;
+// a breakpoint put over the jump is another opcode there, which then runs by itself.
 #define FLOAT_COMPARE(op)                                            \
    {                                                                 \
       const F64 left = fstack[ftop];                                 \
       const F64 right = fstack[ftop - 1];                            \
       ftop -= 2;                                                     \
+      if (words[ip] == Opcode::JUMP_IF_INT_ZERO)                     \
+      {                                                              \
+         ip = left op right ? ip + 2 : words[ip + 1];                \
+         CHECKPOINT();                                               \
+         NEXT();                                                     \
+      }                                                              \
+      if (words[ip] == Opcode::JUMP_IF_INT_NONZERO)                  \
+      {                                                              \
+         ip = left op right ? words[ip + 1] : ip + 2;                \
+         CHECKPOINT();                                               \
+         NEXT();                                                     \
+      }                                                              \
       istack[++itop] = left op right;                                \
       NEXT();                                                        \
    }
