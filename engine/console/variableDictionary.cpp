@@ -483,7 +483,7 @@ void VariableDictionary::resetChains()
       return;
    }
    S32 remaining = hashTable->count;
-   auto freeChain = [this, &remaining](Entry*& head) {
+   auto freeChain = [&remaining](Entry*& head) {
       for (Entry* walk = head; walk;)
       {
          Entry* next = walk->nextEntry;
