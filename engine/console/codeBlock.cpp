@@ -14,13 +14,14 @@ CodeBlock* CodeBlock::smCurrentCodeBlock = nullptr;
 
 namespace
 {
-char* copyBytes(const Vector<char>& bytes, U32* size)
+char* copyStrings(const Vector<char>& bytes, U32* size)
 {
    *size = bytes.size();
    if (bytes.empty())
       return nullptr;
-   char* copy = static_cast<char*>(Memory::malloc(bytes.size()));
+   char* copy = static_cast<char*>(Memory::malloc(size_t(bytes.size()) + CodeBlock::StringTablePadding));
    Platform::memcpy(copy, bytes.address(), bytes.size());
+   Platform::memset(copy + bytes.size(), 0, CodeBlock::StringTablePadding);
    return copy;
 }
 
@@ -58,15 +59,10 @@ void CodeBlock::freeGlobalTables()
    Memory::free(globalStrings);
    Memory::free(globalFloats);
    globalStrings = nullptr;
+   globalStringLengths.clear();
    globalFloats = nullptr;
    globalStringsSize = 0;
    globalFloatCount = 0;
-}
-
-void CodeBlock::decRefCount()
-{
-   if (--refCount <= 0)
-      delete this;
 }
 
 StringTableEntry CodeBlock::getCurrentFileName()
@@ -148,8 +144,8 @@ void CodeBlock::takeCode(const CompiledCode& compiled)
    Memory::free(functionStrings);
    Memory::free(globalFloats);
    Memory::free(functionFloats);
-   globalStrings = copyBytes(compiled.globalStrings, &globalStringsSize);
-   functionStrings = copyBytes(compiled.functionStrings, &functionStringsSize);
+   globalStrings = copyStrings(compiled.globalStrings, &globalStringsSize);
+   functionStrings = copyStrings(compiled.functionStrings, &functionStringsSize);
    globalFloats = copyFloats(compiled.globalFloats, &globalFloatCount);
    functionFloats = copyFloats(compiled.functionFloats, &functionFloatCount);
 

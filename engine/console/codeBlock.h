@@ -53,6 +53,9 @@ public:
       FileLineBufferSize = 256,
       /// Line words hold (line << 8) | the opcode at the entry's ip once the break list exists.
       LineShift = 8,
+      /// Zero bytes allocated past the end of each string table, so that a short constant can
+      /// be copied as one block.
+      StringTablePadding = 16,
    };
 
    /// A function call site: the namespace it names and the entry it resolved to, valid while
@@ -83,6 +86,11 @@ public:
    char* functionStrings = nullptr;
    U32 globalStringsSize = 0;
    U32 functionStringsSize = 0;
+   /// Per byte of a string table: the length of the text that starts there, 255 for 255 or
+   /// more, so that loading a constant needs no search for its end. Made when the code is
+   /// checked; the global one goes with globalStrings.
+   Vector<U8> globalStringLengths;
+   Vector<U8> functionStringLengths;
    F64* globalFloats = nullptr;     ///< freed with globalStrings
    F64* functionFloats = nullptr;
    U32 globalFloatCount = 0;
@@ -146,10 +154,16 @@ public:
       identifierLengths.push_back(U32(Platform::strlen(name)));
    }
    StringTableEntry getIdent(U32 word) const { return word && word <= identifiers.size() ? identifiers[word - 1] : nullptr; }
+   /// getIdent of a naming word of checked code, which is 0 or names an identifier.
+   StringTableEntry getCheckedIdent(U32 word) const { return word ? identifiers.address()[word - 1] : nullptr; }
 
    void incRefCount() { refCount++; }
    /// Drops a reference; the block is deleted when it held the last one.
-   void decRefCount();
+   void decRefCount()
+   {
+      if (--refCount <= 0)
+         delete this;
+   }
 
    static CodeBlock* getCodeBlockList() { return smCodeBlockList; }
    static CodeBlock* find(StringTableEntry name);
@@ -168,6 +182,13 @@ private:
    bool checkStackDepths(const char*& problem, U32& at);
    /// Turns the operands of variable selections by name into variable references.
    void numberVariables();
+   /// Fills the length table of a string table.
+   static void measureStrings(const char* strings, U32 size, Vector<U8>& lengths);
+public:
+   /// Measures again the texts of a string table from its byte from to its byte to, after
+   /// they were rewritten in place (a tagged string's id).
+   static void remeasureStrings(const char* strings, U8* lengths, U32 from, U32 to);
+private:
    void allocCode(U32 words, U32 lineEntries);
    void setName(StringTableEntry fileName);
    void addToCodeList();
@@ -175,6 +196,14 @@ private:
    void calcBreakList();
    void freeGlobalTables();
 
+   /// exec's run, with the arguments of a call (null for top-level code) read through Args.
+   template <class Args>
+   const char* run(U32 ip, const char* functionName, Namespace* thisNamespace, const Args* args, bool noCalls,
+                   StringTableEntry packageName, S32 setFrame);
+   /// Runs the script function at ip with the arguments of the string stack's top frame,
+   /// bound where they lie; the result is the string stack's current text.
+   void callWithStackArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
+                               StringTableEntry packageName);
    /// The dispatch loop of one run, from ip until the run ends.
    void dispatch(U32 ip, const Interpreter::Run& run);
 

@@ -332,7 +332,31 @@ bool CodeBlock::prepareCode(const char* source)
       return false;
    }
    numberVariables();
+   measureStrings(globalStrings, globalStringsSize, globalStringLengths);
+   measureStrings(functionStrings, functionStringsSize, functionStringLengths);
    return true;
+}
+
+void CodeBlock::measureStrings(const char* strings, U32 size, Vector<U8>& lengths)
+{
+   lengths.setSize(size);
+   if (!size)
+      return;
+   // A table ends with a NUL (the file check and the compiler see to it); a last byte that
+   // were not one would count alone.
+   lengths[size - 1] = strings[size - 1] ? 1 : 0;
+   if (size > 1)
+      remeasureStrings(strings, lengths.address(), 0, size - 2);
+}
+
+void CodeBlock::remeasureStrings(const char* strings, U8* lengths, U32 from, U32 to)
+{
+   // Back to front: a NUL measures 0, any other byte one more than the byte behind it.
+   for (U32 i = to + 1; i-- > from;)
+   {
+      const U32 behind = strings[i] ? lengths[i + 1] : 0;
+      lengths[i] = strings[i] ? U8(behind < 255 ? behind + 1 : 255) : 0;
+   }
 }
 
 void CodeBlock::numberVariables()

@@ -63,7 +63,8 @@ bool readStringTable(Stream& stream, char** table, U32* size)
       return false;
    if (*size == 0)
       return true;
-   *table = static_cast<char*>(Memory::malloc(*size));
+   *table = static_cast<char*>(Memory::malloc(size_t(*size) + CodeBlock::StringTablePadding));
+   Platform::memset(*table + *size, 0, CodeBlock::StringTablePadding);
    // Every string ends with its NUL: the last byte of the table must be one.
    return stream.read(*size, *table) && stream.getStatus() == StreamOk && (*table)[*size - 1] == 0;
 }

@@ -140,7 +140,7 @@ U32 CodeBlock::callNative(Namespace::Entry* entry, U32 ip, U32 argc, const char*
 U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNamespace, bool noCalls)
 {
    const U32 opIp = ip - 1;
-   const StringTableEntry fnName = getIdent(code[ip]);
+   const StringTableEntry fnName = getCheckedIdent(code[ip]);
    const U32 callType = code[ip + 2];
    const U32 operands = 3;
 
@@ -164,6 +164,13 @@ U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNam
    {
       frame->code = this;
       frame->ip = opIp;
+   }
+   // A script function called by name takes its arguments straight from the string stack.
+   if (callType == CallFunction && entry->mType == Namespace::Entry::ScriptFunctionType && !noCalls &&
+       entry->mFunctionOffset && entry->mCode)
+   {
+      entry->mCode->callWithStackArguments(entry->mFunctionOffset, fnName, entry->mNamespace, entry->mPackage);
+      return ip + operands;
    }
    U32 argc;
    const char** argv;

@@ -23,6 +23,13 @@ Registers& gReg = gRegisters;
 
 JoinedNameCache gArrayNames;
 
+// A variable's text kept in line is copied onto the string stack as one block.
+// So are short constants, with the padding behind their table.
+static_assert(int(VariableDictionary::Entry::InlineSize) == int(StringStack::ShortText),
+              "an in-line text is one short-text block");
+static_assert(int(CodeBlock::StringTablePadding) >= int(StringStack::ShortText),
+              "a short constant has a block's room behind it");
+
 bool warnUndefined()
 {
    return gWarnUndefinedScriptVariables;
@@ -93,10 +100,7 @@ VariableDictionary::Entry* resolveVariable(CodeBlock::VariableRef& ref, Variable
       VariableDictionary* frame = topFrame();
       if (!frame || frame != runFrame)
          return selectVariable(ref.name, create);
-      VariableDictionary::Entry* found = create ? frame->add(ref.name) : frame->lookup(ref.name);
-      if (found)
-         frame->setSlot(ref.local, found);
-      return found;
+      return frame->findLocal(ref.local, ref.name, create);
    }
    VariableDictionary& globals = gEvalState.globalVars;
    ref.global = create ? globals.add(ref.name) : globals.lookup(ref.name);
@@ -134,7 +138,7 @@ void reportUndefined(StringTableEntry name)
       Con::warnf(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name);
 }
 
-const char* tagString(char* strings, U32 stringsSize, U32 offset)
+const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 offset)
 {
    char* text = strings + offset;
    if (text[0] != 1)
@@ -146,6 +150,7 @@ const char* tagString(char* strings, U32 stringsSize, U32 offset)
       const U32 room = stringsSize - offset - 1 < 7 ? stringsSize - offset - 1 : 7;
       std::snprintf(text + 1, room, "%d", S32(id));
       text[0] = 1;
+      CodeBlock::remeasureStrings(strings, stringLengths, offset, offset + room);
    }
    return text;
 }
@@ -157,6 +162,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    U32* const words = code;
    char* const strings = run.strings;
    const U32 stringsSize = run.stringsSize;
+   U8* const stringLengths = run.stringLengths;
    const F64* const floats = run.floats;
    VariableDictionary* const runFrame = run.frame;
    // Naming operands of these opcodes were checked when the code was loaded: 1-based indices
@@ -192,11 +198,25 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       istack[--itop] = (expr);                                       \
       NEXT();                                                        \
    }
+// A comparison that a conditional jump takes at once (a loop's or an if's test) jumps here;
+// a breakpoint put over the jump is another opcode there, which then runs by itself.
 #define FLOAT_COMPARE(op)                                            \
    {                                                                 \
       const F64 left = fstack[ftop];                                 \
       const F64 right = fstack[ftop - 1];                            \
       ftop -= 2;                                                     \
+      if (words[ip] == Opcode::JUMP_IF_INT_ZERO)                     \
+      {                                                              \
+         ip = left op right ? ip + 2 : words[ip + 1];                \
+         CHECKPOINT();                                               \
+         NEXT();                                                     \
+      }                                                              \
+      if (words[ip] == Opcode::JUMP_IF_INT_NONZERO)                  \
+      {                                                              \
+         ip = left op right ? words[ip + 1] : ip + 2;                \
+         CHECKPOINT();                                               \
+         NEXT();                                                     \
+      }                                                              \
       istack[++itop] = left op right;                                \
       NEXT();                                                        \
    }
@@ -384,7 +404,14 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       else if (var && var->type == VariableDictionary::Entry::TypeInternalInt)
          ss.setIntValue(S32(var->ival));
       else if (var && var->type == VariableDictionary::Entry::TypeInternalString)
-         ss.setStringValue(var->sval, var->textLen);
+      {
+         if (var->sval == var->inlineText)
+            ss.setShortText(var->inlineText, var->textLen);
+         else
+            ss.setStringValue(var->sval, var->textLen);
+         if (var->textIsNumber)
+            ss.setNumber(S32(var->ival));
+      }
       else
          ss.setStringValue(var ? var->getStringValue() : "");
       NEXT();
@@ -397,7 +424,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          var->setFloatValue(toF32(fstack[ftop]));
       NEXT();
    op_STORE_VARIABLE_STRING:
-      if (var)
+      if (var && ss.mLen < VariableDictionary::Entry::InlineSize && ss.holds(ss.getStringValue(), VariableDictionary::Entry::InlineSize))
+         var->setShortText(ss.getStringValue(), ss.mLen);
+      else if (var)
          var->setStringValue(ss.getStringValue(), ss.mLen);
       NEXT();
 
@@ -465,12 +494,19 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
       NEXT();
 
+   // A text set as a number (a call's result, mostly) is not parsed back.
    op_STRING_TO_INT:
-      istack[++itop] = S64(U32(StringStack::textToInt(ss.getStringValue())));
+   {
+      S32 number;
+      istack[++itop] = S64(U32(ss.getNumber(&number) ? number : StringStack::textToInt(ss.getStringValue())));
       NEXT();
+   }
    op_STRING_TO_FLOAT:
-      fstack[++ftop] = StringStack::textToFloat(ss.getStringValue());
+   {
+      S32 number;
+      fstack[++ftop] = ss.getNumber(&number) ? F64(number) : StringStack::textToFloat(ss.getStringValue());
       NEXT();
+   }
    op_STRING_TO_NONE:
       NEXT();
    op_FLOAT_TO_INT:
@@ -501,11 +537,21 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_LOAD_TAGGED_STRING:
       // Done once per code position: the opcode becomes a plain string load.
       words[ip - 1] = Opcode::LOAD_STRING_CONSTANT;
-      ss.setStringValue(tagString(strings, stringsSize, words[ip++]));
+      ss.setStringValue(tagString(strings, stringsSize, stringLengths, words[ip++]));
       NEXT();
+   // A constant is measured by the length table; one of 255 bytes or more, by its NUL.
    op_LOAD_STRING_CONSTANT:
-      ss.setStringValue(strings + words[ip++]);
+   {
+      const U32 offset = words[ip++];
+      const U32 len = stringLengths[offset];
+      if (len < StringStack::ShortText)
+         ss.setShortText(strings + offset, len);
+      else if (len < 255)
+         ss.setStringValue(strings + offset, len);
+      else
+         ss.setStringValue(strings + offset);
       NEXT();
+   }
    op_LOAD_IDENTIFIER:
    {
       const U32 identifierIndex = words[ip++] - 1;

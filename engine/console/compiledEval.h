@@ -51,6 +51,7 @@ struct Run
    bool noCalls;             ///< declarations and calls are skipped
    char* strings;            ///< the string table of the running code
    U32 stringsSize;
+   U8* stringLengths;        ///< its length table (see CodeBlock::measureStrings)
    const F64* floats;        ///< the float table of the running code
    VariableDictionary* frame; ///< the frame this run pushed, or null
 };

@@ -49,8 +49,44 @@ struct RunMark
    }
 };
 
-void traceEnter(const char* functionName, Namespace* thisNamespace, StringTableEntry packageName, U32 argc,
-                const char** argv)
+/// A call's arguments as a console call gives them: argv[1] on.
+struct ArgvArguments
+{
+   U32 count;
+   const char* const* argv;
+
+   const char* text(U32 i) const { return argv[i + 1]; }
+   void bind(VariableDictionary::Entry* var, U32 i) const { var->setStringValue(argv[i + 1]); }
+};
+
+/// A script call's arguments where the caller left them on the string stack.
+struct StackArguments
+{
+   U32 count;
+   U32 first; ///< start-stack index of the first
+
+   const char* text(U32 i) const { return gStringStack.getArgument(first, i); }
+   void bind(VariableDictionary::Entry* var, U32 i) const
+   {
+      const char* value = gStringStack.getArgument(first, i);
+      const U32 len = gStringStack.getArgumentLength(first, i);
+      if (value[len] != 0)
+      {
+         var->setStringValue(value);
+         return;
+      }
+      if (len < VariableDictionary::Entry::InlineSize && gStringStack.holds(value, VariableDictionary::Entry::InlineSize))
+         var->setShortText(value, len);
+      else
+         var->setStringValue(value, len);
+      S32 number;
+      if (gStringStack.getArgumentNumber(first, i, &number))
+         var->setTextNumber(number);
+   }
+};
+
+template <class Args>
+void traceEnter(const char* functionName, Namespace* thisNamespace, StringTableEntry packageName, const Args& args)
 {
    char buffer[TraceBufferSize];
    U32 used = 0;
@@ -72,10 +108,10 @@ void traceEnter(const char* functionName, Namespace* thisNamespace, StringTableE
    }
    append(functionName);
    append("(");
-   for (U32 i = 1; i < argc; i++)
+   for (U32 i = 0; i < args.count; i++)
    {
-      append(argv[i]);
-      if (i + 1 < argc)
+      append(args.text(i));
+      if (i + 1 < args.count)
          append(", ");
    }
    append(")");
@@ -121,6 +157,23 @@ bool lastRunStopped()
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                             bool noCalls, StringTableEntry packageName, S32 setFrame)
 {
+   const ArgvArguments args = {argc ? argc - 1 : 0, argv};
+   return run(ip, functionName, thisNamespace, argv ? &args : nullptr, noCalls, packageName, setFrame);
+}
+
+void CodeBlock::callWithStackArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
+                                       StringTableEntry packageName)
+{
+   StackArguments args;
+   args.first = gStringStack.takeArguments(&args.count);
+   run(ip, functionName, thisNamespace, &args, false, packageName, -1);
+}
+
+// Inline: each form has one caller, which it is the body of.
+template <class Args>
+inline const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* thisNamespace, const Args* args,
+                           bool noCalls, StringTableEntry packageName, S32 setFrame)
+{
    // A run refused at its start still takes its reference and drops it, so that a block held
    // by nothing else (a text compiled to be run once) goes.
    const auto refuse = [this]() -> const char* {
@@ -132,7 +185,6 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       return refuse();
    // The one check of stack room per run: checked code never goes deeper than its maximum.
    // Too deep a call is named at the call, which the caller's frame keeps.
-   const VariableDictionary* caller = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last();
    const bool tooDeep = gReg.callDepth >= MaxCallDepth;
    const char* limit = tooDeep                                         ? "call depth limit reached"
                        : gReg.intTop + maxIntDepth >= StackSize       ? "integer stack overflow"
@@ -140,6 +192,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                                                                         : nullptr;
    if (limit)
    {
+      const VariableDictionary* caller = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last();
       if (tooDeep && caller && caller->code)
          raiseScriptError(caller->code, caller->ip, limit);
       else
@@ -154,21 +207,22 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
    char* strings;
    U32 stringsSize;
+   U8* stringLengths;
    const F64* floats;
    bool popFrame = false;
-   const bool isCall = argv != nullptr;
+   const bool isCall = args != nullptr;
    if (isCall)
    {
       const U32 declared = code[ip + 5];
-      const U32 used = argc - 1 < declared ? argc - 1 : declared;
+      const U32 used = args->count < declared ? args->count : declared;
+      const StringTableEntry declaredName = getCheckedIdent(code[ip]);
       if (gEvalState.traceOn)
-         traceEnter(getIdent(code[ip]), thisNamespace, packageName, argc, argv);
-      gEvalState.pushFrame(getIdent(code[ip]), thisNamespace);
+         traceEnter(declaredName, thisNamespace, packageName, *args);
+      VariableDictionary* frame = gEvalState.pushFrame(declaredName, thisNamespace);
       popFrame = true;
-      VariableDictionary* frame = gEvalState.stack.last();
       for (U32 i = 0; i < used; i++)
       {
-         const StringTableEntry varName = getIdent(code[ip + 6 + i]);
+         const StringTableEntry varName = getCheckedIdent(code[ip + 6 + i]);
          if (!varName)
             continue;
          VariableDictionary::Entry* var;
@@ -176,17 +230,19 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             var = gEvalState.globalVars.add(varName);
          else
             var = frame->bindArgument(i, varName); // the function's locals number its arguments first
-         var->setStringValue(argv[i + 1]);
+         args->bind(var, i);
       }
       ip += 6 + declared;
       strings = functionStrings;
       stringsSize = functionStringsSize;
+      stringLengths = functionStringLengths.address();
       floats = functionFloats;
    }
    else
    {
       strings = globalStrings;
       stringsSize = globalStringsSize;
+      stringLengths = globalStringLengths.address();
       floats = globalFloats;
       if (setFrame < 0)
       {
@@ -207,7 +263,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    if (debuggerFrame)
       TelDebugger->onFrameEntered();
 
-   const Run run = {functionName, thisNamespace, noCalls, strings, stringsSize, floats, runFrame};
+   const Run run = {functionName, thisNamespace, noCalls, strings, stringsSize, stringLengths, floats, runFrame};
    CodeBlock* const savedBlock = smCurrentCodeBlock;
    smCurrentCodeBlock = this;
    if (name)

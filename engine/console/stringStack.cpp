@@ -9,7 +9,8 @@ StringStack gStringStack;
 
 StringStack::StringStack()
    : mBufferSize(InitialSize), mStart(0), mLen(0), mStartStackSize(0), mFrameStackSize(0),
-     mReturnBufferSize(InitialReturnSize), mArgumentOffset(0), mOverflow(false)
+     mReturnBufferSize(InitialReturnSize), mArgumentOffset(0), mArgumentsTop(0), mArgumentsEnd(0),
+     mNumberAt(NoNumber), mNumber(0), mOverflow(false)
 {
    mBuffer = static_cast<char*>(Memory::malloc(mBufferSize));
    mBuffer[0] = 0;
@@ -50,6 +51,7 @@ bool StringStack::pushStart(U32 start)
       raiseOverflow();
       return false;
    }
+   mStartNumbers[mStartStackSize] = NoStartNumber;
    mStartStack[mStartStackSize++] = start;
    return true;
 }
@@ -88,26 +90,22 @@ U32 StringStack::formatInt(char* out, S32 value)
    U32 at = len;
    while (magnitude >= 100)
    {
-      const U32 pair = (magnitude % 100) * 2;
-      magnitude /= 100;
-      out[--at] = pairs[pair + 1];
-      out[--at] = pairs[pair];
+      const U32 rest = magnitude / 100;
+      at -= 2;
+      std::memcpy(out + at, pairs + (magnitude - rest * 100) * 2, 2);
+      magnitude = rest;
    }
    if (magnitude >= 10)
-   {
-      out[--at] = pairs[magnitude * 2 + 1];
-      out[--at] = pairs[magnitude * 2];
-   }
+      std::memcpy(out + at - 2, pairs + magnitude * 2, 2);
    else
-      out[--at] = char('0' + magnitude);
+      out[at - 1] = char('0' + magnitude);
    return len;
 }
 
 U32 StringStack::formatFloat(char* out, F64 value)
 {
-   // "%g" prints an integral value below 10^6 as its plain digits: the common case, made
-   // without the C library's float formatting. -0 keeps its sign through printf.
-   if (value > -1e6 && value < 1e6 && value == F64(S32(value)) && (value != 0 || !std::signbit(value)))
+   // The integers, the common case, are made without the C library's float formatting.
+   if (printsAsInteger(value))
       return formatInt(out, S32(value));
    return U32(std::snprintf(out, NumberRoom, "%g", value));
 }
@@ -126,18 +124,12 @@ F64 StringStack::textToFloat(const char* text)
    return value == 0 && text[0] == '-' ? -0.0 : F64(value);
 }
 
-void StringStack::setIntValue(S32 value)
+void StringStack::setFloatText(F64 value)
 {
    if (!validateBufferSize(mStart + NumberRoom))
       return;
-   mLen = formatInt(mBuffer + mStart, value);
-}
-
-void StringStack::setFloatValue(F64 value)
-{
-   if (!validateBufferSize(mStart + NumberRoom))
-      return;
-   mLen = formatFloat(mBuffer + mStart, value);
+   mLen = U32(std::snprintf(mBuffer + mStart, NumberRoom, "%g", value));
+   mNumberAt = NoNumber;
 }
 
 void StringStack::setStringValue(const char* text)
@@ -164,17 +156,16 @@ void StringStack::setStringValueGrowing(const char* text, U32 len)
       text = mBuffer + offset;
    std::memmove(mBuffer + mStart, text, len + 1);
    mLen = len;
+   mNumberAt = NoNumber;
 }
 
-void StringStack::advance()
+void StringStack::advanceCharGrowing(char c)
 {
-   advanceChar(0);
-}
-
-void StringStack::advanceChar(char c)
-{
+   const S64 number = mNumberAt == mStart ? S64(mNumber) : NoStartNumber;
+   mNumberAt = NoNumber;
    if (!validateBufferSize(mStart + mLen + 2) || !pushStart(mStart))
       return;
+   mStartNumbers[mStartStackSize - 1] = number;
    mStart += mLen;
    mBuffer[mStart++] = c;
    mBuffer[mStart] = 0;
@@ -187,10 +178,12 @@ void StringStack::push()
       return;
    mStart += mLen;
    mLen = 0;
+   mNumberAt = NoNumber;
 }
 
 void StringStack::rewind()
 {
+   mNumberAt = NoNumber;
    if (!popStart(&mStart))
       return;
    mLen = U32(std::strlen(mBuffer + mStart));
@@ -204,6 +197,7 @@ void StringStack::rewindTerminate()
 
 U32 StringStack::compare()
 {
+   mNumberAt = NoNumber;
    U32 previous;
    if (!popStart(&previous))
       return 0;
@@ -214,8 +208,9 @@ U32 StringStack::compare()
    return equal;
 }
 
-void StringStack::pushFrame()
+void StringStack::pushFrameGrowing()
 {
+   mNumberAt = NoNumber;
    if (mFrameStackSize == StackSize || !validateBufferSize(mStart + FrameReserve + 1))
    {
       raiseOverflow();
@@ -231,38 +226,31 @@ void StringStack::pushFrame()
 
 void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** argv)
 {
+   U32 count;
+   const U32 first = takeArguments(&count);
    mArgv[0] = name;
-   if (mFrameStackSize == 0)
-   {
-      raiseOverflow();
-      *argc = 1;
-      *argv = mArgv;
-      return;
-   }
-   const U32 frame = mFrameStack[--mFrameStackSize];
-   if (mStartStackSize <= frame)
-   {
-      // Code that popped more texts than its frame pushed (only a damaged compiled file does):
-      // the frame is gone, so the call gets no arguments and the run ends as an overflow.
-      raiseOverflow();
-      *argc = 1;
-      *argv = mArgv;
-      return;
-   }
-   U32 count = mStartStackSize - frame - 1;
-   if (count > MaxArgs)
-      count = MaxArgs;
    for (U32 i = 0; i < count; i++)
-      mArgv[i + 1] = mBuffer + mStartStack[frame + 1 + i];
+      mArgv[i + 1] = getArgument(first, i);
    *argc = count + 1;
    *argv = mArgv;
-   mStart = mStartStack[frame];
-   mStartStackSize = frame;
-   mLen = 0;
+}
+
+U32 StringStack::takeNoArguments(U32* count)
+{
+   // Code that popped more texts than its frame pushed (only a damaged compiled file does):
+   // the frame is gone, so the call gets no arguments and the run ends as an overflow.
+   *count = 0;
+   mNumberAt = NoNumber;
+   if (mFrameStackSize)
+      mFrameStackSize--;
+   raiseOverflow();
+   return 0;
 }
 
 char* StringStack::getReturnBuffer(U32 size)
 {
+   // Whoever writes here replaces the current text.
+   mNumberAt = NoNumber;
    if (size <= FrameReserve && validateBufferSize(mStart + FrameReserve))
       return mBuffer + mStart;
    if (mReturnBufferSize < size)
@@ -275,6 +263,7 @@ char* StringStack::getReturnBuffer(U32 size)
 
 char* StringStack::getArgBuffer(U32 size)
 {
+   mNumberAt = NoNumber;
    if (!validateArgBufferSize(mStart + mArgumentOffset + size))
       return getReturnBuffer(size > FrameReserve ? size : FrameReserve + 1);
    char* room = mBuffer + mStart + mArgumentOffset;

@@ -5,6 +5,11 @@
 // first argument, where a console function can write a result of up to 512 bytes
 // (Con::getReturnBuffer) without touching the arguments it was given.
 //
+// A number formatted onto the stack is remembered beside its text while that text is current,
+// and an argument keeps it beside its text, so that a number that goes through a call as text
+// is not parsed back: only where the text reads back as exactly that number (integers, and
+// floats printed as integers).
+//
 // The start and frame stacks are bounded. An operation that would overflow one (or grow the
 // buffer past its limit) does nothing and raises the overflow flag; the interpreter checks the
 // flag and stops the run with a script error. Pops of an empty stack are refused the same way,
@@ -14,6 +19,7 @@
 #include "core/stringTable.h"
 #include "platform/platform.h"
 #include "platform/types.h"
+#include <cmath>
 
 struct StringStack
 {
@@ -24,10 +30,15 @@ struct StringStack
       MaxArgv = MaxArgs + 1,   ///< the name and the arguments
       FrameReserve = 512,      ///< bytes before the first argument of a frame
       NumberRoom = 32,         ///< bytes a formatted number may take
+      ShortText = 16,          ///< a text shorter than this is copied as one block of this size
       InitialSize = 10240,
       InitialReturnSize = 4096,
       GrowthSlack = 2048,
    };
+   /// mNumberAt when no text is known to be a number.
+   static const U32 NoNumber = 0xFFFFFFFFu;
+   /// mStartNumbers of a start whose text is not known to be a number.
+   static const S64 NoStartNumber = S64(-0x7FFFFFFFFFFFFFFFLL - 1);
    /// Largest buffer size; a script that needs more is stopped.
    static const U32 MaxBufferSize = 1u << 30;
 
@@ -36,6 +47,7 @@ struct StringStack
    U32 mStart;
    U32 mLen;
    U32 mStartStack[StackSize];
+   S64 mStartNumbers[StackSize]; ///< per start: the number its text was pushed as, or NoStartNumber
    U32 mStartStackSize;
    U32 mFrameStack[StackSize];
    U32 mFrameStackSize;
@@ -43,6 +55,10 @@ struct StringStack
    char* mReturnBuffer;
    U32 mReturnBufferSize;
    U32 mArgumentOffset;
+   U32 mArgumentsTop; ///< start-stack index past the last argument of the frame taken last
+   U32 mArgumentsEnd; ///< buffer offset past the NUL of that frame's last argument
+   U32 mNumberAt;     ///< the start whose text is the decimal form of mNumber, or NoNumber
+   S32 mNumber;
    bool mOverflow; ///< a bound was hit; cleared by whoever reports it
 
    StringStack();
@@ -56,9 +72,45 @@ struct StringStack
 
    const char* getStringValue() const { return mBuffer + mStart; }
    char* getCurrent() { return mBuffer + mStart; }
+   /// Records that the current text is the decimal form of value.
+   void setNumber(S32 value)
+   {
+      mNumberAt = mStart;
+      mNumber = value;
+   }
+   /// True, with the number, when the current text was set as that number.
+   bool getNumber(S32* value) const
+   {
+      if (mNumberAt != mStart)
+         return false;
+      *value = mNumber;
+      return true;
+   }
 
-   void setIntValue(S32 value);
-   void setFloatValue(F64 value);
+   void setIntValue(S32 value)
+   {
+      if (mStart + NumberRoom > mBufferSize && !validateBufferSize(mStart + NumberRoom))
+         return;
+      mLen = formatInt(mBuffer + mStart, value);
+      mNumberAt = mStart;
+      mNumber = value;
+   }
+   void setFloatValue(F64 value)
+   {
+      if (printsAsInteger(value))
+         setIntValue(S32(value));
+      else
+         setFloatText(value);
+   }
+   /// "%g" prints an integral value below 10^6 as its plain digits. -0 keeps its sign through
+   /// printf, so it is not one of them.
+   static bool printsAsInteger(F64 value)
+   {
+      if (!(value > -1e6 && value < 1e6))
+         return false;
+      const S32 whole = S32(value);
+      return F64(whole) == value && (whole != 0 || !std::signbit(value));
+   }
    /// Copies text (null gives "") to the current position; text may lie in this buffer.
    void setStringValue(const char* text);
    /// The same for a text whose length is known.
@@ -71,14 +123,48 @@ struct StringStack
       }
       Platform::memmove(mBuffer + mStart, text, len + 1);
       mLen = len;
+      mNumberAt = NoNumber;
    }
+   /// setStringValue of a text shorter than ShortText whose storage holds ShortText bytes
+   /// from text: copied as one block when the buffer has the room.
+   void setShortText(const char* text, U32 len)
+   {
+      if (mStart + ShortText > mBufferSize)
+      {
+         setStringValue(text, len);
+         return;
+      }
+      Platform::memmove(mBuffer + mStart, text, ShortText);
+      mLen = len;
+      mNumberAt = NoNumber;
+   }
+   /// True when the buffer holds bytes readable bytes from text, a position inside it.
+   bool holds(const char* text, U32 bytes) const { return text + bytes <= mBuffer + mBufferSize; }
    /// Takes len bytes already written at the current position as the current string.
-   void setLength(U32 len) { mLen = len; }
+   void setLength(U32 len)
+   {
+      mLen = len;
+      mNumberAt = NoNumber;
+   }
 
    /// Keeps the current string and starts the next one behind its NUL.
-   void advance();
+   void advance() { advanceChar(0); }
    /// The same, with c written in place of the NUL (joining the two strings by c).
-   void advanceChar(char c);
+   void advanceChar(char c)
+   {
+      if (mStart + mLen + 2 > mBufferSize || mStartStackSize == StackSize)
+      {
+         advanceCharGrowing(c);
+         return;
+      }
+      mStartNumbers[mStartStackSize] = mNumberAt == mStart ? S64(mNumber) : NoStartNumber;
+      mStartStack[mStartStackSize++] = mStart;
+      mStart += mLen;
+      mBuffer[mStart++] = c;
+      mBuffer[mStart] = 0;
+      mLen = 0;
+      mNumberAt = NoNumber;
+   }
    /// Starts the next string right behind the current one (no separator).
    void push();
    /// Back to the previous start: the strings pushed since are joined to it.
@@ -88,9 +174,59 @@ struct StringStack
    /// Compares the previous string with the current one without case; 1 when equal.
    U32 compare();
    /// Opens an argument frame.
-   void pushFrame();
+   void pushFrame()
+   {
+      if (mStart + FrameReserve + 1 > mBufferSize || mStartStackSize == StackSize || mFrameStackSize == StackSize)
+      {
+         pushFrameGrowing();
+         return;
+      }
+      mStartNumbers[mStartStackSize] = NoStartNumber;
+      mStartStack[mStartStackSize++] = mStart;
+      mFrameStack[mFrameStackSize++] = mStartStackSize - 1;
+      mStart += FrameReserve;
+      mBuffer[mStart] = 0;
+      mLen = 0;
+      mNumberAt = NoNumber;
+   }
    /// Closes the top argument frame: argv[0] = name, then its arguments (at most 20).
    void getArgcArgv(StringTableEntry name, U32* argc, const char*** argv);
+   /// Closes the top argument frame for a call that binds the arguments where they lie: the
+   /// start-stack index of the first one, and their count (at most 20) in count. The texts
+   /// stay readable through getArgument until the string stack is next written.
+   U32 takeArguments(U32* count)
+   {
+      if (mFrameStackSize == 0 || mStartStackSize <= mFrameStack[mFrameStackSize - 1])
+         return takeNoArguments(count);
+      const U32 frame = mFrameStack[--mFrameStackSize];
+      const U32 pushed = mStartStackSize - frame - 1;
+      *count = pushed > U32(MaxArgs) ? U32(MaxArgs) : pushed;
+      mArgumentsTop = mStartStackSize;
+      mArgumentsEnd = mStart;
+      mStart = mStartStack[frame];
+      mStartStackSize = frame;
+      mLen = 0;
+      mNumberAt = NoNumber;
+      return frame + 1;
+   }
+   const char* getArgument(U32 first, U32 i) const { return mBuffer + mStartStack[first + i]; }
+   /// True, with the number, when the argument's text was pushed as that number.
+   bool getArgumentNumber(U32 first, U32 i, S32* value) const
+   {
+      const S64 number = mStartNumbers[first + i];
+      if (number == NoStartNumber)
+         return false;
+      *value = S32(number);
+      return true;
+   }
+   /// The argument's length as its place says; hand-made code may leave a text whose NUL is
+   /// elsewhere, which the reader checks for.
+   U32 getArgumentLength(U32 first, U32 i) const
+   {
+      const U32 start = mStartStack[first + i];
+      const U32 end = first + i + 1 < mArgumentsTop ? mStartStack[first + i + 1] : mArgumentsEnd;
+      return end > start ? end - start - 1 : 0;
+   }
 
    /// "%d" of value into out (NumberRoom bytes); the length.
    static U32 formatInt(char* out, S32 value);
@@ -127,6 +263,13 @@ struct StringStack
 private:
    /// setStringValue where the buffer must grow first.
    void setStringValueGrowing(const char* text, U32 len);
+   /// takeArguments where no frame is open or its texts are gone.
+   U32 takeNoArguments(U32* count);
+   /// setFloatValue of a value that does not print as an integer.
+   void setFloatText(F64 value);
+   /// advanceChar and pushFrame where the buffer must grow first or a stack is full.
+   void advanceCharGrowing(char c);
+   void pushFrameGrowing();
    bool pushStart(U32 start);
    bool popStart(U32* start);
    void raiseOverflow() { mOverflow = true; }

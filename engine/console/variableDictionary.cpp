@@ -23,14 +23,6 @@ U32 bucketOf(StringTableEntry name, S32 bucketCount)
    return U32((uintptr_t(name) >> 2) % uintptr_t(bucketCount));
 }
 
-/// Freed entries and frames are kept for reuse, except under the C library's allocator (the
-/// sanitizer build), where each must go back so that a use after free is caught.
-#ifdef VELMAR_SYSTEM_ALLOCATOR
-constexpr bool kKeepFreed = false;
-#else
-constexpr bool kKeepFreed = true;
-#endif
-
 /// Storage of deleted entries, linked through their first bytes. The interpreter runs on one
 /// thread, as the evaluation state it belongs to. Zero-initialised, so usable before any
 /// constructor runs.
@@ -61,6 +53,8 @@ VariableDictionary::HashTable* newHashTable(VariableDictionary* owner)
    table->owner = owner;
    table->usedBuckets = 0;
    table->pendingCount = 0;
+   for (VariableDictionary::Entry*& spare : table->pending)
+      spare = nullptr;
    table->data = static_cast<VariableDictionary::Entry**>(
       Memory::malloc(sizeof(VariableDictionary::Entry*) * VariableDictionary::InitialBuckets));
    Platform::memset(table->data, 0, sizeof(VariableDictionary::Entry*) * VariableDictionary::InitialBuckets);
@@ -92,7 +86,7 @@ void VariableDictionary::Entry::operator delete(void* storage)
 {
    if (!storage)
       return;
-   if (!kKeepFreed)
+   if (!KeepsFreed)
    {
       Memory::free(storage);
       return;
@@ -263,6 +257,7 @@ void VariableDictionary::Entry::setStringValueSlow(const char* value, U32 len)
       numbersStale = false;
    }
    type = TypeInternalString;
+   textIsNumber = false;
 
    // Heap buffers grow in 16-byte steps and are reused for shorter texts; a short text without
    // one goes inside the entry. A text of the entry's own is never longer than its buffer, so
@@ -298,6 +293,8 @@ VariableDictionary::~VariableDictionary()
    if (hashTable->owner == this)
    {
       reset();
+      for (Entry* spare : hashTable->pending)
+         delete spare;
       Memory::free(hashTable->data);
       delete hashTable;
    }
@@ -335,35 +332,66 @@ void VariableDictionary::link(Entry* entry)
    head = entry;
 }
 
-VariableDictionary::Entry* VariableDictionary::bindArgument(U32 slot, StringTableEntry name)
+VariableDictionary::Entry* VariableDictionary::findPending(StringTableEntry name) const
+{
+   const HashTable& table = *hashTable;
+   for (U32 i = 0; i < table.pendingCount; i++)
+      if (table.pending[i]->name == name)
+         return table.pending[i];
+   return nullptr;
+}
+
+VariableDictionary::Entry* VariableDictionary::addPending(StringTableEntry name)
+{
+   Entry*& entry = hashTable->pending[hashTable->pendingCount++];
+   if (!entry)
+      entry = new Entry(name);
+   else
+   {
+      // A kept entry lost its heap text when its frame was reset: it holds an unbound text
+      // in line or none, and only needs the empty value of a new entry.
+      entry->name = name;
+      entry->type = Entry::TypeInternalString;
+      entry->sval = gEmptyText;
+      entry->bufferLen = 0;
+      entry->textLen = 0;
+      entry->ival = 0;
+      entry->fval = 0.0f;
+      entry->numbersStale = false;
+      entry->textIsNumber = false;
+   }
+   return entry;
+}
+
+VariableDictionary::Entry* VariableDictionary::findLocal(U32 slot, StringTableEntry name, bool create)
 {
    HashTable& table = *hashTable;
-   Entry* entry = nullptr;
-   if (table.count == 0 && table.pendingCount < MaxPendingArguments)
+   Entry* entry;
+   if (table.count == 0)
    {
       // A name given twice binds one variable, as add would.
-      for (U32 i = 0; i < table.pendingCount && !entry; i++)
-         if (table.pending[i]->name == name)
-            entry = table.pending[i];
-      if (!entry)
-      {
-         entry = new Entry(name);
-         table.pending[table.pendingCount++] = entry;
-      }
+      entry = findPending(name);
+      if (!entry && create)
+         entry = table.pendingCount < MaxPendingLocals ? addPending(name) : add(name);
    }
    else
-      entry = add(name);
-   setSlot(slot, entry);
+      entry = create ? add(name) : lookup(name);
+   if (entry)
+      setSlot(slot, entry);
    return entry;
 }
 
 void VariableDictionary::insertPendingSlow()
 {
+   // The chains own the entries from now on; the kept ones beyond stay for reuse.
    HashTable& table = *hashTable;
    const U32 count = table.pendingCount;
    table.pendingCount = 0;
    for (U32 i = 0; i < count; i++)
+   {
       link(table.pending[i]);
+      table.pending[i] = nullptr;
+   }
 }
 
 void VariableDictionary::growTable()
@@ -409,13 +437,6 @@ void VariableDictionary::forgetSlot(Entry* entry)
          mSlots[i] = nullptr;
 }
 
-void VariableDictionary::clearSlots()
-{
-   for (U32 i = 0; i < mSlotsUsed; i++)
-      mSlots[i] = nullptr;
-   mSlotsUsed = 0;
-}
-
 void VariableDictionary::remove(Entry* entry)
 {
    insertPending();
@@ -424,8 +445,6 @@ void VariableDictionary::remove(Entry* entry)
       if (*walk != entry)
          continue;
       *walk = entry->nextEntry;
-      if (exprState && exprState->currentVariable == entry)
-         exprState->currentVariable = nullptr;
       // Frames that share this table may hold the entry in their slot caches.
       forgetSlot(entry);
       if (exprState)
@@ -438,27 +457,36 @@ void VariableDictionary::remove(Entry* entry)
    }
 }
 
-void VariableDictionary::reset()
+void VariableDictionary::resetChains()
 {
    clearSlots();
-   if (hashTable->count || hashTable->pendingCount)
+   HashTable& table = *hashTable;
+   if (table.count || table.pendingCount)
       mRemovals++;
-   // Arguments still pending were never in the chains.
-   for (U32 i = 0; i < hashTable->pendingCount; i++)
+   // Locals still pending were never in the chains: they are kept for the next frame, which
+   // empties them (their heap texts go now), or freed where freed storage must go back.
+   for (U32 i = 0; i < table.pendingCount; i++)
    {
-      Entry* entry = hashTable->pending[i];
-      if (exprState && exprState->currentVariable == entry)
-         exprState->currentVariable = nullptr;
-      delete entry;
+      Entry*& entry = table.pending[i];
+      if (!KeepsFreed)
+      {
+         delete entry;
+         entry = nullptr;
+      }
+      else if (entry->sval != entry->inlineText)
+         entry->freeBuffer();
    }
-   hashTable->pendingCount = 0;
+   table.pendingCount = 0;
+   if (table.count == 0 && table.size == InitialBuckets)
+   {
+      table.usedBuckets = 0;
+      return;
+   }
    S32 remaining = hashTable->count;
-   auto freeChain = [this, &remaining](Entry*& head) {
+   auto freeChain = [&remaining](Entry*& head) {
       for (Entry* walk = head; walk;)
       {
          Entry* next = walk->nextEntry;
-         if (exprState && exprState->currentVariable == walk)
-            exprState->currentVariable = nullptr;
          delete walk;
          walk = next;
          remaining--;
@@ -541,38 +569,6 @@ ScriptEvalState::~ScriptEvalState()
    for (VariableDictionary* frame : mSpareFrames)
       delete frame;
    mSpareFrames.clear();
-}
-
-void ScriptEvalState::pushFrame(StringTableEntry frameName, Namespace* ns)
-{
-   VariableDictionary* frame;
-   if (mSpareFrames.size())
-   {
-      frame = mSpareFrames.last();
-      mSpareFrames.pop_back();
-   }
-   else
-      frame = new VariableDictionary(this);
-   frame->scopeName = frameName;
-   frame->scopeNamespace = ns;
-   frame->code = nullptr;
-   frame->ip = 0;
-   stack.push_back(frame);
-}
-
-void ScriptEvalState::popFrame()
-{
-   if (!stack.size())
-      return;
-   VariableDictionary* frame = stack.last();
-   stack.pop_back();
-   if (!kKeepFreed || frame->hashTable->owner != frame)
-   {
-      delete frame;
-      return;
-   }
-   frame->reset();
-   mSpareFrames.push_back(frame);
 }
 
 void ScriptEvalState::pushFrameRef(S32 stackIndex)

@@ -11,15 +11,16 @@
 // by name once per call. Entries never move, and a removed one leaves every slot cache.
 // A text value is kept as text; its integer and float forms are worked out when first asked
 // for, and short texts live inside the entry.
-// A call's arguments are bound by slot alone: their entries wait outside the hash chains until
-// the dictionary is first searched or walked by name, which most calls never do, and a frame
-// popped before that frees them without touching the chains.
+// A call's arguments and the locals its code makes are bound by slot alone: their entries wait
+// outside the hash chains until the dictionary is first searched or walked by name, which most
+// calls never do. A frame popped before that keeps them, emptied, for the next call.
 #pragma once
 
 #include "core/stringTable.h"
 #include "core/vector.h"
 #include "platform/platform.h"
 #include "platform/types.h"
+#include <utility>
 
 class CodeBlock;
 class Namespace;
@@ -53,9 +54,11 @@ public:
       /// Float form; bound entries convert the text of their value.
       F32 getFloatValue()
       {
+         if (type == TypeInternalFloat)
+            return fval;
          if (type == TypeInternalInt)
             return F32(ival); // read as unsigned: the integer -1 gives 4294967295
-         return type == TypeInternalFloat || (type == TypeInternalString && !numbersStale) ? fval : getFloatValueSlow();
+         return type == TypeInternalString && !numbersStale ? fval : getFloatValueSlow();
       }
       /// Text form; integers and floats are formatted into a return buffer.
       const char* getStringValue();
@@ -93,6 +96,30 @@ public:
          }
          setStringValueSlow(value, len);
       }
+      /// setStringValue of a text shorter than InlineSize whose storage holds InlineSize bytes
+      /// from value: copied as one block.
+      void setShortText(const char* value, U32 len)
+      {
+         if (type < 0 && (bufferLen == 0 || sval == inlineText))
+         {
+            Platform::memmove(inlineText, value, InlineSize);
+            useInlineText(len);
+            return;
+         }
+         setStringValueSlow(value, len);
+      }
+      /// Records that the text just set is the decimal form of number, whose integer and
+      /// float forms are then number's own.
+      void setTextNumber(S32 number)
+      {
+         if (type == TypeInternalString)
+         {
+            ival = U32(number);
+            fval = F32(number);
+            numbersStale = false;
+            textIsNumber = true;
+         }
+      }
       /// Drops the own buffer; the text becomes the shared empty text.
       void freeBuffer();
 
@@ -113,6 +140,7 @@ public:
       U32 bufferLen = 0;       // size recorded for the own buffer; 0 when sval is the empty text
       U32 textLen = 0;         // length of a text value (kind TypeInternalString)
       bool numbersStale = false; // a text's ival and fval are not worked out yet
+      bool textIsNumber = false; // a text is the decimal form of ival, as S32
       void* dataPtr = nullptr; // the bound native variable
       char inlineText[InlineSize];
 
@@ -124,6 +152,7 @@ public:
          bufferLen = InlineSize;
          textLen = len;
          numbersStale = true;
+         textIsNumber = false;
          type = TypeInternalString;
       }
       bool ownsHeapBuffer() const;
@@ -137,8 +166,15 @@ public:
 
    enum
    {
-      MaxPendingArguments = 20, ///< a call's arguments (its argument frame holds no more)
+      MaxPendingLocals = 32, ///< locals bound by slot before the rest go through the chains
    };
+   /// Freed entries and frames are kept for reuse, except under the C library's allocator (the
+   /// sanitizer build), where each must go back so that a use after free is caught.
+#ifdef VELMAR_SYSTEM_ALLOCATOR
+   static constexpr bool KeepsFreed = false;
+#else
+   static constexpr bool KeepsFreed = true;
+#endif
 
    struct HashTable
    {
@@ -147,8 +183,8 @@ public:
       S32 count;                 // variables in the chains
       VariableDictionary* owner; // the dictionary that made the table and alone frees it
       U32 usedBuckets;           // bit i: bucket i may hold entries (tables of at most 32 buckets)
-      U32 pendingCount;          // arguments bound by slot and not yet in the chains
-      Entry* pending[MaxPendingArguments];
+      U32 pendingCount;          // locals bound by slot and not yet in the chains
+      Entry* pending[MaxPendingLocals]; // then emptied entries kept for reuse, or null
    };
 
    enum
@@ -168,13 +204,51 @@ public:
    Entry* lookup(StringTableEntry name);
    /// The entry of a call's argument, cached under its slot: a new one while the dictionary
    /// holds no variable yet (it joins the chains when the dictionary is next searched by name),
-   /// else add's.
-   Entry* bindArgument(U32 slot, StringTableEntry name);
+   /// else add's. The caller sets its value at once: a kept entry comes with its old one.
+   Entry* bindArgument(U32 slot, StringTableEntry name)
+   {
+      HashTable& table = *hashTable;
+      const U32 count = table.pendingCount;
+      Entry* const kept = count < MaxPendingLocals ? table.pending[count] : nullptr;
+      if (!kept || table.count != 0 || slot >= mSlotCapacity)
+         return findLocal(slot, name, true);
+      // A name given twice binds one variable, as add would.
+      for (U32 i = 0; i < count; i++)
+         if (table.pending[i]->name == name)
+            return findLocal(slot, name, true);
+      table.pendingCount = count + 1;
+      kept->name = name;
+      mSlots[slot] = kept;
+      if (slot >= mSlotsUsed)
+         mSlotsUsed = slot + 1;
+      return kept;
+   }
+   /// The local of the running code's slot, found or (with create) made by name the same way
+   /// and cached under the slot; null when missing.
+   Entry* findLocal(U32 slot, StringTableEntry name, bool create);
    /// The entry of the name, made when missing.
    Entry* add(StringTableEntry name);
    void remove(Entry* entry);
    /// Frees every entry; the bucket count goes back to 15 (the bucket array keeps its size).
-   void reset();
+   /// A frame whose variables never joined the chains keeps its entries for the next call.
+   void reset()
+   {
+      HashTable& table = *hashTable;
+      if (!KeepsFreed || table.count != 0 || table.size != InitialBuckets)
+      {
+         resetChains();
+         return;
+      }
+      clearSlots();
+      if (table.pendingCount)
+         mRemovals++;
+      // A kept entry's heap text goes now; the next frame empties the rest.
+      for (U32 i = 0; i < table.pendingCount; i++)
+         if (table.pending[i]->sval != table.pending[i]->inlineText)
+            table.pending[i]->freeBuffer();
+      table.pendingCount = 0;
+      table.usedBuckets = 0;
+   }
 
    /// The value text, or "" for a missing variable (with a warning while
    /// $Con::warnUndefinedVariables is set).
@@ -234,10 +308,21 @@ private:
          insertPendingSlow();
    }
    void insertPendingSlow();
+   /// The entry of the name among the locals bound by slot, or null.
+   Entry* findPending(StringTableEntry name) const;
+   /// A new local bound by slot, from the kept entries when there is one.
+   Entry* addPending(StringTableEntry name);
    /// Puts a new entry at the head of its chain.
    void link(Entry* entry);
    void growTable();
-   void clearSlots();
+   void clearSlots()
+   {
+      for (U32 i = 0; i < mSlotsUsed; i++)
+         mSlots[i] = nullptr;
+      mSlotsUsed = 0;
+   }
+   /// reset of a dictionary with variables in the chains.
+   void resetChains();
    /// Makes room for the slot in the slot cache.
    void growSlots(U32 slot);
 
@@ -257,14 +342,43 @@ public:
    ScriptEvalState& operator=(const ScriptEvalState&) = delete;
 
    /// A new frame with a table of its own.
-   void pushFrame(StringTableEntry frameName, Namespace* ns);
-   /// Removes and deletes the innermost frame.
-   void popFrame();
+   VariableDictionary* pushFrame(StringTableEntry frameName, Namespace* ns)
+   {
+      VariableDictionary* frame;
+      if (mSpareFrames.empty())
+         frame = new VariableDictionary(this);
+      else
+      {
+         frame = mSpareFrames.last();
+         mSpareFrames.pop_back();
+      }
+      frame->scopeName = frameName;
+      frame->scopeNamespace = ns;
+      frame->code = nullptr;
+      frame->ip = 0;
+      stack.push_back(std::move(frame));
+      return stack.last();
+   }
+   /// Removes and deletes the innermost frame (one with a table of its own is emptied and
+   /// kept for the next).
+   void popFrame()
+   {
+      if (stack.empty())
+         return;
+      VariableDictionary* frame = stack.last();
+      stack.pop_back();
+      if (!VariableDictionary::KeepsFreed || frame->hashTable->owner != frame)
+      {
+         delete frame;
+         return;
+      }
+      frame->reset();
+      mSpareFrames.push_back(std::move(frame));
+   }
    /// A new frame that shares the table of the frame at that index.
    void pushFrameRef(S32 stackIndex);
 
    SimObject* thisObject = nullptr;
-   VariableDictionary::Entry* currentVariable = nullptr;
    bool traceOn = false;
    VariableDictionary globalVars;
    Vector<VariableDictionary*> stack; // innermost last

@@ -35,6 +35,21 @@ const BoundaryCase kCases[] = {
     "1e+06 1.67772e+07 0.75 0\n"
     "2.17831e+06\n"
     "1e+06 1e+06 16777217 -0\n"},
+   {"ArgumentsAndResultsMadeFromNumbersReadAsTheirText",
+    "function show(%v) { return %v @ \"|\" @ %v + 0 @ \"|\" @ (%v | 0); } function id(%x) { return %x; }"
+    "function half(%x) { return %x / 2; } function plus0(%x) { return %x + 0; }"
+    "echo(show(\"1e3\"), \" \", show(\"0x10\"), \" \", show(\" 5\"), \" \", show(\"5abc\"), \" \", show(\"-0\"), \" \","
+    " show(\"1.0\"));"
+    "echo(show(1e3), \" \", show(2 * 8), \" \", show(-1 * 5), \" \", show(0.5 * 3), \" \", show(3000000 * 1));"
+    "%k = -5 | 0; echo(%k + 0, \" \", plus0(%k), \" \", id(%k) + 0, \" \", show(%k));"
+    "echo(half(7) @ \"\", \" \", half(8) + 0.25, \" \", half(half(9)) * 4, \" \", id(2147483647 | 0) + 1);"
+    "function byName(%n) { evalHere(\"%m = %n + 1; %n = %n @ \\\"!\\\";\"); return %m @ \",\" @ %n; }"
+    "echo(byName(41 + 1), \" \", byName(0.5 + 0.25));",
+    "1e3|1000|1 0x10|0|0  5|5|5 5abc|5|5 -0|0|0 1.0|1|1\n"
+    "1000|1000|1000 16|16|16 -5|-5|-5 1.5|1.5|1 3e+06|3e+06|3\n"
+    "4.29497e+09 -5 -5 -5|-5|-5\n"
+    "3.5 4.25 9 2.14748e+09\n"
+    "43,42! 1.75,0.75!\n"},
    {"FloatVariablesKeepThirtyTwoBits",
     "%f = 16777216 + 1; echo(%f); %i = 16777217; echo(%i, \" \", %i + 0, \" \", %i | 0); %g = 0.1 + 0.2;"
     "echo(%g * 10000000); %n = -0.0 * 1; echo(%n, \" \", %n + 0); %m = 999999 + 1; echo(%m, \" \", %m - 1);"

@@ -71,3 +71,49 @@ TEST(StringStackTest, NumbersFormatAsPrintfWould)
       EXPECT_EQ(len, std::strlen(expected));
    }
 }
+
+// A text set as a number is known as that number only while it is the current text, and an
+// argument keeps the number it was pushed as; floats count only where "%g" prints an integer.
+TEST(StringStackTest, NumbersAreKnownOnlyWhileTheirTextIsCurrent)
+{
+   StringTableImpl::create();
+   StringStack stack;
+   S32 number = 0;
+   stack.setFloatValue(42.0);
+   EXPECT_TRUE(stack.getNumber(&number));
+   EXPECT_EQ(number, 42);
+   stack.setStringValue("42");
+   EXPECT_FALSE(stack.getNumber(&number));
+   for (F64 value : {0.5, -0.0, 1e6, 1e300})
+   {
+      stack.setFloatValue(value);
+      EXPECT_FALSE(stack.getNumber(&number)) << value;
+   }
+   stack.setIntValue(-7);
+   stack.getReturnBuffer(8)[0] = 'x';
+   EXPECT_FALSE(stack.getNumber(&number));
+   stack.setIntValue(-7);
+   stack.setLength(2);
+   EXPECT_FALSE(stack.getNumber(&number));
+   // Joined to another text, a number's text is no longer the number.
+   stack.setIntValue(5);
+   stack.push();
+   stack.setIntValue(6);
+   stack.rewind();
+   EXPECT_STREQ(stack.getStringValue(), "56");
+   EXPECT_FALSE(stack.getNumber(&number));
+
+   stack.pushFrame();
+   stack.setIntValue(12);
+   stack.advance();
+   stack.setStringValue("12");
+   stack.advance();
+   U32 count = 0;
+   const U32 first = stack.takeArguments(&count);
+   ASSERT_EQ(count, 2u);
+   EXPECT_TRUE(stack.getArgumentNumber(first, 0, &number));
+   EXPECT_EQ(number, 12);
+   EXPECT_FALSE(stack.getArgumentNumber(first, 1, &number));
+   EXPECT_EQ(stack.getArgumentLength(first, 1), 2u);
+   EXPECT_STREQ(stack.getArgument(first, 1), "12");
+}
