@@ -172,27 +172,9 @@ void StringStack::advanceCharGrowing(char c)
    mLen = 0;
 }
 
-void StringStack::push()
+U32 StringStack::measureFrom(U32 start) const
 {
-   if (!pushStart(mStart))
-      return;
-   mStart += mLen;
-   mLen = 0;
-   mNumberAt = NoNumber;
-}
-
-void StringStack::rewind()
-{
-   mNumberAt = NoNumber;
-   if (!popStart(&mStart))
-      return;
-   mLen = U32(std::strlen(mBuffer + mStart));
-}
-
-void StringStack::rewindTerminate()
-{
-   mBuffer[mStart] = 0;
-   rewind();
+   return U32(std::strlen(mBuffer + start));
 }
 
 U32 StringStack::compare()

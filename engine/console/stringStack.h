@@ -166,11 +166,45 @@ struct StringStack
       mNumberAt = NoNumber;
    }
    /// Starts the next string right behind the current one (no separator).
-   void push();
+   void push()
+   {
+      if (mStartStackSize == StackSize)
+      {
+         raiseOverflow();
+         return;
+      }
+      mStartNumbers[mStartStackSize] = NoStartNumber;
+      mStartStack[mStartStackSize++] = mStart;
+      mStart += mLen;
+      mLen = 0;
+      mNumberAt = NoNumber;
+   }
    /// Back to the previous start: the strings pushed since are joined to it.
-   void rewind();
+   void rewind()
+   {
+      mNumberAt = NoNumber;
+      if (mStartStackSize == 0)
+      {
+         raiseOverflow();
+         return;
+      }
+      const U32 start = mStartStack[--mStartStackSize];
+      // Each text below the current one was pushed at its full length, so the joined text
+      // ends where the current one does. A NUL separator (pushed for a comparison, never
+      // joined by compiled code) ends it early: that case is measured.
+      if (start > mStart || (start < mStart && mBuffer[mStart - 1] == 0))
+         mLen = measureFrom(start);
+      else
+         mLen += mStart - start;
+      mStart = start;
+   }
    /// Drops the string pushed last.
-   void rewindTerminate();
+   void rewindTerminate()
+   {
+      mBuffer[mStart] = 0;
+      mLen = 0;
+      rewind();
+   }
    /// Compares the previous string with the current one without case; 1 when equal.
    U32 compare();
    /// Opens an argument frame.
@@ -263,6 +297,8 @@ struct StringStack
 private:
    /// setStringValue where the buffer must grow first.
    void setStringValueGrowing(const char* text, U32 len);
+   /// The length of the text at start, by its NUL.
+   U32 measureFrom(U32 start) const;
    /// takeArguments where no frame is open or its texts are gone.
    U32 takeNoArguments(U32* count);
    /// setFloatValue of a value that does not print as an integer.

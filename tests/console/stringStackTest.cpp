@@ -117,3 +117,35 @@ TEST(StringStackTest, NumbersAreKnownOnlyWhileTheirTextIsCurrent)
    EXPECT_EQ(stack.getArgumentLength(first, 1), 2u);
    EXPECT_STREQ(stack.getArgument(first, 1), "12");
 }
+
+// A join's length comes from where the texts lie; it must be the joined text's length by its
+// NUL in every way texts are pushed, including a NUL separator that only hand-made code joins.
+TEST(StringStackTest, JoinedTextLengthIsItsMeasuredLength)
+{
+   StringTableImpl::create();
+   StringStack stack;
+   struct Case
+   {
+      const char* name;
+      void (*join)(StringStack&);
+      const char* text;
+   };
+   const Case cases[] = {
+      {"push then join", [](StringStack& s) { s.push(); s.setStringValue("bc"); s.rewind(); }, "abc"},
+      {"separator then join", [](StringStack& s) { s.advanceChar(' '); s.setStringValue("bc"); s.rewind(); }, "a bc"},
+      {"nul separator then join", [](StringStack& s) { s.advanceChar(0); s.setStringValue("bc"); s.rewind(); }, "a"},
+      {"push then drop", [](StringStack& s) { s.push(); s.setStringValue("bc"); s.rewindTerminate(); }, "a"},
+      {"separator then drop", [](StringStack& s) { s.advanceChar('_'); s.setStringValue("bc"); s.rewindTerminate(); }, "a_"},
+      {"nested joins", [](StringStack& s) {
+          s.push(); s.setStringValue("b"); s.advanceChar(' '); s.setStringValue("cd"); s.rewind(); s.rewind(); },
+       "ab cd"},
+   };
+   for (const Case& c : cases)
+   {
+      stack.setStringValue("a");
+      c.join(stack);
+      EXPECT_STREQ(stack.getStringValue(), c.text) << c.name;
+      EXPECT_EQ(stack.mLen, std::strlen(c.text)) << c.name;
+      EXPECT_FALSE(stack.mOverflow) << c.name;
+   }
+}
