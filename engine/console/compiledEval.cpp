@@ -29,6 +29,8 @@ static_assert(int(VariableDictionary::Entry::InlineSize) == int(StringStack::Sho
               "an in-line text is one short-text block");
 static_assert(int(CodeBlock::StringTablePadding) >= int(StringStack::ShortText),
               "a short constant has a block's room behind it");
+static_assert(int(SimFieldDictionary::RoomStep) >= int(StringStack::ShortText),
+              "a short field value has a block's room behind it");
 
 bool warnUndefined()
 {
@@ -62,12 +64,12 @@ SimFieldDictionary::Entry* selectedFieldEntry()
    return ScriptObjectSystem::get().findFieldEntryCached(gReg.curObject, gReg.curField);
 }
 
-/// Stores the text of len characters into the selected field: in place when the entry has the
-/// room (an empty text removes the field, which only setField does).
+/// Stores the text of len characters on the string stack into the selected field: in place
+/// when the entry has the room (an empty text removes the field, which only setField does).
 void storeField(const char* text, U32 len)
 {
    SimFieldDictionary::Entry* entry = len ? selectedFieldEntry() : nullptr;
-   if (!entry || !SimFieldDictionary::overwrite(*entry, text, len))
+   if (!entry || !SimFieldDictionary::overwrite(*entry, text, len, gStringStack.holds(text, SimFieldDictionary::RoomStep)))
       setField(text);
 }
 
@@ -474,7 +476,11 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    {
       if (const SimFieldDictionary::Entry* entry = selectedFieldEntry())
       {
-         ss.setStringValue(entry->value, entry->len);
+         // Every value's buffer holds at least one short-text block.
+         if (entry->len < StringStack::ShortText)
+            ss.setShortText(entry->value, entry->len);
+         else
+            ss.setStringValue(entry->value, entry->len);
          NEXT();
       }
       const char* text;

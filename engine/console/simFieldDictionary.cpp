@@ -15,13 +15,10 @@ DataChunker& entryChunker()
    return *chunker;
 }
 
-/// Rooms are whole multiples of this: a value that grows by a digit or two stays in its buffer.
-const U32 RoomStep = 16;
-
 /// A buffer for text of len characters and its terminator, its room stored in room.
 char* copyText(const char* text, size_t len, U32& room)
 {
-   room = U32(len + RoomStep) & ~(RoomStep - 1);
+   room = U32(len + SimFieldDictionary::RoomStep) & ~U32(SimFieldDictionary::RoomStep - 1);
    char* copy = static_cast<char*>(Memory::malloc(room));
    Platform::memcpy(copy, text, len + 1);
    return copy;

@@ -22,6 +22,7 @@ public:
    enum
    {
       HashTableSize = 19,
+      RoomStep = 16, ///< rooms are whole multiples of this: a value that grows by a digit or two stays put
    };
 
    struct Entry
@@ -48,11 +49,16 @@ public:
    Entry* findEntry(StringTableEntry slotName) const;
    /// Writes a value of len characters (at least one) over an entry's when its buffer has the
    /// room; false, and nothing written, when it has not. The value may be part of the old one.
-   static bool overwrite(Entry& entry, const char* value, U32 len)
+   /// A short value whose storage holds RoomStep readable bytes (padded) moves as one block,
+   /// which every room has space for.
+   static bool overwrite(Entry& entry, const char* value, U32 len, bool padded = false)
    {
       if (len >= entry.room)
          return false;
-      Platform::memmove(entry.value, value, len + 1);
+      if (padded && len < U32(RoomStep))
+         Platform::memmove(entry.value, value, RoomStep);
+      else
+         Platform::memmove(entry.value, value, len + 1);
       entry.len = len;
       return true;
    }
