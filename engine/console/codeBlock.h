@@ -58,13 +58,15 @@ public:
       StringTablePadding = 16,
    };
 
-   /// A function call site: the namespace it names and the entry it resolved to, valid while
-   /// the namespaces' lookup sequence has not moved.
+   /// A function or method call site and the entry it resolved to, valid while the namespaces'
+   /// lookup sequence has not moved. A function site keeps the namespace name it calls into;
+   /// a method site the namespace of the object it last called, which the entry was found in.
    struct CallSite
    {
       StringTableEntry nameSpace;
       Namespace::Entry* entry;
       S32 sequence;
+      Namespace* objectNamespace;
    };
 
    /// A variable named by a selection opcode. A global's entry is cached here and holds while
@@ -106,7 +108,7 @@ public:
    StringTableEntry modPath;        ///< the name's text before its first '/'; "" when none
    Vector<StringTableEntry> identifiers; ///< code word k > 0 at a naming position is identifiers[k - 1]
    Vector<U32> identifierLengths;        ///< characters of each identifier, for pushing it as text
-   Vector<CallSite> callSites;           ///< operand of a resolved function CALL: slot + 1
+   Vector<CallSite> callSites;           ///< operand of a function or method CALL: slot + 1
    Vector<VariableRef> variableRefs;     ///< operand of a checked variable selection: index
    U32 maxIntDepth = 0;                  ///< integer stack room any run of the code needs
    U32 maxFloatDepth = 0;                ///< float stack room any run of the code needs
@@ -230,7 +232,11 @@ private:
    /// The entry of the function call site at ip, resolving the opcode to CALL, or null after
    /// the "Unable to find function" warning (the opcode stays unresolved).
    Namespace::Entry* resolveFunctionSite(U32 ip);
-   CallTarget findCallTarget(U32 ip, Namespace* thisNamespace, U32 argc, const char** argv);
+   /// The target of a method or parent call, whose argument frame is still open.
+   CallTarget findCallTarget(U32 ip, Namespace* thisNamespace);
+   /// The entry of the method site at ip for an object of namespace ns, from the site while
+   /// it holds that namespace under the current lookup sequence.
+   Namespace::Entry* findMethodEntry(U32 ip, Namespace* ns);
    /// Calls a console function; the words consumed past the call's operands.
    U32 callNative(Namespace::Entry* entry, U32 ip, U32 argc, const char** argv, const char* functionName,
                   bool isMethod);

@@ -293,11 +293,18 @@ bool CodeBlock::prepareCode(const char* source)
          needIdent(w[1], true);
          if (w[2] > 2)
             problem = "an unknown call type";
-         else if (w[2] == 0 && !problem)
+         else if (w[2] == CallFunction && !problem)
          {
             // A function call names a call site; the site keeps the namespace name.
-            callSites.push_back({getIdent(w[1]), nullptr, -1});
+            callSites.push_back({getIdent(w[1]), nullptr, -1, nullptr});
             code[ip] = Opcode::CALL_UNRESOLVED;
+            code[ip + 2] = callSites.size();
+         }
+         else if (w[2] == CallMethod && !problem)
+         {
+            // A method call names a site of its own in place of its namespace, which it does
+            // not use: the object's namespace decides.
+            callSites.push_back({nullptr, nullptr, -1, nullptr});
             code[ip + 2] = callSites.size();
          }
          break;

@@ -172,23 +172,33 @@ U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNam
       entry->mCode->callWithStackArguments(entry->mFunctionOffset, fnName, entry->mNamespace, entry->mPackage);
       return ip + operands;
    }
-   U32 argc;
-   const char** argv;
-   gStringStack.getArgcArgv(fnName, &argc, &argv);
-
    SimObject* const savedThis = gEvalState.thisObject;
    if (callType != CallFunction)
    {
-      const CallTarget target = findCallTarget(ip, thisNamespace, argc, argv);
+      const CallTarget target = findCallTarget(ip, thisNamespace);
       if (!target.found)
       {
+         U32 dropped;
+         gStringStack.takeArguments(&dropped);
          gStringStack.setStringValue("");
          return ip + operands;
       }
       entry = target.entry;
       if (callType == CallMethod)
          gEvalState.thisObject = target.object;
+      // A script method or parent function takes its arguments from the string stack too.
+      if (entry && entry->mType == Namespace::Entry::ScriptFunctionType && !noCalls && entry->mFunctionOffset &&
+          entry->mCode)
+      {
+         entry->mCode->callWithStackArguments(entry->mFunctionOffset, fnName, entry->mNamespace, entry->mPackage);
+         if (callType == CallMethod)
+            gEvalState.thisObject = savedThis;
+         return ip + operands;
+      }
    }
+   U32 argc;
+   const char** argv;
+   gStringStack.getArgcArgv(fnName, &argc, &argv);
 
    U32 consumed = operands;
    if (!entry || noCalls)

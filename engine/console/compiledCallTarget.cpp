@@ -1,6 +1,7 @@
 // Where a script call goes: the function entry of a function call site (kept in the code
 // block's call-site table while no function or package changed), the method of an object named
-// by the first argument, or the parent namespace's definition for a parent call.
+// by the first argument (kept in the site with the object's namespace, on the same terms), or
+// the parent namespace's definition for a parent call.
 #include "console/codeBlock.h"
 #include "console/compiledEval.h"
 #include "console/console.h"
@@ -28,7 +29,20 @@ Namespace::Entry* CodeBlock::resolveFunctionSite(U32 ip)
    return site.entry;
 }
 
-CodeBlock::CallTarget CodeBlock::findCallTarget(U32 ip, Namespace* thisNamespace, U32 argc, const char** argv)
+Namespace::Entry* CodeBlock::findMethodEntry(U32 ip, Namespace* ns)
+{
+   CallSite& site = callSites[code[ip + 1] - 1];
+   const S32 sequence = Namespace::getCacheSequence();
+   if (site.objectNamespace != ns || site.sequence != sequence)
+   {
+      site.entry = ns ? ns->lookup(getIdent(code[ip])) : nullptr;
+      site.objectNamespace = ns;
+      site.sequence = sequence;
+   }
+   return site.entry;
+}
+
+CodeBlock::CallTarget CodeBlock::findCallTarget(U32 ip, Namespace* thisNamespace)
 {
    const StringTableEntry fnName = getIdent(code[ip]);
    switch (code[ip + 2])
@@ -36,15 +50,18 @@ CodeBlock::CallTarget CodeBlock::findCallTarget(U32 ip, Namespace* thisNamespace
    case CallMethod:
    {
       ScriptObjectSystem& objects = ScriptObjectSystem::get();
-      SimObject* object = argc > 1 ? objects.findObjectCached(argv[1], U32(Platform::strlen(argv[1]))) : nullptr;
+      U32 len = 0;
+      const char* text = gStringStack.peekFirstArgument(&len);
+      if (text && text[len] != 0)
+         len = U32(Platform::strlen(text)); // hand-made code may end the text elsewhere
+      SimObject* object = text ? objects.findObjectCached(text, len) : nullptr;
       if (!object)
       {
          Con::warnf(ConsoleLogEntry::General, "%s: Unable to find object: '%s' attempting to call function '%s'",
-                    getFileLine(ip - 1), argc > 1 ? argv[1] : "", fnName);
+                    getFileLine(ip - 1), text ? text : "", fnName);
          return {nullptr, nullptr, false};
       }
-      Namespace* ns = objects.getNamespace(object);
-      return {ns ? ns->lookup(fnName) : nullptr, object, true};
+      return {findMethodEntry(ip, objects.getNamespace(object)), object, true};
    }
    case CallParent:
    {

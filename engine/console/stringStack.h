@@ -244,6 +244,20 @@ struct StringStack
       return frame + 1;
    }
    const char* getArgument(U32 first, U32 i) const { return mBuffer + mStartStack[first + i]; }
+   /// The first argument of the top argument frame while it is still open, and its length as
+   /// its place says; null when the frame has none.
+   const char* peekFirstArgument(U32* len) const
+   {
+      if (mFrameStackSize == 0)
+         return nullptr;
+      const U32 at = mFrameStack[mFrameStackSize - 1] + 1;
+      if (at >= mStartStackSize)
+         return nullptr;
+      const U32 start = mStartStack[at];
+      const U32 end = at + 1 < mStartStackSize ? mStartStack[at + 1] : mStart;
+      *len = end > start ? end - start - 1 : 0;
+      return mBuffer + start;
+   }
    /// True, with the number, when the argument's text was pushed as that number.
    bool getArgumentNumber(U32 first, U32 i, S32* value) const
    {

@@ -422,7 +422,7 @@ void VariableDictionary::growTable()
 
 void VariableDictionary::growSlots(U32 slot)
 {
-   U32 capacity = mSlotCapacity ? mSlotCapacity : 16;
+   U32 capacity = mSlotCapacity ? mSlotCapacity : U32(MinSlotCapacity);
    while (capacity <= slot)
       capacity *= 2;
    mSlots = static_cast<Entry**>(Memory::realloc(mSlots, sizeof(Entry*) * capacity));

@@ -317,8 +317,21 @@ private:
    void growTable();
    void clearSlots()
    {
-      for (U32 i = 0; i < mSlotsUsed; i++)
-         mSlots[i] = nullptr;
+      // A frame uses a few slots as a rule: up to four are cleared by four stores in place of
+      // a library call (a used cache holds at least MinSlotCapacity slots, and those past
+      // mSlotsUsed are null already).
+      if (mSlotsUsed > 4)
+      {
+         for (U32 i = 0; i < mSlotsUsed; i++)
+            mSlots[i] = nullptr;
+      }
+      else if (mSlotsUsed)
+      {
+         mSlots[0] = nullptr;
+         mSlots[1] = nullptr;
+         mSlots[2] = nullptr;
+         mSlots[3] = nullptr;
+      }
       mSlotsUsed = 0;
    }
    /// reset of a dictionary with variables in the chains.
@@ -326,6 +339,10 @@ private:
    /// Makes room for the slot in the slot cache.
    void growSlots(U32 slot);
 
+   enum
+   {
+      MinSlotCapacity = 16, ///< slots of a slot cache when first made
+   };
    Entry** mSlots = nullptr; // slot cache; every slot from mSlotsUsed on is null
    U32 mSlotCapacity = 0;
    U32 mSlotsUsed = 0;

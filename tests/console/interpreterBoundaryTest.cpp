@@ -173,6 +173,29 @@ const BoundaryCase kObjectCases[] = {
     "Asked.delete(); new ScriptObject(Asked) { class = ClassTwo; tag = 2; }; echo(ask(Asked), ask(Asked));"
     "Asked.delete(); echo(\"[\" @ ask(Asked) @ \"]\");",
     "one1one1\ntwo2two2\n[]\n"},
+   {"MethodSiteAcrossPackageActivation",
+    "function Packed::who(%this) { return \"plain\"; }"
+    "package Loud { function Packed::who(%this) { return \"loud \" @ Parent::who(%this); } };"
+    "function ask(%o) { return %o.who(); }"
+    "new ScriptObject(Asked) { class = Packed; }; echo(ask(Asked)); activatePackage(Loud); echo(ask(Asked));"
+    "deactivatePackage(Loud); echo(ask(Asked)); Asked.delete();",
+    "plain\nloud plain\nplain\n"},
+   // The class is new in each run, so that the second run meets no override left by the first.
+   {"MethodSiteAfterTheChildOverridesItsParent",
+    "$run++; $kind = \"Overriding\" @ $run;"
+    "function ScriptObject::greet(%this) { return \"parent\"; }"
+    "function ask(%o) { return %o.greet(); }"
+    "new ScriptObject(Asked) { class = $kind; }; echo(ask(Asked), ask(Asked));"
+    "eval(\"function \" @ $kind @ \"::greet(%this) { return \\\"child\\\" @ Parent::greet(%this); }\");"
+    "echo(ask(Asked), ask(Asked)); Asked.delete();",
+    "parentparent\nchildparentchildparent\n"},
+   {"MethodSiteBetweenNativeAndScript",
+    "$run++; $kind = \"Naming\" @ $run;"
+    "function ask(%o) { return %o.getName(); }"
+    "new ScriptObject(Asked) { class = $kind; }; echo(ask(Asked));"
+    "eval(\"function \" @ $kind @ \"::getName(%this) { return \\\"named \\\" @ Parent::getName(%this); }\");"
+    "echo(ask(Asked)); Asked.delete();",
+    "Asked\nnamed Asked\n"},
    {"ObjectsMadeAndDeletedInTurn",
     "function touch(%o) { %o.v = %o.v + 1; return %o.v; }"
     "for ($r = 0; $r < 3; $r++) { $x = new ScriptObject(); echo(touch($x), touch($x)); $x.delete(); }",
