@@ -3,7 +3,6 @@
 // it comes back while the control holds the mouse lock), a profile without sounds plays
 // nothing, and a sound deleted while controls are awake leaves its fields empty.
 #include "guiControlsFixture.h"
-#include "../printedLines.h"
 
 #include <sstream>
 
@@ -34,21 +33,9 @@ const SoundCase sSoundCases[] = {
    {"ProfileWithoutSoundsIsSilent", "", "GuiButtonCtrl", "enter press release leave enter return", 0},
 };
 
-class GuiControlSoundTest : public GuiControlsTest, protected PrintedLines
+class GuiControlSoundTest : public GuiControlsPrintTest
 {
 protected:
-   void SetUp() override
-   {
-      GuiControlsTest::SetUp();
-      start();
-   }
-
-   void TearDown() override
-   {
-      stop();
-      GuiControlsTest::TearDown();
-   }
-
    /// Shows the control in a profile with these sound fields; the canvas's mouse starts
    /// outside it.
    GuiCanvas* showControl(const char* sounds, const char* control)

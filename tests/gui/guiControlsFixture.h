@@ -4,6 +4,7 @@
 #pragma once
 
 #include "guiTestFixture.h"
+#include "../printedLines.h"
 #include "audio/audio.h"
 #include "core/resManager.h"
 #include "dgl/gBitmap.h"
@@ -129,4 +130,21 @@ protected:
 private:
    std::vector<std::unique_ptr<TextureHandle>> mImages;
    bool mAudioOpen = false;
+};
+
+/// The control tests that also read what the console printed.
+class GuiControlsPrintTest : public GuiControlsTest, protected PrintedLines
+{
+protected:
+   void SetUp() override
+   {
+      GuiControlsTest::SetUp();
+      start();
+   }
+
+   void TearDown() override
+   {
+      stop();
+      GuiControlsTest::TearDown();
+   }
 };

@@ -1,7 +1,6 @@
 // The game screens' controls without a window: the progress value's clamp, the fade overlay's
 // alpha through its phases, the chunked bitmap that holds its image only while awake, the movie
 // placeholder that is done from the start, and the video control's stop on sleep.
-#include "../printedLines.h"
 #include "guiControlsFixture.h"
 #include "dgl/gChunkedTexManager.h"
 #include "gui/controls/guiTheoraCtrl.h"
@@ -10,20 +9,8 @@
 
 namespace
 {
-class GuiGameCtrlsTest : public GuiControlsTest, protected PrintedLines
+class GuiGameCtrlsTest : public GuiControlsPrintTest
 {
-protected:
-   void SetUp() override
-   {
-      GuiControlsTest::SetUp();
-      start();
-   }
-
-   void TearDown() override
-   {
-      stop();
-      GuiControlsTest::TearDown();
-   }
 };
 } // namespace
 

@@ -6,28 +6,15 @@
 #pragma once
 
 #include "guiControlsFixture.h"
-#include "../printedLines.h"
 #include "core/unicode.h"
 #include "gui/controls/guiTextEditCtrl.h"
 
 #include <map>
 #include <sstream>
 
-class GuiTextEditTest : public GuiControlsTest, protected PrintedLines
+class GuiTextEditTest : public GuiControlsPrintTest
 {
 protected:
-   void SetUp() override
-   {
-      GuiControlsTest::SetUp();
-      start();
-   }
-
-   void TearDown() override
-   {
-      stop();
-      GuiControlsTest::TearDown();
-   }
-
    static inline const char* const EditProfile =
       "new GuiControlProfile(EditProfile) { fontType = \"DejaVu Sans\"; fontSize = 14; canKeyFocus = true;"
       " tab = true; };";

@@ -1,19 +1,17 @@
 // The tree view without a window: script items and their ids, links and errors; the visible
 // list as branches open and close; inspector trees over sets that follow the sets' members; the
 // selection lists; and deletion that takes only what was selected.
-#include "../printedLines.h"
 #include "guiControlsFixture.h"
 #include "gui/controls/guiTreeViewCtrl.h"
 
 namespace
 {
-class GuiTreeViewTest : public GuiControlsTest, protected PrintedLines
+class GuiTreeViewTest : public GuiControlsPrintTest
 {
 protected:
    void SetUp() override
    {
-      GuiControlsTest::SetUp();
-      start();
+      GuiControlsPrintTest::SetUp();
       registerPieces("art/tree", 13, 16, 16);
       run("new GuiControlProfile(TreeProfile) { bitmap = \"art/tree\"; canKeyFocus = true;"
           "  fontType = \"DejaVu Sans\"; fontSize = 14; };");
@@ -24,12 +22,6 @@ protected:
                      "};");
       mTree = find<GuiTreeViewCtrl>("Tree");
       ASSERT_TRUE(mTree->isAwake());
-   }
-
-   void TearDown() override
-   {
-      stop();
-      GuiControlsTest::TearDown();
    }
 
    /// The visible rows as "text" (script items) or object names (inspector items), space-separated.

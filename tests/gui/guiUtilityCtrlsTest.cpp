@@ -3,7 +3,6 @@
 // capture of a key-binding dialog, the bubble of marked-up text that a click opens and the next
 // closes (safe when script deletes its control meanwhile), and tick controls that join the tick
 // list and are ticked.
-#include "../printedLines.h"
 #include "guiControlsFixture.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/shiny/guiTickCtrl.h"
@@ -15,21 +14,9 @@
 
 namespace
 {
-class GuiUtilityCtrlsTest : public GuiControlsTest, protected PrintedLines
+class GuiUtilityCtrlsTest : public GuiControlsPrintTest
 {
 protected:
-   void SetUp() override
-   {
-      GuiControlsTest::SetUp();
-      start();
-   }
-
-   void TearDown() override
-   {
-      stop();
-      GuiControlsTest::TearDown();
-   }
-
    /// Script that records each named callback of the class as "name:args;" in $log.
    static std::string logCallbacks(const std::string& object, std::initializer_list<const char*> names)
    {
