@@ -165,14 +165,7 @@ U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNam
       frame->code = this;
       frame->ip = opIp;
    }
-   // A script function called by name takes its arguments straight from the string stack.
-   if (callType == CallFunction && entry->mType == Namespace::Entry::ScriptFunctionType && !noCalls &&
-       entry->mFunctionOffset && entry->mCode)
-   {
-      entry->mCode->callWithStackArguments(entry->mFunctionOffset, fnName, entry->mNamespace, entry->mPackage);
-      return ip + operands;
-   }
-   SimObject* const savedThis = gEvalState.thisObject;
+   SimObject* savedThis = nullptr;
    if (callType != CallFunction)
    {
       const CallTarget target = findCallTarget(ip, thisNamespace);
@@ -185,41 +178,39 @@ U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNam
       }
       entry = target.entry;
       if (callType == CallMethod)
-         gEvalState.thisObject = target.object;
-      // A script method or parent function takes its arguments from the string stack too.
-      if (entry && entry->mType == Namespace::Entry::ScriptFunctionType && !noCalls && entry->mFunctionOffset &&
-          entry->mCode)
       {
-         entry->mCode->callWithStackArguments(entry->mFunctionOffset, fnName, entry->mNamespace, entry->mPackage);
-         if (callType == CallMethod)
-            gEvalState.thisObject = savedThis;
-         return ip + operands;
+         savedThis = gEvalState.thisObject;
+         gEvalState.thisObject = target.object;
       }
    }
-   U32 argc;
-   const char** argv;
-   gStringStack.getArgcArgv(fnName, &argc, &argv);
 
    U32 consumed = operands;
-   if (!entry || noCalls)
+   if (entry && !noCalls && entry->mType == Namespace::Entry::ScriptFunctionType && entry->mFunctionOffset &&
+       entry->mCode)
    {
-      if (!noCalls)
-      {
-         Con::warnf(ConsoleLogEntry::General, "%s: Unknown command %s.", getFileLine(opIp), fnName);
-         if (callType == CallMethod)
-            printObjectLine(gEvalState.thisObject);
-      }
-      gStringStack.setStringValue("");
-   }
-   else if (entry->mType == Namespace::Entry::ScriptFunctionType)
-   {
-      if (entry->mFunctionOffset && entry->mCode)
-         entry->mCode->exec(entry->mFunctionOffset, fnName, entry->mNamespace, argc, argv, false, entry->mPackage, -1);
-      else
-         gStringStack.setStringValue("");
+      // A script function takes its arguments straight from the string stack.
+      entry->mCode->callWithStackArguments(entry->mFunctionOffset, fnName, entry->mNamespace, entry->mPackage);
    }
    else
-      consumed += callNative(entry, ip, argc, argv, functionName, callType != CallFunction);
+   {
+      U32 argc;
+      const char** argv;
+      gStringStack.getArgcArgv(fnName, &argc, &argv);
+      if (!entry || noCalls)
+      {
+         if (!noCalls)
+         {
+            Con::warnf(ConsoleLogEntry::General, "%s: Unknown command %s.", getFileLine(opIp), fnName);
+            if (callType == CallMethod)
+               printObjectLine(gEvalState.thisObject);
+         }
+         gStringStack.setStringValue("");
+      }
+      else if (entry->mType == Namespace::Entry::ScriptFunctionType)
+         gStringStack.setStringValue(""); // declared without a body
+      else
+         consumed += callNative(entry, ip, argc, argv, functionName, callType != CallFunction);
+   }
    if (callType == CallMethod)
       gEvalState.thisObject = savedThis;
    return ip + consumed;
