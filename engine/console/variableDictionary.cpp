@@ -463,20 +463,7 @@ void VariableDictionary::resetChains()
    HashTable& table = *hashTable;
    if (table.count || table.pendingCount)
       mRemovals++;
-   // Locals still pending were never in the chains: they are kept for the next frame, which
-   // empties them (their heap texts go now), or freed where freed storage must go back.
-   for (U32 i = 0; i < table.pendingCount; i++)
-   {
-      Entry*& entry = table.pending[i];
-      if (!KeepsFreed)
-      {
-         delete entry;
-         entry = nullptr;
-      }
-      else if (entry->sval != entry->inlineText)
-         entry->freeBuffer();
-   }
-   table.pendingCount = 0;
+   releasePending();
    if (table.count == 0 && table.size == InitialBuckets)
    {
       table.usedBuckets = 0;

@@ -242,11 +242,7 @@ public:
       clearSlots();
       if (table.pendingCount)
          mRemovals++;
-      // A kept entry's heap text goes now; the next frame empties the rest.
-      for (U32 i = 0; i < table.pendingCount; i++)
-         if (table.pending[i]->sval != table.pending[i]->inlineText)
-            table.pending[i]->freeBuffer();
-      table.pendingCount = 0;
+      releasePending();
       table.usedBuckets = 0;
    }
 
@@ -333,6 +329,24 @@ private:
          mSlots[3] = nullptr;
       }
       mSlotsUsed = 0;
+   }
+   /// Locals still pending were never in the chains: they are kept for the next frame, which
+   /// empties them (their heap texts go now), or freed where freed storage must go back.
+   void releasePending()
+   {
+      HashTable& table = *hashTable;
+      for (U32 i = 0; i < table.pendingCount; i++)
+      {
+         Entry*& entry = table.pending[i];
+         if (!KeepsFreed)
+         {
+            delete entry;
+            entry = nullptr;
+         }
+         else if (entry->sval != entry->inlineText)
+            entry->freeBuffer();
+      }
+      table.pendingCount = 0;
    }
    /// reset of a dictionary with variables in the chains.
    void resetChains();
