@@ -49,6 +49,7 @@ CodeBlock::~CodeBlock()
    Memory::free(functionStrings);
    Memory::free(functionFloats);
    Memory::free(code);
+   Memory::free(decoded);
    Memory::free(breakList);
    if (smCurrentCodeBlock == this)
       smCurrentCodeBlock = nullptr;
@@ -132,6 +133,9 @@ void CodeBlock::removeFromCodeList()
 void CodeBlock::allocCode(U32 words, U32 lineEntries)
 {
    Memory::free(code);
+   Memory::free(decoded);
+   decoded = nullptr;
+   fusions.clear();
    codeSize = words;
    lineBreakPairCount = lineEntries;
    code = static_cast<U32*>(Memory::malloc(sizeof(U32) * (size_t(words) + size_t(lineEntries) * 2 + 1)));

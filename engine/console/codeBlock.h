@@ -99,6 +99,9 @@ public:
    U32 functionFloatCount = 0;
    U32 codeSize = 0;
    U32* code = nullptr;             ///< codeSize words, then the line table
+   /// The words the interpreter runs: code's words with fused instructions over the starts of
+   /// common sequences (see fusedOpcodes.h), then one INVALID; made when the code is checked.
+   U32* decoded = nullptr;
    S32 refCount = 0;
    U32 lineBreakPairCount = 0;
    U32* lineBreakPairs = nullptr;   ///< (line word, ip) per entry, inside the code allocation
@@ -181,9 +184,30 @@ private:
    bool prepareCode(const char* source);
    /// Follows every path of the checked code with its stack depths; false, with the problem
    /// and its position, when they do not agree or run past a stack.
-   bool checkStackDepths(const char*& problem, U32& at);
+   bool checkStackDepths(const char*& problem, U32& at, Vector<U8>& wordUse);
    /// Turns the operands of variable selections by name into variable references.
    void numberVariables();
+   /// How the checked paths use a code word.
+   enum WordUse : U8
+   {
+      WordUnreached = 0,
+      WordStart = 1,   ///< an instruction starts there
+      WordOperand = 2, ///< an instruction reads it as an operand
+   };
+   /// A fused instruction and the start of its sequence.
+   struct Fusion
+   {
+      U32 ip;
+      U32 fused;
+   };
+   Vector<Fusion> fusions;
+   /// Finds the sequences to fuse among the words the check saw used as instruction starts
+   /// only (wordUse holds WordUse bits per word) and makes the decoded copy.
+   void findFusions(const Vector<U8>& wordUse);
+public:
+   /// Makes the decoded copy again from the code words, after they changed.
+   void refreshDecoded();
+private:
    /// Fills the length table of a string table.
    static void measureStrings(const char* strings, U32 size, Vector<U8>& lengths);
 public:

@@ -76,7 +76,7 @@ StackEffect stackEffect(U32 op, const U32* operands)
 }
 } // namespace
 
-bool CodeBlock::checkStackDepths(const char*& problem, U32& at)
+bool CodeBlock::checkStackDepths(const char*& problem, U32& at, Vector<U8>& wordUse)
 {
    // Every path through a function (or the top-level code) reaches each instruction with the
    // same stack depths, never takes from an empty stack, and a run needs no more room than
@@ -89,6 +89,9 @@ bool CodeBlock::checkStackDepths(const char*& problem, U32& at)
    floatDepth.setSize(codeSize);
    for (U32 i = 0; i < codeSize; i++)
       intDepth[i] = floatDepth[i] = unseen;
+   wordUse.setSize(codeSize);
+   for (U32 i = 0; i < codeSize; i++)
+      wordUse[i] = WordUnreached;
    Vector<U32> pending;
    auto reach = [&](U32 ip, S32 ints, S32 floats) {
       if (intDepth[ip] == unseen)
@@ -132,6 +135,9 @@ bool CodeBlock::checkStackDepths(const char*& problem, U32& at)
       }
       const U32 next = ip + 1 + (op == Opcode::DECLARE_FUNCTION ? Opcode::DeclareFunctionFixedOperands + w[5]
                                                                  : U32(Opcode::getOperandCount(op)));
+      wordUse[ip] |= WordStart;
+      for (U32 i = ip + 1; i < next && i < codeSize; i++)
+         wordUse[i] |= WordOperand;
       switch (op)
       {
       case Opcode::RETURN: break;
@@ -331,14 +337,16 @@ bool CodeBlock::prepareCode(const char* source)
       else if (i && at < lineBreakPairs[i * 2 - 1])
          problem = "line entries out of order";
    }
+   Vector<U8> wordUse;
    if (!problem)
-      checkStackDepths(problem, ip);
+      checkStackDepths(problem, ip, wordUse);
    if (problem)
    {
       Con::errorf("CodeBlock::prepareCode - %s: corrupt code (%s at %d); not run.", who, problem, S32(ip));
       return false;
    }
    numberVariables();
+   findFusions(wordUse);
    measureStrings(globalStrings, globalStringsSize, globalStringLengths);
    measureStrings(functionStrings, functionStringsSize, functionStringLengths);
    return true;

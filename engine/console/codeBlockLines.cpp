@@ -101,6 +101,7 @@ bool CodeBlock::setBreakpoint(U32 line)
       if ((lineBreakPairs[i * 2] >> LineShift) == line)
       {
          code[lineBreakPairs[i * 2 + 1]] = BreakInstruction;
+         refreshDecoded();
          return true;
       }
    }
@@ -117,6 +118,7 @@ void CodeBlock::clearBreakpoint(U32 line)
       if ((word >> LineShift) == line)
       {
          code[lineBreakPairs[i * 2 + 1]] = word & ((1u << LineShift) - 1);
+         refreshDecoded();
          return;
       }
    }
@@ -128,6 +130,7 @@ void CodeBlock::setAllBreaks()
       return;
    for (U32 i = 0; i < lineBreakPairCount; i++)
       code[lineBreakPairs[i * 2 + 1]] = BreakInstruction;
+   refreshDecoded();
 }
 
 void CodeBlock::clearAllBreaks()
@@ -136,6 +139,7 @@ void CodeBlock::clearAllBreaks()
       return;
    for (U32 i = 0; i < lineBreakPairCount; i++)
       code[lineBreakPairs[i * 2 + 1]] = lineBreakPairs[i * 2] & ((1u << LineShift) - 1);
+   refreshDecoded();
 }
 
 void CodeBlock::getFunctionArgs(char* buffer, U32 size, U32 ip) const

@@ -5,6 +5,7 @@
 #include "console/compiledEval.h"
 #include "console/codeBlock.h"
 #include "console/console.h"
+#include "console/fusedOpcodes.h"
 #include "console/joinedNameCache.h"
 #include "console/opcodes.h"
 #include "console/scriptObjectSystem.h"
@@ -161,7 +162,7 @@ const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 off
 
 void CodeBlock::dispatch(U32 ip, const Run& run)
 {
-   U32* const words = code;
+   U32* const words = decoded;
    char* const strings = run.strings;
    const U32 stringsSize = run.stringsSize;
    U8* const stringLengths = run.stringLengths;
@@ -222,6 +223,39 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       istack[++itop] = left op right;                                \
       NEXT();                                                        \
    }
+// A variable's text onto the string stack; numbers are formatted straight there.
+#define LOAD_TEXT_OF(entry)                                                                         \
+   do {                                                                                                \
+      VariableDictionary::Entry* const from = (entry);                                              \
+      if (from->type == VariableDictionary::Entry::TypeInternalFloat)                               \
+         ss.setFloatValue(F64(from->fval));                                                         \
+      else if (from->type == VariableDictionary::Entry::TypeInternalInt)                            \
+         ss.setIntValue(S32(from->ival));                                                           \
+      else if (from->type == VariableDictionary::Entry::TypeInternalString)                         \
+      {                                                                                             \
+         if (from->sval == from->inlineText)                                                        \
+            ss.setShortText(from->inlineText, from->textLen);                                       \
+         else                                                                                       \
+            ss.setStringValue(from->sval, from->textLen);                                           \
+         if (from->textIsNumber)                                                                    \
+            ss.setNumber(S32(from->ival));                                                          \
+      }                                                                                             \
+      else                                                                                          \
+         ss.setStringValue(from->getStringValue());                                                 \
+   } while (0)
+// The string stack's current text into a variable.
+#define STORE_TEXT_IN(entry)                                                                        \
+   do {                                                                                                \
+      VariableDictionary::Entry* const to = (entry);                                                \
+      if (ss.mLen < VariableDictionary::Entry::InlineSize &&                                        \
+          ss.holds(ss.getStringValue(), VariableDictionary::Entry::InlineSize))                     \
+         to->setShortText(ss.getStringValue(), ss.mLen);                                            \
+      else                                                                                          \
+         to->setStringValue(ss.getStringValue(), ss.mLen);                                          \
+   } while (0)
+// The entry of the local that a selection's operand at word names, when this run's slot cache
+// holds it; else the fused instruction runs its sequence's first opcode instead.
+#define CACHED_LOCAL(word) (refs[words[word]].local < slotCount ? slots[refs[words[word]].local] : nullptr)
 #define FLOAT_BINARY(op)                                             \
    {                                                                 \
       const F64 left = fstack[ftop];                                 \
@@ -231,11 +265,14 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    }
 
    // Each opcode's code ends by jumping straight to the next one's. Checked code holds only
-   // opcodes of the list at instruction starts, and what rewrites them later (tagged strings,
-   // call resolution, breakpoints and their removal) writes only opcodes of the list, so the
-   // word indexes the table as it is.
+   // opcodes of the list at instruction starts, the decoded copy adds only fused instructions,
+   // and what rewrites them later (tagged strings, call resolution, breakpoints and their
+   // removal) writes only opcodes of the list, so the word indexes the table as it is.
 #define SCRIPT_OPCODE_LABEL(name, operands) &&op_##name,
-   static void* const dispatchTable[Opcode::Count] = {SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL)};
+#define SCRIPT_FUSED_LABEL(name, ...) &&fused_##name,
+   static void* const dispatchTable[FusedOpcode::End] = {SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL)
+                                                            SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_LABEL)};
+#undef SCRIPT_FUSED_LABEL
 #undef SCRIPT_OPCODE_LABEL
    U32 op;
 #define NEXT()                                                       \
@@ -400,22 +437,10 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       fstack[++ftop] = var ? F64(var->getFloatValue()) : 0.0;
       NEXT();
    op_LOAD_VARIABLE_STRING:
-      // Numbers are formatted straight onto the string stack.
-      if (var && var->type == VariableDictionary::Entry::TypeInternalFloat)
-         ss.setFloatValue(F64(var->fval));
-      else if (var && var->type == VariableDictionary::Entry::TypeInternalInt)
-         ss.setIntValue(S32(var->ival));
-      else if (var && var->type == VariableDictionary::Entry::TypeInternalString)
-      {
-         if (var->sval == var->inlineText)
-            ss.setShortText(var->inlineText, var->textLen);
-         else
-            ss.setStringValue(var->sval, var->textLen);
-         if (var->textIsNumber)
-            ss.setNumber(S32(var->ival));
-      }
+      if (var)
+         LOAD_TEXT_OF(var);
       else
-         ss.setStringValue(var ? var->getStringValue() : "");
+         ss.setStringValue("");
       NEXT();
    op_STORE_VARIABLE_INT:
       if (var)
@@ -426,10 +451,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          var->setFloatValue(toF32(fstack[ftop]));
       NEXT();
    op_STORE_VARIABLE_STRING:
-      if (var && ss.mLen < VariableDictionary::Entry::InlineSize && ss.holds(ss.getStringValue(), VariableDictionary::Entry::InlineSize))
-         var->setShortText(ss.getStringValue(), ss.mLen);
-      else if (var)
-         var->setStringValue(ss.getStringValue(), ss.mLen);
+      if (var)
+         STORE_TEXT_IN(var);
       NEXT();
 
    op_SELECT_OBJECT:
@@ -612,6 +635,52 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       ss.pushFrame();
       NEXT();
 
+   // Fused instructions (fusedOpcodes.h). Each one's ip is at its first opcode's operands;
+   // it ends where its sequence does, with the same stacks and selected variable.
+   fused_LOCAL_FLOAT:
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_VARIABLE;
+      fstack[++ftop] = F64(var->getFloatValue());
+      ip += 2;
+      NEXT();
+   fused_LOCAL_STRING:
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_VARIABLE;
+      LOAD_TEXT_OF(var);
+      ip += 2;
+      NEXT();
+   fused_STORE_LOCAL_INT:
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_OR_CREATE_VARIABLE;
+      var->setIntValue(U32(istack[itop--]));
+      ip += 3;
+      NEXT();
+   fused_STORE_LOCAL_FLOAT:
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_OR_CREATE_VARIABLE;
+      var->setFloatValue(toF32(fstack[ftop--]));
+      ip += 3;
+      NEXT();
+   fused_STORE_LOCAL_STRING:
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_OR_CREATE_VARIABLE;
+      STORE_TEXT_IN(var);
+      ip += 3;
+      NEXT();
+   fused_CONSTANT_AND_LOCAL_FLOAT:
+      if (!(var = CACHED_LOCAL(ip + 2)))
+         goto op_LOAD_FLOAT_CONSTANT;
+      fstack[++ftop] = floats[words[ip]];
+      fstack[++ftop] = F64(var->getFloatValue());
+      ip += 4;
+      NEXT();
+   fused_STEP_LOCAL_FLOAT:
+      if (!(var = CACHED_LOCAL(ip + 2)))
+         goto op_LOAD_FLOAT_CONSTANT;
+      var->setFloatValue(toF32(F64(var->getFloatValue()) + floats[words[ip]]));
+      ip += 7;
+      NEXT();
+
    op_BREAKPOINT:
    {
       if (VariableDictionary* frame = topFrame())
@@ -648,4 +717,7 @@ done:
 #undef INT_BINARY
 #undef FLOAT_COMPARE
 #undef FLOAT_BINARY
+#undef LOAD_TEXT_OF
+#undef STORE_TEXT_IN
+#undef CACHED_LOCAL
 }

@@ -61,6 +61,10 @@ public:
 
    virtual ~TelnetDebugger();
 
+protected:
+   /// Made by create(); a test may derive its own to watch the hooks.
+   TelnetDebugger();
+
 private:
    struct Breakpoint
    {
@@ -73,8 +77,6 @@ private:
       bool clearOnHit;
       Breakpoint* next;
    };
-
-   TelnetDebugger();
 
    static void debugOutputConsumer(S32 level, const char* line);
 

@@ -1,5 +1,6 @@
 #include "interpreterTestFixture.h"
 #include "console/opcodes.h"
+#include "console/telnetDebugger.h"
 #include "core/memStream.h"
 
 namespace
@@ -40,6 +41,45 @@ void putU32(Bytes& bytes, size_t at, U32 value)
    for (int i = 0; i < 4; i++)
       bytes.at(at + i) = U8(value >> (8 * i));
 }
+
+U32 getU32(const Bytes& bytes, size_t at)
+{
+   U32 value = 0;
+   for (int i = 0; i < 4; i++)
+      value |= U32(bytes.at(at + i)) << (8 * i);
+   return value;
+}
+
+/// Where the line entries of a compiled file image begin; words receives the code words.
+size_t findLineEntries(const Bytes& bytes, std::vector<U32>& words)
+{
+   size_t at = 4;                             // version
+   at += 4 + getU32(bytes, at);               // global strings
+   at += 4 + getU32(bytes, at);               // function strings
+   at += 4 + 8 * size_t(getU32(bytes, at));   // global floats
+   at += 4 + 8 * size_t(getU32(bytes, at));   // function floats
+   const U32 codeWords = getU32(bytes, at);
+   at += 8;                                   // code size and line count
+   for (U32 i = 0; i < codeWords; i++)
+   {
+      U32 word = bytes.at(at++);
+      if (word == 255)
+      {
+         word = getU32(bytes, at);
+         at += 4;
+      }
+      words.push_back(word);
+   }
+   return at;
+}
+
+/// Stands in for the debugger and keeps the line of every break instruction that ran.
+class BreakRecorder : public TelnetDebugger
+{
+public:
+   void onBreakInstruction(CodeBlock*, U32 lineNumber) override { lines.push_back(lineNumber); }
+   std::vector<U32> lines;
+};
 
 const char* kFunctionScript = "function f(%x) { return %x @ \"s\"; }";
 // Where the code words of kFunctionScript's file begin: version, "f\0%x\0" with its size,
@@ -261,4 +301,48 @@ TEST_F(CodeBlockTest, ABlockLivesWhileItsFunctionsDo)
    Con::evaluate("function heldFn() { return \"second\"; }", false, "second.cs");
    EXPECT_EQ(CodeBlock::find(StringTable->insert("first.cs")), nullptr);
    EXPECT_EQ(runDirect("echo(heldFn());"), "second\n");
+}
+
+TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedSequenceIsMet)
+{
+   // Line 2 is one sequence the interpreter runs as one instruction: a local stepped by a
+   // constant. A hand-made line entry puts the line's break over each of its later opcodes.
+   const Bytes good = compileToBytes("function f(%i) {\n   %i++;\n   return %i;\n}\n");
+   ASSERT_FALSE(good.empty());
+   std::vector<U32> words;
+   size_t entry = findLineEntries(good, words);
+   while (getU32(good, entry) != 2)
+      entry += 8;
+   const U32 start = getU32(good, entry + 4);
+   const U32 sequence[] = {Opcode::LOAD_FLOAT_CONSTANT,  Opcode::SELECT_OR_CREATE_VARIABLE, Opcode::LOAD_VARIABLE_FLOAT,
+                           Opcode::FLOAT_ADD,            Opcode::STORE_VARIABLE_FLOAT,      Opcode::FLOAT_TO_NONE};
+   const U32 offsets[] = {0, 2, 4, 5, 6, 7};
+   for (U32 i = 0; i < 6; i++)
+      ASSERT_EQ(words.at(start + offsets[i]), sequence[i]) << Opcode::getName(sequence[i]);
+
+   BreakRecorder recorder;
+   TelnetDebugger* const saved = TelDebugger;
+   TelDebugger = &recorder;
+   for (U32 i = 0; i < 6; i++)
+   {
+      SCOPED_TRACE(Opcode::getName(sequence[i]));
+      Bytes bytes = good;
+      putU32(bytes, entry + 4, start + offsets[i]);
+      CodeBlock* block = readBytes(bytes);
+      ASSERT_NE(block, nullptr);
+      block->exec(0, block->name, nullptr, 0, nullptr, false, nullptr, -1);
+      recorder.lines.clear();
+      EXPECT_EQ(runDirect("echo(f(5));"), "6\n");
+      EXPECT_TRUE(recorder.lines.empty());
+      ASSERT_TRUE(block->setBreakpoint(2));
+      EXPECT_EQ(runDirect("echo(f(5), f(-2));"), "6-1\n");
+      EXPECT_EQ(recorder.lines, std::vector<U32>({2, 2}));
+      block->clearBreakpoint(2);
+      block->setAllBreaks();
+      EXPECT_EQ(runDirect("echo(f(0));"), "1\n");
+      block->clearAllBreaks();
+      EXPECT_EQ(runDirect("echo(f(7));"), "8\n");
+      EXPECT_EQ(recorder.lines, std::vector<U32>({2, 2, 2, 3}));
+   }
+   TelDebugger = saved;
 }

@@ -1,0 +1,86 @@
+// CodeBlock's decoded copy of its code words, which the interpreter runs: the words as they
+// are, with the first opcode of each sequence of fusedOpcodes.h replaced by its fused
+// instruction. The sequences are found once, when the code is checked. The copy is made again
+// whenever the code words change under a run (a breakpoint put or taken away), and a sequence
+// with a breakpoint over any of its opcodes stays unfused there, so the break is met.
+#include "console/codeBlock.h"
+#include "console/fusedOpcodes.h"
+#include "platform/platformMemory.h"
+
+namespace
+{
+enum
+{
+   MaxSequence = 6,
+};
+
+struct Sequence
+{
+   U32 fused;
+   U32 count;
+   U32 ops[MaxSequence];
+};
+
+template <class... Ops>
+constexpr Sequence sequence(U32 fused, Ops... ops)
+{
+   static_assert(sizeof...(ops) <= MaxSequence, "a fused sequence has at most MaxSequence opcodes");
+   return {fused, U32(sizeof...(ops)), {U32(ops)...}};
+}
+
+using namespace Opcode;
+#define SCRIPT_FUSED_SEQUENCE(name, ...) sequence(FusedOpcode::name, __VA_ARGS__),
+const Sequence kSequences[] = {SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_SEQUENCE)};
+#undef SCRIPT_FUSED_SEQUENCE
+
+/// The words of the sequence's opcodes and operands from ip when the code holds it there,
+/// else 0. No sequence holds DECLARE_FUNCTION, so every length is in the opcode list.
+U32 matchLength(const U32* code, U32 codeSize, U32 ip, const Sequence& sequence)
+{
+   U32 at = ip;
+   for (U32 i = 0; i < sequence.count; i++)
+   {
+      if (at >= codeSize || code[at] != sequence.ops[i])
+         return 0;
+      at += 1 + U32(getOperandCount(sequence.ops[i]));
+   }
+   return at <= codeSize ? at - ip : 0;
+}
+} // namespace
+
+void CodeBlock::findFusions(const Vector<U8>& wordUse)
+{
+   fusions.clear();
+   // Only an instruction start that no instruction reads as an operand is replaced: checked
+   // code may overlap instructions on purpose, and the replaced word must mean nothing else.
+   for (U32 ip = 0; ip < codeSize; ip++)
+   {
+      if (wordUse[ip] != WordStart)
+         continue;
+      const Sequence* longest = nullptr;
+      for (const Sequence& candidate : kSequences)
+      {
+         if ((!longest || candidate.count > longest->count) && matchLength(code, codeSize, ip, candidate))
+            longest = &candidate;
+      }
+      if (longest)
+         fusions.push_back({ip, longest->fused});
+   }
+   Memory::free(decoded);
+   decoded = static_cast<U32*>(Memory::malloc(sizeof(U32) * (size_t(codeSize) + 1)));
+   refreshDecoded();
+}
+
+void CodeBlock::refreshDecoded()
+{
+   if (!decoded)
+      return;
+   Platform::memcpy(decoded, code, sizeof(U32) * codeSize);
+   decoded[codeSize] = Opcode::INVALID;
+   for (const Fusion& fusion : fusions)
+   {
+      const Sequence& sequence = kSequences[fusion.fused - FusedOpcode::First];
+      if (matchLength(code, codeSize, fusion.ip, sequence))
+         decoded[fusion.ip] = fusion.fused;
+   }
+}

@@ -1,0 +1,33 @@
+// Fused instructions: short sequences of opcodes that the compiler emits over and over (a local
+// loaded, a local stored and dropped, a loop counter stepped), which the interpreter runs as one
+// instruction. They live only in a block's decoded copy of its code words (CodeBlock::decoded),
+// never in the code words themselves or in compiled files. A fused instruction replaces the
+// first opcode of its sequence there and leaves the rest as it was, so a jump into the middle
+// of a sequence, and a run that finds its variable not cached yet, run the opcodes one by one.
+#pragma once
+
+#include "console/opcodes.h"
+
+// X(name, the opcodes of the sequence, first to last).
+#define SCRIPT_FUSED_OPCODES(X)                                                                         \
+   X(LOCAL_FLOAT, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT)                                                 \
+   X(LOCAL_STRING, SELECT_VARIABLE, LOAD_VARIABLE_STRING)                                               \
+   X(STORE_LOCAL_INT, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_INT, INT_TO_NONE)                       \
+   X(STORE_LOCAL_FLOAT, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_FLOAT, FLOAT_TO_NONE)                 \
+   X(STORE_LOCAL_STRING, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_STRING, STRING_TO_NONE)              \
+   X(CONSTANT_AND_LOCAL_FLOAT, LOAD_FLOAT_CONSTANT, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT)               \
+   X(STEP_LOCAL_FLOAT, LOAD_FLOAT_CONSTANT, SELECT_OR_CREATE_VARIABLE, LOAD_VARIABLE_FLOAT, FLOAT_ADD,   \
+     STORE_VARIABLE_FLOAT, FLOAT_TO_NONE)
+
+namespace FusedOpcode
+{
+enum Type : U32
+{
+   First = Opcode::Count,
+   Before = First - 1,
+#define SCRIPT_FUSED_ENUM(name, ...) name,
+   SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_ENUM)
+#undef SCRIPT_FUSED_ENUM
+   End
+};
+} // namespace FusedOpcode
