@@ -643,6 +643,37 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       fstack[++ftop] = F64(var->getFloatValue());
       ip += 2;
       NEXT();
+   fused_LOCAL_INT:
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_VARIABLE;
+      istack[++itop] = S64(S32(var->getIntValue()));
+      ip += 2;
+      NEXT();
+   fused_OBJECT_FROM_LOCAL:
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_VARIABLE;
+      LOAD_TEXT_OF(var);
+      CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectCached(ss.getStringValue(), ss.mLen));
+      ip += 3;
+      NEXT();
+   // A named field selected and loaded at once: the load's code runs from past its opcode.
+   fused_LOAD_FIELD_STRING_NAMED:
+      gReg.curField = names[words[ip] - 1];
+      gReg.curFieldArray[0] = 0;
+      ip += 2;
+      goto op_LOAD_FIELD_STRING;
+   fused_LOAD_FIELD_FLOAT_NAMED:
+      gReg.curField = names[words[ip] - 1];
+      gReg.curFieldArray[0] = 0;
+      ip += 2;
+      goto op_LOAD_FIELD_FLOAT;
+   fused_STORE_FIELD_NAMED:
+      gReg.curField = names[words[ip] - 1];
+      gReg.curFieldArray[0] = 0;
+      ss.rewindTerminate();
+      CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
+      ip += 4;
+      NEXT();
    fused_LOCAL_STRING:
       if (!(var = CACHED_LOCAL(ip)))
          goto op_SELECT_VARIABLE;

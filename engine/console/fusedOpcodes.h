@@ -11,7 +11,12 @@
 // X(name, the opcodes of the sequence, first to last).
 #define SCRIPT_FUSED_OPCODES(X)                                                                         \
    X(LOCAL_FLOAT, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT)                                                 \
+   X(LOCAL_INT, SELECT_VARIABLE, LOAD_VARIABLE_INT)                                                     \
    X(LOCAL_STRING, SELECT_VARIABLE, LOAD_VARIABLE_STRING)                                               \
+   X(OBJECT_FROM_LOCAL, SELECT_VARIABLE, LOAD_VARIABLE_STRING, SELECT_OBJECT)                           \
+   X(LOAD_FIELD_STRING_NAMED, SELECT_FIELD, LOAD_FIELD_STRING)                                          \
+   X(LOAD_FIELD_FLOAT_NAMED, SELECT_FIELD, LOAD_FIELD_FLOAT)                                            \
+   X(STORE_FIELD_NAMED, SELECT_FIELD, STRING_DROP, STORE_FIELD_STRING, STRING_TO_NONE)                  \
    X(STORE_LOCAL_INT, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_INT, INT_TO_NONE)                       \
    X(STORE_LOCAL_FLOAT, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_FLOAT, FLOAT_TO_NONE)                 \
    X(STORE_LOCAL_STRING, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_STRING, STRING_TO_NONE)              \
