@@ -705,6 +705,42 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       fstack[++ftop] = F64(var->getFloatValue());
       ip += 4;
       NEXT();
+   // A local's float with a constant: the constant was pushed first, so it is the right side.
+#define LOCAL_WITH_CONSTANT(op)                                                       \
+   if (!(var = CACHED_LOCAL(ip + 2)))                                                 \
+      goto op_LOAD_FLOAT_CONSTANT;                                                    \
+   fstack[++ftop] = F64(var->getFloatValue()) op floats[words[ip]];                   \
+   ip += 5;                                                                           \
+   NEXT();
+   fused_LOCAL_PLUS_CONSTANT: LOCAL_WITH_CONSTANT(+)
+   fused_LOCAL_MINUS_CONSTANT: LOCAL_WITH_CONSTANT(-)
+   fused_LOCAL_TIMES_CONSTANT: LOCAL_WITH_CONSTANT(*)
+   fused_LOCAL_OVER_CONSTANT: LOCAL_WITH_CONSTANT(/)
+#undef LOCAL_WITH_CONSTANT
+   fused_UNLESS_LOCAL_BELOW_CONSTANT_JUMP:
+      if (!(var = CACHED_LOCAL(ip + 2)))
+         goto op_LOAD_FLOAT_CONSTANT;
+      ip = F64(var->getFloatValue()) < floats[words[ip]] ? ip + 7 : words[ip + 6];
+      CHECKPOINT();
+      NEXT();
+   fused_IF_LOCAL_BELOW_CONSTANT_JUMP:
+      if (!(var = CACHED_LOCAL(ip + 2)))
+         goto op_LOAD_FLOAT_CONSTANT;
+      ip = F64(var->getFloatValue()) < floats[words[ip]] ? words[ip + 6] : ip + 7;
+      CHECKPOINT();
+      NEXT();
+   fused_LOCAL_ARGUMENT:
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_VARIABLE;
+      LOAD_TEXT_OF(var);
+      ss.advance();
+      ip += 3;
+      NEXT();
+   fused_FLOAT_ARGUMENT:
+      ss.setFloatValue(fstack[ftop--]);
+      ss.advance();
+      ip += 1;
+      NEXT();
    fused_STEP_LOCAL_FLOAT:
       if (!(var = CACHED_LOCAL(ip + 2)))
          goto op_LOAD_FLOAT_CONSTANT;

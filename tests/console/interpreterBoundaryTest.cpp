@@ -77,6 +77,20 @@ const BoundaryCase kCases[] = {
     "echo(inside(5)); echo(inside(1));"
     "function deeper(%x) { %r = inside(%x); evalHere(\"%x = %x + 1;\"); return %r @ \"/\" @ %x; } echo(deeper(2));",
     "100,10,15\n100,2,3\n100,4,6/3\n"},
+   {"LocalsOfEveryKindThroughCommonSequences",
+    "function kinds(%s) { %t = \"\"; for (%i = %s; %i < 3; %i++) %t = %t @ %i @ \",\";"
+    " %h = %s / 2; %m = %s - 1; %p = %s * 3; %q = %s + 0.5; %n = %s | 0; %u = 16777216;"
+    " %u++; %w = %undefined - 1; $gl = 1; $gl++; %o = $gl + %s;"
+    " return %t @ %h @ \" \" @ %m @ \" \" @ %p @ \" \" @ %q @ \" \" @ %n @ \" \" @ %u @ \" \" @ %w @ \" \" @ %o; }"
+    "echo(kinds(1)); echo(kinds(\"1.5\")); echo(kinds(\"x\")); echo(kinds(-0)); echo(kinds(2147483647 | 0));"
+    "function count(%from) { %c = 0; while (%from < 0) { %from++; %c++; } return %c @ \"/\" @ %from; }"
+    "echo(count(-3), \" \", count(\"-2.5\"), \" \", count(5));",
+    "1,2,0.5 0 3 1.5 1 1.67772e+07 -1 3\n"
+    "1.5,2.5,0.75 0.5 4.5 2 1 1.67772e+07 -1 3.5\n"
+    "x,1,2,0 -1 0 0.5 0 1.67772e+07 -1 2\n"
+    "-0,1,2,-0 -1 -0 0.5 0 1.67772e+07 -1 2\n"
+    "1.07374e+09 2.14748e+09 6.44245e+09 2.14748e+09 2147483647 1.67772e+07 -1 2.14748e+09\n"
+    "3/0 3/0.5 0/5\n"},
    {"MoreThanTwentyArguments",
     "echo(many(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22));"
     "echo(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22);"
