@@ -16,9 +16,10 @@
 //
 // The code block's work is spread by concern: codeBlock.cpp (list, references, compiling and
 // running a text), codeBlockLines.cpp (line table and breakpoints), codeBlockCheck.cpp (the
-// check above), codeBlockFile.cpp (compiled files), and the interpreter's compiledRun.cpp (run
-// entry and exit), compiledEval.cpp (dispatch), compiledCallTarget.cpp, compiledCall.cpp and
-// compiledObject.cpp (calls and object declarations).
+// check above), codeBlockFuse.cpp (the decoded copy of the code that the interpreter runs, with
+// common sequences fused), codeBlockFile.cpp (compiled files), and the interpreter's
+// compiledRun.cpp (run entry and exit), compiledEval.cpp (dispatch), compiledCallTarget.cpp,
+// compiledCall.cpp and compiledObject.cpp (calls and object declarations).
 //
 // Once checked, the operand of a variable selection by name names one of the block's variable
 // references instead: a local gets a slot number in its function (the arguments take the first
