@@ -154,25 +154,13 @@ bool lastRunStopped()
 }
 } // namespace Interpreter
 
-const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
-                            bool noCalls, StringTableEntry packageName, S32 setFrame)
-{
-   const ArgvArguments args = {argc ? argc - 1 : 0, argv};
-   return run(ip, functionName, thisNamespace, argv ? &args : nullptr, noCalls, packageName, setFrame);
-}
-
-void CodeBlock::callWithStackArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
-                                       StringTableEntry packageName)
-{
-   StackArguments args;
-   args.first = gStringStack.takeArguments(&args.count);
-   run(ip, functionName, thisNamespace, &args, false, packageName, -1);
-}
-
-// Inline: each form has one caller, which it is the body of.
+// Always inline: each form has one caller, which it is the body of; as a function of its own
+// it would add a call to every script call.
 template <class Args>
-inline const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* thisNamespace, const Args* args,
-                           bool noCalls, StringTableEntry packageName, S32 setFrame)
+__attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const char* functionName,
+                                                                 Namespace* thisNamespace, const Args* args,
+                                                                 bool noCalls, StringTableEntry packageName,
+                                                                 S32 setFrame)
 {
    // A run refused at its start still takes its reference and drops it, so that a block held
    // by nothing else (a text compiled to be run once) goes.
@@ -220,16 +208,25 @@ inline const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* t
          traceEnter(declaredName, thisNamespace, packageName, *args);
       VariableDictionary* frame = gEvalState.pushFrame(declaredName, thisNamespace);
       popFrame = true;
+      // The function's locals number its arguments first. While they are plain locals, each
+      // takes the entry the frame kept at its place.
+      bool kept = used <= VariableDictionary::MaxPendingLocals;
       for (U32 i = 0; i < used; i++)
       {
          const StringTableEntry varName = getCheckedIdent(code[ip + 6 + i]);
-         if (!varName)
-            continue;
-         VariableDictionary::Entry* var;
-         if (varName[0] == '$')
+         VariableDictionary::Entry* var = nullptr;
+         if (!varName || varName[0] == '$')
+         {
+            kept = false;
+            if (!varName)
+               continue;
             var = gEvalState.globalVars.add(varName);
-         else
-            var = frame->bindArgument(i, varName); // the function's locals number its arguments first
+         }
+         else if (!kept || !(var = frame->bindKeptArgument(i, varName)))
+         {
+            kept = false;
+            var = frame->bindArgument(i, varName);
+         }
          args->bind(var, i);
       }
       ip += 6 + declared;
@@ -316,3 +313,17 @@ inline const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* t
    return gStringStack.getStringValue();
 }
 
+const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
+                            bool noCalls, StringTableEntry packageName, S32 setFrame)
+{
+   const ArgvArguments args = {argc ? argc - 1 : 0, argv};
+   return run(ip, functionName, thisNamespace, argv ? &args : nullptr, noCalls, packageName, setFrame);
+}
+
+void CodeBlock::callWithStackArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
+                                       StringTableEntry packageName)
+{
+   StackArguments args;
+   args.first = gStringStack.takeArguments(&args.count);
+   run(ip, functionName, thisNamespace, &args, false, packageName, -1);
+}

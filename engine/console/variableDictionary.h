@@ -223,6 +223,25 @@ public:
          mSlotsUsed = slot + 1;
       return kept;
    }
+   /// bindArgument of argument index of a call into a frame just pushed (pushFrame) whose
+   /// arguments before it were all bound this way: the kept entry at that index, or null
+   /// when there is none, the slot cache lacks the room or an earlier argument has the name
+   /// (bindArgument then binds this one and the rest).
+   Entry* bindKeptArgument(U32 index, StringTableEntry name)
+   {
+      HashTable& table = *hashTable;
+      Entry* const kept = table.pending[index];
+      if (!kept || index >= mSlotCapacity)
+         return nullptr;
+      for (U32 i = 0; i < index; i++)
+         if (table.pending[i]->name == name)
+            return nullptr;
+      kept->name = name;
+      mSlots[index] = kept;
+      table.pendingCount = index + 1;
+      mSlotsUsed = index + 1;
+      return kept;
+   }
    /// The local of the running code's slot, found or (with create) made by name the same way
    /// and cached under the slot; null when missing.
    Entry* findLocal(U32 slot, StringTableEntry name, bool create);
