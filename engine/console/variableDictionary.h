@@ -97,10 +97,11 @@ public:
          setStringValueSlow(value, len);
       }
       /// setStringValue of a text shorter than InlineSize whose storage holds InlineSize bytes
-      /// from value: copied as one block.
+      /// from value: copied as one block. An entry whose text is in line is never bound (binding
+      /// drops the text), so that is asked first: a call's argument finds it so as a rule.
       void setShortText(const char* value, U32 len)
       {
-         if (type < 0 && (bufferLen == 0 || sval == inlineText))
+         if (sval == inlineText || (type < 0 && bufferLen == 0))
          {
             Platform::memmove(inlineText, value, InlineSize);
             useInlineText(len);
