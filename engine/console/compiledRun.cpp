@@ -24,12 +24,11 @@ Registers& gReg = gRegisters;
 
 struct RunMark
 {
-   U32 intTop, floatTop, start, len, startStackSize, frameStackSize, creationTop, frames;
+   U32 intTop, floatTop, start, startStackSize, frameStackSize, creationTop, frames;
    SimObject* newObject;
 
    RunMark()
-      : intTop(gReg.intTop), floatTop(gReg.floatTop), start(gStringStack.mStart), len(gStringStack.mLen),
-        startStackSize(gStringStack.mStartStackSize), frameStackSize(gStringStack.mFrameStackSize),
+      : intTop(gReg.intTop), floatTop(gReg.floatTop), start(gStringStack.mStart), startStackSize(gStringStack.mStartStackSize), frameStackSize(gStringStack.mFrameStackSize),
         creationTop(gReg.creationTop), frames(gEvalState.stack.size()), newObject(gReg.newObject)
    {
    }
@@ -173,13 +172,13 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       return refuse();
    // The one check of stack room per run: checked code never goes deeper than its maximum.
    // Too deep a call is named at the call, which the caller's frame keeps.
-   const bool tooDeep = gReg.callDepth >= MaxCallDepth;
-   const char* limit = tooDeep                                         ? "call depth limit reached"
-                       : gReg.intTop + maxIntDepth >= StackSize       ? "integer stack overflow"
-                       : gReg.floatTop + maxFloatDepth >= StackSize   ? "float stack overflow"
-                                                                        : nullptr;
-   if (limit)
+   if (gReg.callDepth >= MaxCallDepth || gReg.intTop + maxIntDepth >= StackSize ||
+       gReg.floatTop + maxFloatDepth >= StackSize)
    {
+      const bool tooDeep = gReg.callDepth >= MaxCallDepth;
+      const char* limit = tooDeep                                   ? "call depth limit reached"
+                          : gReg.intTop + maxIntDepth >= StackSize ? "integer stack overflow"
+                                                                   : "float stack overflow";
       const VariableDictionary* caller = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last();
       if (tooDeep && caller && caller->code)
          raiseScriptError(caller->code, caller->ip, limit);
