@@ -381,6 +381,8 @@ private:
    U32 mSlotCapacity = 0;
    U32 mSlotsUsed = 0;
    U32 mRemovals = 0;
+   VariableDictionary* mNextSpare = nullptr; // the next of the evaluation state's spare frames
+   friend class ScriptEvalState;
 };
 
 class ScriptEvalState
@@ -396,12 +398,12 @@ public:
    VariableDictionary* pushFrame(StringTableEntry frameName, Namespace* ns)
    {
       VariableDictionary* frame;
-      if (mSpareFrames.empty())
+      if (!mSpareFrames)
          frame = new VariableDictionary(this);
       else
       {
-         frame = mSpareFrames.last();
-         mSpareFrames.pop_back();
+         frame = mSpareFrames;
+         mSpareFrames = frame->mNextSpare;
       }
       frame->scopeName = frameName;
       frame->scopeNamespace = ns;
@@ -424,7 +426,8 @@ public:
          return;
       }
       frame->reset();
-      mSpareFrames.push_back(std::move(frame));
+      frame->mNextSpare = mSpareFrames;
+      mSpareFrames = frame;
    }
    /// A new frame that shares the table of the frame at that index.
    void pushFrameRef(S32 stackIndex);
@@ -435,7 +438,7 @@ public:
    Vector<VariableDictionary*> stack; // innermost last
 
 private:
-   Vector<VariableDictionary*> mSpareFrames; // popped frames with an own, empty table
+   VariableDictionary* mSpareFrames = nullptr; // popped frames with an own, empty table, linked
 };
 
 extern ScriptEvalState gEvalState;
