@@ -197,6 +197,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    U8* stringLengths;
    const F64* floats;
    bool popFrame = false;
+   VariableDictionary* callFrame = nullptr; // the frame a call pushes
    const bool isCall = args != nullptr;
    if (isCall)
    {
@@ -205,7 +206,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       const StringTableEntry declaredName = getCheckedIdent(code[ip]);
       if (gEvalState.traceOn)
          traceEnter(declaredName, thisNamespace, packageName, *args);
-      VariableDictionary* frame = gEvalState.pushFrame(declaredName, thisNamespace);
+      callFrame = gEvalState.pushFrame(declaredName, thisNamespace);
       popFrame = true;
       // The function's locals number its arguments first. While they are plain locals, each
       // takes the entry the frame kept at its place.
@@ -221,10 +222,10 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
                continue;
             var = gEvalState.globalVars.add(varName);
          }
-         else if (!kept || !(var = frame->bindKeptArgument(i, varName)))
+         else if (!kept || !(var = callFrame->bindKeptArgument(i, varName)))
          {
             kept = false;
-            var = frame->bindArgument(i, varName);
+            var = callFrame->bindArgument(i, varName);
          }
          args->bind(var, i);
       }
@@ -254,7 +255,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
 
    // The debugger watches the frames this run pushes itself (calls and top-level code with a
    // frame of its own), for stepping over and out.
-   VariableDictionary* const runFrame = popFrame ? gEvalState.stack.last() : nullptr;
+   VariableDictionary* const runFrame = isCall ? callFrame : popFrame ? gEvalState.stack.last() : nullptr;
    const bool debuggerFrame = popFrame && (isCall || setFrame < 0) && TelDebugger && TelDebugger->isConnected();
    if (debuggerFrame)
       TelDebugger->onFrameEntered();
