@@ -77,6 +77,14 @@ const BoundaryCase kCases[] = {
     "echo(inside(5)); echo(inside(1));"
     "function deeper(%x) { %r = inside(%x); evalHere(\"%x = %x + 1;\"); return %r @ \"/\" @ %x; } echo(deeper(2));",
     "100,10,15\n100,2,3\n100,4,6/3\n"},
+   // Calls at one depth share a frame, whose entries keep the names of the call before.
+   {"ArgumentsBoundIntoTheFrameOfTheCallBefore",
+    "function two(%p, %q) { return %p @ %q; } function dupe(%q, %q) { return %q; }"
+    "function mixed(%q, $boundArg, %p) { return %q @ $boundArg @ %p; } function one(%q) { %p = \"[\" @ %q @ \"]\"; return %p; }"
+    "function named(%p, %q) { evalHere(\"%r = %p @ %q;\"); return %r; } function swap(%q, %p) { return %p @ %q; }"
+    "echo(two(1, 2), dupe(3, 4), two(5, 6), mixed(7, 8, 9), dupe(\"a\", \"b\"), one(10), named(11, 12), two(13, 14),"
+    " swap(15, 16), one(17), $boundArg);",
+    "12456789b[10]111213141615[17]8\n"},
    {"MoreThanTwentyArguments",
     "echo(many(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22));"
     "echo(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22);"
