@@ -28,7 +28,8 @@ struct RunMark
    SimObject* newObject;
 
    RunMark()
-      : intTop(gReg.intTop), floatTop(gReg.floatTop), start(gStringStack.mStart), startStackSize(gStringStack.mStartStackSize), frameStackSize(gStringStack.mFrameStackSize),
+      : intTop(gReg.intTop), floatTop(gReg.floatTop), start(gStringStack.mStart),
+        startStackSize(gStringStack.mStartStackSize), frameStackSize(gStringStack.mFrameStackSize),
         creationTop(gReg.creationTop), frames(gEvalState.stack.size()), newObject(gReg.newObject)
    {
    }

@@ -80,7 +80,8 @@ const BoundaryCase kCases[] = {
    // Calls at one depth share a frame, whose entries keep the names of the call before.
    {"ArgumentsBoundIntoTheFrameOfTheCallBefore",
     "function two(%p, %q) { return %p @ %q; } function dupe(%q, %q) { return %q; }"
-    "function mixed(%q, $boundArg, %p) { return %q @ $boundArg @ %p; } function one(%q) { %p = \"[\" @ %q @ \"]\"; return %p; }"
+    "function mixed(%q, $boundArg, %p) { return %q @ $boundArg @ %p; }"
+    "function one(%q) { %p = \"[\" @ %q @ \"]\"; return %p; }"
     "function named(%p, %q) { evalHere(\"%r = %p @ %q;\"); return %r; } function swap(%q, %p) { return %p @ %q; }"
     "echo(two(1, 2), dupe(3, 4), two(5, 6), mixed(7, 8, 9), dupe(\"a\", \"b\"), one(10), named(11, 12), two(13, 14),"
     " swap(15, 16), one(17), $boundArg);",
