@@ -143,31 +143,41 @@ U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNam
    const StringTableEntry fnName = getCheckedIdent(code[ip]);
    const U32 callType = code[ip + 2];
    const U32 operands = 3;
+   // The calling frame records where it calls from, for the debugger and error messages.
+   const auto noteCaller = [this, opIp]() {
+      if (VariableDictionary* frame = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last())
+      {
+         frame->code = this;
+         frame->ip = opIp;
+      }
+   };
 
-   Namespace::Entry* entry = nullptr;
+   Namespace::Entry* entry;
+   SimObject* savedThis = nullptr;
    if (callType == CallFunction)
    {
       // A site resolved under the current lookup sequence keeps its entry (and its CALL).
       const CallSite& site = callSites[code[ip + 1] - 1];
       entry = site.entry && site.sequence == Namespace::getCacheSequence() ? site.entry : resolveFunctionSite(ip);
+      if (!entry)
+      {
+         U32 argc;
+         const char** argv;
+         gStringStack.getArgcArgv(fnName, &argc, &argv);
+         gStringStack.setStringValue("");
+         return ip + operands;
+      }
+      noteCaller();
+      if (!noCalls && entry->mType == Namespace::Entry::ScriptFunctionType && entry->mFunctionOffset && entry->mCode)
+      {
+         // A script function takes its arguments straight from the string stack.
+         entry->mCode->callWithStackArguments(entry->mFunctionOffset, fnName, entry->mNamespace, entry->mPackage);
+         return ip + operands;
+      }
    }
-   if (callType == CallFunction && !entry)
+   else
    {
-      U32 argc;
-      const char** argv;
-      gStringStack.getArgcArgv(fnName, &argc, &argv);
-      gStringStack.setStringValue("");
-      return ip + operands;
-   }
-
-   if (VariableDictionary* frame = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last())
-   {
-      frame->code = this;
-      frame->ip = opIp;
-   }
-   SimObject* savedThis = nullptr;
-   if (callType != CallFunction)
-   {
+      noteCaller();
       const CallTarget target = findCallTarget(ip, thisNamespace);
       if (!target.found)
       {

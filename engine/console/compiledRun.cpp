@@ -24,11 +24,11 @@ Registers& gReg = gRegisters;
 
 struct RunMark
 {
-   U32 intTop, floatTop, start, len, startStackSize, frameStackSize, creationTop, frames;
+   U32 intTop, floatTop, start, startStackSize, frameStackSize, creationTop, frames;
    SimObject* newObject;
 
    RunMark()
-      : intTop(gReg.intTop), floatTop(gReg.floatTop), start(gStringStack.mStart), len(gStringStack.mLen),
+      : intTop(gReg.intTop), floatTop(gReg.floatTop), start(gStringStack.mStart),
         startStackSize(gStringStack.mStartStackSize), frameStackSize(gStringStack.mFrameStackSize),
         creationTop(gReg.creationTop), frames(gEvalState.stack.size()), newObject(gReg.newObject)
    {
@@ -154,25 +154,13 @@ bool lastRunStopped()
 }
 } // namespace Interpreter
 
-const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
-                            bool noCalls, StringTableEntry packageName, S32 setFrame)
-{
-   const ArgvArguments args = {argc ? argc - 1 : 0, argv};
-   return run(ip, functionName, thisNamespace, argv ? &args : nullptr, noCalls, packageName, setFrame);
-}
-
-void CodeBlock::callWithStackArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
-                                       StringTableEntry packageName)
-{
-   StackArguments args;
-   args.first = gStringStack.takeArguments(&args.count);
-   run(ip, functionName, thisNamespace, &args, false, packageName, -1);
-}
-
-// Inline: each form has one caller, which it is the body of.
+// Always inline: each form has one caller, which it is the body of; as a function of its own
+// it would add a call to every script call.
 template <class Args>
-inline const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* thisNamespace, const Args* args,
-                           bool noCalls, StringTableEntry packageName, S32 setFrame)
+__attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const char* functionName,
+                                                                 Namespace* thisNamespace, const Args* args,
+                                                                 bool noCalls, StringTableEntry packageName,
+                                                                 S32 setFrame)
 {
    // A run refused at its start still takes its reference and drops it, so that a block held
    // by nothing else (a text compiled to be run once) goes.
@@ -185,13 +173,13 @@ inline const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* t
       return refuse();
    // The one check of stack room per run: checked code never goes deeper than its maximum.
    // Too deep a call is named at the call, which the caller's frame keeps.
-   const bool tooDeep = gReg.callDepth >= MaxCallDepth;
-   const char* limit = tooDeep                                         ? "call depth limit reached"
-                       : gReg.intTop + maxIntDepth >= StackSize       ? "integer stack overflow"
-                       : gReg.floatTop + maxFloatDepth >= StackSize   ? "float stack overflow"
-                                                                        : nullptr;
-   if (limit)
+   if (gReg.callDepth >= MaxCallDepth || gReg.intTop + maxIntDepth >= StackSize ||
+       gReg.floatTop + maxFloatDepth >= StackSize)
    {
+      const bool tooDeep = gReg.callDepth >= MaxCallDepth;
+      const char* limit = tooDeep                                   ? "call depth limit reached"
+                          : gReg.intTop + maxIntDepth >= StackSize ? "integer stack overflow"
+                                                                   : "float stack overflow";
       const VariableDictionary* caller = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last();
       if (tooDeep && caller && caller->code)
          raiseScriptError(caller->code, caller->ip, limit);
@@ -210,6 +198,7 @@ inline const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* t
    U8* stringLengths;
    const F64* floats;
    bool popFrame = false;
+   VariableDictionary* callFrame = nullptr; // the frame a call pushes
    const bool isCall = args != nullptr;
    if (isCall)
    {
@@ -218,18 +207,27 @@ inline const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* t
       const StringTableEntry declaredName = getCheckedIdent(code[ip]);
       if (gEvalState.traceOn)
          traceEnter(declaredName, thisNamespace, packageName, *args);
-      VariableDictionary* frame = gEvalState.pushFrame(declaredName, thisNamespace);
+      callFrame = gEvalState.pushFrame(declaredName, thisNamespace);
       popFrame = true;
+      // The function's locals number its arguments first. While they are plain locals, each
+      // takes the entry the frame kept at its place.
+      bool kept = used <= VariableDictionary::MaxPendingLocals;
       for (U32 i = 0; i < used; i++)
       {
          const StringTableEntry varName = getCheckedIdent(code[ip + 6 + i]);
-         if (!varName)
-            continue;
-         VariableDictionary::Entry* var;
-         if (varName[0] == '$')
+         VariableDictionary::Entry* var = nullptr;
+         if (!varName || varName[0] == '$')
+         {
+            kept = false;
+            if (!varName)
+               continue;
             var = gEvalState.globalVars.add(varName);
-         else
-            var = frame->bindArgument(i, varName); // the function's locals number its arguments first
+         }
+         else if (!kept || !(var = callFrame->bindKeptArgument(i, varName)))
+         {
+            kept = false;
+            var = callFrame->bindArgument(i, varName);
+         }
          args->bind(var, i);
       }
       ip += 6 + declared;
@@ -258,7 +256,7 @@ inline const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* t
 
    // The debugger watches the frames this run pushes itself (calls and top-level code with a
    // frame of its own), for stepping over and out.
-   VariableDictionary* const runFrame = popFrame ? gEvalState.stack.last() : nullptr;
+   VariableDictionary* const runFrame = isCall ? callFrame : popFrame ? gEvalState.stack.last() : nullptr;
    const bool debuggerFrame = popFrame && (isCall || setFrame < 0) && TelDebugger && TelDebugger->isConnected();
    if (debuggerFrame)
       TelDebugger->onFrameEntered();
@@ -316,3 +314,17 @@ inline const char* CodeBlock::run(U32 ip, const char* functionName, Namespace* t
    return gStringStack.getStringValue();
 }
 
+const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
+                            bool noCalls, StringTableEntry packageName, S32 setFrame)
+{
+   const ArgvArguments args = {argc ? argc - 1 : 0, argv};
+   return run(ip, functionName, thisNamespace, argv ? &args : nullptr, noCalls, packageName, setFrame);
+}
+
+void CodeBlock::callWithStackArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
+                                       StringTableEntry packageName)
+{
+   StackArguments args;
+   args.first = gStringStack.takeArguments(&args.count);
+   run(ip, functionName, thisNamespace, &args, false, packageName, -1);
+}

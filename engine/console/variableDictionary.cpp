@@ -553,9 +553,11 @@ ScriptEvalState::~ScriptEvalState()
 {
    while (stack.size())
       popFrame();
-   for (VariableDictionary* frame : mSpareFrames)
+   while (VariableDictionary* frame = mSpareFrames)
+   {
+      mSpareFrames = frame->mNextSpare;
       delete frame;
-   mSpareFrames.clear();
+   }
 }
 
 void ScriptEvalState::pushFrameRef(S32 stackIndex)

@@ -97,10 +97,11 @@ public:
          setStringValueSlow(value, len);
       }
       /// setStringValue of a text shorter than InlineSize whose storage holds InlineSize bytes
-      /// from value: copied as one block.
+      /// from value: copied as one block. An entry whose text is in line is never bound (binding
+      /// drops the text), so that is asked first: a call's argument finds it so as a rule.
       void setShortText(const char* value, U32 len)
       {
-         if (type < 0 && (bufferLen == 0 || sval == inlineText))
+         if (sval == inlineText || (type < 0 && bufferLen == 0))
          {
             Platform::memmove(inlineText, value, InlineSize);
             useInlineText(len);
@@ -221,6 +222,25 @@ public:
       mSlots[slot] = kept;
       if (slot >= mSlotsUsed)
          mSlotsUsed = slot + 1;
+      return kept;
+   }
+   /// bindArgument of argument index of a call into a frame just pushed (pushFrame) whose
+   /// arguments before it were all bound this way: the kept entry at that index, or null
+   /// when there is none, the slot cache lacks the room or an earlier argument has the name
+   /// (bindArgument then binds this one and the rest).
+   Entry* bindKeptArgument(U32 index, StringTableEntry name)
+   {
+      HashTable& table = *hashTable;
+      Entry* const kept = table.pending[index];
+      if (!kept || index >= mSlotCapacity)
+         return nullptr;
+      for (U32 i = 0; i < index; i++)
+         if (table.pending[i]->name == name)
+            return nullptr;
+      kept->name = name;
+      mSlots[index] = kept;
+      table.pendingCount = index + 1;
+      mSlotsUsed = index + 1;
       return kept;
    }
    /// The local of the running code's slot, found or (with create) made by name the same way
@@ -361,6 +381,8 @@ private:
    U32 mSlotCapacity = 0;
    U32 mSlotsUsed = 0;
    U32 mRemovals = 0;
+   VariableDictionary* mNextSpare = nullptr; // the next of the evaluation state's spare frames
+   friend class ScriptEvalState;
 };
 
 class ScriptEvalState
@@ -376,12 +398,12 @@ public:
    VariableDictionary* pushFrame(StringTableEntry frameName, Namespace* ns)
    {
       VariableDictionary* frame;
-      if (mSpareFrames.empty())
+      if (!mSpareFrames)
          frame = new VariableDictionary(this);
       else
       {
-         frame = mSpareFrames.last();
-         mSpareFrames.pop_back();
+         frame = mSpareFrames;
+         mSpareFrames = frame->mNextSpare;
       }
       frame->scopeName = frameName;
       frame->scopeNamespace = ns;
@@ -404,7 +426,8 @@ public:
          return;
       }
       frame->reset();
-      mSpareFrames.push_back(std::move(frame));
+      frame->mNextSpare = mSpareFrames;
+      mSpareFrames = frame;
    }
    /// A new frame that shares the table of the frame at that index.
    void pushFrameRef(S32 stackIndex);
@@ -415,7 +438,7 @@ public:
    Vector<VariableDictionary*> stack; // innermost last
 
 private:
-   Vector<VariableDictionary*> mSpareFrames; // popped frames with an own, empty table
+   VariableDictionary* mSpareFrames = nullptr; // popped frames with an own, empty table, linked
 };
 
 extern ScriptEvalState gEvalState;

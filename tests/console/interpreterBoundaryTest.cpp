@@ -91,6 +91,15 @@ const BoundaryCase kCases[] = {
     "-0,1,2,-0 -1 -0 0.5 0 1.67772e+07 -1 2\n"
     "1.07374e+09 2.14748e+09 6.44245e+09 2.14748e+09 2147483647 1.67772e+07 -1 2.14748e+09\n"
     "3/0 3/0.5 0/5\n"},
+   // Calls at one depth share a frame, whose entries keep the names of the call before.
+   {"ArgumentsBoundIntoTheFrameOfTheCallBefore",
+    "function two(%p, %q) { return %p @ %q; } function dupe(%q, %q) { return %q; }"
+    "function mixed(%q, $boundArg, %p) { return %q @ $boundArg @ %p; }"
+    "function one(%q) { %p = \"[\" @ %q @ \"]\"; return %p; }"
+    "function named(%p, %q) { evalHere(\"%r = %p @ %q;\"); return %r; } function swap(%q, %p) { return %p @ %q; }"
+    "echo(two(1, 2), dupe(3, 4), two(5, 6), mixed(7, 8, 9), dupe(\"a\", \"b\"), one(10), named(11, 12), two(13, 14),"
+    " swap(15, 16), one(17), $boundArg);",
+    "12456789b[10]111213141615[17]8\n"},
    {"MoreThanTwentyArguments",
     "echo(many(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22));"
     "echo(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22);"
