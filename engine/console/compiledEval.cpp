@@ -163,11 +163,9 @@ const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 off
 void CodeBlock::dispatch(U32 ip, const Run& run)
 {
    U32* const words = decoded;
-   char* const strings = run.strings;
-   const U32 stringsSize = run.stringsSize;
-   U8* const stringLengths = run.stringLengths;
+   // The string tables are read through run where used: fewer values held over the whole loop
+   // make its entry and every call out cheaper.
    const F64* const floats = run.floats;
-   VariableDictionary* const runFrame = run.frame;
    // Naming operands of these opcodes were checked when the code was loaded: 1-based indices
    // into the identifier table, and for variable selections by name indices of references.
    const StringTableEntry* const names = identifiers.address();
@@ -187,7 +185,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    // slot, after which it is loaded again.
    VariableDictionary::Entry* const* slots = nullptr;
    U32 slotCount = 0;
-#define LOAD_SLOTS() (runFrame ? (slots = runFrame->getSlots(), slotCount = runFrame->getSlotCapacity()) : 0)
+#define LOAD_SLOTS() (run.frame ? (slots = run.frame->getSlots(), slotCount = run.frame->getSlotCapacity()) : 0)
    LOAD_SLOTS();
 
 #define SAVE_TOPS() (gReg.intTop = itop, gReg.floatTop = ftop)
@@ -395,7 +393,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       var = cachedGlobal(ref);
       if (!var)
       {
-         CALL_OUT(var = resolveVariable(ref, runFrame, false));
+         CALL_OUT(var = resolveVariable(ref, run.frame, false));
          LOAD_SLOTS();
          if (!var)
             reportUndefined(ref.name);
@@ -410,7 +408,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       var = cachedGlobal(ref);
       if (!var)
       {
-         CALL_OUT(var = resolveVariable(ref, runFrame, true));
+         CALL_OUT(var = resolveVariable(ref, run.frame, true));
          LOAD_SLOTS();
       }
       NEXT();
@@ -566,13 +564,14 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_LOAD_TAGGED_STRING:
       // Done once per code position: the opcode becomes a plain string load.
       words[ip - 1] = Opcode::LOAD_STRING_CONSTANT;
-      ss.setStringValue(tagString(strings, stringsSize, stringLengths, words[ip++]));
+      ss.setStringValue(tagString(run.strings, run.stringsSize, run.stringLengths, words[ip++]));
       NEXT();
    // A constant is measured by the length table; one of 255 bytes or more, by its NUL.
    op_LOAD_STRING_CONSTANT:
    {
       const U32 offset = words[ip++];
-      const U32 len = stringLengths[offset];
+      const char* const strings = run.strings;
+      const U32 len = run.stringLengths[offset];
       if (len < StringStack::ShortText)
          ss.setShortText(strings + offset, len);
       else if (len < 255)
