@@ -635,27 +635,56 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
 
    // Fused instructions (fusedOpcodes.h). Each one's ip is at its first opcode's operands;
-   // it ends where its sequence does, with the same stacks and selected variable.
-   fused_LOCAL_FLOAT:
-      if (!(var = CACHED_LOCAL(ip)))
-         goto op_SELECT_VARIABLE;
-      fstack[++ftop] = F64(var->getFloatValue());
-      ip += 2;
-      NEXT();
-   fused_LOCAL_INT:
-      if (!(var = CACHED_LOCAL(ip)))
-         goto op_SELECT_VARIABLE;
-      istack[++itop] = S64(S32(var->getIntValue()));
-      ip += 2;
-      NEXT();
+   // it ends where its sequence does, with the same stacks and selected variable. One on a
+   // local (its selection's operand at ip + at) runs its first opcode instead while this run's
+   // slot cache does not hold the local yet.
+#define FUSED_ON_LOCAL(at, firstOpcode, length, work) \
+   if (!(var = CACHED_LOCAL(ip + (at))))             \
+      goto firstOpcode;                              \
+   work;                                             \
+   ip += (length);                                   \
+   NEXT();
+   fused_LOCAL_FLOAT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, fstack[++ftop] = F64(var->getFloatValue()))
+   fused_LOCAL_INT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, istack[++itop] = S64(S32(var->getIntValue())))
+   fused_LOCAL_STRING: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, LOAD_TEXT_OF(var))
+   fused_LOCAL_ARGUMENT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, LOAD_TEXT_OF(var); ss.advance())
    fused_OBJECT_FROM_LOCAL:
-      if (!(var = CACHED_LOCAL(ip)))
-         goto op_SELECT_VARIABLE;
-      LOAD_TEXT_OF(var);
-      CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectCached(ss.getStringValue(), ss.mLen));
-      ip += 3;
+      FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, LOAD_TEXT_OF(var);
+                     CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectCached(ss.getStringValue(), ss.mLen)))
+   fused_STORE_LOCAL_INT: FUSED_ON_LOCAL(0, op_SELECT_OR_CREATE_VARIABLE, 3, var->setIntValue(U32(istack[itop--])))
+   fused_STORE_LOCAL_FLOAT:
+      FUSED_ON_LOCAL(0, op_SELECT_OR_CREATE_VARIABLE, 3, var->setFloatValue(toF32(fstack[ftop--])))
+   fused_STORE_LOCAL_STRING: FUSED_ON_LOCAL(0, op_SELECT_OR_CREATE_VARIABLE, 3, STORE_TEXT_IN(var))
+   fused_CONSTANT_AND_LOCAL_FLOAT:
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 4,
+                     fstack[++ftop] = floats[words[ip]]; fstack[++ftop] = F64(var->getFloatValue()))
+   // A local's float with a constant: the constant was pushed first, so it is the right side.
+   fused_LOCAL_PLUS_CONSTANT:
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) + floats[words[ip]])
+   fused_LOCAL_MINUS_CONSTANT:
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) - floats[words[ip]])
+   fused_LOCAL_TIMES_CONSTANT:
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) * floats[words[ip]])
+   fused_LOCAL_OVER_CONSTANT:
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) / floats[words[ip]])
+   fused_STEP_LOCAL_FLOAT:
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 7,
+                     var->setFloatValue(toF32(F64(var->getFloatValue()) + floats[words[ip]])))
+#undef FUSED_ON_LOCAL
+   // A loop's test of a local against a constant, and its jump.
+   fused_UNLESS_LOCAL_BELOW_CONSTANT_JUMP:
+      if (!(var = CACHED_LOCAL(ip + 2)))
+         goto op_LOAD_FLOAT_CONSTANT;
+      ip = F64(var->getFloatValue()) < floats[words[ip]] ? ip + 7 : words[ip + 6];
+      CHECKPOINT();
       NEXT();
-   // A named field selected and loaded at once: the load's code runs from past its opcode.
+   fused_IF_LOCAL_BELOW_CONSTANT_JUMP:
+      if (!(var = CACHED_LOCAL(ip + 2)))
+         goto op_LOAD_FLOAT_CONSTANT;
+      ip = F64(var->getFloatValue()) < floats[words[ip]] ? words[ip + 6] : ip + 7;
+      CHECKPOINT();
+      NEXT();
+   // A named field selected with its load or store: a load's code runs from past its opcode.
    fused_LOAD_FIELD_STRING_NAMED:
       gReg.curField = names[words[ip] - 1];
       gReg.curFieldArray[0] = 0;
@@ -673,78 +702,10 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
       ip += 4;
       NEXT();
-   fused_LOCAL_STRING:
-      if (!(var = CACHED_LOCAL(ip)))
-         goto op_SELECT_VARIABLE;
-      LOAD_TEXT_OF(var);
-      ip += 2;
-      NEXT();
-   fused_STORE_LOCAL_INT:
-      if (!(var = CACHED_LOCAL(ip)))
-         goto op_SELECT_OR_CREATE_VARIABLE;
-      var->setIntValue(U32(istack[itop--]));
-      ip += 3;
-      NEXT();
-   fused_STORE_LOCAL_FLOAT:
-      if (!(var = CACHED_LOCAL(ip)))
-         goto op_SELECT_OR_CREATE_VARIABLE;
-      var->setFloatValue(toF32(fstack[ftop--]));
-      ip += 3;
-      NEXT();
-   fused_STORE_LOCAL_STRING:
-      if (!(var = CACHED_LOCAL(ip)))
-         goto op_SELECT_OR_CREATE_VARIABLE;
-      STORE_TEXT_IN(var);
-      ip += 3;
-      NEXT();
-   fused_CONSTANT_AND_LOCAL_FLOAT:
-      if (!(var = CACHED_LOCAL(ip + 2)))
-         goto op_LOAD_FLOAT_CONSTANT;
-      fstack[++ftop] = floats[words[ip]];
-      fstack[++ftop] = F64(var->getFloatValue());
-      ip += 4;
-      NEXT();
-   // A local's float with a constant: the constant was pushed first, so it is the right side.
-#define LOCAL_WITH_CONSTANT(op)                                                       \
-   if (!(var = CACHED_LOCAL(ip + 2)))                                                 \
-      goto op_LOAD_FLOAT_CONSTANT;                                                    \
-   fstack[++ftop] = F64(var->getFloatValue()) op floats[words[ip]];                   \
-   ip += 5;                                                                           \
-   NEXT();
-   fused_LOCAL_PLUS_CONSTANT: LOCAL_WITH_CONSTANT(+)
-   fused_LOCAL_MINUS_CONSTANT: LOCAL_WITH_CONSTANT(-)
-   fused_LOCAL_TIMES_CONSTANT: LOCAL_WITH_CONSTANT(*)
-   fused_LOCAL_OVER_CONSTANT: LOCAL_WITH_CONSTANT(/)
-#undef LOCAL_WITH_CONSTANT
-   fused_UNLESS_LOCAL_BELOW_CONSTANT_JUMP:
-      if (!(var = CACHED_LOCAL(ip + 2)))
-         goto op_LOAD_FLOAT_CONSTANT;
-      ip = F64(var->getFloatValue()) < floats[words[ip]] ? ip + 7 : words[ip + 6];
-      CHECKPOINT();
-      NEXT();
-   fused_IF_LOCAL_BELOW_CONSTANT_JUMP:
-      if (!(var = CACHED_LOCAL(ip + 2)))
-         goto op_LOAD_FLOAT_CONSTANT;
-      ip = F64(var->getFloatValue()) < floats[words[ip]] ? words[ip + 6] : ip + 7;
-      CHECKPOINT();
-      NEXT();
-   fused_LOCAL_ARGUMENT:
-      if (!(var = CACHED_LOCAL(ip)))
-         goto op_SELECT_VARIABLE;
-      LOAD_TEXT_OF(var);
-      ss.advance();
-      ip += 3;
-      NEXT();
    fused_FLOAT_ARGUMENT:
       ss.setFloatValue(fstack[ftop--]);
       ss.advance();
       ip += 1;
-      NEXT();
-   fused_STEP_LOCAL_FLOAT:
-      if (!(var = CACHED_LOCAL(ip + 2)))
-         goto op_LOAD_FLOAT_CONSTANT;
-      var->setFloatValue(toF32(F64(var->getFloatValue()) + floats[words[ip]]));
-      ip += 7;
       NEXT();
 
    op_BREAKPOINT:
