@@ -169,12 +169,15 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       decRefCount();
       return "";
    };
-   if (gReg.abort)
+   // The refusals and tracing below are marked rare, which keeps the common call's code
+   // straight and its registers free for the binding.
+   if (__builtin_expect(gReg.abort, false))
       return refuse();
    // The one check of stack room per run: checked code never goes deeper than its maximum.
    // Too deep a call is named at the call, which the caller's frame keeps.
-   if (gReg.callDepth >= MaxCallDepth || gReg.intTop + maxIntDepth >= StackSize ||
-       gReg.floatTop + maxFloatDepth >= StackSize)
+   if (__builtin_expect(gReg.callDepth >= MaxCallDepth || gReg.intTop + maxIntDepth >= StackSize ||
+                            gReg.floatTop + maxFloatDepth >= StackSize,
+                        false))
    {
       const bool tooDeep = gReg.callDepth >= MaxCallDepth;
       const char* limit = tooDeep                                   ? "call depth limit reached"
@@ -205,7 +208,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       const U32 declared = code[ip + 5];
       const U32 used = args->count < declared ? args->count : declared;
       const StringTableEntry declaredName = getCheckedIdent(code[ip]);
-      if (gEvalState.traceOn)
+      if (__builtin_expect(gEvalState.traceOn, false))
          traceEnter(declaredName, thisNamespace, packageName, *args);
       callFrame = gEvalState.pushFrame(declaredName, thisNamespace);
       popFrame = true;
