@@ -254,6 +254,10 @@ private:
    // the first operand; the result is where the run goes on.
    void declareFunction(U32 ip, bool noCalls);
    U32 callFunction(U32 ip, const char* functionName, Namespace* thisNamespace, bool noCalls);
+   /// callFunction's every call but a plain one to a resolved script function: kept out of
+   /// line, so that the common call saves and loads less around the nested run.
+   __attribute__((noinline)) U32 callFunctionGeneral(U32 ip, const char* functionName, Namespace* thisNamespace,
+                                                     bool noCalls);
    /// The entry of the function call site at ip, resolving the opcode to CALL, or null after
    /// the "Unable to find function" warning (the opcode stays unresolved).
    Namespace::Entry* resolveFunctionSite(U32 ip);

@@ -159,101 +159,85 @@ U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNam
          return ip + 3;
       }
    }
-   // Every other call, out of line: its names and branches would otherwise make the common
-   // call save and load more around the nested run.
-   struct General
+   return callFunctionGeneral(ip, functionName, thisNamespace, noCalls);
+}
+
+U32 CodeBlock::callFunctionGeneral(U32 ip, const char* functionName, Namespace* thisNamespace, bool noCalls)
+{
+   const U32 opIp = ip - 1;
+   const StringTableEntry fnName = getCheckedIdent(code[ip]);
+   const U32 callType = code[ip + 2];
+   const U32 operands = 3;
+
+   Namespace::Entry* entry = nullptr;
+   if (callType == CallFunction)
    {
-      __attribute__((noinline)) static U32 call(CodeBlock* self, U32 ip, const char* functionName,
-                                                 Namespace* thisNamespace, bool noCalls)
+      // A site resolved under the current lookup sequence keeps its entry (and its CALL).
+      const CallSite& site = callSites[code[ip + 1] - 1];
+      entry = site.entry && site.sequence == Namespace::getCacheSequence() ? site.entry : resolveFunctionSite(ip);
+      if (!entry)
       {
-         const U32 opIp = ip - 1;
-         const StringTableEntry fnName = self->getCheckedIdent(self->code[ip]);
-         const U32 callType = self->code[ip + 2];
-         const U32 operands = 3;
-         // The calling frame records where it calls from, for the debugger and error messages.
-         const auto noteCaller = [self, opIp]() {
-            if (VariableDictionary* frame = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last())
-            {
-               frame->code = self;
-               frame->ip = opIp;
-            }
-         };
-
-         Namespace::Entry* entry;
-         SimObject* savedThis = nullptr;
-         if (callType == CallFunction)
-         {
-            // A site resolved under the current lookup sequence keeps its entry (and its CALL).
-            const CallSite& site = self->callSites[self->code[ip + 1] - 1];
-            entry = site.entry && site.sequence == Namespace::getCacheSequence() ? site.entry
-                                                                                 : self->resolveFunctionSite(ip);
-            if (!entry)
-            {
-               U32 argc;
-               const char** argv;
-               gStringStack.getArgcArgv(fnName, &argc, &argv);
-               gStringStack.setStringValue("");
-               return ip + operands;
-            }
-            noteCaller();
-            if (!noCalls && entry->mType == Namespace::Entry::ScriptFunctionType && entry->mFunctionOffset &&
-                entry->mCode)
-            {
-               // A script function takes its arguments straight from the string stack.
-               entry->mCode->callWithStackArguments(entry->mFunctionOffset, fnName, entry->mNamespace, entry->mPackage);
-               return ip + operands;
-            }
-         }
-         else
-         {
-            noteCaller();
-            const CallTarget target = self->findCallTarget(ip, thisNamespace);
-            if (!target.found)
-            {
-               U32 dropped;
-               gStringStack.takeArguments(&dropped);
-               gStringStack.setStringValue("");
-               return ip + operands;
-            }
-            entry = target.entry;
-            if (callType == CallMethod)
-            {
-               savedThis = gEvalState.thisObject;
-               gEvalState.thisObject = target.object;
-            }
-         }
-
-         U32 consumed = operands;
-         if (entry && !noCalls && entry->mType == Namespace::Entry::ScriptFunctionType && entry->mFunctionOffset &&
-             entry->mCode)
-         {
-            // A script function takes its arguments straight from the string stack.
-            entry->mCode->callWithStackArguments(entry->mFunctionOffset, fnName, entry->mNamespace, entry->mPackage);
-         }
-         else
-         {
-            U32 argc;
-            const char** argv;
-            gStringStack.getArgcArgv(fnName, &argc, &argv);
-            if (!entry || noCalls)
-            {
-               if (!noCalls)
-               {
-                  Con::warnf(ConsoleLogEntry::General, "%s: Unknown command %s.", self->getFileLine(opIp), fnName);
-                  if (callType == CallMethod)
-                     printObjectLine(gEvalState.thisObject);
-               }
-               gStringStack.setStringValue("");
-            }
-            else if (entry->mType == Namespace::Entry::ScriptFunctionType)
-               gStringStack.setStringValue(""); // declared without a body
-            else
-               consumed += self->callNative(entry, ip, argc, argv, functionName, callType != CallFunction);
-         }
-         if (callType == CallMethod)
-            gEvalState.thisObject = savedThis;
-         return ip + consumed;
+         U32 argc;
+         const char** argv;
+         gStringStack.getArgcArgv(fnName, &argc, &argv);
+         gStringStack.setStringValue("");
+         return ip + operands;
       }
-   };
-   return General::call(this, ip, functionName, thisNamespace, noCalls);
+   }
+
+   // The calling frame records where it calls from, for the debugger and error messages.
+   if (VariableDictionary* frame = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last())
+   {
+      frame->code = this;
+      frame->ip = opIp;
+   }
+   SimObject* savedThis = nullptr;
+   if (callType != CallFunction)
+   {
+      const CallTarget target = findCallTarget(ip, thisNamespace);
+      if (!target.found)
+      {
+         U32 dropped;
+         gStringStack.takeArguments(&dropped);
+         gStringStack.setStringValue("");
+         return ip + operands;
+      }
+      entry = target.entry;
+      if (callType == CallMethod)
+      {
+         savedThis = gEvalState.thisObject;
+         gEvalState.thisObject = target.object;
+      }
+   }
+
+   U32 consumed = operands;
+   if (entry && !noCalls && entry->mType == Namespace::Entry::ScriptFunctionType && entry->mFunctionOffset &&
+       entry->mCode)
+   {
+      // A script function takes its arguments straight from the string stack.
+      entry->mCode->callWithStackArguments(entry->mFunctionOffset, fnName, entry->mNamespace, entry->mPackage);
+   }
+   else
+   {
+      U32 argc;
+      const char** argv;
+      gStringStack.getArgcArgv(fnName, &argc, &argv);
+      if (!entry || noCalls)
+      {
+         if (!noCalls)
+         {
+            Con::warnf(ConsoleLogEntry::General, "%s: Unknown command %s.", getFileLine(opIp), fnName);
+            if (callType == CallMethod)
+               printObjectLine(gEvalState.thisObject);
+         }
+         gStringStack.setStringValue("");
+      }
+      else if (entry->mType == Namespace::Entry::ScriptFunctionType)
+         gStringStack.setStringValue(""); // declared without a body
+      else
+         consumed += callNative(entry, ip, argc, argv, functionName, callType != CallFunction);
+   }
+   if (callType == CallMethod)
+      gEvalState.thisObject = savedThis;
+   return ip + consumed;
 }
