@@ -205,10 +205,8 @@ private:
    /// Finds the sequences to fuse among the words the check saw used as instruction starts
    /// only (wordUse holds WordUse bits per word) and makes the decoded copy.
    void findFusions(const Vector<U8>& wordUse);
-public:
    /// Makes the decoded copy again from the code words, after they changed.
    void refreshDecoded();
-private:
    /// Fills the length table of a string table.
    static void measureStrings(const char* strings, U32 size, Vector<U8>& lengths);
 public:

@@ -253,6 +253,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    } while (0)
 // The entry of the local that a selection's operand at word names, when this run's slot cache
 // holds it; else the fused instruction runs its sequence's first opcode instead.
+// Selects the field named by the identifier operand at word, without an array index.
+#define SELECT_NAMED_FIELD(word) (gReg.curField = names[words[word] - 1], gReg.curFieldArray[0] = 0)
 #define CACHED_LOCAL(word) (refs[words[word]].local < slotCount ? slots[refs[words[word]].local] : nullptr)
 #define FLOAT_BINARY(op)                                             \
    {                                                                 \
@@ -460,8 +462,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       gReg.curObject = gReg.newObject;
       NEXT();
    op_SELECT_FIELD:
-      gReg.curField = names[words[ip++] - 1];
-      gReg.curFieldArray[0] = 0;
+      SELECT_NAMED_FIELD(ip++);
       NEXT();
    op_SELECT_FIELD_INDEX:
    {
@@ -686,18 +687,15 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
    // A named field selected with its load or store: a load's code runs from past its opcode.
    fused_LOAD_FIELD_STRING_NAMED:
-      gReg.curField = names[words[ip] - 1];
-      gReg.curFieldArray[0] = 0;
+      SELECT_NAMED_FIELD(ip);
       ip += 2;
       goto op_LOAD_FIELD_STRING;
    fused_LOAD_FIELD_FLOAT_NAMED:
-      gReg.curField = names[words[ip] - 1];
-      gReg.curFieldArray[0] = 0;
+      SELECT_NAMED_FIELD(ip);
       ip += 2;
       goto op_LOAD_FIELD_FLOAT;
    fused_STORE_FIELD_NAMED:
-      gReg.curField = names[words[ip] - 1];
-      gReg.curFieldArray[0] = 0;
+      SELECT_NAMED_FIELD(ip);
       ss.rewindTerminate();
       CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
       ip += 4;
@@ -747,4 +745,5 @@ done:
 #undef LOAD_TEXT_OF
 #undef STORE_TEXT_IN
 #undef CACHED_LOCAL
+#undef SELECT_NAMED_FIELD
 }
