@@ -225,8 +225,12 @@ private:
    template <class Args>
    const char* run(U32 ip, const char* functionName, Namespace* thisNamespace, const Args* args, bool noCalls,
                    StringTableEntry packageName, S32 setFrame);
+   /// After a script call at ip: writes the text of a number result left unwritten unless the
+   /// next instruction converts the result to a number.
+   void takeScriptResult(U32 ip);
    /// Runs the script function at ip with the arguments of the string stack's top frame,
-   /// bound where they lie; the result is the string stack's current text.
+   /// bound where they lie; the result is the string stack's current text, a number's text
+   /// perhaps unwritten (takeScriptResult).
    void callWithStackArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
                                StringTableEntry packageName);
    /// The dispatch loop of one run, from ip until the run ends.

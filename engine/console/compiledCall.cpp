@@ -69,6 +69,15 @@ U32 deliverNumber(U32 next, S64 asInt, F64 asFloat, bool isFloat)
 }
 } // namespace
 
+void CodeBlock::takeScriptResult(U32 ip)
+{
+   // A number result left unwritten stays so only for a conversion to a number, which reads
+   // the number (StringStack::getNumber); whatever else follows may read the text.
+   const U32 next = ip + 3 < codeSize ? code[ip + 3] : U32(Opcode::INVALID);
+   if (next != Opcode::STRING_TO_FLOAT && next != Opcode::STRING_TO_INT)
+      gStringStack.writeUnwrittenText();
+}
+
 void CodeBlock::declareFunction(U32 ip, bool noCalls)
 {
    if (noCalls)
@@ -156,6 +165,7 @@ U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNam
          }
          entry->mCode->callWithStackArguments(entry->mFunctionOffset, getCheckedIdent(code[ip]), entry->mNamespace,
                                               entry->mPackage);
+         takeScriptResult(ip);
          return ip + 3;
       }
    }
@@ -216,6 +226,7 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const char* functionName, Namespace* 
    {
       // A script function takes its arguments straight from the string stack.
       entry->mCode->callWithStackArguments(entry->mFunctionOffset, fnName, entry->mNamespace, entry->mPackage);
+      takeScriptResult(ip);
    }
    else
    {

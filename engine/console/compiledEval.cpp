@@ -241,6 +241,22 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       else                                                                                          \
          ss.setStringValue(from->getStringValue());                                                 \
    } while (0)
+// A variable's value pushed as a call argument: a number that prints as an integer goes
+// without its text, which is written only if the callee reads it as text.
+#define PUSH_ARGUMENT_OF(entry)                                                                     \
+   do {                                                                                                \
+      VariableDictionary::Entry* const arg = (entry);                                               \
+      if (arg->type == VariableDictionary::Entry::TypeInternalFloat &&                              \
+          StringStack::printsAsInteger(F64(arg->fval)))                                             \
+         ss.advanceNumber(S32(arg->fval));                                                          \
+      else if (arg->type == VariableDictionary::Entry::TypeInternalInt)                             \
+         ss.advanceNumber(S32(arg->ival));                                                          \
+      else                                                                                          \
+      {                                                                                             \
+         LOAD_TEXT_OF(arg);                                                                         \
+         ss.advance();                                                                              \
+      }                                                                                             \
+   } while (0)
 // The string stack's current text into a variable.
 #define STORE_TEXT_IN(entry)                                                                        \
    do {                                                                                                \
@@ -648,7 +664,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_LOCAL_FLOAT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, fstack[++ftop] = F64(var->getFloatValue()))
    fused_LOCAL_INT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, istack[++itop] = S64(S32(var->getIntValue())))
    fused_LOCAL_STRING: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, LOAD_TEXT_OF(var))
-   fused_LOCAL_ARGUMENT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, LOAD_TEXT_OF(var); ss.advance())
+   fused_LOCAL_ARGUMENT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, PUSH_ARGUMENT_OF(var))
    fused_OBJECT_FROM_LOCAL:
       FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, LOAD_TEXT_OF(var);
                      CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectCached(ss.getStringValue(), ss.mLen)))
@@ -701,10 +717,42 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       ip += 4;
       NEXT();
    fused_FLOAT_ARGUMENT:
-      ss.setFloatValue(fstack[ftop--]);
-      ss.advance();
+   {
+      const F64 value = fstack[ftop--];
+      if (StringStack::printsAsInteger(value))
+         ss.advanceNumber(S32(value));
+      else
+      {
+         ss.setFloatValue(value);
+         ss.advance();
+      }
       ip += 1;
       NEXT();
+   }
+
+   // A result that prints as an integer is left unwritten (StringStack::setUnwrittenNumber):
+   // a script caller that converts it to a number at once never needs its text.
+   fused_RETURN_FLOAT:
+   {
+      const F64 value = fstack[ftop--];
+      if (StringStack::printsAsInteger(value))
+         ss.setUnwrittenNumber(S32(value));
+      else
+         ss.setFloatValue(value);
+      ip += 1;
+      goto done;
+   }
+   fused_RETURN_LOCAL:
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_VARIABLE;
+      if (var->type == VariableDictionary::Entry::TypeInternalFloat && StringStack::printsAsInteger(F64(var->fval)))
+         ss.setUnwrittenNumber(S32(var->fval));
+      else if (var->type == VariableDictionary::Entry::TypeInternalInt)
+         ss.setUnwrittenNumber(S32(var->ival));
+      else
+         LOAD_TEXT_OF(var);
+      ip += 3;
+      goto done;
 
    op_BREAKPOINT:
    {
@@ -743,6 +791,7 @@ done:
 #undef FLOAT_COMPARE
 #undef FLOAT_BINARY
 #undef LOAD_TEXT_OF
+#undef PUSH_ARGUMENT_OF
 #undef STORE_TEXT_IN
 #undef CACHED_LOCAL
 #undef SELECT_NAMED_FIELD

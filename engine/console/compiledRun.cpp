@@ -52,22 +52,47 @@ struct RunMark
 /// A call's arguments as a console call gives them: argv[1] on.
 struct ArgvArguments
 {
+   /// The result goes back as text: its caller reads the text the run returns.
+   static constexpr bool KeepsUnwrittenResult = false;
    U32 count;
    const char* const* argv;
 
    const char* text(U32 i) const { return argv[i + 1]; }
-   void bind(VariableDictionary::Entry* var, U32 i) const { var->setStringValue(argv[i + 1]); }
+   void bind(VariableDictionary::Entry* var, U32 i, bool) const { var->setStringValue(argv[i + 1]); }
 };
 
 /// A script call's arguments where the caller left them on the string stack.
 struct StackArguments
 {
+   /// A number result may stay unwritten: the calling code writes it unless it converts it
+   /// to a number at once.
+   static constexpr bool KeepsUnwrittenResult = true;
    U32 count;
    U32 first; ///< start-stack index of the first
 
-   const char* text(U32 i) const { return gStringStack.getArgument(first, i); }
-   void bind(VariableDictionary::Entry* var, U32 i) const
+   const char* text(U32 i) const
    {
+      U32 len;
+      return gStringStack.writeArgument(first + i, &len);
+   }
+   void bind(VariableDictionary::Entry* var, U32 i, bool global) const
+   {
+      // A number pushed without its text binds as an integer, whose text, integer and float
+      // forms are those of its decimal text while it is not negative (an integer's float form
+      // reads it as unsigned): it is written only when something asks for it as text. A
+      // global gets the text, which its export writes as a text.
+      if (gStringStack.isUnwritten(first, i))
+      {
+         S32 number;
+         gStringStack.getArgumentNumber(first, i, &number);
+         if (number >= 0 && !global)
+         {
+            var->setIntValue(U32(number));
+            return;
+         }
+         U32 len;
+         gStringStack.writeArgument(first + i, &len);
+      }
       const char* value = gStringStack.getArgument(first, i);
       const U32 len = gStringStack.getArgumentLength(first, i);
       if (value[len] != 0)
@@ -231,7 +256,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
             kept = false;
             var = callFrame->bindArgument(i, varName);
          }
-         args->bind(var, i);
+         args->bind(var, i, varName[0] == '$');
       }
       ip += 6 + declared;
       strings = functionStrings;
@@ -294,6 +319,8 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
          gReg.newObject = mark.newObject;
       }
    }
+   if (!Args::KeepsUnwrittenResult || !isCall || gEvalState.traceOn)
+      gStringStack.writeUnwrittenText();
    if (!isCall)
       freeGlobalTables();
    else if (gEvalState.traceOn)

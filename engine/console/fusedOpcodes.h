@@ -31,6 +31,8 @@
      FLOAT_LESS, JUMP_IF_INT_NONZERO)                                                                   \
    X(LOCAL_ARGUMENT, SELECT_VARIABLE, LOAD_VARIABLE_STRING, ARGUMENT_PUSH)                              \
    X(FLOAT_ARGUMENT, FLOAT_TO_STRING, ARGUMENT_PUSH)                                                    \
+   X(RETURN_FLOAT, FLOAT_TO_STRING, RETURN)                                                             \
+   X(RETURN_LOCAL, SELECT_VARIABLE, LOAD_VARIABLE_STRING, RETURN)                                       \
    X(STEP_LOCAL_FLOAT, LOAD_FLOAT_CONSTANT, SELECT_OR_CREATE_VARIABLE, LOAD_VARIABLE_FLOAT, FLOAT_ADD,   \
      STORE_VARIABLE_FLOAT, FLOAT_TO_NONE)
 

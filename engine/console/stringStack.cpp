@@ -10,7 +10,7 @@ StringStack gStringStack;
 StringStack::StringStack()
    : mBufferSize(InitialSize), mStart(0), mLen(0), mStartStackSize(0), mFrameStackSize(0),
      mReturnBufferSize(InitialReturnSize), mArgumentOffset(0), mArgumentsTop(0), mArgumentsEnd(0),
-     mNumberAt(NoNumber), mNumber(0), mOverflow(false)
+     mNumberAt(NoNumber), mUnwrittenAt(NoNumber), mNumber(0), mOverflow(false)
 {
    mBuffer = static_cast<char*>(Memory::malloc(mBufferSize));
    mBuffer[0] = 0;
@@ -212,7 +212,10 @@ void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** ar
    const U32 first = takeArguments(&count);
    mArgv[0] = name;
    for (U32 i = 0; i < count; i++)
-      mArgv[i + 1] = getArgument(first, i);
+   {
+      U32 len;
+      mArgv[i + 1] = isUnwritten(first, i) ? writeArgument(first + i, &len) : getArgument(first, i);
+   }
    *argc = count + 1;
    *argv = mArgv;
 }

@@ -8,7 +8,10 @@
 // A number formatted onto the stack is remembered beside its text while that text is current,
 // and an argument keeps it beside its text, so that a number that goes through a call as text
 // is not parsed back: only where the text reads back as exactly that number (integers, and
-// floats printed as integers).
+// floats printed as integers). A number pushed as an argument by advanceNumber is not even
+// written: its place keeps the room for its text, which is written only when something reads
+// the argument as text (a console function's argv, a method call's object, tracing); a script
+// function binds the number itself.
 //
 // The start and frame stacks are bounded. An operation that would overflow one (or grow the
 // buffer past its limit) does nothing and raises the overflow flag; the interpreter checks the
@@ -39,6 +42,11 @@ struct StringStack
    static const U32 NoNumber = 0xFFFFFFFFu;
    /// mStartNumbers of a start whose text is not known to be a number.
    static const S64 NoStartNumber = S64(-0x7FFFFFFFFFFFFFFFLL - 1);
+   /// Added to mStartNumbers of an argument whose text is not written yet; the low 32 bits
+   /// stay the number.
+   static const S64 UnwrittenNumber = S64(1) << 40;
+   /// Bytes an unwritten number's place keeps: "-2147483648" and its NUL.
+   static const U32 UnwrittenRoom = 12;
    /// Largest buffer size; a script that needs more is stopped.
    static const U32 MaxBufferSize = 1u << 30;
 
@@ -58,6 +66,7 @@ struct StringStack
    U32 mArgumentsTop; ///< start-stack index past the last argument of the frame taken last
    U32 mArgumentsEnd; ///< buffer offset past the NUL of that frame's last argument
    U32 mNumberAt;     ///< the start whose text is the decimal form of mNumber, or NoNumber
+   U32 mUnwrittenAt;  ///< the start where setUnwrittenNumber left the text unwritten, or NoNumber
    S32 mNumber;
    bool mOverflow; ///< a bound was hit; cleared by whoever reports it
 
@@ -94,6 +103,32 @@ struct StringStack
       mLen = formatInt(mBuffer + mStart, value);
       mNumberAt = mStart;
       mNumber = value;
+   }
+   /// setIntValue that leaves the text unwritten: a script function's result, which the code
+   /// that called it mostly converts to a number at once. The text reads "" until
+   /// writeUnwrittenText writes it, which whoever may read the text calls first.
+   void setUnwrittenNumber(S32 value)
+   {
+      if (mStart + NumberRoom > mBufferSize)
+      {
+         setIntValue(value);
+         return;
+      }
+      mBuffer[mStart] = 0;
+      mLen = 0;
+      mNumberAt = mStart;
+      mNumber = value;
+      mUnwrittenAt = mStart;
+   }
+   /// Writes the current text when setUnwrittenNumber left it unwritten. Any text set at the
+   /// same start since then either cleared the number (mNumberAt) or is the decimal form of
+   /// the number it set, which this writes again unchanged.
+   void writeUnwrittenText()
+   {
+      if (mUnwrittenAt != mStart || mNumberAt != mStart)
+         return;
+      mLen = formatInt(mBuffer + mStart, mNumber);
+      mUnwrittenAt = NoNumber;
    }
    void setFloatValue(F64 value)
    {
@@ -164,6 +199,31 @@ struct StringStack
       mBuffer[mStart] = 0;
       mLen = 0;
       mNumberAt = NoNumber;
+   }
+   /// Pushes value as the next argument of the open frame, as advance would after
+   /// setIntValue(value), but leaves its text unwritten until it is read (writeArgument).
+   void advanceNumber(S32 value)
+   {
+      if (mStart + UnwrittenRoom + 1 > mBufferSize || mStartStackSize == StackSize)
+      {
+         setIntValue(value);
+         advance();
+         return;
+      }
+      // The members are read before the buffer's bytes are written, which could alias them.
+      const U32 start = mStart;
+      const U32 top = mStartStackSize;
+      char* const buffer = mBuffer;
+      mStartNumbers[top] = S64(value) + UnwrittenNumber;
+      mStartStack[top] = start;
+      mStartStackSize = top + 1;
+      mStart = start + UnwrittenRoom;
+      mLen = 0;
+      mNumberAt = NoNumber;
+      // An empty text until written, for code that reads the place anyway (only hand-made
+      // code joins an argument).
+      buffer[start] = 0;
+      buffer[start + UnwrittenRoom] = 0;
    }
    /// Starts the next string right behind the current one (no separator).
    void push()
@@ -244,15 +304,38 @@ struct StringStack
       return frame + 1;
    }
    const char* getArgument(U32 first, U32 i) const { return mBuffer + mStartStack[first + i]; }
+   /// True when the argument is a number whose text is not written yet.
+   bool isUnwritten(U32 first, U32 i) const
+   {
+      const S64 number = mStartNumbers[first + i];
+      return number != NoStartNumber && number >= UnwrittenNumber / 2;
+   }
+   /// The argument's text, written first when it is an unwritten number; its length in len.
+   const char* writeArgument(U32 index, U32* len)
+   {
+      char* const text = mBuffer + mStartStack[index];
+      const S64 number = mStartNumbers[index];
+      if (number == NoStartNumber || number < UnwrittenNumber / 2)
+      {
+         *len = U32(Platform::strlen(text));
+         return text;
+      }
+      const S32 value = S32(U32(U64(number)));
+      mStartNumbers[index] = S64(value);
+      *len = formatInt(text, value);
+      return text;
+   }
    /// The first argument of the top argument frame while it is still open, and its length as
-   /// its place says; null when the frame has none.
-   const char* peekFirstArgument(U32* len) const
+   /// its place says; null when the frame has none. An unwritten number is written.
+   const char* peekFirstArgument(U32* len)
    {
       if (mFrameStackSize == 0)
          return nullptr;
       const U32 at = mFrameStack[mFrameStackSize - 1] + 1;
       if (at >= mStartStackSize)
          return nullptr;
+      if (isUnwritten(at, 0))
+         return writeArgument(at, len);
       const U32 start = mStartStack[at];
       const U32 end = at + 1 < mStartStackSize ? mStartStack[at + 1] : mStart;
       *len = end > start ? end - start - 1 : 0;
@@ -264,7 +347,7 @@ struct StringStack
       const S64 number = mStartNumbers[first + i];
       if (number == NoStartNumber)
          return false;
-      *value = S32(number);
+      *value = S32(U32(U64(number)));
       return true;
    }
    /// The argument's length as its place says; hand-made code may leave a text whose NUL is

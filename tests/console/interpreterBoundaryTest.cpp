@@ -100,6 +100,16 @@ const BoundaryCase kCases[] = {
     "echo(two(1, 2), dupe(3, 4), two(5, 6), mixed(7, 8, 9), dupe(\"a\", \"b\"), one(10), named(11, 12), two(13, 14),"
     " swap(15, 16), one(17), $boundArg);",
     "12456789b[10]111213141615[17]8\n"},
+   // Numbers go into and out of script calls without their text until something reads it:
+   // a bare return reads the result a conversion took as a number.
+   {"NumbersPassedWithoutTheirTextReadAsText",
+    "function num(%x) { return %x; } function twice(%x) { return %x * 2; }"
+    "function dead() { %f = 5; %f++; %a = num(%f) + 1; } function deadFloat() { %a = twice(3) + 1; }"
+    "function viaText(%i) { %s = num(%i); return %s @ \"|\" @ num(%i) @ \"|\" @ num(num(%i)) + 1; }"
+    "echo(\"[\" @ dead() @ \"][\" @ deadFloat() @ \"]\");"
+    "for (%i = 0; %i < 2; %i++) echo(viaText(%i * 7));"
+    "%j = 7 | 0; %k = -5 | 0; echo(num(%j), \" \", num(%k), \" \", twice(%j) - 1, \" \", num(%k) + 0);",
+    "[6][6]\n0|0|1\n7|7|8\n7 -5 13 -5\n"},
    {"MoreThanTwentyArguments",
     "echo(many(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22));"
     "echo(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22);"
@@ -219,6 +229,11 @@ const BoundaryCase kObjectCases[] = {
     "eval(\"function \" @ $kind @ \"::getName(%this) { return \\\"named \\\" @ Parent::getName(%this); }\");"
     "echo(ask(Asked)); Asked.delete();",
     "Asked\nnamed Asked\n"},
+   {"MethodOnAnIdPassedAsANumber",
+    "new ScriptObject(Counted); function ScriptObject::who(%this, %n) { return %this.getName() @ %n; }"
+    "function ask(%o) { %id = %o.getId() * 1; return %id.who(%id - %id) @ isObject(%id); }"
+    "echo(ask(Counted), ask(Counted)); Counted.delete();",
+    "Counted01Counted01\n"},
    {"ObjectsMadeAndDeletedInTurn",
     "function touch(%o) { %o.v = %o.v + 1; return %o.v; }"
     "for ($r = 0; $r < 3; $r++) { $x = new ScriptObject(); echo(touch($x), touch($x)); $x.delete(); }",

@@ -149,3 +149,64 @@ TEST(StringStackTest, JoinedTextLengthIsItsMeasuredLength)
       EXPECT_FALSE(stack.mOverflow) << c.name;
    }
 }
+
+// Numbers pushed without their text read as the text setIntValue would have written, wherever
+// the argument is read: as a console call's argv, as a method call's object, by number.
+TEST(StringStackTest, UnwrittenNumberArgumentsReadAsTheirText)
+{
+   StringTableImpl::create();
+   StringStack stack;
+   stack.pushFrame();
+   stack.advanceNumber(-2147483647 - 1);
+   stack.setStringValue("text");
+   stack.advance();
+   stack.advanceNumber(42);
+   U32 len = 0;
+   EXPECT_STREQ(stack.peekFirstArgument(&len), "-2147483648");
+   EXPECT_EQ(len, 11u);
+   U32 argc = 0;
+   const char** argv = nullptr;
+   stack.getArgcArgv(StringTable->insert("f"), &argc, &argv);
+   ASSERT_EQ(argc, 4u);
+   EXPECT_STREQ(argv[1], "-2147483648");
+   EXPECT_STREQ(argv[2], "text");
+   EXPECT_STREQ(argv[3], "42");
+
+   stack.pushFrame();
+   stack.advanceNumber(7);
+   U32 count = 0;
+   const U32 first = stack.takeArguments(&count);
+   ASSERT_EQ(count, 1u);
+   EXPECT_TRUE(stack.isUnwritten(first, 0));
+   S32 number = 0;
+   EXPECT_TRUE(stack.getArgumentNumber(first, 0, &number));
+   EXPECT_EQ(number, 7);
+   EXPECT_STREQ(stack.writeArgument(first, &len), "7");
+   EXPECT_FALSE(stack.isUnwritten(first, 0));
+   EXPECT_FALSE(stack.mOverflow);
+}
+
+// An unwritten result is a number until written; a text set at its place since then is never
+// replaced by it.
+TEST(StringStackTest, UnwrittenResultIsWrittenOnlyWhileItIsCurrent)
+{
+   StringStack stack;
+   stack.setUnwrittenNumber(1346269);
+   S32 number = 0;
+   EXPECT_TRUE(stack.getNumber(&number));
+   EXPECT_EQ(number, 1346269);
+   stack.writeUnwrittenText();
+   EXPECT_STREQ(stack.getStringValue(), "1346269");
+   EXPECT_EQ(stack.mLen, 7u);
+
+   stack.setUnwrittenNumber(5);
+   stack.setStringValue("later");
+   stack.writeUnwrittenText();
+   EXPECT_STREQ(stack.getStringValue(), "later");
+
+   stack.setUnwrittenNumber(5);
+   stack.setIntValue(-12);
+   stack.writeUnwrittenText();
+   EXPECT_STREQ(stack.getStringValue(), "-12");
+   EXPECT_EQ(stack.mLen, 3u);
+}
