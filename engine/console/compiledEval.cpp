@@ -135,6 +135,21 @@ inline VariableDictionary::Entry* cachedGlobal(const CodeBlock::VariableRef& ref
              : nullptr;
 }
 
+/// True, with the number, when the variable's text is the decimal form of an S32 that the
+/// string stack can carry in its place: an integer, or a float that prints as an integer.
+inline bool integerTextOf(const VariableDictionary::Entry* entry, S32* number)
+{
+   if (entry->type == VariableDictionary::Entry::TypeInternalInt)
+   {
+      *number = S32(entry->ival);
+      return true;
+   }
+   if (entry->type != VariableDictionary::Entry::TypeInternalFloat || !StringStack::printsAsInteger(F64(entry->fval)))
+      return false;
+   *number = S32(entry->fval);
+   return true;
+}
+
 void reportUndefined(StringTableEntry name)
 {
    if (warnUndefined())
@@ -246,11 +261,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
 #define PUSH_ARGUMENT_OF(entry)                                                                     \
    do {                                                                                                \
       VariableDictionary::Entry* const arg = (entry);                                               \
-      if (arg->type == VariableDictionary::Entry::TypeInternalFloat &&                              \
-          StringStack::printsAsInteger(F64(arg->fval)))                                             \
-         ss.advanceNumber(S32(arg->fval));                                                          \
-      else if (arg->type == VariableDictionary::Entry::TypeInternalInt)                             \
-         ss.advanceNumber(S32(arg->ival));                                                          \
+      S32 number;                                                                                   \
+      if (integerTextOf(arg, &number))                                                              \
+         ss.advanceNumber(number);                                                                  \
       else                                                                                          \
       {                                                                                             \
          LOAD_TEXT_OF(arg);                                                                         \
@@ -745,12 +758,13 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_RETURN_LOCAL:
       if (!(var = CACHED_LOCAL(ip)))
          goto op_SELECT_VARIABLE;
-      if (var->type == VariableDictionary::Entry::TypeInternalFloat && StringStack::printsAsInteger(F64(var->fval)))
-         ss.setUnwrittenNumber(S32(var->fval));
-      else if (var->type == VariableDictionary::Entry::TypeInternalInt)
-         ss.setUnwrittenNumber(S32(var->ival));
+   {
+      S32 number;
+      if (integerTextOf(var, &number))
+         ss.setUnwrittenNumber(number);
       else
          LOAD_TEXT_OF(var);
+   }
       ip += 3;
       goto done;
 

@@ -314,13 +314,12 @@ struct StringStack
    const char* writeArgument(U32 index, U32* len)
    {
       char* const text = mBuffer + mStartStack[index];
-      const S64 number = mStartNumbers[index];
-      if (number == NoStartNumber || number < UnwrittenNumber / 2)
+      if (!isUnwritten(index, 0))
       {
          *len = U32(Platform::strlen(text));
          return text;
       }
-      const S32 value = S32(U32(U64(number)));
+      const S32 value = S32(U32(U64(mStartNumbers[index])));
       mStartNumbers[index] = S64(value);
       *len = formatInt(text, value);
       return text;
