@@ -290,12 +290,18 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       TelDebugger->onFrameEntered();
 
    const Run run = {functionName, thisNamespace, noCalls, strings, stringsSize, stringLengths, floats, runFrame};
+   // A run of the block already running (a call within one file) finds the current block and
+   // file already its own, and leaves them so.
    CodeBlock* const savedBlock = smCurrentCodeBlock;
-   smCurrentCodeBlock = this;
-   if (name)
+   const bool otherBlock = savedBlock != this;
+   if (otherBlock)
    {
-      Con::gCurrentFile = name;
-      Con::gCurrentRoot = modPath;
+      smCurrentCodeBlock = this;
+      if (name)
+      {
+         Con::gCurrentFile = name;
+         Con::gCurrentRoot = modPath;
+      }
    }
 
    dispatch(ip, run);
@@ -326,11 +332,14 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    else if (gEvalState.traceOn)
       traceLeave(functionName, thisNamespace, packageName);
 
-   smCurrentCodeBlock = savedBlock;
-   if (savedBlock && savedBlock->name)
+   if (otherBlock)
    {
-      Con::gCurrentFile = savedBlock->name;
-      Con::gCurrentRoot = savedBlock->modPath;
+      smCurrentCodeBlock = savedBlock;
+      if (savedBlock && savedBlock->name)
+      {
+         Con::gCurrentFile = savedBlock->name;
+         Con::gCurrentRoot = savedBlock->modPath;
+      }
    }
    gReg.callDepth--;
    // A script error stops the run the engine started (a file, an eval or console text, the

@@ -51,8 +51,9 @@ public:
 
       /// Integer form; bound entries convert the text of their value.
       U32 getIntValue() { return type == TypeInternalInt ? ival : getIntValueSlow(); }
-      /// Float form; bound entries convert the text of their value.
-      F32 getFloatValue()
+      /// Float form; bound entries convert the text of their value. Always inlined: the
+      /// interpreter's loop is too large for the compiler to inline it there by itself.
+      __attribute__((always_inline)) F32 getFloatValue()
       {
          if (type == TypeInternalFloat)
             return fval;
