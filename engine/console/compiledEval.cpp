@@ -270,10 +270,22 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          ss.advance();                                                                              \
       }                                                                                             \
    } while (0)
-// The string stack's current text into a variable.
+// The string stack's current text into a variable. A script call's result left unwritten goes
+// into a local as the integer it is while it is not negative, as an argument binds (a global
+// gets the text, which its export writes as a text).
 #define STORE_TEXT_IN(entry)                                                                        \
    do {                                                                                                \
       VariableDictionary::Entry* const to = (entry);                                                \
+      S32 unwritten;                                                                                \
+      if (ss.getUnwrittenNumber(&unwritten))                                                        \
+      {                                                                                             \
+         if (unwritten >= 0 && to->name[0] != '$')                                                  \
+         {                                                                                          \
+            to->setIntValue(U32(unwritten));                                                        \
+            break;                                                                                  \
+         }                                                                                          \
+         ss.writeUnwrittenText();                                                                   \
+      }                                                                                             \
       if (ss.mLen < VariableDictionary::Entry::InlineSize &&                                        \
           ss.holds(ss.getStringValue(), VariableDictionary::Entry::InlineSize))                     \
          to->setShortText(ss.getStringValue(), ss.mLen);                                            \

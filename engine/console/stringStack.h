@@ -120,6 +120,14 @@ struct StringStack
       mNumber = value;
       mUnwrittenAt = mStart;
    }
+   /// True, with the number, while the current text is one setUnwrittenNumber left unwritten.
+   bool getUnwrittenNumber(S32* value) const
+   {
+      if (mUnwrittenAt != mStart || mNumberAt != mStart)
+         return false;
+      *value = mNumber;
+      return true;
+   }
    /// Writes the current text when setUnwrittenNumber left it unwritten. Any text set at the
    /// same start since then either cleared the number (mNumberAt) or is the decimal form of
    /// the number it set, which this writes again unchanged.

@@ -110,6 +110,17 @@ const BoundaryCase kCases[] = {
     "for (%i = 0; %i < 2; %i++) echo(viaText(%i * 7));"
     "%j = 7 | 0; %k = -5 | 0; echo(num(%j), \" \", num(%k), \" \", twice(%j) - 1, \" \", num(%k) + 0);",
     "[6][6]\n0|0|1\n7|7|8\n7 -5 13 -5\n"},
+   // A call's result stored in a variable keeps its text as far as script can tell: as a
+   // number, passed on, joined, returned bare, and negative.
+   {"StoredResultsReadAsText",
+    "function num(%x) { return %x; } function neg(%x) { return -%x; }"
+    "function bare(%x) { %s = num(%x); return; }"
+    "function stored(%i) { %s = num(%i); %t = neg(%i); $storedGlobal = num(%i); %u = num(%s);"
+    " return %s @ \"|\" @ %t @ \"|\" @ %s + 1 @ \"|\" @ %t + 1 @ \"|\" @ strlen(%s) @ \"|\" @ num(%s) @ %u @ \"|\""
+    " @ bare(%i); }"
+    "echo(stored(3 + 4)); echo(stored(1 - 1)); echo(bare(1 + 2) + 1, \" \", bare(0 - 4));"
+    "%j = 16777217 | 0; %big = num(%j); echo(%big, \" \", %big + 0);",
+    "7|-7|8|-6|1|77|7\n0|-0|1|1|1|00|0\n4 -4\n16777217 1.67772e+07\n"},
    {"MoreThanTwentyArguments",
     "echo(many(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22));"
     "echo(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22);"
@@ -134,6 +145,13 @@ class BoundarySuite : public BoundaryTest, public ::testing::WithParamInterface<
 {
 };
 } // namespace
+
+TEST_F(BoundaryTest, CallResultStoredInAGlobalExportsAsText)
+{
+   runDirect("function seven() { return 3 + 4; } function keep() { $storedGlobal = seven(); } keep();"
+             "export(\"$storedGlobal\");");
+   EXPECT_TRUE(logContains("$storedGlobal = \"7\";"));
+}
 
 TEST_P(BoundarySuite, DirectAndCompiledFileGiveTheSameOutput)
 {
