@@ -150,6 +150,23 @@ inline bool integerTextOf(const VariableDictionary::Entry* entry, S32* number)
    return true;
 }
 
+/// A script call's result left unwritten goes into a local as the integer it is while it is
+/// not negative, as an argument binds; true when stored so. Otherwise its text is written for
+/// the store (a global gets the text, which its export writes as a text).
+__attribute__((noinline)) bool storeUnwrittenResult(VariableDictionary::Entry* to)
+{
+   S32 number;
+   if (!gStringStack.getUnwrittenNumber(&number))
+      return false;
+   if (number >= 0 && to->name[0] != '$')
+   {
+      to->setIntValue(U32(number));
+      return true;
+   }
+   gStringStack.writeUnwrittenText();
+   return false;
+}
+
 void reportUndefined(StringTableEntry name)
 {
    if (warnUndefined())
@@ -270,22 +287,13 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          ss.advance();                                                                              \
       }                                                                                             \
    } while (0)
-// The string stack's current text into a variable. A script call's result left unwritten goes
-// into a local as the integer it is while it is not negative, as an argument binds (a global
-// gets the text, which its export writes as a text).
+// The string stack's current text into a variable; a script call's result left unwritten,
+// as storeUnwrittenResult stores it.
 #define STORE_TEXT_IN(entry)                                                                        \
    do {                                                                                                \
       VariableDictionary::Entry* const to = (entry);                                                \
-      S32 unwritten;                                                                                \
-      if (ss.getUnwrittenNumber(&unwritten))                                                        \
-      {                                                                                             \
-         if (unwritten >= 0 && to->name[0] != '$')                                                  \
-         {                                                                                          \
-            to->setIntValue(U32(unwritten));                                                        \
-            break;                                                                                  \
-         }                                                                                          \
-         ss.writeUnwrittenText();                                                                   \
-      }                                                                                             \
+      if (ss.mUnwrittenAt == ss.mStart && storeUnwrittenResult(to))                                 \
+         break;                                                                                     \
       if (ss.mLen < VariableDictionary::Entry::InlineSize &&                                        \
           ss.holds(ss.getStringValue(), VariableDictionary::Entry::InlineSize))                     \
          to->setShortText(ss.getStringValue(), ss.mLen);                                            \
