@@ -227,7 +227,7 @@ private:
                    StringTableEntry packageName, S32 setFrame);
    /// After a script call at ip: writes the text of a number result left unwritten unless the
    /// next instruction converts the result to a number or a variable's store takes it and drops it.
-   void takeScriptResult(U32 ip);
+   inline void takeScriptResult(U32 ip);
    /// Runs the script function at ip with the arguments of the string stack's top frame,
    /// bound where they lie; the result is the string stack's current text, a number's text
    /// perhaps unwritten (takeScriptResult).

@@ -69,7 +69,7 @@ U32 deliverNumber(U32 next, S64 asInt, F64 asFloat, bool isFloat)
 }
 } // namespace
 
-void CodeBlock::takeScriptResult(U32 ip)
+__attribute__((always_inline)) inline void CodeBlock::takeScriptResult(U32 ip)
 {
    // A number result left unwritten stays so only for a conversion to a number, which reads
    // the number (StringStack::getNumber), and for a variable's store that drops the text at
