@@ -90,8 +90,12 @@ struct StackArguments
             var->setIntValue(U32(number));
             return;
          }
+         // The text written is shorter than the place kept for it: its own length counts.
          U32 len;
-         gStringStack.writeArgument(first + i, &len);
+         const char* text = gStringStack.writeArgument(first + i, &len);
+         var->setStringValue(text, len);
+         var->setTextNumber(number);
+         return;
       }
       const char* value = gStringStack.getArgument(first, i);
       const U32 len = gStringStack.getArgumentLength(first, i);

@@ -121,6 +121,23 @@ const BoundaryCase kCases[] = {
     "echo(stored(3 + 4)); echo(stored(1 - 1)); echo(bare(1 + 2) + 1, \" \", bare(0 - 4));"
     "%j = 16777217 | 0; %big = num(%j); echo(%big, \" \", %big + 0);",
     "7|-7|8|-6|1|77|7\n0|-0|1|1|1|00|0\n4 -4\n16777217 1.67772e+07\n"},
+   // A local's sum or difference with a constant, passed straight as an argument, reads as
+   // the text its float prints as.
+   {"LocalArithmeticPassedAsArguments",
+    "function num(%x) { return %x; }"
+    "function around(%v) { return num(%v - 1) @ \" \" @ num(%v + 1) @ \" \" @ num(%v - 0) @ \" \" @ strlen(%v + 0.5); }"
+    "echo(around(0)); echo(around(-0)); echo(around(1.5)); echo(around(999999)); echo(around(1000000));"
+    "echo(around(\"x\")); echo(around(16777216));",
+    "-1 1 0 3\n-1 1 -0 3\n0.5 2.5 1.5 1\n999998 1e+06 999999 5\n999999 1e+06 1e+06 5\n"
+    "-1 1 0 3\n1.67772e+07 1.67772e+07 1.67772e+07 11\n"},
+   // A negative number pushed without its text is written in its place when bound, and is
+   // then as long as its text, wherever it is joined.
+   {"NegativeArgumentsJoinAtTheLengthOfTheirText",
+    "function num(%x) { return %x; } function txt(%x) { return \"t\" @ %x; }"
+    "function glob($argGlobal) { return $argGlobal @ \"|\"; }"
+    "echo(num(-1) @ \" \" @ num(1)); echo(num(-1) @ \" \" @ \"b\"); echo(txt(-1) @ \" \" @ txt(1));"
+    "echo(num(2 - 3) SPC num(-999999)); echo(glob(1 + 1) @ glob(-2));",
+    "-1 1\n-1 b\nt-1 t1\n-1 -999999\n2|-2|\n"},
    {"MoreThanTwentyArguments",
     "echo(many(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22));"
     "echo(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22);"
