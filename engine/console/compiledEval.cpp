@@ -287,6 +287,18 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          ss.advance();                                                                              \
       }                                                                                             \
    } while (0)
+// A float pushed as a call argument: one that prints as an integer goes without its text.
+#define PUSH_FLOAT_ARGUMENT(expression)                                                             \
+   do {                                                                                                \
+      const F64 pushed = (expression);                                                              \
+      if (StringStack::printsAsInteger(pushed))                                                     \
+         ss.advanceNumber(S32(pushed));                                                             \
+      else                                                                                          \
+      {                                                                                             \
+         ss.setFloatValue(pushed);                                                                  \
+         ss.advance();                                                                              \
+      }                                                                                             \
+   } while (0)
 // The string stack's current text into a variable; a script call's result left unwritten,
 // as storeUnwrittenResult stores it.
 #define STORE_TEXT_IN(entry)                                                                        \
@@ -717,6 +729,11 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) * floats[words[ip]])
    fused_LOCAL_OVER_CONSTANT:
       FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) / floats[words[ip]])
+   // A local's float with a constant, passed as a call argument.
+   fused_LOCAL_PLUS_CONSTANT_ARGUMENT:
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 7, PUSH_FLOAT_ARGUMENT(F64(var->getFloatValue()) + floats[words[ip]]))
+   fused_LOCAL_MINUS_CONSTANT_ARGUMENT:
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 7, PUSH_FLOAT_ARGUMENT(F64(var->getFloatValue()) - floats[words[ip]]))
    fused_STEP_LOCAL_FLOAT:
       FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 7,
                      var->setFloatValue(toF32(F64(var->getFloatValue()) + floats[words[ip]])))
@@ -750,18 +767,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       ip += 4;
       NEXT();
    fused_FLOAT_ARGUMENT:
-   {
-      const F64 value = fstack[ftop--];
-      if (StringStack::printsAsInteger(value))
-         ss.advanceNumber(S32(value));
-      else
-      {
-         ss.setFloatValue(value);
-         ss.advance();
-      }
+      PUSH_FLOAT_ARGUMENT(fstack[ftop--]);
       ip += 1;
       NEXT();
-   }
 
    // A result that prints as an integer is left unwritten (StringStack::setUnwrittenNumber):
    // a script caller that converts it to a number at once never needs its text.
@@ -827,6 +835,7 @@ done:
 #undef LOAD_TEXT_OF
 #undef PUSH_ARGUMENT_OF
 #undef STORE_TEXT_IN
+#undef PUSH_FLOAT_ARGUMENT
 #undef CACHED_LOCAL
 #undef SELECT_NAMED_FIELD
 }

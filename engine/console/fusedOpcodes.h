@@ -30,6 +30,10 @@
    X(IF_LOCAL_BELOW_CONSTANT_JUMP, LOAD_FLOAT_CONSTANT, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT,           \
      FLOAT_LESS, JUMP_IF_INT_NONZERO)                                                                   \
    X(LOCAL_ARGUMENT, SELECT_VARIABLE, LOAD_VARIABLE_STRING, ARGUMENT_PUSH)                              \
+   X(LOCAL_PLUS_CONSTANT_ARGUMENT, LOAD_FLOAT_CONSTANT, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT, FLOAT_ADD,  \
+     FLOAT_TO_STRING, ARGUMENT_PUSH)                                                                    \
+   X(LOCAL_MINUS_CONSTANT_ARGUMENT, LOAD_FLOAT_CONSTANT, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT,          \
+     FLOAT_SUBTRACT, FLOAT_TO_STRING, ARGUMENT_PUSH)                                                    \
    X(FLOAT_ARGUMENT, FLOAT_TO_STRING, ARGUMENT_PUSH)                                                    \
    X(RETURN_FLOAT, FLOAT_TO_STRING, RETURN)                                                             \
    X(RETURN_LOCAL, SELECT_VARIABLE, LOAD_VARIABLE_STRING, RETURN)                                       \
