@@ -210,7 +210,7 @@ struct StringStack
    }
    /// Pushes value as the next argument of the open frame, as advance would after
    /// setIntValue(value), but leaves its text unwritten until it is read (writeArgument).
-   void advanceNumber(S32 value)
+   __attribute__((always_inline)) void advanceNumber(S32 value)
    {
       if (mStart + UnwrittenRoom + 1 > mBufferSize || mStartStackSize == StackSize)
       {
