@@ -170,6 +170,70 @@ TEST_F(BoundaryTest, CallResultStoredInAGlobalExportsAsText)
    EXPECT_TRUE(logContains("$storedGlobal = \"7\";"));
 }
 
+// Every value, made by the ways the interpreter makes numbers and texts, reads the same
+// whichever way it travels: as it is, stored in a local or a global, passed to a function and
+// returned, returned from a local, through two calls. Each probe prints groups of readings
+// that must agree: its text joined on both sides, twice with a space between, the number its
+// text reads as, its length, and its comparisons (all true).
+TEST_F(BoundaryTest, AValueReadsTheSameOnEveryRouteThroughCalls)
+{
+   const char* const values[] = {"0",           "-0",          "1 - 1",         "0 - 1",      "-1",
+                                 "2 * 3",       "7 / 2",       "999999 + 0",    "1000000 - 1", "999999 + 1",
+                                 "-999999 - 1", "-999999",     "16777216 + 1",  "16777217 | 0", "-2147483647 | 0",
+                                 "\"x\"",      "\"\"",       "\"007\"",      "\"-0\"",     "\" 5\"",
+                                 "%fl",         "%in",         "-%in",          "%in * 2",    "%fl - 5",
+                                 "%fl @ \"\"", "%in + %fl",   "%big",          "%neg"};
+   std::string script = "function id(%x) { return %x; } function viaLocal(%x) { %y = %x; return %y; }"
+                        "function twoCalls(%x) { return id(id(%x)); }";
+   for (size_t i = 0; i < sizeof(values) / sizeof(values[0]); i++)
+   {
+      const std::string e = std::string("(") + values[i] + ")";
+      script += "function probe" + std::to_string(i) +
+                "() { %fl = 2.5 * 2; %in = 7 | 0; %big = 16777217 | 0; %neg = -8 | 0;"
+                " %v = " + e + "; %r = id(" + e + "); %s = id(%v); %w = viaLocal(" + e + "); $probeGlobal = id(" + e + ");"
+                " echo(\"[\" @ " + e + " @ \"]#[\" @ %v @ \"]#[\" @ id(" + e + ") @ \"]#[\" @ id(%v) @ \"]#[\" @ %r"
+                " @ \"]#[\" @ %s @ \"]#[\" @ %w @ \"]#[\" @ $probeGlobal @ \"]#[\" @ twoCalls(" + e + ") @ \"]/[\""
+                " @ id(" + e + ") SPC id(" + e + ") @ \"]#[\" @ %v SPC %v @ \"]#[\" @ %r SPC %w @ \"]#[\" @ " + e + " SPC "
+                + e + " @ \"]/\" @ (" + e + " @ \"\") + 0 @ \"#\" @ (%v @ \"\") + 0 @ \"#\" @ id(" + e + ") + 0"
+                " @ \"#\" @ %r + 0 @ \"#\" @ %w + 0 @ \"#\" @ twoCalls(" + e + ") + 0 @ \"/\" @ strlen(" + e + ")"
+                " @ \"#\" @ strlen(id(" + e + ")) @ \"#\" @ strlen(%r) @ \"#\" @ strlen(%w) @ \"#\" @ strlen($probeGlobal)"
+                " @ \"/\" @ (id(" + e + ") $= %v) @ \"#\" @ (%r $= " + e + ") @ \"#\" @ (%w $= %s)); }"
+                " probe" + std::to_string(i) + "();";
+   }
+   for (const bool compiled : {false, true})
+   {
+      SCOPED_TRACE(compiled ? "compiled file" : "direct run");
+      const std::string out = compiled ? runCompiled(script) : runDirect(script);
+      std::vector<std::string> lines;
+      for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+         lines.push_back(out.substr(at, end - at));
+      ASSERT_EQ(lines.size(), sizeof(values) / sizeof(values[0])) << out;
+      for (size_t i = 0; i < lines.size(); i++)
+      {
+         SCOPED_TRACE(std::string(values[i]) + " -> " + lines[i]);
+         size_t groupStart = 0;
+         for (int group = 0; group < 5; group++)
+         {
+            if (groupStart > lines[i].size())
+            {
+               ADD_FAILURE() << "group " << group << " is missing";
+               break;
+            }
+            const size_t groupEnd = std::min(lines[i].find('/', groupStart), lines[i].size());
+            const std::string readings = lines[i].substr(groupStart, groupEnd - groupStart);
+            const std::string first = readings.substr(0, readings.find('#'));
+            for (size_t at = 0; at <= readings.size();)
+            {
+               const size_t next = std::min(readings.find('#', at), readings.size());
+               EXPECT_EQ(readings.substr(at, next - at), group == 4 ? std::string("1") : first) << "group " << group;
+               at = next + 1;
+            }
+            groupStart = groupEnd + 1;
+         }
+      }
+   }
+}
+
 TEST_P(BoundarySuite, DirectAndCompiledFileGiveTheSameOutput)
 {
    const BoundaryCase& c = GetParam();
