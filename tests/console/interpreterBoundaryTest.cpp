@@ -145,6 +145,42 @@ const BoundaryCase kCases[] = {
     "1-20---\n1234567891011121314151617181920\nx----|9\n"},
 };
 
+/// Checks the probes' output, one line per value: groups split by '/', each of readings split
+/// by '#' that must all equal its first; the last group's readings must all be "1".
+template <size_t N>
+void expectRoutesAgree(const std::string& out, const char* const (&values)[N], const char* how)
+{
+   SCOPED_TRACE(how);
+   std::vector<std::string> lines;
+   for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(out.substr(at, end - at));
+   ASSERT_EQ(lines.size(), N) << out;
+   for (size_t i = 0; i < N; i++)
+   {
+      SCOPED_TRACE(std::string(values[i]) + " -> " + lines[i]);
+      std::vector<std::string> groups;
+      for (size_t at = 0;;)
+      {
+         const size_t end = lines[i].find('/', at);
+         groups.push_back(lines[i].substr(at, end == std::string::npos ? std::string::npos : end - at));
+         if (end == std::string::npos)
+            break;
+         at = end + 1;
+      }
+      for (size_t g = 0; g < groups.size(); g++)
+      {
+         const std::string& readings = groups[g];
+         const std::string first = readings.substr(0, readings.find('#'));
+         for (size_t at = 0; at <= readings.size();)
+         {
+            const size_t next = std::min(readings.find('#', at), readings.size());
+            EXPECT_EQ(readings.substr(at, next - at), g + 1 == groups.size() ? std::string("1") : first) << "group " << g;
+            at = next + 1;
+         }
+      }
+   }
+}
+
 class BoundaryTest : public InterpreterTest
 {
 protected:
@@ -200,38 +236,8 @@ TEST_F(BoundaryTest, AValueReadsTheSameOnEveryRouteThroughCalls)
                 " @ \"/\" @ (id(" + e + ") $= %v) @ \"#\" @ (%r $= " + e + ") @ \"#\" @ (%w $= %s)); }"
                 " probe" + std::to_string(i) + "();";
    }
-   for (const bool compiled : {false, true})
-   {
-      SCOPED_TRACE(compiled ? "compiled file" : "direct run");
-      const std::string out = compiled ? runCompiled(script) : runDirect(script);
-      std::vector<std::string> lines;
-      for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
-         lines.push_back(out.substr(at, end - at));
-      ASSERT_EQ(lines.size(), sizeof(values) / sizeof(values[0])) << out;
-      for (size_t i = 0; i < lines.size(); i++)
-      {
-         SCOPED_TRACE(std::string(values[i]) + " -> " + lines[i]);
-         size_t groupStart = 0;
-         for (int group = 0; group < 5; group++)
-         {
-            if (groupStart > lines[i].size())
-            {
-               ADD_FAILURE() << "group " << group << " is missing";
-               break;
-            }
-            const size_t groupEnd = std::min(lines[i].find('/', groupStart), lines[i].size());
-            const std::string readings = lines[i].substr(groupStart, groupEnd - groupStart);
-            const std::string first = readings.substr(0, readings.find('#'));
-            for (size_t at = 0; at <= readings.size();)
-            {
-               const size_t next = std::min(readings.find('#', at), readings.size());
-               EXPECT_EQ(readings.substr(at, next - at), group == 4 ? std::string("1") : first) << "group " << group;
-               at = next + 1;
-            }
-            groupStart = groupEnd + 1;
-         }
-      }
-   }
+   expectRoutesAgree(runDirect(script), values, "direct run");
+   expectRoutesAgree(runCompiled(script), values, "compiled file");
 }
 
 TEST_P(BoundarySuite, DirectAndCompiledFileGiveTheSameOutput)
@@ -355,7 +361,11 @@ const BoundaryCase kObjectCases[] = {
     "[1][1]\n[][1]\n"},
 };
 
-class ObjectBoundarySuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
+class ObjectBoundaryTest : public SimTest
+{
+};
+
+class ObjectBoundarySuite : public ObjectBoundaryTest, public ::testing::WithParamInterface<BoundaryCase>
 {
 };
 } // namespace
@@ -368,6 +378,39 @@ TEST_P(ObjectBoundarySuite, DirectAndCompiledFileGiveTheSameOutput)
    const std::string dso = at("objects.cs.dso");
    ASSERT_TRUE(runThroughCompiledFile(c.script, dso.c_str(), StringTable->insert("objects.cs")));
    EXPECT_EQ(sOut, c.expected) << "compiled file";
+}
+
+// The same for the routes through objects: a value stored in a field and read back, passed to
+// a method that stores and returns it, returned by a method, read through an id computed as a
+// number, and stored by a function into the field of the object it was passed.
+TEST_F(ObjectBoundaryTest, AValueReadsTheSameOnEveryRouteThroughObjects)
+{
+   const char* const values[] = {"0",   "-0",       "0 - 1",       "7 / 2",  "999999 + 1", "1000000 - 1",
+                                 "-999999", "16777216 + 1", "\"x\"", "\"\"",   "\"-0\"",     "%in",
+                                 "-%in", "%fl",      "%neg",        "%big"};
+   std::string script = "function ScriptObject::keep(%this, %x) { %this.f = %x; return %this.f; }"
+                        "function ScriptObject::give(%this) { return %this.f; }"
+                        "function viaField(%o, %x) { %o.g = %x; return %o.g; }";
+   for (size_t i = 0; i < sizeof(values) / sizeof(values[0]); i++)
+   {
+      const std::string e = std::string("(") + values[i] + ")";
+      script += "function probe" + std::to_string(i) +
+                "() { %fl = 2.5 * 2; %in = 7 | 0; %big = 16777217 | 0; %neg = -8 | 0;"
+                " %o = new ScriptObject(); %o.f = " + e + "; %idf = %o.getId() * 1;"
+                " echo(\"[\" @ " + e + " @ \"]#[\" @ %o.f @ \"]#[\" @ %o.give() @ \"]#[\" @ %idf.give() @ \"]#[\""
+                " @ %idf.f @ \"]#[\" @ %o.keep(" + e + ") @ \"]#[\" @ viaField(%o, " + e + ") @ \"]#[\" @ %o.g"
+                " @ \"]#[\" @ viaField(%idf, %o.f) @ \"]/\" @ (" + e + " @ \"\") + 0 @ \"#\" @ %o.f + 0 @ \"#\""
+                " @ %idf.f + 0 @ \"#\" @ %o.keep(" + e + ") + 0 @ \"#\" @ %o.give() + 0 @ \"/\" @ strlen(" + e + ")"
+                " @ \"#\" @ strlen(%o.f) @ \"#\" @ strlen(%o.give()) @ \"#\" @ strlen(%idf.g)"
+                " @ \"/\" @ (%o.f $= " + e + ") @ \"#\" @ (%o.give() $= %idf.f) @ \"#\" @ (%o.g $= %o.f));"
+                " %o.delete(); }"
+                " probe" + std::to_string(i) + "();";
+   }
+   expectRoutesAgree(run(script), values, "direct run");
+   sOut.clear();
+   const std::string dso = at("routes.cs.dso");
+   ASSERT_TRUE(runThroughCompiledFile(script, dso.c_str(), StringTable->insert("routes.cs")));
+   expectRoutesAgree(sOut, values, "compiled file");
 }
 
 INSTANTIATE_TEST_SUITE_P(Interpreter, ObjectBoundarySuite, ::testing::ValuesIn(kObjectCases),
