@@ -23,6 +23,7 @@ using namespace Interpreter;
 Registers& gReg = gRegisters;
 
 JoinedNameCache gArrayNames;
+ElementCache gElements;
 
 // A variable's text kept in line is copied onto the string stack as one block.
 // So are short constants, with the padding behind their table.
@@ -171,6 +172,26 @@ void reportUndefined(StringTableEntry name)
 {
    if (warnUndefined())
       Con::warnf(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name);
+}
+
+/// The element of the global array base (len characters) at index, found by its joined name
+/// (built as the opcodes build it) and kept in the element cache; null (after the warning,
+/// if asked for) when missing.
+__attribute__((noinline)) VariableDictionary::Entry* selectElement(StringTableEntry base, U32 len, S32 index,
+                                                                  bool create)
+{
+   StringStack& ss = gStringStack;
+   ss.setStringValue(base, len);
+   ss.push();
+   ss.setIntValue(index);
+   ss.rewind();
+   StringTableEntry name;
+   VariableDictionary::Entry* const element = selectArrayVariable(ss.getStringValue(), ss.mLen, create, name);
+   if (element)
+      gElements.remember(base, index, element);
+   else
+      reportUndefined(name);
+   return element;
 }
 
 const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 offset)
@@ -771,6 +792,26 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       ip += 1;
       NEXT();
 
+   // A global array's element by a local's integer index: from the element cache, without
+   // the joined name. The name is built as the opcodes build it when the cache lacks it; the
+   // string stack's current text is then empty either way (the code only uses the variable).
+#define SELECT_ELEMENT_OF_LOCAL(create)                                                              \
+   {                                                                                                 \
+      if (__builtin_expect(!(var = CACHED_LOCAL(ip + 3)), false))                                    \
+         goto op_LOAD_IDENTIFIER;                                                                    \
+      const StringTableEntry base = names[words[ip] - 1];                                            \
+      S32 index;                                                                                     \
+      if (__builtin_expect(base[0] != '$' || !integerTextOf(var, &index), false))                   \
+         goto op_LOAD_IDENTIFIER;                                                                    \
+      if (__builtin_expect(!(var = gElements.find(base, index)), false))                             \
+         CALL_OUT(var = selectElement(base, nameLengths[words[ip] - 1], index, create));             \
+      ss.setEmpty();                                                                                 \
+      ip += 7;                                                                                       \
+      NEXT();                                                                                        \
+   }
+   fused_ELEMENT_OF_LOCAL: SELECT_ELEMENT_OF_LOCAL(false)
+   fused_ELEMENT_OF_LOCAL_CREATE: SELECT_ELEMENT_OF_LOCAL(true)
+#undef SELECT_ELEMENT_OF_LOCAL
    // A result that prints as an integer is left unwritten (StringStack::setUnwrittenNumber):
    // a script caller that converts it to a number at once never needs its text.
    fused_RETURN_FLOAT:

@@ -38,7 +38,11 @@
    X(RETURN_FLOAT, FLOAT_TO_STRING, RETURN)                                                             \
    X(RETURN_LOCAL, SELECT_VARIABLE, LOAD_VARIABLE_STRING, RETURN)                                       \
    X(STEP_LOCAL_FLOAT, LOAD_FLOAT_CONSTANT, SELECT_OR_CREATE_VARIABLE, LOAD_VARIABLE_FLOAT, FLOAT_ADD,   \
-     STORE_VARIABLE_FLOAT, FLOAT_TO_NONE)
+     STORE_VARIABLE_FLOAT, FLOAT_TO_NONE)                                                               \
+   X(ELEMENT_OF_LOCAL, LOAD_IDENTIFIER, STRING_PUSH, SELECT_VARIABLE, LOAD_VARIABLE_STRING, STRING_JOIN, \
+     SELECT_ARRAY_VARIABLE)                                                                             \
+   X(ELEMENT_OF_LOCAL_CREATE, LOAD_IDENTIFIER, STRING_PUSH, SELECT_VARIABLE, LOAD_VARIABLE_STRING,      \
+     STRING_JOIN, SELECT_OR_CREATE_ARRAY_VARIABLE)
 
 namespace FusedOpcode
 {

@@ -9,6 +9,10 @@
 // Interned names live as long as the string table. The cache notes which table it filled
 // from and empties itself when another one has been made; texts longer than a slot holds are
 // interned every time.
+//
+// ElementCache goes one step further for the common access of a global array by an integer
+// index: its slots map the interned base name and the index itself to the element's entry,
+// on the same terms, so the joined name is not even built.
 #pragma once
 
 #include "console/textKey.h"
@@ -63,4 +67,48 @@ private:
 
    Slot mSlots[Slots];
    U32 mTable = 0; ///< the string table's creation number the slots came from
+};
+
+class ElementCache
+{
+public:
+   enum
+   {
+      SlotBits = 8,
+      Slots = 1 << SlotBits,
+   };
+
+   /// The entry of the global array element base joined with the decimal text of index, when
+   /// a slot holds it and no global was removed since; else null.
+   VariableDictionary::Entry* find(StringTableEntry base, S32 index) const
+   {
+      const Slot& slot = mSlots[slotOf(base, index)];
+      return slot.base == base && slot.index == index && slot.removals == gEvalState.globalVars.getRemovals() &&
+                   slot.table == StringTableImpl::getCreations()
+                ? slot.global
+                : nullptr;
+   }
+   /// Keeps the element's entry global, just found by its joined name.
+   void remember(StringTableEntry base, S32 index, VariableDictionary::Entry* global)
+   {
+      Slot& slot = mSlots[slotOf(base, index)];
+      slot = {base, index, gEvalState.globalVars.getRemovals(), StringTableImpl::getCreations(), global};
+   }
+
+private:
+   struct Slot
+   {
+      StringTableEntry base = nullptr; ///< null for an empty slot
+      S32 index = 0;
+      U32 removals = 0; ///< the globals' removal count when global was found
+      U32 table = 0;    ///< the string table's creation number base came from
+      VariableDictionary::Entry* global = nullptr;
+   };
+   static U32 slotOf(StringTableEntry base, S32 index)
+   {
+      const U64 hash = (U64(uintptr_t(base)) ^ (U64(U32(index)) << 32)) * 0x9E3779B97F4A7C15ull;
+      return U32(hash >> (64 - SlotBits));
+   }
+
+   Slot mSlots[Slots];
 };

@@ -183,6 +183,13 @@ struct StringStack
    }
    /// True when the buffer holds bytes readable bytes from text, a position inside it.
    bool holds(const char* text, U32 bytes) const { return text + bytes <= mBuffer + mBufferSize; }
+   /// Makes the current string empty.
+   void setEmpty()
+   {
+      mBuffer[mStart] = 0;
+      mLen = 0;
+      mNumberAt = NoNumber;
+   }
    /// Takes len bytes already written at the current position as the current string.
    void setLength(U32 len)
    {

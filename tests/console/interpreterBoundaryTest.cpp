@@ -72,6 +72,17 @@ const BoundaryCase kCases[] = {
     "echo(bump(1), bump(1), bump(2), $GA[1], $ga1); deleteVariables(\"$ga*\");"
     "echo(\"[\" @ $ga[1] @ \"]\", bump(1), bump(1)); $ga[1] = \"x\"; echo(bump(1));",
     "12122\n[]12\n1\n"},
+   // A global array's element by a local that holds an integer (or a float that prints as
+   // one) is the element of the index's text, whatever the spelling of the base, and is gone
+   // once deleted; other indices go by their text.
+   {"GlobalElementsByNumberLocals",
+    "deleteVariables(\"$ge*\"); function fill(%n) { for (%i = 0; %i < %n; %i++) $ge[%i] = %i * 10; }"
+    "function read(%k) { %j = %k | 0; %f = %k * 1; return $ge[%j] @ \",\" @ $ge[%f] @ \",\" @ $GE[%j]; }"
+    "function more() { %m = 0 - 1; $ge[%m] = \"neg\"; %h = 1.5; $ge[%h] = \"half\"; %z = -0; $ge[%z] = \"negzero\";"
+    " return $ge[%m] @ $ge[\"-1\"] @ \"|\" @ $ge[\"1.5\"] @ $ge[%h] @ \"|\" @ $ge[\"-0\"] @ \"|\" @ $ge0; }"
+    "fill(3); echo(read(1), \" \", read(2), \" \", $ge1, \" \", $ge2); echo(more());"
+    "deleteVariables(\"$ge1\"); echo(\"[\" @ read(1) @ \"]\"); $ge1 = \"back\"; echo(read(1));",
+    "10,10,10 20,20,20 10 20\nnegneg|halfhalf|negzero|0\n[,,]\nback,back,back\n"},
    {"EvaluationInsideAFrame",
     "function inside(%a) { %b = %a * 2; evalHere(\"%c = %a + %b; %a = 100;\"); return %a @ \",\" @ %b @ \",\" @ %c; }"
     "echo(inside(5)); echo(inside(1));"
