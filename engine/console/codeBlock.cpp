@@ -199,6 +199,7 @@ void Namespace::addFunction(StringTableEntry name, CodeBlock* cb, U32 functionOf
    entry->mUsage = nullptr;
    entry->mCode = cb;
    entry->mFunctionOffset = functionOffset;
+   entry->mPlainArguments = functionOffset && cb->hasPlainArguments(functionOffset);
    entry->mType = Entry::ScriptFunctionType;
    cb->incRefCount();
 }
@@ -236,3 +237,20 @@ const char* evaluatef(const char* format, ...)
    return block->compileExec(nullptr, buffer, false, 0);
 }
 } // namespace Con
+
+bool CodeBlock::hasPlainArguments(U32 ip) const
+{
+   const U32 declared = code[ip + 5];
+   if (declared > VariableDictionary::MaxPendingLocals)
+      return false;
+   for (U32 i = 0; i < declared; i++)
+   {
+      const StringTableEntry name = getCheckedIdent(code[ip + 6 + i]);
+      if (!name || name[0] != '%')
+         return false;
+      for (U32 j = 0; j < i; j++)
+         if (getCheckedIdent(code[ip + 6 + j]) == name)
+            return false;
+   }
+   return true;
+}

@@ -152,6 +152,9 @@ public:
    void clearAllBreaks();
    /// "var a, var b" for the function whose arguments follow its DECLARE_FUNCTION at ip.
    void getFunctionArgs(char* buffer, U32 size, U32 ip) const;
+   /// True when every argument of the function declared at ip is a local ('%') named once,
+   /// and there are few enough to be bound by slot alone.
+   bool hasPlainArguments(U32 ip) const;
 
    /// Appends an identifier and its length to the tables code words name them by.
    void addIdentifier(StringTableEntry name)
@@ -232,7 +235,7 @@ private:
    /// bound where they lie; the result is the string stack's current text, a number's text
    /// perhaps unwritten (takeScriptResult).
    void callWithStackArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
-                               StringTableEntry packageName);
+                               StringTableEntry packageName, bool plainArguments);
    /// The dispatch loop of one run, from ip until the run ends.
    void dispatch(U32 ip, const Interpreter::Run& run);
 

@@ -169,7 +169,7 @@ U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNam
             frame->ip = ip - 1;
          }
          entry->mCode->callWithStackArguments(entry->mFunctionOffset, getCheckedIdent(code[ip]), entry->mNamespace,
-                                              entry->mPackage);
+                                              entry->mPackage, entry->mPlainArguments);
          takeScriptResult(ip);
          return ip + 3;
       }
@@ -230,7 +230,8 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const char* functionName, Namespace* 
        entry->mCode)
    {
       // A script function takes its arguments straight from the string stack.
-      entry->mCode->callWithStackArguments(entry->mFunctionOffset, fnName, entry->mNamespace, entry->mPackage);
+      entry->mCode->callWithStackArguments(entry->mFunctionOffset, fnName, entry->mNamespace, entry->mPackage,
+                                           entry->mPlainArguments);
       takeScriptResult(ip);
    }
    else

@@ -54,6 +54,7 @@ struct ArgvArguments
 {
    /// The result goes back as text: its caller reads the text the run returns.
    static constexpr bool KeepsUnwrittenResult = false;
+   static constexpr bool plain = false;
    U32 count;
    const char* const* argv;
 
@@ -68,7 +69,8 @@ struct StackArguments
    /// to a number at once.
    static constexpr bool KeepsUnwrittenResult = true;
    U32 count;
-   U32 first; ///< start-stack index of the first
+   U32 first;  ///< start-stack index of the first
+   bool plain; ///< the function's arguments are plain locals (Namespace::Entry::mPlainArguments)
 
    const char* text(U32 i) const
    {
@@ -241,26 +243,37 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
          traceEnter(declaredName, thisNamespace, packageName, *args);
       callFrame = gEvalState.pushFrame(declaredName, thisNamespace);
       popFrame = true;
-      // The function's locals number its arguments first. While they are plain locals, each
-      // takes the entry the frame kept at its place.
-      bool kept = used <= VariableDictionary::MaxPendingLocals;
-      for (U32 i = 0; i < used; i++)
+      // A function whose arguments are all locals of their own names binds them into the
+      // entries the frame kept, when it kept enough.
+      if (args->plain && callFrame->holdsKeptArguments(used))
       {
-         const StringTableEntry varName = getCheckedIdent(code[ip + 6 + i]);
-         VariableDictionary::Entry* var = nullptr;
-         if (!varName || varName[0] == '$')
+         for (U32 i = 0; i < used; i++)
+            args->bind(callFrame->bindKept(i, getCheckedIdent(code[ip + 6 + i])), i, false);
+         callFrame->finishKept(used);
+      }
+      else
+      {
+         // The function's locals number its arguments first. While they are plain locals, each
+         // takes the entry the frame kept at its place.
+         bool kept = used <= VariableDictionary::MaxPendingLocals;
+         for (U32 i = 0; i < used; i++)
          {
-            kept = false;
-            if (!varName)
-               continue;
-            var = gEvalState.globalVars.add(varName);
+            const StringTableEntry varName = getCheckedIdent(code[ip + 6 + i]);
+            VariableDictionary::Entry* var = nullptr;
+            if (!varName || varName[0] == '$')
+            {
+               kept = false;
+               if (!varName)
+                  continue;
+               var = gEvalState.globalVars.add(varName);
+            }
+            else if (!kept || !(var = callFrame->bindKeptArgument(i, varName)))
+            {
+               kept = false;
+               var = callFrame->bindArgument(i, varName);
+            }
+            args->bind(var, i, varName[0] == '$');
          }
-         else if (!kept || !(var = callFrame->bindKeptArgument(i, varName)))
-         {
-            kept = false;
-            var = callFrame->bindArgument(i, varName);
-         }
-         args->bind(var, i, varName[0] == '$');
       }
       ip += 6 + declared;
       strings = functionStrings;
@@ -365,9 +378,10 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 }
 
 void CodeBlock::callWithStackArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
-                                       StringTableEntry packageName)
+                                       StringTableEntry packageName, bool plainArguments)
 {
    StackArguments args;
    args.first = gStringStack.takeArguments(&args.count);
+   args.plain = plainArguments;
    run(ip, functionName, thisNamespace, &args, false, packageName, -1);
 }

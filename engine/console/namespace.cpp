@@ -128,6 +128,7 @@ Namespace::Entry* Namespace::createLocalEntry(StringTableEntry name)
    entry->mPackage = mPackage;
    entry->mCode = nullptr;
    entry->mFunctionOffset = 0;
+   entry->mPlainArguments = false;
    entry->cb.mStringCallbackFunc = nullptr;
    return entry;
 }

@@ -64,6 +64,7 @@ public:
       StringTableEntry mPackage;
       CodeBlock* mCode;        // script functions: the code block, holding one reference
       U32 mFunctionOffset;     // script functions: start of the function in the code; 0 = no code
+      bool mPlainArguments;    // script functions: every argument a plain local of its own name
       union
       {
          StringCallback mStringCallbackFunc;

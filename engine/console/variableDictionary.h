@@ -244,6 +244,29 @@ public:
       mSlotsUsed = index + 1;
       return kept;
    }
+   /// True when a frame just pushed (pushFrame) keeps an entry at each of the first count
+   /// places and has slots for them: bindKept binds a plain call's arguments (distinct local
+   /// names) into them without the checks of bindKeptArgument.
+   bool holdsKeptArguments(U32 count) const
+   {
+      const HashTable& table = *hashTable;
+      return count == 0 || (count <= mSlotCapacity && table.pending[count - 1] && table.count == 0 &&
+                            table.pendingCount == 0);
+   }
+   /// bindKeptArgument of argument index of such a call; the last one's is finishKept.
+   Entry* bindKept(U32 index, StringTableEntry name)
+   {
+      Entry* const kept = hashTable->pending[index];
+      kept->name = name;
+      mSlots[index] = kept;
+      return kept;
+   }
+   /// Records the count arguments bindKept bound.
+   void finishKept(U32 count)
+   {
+      hashTable->pendingCount = count;
+      mSlotsUsed = count;
+   }
    /// The local of the running code's slot, found or (with create) made by name the same way
    /// and cached under the slot; null when missing.
    Entry* findLocal(U32 slot, StringTableEntry name, bool create);

@@ -149,6 +149,14 @@ const BoundaryCase kCases[] = {
     "echo(num(-1) @ \" \" @ num(1)); echo(num(-1) @ \" \" @ \"b\"); echo(txt(-1) @ \" \" @ txt(1));"
     "echo(num(2 - 3) SPC num(-999999)); echo(glob(1 + 1) @ glob(-2));",
     "-1 1\n-1 b\nt-1 t1\n-1 -999999\n2|-2|\n"},
+   // A function redefined with other kinds of arguments binds them as its new definition
+   // says: a global argument, a name given twice, fewer and more arguments than declared.
+   {"ArgumentsOfARedefinedFunction",
+    "function re(%a, %b) { return %a @ %b; } echo(re(1, 2), re(3));"
+    "function re($reGlobal, %b) { return $reGlobal @ %b; } echo(re(4, 5), $reGlobal);"
+    "function re(%b, %b) { return %b; } echo(re(6, 7), re(8));"
+    "function re(%a) { return %a; } echo(re(9, 10), $reGlobal);",
+    "123\n454\n78\n94\n"},
    {"MoreThanTwentyArguments",
     "echo(many(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22));"
     "echo(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22);"
