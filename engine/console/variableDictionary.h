@@ -387,8 +387,8 @@ private:
             delete entry;
             entry = nullptr;
          }
-         else if (entry->sval != entry->inlineText)
-            entry->freeBuffer();
+         else if (entry->bufferLen != 0 && entry->sval != entry->inlineText)
+            entry->freeBuffer(); // an own heap buffer
       }
       table.pendingCount = 0;
    }
