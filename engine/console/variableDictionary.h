@@ -249,9 +249,14 @@ public:
    /// names) into them without the checks of bindKeptArgument.
    bool holdsKeptArguments(U32 count) const
    {
-      const HashTable& table = *hashTable;
-      return count == 0 || (count <= mSlotCapacity && table.pending[count - 1] && table.count == 0 &&
-                            table.pendingCount == 0);
+      // A frame just pushed holds no variable yet. The entries it kept may have gaps (those
+      // a search by name gave to the chains are gone).
+      if (count > mSlotCapacity)
+         return false;
+      for (U32 i = 0; i < count; i++)
+         if (!hashTable->pending[i])
+            return false;
+      return true;
    }
    /// bindKeptArgument of argument index of such a call; the last one's is finishKept.
    Entry* bindKept(U32 index, StringTableEntry name)

@@ -157,6 +157,13 @@ const BoundaryCase kCases[] = {
     "function re(%b, %b) { return %b; } echo(re(6, 7), re(8));"
     "function re(%a) { return %a; } echo(re(9, 10), $reGlobal);",
     "123\n454\n78\n94\n"},
+   // A frame searched by name (a local array element goes by its joined name) gives its
+   // arguments to its chains; the next call into that frame binds its own arguments whatever
+   // the frame kept.
+   {"ArgumentsAfterAFrameWasSearchedByName",
+    "function three(%a, %b, %c) { return %a @ %b @ %c; } function one(%a) { %z[%a] = %a; return %z[%a]; }"
+    "echo(three(1, 2, 3), one(4), three(5, 6, 7), one(8), three(9, 10, 11), three(12, 13, 14));",
+    "1234567891011121314\n"},
    {"MoreThanTwentyArguments",
     "echo(many(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22));"
     "echo(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22);"
