@@ -85,7 +85,7 @@ struct StackArguments
       // global gets the text, which its export writes as a text.
       if (gStringStack.isUnwritten(first, i))
       {
-         S32 number;
+         S32 number = 0;
          gStringStack.getArgumentNumber(first, i, &number);
          if (number >= 0 && !global)
          {
