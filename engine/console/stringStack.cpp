@@ -69,36 +69,51 @@ bool StringStack::popStart(U32* start)
 
 U32 StringStack::formatInt(char* out, S32 value)
 {
-   // Two digits a step, from a table of the hundred pairs, written from the end of the number
-   // straight into out once its length is known.
+   // Two digits a step, from a table of the hundred pairs. Up to eight digits are put together
+   // in one word, most significant pair in its lowest bytes, and the leading zeros shifted
+   // out; longer numbers are written pair by pair from their end.
    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
+   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a word's lowest byte is written first");
    U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
-   // The digit count: one or two at once, else from the bit length (bits * 1233 / 4096 is
-   // floor(log10) or one above it, which one compare settles).
+   // The digit count from the bit length (bits * 1233 / 4096 is floor(log10) or one below it,
+   // which one compare settles). 0 is counted as 1, which has as many digits.
    static const U32 powersOf10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-   U32 digitCount = magnitude < 10 ? 1 : magnitude < 100 ? 2 : 0;
-   if (!digitCount)
-   {
-      const U32 estimate = U32(32 - __builtin_clz(magnitude)) * 1233 >> 12;
-      digitCount = estimate + (magnitude >= powersOf10[estimate] ? 1 : 0);
-   }
+   const U32 counted = magnitude | 1;
+   const U32 estimate = U32(32 - __builtin_clz(counted)) * 1233 >> 12;
+   const U32 digitCount = estimate + (counted >= powersOf10[estimate] ? 1 : 0);
    const U32 len = digitCount + (value < 0 ? 1 : 0);
    out[0] = '-';
    out[len] = 0;
-   U32 at = len;
+   char* const digits = out + len - digitCount;
+   const auto pair = [](U32 twoDigits) {
+      U16 word;
+      std::memcpy(&word, pairs + twoDigits * 2, 2);
+      return U64(word);
+   };
+   if (digitCount <= 8)
+   {
+      const U32 high = magnitude / 10000;
+      const U32 low = magnitude - high * 10000;
+      const U32 highPair = high / 100;
+      const U32 lowPair = low / 100;
+      U64 word = pair(highPair) | pair(high - highPair * 100) << 16 | pair(lowPair) << 32 |
+                 pair(low - lowPair * 100) << 48;
+      word >>= 8 * (8 - digitCount);
+      // The zeros shifted in end a shorter number; eight digits end at the NUL written above.
+      std::memcpy(digits, &word, 8);
+      return len;
+   }
+   U32 at = digitCount;
    while (magnitude >= 100)
    {
       const U32 rest = magnitude / 100;
       at -= 2;
-      std::memcpy(out + at, pairs + (magnitude - rest * 100) * 2, 2);
+      std::memcpy(digits + at, pairs + (magnitude - rest * 100) * 2, 2);
       magnitude = rest;
    }
-   if (magnitude >= 10)
-      std::memcpy(out + at - 2, pairs + magnitude * 2, 2);
-   else
-      out[at - 1] = char('0' + magnitude);
+   std::memcpy(digits, pairs + magnitude * 2 + (magnitude < 10 ? 1 : 0), at);
    return len;
 }
 

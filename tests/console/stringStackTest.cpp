@@ -48,7 +48,9 @@ TEST(StringStackTest, FrameArgumentsInOrder)
 // Numbers are formatted as "%d" and "%g" would: the integer forms by hand, at every digit count.
 TEST(StringStackTest, NumbersFormatAsPrintfWould)
 {
-   std::vector<S32> ints = {0, 7, -7, 10, 99, -99, 100, 101, 999999, 1000000, 16777217, -2147483647 - 1, 2147483647};
+   // Distinct digits in every place show each pair in its place.
+   std::vector<S32> ints = {0, 7, -7, 10, 99, -99, 100, 101, 999999, 1000000, 16777217, -2147483647 - 1, 2147483647,
+                            1234567, -12345678, 87654321, 123456789, -1987654320};
    // Each side of every power of ten, where the digit count changes.
    for (S64 power = 10; power <= 1000000000; power *= 10)
       for (S64 value : {power - 1, power, power + 1, -(power - 1), -power})
