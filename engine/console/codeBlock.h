@@ -31,12 +31,14 @@
 #pragma once
 
 #include "console/namespace.h"
+#include "console/simFieldDictionary.h"
 #include "console/variableDictionary.h"
 #include "core/stringTable.h"
 #include "core/vector.h"
 #include "platform/platform.h"
 #include "platform/types.h"
 
+class ScriptObjectSystem;
 class SimObject;
 class Stream;
 struct CompiledCode;
@@ -84,6 +86,29 @@ public:
       U32 removals;                      ///< the globals' removal count when it was cached
    };
 
+   /// The object that a variable's value named when a fused field access last selected it:
+   /// kept with the value's kind and bits (a short text's sixteen in-line bytes, a number's
+   /// own), and valid while the object system that found it is installed and its find
+   /// sequence stands still, so a deleted object is never handed out.
+   struct ObjectSite
+   {
+      ScriptObjectSystem* system; ///< null while the site is empty
+      S32 type;                   ///< the value's kind (VariableDictionary::Entry::Kind)
+      U64 key[2];
+      U64 sequence;
+      SimObject* object;
+   };
+
+   /// The entry of a plain dynamic field that a fused field access last reached under one
+   /// name: the object's, valid while the field dictionaries' layout sequence is the one
+   /// recorded (null: the field goes through getDataField and setDataField).
+   struct FieldSite
+   {
+      SimObject* object; ///< null while the site is empty
+      U64 sequence;
+      SimFieldDictionary::Entry* entry;
+   };
+
    StringTableEntry name = nullptr; ///< file name; null for nameless text
    char* globalStrings = nullptr;   ///< freed after the top-level code has run
    char* functionStrings = nullptr;
@@ -114,6 +139,8 @@ public:
    Vector<U32> identifierLengths;        ///< characters of each identifier, for pushing it as text
    Vector<CallSite> callSites;           ///< operand of a function or method CALL: slot + 1
    Vector<VariableRef> variableRefs;     ///< operand of a checked variable selection: index
+   Vector<ObjectSite> objectSites;       ///< per variable reference, made with the decoded copy
+   Vector<FieldSite> fieldSites;         ///< per identifier, made with the decoded copy
    U32 maxIntDepth = 0;                  ///< integer stack room any run of the code needs
    U32 maxFloatDepth = 0;                ///< float stack room any run of the code needs
 

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "sim/netStringTable.h"
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -65,13 +66,105 @@ SimFieldDictionary::Entry* selectedFieldEntry()
    return ScriptObjectSystem::get().findFieldEntryCached(gReg.curObject, gReg.curField);
 }
 
-/// Stores the text of len characters on the string stack into the selected field: in place
-/// when the entry has the room (an empty text removes the field, which only setField does).
+/// Stores the text of len characters on the string stack into the selected field, whose
+/// entry (or null) is given: in place when the entry has the room (an empty text removes the
+/// field, which only setField does).
+inline void storeFieldText(SimFieldDictionary::Entry* entry, const char* text, U32 len)
+{
+   if (!len || !entry ||
+       !SimFieldDictionary::overwrite(*entry, text, len, gStringStack.holds(text, SimFieldDictionary::RoomStep)))
+      setField(text);
+}
+
+/// storeFieldText into the selected field, whichever it is.
 void storeField(const char* text, U32 len)
 {
-   SimFieldDictionary::Entry* entry = len ? selectedFieldEntry() : nullptr;
-   if (!entry || !SimFieldDictionary::overwrite(*entry, text, len, gStringStack.holds(text, SimFieldDictionary::RoomStep)))
-      setField(text);
+   storeFieldText(len ? selectedFieldEntry() : nullptr, text, len);
+}
+
+/// The field site's entry for the selected plain field of object: the site's while it holds
+/// that object under the layout sequence, else asked of the object system and kept.
+__attribute__((noinline)) SimFieldDictionary::Entry* findSiteFieldEntry(CodeBlock::FieldSite& site,
+                                                                        SimObject* object)
+{
+   // Read before the search: a change during it leaves the site stale.
+   const U64 sequence = SimFieldDictionary::getLayoutSequence();
+   SimFieldDictionary::Entry* entry = ScriptObjectSystem::get().findFieldEntryCached(object, gReg.curField);
+   site = {object, sequence, entry};
+   return entry;
+}
+
+/// The entry of the selected plain field, which the site's identifier names, of the selected
+/// object; null when there is no object or the field goes through getField and setField.
+inline SimFieldDictionary::Entry* siteFieldEntry(CodeBlock::FieldSite& site)
+{
+   SimObject* const object = gReg.curObject;
+   if (!object)
+      return nullptr;
+   if (site.object == object && site.sequence == SimFieldDictionary::getLayoutSequence())
+      return site.entry;
+   return findSiteFieldEntry(site, object);
+}
+
+/// The key of a variable's value at an object site: its kind and bits. False for a value
+/// without one (a text kept outside the entry, a bound variable), whose object is found by
+/// its text every time.
+inline bool objectKeyOf(const VariableDictionary::Entry* entry, U64 key[2])
+{
+   switch (entry->type)
+   {
+   case VariableDictionary::Entry::TypeInternalString:
+      // The sixteen in-line bytes hold the text and its NUL, so equal bytes are equal texts.
+      if (entry->sval != entry->inlineText)
+         return false;
+      Platform::memcpy(key, entry->inlineText, sizeof(U64) * 2);
+      return true;
+   case VariableDictionary::Entry::TypeInternalInt:
+      key[0] = entry->ival;
+      key[1] = 0;
+      return true;
+   case VariableDictionary::Entry::TypeInternalFloat:
+   {
+      U32 bits;
+      Platform::memcpy(&bits, &entry->fval, sizeof(bits));
+      key[0] = bits;
+      key[1] = 0;
+      return true;
+   }
+   default:
+      return false;
+   }
+}
+
+static_assert(sizeof(VariableDictionary::Entry::inlineText) == sizeof(U64) * 2, "an in-line text is two key words");
+
+/// The object of a site that holds the variable's value under the installed object system's
+/// find sequence, else null.
+inline SimObject* siteObject(const CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry)
+{
+   const ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   U64 key[2];
+   if (site.system != &objects || site.type != entry->type || !objectKeyOf(entry, key) || site.key[0] != key[0] ||
+       site.key[1] != key[1] || site.sequence != objects.getFindSequence())
+      return nullptr;
+   return site.object;
+}
+
+/// The object that the variable's text of len characters names, the text current on the
+/// string stack; kept in the site when the value has a key and the text is no path (a path's
+/// answer depends on group membership as well).
+__attribute__((noinline)) SimObject* findSiteObject(CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry,
+                                                    const char* text, U32 len)
+{
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   // Read before the search: a change during it leaves the site stale.
+   const U64 sequence = objects.getFindSequence();
+   SimObject* const object = objects.findObjectCached(text, len);
+   U64 key[2];
+   if (object && sequence != ScriptObjectSystem::NoFindSequence && objectKeyOf(entry, key) &&
+       !std::memchr(text, '/', len))
+      site = {&objects, entry->type, {key[0], key[1]}, sequence, object};
+   return object;
 }
 
 VariableDictionary* topFrame()
@@ -285,6 +378,47 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
 // Selects the field named by the identifier operand at word, without an array index.
 #define SELECT_NAMED_FIELD(word) (gReg.curField = names[words[word] - 1], gReg.curFieldArray[0] = 0)
 #define CACHED_LOCAL(word) (refs[words[word]].local < slotCount ? slots[refs[words[word]].local] : nullptr)
+// The selected field's value read through its entry (null: through getField) onto a stack.
+#define LOAD_FIELD_FLOAT_FROM(entryExpr)                                                              \
+   {                                                                                                 \
+      const char* text;                                                                              \
+      if (const SimFieldDictionary::Entry* const entry = (entryExpr))                                \
+         text = entry->value;                                                                        \
+      else                                                                                           \
+         CALL_OUT(text = getField());                                                                \
+      fstack[++ftop] = text ? StringStack::textToFloat(text) : 0.0;                                  \
+      NEXT();                                                                                        \
+   }
+#define LOAD_FIELD_STRING_FROM(entryExpr)                                                             \
+   {                                                                                                 \
+      if (const SimFieldDictionary::Entry* const entry = (entryExpr))                                \
+      {                                                                                              \
+         /* Every value's buffer holds at least one short-text block. */                             \
+         if (entry->len < StringStack::ShortText)                                                    \
+            ss.setShortText(entry->value, entry->len);                                               \
+         else                                                                                        \
+            ss.setStringValue(entry->value, entry->len);                                             \
+         NEXT();                                                                                     \
+      }                                                                                              \
+      const char* text;                                                                              \
+      CALL_OUT(text = getField());                                                                   \
+      ss.setStringValue(text ? text : "");                                                           \
+      NEXT();                                                                                        \
+   }
+// The field site of the named field whose identifier operand is at word.
+#define FIELD_SITE(word) (fieldSites[words[word] - 1])
+// The object that the local var's value names, selected through the object site of its
+// reference operand at word; on a miss, after loadText puts the value's text current unless
+// it is already, the text finds it.
+#define SELECT_OBJECT_OF_LOCAL(word, loadText)                                                        \
+   {                                                                                                 \
+      CodeBlock::ObjectSite& objectSite = objectSites[words[word]];                                   \
+      if (!(gReg.curObject = siteObject(objectSite, var)))                                            \
+      {                                                                                              \
+         loadText;                                                                                   \
+         CALL_OUT(gReg.curObject = findSiteObject(objectSite, var, ss.getStringValue(), ss.mLen));   \
+      }                                                                                              \
+   }
 #define FLOAT_BINARY(op)                                             \
    {                                                                 \
       const F64 left = fstack[ftop];                                 \
@@ -514,31 +648,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
    }
    op_LOAD_FIELD_FLOAT:
-   {
-      const char* text;
-      if (const SimFieldDictionary::Entry* entry = selectedFieldEntry())
-         text = entry->value;
-      else
-         CALL_OUT(text = getField());
-      fstack[++ftop] = text ? StringStack::textToFloat(text) : 0.0;
-      NEXT();
-   }
+      LOAD_FIELD_FLOAT_FROM(selectedFieldEntry());
    op_LOAD_FIELD_STRING:
-   {
-      if (const SimFieldDictionary::Entry* entry = selectedFieldEntry())
-      {
-         // Every value's buffer holds at least one short-text block.
-         if (entry->len < StringStack::ShortText)
-            ss.setShortText(entry->value, entry->len);
-         else
-            ss.setStringValue(entry->value, entry->len);
-         NEXT();
-      }
-      const char* text;
-      CALL_OUT(text = getField());
-      ss.setStringValue(text ? text : "");
-      NEXT();
-   }
+      LOAD_FIELD_STRING_FROM(selectedFieldEntry());
    op_STORE_FIELD_INT:
       ss.setIntValue(S32(istack[itop]));
       CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
@@ -679,8 +791,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_LOCAL_STRING: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, LOAD_TEXT_OF(var))
    fused_LOCAL_ARGUMENT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, PUSH_ARGUMENT_OF(var))
    fused_OBJECT_FROM_LOCAL:
-      FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, LOAD_TEXT_OF(var);
-                     CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectCached(ss.getStringValue(), ss.mLen)))
+      FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, LOAD_TEXT_OF(var); SELECT_OBJECT_OF_LOCAL(ip, (void)0))
    fused_STORE_LOCAL_INT: FUSED_ON_LOCAL(0, op_SELECT_OR_CREATE_VARIABLE, 3, var->setIntValue(U32(istack[itop--])))
    fused_STORE_LOCAL_FLOAT:
       FUSED_ON_LOCAL(0, op_SELECT_OR_CREATE_VARIABLE, 3, var->setFloatValue(toF32(fstack[ftop--])))
@@ -714,21 +825,66 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       ip = F64(var->getFloatValue()) < floats[words[ip]] ? words[ip + 6] : ip + 7;
       CHECKPOINT();
       NEXT();
-   // A named field selected with its load or store: a load's code runs from past its opcode.
+   // A named field selected with its load or store, reached through its field site.
    fused_LOAD_FIELD_STRING_NAMED:
+   {
+      CodeBlock::FieldSite& site = FIELD_SITE(ip);
       SELECT_NAMED_FIELD(ip);
       ip += 2;
-      goto op_LOAD_FIELD_STRING;
+      LOAD_FIELD_STRING_FROM(siteFieldEntry(site));
+   }
    fused_LOAD_FIELD_FLOAT_NAMED:
+   {
+      CodeBlock::FieldSite& site = FIELD_SITE(ip);
       SELECT_NAMED_FIELD(ip);
       ip += 2;
-      goto op_LOAD_FIELD_FLOAT;
+      LOAD_FIELD_FLOAT_FROM(siteFieldEntry(site));
+   }
    fused_STORE_FIELD_NAMED:
+   {
+      CodeBlock::FieldSite& site = FIELD_SITE(ip);
       SELECT_NAMED_FIELD(ip);
       ss.rewindTerminate();
-      CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
+      CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));
       ip += 4;
       NEXT();
+   }
+   // A named field of the object a local names. Where the sequence overwrites the object's
+   // text (a text load) or drops it (a store), the text is written only when the object site
+   // misses; a float load leaves it current, as its sequence does.
+   fused_FIELD_OF_LOCAL_STRING:
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_VARIABLE;
+   {
+      SELECT_OBJECT_OF_LOCAL(ip, LOAD_TEXT_OF(var));
+      CodeBlock::FieldSite& site = FIELD_SITE(ip + 4);
+      SELECT_NAMED_FIELD(ip + 4);
+      ip += 6;
+      LOAD_FIELD_STRING_FROM(siteFieldEntry(site));
+   }
+   fused_FIELD_OF_LOCAL_FLOAT:
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_VARIABLE;
+   {
+      LOAD_TEXT_OF(var);
+      SELECT_OBJECT_OF_LOCAL(ip, (void)0);
+      CodeBlock::FieldSite& site = FIELD_SITE(ip + 4);
+      SELECT_NAMED_FIELD(ip + 4);
+      ip += 6;
+      LOAD_FIELD_FLOAT_FROM(siteFieldEntry(site));
+   }
+   fused_STORE_FIELD_OF_LOCAL:
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_VARIABLE;
+   {
+      SELECT_OBJECT_OF_LOCAL(ip, LOAD_TEXT_OF(var));
+      CodeBlock::FieldSite& site = FIELD_SITE(ip + 4);
+      SELECT_NAMED_FIELD(ip + 4);
+      ss.rewindTerminate();
+      CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));
+      ip += 8;
+      NEXT();
+   }
    fused_FLOAT_ARGUMENT:
    {
       const F64 value = fstack[ftop--];
@@ -808,5 +964,9 @@ done:
 #undef PUSH_ARGUMENT_OF
 #undef STORE_TEXT_IN
 #undef CACHED_LOCAL
+#undef LOAD_FIELD_FLOAT_FROM
+#undef LOAD_FIELD_STRING_FROM
+#undef FIELD_SITE
+#undef SELECT_OBJECT_OF_LOCAL
 #undef SELECT_NAMED_FIELD
 }

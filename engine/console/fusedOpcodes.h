@@ -17,6 +17,12 @@
    X(LOAD_FIELD_STRING_NAMED, SELECT_FIELD, LOAD_FIELD_STRING)                                          \
    X(LOAD_FIELD_FLOAT_NAMED, SELECT_FIELD, LOAD_FIELD_FLOAT)                                            \
    X(STORE_FIELD_NAMED, SELECT_FIELD, STRING_DROP, STORE_FIELD_STRING, STRING_TO_NONE)                  \
+   X(FIELD_OF_LOCAL_STRING, SELECT_VARIABLE, LOAD_VARIABLE_STRING, SELECT_OBJECT, SELECT_FIELD,         \
+     LOAD_FIELD_STRING)                                                                                 \
+   X(FIELD_OF_LOCAL_FLOAT, SELECT_VARIABLE, LOAD_VARIABLE_STRING, SELECT_OBJECT, SELECT_FIELD,          \
+     LOAD_FIELD_FLOAT)                                                                                  \
+   X(STORE_FIELD_OF_LOCAL, SELECT_VARIABLE, LOAD_VARIABLE_STRING, SELECT_OBJECT, SELECT_FIELD,          \
+     STRING_DROP, STORE_FIELD_STRING, STRING_TO_NONE)                                                   \
    X(STORE_LOCAL_INT, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_INT, INT_TO_NONE)                       \
    X(STORE_LOCAL_FLOAT, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_FLOAT, FLOAT_TO_NONE)                 \
    X(STORE_LOCAL_STRING, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_STRING, STRING_TO_NONE)              \

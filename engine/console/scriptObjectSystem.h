@@ -56,6 +56,13 @@ public:
          return slot.entry;
       return findFieldEntryAndRemember(slot, object, field);
    }
+   /// The find sequence under which an answer of findObject for a text without '/' holds;
+   /// NoFindSequence for a system that keeps none, which no answer is kept under.
+   U64 getFindSequence() const
+   {
+      return mFindSequence ? mFindSequence->load(std::memory_order_acquire) : NoFindSequence;
+   }
+   static constexpr U64 NoFindSequence = ~U64(0);
    /// Makes the object of a declaration from its argument frame (argv[1] class, argv[2] name,
    /// then the creation arguments), copying the named parent's fields; a datablock flag asks
    /// for a datablock (an existing one of that name is reloaded). Null, after printing why,

@@ -238,6 +238,23 @@ const BoundaryCase kObjectCases[] = {
     "function touch(%o) { %o.v = %o.v + 1; return %o.v; }"
     "for ($r = 0; $r < 3; $r++) { $x = new ScriptObject(); echo(touch($x), touch($x)); $x.delete(); }",
     "12\n12\n12\n"},
+   // One local names, in turn, objects by name, by integer and by float id, one of them by a
+   // name too long to be kept in line; then the names are swapped and one object is made anew.
+   {"LocalNamingObjectsByEveryKindOfValue",
+    "function each(%one, %two) { %r = \"\";"
+    " for (%k = 0; %k < 6; %k++) {"
+    "  %name = %k < 3 ? %one : %two; %m = %k % 3;"
+    "  if (%m == 0) %o = %name; else if (%m == 1) %o = %name.getId() | 0; else %o = %name.getId() * 1;"
+    "  %o.v = %o.v + 10; %r = %r @ %o.v @ \" \"; }"
+    " return %r; }"
+    "new ScriptObject(SiteOne) { v = 1; }; new ScriptObject(SiteTwoWithALongName) { v = 2; };"
+    "echo(each(SiteOne, SiteTwoWithALongName));"
+    "SiteOne.setName(SiteSwap); SiteTwoWithALongName.setName(SiteOne); SiteSwap.setName(SiteTwoWithALongName);"
+    "echo(each(SiteOne, SiteTwoWithALongName));"
+    "$gone = SiteOne.getId(); SiteOne.delete(); new ScriptObject(SiteOne) { v = 5; };"
+    "echo(each(SiteOne, SiteTwoWithALongName), \"[\" @ $gone.v @ \"]\");"
+    "SiteOne.delete(); SiteTwoWithALongName.delete();",
+    "11 21 31 12 22 32 \n42 52 62 41 51 61 \n15 25 35 71 81 91 []\n"},
    {"OneFieldSiteDeclaredAndDynamic",
     "function get(%o) { return %o.class; }"
     "new ScriptObject(Declared) { class = Kind; }; new SimSet(Dynamic); Dynamic.class = \"dyn\";"
