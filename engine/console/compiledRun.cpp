@@ -81,6 +81,8 @@ struct StackArguments
       // forms are those of its decimal text while it is not negative (an integer's float form
       // reads it as unsigned): it is written only when something asks for it as text. A
       // global gets the text, which its export writes as a text.
+      const char* value;
+      U32 len;
       if (gStringStack.isUnwritten(first, i))
       {
          S32 number;
@@ -90,11 +92,14 @@ struct StackArguments
             var->setIntValue(U32(number));
             return;
          }
-         U32 len;
-         gStringStack.writeArgument(first + i, &len);
+         // Written into its place, which is longer than the text.
+         value = gStringStack.writeArgument(first + i, &len);
       }
-      const char* value = gStringStack.getArgument(first, i);
-      const U32 len = gStringStack.getArgumentLength(first, i);
+      else
+      {
+         value = gStringStack.getArgument(first, i);
+         len = gStringStack.getArgumentLength(first, i);
+      }
       if (value[len] != 0)
       {
          var->setStringValue(value);

@@ -110,6 +110,10 @@ const BoundaryCase kCases[] = {
     "for (%i = 0; %i < 2; %i++) echo(viaText(%i * 7));"
     "%j = 7 | 0; %k = -5 | 0; echo(num(%j), \" \", num(%k), \" \", twice(%j) - 1, \" \", num(%k) + 0);",
     "[6][6]\n0|0|1\n7|7|8\n7 -5 13 -5\n"},
+   {"NegativeNumbersPassedWithoutTheirTextJoinAsText",
+    "function joined(%a) { %r = %a @ \",\"; return %r @ strlen(%a) @ \",\" @ (\"\" @ %a @ \"|\"); }"
+    "echo(joined(-2), \" \", joined(0 - 123), \" \", joined(-999999), \" \", joined(-0.5 * 2));",
+    "-2,2,-2| -123,4,-123| -999999,7,-999999| -1,2,-1|\n"},
    {"MoreThanTwentyArguments",
     "echo(many(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22));"
     "echo(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22);"
