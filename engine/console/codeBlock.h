@@ -109,6 +109,16 @@ public:
       SimFieldDictionary::Entry* entry;
    };
 
+   /// The text of the float that a local held when last loaded as text, kept while that
+   /// float is not negative and prints as an integer: a loop counter stepped by one changes
+   /// only its last digit nine times in ten.
+   struct NumberText
+   {
+      F32 value;
+      U32 len; ///< 0 while nothing is kept
+      char text[16];
+   };
+
    StringTableEntry name = nullptr; ///< file name; null for nameless text
    char* globalStrings = nullptr;   ///< freed after the top-level code has run
    char* functionStrings = nullptr;
@@ -141,6 +151,7 @@ public:
    Vector<VariableRef> variableRefs;     ///< operand of a checked variable selection: index
    Vector<ObjectSite> objectSites;       ///< per variable reference, made with the decoded copy
    Vector<FieldSite> fieldSites;         ///< per identifier, made with the decoded copy
+   Vector<NumberText> numberTexts;       ///< per variable reference, made with the decoded copy
    U32 maxIntDepth = 0;                  ///< integer stack room any run of the code needs
    U32 maxFloatDepth = 0;                ///< float stack room any run of the code needs
 

@@ -73,6 +73,9 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
    fieldSites.setSize(identifiers.size());
    for (FieldSite& site : fieldSites)
       site = {};
+   numberTexts.setSize(variableRefs.size());
+   for (NumberText& kept : numberTexts)
+      kept = {};
    Memory::free(decoded);
    decoded = static_cast<U32*>(Memory::malloc(sizeof(U32) * (size_t(codeSize) + 1)));
    refreshDecoded();

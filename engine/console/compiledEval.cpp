@@ -243,6 +243,45 @@ inline bool integerTextOf(const VariableDictionary::Entry* entry, S32* number)
    return true;
 }
 
+/// Sets the text of a float local's value on the string stack and keeps it in the local's
+/// number text when the value is one it keeps.
+__attribute__((noinline)) void setKeptFloatText(CodeBlock::NumberText& kept, F32 value)
+{
+   StringStack& ss = gStringStack;
+   ss.setFloatValue(F64(value));
+   const char* const text = ss.getStringValue();
+   if (value >= 0.0f && StringStack::printsAsInteger(F64(value)) && ss.mLen < sizeof(kept.text) &&
+       ss.holds(text, sizeof(kept.text)))
+   {
+      kept.value = value;
+      kept.len = ss.mLen;
+      Platform::memcpy(kept.text, text, sizeof(kept.text));
+   }
+}
+
+/// A float local's text onto the string stack, as setFloatValue gives it: from its number
+/// text when the value is the one kept there or one above it without a carry, else formatted.
+inline void loadFloatText(CodeBlock::NumberText& kept, F32 value)
+{
+   StringStack& ss = gStringStack;
+   const U32 len = kept.len;
+   U32 bits, keptBits;
+   Platform::memcpy(&bits, &value, sizeof(bits));
+   Platform::memcpy(&keptBits, &kept.value, sizeof(keptBits));
+   if (len && value == kept.value + 1.0f && kept.text[len - 1] != '9')
+   {
+      kept.value = value;
+      kept.text[len - 1]++;
+   }
+   else if (!len || bits != keptBits)
+   {
+      setKeptFloatText(kept, value);
+      return;
+   }
+   ss.setShortText(kept.text, len);
+   ss.setNumber(S32(value));
+}
+
 void reportUndefined(StringTableEntry name)
 {
    if (warnUndefined())
@@ -405,6 +444,15 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       ss.setStringValue(text ? text : "");                                                           \
       NEXT();                                                                                        \
    }
+// The selected local's text onto the string stack, a float's through the number text of its
+// reference operand at word.
+#define LOAD_LOCAL_TEXT(word)                                                                         \
+   do {                                                                                                \
+      if (var->type == VariableDictionary::Entry::TypeInternalFloat)                                 \
+         loadFloatText(numberTexts[words[word]], var->fval);                                          \
+      else                                                                                           \
+         LOAD_TEXT_OF(var);                                                                          \
+   } while (0)
 // The field site of the named field whose identifier operand is at word.
 #define FIELD_SITE(word) (fieldSites[words[word] - 1])
 // The object that the local var's value names, selected through the object site of its
@@ -788,7 +836,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    NEXT();
    fused_LOCAL_FLOAT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, fstack[++ftop] = F64(var->getFloatValue()))
    fused_LOCAL_INT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, istack[++itop] = S64(S32(var->getIntValue())))
-   fused_LOCAL_STRING: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, LOAD_TEXT_OF(var))
+   fused_LOCAL_STRING: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, LOAD_LOCAL_TEXT(ip))
    fused_LOCAL_ARGUMENT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, PUSH_ARGUMENT_OF(var))
    fused_OBJECT_FROM_LOCAL:
       FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, LOAD_TEXT_OF(var); SELECT_OBJECT_OF_LOCAL(ip, (void)0))
@@ -967,6 +1015,7 @@ done:
 #undef LOAD_FIELD_FLOAT_FROM
 #undef LOAD_FIELD_STRING_FROM
 #undef FIELD_SITE
+#undef LOAD_LOCAL_TEXT
 #undef SELECT_OBJECT_OF_LOCAL
 #undef SELECT_NAMED_FIELD
 }

@@ -92,6 +92,13 @@ const BoundaryCase kCases[] = {
     "1.07374e+09 2.14748e+09 6.44245e+09 2.14748e+09 2147483647 1.67772e+07 -1 2.14748e+09\n"
     "3/0 3/0.5 0/5\n"},
    // Calls at one depth share a frame, whose entries keep the names of the call before.
+   // A float local read as text at every step of a count, across digit counts, into the
+   // printed exponent and through fractions; and a local read as "0", then as -0.
+   {"FloatCountersReadAsText",
+    "function countedText(%from, %to) { %r = \"\"; for (%i = %from; %i < %to; %i++) %r = %r @ %i @ \",\"; return %r; }"
+    "function zeros() { %z = 0 * 1; %r = %z @ \" \"; %z = -%z; return %r @ %z; }"
+    "echo(countedText(-2, 12)); echo(countedText(999997, 1000001)); echo(countedText(8.5, 11), countedText(98, 101)); echo(zeros());",
+    "-2,-1,0,1,2,3,4,5,6,7,8,9,10,11,\n999997,999998,999999,1e+06,\n8.5,9.5,10.5,98,99,100,\n0 -0\n"},
    {"ArgumentsBoundIntoTheFrameOfTheCallBefore",
     "function two(%p, %q) { return %p @ %q; } function dupe(%q, %q) { return %q; }"
     "function mixed(%q, $boundArg, %p) { return %q @ $boundArg @ %p; }"
