@@ -11,7 +11,7 @@ namespace
 {
 enum
 {
-   MaxSequence = 7,
+   MaxSequence = 10,
 };
 
 struct Sequence

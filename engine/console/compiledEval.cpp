@@ -69,7 +69,7 @@ SimFieldDictionary::Entry* selectedFieldEntry()
 /// Stores the text of len characters on the string stack into the selected field, whose
 /// entry (or null) is given: in place when the entry has the room (an empty text removes the
 /// field, which only setField does).
-inline void storeFieldText(SimFieldDictionary::Entry* entry, const char* text, U32 len)
+__attribute__((always_inline)) inline void storeFieldText(SimFieldDictionary::Entry* entry, const char* text, U32 len)
 {
    if (!len || !entry ||
        !SimFieldDictionary::overwrite(*entry, text, len, gStringStack.holds(text, SimFieldDictionary::RoomStep)))
@@ -96,7 +96,7 @@ __attribute__((noinline)) SimFieldDictionary::Entry* findSiteFieldEntry(CodeBloc
 
 /// The entry of the selected plain field, which the site's identifier names, of the selected
 /// object; null when there is no object or the field goes through getField and setField.
-inline SimFieldDictionary::Entry* siteFieldEntry(CodeBlock::FieldSite& site)
+__attribute__((always_inline)) inline SimFieldDictionary::Entry* siteFieldEntry(CodeBlock::FieldSite& site)
 {
    SimObject* const object = gReg.curObject;
    if (!object)
@@ -109,7 +109,7 @@ inline SimFieldDictionary::Entry* siteFieldEntry(CodeBlock::FieldSite& site)
 /// The key of a variable's value at an object site: its kind and bits. False for a value
 /// without one (a text kept outside the entry, a bound variable), whose object is found by
 /// its text every time.
-inline bool objectKeyOf(const VariableDictionary::Entry* entry, U64 key[2])
+__attribute__((always_inline)) inline bool objectKeyOf(const VariableDictionary::Entry* entry, U64 key[2])
 {
    switch (entry->type)
    {
@@ -140,7 +140,7 @@ static_assert(sizeof(VariableDictionary::Entry::inlineText) == sizeof(U64) * 2, 
 
 /// The object of a site that holds the variable's value under the installed object system's
 /// find sequence, else null.
-inline SimObject* siteObject(const CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry)
+__attribute__((always_inline)) inline SimObject* siteObject(const CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry)
 {
    const ScriptObjectSystem& objects = ScriptObjectSystem::get();
    U64 key[2];
@@ -261,7 +261,7 @@ __attribute__((noinline)) void setKeptFloatText(CodeBlock::NumberText& kept, F32
 
 /// A float local's text onto the string stack, as setFloatValue gives it: from its number
 /// text when the value is the one kept there or one above it without a carry, else formatted.
-inline void loadFloatText(CodeBlock::NumberText& kept, F32 value)
+__attribute__((always_inline)) inline void loadFloatText(CodeBlock::NumberText& kept, F32 value)
 {
    StringStack& ss = gStringStack;
    const U32 len = kept.len;
@@ -931,6 +931,29 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       ss.rewindTerminate();
       CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));
       ip += 8;
+      NEXT();
+   }
+   // A local's text stored in a named field of the object another local names, without the
+   // push and drop of the object's text between them. Whatever would miss (either local, the
+   // object site, the room of a push) runs the sequence as it is instead.
+   fused_STORE_LOCAL_IN_FIELD_OF_LOCAL:
+   {
+      VariableDictionary::Entry* const value = CACHED_LOCAL(ip);
+      VariableDictionary::Entry* const holder = CACHED_LOCAL(ip + 4);
+      SimObject* object;
+      if (!value || !holder || ss.mStartStackSize == StringStack::StackSize ||
+          !(object = siteObject(objectSites[words[ip + 4]], holder)))
+         goto op_SELECT_VARIABLE;
+      var = value;
+      LOAD_LOCAL_TEXT(ip);
+      // Pushed and joined again, the text is known as no number.
+      ss.setLength(ss.mLen);
+      var = holder;
+      gReg.curObject = object;
+      CodeBlock::FieldSite& site = FIELD_SITE(ip + 8);
+      SELECT_NAMED_FIELD(ip + 8);
+      CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));
+      ip += 12;
       NEXT();
    }
    fused_FLOAT_ARGUMENT:

@@ -266,6 +266,11 @@ const BoundaryCase kObjectCases[] = {
     "echo(each(SiteOne, SiteTwoWithALongName), \"[\" @ $gone.v @ \"]\");"
     "SiteOne.delete(); SiteTwoWithALongName.delete();",
     "11 21 31 12 22 32 \n42 52 62 41 51 61 \n15 25 35 71 81 91 []\n"},
+   {"FieldOfALocalObjectWrittenFromALocalAcrossADelete",
+    "function fill(%name) { %r = \"\"; for (%i = 0; %i < 4; %i++) { %o = %name; %o.n = %i; %r = %r @ %name.n;"
+    " if (%i == 1) { %o.delete(); new ScriptObject(%name); } } return %r @ \"|\" @ %name.n; }"
+    "new ScriptObject(Filled); echo(fill(Filled)); Filled.delete();",
+    "0123|3\n"},
    {"OneFieldSiteDeclaredAndDynamic",
     "function get(%o) { return %o.class; }"
     "new ScriptObject(Declared) { class = Kind; }; new SimSet(Dynamic); Dynamic.class = \"dyn\";"
