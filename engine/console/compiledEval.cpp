@@ -282,6 +282,36 @@ __attribute__((always_inline)) inline void loadFloatText(CodeBlock::NumberText& 
    ss.setNumber(S32(value));
 }
 
+/// A variable's text onto the string stack; numbers are formatted straight there.
+inline void loadTextOf(VariableDictionary::Entry* from)
+{
+   StringStack& ss = gStringStack;
+   if (from->type == VariableDictionary::Entry::TypeInternalFloat)
+      ss.setFloatValue(F64(from->fval));
+   else if (from->type == VariableDictionary::Entry::TypeInternalInt)
+      ss.setIntValue(S32(from->ival));
+   else if (from->type == VariableDictionary::Entry::TypeInternalString)
+   {
+      if (from->sval == from->inlineText)
+         ss.setShortText(from->inlineText, from->textLen);
+      else
+         ss.setStringValue(from->sval, from->textLen);
+      if (from->textIsNumber)
+         ss.setNumber(S32(from->ival));
+   }
+   else
+      ss.setStringValue(from->getStringValue());
+}
+
+/// A local's text onto the string stack, a float's through its reference's number text.
+__attribute__((always_inline)) inline void loadLocalText(CodeBlock::NumberText& kept, VariableDictionary::Entry* local)
+{
+   if (local->type == VariableDictionary::Entry::TypeInternalFloat)
+      loadFloatText(kept, local->fval);
+   else
+      loadTextOf(local);
+}
+
 void reportUndefined(StringTableEntry name)
 {
    if (warnUndefined())
@@ -368,26 +398,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       istack[++itop] = left op right;                                \
       NEXT();                                                        \
    }
-// A variable's text onto the string stack; numbers are formatted straight there.
-#define LOAD_TEXT_OF(entry)                                                                         \
-   do {                                                                                                \
-      VariableDictionary::Entry* const from = (entry);                                              \
-      if (from->type == VariableDictionary::Entry::TypeInternalFloat)                               \
-         ss.setFloatValue(F64(from->fval));                                                         \
-      else if (from->type == VariableDictionary::Entry::TypeInternalInt)                            \
-         ss.setIntValue(S32(from->ival));                                                           \
-      else if (from->type == VariableDictionary::Entry::TypeInternalString)                         \
-      {                                                                                             \
-         if (from->sval == from->inlineText)                                                        \
-            ss.setShortText(from->inlineText, from->textLen);                                       \
-         else                                                                                       \
-            ss.setStringValue(from->sval, from->textLen);                                           \
-         if (from->textIsNumber)                                                                    \
-            ss.setNumber(S32(from->ival));                                                          \
-      }                                                                                             \
-      else                                                                                          \
-         ss.setStringValue(from->getStringValue());                                                 \
-   } while (0)
+// A variable's text onto the string stack (loadTextOf).
+#define LOAD_TEXT_OF(entry) loadTextOf(entry)
 // A variable's value pushed as a call argument: a number that prints as an integer goes
 // without its text, which is written only if the callee reads it as text.
 #define PUSH_ARGUMENT_OF(entry)                                                                     \
@@ -444,15 +456,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       ss.setStringValue(text ? text : "");                                                           \
       NEXT();                                                                                        \
    }
-// The selected local's text onto the string stack, a float's through the number text of its
-// reference operand at word.
-#define LOAD_LOCAL_TEXT(word)                                                                         \
-   do {                                                                                                \
-      if (var->type == VariableDictionary::Entry::TypeInternalFloat)                                 \
-         loadFloatText(numberTexts[words[word]], var->fval);                                          \
-      else                                                                                           \
-         LOAD_TEXT_OF(var);                                                                          \
-   } while (0)
+// The selected local's text onto the string stack through the number text of its reference
+// operand at word.
+#define LOAD_LOCAL_TEXT(word) loadLocalText(numberTexts[words[word]], var)
 // The field site of the named field whose identifier operand is at word.
 #define FIELD_SITE(word) (fieldSites[words[word] - 1])
 // The object that the local var's value names, selected through the object site of its
@@ -944,8 +950,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       if (!value || !holder || ss.mStartStackSize == StringStack::StackSize ||
           !(object = siteObject(objectSites[words[ip + 4]], holder)))
          goto op_SELECT_VARIABLE;
-      var = value;
-      LOAD_LOCAL_TEXT(ip);
+      loadLocalText(numberTexts[words[ip]], value);
       // Pushed and joined again, the text is known as no number.
       ss.setLength(ss.mLen);
       var = holder;
