@@ -67,44 +67,17 @@ bool StringStack::popStart(U32* start)
    return true;
 }
 
-U32 StringStack::formatInt(char* out, S32 value)
+namespace
 {
-   // Two digits a step, from a table of the hundred pairs. Up to eight digits are put together
-   // in one word, most significant pair in its lowest bytes, and the leading zeros shifted
-   // out; longer numbers are written pair by pair from their end.
+/// The nine or ten digits of magnitude into digits, two a step from a table of the hundred
+/// pairs, from the end; the digit count.
+__attribute__((noinline)) U32 formatLongMagnitude(char* digits, U32 magnitude)
+{
    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
-   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a word's lowest byte is written first");
-   U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
-   // The digit count from the bit length (bits * 1233 / 4096 is floor(log10) or one below it,
-   // which one compare settles). 0 is counted as 1, which has as many digits.
-   static const U32 powersOf10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-   const U32 counted = magnitude | 1;
-   const U32 estimate = U32(32 - __builtin_clz(counted)) * 1233 >> 12;
-   const U32 digitCount = estimate + (counted >= powersOf10[estimate] ? 1 : 0);
-   const U32 len = digitCount + (value < 0 ? 1 : 0);
-   out[0] = '-';
-   out[len] = 0;
-   char* const digits = out + len - digitCount;
-   const auto pair = [](U32 twoDigits) {
-      U16 word;
-      std::memcpy(&word, pairs + twoDigits * 2, 2);
-      return U64(word);
-   };
-   if (digitCount <= 8)
-   {
-      const U32 high = magnitude / 10000;
-      const U32 low = magnitude - high * 10000;
-      const U32 highPair = high / 100;
-      const U32 lowPair = low / 100;
-      U64 word = pair(highPair) | pair(high - highPair * 100) << 16 | pair(lowPair) << 32 |
-                 pair(low - lowPair * 100) << 48;
-      word >>= 8 * (8 - digitCount);
-      // The zeros shifted in end a shorter number; eight digits end at the NUL written above.
-      std::memcpy(digits, &word, 8);
-      return len;
-   }
+   const U32 digitCount = magnitude < 1000000000 ? 9 : 10;
+   digits[digitCount] = 0;
    U32 at = digitCount;
    while (magnitude >= 100)
    {
@@ -114,7 +87,35 @@ U32 StringStack::formatInt(char* out, S32 value)
       magnitude = rest;
    }
    std::memcpy(digits, pairs + magnitude * 2 + (magnitude < 10 ? 1 : 0), at);
-   return len;
+   return digitCount;
+}
+} // namespace
+
+U32 StringStack::formatInt(char* out, S32 value)
+{
+   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a word's lowest byte is written first");
+   const U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
+   out[0] = '-';
+   char* const digits = out + (value < 0 ? 1 : 0);
+   if (magnitude >= 100000000)
+      return formatLongMagnitude(digits, magnitude) + U32(digits - out);
+   // Eight digits worked out side by side in one word, the most significant in its lowest
+   // byte: split into two halves of four digits, each half into two pairs, each pair into two
+   // digits, by multiplications that divide exactly in that range (x * 10486 >> 20 is x / 100
+   // below 10^4, x * 103 >> 10 is x / 10 below 100). The leading zero digits are then the
+   // word's low zero bytes, shifted out.
+   const U32 high = magnitude / 10000;
+   U64 lanes = U64(high) | U64(magnitude - high * 10000) << 32;
+   const U64 hundreds = (lanes * 10486 >> 20) & 0x0000007F0000007Full;
+   lanes = hundreds | (lanes - hundreds * 100) << 16;
+   const U64 tens = (lanes * 103 >> 10) & 0x000F000F000F000Full;
+   lanes = tens | (lanes - tens * 10) << 8;
+   const U32 leadingZeros = lanes ? U32(__builtin_ctzll(lanes)) / 8 : 7;
+   const U64 word = (lanes + 0x3030303030303030ull) >> (8 * leadingZeros);
+   std::memcpy(digits, &word, 8);
+   const U32 digitCount = 8 - leadingZeros;
+   digits[digitCount] = 0;
+   return digitCount + U32(digits - out);
 }
 
 U32 StringStack::formatFloat(char* out, F64 value)

@@ -55,6 +55,15 @@ TEST(StringStackTest, NumbersFormatAsPrintfWould)
    for (S64 power = 10; power <= 1000000000; power *= 10)
       for (S64 value : {power - 1, power, power + 1, -(power - 1), -power})
          ints.push_back(S32(value));
+   // Every value of up to five digits, and a stride through the rest of the eight-digit range
+   // that lands on every digit in every place.
+   for (S32 value = 0; value < 100000; value++)
+      ints.push_back(value);
+   for (S32 value = 100000; value < 100000000; value += 997)
+   {
+      ints.push_back(value);
+      ints.push_back(-value);
+   }
    for (S32 value : ints)
    {
       char out[StringStack::NumberRoom], expected[StringStack::NumberRoom];
