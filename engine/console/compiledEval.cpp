@@ -1,6 +1,7 @@
 // The interpreter's dispatch loop: one run of a code block from ip until RETURN, an invalid
 // opcode or a script error, on the shared stacks and registers. Variables are selected through
-// the code block's variable references and the running frame's slot cache; calls, function
+// the code block's variable references and the running frame's slot cache, and the fields of
+// objects that locals name through the block's object and field sites; calls, function
 // declarations and object declarations leave the loop for their own procedures.
 #include "console/compiledEval.h"
 #include "console/codeBlock.h"
@@ -280,6 +281,18 @@ __attribute__((always_inline)) inline void loadFloatText(CodeBlock::NumberText& 
    }
    ss.setShortText(kept.text, len);
    ss.setNumber(S32(value));
+}
+
+/// A local's float form, as Entry::getFloatValue gives it: a float's or an integer's (read
+/// as unsigned) at once, which is what loop counters and bound arguments hold, else through
+/// the entry.
+__attribute__((always_inline)) inline F64 floatOf(VariableDictionary::Entry* local)
+{
+   if (local->type == VariableDictionary::Entry::TypeInternalFloat)
+      return F64(local->fval);
+   if (local->type == VariableDictionary::Entry::TypeInternalInt)
+      return F64(F32(local->ival));
+   return F64(local->getFloatValue());
 }
 
 /// A variable's text onto the string stack; numbers are formatted straight there.
@@ -840,7 +853,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    work;                                             \
    ip += (length);                                   \
    NEXT();
-   fused_LOCAL_FLOAT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, fstack[++ftop] = F64(var->getFloatValue()))
+   fused_LOCAL_FLOAT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, fstack[++ftop] = floatOf(var))
    fused_LOCAL_INT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, istack[++itop] = S64(S32(var->getIntValue())))
    fused_LOCAL_STRING: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, LOAD_LOCAL_TEXT(ip))
    fused_LOCAL_ARGUMENT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, PUSH_ARGUMENT_OF(var))
@@ -852,31 +865,31 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_STORE_LOCAL_STRING: FUSED_ON_LOCAL(0, op_SELECT_OR_CREATE_VARIABLE, 3, STORE_TEXT_IN(var))
    fused_CONSTANT_AND_LOCAL_FLOAT:
       FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 4,
-                     fstack[++ftop] = floats[words[ip]]; fstack[++ftop] = F64(var->getFloatValue()))
+                     fstack[++ftop] = floats[words[ip]]; fstack[++ftop] = floatOf(var))
    // A local's float with a constant: the constant was pushed first, so it is the right side.
    fused_LOCAL_PLUS_CONSTANT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) + floats[words[ip]])
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = floatOf(var) + floats[words[ip]])
    fused_LOCAL_MINUS_CONSTANT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) - floats[words[ip]])
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = floatOf(var) - floats[words[ip]])
    fused_LOCAL_TIMES_CONSTANT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) * floats[words[ip]])
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = floatOf(var) * floats[words[ip]])
    fused_LOCAL_OVER_CONSTANT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) / floats[words[ip]])
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = floatOf(var) / floats[words[ip]])
    fused_STEP_LOCAL_FLOAT:
       FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 7,
-                     var->setFloatValue(toF32(F64(var->getFloatValue()) + floats[words[ip]])))
+                     var->setFloatValue(toF32(floatOf(var) + floats[words[ip]])))
 #undef FUSED_ON_LOCAL
    // A loop's test of a local against a constant, and its jump.
    fused_UNLESS_LOCAL_BELOW_CONSTANT_JUMP:
       if (!(var = CACHED_LOCAL(ip + 2)))
          goto op_LOAD_FLOAT_CONSTANT;
-      ip = F64(var->getFloatValue()) < floats[words[ip]] ? ip + 7 : words[ip + 6];
+      ip = floatOf(var) < floats[words[ip]] ? ip + 7 : words[ip + 6];
       CHECKPOINT();
       NEXT();
    fused_IF_LOCAL_BELOW_CONSTANT_JUMP:
       if (!(var = CACHED_LOCAL(ip + 2)))
          goto op_LOAD_FLOAT_CONSTANT;
-      ip = F64(var->getFloatValue()) < floats[words[ip]] ? words[ip + 6] : ip + 7;
+      ip = floatOf(var) < floats[words[ip]] ? words[ip + 6] : ip + 7;
       CHECKPOINT();
       NEXT();
    // A named field selected with its load or store, reached through its field site.
