@@ -26,6 +26,12 @@
 // ones, in order) under which the running frame caches its entry; a global caches its entry in
 // the reference until a global variable is removed.
 //
+// The fused field accesses keep what they found beside the code: per variable reference the
+// object its value named (ObjectSite) and, for a float, the text it printed as (NumberText);
+// per identifier the entry of the field of that name (FieldSite). Each holds only while what
+// could change the answer (the value, the object system's find sequence, the field
+// dictionaries' layout sequence) is as recorded, and a miss looks the answer up again.
+//
 // A block dies with its last reference: each run in progress and each script function that
 // it declared holds one.
 #pragma once
@@ -115,8 +121,8 @@ public:
    struct NumberText
    {
       F32 value;
-      U32 len; ///< 0 while nothing is kept
-      char text[16];
+      U32 len;       ///< 0 while nothing is kept
+      char text[16]; ///< the text and its NUL, copied as one short-text block
    };
 
    StringTableEntry name = nullptr; ///< file name; null for nameless text

@@ -3,7 +3,9 @@
 // instruction. They live only in a block's decoded copy of its code words (CodeBlock::decoded),
 // never in the code words themselves or in compiled files. A fused instruction replaces the
 // first opcode of its sequence there and leaves the rest as it was, so a jump into the middle
-// of a sequence, and a run that finds its variable not cached yet, run the opcodes one by one.
+// of a sequence, and a run that finds its variable not cached yet, run the opcodes one by one;
+// so does a store of one local into a field of the object another names whose object site
+// misses (CodeBlock::ObjectSite).
 #pragma once
 
 #include "console/opcodes.h"

@@ -11,7 +11,8 @@
 // of a plain dynamic field by object and name, valid while the field dictionaries' layout
 // sequence stands still (it moves whenever an entry or an object goes, or field access
 // changes). A system that keeps no find sequence, or finds no field entries, is asked every
-// time.
+// time. The interpreter's fused field accesses keep answers of their own under the same two
+// sequences (getFindSequence, SimFieldDictionary::getLayoutSequence).
 #pragma once
 
 #include "console/simFieldDictionary.h"
