@@ -115,7 +115,8 @@ __attribute__((always_inline)) inline bool objectKeyOf(const VariableDictionary:
    switch (entry->type)
    {
    case VariableDictionary::Entry::TypeInternalString:
-      // The sixteen in-line bytes hold the text and its NUL, so equal bytes are equal texts.
+      // The sixteen in-line bytes: equal ones are equal texts. Bytes behind the NUL are left
+      // from earlier texts, so a text may come back with other ones (sameTextKey).
       if (entry->sval != entry->inlineText)
          return false;
       Platform::memcpy(key, entry->inlineText, sizeof(U64) * 2);
@@ -139,16 +140,36 @@ __attribute__((always_inline)) inline bool objectKeyOf(const VariableDictionary:
 
 static_assert(sizeof(VariableDictionary::Entry::inlineText) == sizeof(U64) * 2, "an in-line text is two key words");
 
+/// True when a site's key and the in-line bytes key of a text of len characters hold the
+/// same text, their bytes differing only behind its NUL; the site then takes the bytes as
+/// they are now, so that the next run finds them equal at once.
+__attribute__((noinline)) bool sameTextKey(CodeBlock::ObjectSite& site, const U64 key[2], U32 len)
+{
+   if (site.type != VariableDictionary::Entry::TypeInternalString)
+      return false;
+   char siteText[sizeof(site.key)];
+   Platform::memcpy(siteText, site.key, sizeof(siteText));
+   // The text is shorter than the sixteen bytes; the site's must end where it does.
+   const U64 low = len >= 8 ? ~U64(0) : (U64(1) << (8 * len)) - 1;
+   const U64 high = len >= 8 ? (U64(1) << (8 * (len - 8))) - 1 : 0;
+   if (siteText[len] != 0 || ((site.key[0] ^ key[0]) & low) || ((site.key[1] ^ key[1]) & high))
+      return false;
+   site.key[0] = key[0];
+   site.key[1] = key[1];
+   return true;
+}
+
 /// The object of a site that holds the variable's value under the installed object system's
 /// find sequence, else null.
-__attribute__((always_inline)) inline SimObject* siteObject(const CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry)
+__attribute__((always_inline)) inline SimObject* siteObject(CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry)
 {
    const ScriptObjectSystem& objects = ScriptObjectSystem::get();
    U64 key[2];
-   if (site.system != &objects || site.type != entry->type || !objectKeyOf(entry, key) || site.key[0] != key[0] ||
-       site.key[1] != key[1] || site.sequence != objects.getFindSequence())
+   if (site.system != &objects || site.type != entry->type || !objectKeyOf(entry, key))
       return nullptr;
-   return site.object;
+   if ((site.key[0] != key[0] || site.key[1] != key[1]) && !sameTextKey(site, key, entry->textLen))
+      return nullptr;
+   return site.sequence == objects.getFindSequence() ? site.object : nullptr;
 }
 
 /// The object that the variable's text of len characters names, the text current on the

@@ -266,6 +266,23 @@ const BoundaryCase kObjectCases[] = {
     "echo(each(SiteOne, SiteTwoWithALongName), \"[\" @ $gone.v @ \"]\");"
     "SiteOne.delete(); SiteTwoWithALongName.delete();",
     "11 21 31 12 22 32 \n42 52 62 41 51 61 \n15 25 35 71 81 91 []\n"},
+   {"SameTextNamesAnotherObjectAfterRenameAndDelete",
+    "function readV(%n) { return %n.v; } function bumpV(%n) { %n.v = %n.v + 1; }"
+    "new ScriptObject(Renamed) { v = 1; }; new ScriptObject(Other) { v = 2; };"
+    "echo(readV(Renamed), readV(\"Renamed\")); Renamed.setName(Gone); Other.setName(Renamed);"
+    "echo(readV(Renamed), readV(Gone)); Renamed.delete(); bumpV(Renamed); echo(\"[\" @ readV(Renamed) @ \"]\");"
+    "new ScriptObject(Renamed) { v = 7; }; bumpV(Renamed); echo(readV(Renamed)); Gone.delete(); Renamed.delete();",
+    "11\n21\n[]\n8\n"},
+   // The field's entry is found by the first read (the field is set by other code, so that no
+   // site of this code saw it missing) and goes when the field is emptied through the same
+   // sites; the next field made may take its storage. A function without a return gives the
+   // text its last statement left.
+   {"FieldEntryGoneBetweenRunsOfOneSite",
+    "function put(%o, %v) { %o.f = %v; } function get(%o) { return %o.f; }"
+    "new ScriptObject(Kept); eval(\"Kept.f = \\\"first\\\";\"); echo(get(Kept), \" \", put(Kept, \"second\"), get(Kept));"
+    "put(Kept, \"\"); Kept.g = \"other\"; echo(\"[\" @ get(Kept) @ \"]\", Kept.getDynamicFieldCount());"
+    "put(Kept, \"third\"); echo(get(Kept), Kept.g, Kept.getDynamicFieldCount()); Kept.delete();",
+    "first secondsecond\n[]1\nthirdother2\n"},
    {"FieldOfALocalObjectWrittenFromALocalAcrossADelete",
     "function fill(%name) { %r = \"\"; for (%i = 0; %i < 4; %i++) { %o = %name; %o.n = %i; %r = %r @ %name.n;"
     " if (%i == 1) { %o.delete(); new ScriptObject(%name); } } return %r @ \"|\" @ %name.n; }"
