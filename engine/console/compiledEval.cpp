@@ -432,8 +432,6 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       istack[++itop] = left op right;                                \
       NEXT();                                                        \
    }
-// A variable's text onto the string stack (loadTextOf).
-#define LOAD_TEXT_OF(entry) loadTextOf(entry)
 // A variable's value pushed as a call argument: a number that prints as an integer goes
 // without its text, which is written only if the callee reads it as text.
 #define PUSH_ARGUMENT_OF(entry)                                                                     \
@@ -444,7 +442,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          ss.advanceNumber(number);                                                                  \
       else                                                                                          \
       {                                                                                             \
-         LOAD_TEXT_OF(arg);                                                                         \
+         loadTextOf(arg);                                                                           \
          ss.advance();                                                                              \
       }                                                                                             \
    } while (0)
@@ -689,7 +687,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
    op_LOAD_VARIABLE_STRING:
       if (var)
-         LOAD_TEXT_OF(var);
+         loadTextOf(var);
       else
          ss.setStringValue("");
       NEXT();
@@ -879,7 +877,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_LOCAL_STRING: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, LOAD_LOCAL_TEXT(ip))
    fused_LOCAL_ARGUMENT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, PUSH_ARGUMENT_OF(var))
    fused_OBJECT_FROM_LOCAL:
-      FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, LOAD_TEXT_OF(var); SELECT_OBJECT_OF_LOCAL(ip, (void)0))
+      FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, loadTextOf(var); SELECT_OBJECT_OF_LOCAL(ip, (void)0))
    fused_STORE_LOCAL_INT: FUSED_ON_LOCAL(0, op_SELECT_OR_CREATE_VARIABLE, 3, var->setIntValue(U32(istack[itop--])))
    fused_STORE_LOCAL_FLOAT:
       FUSED_ON_LOCAL(0, op_SELECT_OR_CREATE_VARIABLE, 3, var->setFloatValue(toF32(fstack[ftop--])))
@@ -944,7 +942,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       if (!(var = CACHED_LOCAL(ip)))
          goto op_SELECT_VARIABLE;
    {
-      SELECT_OBJECT_OF_LOCAL(ip, LOAD_TEXT_OF(var));
+      SELECT_OBJECT_OF_LOCAL(ip, loadTextOf(var));
       CodeBlock::FieldSite& site = FIELD_SITE(ip + 4);
       SELECT_NAMED_FIELD(ip + 4);
       ip += 6;
@@ -954,7 +952,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       if (!(var = CACHED_LOCAL(ip)))
          goto op_SELECT_VARIABLE;
    {
-      LOAD_TEXT_OF(var);
+      loadTextOf(var);
       SELECT_OBJECT_OF_LOCAL(ip, (void)0);
       CodeBlock::FieldSite& site = FIELD_SITE(ip + 4);
       SELECT_NAMED_FIELD(ip + 4);
@@ -965,7 +963,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       if (!(var = CACHED_LOCAL(ip)))
          goto op_SELECT_VARIABLE;
    {
-      SELECT_OBJECT_OF_LOCAL(ip, LOAD_TEXT_OF(var));
+      SELECT_OBJECT_OF_LOCAL(ip, loadTextOf(var));
       CodeBlock::FieldSite& site = FIELD_SITE(ip + 4);
       SELECT_NAMED_FIELD(ip + 4);
       ss.rewindTerminate();
@@ -1029,7 +1027,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       if (integerTextOf(var, &number))
          ss.setUnwrittenNumber(number);
       else
-         LOAD_TEXT_OF(var);
+         loadTextOf(var);
    }
       ip += 3;
       goto done;
@@ -1070,7 +1068,6 @@ done:
 #undef INT_BINARY
 #undef FLOAT_COMPARE
 #undef FLOAT_BINARY
-#undef LOAD_TEXT_OF
 #undef PUSH_ARGUMENT_OF
 #undef STORE_TEXT_IN
 #undef CACHED_LOCAL
