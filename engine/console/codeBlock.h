@@ -26,17 +26,25 @@
 // ones, in order) under which the running frame caches its entry; a global caches its entry in
 // the reference until a global variable is removed.
 //
+// The fused field accesses keep what they found beside the code: per variable reference the
+// object its value named (ObjectSite) and, for a float, the text it printed as (NumberText);
+// per identifier the entry of the field of that name (FieldSite). Each holds only while what
+// could change the answer (the value, the object system's find sequence, the field
+// dictionaries' layout sequence) is as recorded, and a miss looks the answer up again.
+//
 // A block dies with its last reference: each run in progress and each script function that
 // it declared holds one.
 #pragma once
 
 #include "console/namespace.h"
+#include "console/simFieldDictionary.h"
 #include "console/variableDictionary.h"
 #include "core/stringTable.h"
 #include "core/vector.h"
 #include "platform/platform.h"
 #include "platform/types.h"
 
+class ScriptObjectSystem;
 class SimObject;
 class Stream;
 struct CompiledCode;
@@ -84,6 +92,39 @@ public:
       U32 removals;                      ///< the globals' removal count when it was cached
    };
 
+   /// The object that a variable's value named when a fused field access last selected it:
+   /// kept with the value's kind and bits (a short text's sixteen in-line bytes, a number's
+   /// own), and valid while the object system that found it is installed and its find
+   /// sequence stands still, so a deleted object is never handed out.
+   struct ObjectSite
+   {
+      ScriptObjectSystem* system; ///< null while the site is empty
+      S32 type;                   ///< the value's kind (VariableDictionary::Entry::Kind)
+      U64 key[2];
+      U64 sequence;
+      SimObject* object;
+   };
+
+   /// The entry of a plain dynamic field that a fused field access last reached under one
+   /// name: the object's, valid while the field dictionaries' layout sequence is the one
+   /// recorded (null: the field goes through getDataField and setDataField).
+   struct FieldSite
+   {
+      SimObject* object; ///< null while the site is empty
+      U64 sequence;
+      SimFieldDictionary::Entry* entry;
+   };
+
+   /// The text of the float that a local held when last loaded as text, kept while that
+   /// float is not negative and prints as an integer: a loop counter stepped by one changes
+   /// only its last digit nine times in ten.
+   struct NumberText
+   {
+      F32 value;
+      U32 len;       ///< 0 while nothing is kept
+      char text[16]; ///< the text and its NUL, copied as one short-text block
+   };
+
    StringTableEntry name = nullptr; ///< file name; null for nameless text
    char* globalStrings = nullptr;   ///< freed after the top-level code has run
    char* functionStrings = nullptr;
@@ -114,6 +155,9 @@ public:
    Vector<U32> identifierLengths;        ///< characters of each identifier, for pushing it as text
    Vector<CallSite> callSites;           ///< operand of a function or method CALL: slot + 1
    Vector<VariableRef> variableRefs;     ///< operand of a checked variable selection: index
+   Vector<ObjectSite> objectSites;       ///< per variable reference, made with the decoded copy
+   Vector<FieldSite> fieldSites;         ///< per identifier, made with the decoded copy
+   Vector<NumberText> numberTexts;       ///< per variable reference, made with the decoded copy
    U32 maxIntDepth = 0;                  ///< integer stack room any run of the code needs
    U32 maxFloatDepth = 0;                ///< float stack room any run of the code needs
 

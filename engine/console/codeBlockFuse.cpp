@@ -11,7 +11,7 @@ namespace
 {
 enum
 {
-   MaxSequence = 6,
+   MaxSequence = 10,
 };
 
 struct Sequence
@@ -66,6 +66,16 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       if (longest)
          fusions.push_back({ip, longest->fused});
    }
+   // The sites start empty: the first run of each fills it.
+   objectSites.setSize(variableRefs.size());
+   for (ObjectSite& site : objectSites)
+      site = {};
+   fieldSites.setSize(identifiers.size());
+   for (FieldSite& site : fieldSites)
+      site = {};
+   numberTexts.setSize(variableRefs.size());
+   for (NumberText& kept : numberTexts)
+      kept = {};
    Memory::free(decoded);
    decoded = static_cast<U32*>(Memory::malloc(sizeof(U32) * (size_t(codeSize) + 1)));
    refreshDecoded();

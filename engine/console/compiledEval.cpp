@@ -1,6 +1,7 @@
 // The interpreter's dispatch loop: one run of a code block from ip until RETURN, an invalid
 // opcode or a script error, on the shared stacks and registers. Variables are selected through
-// the code block's variable references and the running frame's slot cache; calls, function
+// the code block's variable references and the running frame's slot cache, and the fields of
+// objects that locals name through the block's object and field sites; calls, function
 // declarations and object declarations leave the loop for their own procedures.
 #include "console/compiledEval.h"
 #include "console/codeBlock.h"
@@ -15,6 +16,7 @@
 #include "platform/platform.h"
 #include "sim/netStringTable.h"
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -66,13 +68,126 @@ SimFieldDictionary::Entry* selectedFieldEntry()
    return ScriptObjectSystem::get().findFieldEntryCached(gReg.curObject, gReg.curField);
 }
 
-/// Stores the text of len characters on the string stack into the selected field: in place
-/// when the entry has the room (an empty text removes the field, which only setField does).
+/// Stores the text of len characters on the string stack into the selected field, whose
+/// entry (or null) is given: in place when the entry has the room (an empty text removes the
+/// field, which only setField does).
+__attribute__((always_inline)) inline void storeFieldText(SimFieldDictionary::Entry* entry, const char* text, U32 len)
+{
+   if (!len || !entry ||
+       !SimFieldDictionary::overwrite(*entry, text, len, gStringStack.holds(text, SimFieldDictionary::RoomStep)))
+      setField(text);
+}
+
+/// storeFieldText into the selected field, whichever it is.
 void storeField(const char* text, U32 len)
 {
-   SimFieldDictionary::Entry* entry = len ? selectedFieldEntry() : nullptr;
-   if (!entry || !SimFieldDictionary::overwrite(*entry, text, len, gStringStack.holds(text, SimFieldDictionary::RoomStep)))
-      setField(text);
+   storeFieldText(len ? selectedFieldEntry() : nullptr, text, len);
+}
+
+/// The field site's entry for the selected plain field of object: the site's while it holds
+/// that object under the layout sequence, else asked of the object system and kept.
+__attribute__((noinline)) SimFieldDictionary::Entry* findSiteFieldEntry(CodeBlock::FieldSite& site,
+                                                                        SimObject* object)
+{
+   // Read before the search: a change during it leaves the site stale.
+   const U64 sequence = SimFieldDictionary::getLayoutSequence();
+   SimFieldDictionary::Entry* entry = ScriptObjectSystem::get().findFieldEntryCached(object, gReg.curField);
+   site = {object, sequence, entry};
+   return entry;
+}
+
+/// The entry of the selected plain field, which the site's identifier names, of the selected
+/// object; null when there is no object or the field goes through getField and setField.
+__attribute__((always_inline)) inline SimFieldDictionary::Entry* siteFieldEntry(CodeBlock::FieldSite& site)
+{
+   SimObject* const object = gReg.curObject;
+   if (!object)
+      return nullptr;
+   if (site.object == object && site.sequence == SimFieldDictionary::getLayoutSequence())
+      return site.entry;
+   return findSiteFieldEntry(site, object);
+}
+
+/// The key of a variable's value at an object site: its kind and bits. False for a value
+/// without one (a text kept outside the entry, a bound variable), whose object is found by
+/// its text every time.
+__attribute__((always_inline)) inline bool objectKeyOf(const VariableDictionary::Entry* entry, U64 key[2])
+{
+   switch (entry->type)
+   {
+   case VariableDictionary::Entry::TypeInternalString:
+      // The sixteen in-line bytes: equal ones are equal texts. Bytes behind the NUL are left
+      // from earlier texts, so a text may come back with other ones (sameTextKey).
+      if (entry->sval != entry->inlineText)
+         return false;
+      Platform::memcpy(key, entry->inlineText, sizeof(U64) * 2);
+      return true;
+   case VariableDictionary::Entry::TypeInternalInt:
+      key[0] = entry->ival;
+      key[1] = 0;
+      return true;
+   case VariableDictionary::Entry::TypeInternalFloat:
+   {
+      U32 bits;
+      Platform::memcpy(&bits, &entry->fval, sizeof(bits));
+      key[0] = bits;
+      key[1] = 0;
+      return true;
+   }
+   default:
+      return false;
+   }
+}
+
+static_assert(sizeof(VariableDictionary::Entry::inlineText) == sizeof(U64) * 2, "an in-line text is two key words");
+
+/// True when a site's key and the in-line bytes key of a text of len characters hold the
+/// same text, their bytes differing only behind its NUL; the site then takes the bytes as
+/// they are now, so that the next run finds them equal at once.
+__attribute__((noinline)) bool sameTextKey(CodeBlock::ObjectSite& site, const U64 key[2], U32 len)
+{
+   if (site.type != VariableDictionary::Entry::TypeInternalString)
+      return false;
+   char siteText[sizeof(site.key)];
+   Platform::memcpy(siteText, site.key, sizeof(siteText));
+   // The text is shorter than the sixteen bytes; the site's must end where it does.
+   const U64 low = len >= 8 ? ~U64(0) : (U64(1) << (8 * len)) - 1;
+   const U64 high = len >= 8 ? (U64(1) << (8 * (len - 8))) - 1 : 0;
+   if (siteText[len] != 0 || ((site.key[0] ^ key[0]) & low) || ((site.key[1] ^ key[1]) & high))
+      return false;
+   site.key[0] = key[0];
+   site.key[1] = key[1];
+   return true;
+}
+
+/// The object of a site that holds the variable's value under the installed object system's
+/// find sequence, else null.
+__attribute__((always_inline)) inline SimObject* siteObject(CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry)
+{
+   const ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   U64 key[2];
+   if (site.system != &objects || site.type != entry->type || !objectKeyOf(entry, key))
+      return nullptr;
+   if ((site.key[0] != key[0] || site.key[1] != key[1]) && !sameTextKey(site, key, entry->textLen))
+      return nullptr;
+   return site.sequence == objects.getFindSequence() ? site.object : nullptr;
+}
+
+/// The object that the variable's text of len characters names, the text current on the
+/// string stack; kept in the site when the value has a key and the text is no path (a path's
+/// answer depends on group membership as well).
+__attribute__((noinline)) SimObject* findSiteObject(CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry,
+                                                    const char* text, U32 len)
+{
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   // Read before the search: a change during it leaves the site stale.
+   const U64 sequence = objects.getFindSequence();
+   SimObject* const object = objects.findObjectCached(text, len);
+   U64 key[2];
+   if (object && sequence != ScriptObjectSystem::NoFindSequence && objectKeyOf(entry, key) &&
+       !std::memchr(text, '/', len))
+      site = {&objects, entry->type, {key[0], key[1]}, sequence, object};
+   return object;
 }
 
 VariableDictionary* topFrame()
@@ -166,6 +281,87 @@ __attribute__((noinline)) bool storeUnwrittenResult(VariableDictionary::Entry* t
    }
    gStringStack.writeUnwrittenText();
    return false;
+}
+
+/// Sets the text of a float local's value on the string stack and keeps it in the local's
+/// number text when the value is one it keeps.
+__attribute__((noinline)) void setKeptFloatText(CodeBlock::NumberText& kept, F32 value)
+{
+   StringStack& ss = gStringStack;
+   ss.setFloatValue(F64(value));
+   const char* const text = ss.getStringValue();
+   if (value >= 0.0f && StringStack::printsAsInteger(F64(value)) && ss.mLen < sizeof(kept.text) &&
+       ss.holds(text, sizeof(kept.text)))
+   {
+      kept.value = value;
+      kept.len = ss.mLen;
+      Platform::memcpy(kept.text, text, sizeof(kept.text));
+   }
+}
+
+/// A float local's text onto the string stack, as setFloatValue gives it: from its number
+/// text when the value is the one kept there or one above it without a carry, else formatted.
+__attribute__((always_inline)) inline void loadFloatText(CodeBlock::NumberText& kept, F32 value)
+{
+   StringStack& ss = gStringStack;
+   const U32 len = kept.len;
+   U32 bits, keptBits;
+   Platform::memcpy(&bits, &value, sizeof(bits));
+   Platform::memcpy(&keptBits, &kept.value, sizeof(keptBits));
+   if (len && value == kept.value + 1.0f && kept.text[len - 1] != '9')
+   {
+      kept.value = value;
+      kept.text[len - 1]++;
+   }
+   else if (!len || bits != keptBits)
+   {
+      setKeptFloatText(kept, value);
+      return;
+   }
+   ss.setShortText(kept.text, len);
+   ss.setNumber(S32(value));
+}
+
+/// A local's float form, as Entry::getFloatValue gives it: a float's or an integer's (read
+/// as unsigned) at once, which is what loop counters and bound arguments hold, else through
+/// the entry.
+__attribute__((always_inline)) inline F64 floatOf(VariableDictionary::Entry* local)
+{
+   if (local->type == VariableDictionary::Entry::TypeInternalFloat)
+      return F64(local->fval);
+   if (local->type == VariableDictionary::Entry::TypeInternalInt)
+      return F64(F32(local->ival));
+   return F64(local->getFloatValue());
+}
+
+/// A variable's text onto the string stack; numbers are formatted straight there.
+inline void loadTextOf(VariableDictionary::Entry* from)
+{
+   StringStack& ss = gStringStack;
+   if (from->type == VariableDictionary::Entry::TypeInternalFloat)
+      ss.setFloatValue(F64(from->fval));
+   else if (from->type == VariableDictionary::Entry::TypeInternalInt)
+      ss.setIntValue(S32(from->ival));
+   else if (from->type == VariableDictionary::Entry::TypeInternalString)
+   {
+      if (from->sval == from->inlineText)
+         ss.setShortText(from->inlineText, from->textLen);
+      else
+         ss.setStringValue(from->sval, from->textLen);
+      if (from->textIsNumber)
+         ss.setNumber(S32(from->ival));
+   }
+   else
+      ss.setStringValue(from->getStringValue());
+}
+
+/// A local's text onto the string stack, a float's through its reference's number text.
+__attribute__((always_inline)) inline void loadLocalText(CodeBlock::NumberText& kept, VariableDictionary::Entry* local)
+{
+   if (local->type == VariableDictionary::Entry::TypeInternalFloat)
+      loadFloatText(kept, local->fval);
+   else
+      loadTextOf(local);
 }
 
 void reportUndefined(StringTableEntry name)
@@ -274,26 +470,6 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       istack[++itop] = left op right;                                \
       NEXT();                                                        \
    }
-// A variable's text onto the string stack; numbers are formatted straight there.
-#define LOAD_TEXT_OF(entry)                                                                         \
-   do {                                                                                                \
-      VariableDictionary::Entry* const from = (entry);                                              \
-      if (from->type == VariableDictionary::Entry::TypeInternalFloat)                               \
-         ss.setFloatValue(F64(from->fval));                                                         \
-      else if (from->type == VariableDictionary::Entry::TypeInternalInt)                            \
-         ss.setIntValue(S32(from->ival));                                                           \
-      else if (from->type == VariableDictionary::Entry::TypeInternalString)                         \
-      {                                                                                             \
-         if (from->sval == from->inlineText)                                                        \
-            ss.setShortText(from->inlineText, from->textLen);                                       \
-         else                                                                                       \
-            ss.setStringValue(from->sval, from->textLen);                                           \
-         if (from->textIsNumber)                                                                    \
-            ss.setNumber(S32(from->ival));                                                          \
-      }                                                                                             \
-      else                                                                                          \
-         ss.setStringValue(from->getStringValue());                                                 \
-   } while (0)
 // A variable's value pushed as a call argument: a number that prints as an integer goes
 // without its text, which is written only if the callee reads it as text.
 #define PUSH_ARGUMENT_OF(entry)                                                                     \
@@ -304,7 +480,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          ss.advanceNumber(number);                                                                  \
       else                                                                                          \
       {                                                                                             \
-         LOAD_TEXT_OF(arg);                                                                         \
+         loadTextOf(arg);                                                                           \
          ss.advance();                                                                              \
       }                                                                                             \
    } while (0)
@@ -338,6 +514,50 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
 // Selects the field named by the identifier operand at word, without an array index.
 #define SELECT_NAMED_FIELD(word) (gReg.curField = names[words[word] - 1], gReg.curFieldArray[0] = 0)
 #define CACHED_LOCAL(word) (refs[words[word]].local < slotCount ? slots[refs[words[word]].local] : nullptr)
+// The selected field's value read through its entry (null: through getField) onto a stack.
+#define LOAD_FIELD_FLOAT_FROM(entryExpr)                                                              \
+   {                                                                                                 \
+      const char* text;                                                                              \
+      if (const SimFieldDictionary::Entry* const entry = (entryExpr))                                \
+         text = entry->value;                                                                        \
+      else                                                                                           \
+         CALL_OUT(text = getField());                                                                \
+      fstack[++ftop] = text ? StringStack::textToFloat(text) : 0.0;                                  \
+      NEXT();                                                                                        \
+   }
+#define LOAD_FIELD_STRING_FROM(entryExpr)                                                             \
+   {                                                                                                 \
+      if (const SimFieldDictionary::Entry* const entry = (entryExpr))                                \
+      {                                                                                              \
+         /* Every value's buffer holds at least one short-text block. */                             \
+         if (entry->len < StringStack::ShortText)                                                    \
+            ss.setShortText(entry->value, entry->len);                                               \
+         else                                                                                        \
+            ss.setStringValue(entry->value, entry->len);                                             \
+         NEXT();                                                                                     \
+      }                                                                                              \
+      const char* text;                                                                              \
+      CALL_OUT(text = getField());                                                                   \
+      ss.setStringValue(text ? text : "");                                                           \
+      NEXT();                                                                                        \
+   }
+// The selected local's text onto the string stack through the number text of its reference
+// operand at word.
+#define LOAD_LOCAL_TEXT(word) loadLocalText(numberTexts[words[word]], var)
+// The field site of the named field whose identifier operand is at word.
+#define FIELD_SITE(word) (fieldSites[words[word] - 1])
+// The object that the local var's value names, selected through the object site of its
+// reference operand at word; on a miss, after loadText puts the value's text current unless
+// it is already, the text finds it.
+#define SELECT_OBJECT_OF_LOCAL(word, loadText)                                                        \
+   {                                                                                                 \
+      CodeBlock::ObjectSite& objectSite = objectSites[words[word]];                                   \
+      if (!(gReg.curObject = siteObject(objectSite, var)))                                            \
+      {                                                                                              \
+         loadText;                                                                                   \
+         CALL_OUT(gReg.curObject = findSiteObject(objectSite, var, ss.getStringValue(), ss.mLen));   \
+      }                                                                                              \
+   }
 #define FLOAT_BINARY(op)                                             \
    {                                                                 \
       const F64 left = fstack[ftop];                                 \
@@ -520,7 +740,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
    op_LOAD_VARIABLE_STRING:
       if (var)
-         LOAD_TEXT_OF(var);
+         loadTextOf(var);
       else
          ss.setStringValue("");
       NEXT();
@@ -567,31 +787,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
    }
    op_LOAD_FIELD_FLOAT:
-   {
-      const char* text;
-      if (const SimFieldDictionary::Entry* entry = selectedFieldEntry())
-         text = entry->value;
-      else
-         CALL_OUT(text = getField());
-      fstack[++ftop] = text ? StringStack::textToFloat(text) : 0.0;
-      NEXT();
-   }
+      LOAD_FIELD_FLOAT_FROM(selectedFieldEntry());
    op_LOAD_FIELD_STRING:
-   {
-      if (const SimFieldDictionary::Entry* entry = selectedFieldEntry())
-      {
-         // Every value's buffer holds at least one short-text block.
-         if (entry->len < StringStack::ShortText)
-            ss.setShortText(entry->value, entry->len);
-         else
-            ss.setStringValue(entry->value, entry->len);
-         NEXT();
-      }
-      const char* text;
-      CALL_OUT(text = getField());
-      ss.setStringValue(text ? text : "");
-      NEXT();
-   }
+      LOAD_FIELD_STRING_FROM(selectedFieldEntry());
    op_STORE_FIELD_INT:
       ss.setIntValue(S32(istack[itop]));
       CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
@@ -727,66 +925,132 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    work;                                             \
    ip += (length);                                   \
    NEXT();
-   fused_LOCAL_FLOAT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, fstack[++ftop] = F64(var->getFloatValue()))
+   fused_LOCAL_FLOAT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, fstack[++ftop] = floatOf(var))
    fused_LOCAL_INT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, istack[++itop] = S64(S32(var->getIntValue())))
-   fused_LOCAL_STRING: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, LOAD_TEXT_OF(var))
+   fused_LOCAL_STRING: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, LOAD_LOCAL_TEXT(ip))
    fused_LOCAL_ARGUMENT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, PUSH_ARGUMENT_OF(var))
    fused_OBJECT_FROM_LOCAL:
-      FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, LOAD_TEXT_OF(var);
-                     CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectCached(ss.getStringValue(), ss.mLen)))
+      FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, loadTextOf(var); SELECT_OBJECT_OF_LOCAL(ip, (void)0))
    fused_STORE_LOCAL_INT: FUSED_ON_LOCAL(0, op_SELECT_OR_CREATE_VARIABLE, 3, var->setIntValue(U32(istack[itop--])))
    fused_STORE_LOCAL_FLOAT:
       FUSED_ON_LOCAL(0, op_SELECT_OR_CREATE_VARIABLE, 3, var->setFloatValue(toF32(fstack[ftop--])))
    fused_STORE_LOCAL_STRING: FUSED_ON_LOCAL(0, op_SELECT_OR_CREATE_VARIABLE, 3, STORE_TEXT_IN(var))
    fused_CONSTANT_AND_LOCAL_FLOAT:
       FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 4,
-                     fstack[++ftop] = floats[words[ip]]; fstack[++ftop] = F64(var->getFloatValue()))
+                     fstack[++ftop] = floats[words[ip]]; fstack[++ftop] = floatOf(var))
    // A local's float with a constant: the constant was pushed first, so it is the right side.
    fused_LOCAL_PLUS_CONSTANT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) + floats[words[ip]])
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = floatOf(var) + floats[words[ip]])
    fused_LOCAL_MINUS_CONSTANT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) - floats[words[ip]])
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = floatOf(var) - floats[words[ip]])
    fused_LOCAL_TIMES_CONSTANT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) * floats[words[ip]])
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = floatOf(var) * floats[words[ip]])
    fused_LOCAL_OVER_CONSTANT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) / floats[words[ip]])
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = floatOf(var) / floats[words[ip]])
    // A local's float with a constant, passed as a call argument.
    fused_LOCAL_PLUS_CONSTANT_ARGUMENT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 7, PUSH_FLOAT_ARGUMENT(F64(var->getFloatValue()) + floats[words[ip]]))
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 7, PUSH_FLOAT_ARGUMENT(floatOf(var) + floats[words[ip]]))
    fused_LOCAL_MINUS_CONSTANT_ARGUMENT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 7, PUSH_FLOAT_ARGUMENT(F64(var->getFloatValue()) - floats[words[ip]]))
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 7, PUSH_FLOAT_ARGUMENT(floatOf(var) - floats[words[ip]]))
    fused_STEP_LOCAL_FLOAT:
       FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 7,
-                     var->setFloatValue(toF32(F64(var->getFloatValue()) + floats[words[ip]])))
+                     var->setFloatValue(toF32(floatOf(var) + floats[words[ip]])))
 #undef FUSED_ON_LOCAL
    // A loop's test of a local against a constant, and its jump.
    fused_UNLESS_LOCAL_BELOW_CONSTANT_JUMP:
       if (!(var = CACHED_LOCAL(ip + 2)))
          goto op_LOAD_FLOAT_CONSTANT;
-      ip = F64(var->getFloatValue()) < floats[words[ip]] ? ip + 7 : words[ip + 6];
+      ip = floatOf(var) < floats[words[ip]] ? ip + 7 : words[ip + 6];
       CHECKPOINT();
       NEXT();
    fused_IF_LOCAL_BELOW_CONSTANT_JUMP:
       if (!(var = CACHED_LOCAL(ip + 2)))
          goto op_LOAD_FLOAT_CONSTANT;
-      ip = F64(var->getFloatValue()) < floats[words[ip]] ? words[ip + 6] : ip + 7;
+      ip = floatOf(var) < floats[words[ip]] ? words[ip + 6] : ip + 7;
       CHECKPOINT();
       NEXT();
-   // A named field selected with its load or store: a load's code runs from past its opcode.
+   // A named field selected with its load or store, reached through its field site.
    fused_LOAD_FIELD_STRING_NAMED:
+   {
+      CodeBlock::FieldSite& site = FIELD_SITE(ip);
       SELECT_NAMED_FIELD(ip);
       ip += 2;
-      goto op_LOAD_FIELD_STRING;
+      LOAD_FIELD_STRING_FROM(siteFieldEntry(site));
+   }
    fused_LOAD_FIELD_FLOAT_NAMED:
+   {
+      CodeBlock::FieldSite& site = FIELD_SITE(ip);
       SELECT_NAMED_FIELD(ip);
       ip += 2;
-      goto op_LOAD_FIELD_FLOAT;
+      LOAD_FIELD_FLOAT_FROM(siteFieldEntry(site));
+   }
    fused_STORE_FIELD_NAMED:
+   {
+      CodeBlock::FieldSite& site = FIELD_SITE(ip);
       SELECT_NAMED_FIELD(ip);
       ss.rewindTerminate();
-      CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
+      CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));
       ip += 4;
       NEXT();
+   }
+   // A named field of the object a local names. Where the sequence overwrites the object's
+   // text (a text load) or drops it (a store), the text is written only when the object site
+   // misses; a float load leaves it current, as its sequence does.
+   fused_FIELD_OF_LOCAL_STRING:
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_VARIABLE;
+   {
+      SELECT_OBJECT_OF_LOCAL(ip, loadTextOf(var));
+      CodeBlock::FieldSite& site = FIELD_SITE(ip + 4);
+      SELECT_NAMED_FIELD(ip + 4);
+      ip += 6;
+      LOAD_FIELD_STRING_FROM(siteFieldEntry(site));
+   }
+   fused_FIELD_OF_LOCAL_FLOAT:
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_VARIABLE;
+   {
+      loadTextOf(var);
+      SELECT_OBJECT_OF_LOCAL(ip, (void)0);
+      CodeBlock::FieldSite& site = FIELD_SITE(ip + 4);
+      SELECT_NAMED_FIELD(ip + 4);
+      ip += 6;
+      LOAD_FIELD_FLOAT_FROM(siteFieldEntry(site));
+   }
+   fused_STORE_FIELD_OF_LOCAL:
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_VARIABLE;
+   {
+      SELECT_OBJECT_OF_LOCAL(ip, loadTextOf(var));
+      CodeBlock::FieldSite& site = FIELD_SITE(ip + 4);
+      SELECT_NAMED_FIELD(ip + 4);
+      ss.rewindTerminate();
+      CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));
+      ip += 8;
+      NEXT();
+   }
+   // A local's text stored in a named field of the object another local names, without the
+   // push and drop of the object's text between them. Whatever would miss (either local, the
+   // object site, the room of a push) runs the sequence as it is instead.
+   fused_STORE_LOCAL_IN_FIELD_OF_LOCAL:
+   {
+      VariableDictionary::Entry* const value = CACHED_LOCAL(ip);
+      VariableDictionary::Entry* const holder = CACHED_LOCAL(ip + 4);
+      SimObject* object;
+      if (!value || !holder || ss.mStartStackSize == StringStack::StackSize ||
+          !(object = siteObject(objectSites[words[ip + 4]], holder)))
+         goto op_SELECT_VARIABLE;
+      loadLocalText(numberTexts[words[ip]], value);
+      // Pushed and joined again, the text is known as no number.
+      ss.setLength(ss.mLen);
+      var = holder;
+      gReg.curObject = object;
+      CodeBlock::FieldSite& site = FIELD_SITE(ip + 8);
+      SELECT_NAMED_FIELD(ip + 8);
+      CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));
+      ip += 12;
+      NEXT();
+   }
    fused_FLOAT_ARGUMENT:
       PUSH_FLOAT_ARGUMENT(fstack[ftop--]);
       ip += 1;
@@ -832,7 +1096,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       if (integerTextOf(var, &number))
          ss.setUnwrittenNumber(number);
       else
-         LOAD_TEXT_OF(var);
+         loadTextOf(var);
    }
       ip += 3;
       goto done;
@@ -873,10 +1137,14 @@ done:
 #undef INT_BINARY
 #undef FLOAT_COMPARE
 #undef FLOAT_BINARY
-#undef LOAD_TEXT_OF
 #undef PUSH_ARGUMENT_OF
 #undef STORE_TEXT_IN
 #undef PUSH_FLOAT_ARGUMENT
 #undef CACHED_LOCAL
+#undef LOAD_FIELD_FLOAT_FROM
+#undef LOAD_FIELD_STRING_FROM
+#undef FIELD_SITE
+#undef LOAD_LOCAL_TEXT
+#undef SELECT_OBJECT_OF_LOCAL
 #undef SELECT_NAMED_FIELD
 }

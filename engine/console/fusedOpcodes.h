@@ -3,7 +3,9 @@
 // instruction. They live only in a block's decoded copy of its code words (CodeBlock::decoded),
 // never in the code words themselves or in compiled files. A fused instruction replaces the
 // first opcode of its sequence there and leaves the rest as it was, so a jump into the middle
-// of a sequence, and a run that finds its variable not cached yet, run the opcodes one by one.
+// of a sequence, and a run that finds its variable not cached yet, run the opcodes one by one;
+// so does a store of one local into a field of the object another names whose object site
+// misses (CodeBlock::ObjectSite).
 #pragma once
 
 #include "console/opcodes.h"
@@ -17,6 +19,14 @@
    X(LOAD_FIELD_STRING_NAMED, SELECT_FIELD, LOAD_FIELD_STRING)                                          \
    X(LOAD_FIELD_FLOAT_NAMED, SELECT_FIELD, LOAD_FIELD_FLOAT)                                            \
    X(STORE_FIELD_NAMED, SELECT_FIELD, STRING_DROP, STORE_FIELD_STRING, STRING_TO_NONE)                  \
+   X(FIELD_OF_LOCAL_STRING, SELECT_VARIABLE, LOAD_VARIABLE_STRING, SELECT_OBJECT, SELECT_FIELD,         \
+     LOAD_FIELD_STRING)                                                                                 \
+   X(FIELD_OF_LOCAL_FLOAT, SELECT_VARIABLE, LOAD_VARIABLE_STRING, SELECT_OBJECT, SELECT_FIELD,          \
+     LOAD_FIELD_FLOAT)                                                                                  \
+   X(STORE_FIELD_OF_LOCAL, SELECT_VARIABLE, LOAD_VARIABLE_STRING, SELECT_OBJECT, SELECT_FIELD,          \
+     STRING_DROP, STORE_FIELD_STRING, STRING_TO_NONE)                                                   \
+   X(STORE_LOCAL_IN_FIELD_OF_LOCAL, SELECT_VARIABLE, LOAD_VARIABLE_STRING, STRING_PUSH, SELECT_VARIABLE, \
+     LOAD_VARIABLE_STRING, SELECT_OBJECT, SELECT_FIELD, STRING_DROP, STORE_FIELD_STRING, STRING_TO_NONE)  \
    X(STORE_LOCAL_INT, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_INT, INT_TO_NONE)                       \
    X(STORE_LOCAL_FLOAT, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_FLOAT, FLOAT_TO_NONE)                 \
    X(STORE_LOCAL_STRING, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_STRING, STRING_TO_NONE)              \

@@ -31,6 +31,8 @@ ScriptObjectSystem* ScriptObjectSystem::smCurrent = &gNoObjects;
 void ScriptObjectSystem::install(ScriptObjectSystem* system)
 {
    smCurrent = system ? system : &gNoObjects;
+   // Another system may reach the same object's fields another way: kept entries go.
+   SimFieldDictionary::noteLayoutChange();
 }
 
 SimObject* ScriptObjectSystem::findAndRemember(const char* text, U32 len, bool named, const FoundKey& key)

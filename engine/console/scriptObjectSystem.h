@@ -11,7 +11,8 @@
 // of a plain dynamic field by object and name, valid while the field dictionaries' layout
 // sequence stands still (it moves whenever an entry or an object goes, or field access
 // changes). A system that keeps no find sequence, or finds no field entries, is asked every
-// time.
+// time. The interpreter's fused field accesses keep answers of their own under the same two
+// sequences (getFindSequence, SimFieldDictionary::getLayoutSequence).
 #pragma once
 
 #include "console/simFieldDictionary.h"
@@ -56,6 +57,13 @@ public:
          return slot.entry;
       return findFieldEntryAndRemember(slot, object, field);
    }
+   /// The find sequence under which an answer of findObject for a text without '/' holds;
+   /// NoFindSequence for a system that keeps none, which no answer is kept under.
+   U64 getFindSequence() const
+   {
+      return mFindSequence ? mFindSequence->load(std::memory_order_acquire) : NoFindSequence;
+   }
+   static constexpr U64 NoFindSequence = ~U64(0);
    /// Makes the object of a declaration from its argument frame (argv[1] class, argv[2] name,
    /// then the creation arguments), copying the named parent's fields; a datablock flag asks
    /// for a datablock (an existing one of that name is reloaded). Null, after printing why,

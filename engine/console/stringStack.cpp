@@ -67,39 +67,55 @@ bool StringStack::popStart(U32* start)
    return true;
 }
 
-U32 StringStack::formatInt(char* out, S32 value)
+namespace
 {
-   // Two digits a step, from a table of the hundred pairs, written from the end of the number
-   // straight into out once its length is known.
+/// The nine or ten digits of magnitude into digits, two a step from a table of the hundred
+/// pairs, from the end; the digit count.
+__attribute__((noinline)) U32 formatLongMagnitude(char* digits, U32 magnitude)
+{
    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
-   U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
-   // The digit count: one or two at once, else from the bit length (bits * 1233 / 4096 is
-   // floor(log10) or one above it, which one compare settles).
-   static const U32 powersOf10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-   U32 digitCount = magnitude < 10 ? 1 : magnitude < 100 ? 2 : 0;
-   if (!digitCount)
-   {
-      const U32 estimate = U32(32 - __builtin_clz(magnitude)) * 1233 >> 12;
-      digitCount = estimate + (magnitude >= powersOf10[estimate] ? 1 : 0);
-   }
-   const U32 len = digitCount + (value < 0 ? 1 : 0);
-   out[0] = '-';
-   out[len] = 0;
-   U32 at = len;
+   const U32 digitCount = magnitude < 1000000000 ? 9 : 10;
+   digits[digitCount] = 0;
+   U32 at = digitCount;
    while (magnitude >= 100)
    {
       const U32 rest = magnitude / 100;
       at -= 2;
-      std::memcpy(out + at, pairs + (magnitude - rest * 100) * 2, 2);
+      std::memcpy(digits + at, pairs + (magnitude - rest * 100) * 2, 2);
       magnitude = rest;
    }
-   if (magnitude >= 10)
-      std::memcpy(out + at - 2, pairs + magnitude * 2, 2);
-   else
-      out[at - 1] = char('0' + magnitude);
-   return len;
+   std::memcpy(digits, pairs + magnitude * 2 + (magnitude < 10 ? 1 : 0), at);
+   return digitCount;
+}
+} // namespace
+
+U32 StringStack::formatInt(char* out, S32 value)
+{
+   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a word's lowest byte is written first");
+   const U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
+   out[0] = '-';
+   char* const digits = out + (value < 0 ? 1 : 0);
+   if (magnitude >= 100000000)
+      return formatLongMagnitude(digits, magnitude) + U32(digits - out);
+   // Eight digits worked out side by side in one word, the most significant in its lowest
+   // byte: split into two halves of four digits, each half into two pairs, each pair into two
+   // digits, by multiplications that divide exactly in that range (x * 10486 >> 20 is x / 100
+   // below 10^4, x * 103 >> 10 is x / 10 below 100). The leading zero digits are then the
+   // word's low zero bytes, shifted out.
+   const U32 high = magnitude / 10000;
+   U64 lanes = U64(high) | U64(magnitude - high * 10000) << 32;
+   const U64 hundreds = (lanes * 10486 >> 20) & 0x0000007F0000007Full;
+   lanes = hundreds | (lanes - hundreds * 100) << 16;
+   const U64 tens = (lanes * 103 >> 10) & 0x000F000F000F000Full;
+   lanes = tens | (lanes - tens * 10) << 8;
+   const U32 leadingZeros = lanes ? U32(__builtin_ctzll(lanes)) / 8 : 7;
+   const U64 word = (lanes + 0x3030303030303030ull) >> (8 * leadingZeros);
+   std::memcpy(digits, &word, 8);
+   const U32 digitCount = 8 - leadingZeros;
+   digits[digitCount] = 0;
+   return digitCount + U32(digits - out);
 }
 
 U32 StringStack::formatFloat(char* out, F64 value)

@@ -1,7 +1,11 @@
 #include "interpreterTestFixture.h"
 #include "console/opcodes.h"
+#include "console/scriptObjectSystem.h"
 #include "console/telnetDebugger.h"
 #include "core/memStream.h"
+#include <atomic>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -79,6 +83,34 @@ class BreakRecorder : public TelnetDebugger
 public:
    void onBreakInstruction(CodeBlock*, U32 lineNumber) override { lines.push_back(lineNumber); }
    std::vector<U32> lines;
+};
+
+/// An object system with one object, "obj", whose fields it keeps itself; its answers never
+/// change, so the interpreter keeps the object it finds.
+class OneObjectSystem final : public ScriptObjectSystem
+{
+public:
+   OneObjectSystem() { mFindSequence = &mSequence; }
+   SimObject* findObject(const char* name) override
+   {
+      return Platform::stricmp(name, "obj") == 0 ? reinterpret_cast<SimObject*>(&mStorage) : nullptr;
+   }
+   Namespace* getNamespace(SimObject*) override { return nullptr; }
+   U32 getId(SimObject*) override { return 1; }
+   const char* getName(SimObject*) override { return "obj"; }
+   const char* getDataField(SimObject*, StringTableEntry field, const char*) override { return fields[field].c_str(); }
+   void setDataField(SimObject*, StringTableEntry field, const char*, const char* value) override
+   {
+      fields[field] = value;
+   }
+   SimObject* createObject(const char*, U32, const char**, StringTableEntry, bool) override { return nullptr; }
+   U32 registerObject(const char*, SimObject*, bool, U32) override { return 0; }
+
+   std::map<StringTableEntry, std::string> fields;
+
+private:
+   std::atomic<U64> mSequence{0};
+   U64 mStorage = 0; ///< what the object pointer points at; never read
 };
 
 const char* kFunctionScript = "function f(%x) { return %x @ \"s\"; }";
@@ -345,4 +377,51 @@ TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedSequenceIsMet)
       EXPECT_EQ(recorder.lines, std::vector<U32>({2, 2, 2, 3}));
    }
    TelDebugger = saved;
+}
+
+
+TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedFieldStoreIsMet)
+{
+   // Line 2 stores one local in a field of the object another local names, which the
+   // interpreter runs as one instruction once it keeps the object.
+   OneObjectSystem objects;
+   ScriptObjectSystem::install(&objects);
+   const Bytes good = compileToBytes("function g(%o, %v) {\n   %o.v = %v;\n   return %o.v;\n}\n");
+   ASSERT_FALSE(good.empty());
+   std::vector<U32> words;
+   size_t entry = findLineEntries(good, words);
+   while (getU32(good, entry) != 2)
+      entry += 8;
+   const U32 start = getU32(good, entry + 4);
+   const U32 sequence[] = {Opcode::SELECT_VARIABLE, Opcode::LOAD_VARIABLE_STRING, Opcode::STRING_PUSH,
+                           Opcode::SELECT_VARIABLE, Opcode::LOAD_VARIABLE_STRING, Opcode::SELECT_OBJECT,
+                           Opcode::SELECT_FIELD,    Opcode::STRING_DROP,          Opcode::STORE_FIELD_STRING,
+                           Opcode::STRING_TO_NONE};
+   const U32 offsets[] = {0, 2, 3, 4, 6, 7, 8, 10, 11, 12};
+   for (U32 i = 0; i < 10; i++)
+      ASSERT_EQ(words.at(start + offsets[i]), sequence[i]) << Opcode::getName(sequence[i]);
+
+   BreakRecorder recorder;
+   TelnetDebugger* const saved = TelDebugger;
+   TelDebugger = &recorder;
+   for (U32 i = 0; i < 10; i++)
+   {
+      SCOPED_TRACE(Opcode::getName(sequence[i]));
+      Bytes bytes = good;
+      putU32(bytes, entry + 4, start + offsets[i]);
+      CodeBlock* block = readBytes(bytes);
+      ASSERT_NE(block, nullptr);
+      block->exec(0, block->name, nullptr, 0, nullptr, false, nullptr, -1);
+      recorder.lines.clear();
+      EXPECT_EQ(runDirect("echo(g(obj, 5), g(obj, 6));"), "56\n");
+      EXPECT_TRUE(recorder.lines.empty());
+      ASSERT_TRUE(block->setBreakpoint(2));
+      EXPECT_EQ(runDirect("echo(g(obj, 7), g(obj, 8));"), "78\n");
+      EXPECT_EQ(recorder.lines, std::vector<U32>({2, 2}));
+      block->clearBreakpoint(2);
+      EXPECT_EQ(runDirect("echo(g(obj, 9));"), "9\n");
+      EXPECT_EQ(recorder.lines, std::vector<U32>({2, 2}));
+   }
+   TelDebugger = saved;
+   ScriptObjectSystem::install(nullptr);
 }

@@ -103,6 +103,13 @@ const BoundaryCase kCases[] = {
     "1.07374e+09 2.14748e+09 6.44245e+09 2.14748e+09 2147483647 1.67772e+07 -1 2.14748e+09\n"
     "3/0 3/0.5 0/5\n"},
    // Calls at one depth share a frame, whose entries keep the names of the call before.
+   // A float local read as text at every step of a count, across digit counts, into the
+   // printed exponent and through fractions; and a local read as "0", then as -0.
+   {"FloatCountersReadAsText",
+    "function countedText(%from, %to) { %r = \"\"; for (%i = %from; %i < %to; %i++) %r = %r @ %i @ \",\"; return %r; }"
+    "function zeros() { %z = 0 * 1; %r = %z @ \" \"; %z = -%z; return %r @ %z; }"
+    "echo(countedText(-2, 12)); echo(countedText(999997, 1000001)); echo(countedText(8.5, 11), countedText(98, 101)); echo(zeros());",
+    "-2,-1,0,1,2,3,4,5,6,7,8,9,10,11,\n999997,999998,999999,1e+06,\n8.5,9.5,10.5,98,99,100,\n0 -0\n"},
    {"ArgumentsBoundIntoTheFrameOfTheCallBefore",
     "function two(%p, %q) { return %p @ %q; } function dupe(%q, %q) { return %q; }"
     "function mixed(%q, $boundArg, %p) { return %q @ $boundArg @ %p; }"
@@ -146,9 +153,11 @@ const BoundaryCase kCases[] = {
    {"NegativeArgumentsJoinAtTheLengthOfTheirText",
     "function num(%x) { return %x; } function txt(%x) { return \"t\" @ %x; }"
     "function glob($argGlobal) { return $argGlobal @ \"|\"; }"
+    "function joined(%a) { %r = %a @ \",\"; return %r @ strlen(%a) @ \",\" @ (\"\" @ %a @ \"|\"); }"
     "echo(num(-1) @ \" \" @ num(1)); echo(num(-1) @ \" \" @ \"b\"); echo(txt(-1) @ \" \" @ txt(1));"
-    "echo(num(2 - 3) SPC num(-999999)); echo(glob(1 + 1) @ glob(-2));",
-    "-1 1\n-1 b\nt-1 t1\n-1 -999999\n2|-2|\n"},
+    "echo(num(2 - 3) SPC num(-999999)); echo(glob(1 + 1) @ glob(-2));"
+    "echo(joined(-2), \" \", joined(0 - 123), \" \", joined(-999999), \" \", joined(-0.5 * 2));",
+    "-1 1\n-1 b\nt-1 t1\n-1 -999999\n2|-2|\n-2,2,-2| -123,4,-123| -999999,7,-999999| -1,2,-1|\n"},
    // A function redefined with other kinds of arguments binds them as its new definition
    // says: a global argument, a name given twice, fewer and more arguments than declared.
    {"ArgumentsOfARedefinedFunction",
@@ -369,6 +378,45 @@ const BoundaryCase kObjectCases[] = {
     "function touch(%o) { %o.v = %o.v + 1; return %o.v; }"
     "for ($r = 0; $r < 3; $r++) { $x = new ScriptObject(); echo(touch($x), touch($x)); $x.delete(); }",
     "12\n12\n12\n"},
+   // One local names, in turn, objects by name, by integer and by float id, one of them by a
+   // name too long to be kept in line; then the names are swapped and one object is made anew.
+   {"LocalNamingObjectsByEveryKindOfValue",
+    "function each(%one, %two) { %r = \"\";"
+    " for (%k = 0; %k < 6; %k++) {"
+    "  %name = %k < 3 ? %one : %two; %m = %k % 3;"
+    "  if (%m == 0) %o = %name; else if (%m == 1) %o = %name.getId() | 0; else %o = %name.getId() * 1;"
+    "  %o.v = %o.v + 10; %r = %r @ %o.v @ \" \"; }"
+    " return %r; }"
+    "new ScriptObject(SiteOne) { v = 1; }; new ScriptObject(SiteTwoWithALongName) { v = 2; };"
+    "echo(each(SiteOne, SiteTwoWithALongName));"
+    "SiteOne.setName(SiteSwap); SiteTwoWithALongName.setName(SiteOne); SiteSwap.setName(SiteTwoWithALongName);"
+    "echo(each(SiteOne, SiteTwoWithALongName));"
+    "$gone = SiteOne.getId(); SiteOne.delete(); new ScriptObject(SiteOne) { v = 5; };"
+    "echo(each(SiteOne, SiteTwoWithALongName), \"[\" @ $gone.v @ \"]\");"
+    "SiteOne.delete(); SiteTwoWithALongName.delete();",
+    "11 21 31 12 22 32 \n42 52 62 41 51 61 \n15 25 35 71 81 91 []\n"},
+   {"SameTextNamesAnotherObjectAfterRenameAndDelete",
+    "function readV(%n) { return %n.v; } function bumpV(%n) { %n.v = %n.v + 1; }"
+    "new ScriptObject(Renamed) { v = 1; }; new ScriptObject(Other) { v = 2; };"
+    "echo(readV(Renamed), readV(\"Renamed\")); Renamed.setName(Gone); Other.setName(Renamed);"
+    "echo(readV(Renamed), readV(Gone)); Renamed.delete(); bumpV(Renamed); echo(\"[\" @ readV(Renamed) @ \"]\");"
+    "new ScriptObject(Renamed) { v = 7; }; bumpV(Renamed); echo(readV(Renamed)); Gone.delete(); Renamed.delete();",
+    "11\n21\n[]\n8\n"},
+   // The field's entry is found by the first read (the field is set by other code, so that no
+   // site of this code saw it missing) and goes when the field is emptied through the same
+   // sites; the next field made may take its storage. A function without a return gives the
+   // text its last statement left.
+   {"FieldEntryGoneBetweenRunsOfOneSite",
+    "function put(%o, %v) { %o.f = %v; } function get(%o) { return %o.f; }"
+    "new ScriptObject(Kept); eval(\"Kept.f = \\\"first\\\";\"); echo(get(Kept), \" \", put(Kept, \"second\"), get(Kept));"
+    "put(Kept, \"\"); Kept.g = \"other\"; echo(\"[\" @ get(Kept) @ \"]\", Kept.getDynamicFieldCount());"
+    "put(Kept, \"third\"); echo(get(Kept), Kept.g, Kept.getDynamicFieldCount()); Kept.delete();",
+    "first secondsecond\n[]1\nthirdother2\n"},
+   {"FieldOfALocalObjectWrittenFromALocalAcrossADelete",
+    "function fill(%name) { %r = \"\"; for (%i = 0; %i < 4; %i++) { %o = %name; %o.n = %i; %r = %r @ %name.n;"
+    " if (%i == 1) { %o.delete(); new ScriptObject(%name); } } return %r @ \"|\" @ %name.n; }"
+    "new ScriptObject(Filled); echo(fill(Filled)); Filled.delete();",
+    "0123|3\n"},
    {"OneFieldSiteDeclaredAndDynamic",
     "function get(%o) { return %o.class; }"
     "new ScriptObject(Declared) { class = Kind; }; new SimSet(Dynamic); Dynamic.class = \"dyn\";"

@@ -48,11 +48,22 @@ TEST(StringStackTest, FrameArgumentsInOrder)
 // Numbers are formatted as "%d" and "%g" would: the integer forms by hand, at every digit count.
 TEST(StringStackTest, NumbersFormatAsPrintfWould)
 {
-   std::vector<S32> ints = {0, 7, -7, 10, 99, -99, 100, 101, 999999, 1000000, 16777217, -2147483647 - 1, 2147483647};
+   // Distinct digits in every place show each pair in its place.
+   std::vector<S32> ints = {0, 7, -7, 10, 99, -99, 100, 101, 999999, 1000000, 16777217, -2147483647 - 1, 2147483647,
+                            1234567, -12345678, 87654321, 123456789, -1987654320};
    // Each side of every power of ten, where the digit count changes.
    for (S64 power = 10; power <= 1000000000; power *= 10)
       for (S64 value : {power - 1, power, power + 1, -(power - 1), -power})
          ints.push_back(S32(value));
+   // Every value of up to five digits, and a stride through the rest of the eight-digit range
+   // that lands on every digit in every place.
+   for (S32 value = 0; value < 100000; value++)
+      ints.push_back(value);
+   for (S32 value = 100000; value < 100000000; value += 997)
+   {
+      ints.push_back(value);
+      ints.push_back(-value);
+   }
    for (S32 value : ints)
    {
       char out[StringStack::NumberRoom], expected[StringStack::NumberRoom];
