@@ -519,7 +519,16 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    {                                                                                                 \
       const char* text;                                                                              \
       if (const SimFieldDictionary::Entry* const entry = (entryExpr))                                \
+      {                                                                                              \
+         /* Every value's buffer holds at least one short-text block. */                             \
+         S32 digits;                                                                                 \
+         if (StringStack::readDigitWord(entry->value, entry->len, &digits))                          \
+         {                                                                                           \
+            fstack[++ftop] = F64(digits);                                                            \
+            NEXT();                                                                                  \
+         }                                                                                           \
          text = entry->value;                                                                        \
+      }                                                                                              \
       else                                                                                           \
          CALL_OUT(text = getField());                                                                \
       fstack[++ftop] = text ? StringStack::textToFloat(text) : 0.0;                                  \

@@ -397,6 +397,29 @@ struct StringStack
       *value = text[0] == '-' ? -magnitude : magnitude;
       return true;
    }
+   /// readShortInteger of a text of len characters with eight readable bytes from text, when
+   /// it is one to eight digits: read as one word. False for any other text.
+   static bool readDigitWord(const char* text, U32 len, S32* value)
+   {
+      if (len - 1 >= 8)
+         return false;
+      U64 word;
+      Platform::memcpy(&word, text, sizeof(word));
+      // The text's bytes move to the top of the word (the first character, the most
+      // significant digit, lowest of them); the low bytes left empty read as leading zeros.
+      const U32 shift = (8 - len) * 8;
+      const U64 high = ~U64(0) << shift;
+      word <<= shift;
+      // Every character a digit: its high nibble 3, and still 3 after adding 6.
+      if ((word & 0xF0F0F0F0F0F0F0F0ull & high) != (0x3030303030303030ull & high) ||
+          ((word + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull & high) != (0x3030303030303030ull & high))
+         return false;
+      word &= 0x0F0F0F0F0F0F0F0Full & high;
+      word = (word * 2561) >> 8;                                    // pairs of digits
+      word = ((word & 0x00FF00FF00FF00FFull) * 6553601) >> 16;       // fours
+      *value = S32(((word & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32); // all eight
+      return true;
+   }
    /// The C library's integer (atoi) and float (atod) conversions of a text.
    static S32 textToInt(const char* text);
    static F64 textToFloat(const char* text);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // A damaged compiled file can pop texts below an open argument frame; closing that frame must
@@ -81,6 +82,40 @@ TEST(StringStackTest, NumbersFormatAsPrintfWould)
       EXPECT_STREQ(out, expected) << value;
       EXPECT_EQ(len, std::strlen(expected));
    }
+}
+
+// A text of one to eight digits read as one word gives the number the digit-by-digit reading
+// gives, with any bytes behind it; anything else, a non-digit in any place, is refused.
+TEST(StringStackTest, DigitsReadAsOneWordAsOneByOne)
+{
+   const auto expectRead = [](const std::string& text, const char* behind) {
+      char buffer[16];
+      std::memset(buffer, 0, sizeof(buffer));
+      std::memcpy(buffer, text.data(), text.size());
+      std::memcpy(buffer + text.size() + 1, behind, std::strlen(behind));
+      S32 word = -1, loop = -2;
+      const bool read = StringStack::readDigitWord(buffer, U32(text.size()), &word);
+      const bool digits = !text.empty() && text.size() <= 8 && text[0] != '-' && StringStack::readShortInteger(buffer, &loop);
+      EXPECT_EQ(read, digits) << text;
+      if (read && digits)
+      {
+         EXPECT_EQ(word, loop) << text;
+      }
+   };
+   for (S32 value = 0; value < 1000000; value++)
+      expectRead(std::to_string(value), value % 2 ? "9z" : "");
+   for (S32 value = 1000000; value < 100000000; value += 9973)
+      expectRead(std::to_string(value), "12345");
+   for (const char* text : {"", "00000000", "007", "99999999", "123456789", "-1", "+1", " 1", "1 ", "1.5", "1e3"})
+      expectRead(text, "7");
+   // A non-digit in each place of an eight-character text, from each side of the digits.
+   for (U32 at = 0; at < 8; at++)
+      for (const char odd : {'/', ':', 'a', ' ', '\x80', char('0' + 16), char('0' - 16)})
+      {
+         std::string text = "12345678";
+         text[at] = odd;
+         expectRead(text, "");
+      }
 }
 
 // A text set as a number is known as that number only while it is the current text, and an
