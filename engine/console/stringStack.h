@@ -200,7 +200,7 @@ struct StringStack
    /// Keeps the current string and starts the next one behind its NUL.
    void advance() { advanceChar(0); }
    /// The same, with c written in place of the NUL (joining the two strings by c).
-   void advanceChar(char c)
+   __attribute__((always_inline)) void advanceChar(char c)
    {
       if (mStart + mLen + 2 > mBufferSize || mStartStackSize == StackSize)
       {
@@ -255,7 +255,7 @@ struct StringStack
       mNumberAt = NoNumber;
    }
    /// Back to the previous start: the strings pushed since are joined to it.
-   void rewind()
+   __attribute__((always_inline)) void rewind()
    {
       mNumberAt = NoNumber;
       if (mStartStackSize == 0)
