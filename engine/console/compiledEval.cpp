@@ -322,18 +322,6 @@ __attribute__((always_inline)) inline void loadFloatText(CodeBlock::NumberText& 
    ss.setNumber(S32(value));
 }
 
-/// A local's float form, as Entry::getFloatValue gives it: a float's or an integer's (read
-/// as unsigned) at once, which is what loop counters and bound arguments hold, else through
-/// the entry.
-__attribute__((always_inline)) inline F64 floatOf(VariableDictionary::Entry* local)
-{
-   if (local->type == VariableDictionary::Entry::TypeInternalFloat)
-      return F64(local->fval);
-   if (local->type == VariableDictionary::Entry::TypeInternalInt)
-      return F64(F32(local->ival));
-   return F64(local->getFloatValue());
-}
-
 /// A variable's text onto the string stack; numbers are formatted straight there.
 inline void loadTextOf(VariableDictionary::Entry* from)
 {
@@ -934,7 +922,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    work;                                             \
    ip += (length);                                   \
    NEXT();
-   fused_LOCAL_FLOAT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, fstack[++ftop] = floatOf(var))
+   fused_LOCAL_FLOAT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, fstack[++ftop] = F64(var->getFloatValue()))
    fused_LOCAL_INT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, istack[++itop] = S64(S32(var->getIntValue())))
    fused_LOCAL_STRING: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 2, LOAD_LOCAL_TEXT(ip))
    fused_LOCAL_ARGUMENT: FUSED_ON_LOCAL(0, op_SELECT_VARIABLE, 3, PUSH_ARGUMENT_OF(var))
@@ -946,36 +934,36 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_STORE_LOCAL_STRING: FUSED_ON_LOCAL(0, op_SELECT_OR_CREATE_VARIABLE, 3, STORE_TEXT_IN(var))
    fused_CONSTANT_AND_LOCAL_FLOAT:
       FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 4,
-                     fstack[++ftop] = floats[words[ip]]; fstack[++ftop] = floatOf(var))
+                     fstack[++ftop] = floats[words[ip]]; fstack[++ftop] = F64(var->getFloatValue()))
    // A local's float with a constant: the constant was pushed first, so it is the right side.
    fused_LOCAL_PLUS_CONSTANT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = floatOf(var) + floats[words[ip]])
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) + floats[words[ip]])
    fused_LOCAL_MINUS_CONSTANT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = floatOf(var) - floats[words[ip]])
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) - floats[words[ip]])
    fused_LOCAL_TIMES_CONSTANT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = floatOf(var) * floats[words[ip]])
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) * floats[words[ip]])
    fused_LOCAL_OVER_CONSTANT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = floatOf(var) / floats[words[ip]])
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 5, fstack[++ftop] = F64(var->getFloatValue()) / floats[words[ip]])
    // A local's float with a constant, passed as a call argument.
    fused_LOCAL_PLUS_CONSTANT_ARGUMENT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 7, PUSH_FLOAT_ARGUMENT(floatOf(var) + floats[words[ip]]))
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 7, PUSH_FLOAT_ARGUMENT(F64(var->getFloatValue()) + floats[words[ip]]))
    fused_LOCAL_MINUS_CONSTANT_ARGUMENT:
-      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 7, PUSH_FLOAT_ARGUMENT(floatOf(var) - floats[words[ip]]))
+      FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 7, PUSH_FLOAT_ARGUMENT(F64(var->getFloatValue()) - floats[words[ip]]))
    fused_STEP_LOCAL_FLOAT:
       FUSED_ON_LOCAL(2, op_LOAD_FLOAT_CONSTANT, 7,
-                     var->setFloatValue(toF32(floatOf(var) + floats[words[ip]])))
+                     var->setFloatValue(toF32(F64(var->getFloatValue()) + floats[words[ip]])))
 #undef FUSED_ON_LOCAL
    // A loop's test of a local against a constant, and its jump.
    fused_UNLESS_LOCAL_BELOW_CONSTANT_JUMP:
       if (!(var = CACHED_LOCAL(ip + 2)))
          goto op_LOAD_FLOAT_CONSTANT;
-      ip = floatOf(var) < floats[words[ip]] ? ip + 7 : words[ip + 6];
+      ip = F64(var->getFloatValue()) < floats[words[ip]] ? ip + 7 : words[ip + 6];
       CHECKPOINT();
       NEXT();
    fused_IF_LOCAL_BELOW_CONSTANT_JUMP:
       if (!(var = CACHED_LOCAL(ip + 2)))
          goto op_LOAD_FLOAT_CONSTANT;
-      ip = floatOf(var) < floats[words[ip]] ? words[ip + 6] : ip + 7;
+      ip = F64(var->getFloatValue()) < floats[words[ip]] ? words[ip + 6] : ip + 7;
       CHECKPOINT();
       NEXT();
    // A named field selected with its load or store, reached through its field site.
@@ -1004,40 +992,27 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    }
    // A named field of the object a local names. Where the sequence overwrites the object's
    // text (a text load) or drops it (a store), the text is written only when the object site
-   // misses; a float load leaves it current, as its sequence does.
+   // misses; a float load leaves it current, as its sequence does. FIELD_OF_LOCAL runs
+   // before, selects the object (loadText on a miss) and the field, then does work with the
+   // field's site.
+#define FIELD_OF_LOCAL(before, loadText, work)                                                       \
+   if (!(var = CACHED_LOCAL(ip)))                                                                    \
+      goto op_SELECT_VARIABLE;                                                                       \
+   {                                                                                                 \
+      before;                                                                                        \
+      SELECT_OBJECT_OF_LOCAL(ip, loadText);                                                          \
+      CodeBlock::FieldSite& site = FIELD_SITE(ip + 4);                                               \
+      SELECT_NAMED_FIELD(ip + 4);                                                                    \
+      work;                                                                                          \
+   }
    fused_FIELD_OF_LOCAL_STRING:
-      if (!(var = CACHED_LOCAL(ip)))
-         goto op_SELECT_VARIABLE;
-   {
-      SELECT_OBJECT_OF_LOCAL(ip, loadTextOf(var));
-      CodeBlock::FieldSite& site = FIELD_SITE(ip + 4);
-      SELECT_NAMED_FIELD(ip + 4);
-      ip += 6;
-      LOAD_FIELD_STRING_FROM(siteFieldEntry(site));
-   }
+      FIELD_OF_LOCAL((void)0, loadTextOf(var), ip += 6; LOAD_FIELD_STRING_FROM(siteFieldEntry(site)))
    fused_FIELD_OF_LOCAL_FLOAT:
-      if (!(var = CACHED_LOCAL(ip)))
-         goto op_SELECT_VARIABLE;
-   {
-      loadTextOf(var);
-      SELECT_OBJECT_OF_LOCAL(ip, (void)0);
-      CodeBlock::FieldSite& site = FIELD_SITE(ip + 4);
-      SELECT_NAMED_FIELD(ip + 4);
-      ip += 6;
-      LOAD_FIELD_FLOAT_FROM(siteFieldEntry(site));
-   }
+      FIELD_OF_LOCAL(loadTextOf(var), (void)0, ip += 6; LOAD_FIELD_FLOAT_FROM(siteFieldEntry(site)))
    fused_STORE_FIELD_OF_LOCAL:
-      if (!(var = CACHED_LOCAL(ip)))
-         goto op_SELECT_VARIABLE;
-   {
-      SELECT_OBJECT_OF_LOCAL(ip, loadTextOf(var));
-      CodeBlock::FieldSite& site = FIELD_SITE(ip + 4);
-      SELECT_NAMED_FIELD(ip + 4);
-      ss.rewindTerminate();
-      CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));
-      ip += 8;
-      NEXT();
-   }
+      FIELD_OF_LOCAL((void)0, loadTextOf(var), ss.rewindTerminate();
+                     CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen)); ip += 8; NEXT())
+#undef FIELD_OF_LOCAL
    // A local's text stored in a named field of the object another local names, without the
    // push and drop of the object's text between them. Whatever would miss (either local, the
    // object site, the room of a push) runs the sequence as it is instead.
