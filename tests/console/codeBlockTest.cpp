@@ -113,6 +113,45 @@ private:
    U64 mStorage = 0; ///< what the object pointer points at; never read
 };
 
+/// Runs check once for each opcode of a sequence on line 2 of source, which lie at their
+/// offsets from the line's start: each time in a block read back from the compiled file with
+/// the line entry of line 2 moved over that opcode, its top-level code run, and the recorder
+/// standing in for the debugger with no break recorded yet.
+template <class Check>
+void forEachBreakPlace(const char* source, const std::vector<U32>& sequence, const std::vector<U32>& offsets,
+                       Check check)
+{
+   const Bytes good = compileToBytes(source);
+   ASSERT_FALSE(good.empty());
+   std::vector<U32> words;
+   size_t entry = findLineEntries(good, words);
+   while (getU32(good, entry) != 2)
+      entry += 8;
+   const U32 start = getU32(good, entry + 4);
+   for (size_t i = 0; i < sequence.size(); i++)
+      ASSERT_EQ(words.at(start + offsets.at(i)), sequence[i]) << Opcode::getName(sequence[i]);
+
+   BreakRecorder recorder;
+   TelnetDebugger* const saved = TelDebugger;
+   TelDebugger = &recorder;
+   for (size_t i = 0; i < sequence.size(); i++)
+   {
+      SCOPED_TRACE(Opcode::getName(sequence[i]));
+      Bytes bytes = good;
+      putU32(bytes, entry + 4, start + offsets[i]);
+      CodeBlock* block = readBytes(bytes);
+      if (!block)
+      {
+         ADD_FAILURE() << "the block was refused";
+         continue;
+      }
+      block->exec(0, block->name, nullptr, 0, nullptr, false, nullptr, -1);
+      recorder.lines.clear();
+      check(block, recorder.lines);
+   }
+   TelDebugger = saved;
+}
+
 const char* kFunctionScript = "function f(%x) { return %x @ \"s\"; }";
 // Where the code words of kFunctionScript's file begin: version, "f\0%x\0" with its size,
 // "s\0" with its size, two float counts, code size and line count.
@@ -339,46 +378,23 @@ TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedSequenceIsMet)
 {
    // Line 2 is one sequence the interpreter runs as one instruction: a local stepped by a
    // constant. A hand-made line entry puts the line's break over each of its later opcodes.
-   const Bytes good = compileToBytes("function f(%i) {\n   %i++;\n   return %i;\n}\n");
-   ASSERT_FALSE(good.empty());
-   std::vector<U32> words;
-   size_t entry = findLineEntries(good, words);
-   while (getU32(good, entry) != 2)
-      entry += 8;
-   const U32 start = getU32(good, entry + 4);
-   const U32 sequence[] = {Opcode::LOAD_FLOAT_CONSTANT,  Opcode::SELECT_OR_CREATE_VARIABLE, Opcode::LOAD_VARIABLE_FLOAT,
-                           Opcode::FLOAT_ADD,            Opcode::STORE_VARIABLE_FLOAT,      Opcode::FLOAT_TO_NONE};
-   const U32 offsets[] = {0, 2, 4, 5, 6, 7};
-   for (U32 i = 0; i < 6; i++)
-      ASSERT_EQ(words.at(start + offsets[i]), sequence[i]) << Opcode::getName(sequence[i]);
-
-   BreakRecorder recorder;
-   TelnetDebugger* const saved = TelDebugger;
-   TelDebugger = &recorder;
-   for (U32 i = 0; i < 6; i++)
-   {
-      SCOPED_TRACE(Opcode::getName(sequence[i]));
-      Bytes bytes = good;
-      putU32(bytes, entry + 4, start + offsets[i]);
-      CodeBlock* block = readBytes(bytes);
-      ASSERT_NE(block, nullptr);
-      block->exec(0, block->name, nullptr, 0, nullptr, false, nullptr, -1);
-      recorder.lines.clear();
-      EXPECT_EQ(runDirect("echo(f(5));"), "6\n");
-      EXPECT_TRUE(recorder.lines.empty());
-      ASSERT_TRUE(block->setBreakpoint(2));
-      EXPECT_EQ(runDirect("echo(f(5), f(-2));"), "6-1\n");
-      EXPECT_EQ(recorder.lines, std::vector<U32>({2, 2}));
-      block->clearBreakpoint(2);
-      block->setAllBreaks();
-      EXPECT_EQ(runDirect("echo(f(0));"), "1\n");
-      block->clearAllBreaks();
-      EXPECT_EQ(runDirect("echo(f(7));"), "8\n");
-      EXPECT_EQ(recorder.lines, std::vector<U32>({2, 2, 2, 3}));
-   }
-   TelDebugger = saved;
+   forEachBreakPlace("function f(%i) {\n   %i++;\n   return %i;\n}\n",
+                     {Opcode::LOAD_FLOAT_CONSTANT, Opcode::SELECT_OR_CREATE_VARIABLE, Opcode::LOAD_VARIABLE_FLOAT,
+                      Opcode::FLOAT_ADD, Opcode::STORE_VARIABLE_FLOAT, Opcode::FLOAT_TO_NONE},
+                     {0, 2, 4, 5, 6, 7}, [](CodeBlock* block, const std::vector<U32>& lines) {
+                        EXPECT_EQ(runDirect("echo(f(5));"), "6\n");
+                        EXPECT_TRUE(lines.empty());
+                        ASSERT_TRUE(block->setBreakpoint(2));
+                        EXPECT_EQ(runDirect("echo(f(5), f(-2));"), "6-1\n");
+                        EXPECT_EQ(lines, std::vector<U32>({2, 2}));
+                        block->clearBreakpoint(2);
+                        block->setAllBreaks();
+                        EXPECT_EQ(runDirect("echo(f(0));"), "1\n");
+                        block->clearAllBreaks();
+                        EXPECT_EQ(runDirect("echo(f(7));"), "8\n");
+                        EXPECT_EQ(lines, std::vector<U32>({2, 2, 2, 3}));
+                     });
 }
-
 
 TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedFieldStoreIsMet)
 {
@@ -386,42 +402,19 @@ TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedFieldStoreIsMet)
    // interpreter runs as one instruction once it keeps the object.
    OneObjectSystem objects;
    ScriptObjectSystem::install(&objects);
-   const Bytes good = compileToBytes("function g(%o, %v) {\n   %o.v = %v;\n   return %o.v;\n}\n");
-   ASSERT_FALSE(good.empty());
-   std::vector<U32> words;
-   size_t entry = findLineEntries(good, words);
-   while (getU32(good, entry) != 2)
-      entry += 8;
-   const U32 start = getU32(good, entry + 4);
-   const U32 sequence[] = {Opcode::SELECT_VARIABLE, Opcode::LOAD_VARIABLE_STRING, Opcode::STRING_PUSH,
-                           Opcode::SELECT_VARIABLE, Opcode::LOAD_VARIABLE_STRING, Opcode::SELECT_OBJECT,
-                           Opcode::SELECT_FIELD,    Opcode::STRING_DROP,          Opcode::STORE_FIELD_STRING,
-                           Opcode::STRING_TO_NONE};
-   const U32 offsets[] = {0, 2, 3, 4, 6, 7, 8, 10, 11, 12};
-   for (U32 i = 0; i < 10; i++)
-      ASSERT_EQ(words.at(start + offsets[i]), sequence[i]) << Opcode::getName(sequence[i]);
-
-   BreakRecorder recorder;
-   TelnetDebugger* const saved = TelDebugger;
-   TelDebugger = &recorder;
-   for (U32 i = 0; i < 10; i++)
-   {
-      SCOPED_TRACE(Opcode::getName(sequence[i]));
-      Bytes bytes = good;
-      putU32(bytes, entry + 4, start + offsets[i]);
-      CodeBlock* block = readBytes(bytes);
-      ASSERT_NE(block, nullptr);
-      block->exec(0, block->name, nullptr, 0, nullptr, false, nullptr, -1);
-      recorder.lines.clear();
-      EXPECT_EQ(runDirect("echo(g(obj, 5), g(obj, 6));"), "56\n");
-      EXPECT_TRUE(recorder.lines.empty());
-      ASSERT_TRUE(block->setBreakpoint(2));
-      EXPECT_EQ(runDirect("echo(g(obj, 7), g(obj, 8));"), "78\n");
-      EXPECT_EQ(recorder.lines, std::vector<U32>({2, 2}));
-      block->clearBreakpoint(2);
-      EXPECT_EQ(runDirect("echo(g(obj, 9));"), "9\n");
-      EXPECT_EQ(recorder.lines, std::vector<U32>({2, 2}));
-   }
-   TelDebugger = saved;
+   forEachBreakPlace("function g(%o, %v) {\n   %o.v = %v;\n   return %o.v;\n}\n",
+                     {Opcode::SELECT_VARIABLE, Opcode::LOAD_VARIABLE_STRING, Opcode::STRING_PUSH,
+                      Opcode::SELECT_VARIABLE, Opcode::LOAD_VARIABLE_STRING, Opcode::SELECT_OBJECT,
+                      Opcode::SELECT_FIELD, Opcode::STRING_DROP, Opcode::STORE_FIELD_STRING, Opcode::STRING_TO_NONE},
+                     {0, 2, 3, 4, 6, 7, 8, 10, 11, 12}, [](CodeBlock* block, const std::vector<U32>& lines) {
+                        EXPECT_EQ(runDirect("echo(g(obj, 5), g(obj, 6));"), "56\n");
+                        EXPECT_TRUE(lines.empty());
+                        ASSERT_TRUE(block->setBreakpoint(2));
+                        EXPECT_EQ(runDirect("echo(g(obj, 7), g(obj, 8));"), "78\n");
+                        EXPECT_EQ(lines, std::vector<U32>({2, 2}));
+                        block->clearBreakpoint(2);
+                        EXPECT_EQ(runDirect("echo(g(obj, 9));"), "9\n");
+                        EXPECT_EQ(lines, std::vector<U32>({2, 2}));
+                     });
    ScriptObjectSystem::install(nullptr);
 }
