@@ -133,9 +133,10 @@ struct StringStack
    /// the number it set, which this writes again unchanged.
    void writeUnwrittenText()
    {
-      if (mUnwrittenAt != mStart || mNumberAt != mStart)
+      S32 value;
+      if (!getUnwrittenNumber(&value))
          return;
-      mLen = formatInt(mBuffer + mStart, mNumber);
+      mLen = formatInt(mBuffer + mStart, value);
       mUnwrittenAt = NoNumber;
    }
    void setFloatValue(F64 value)

@@ -258,7 +258,7 @@ public:
             return false;
       return true;
    }
-   /// bindKeptArgument of argument index of such a call; the last one's is finishKept.
+   /// bindKeptArgument of argument index of such a call; finishKept then records them all.
    Entry* bindKept(U32 index, StringTableEntry name)
    {
       Entry* const kept = hashTable->pending[index];
