@@ -1039,6 +1039,24 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       PUSH_FLOAT_ARGUMENT(fstack[ftop--]);
       ip += 1;
       NEXT();
+   // A constant argument written as a non-negative integer the way a number prints (one to
+   // eight digits, no leading zero) goes without its text; any other runs as the two opcodes.
+   // The constant is read where it stands each time (a tagged string's load rewrites its
+   // text); the table's padding makes eight bytes readable from any constant.
+   fused_CONSTANT_ARGUMENT:
+   {
+      const U32 offset = words[ip];
+      const char* const text = run.strings + offset;
+      const U32 len = run.stringLengths[offset];
+      const U32 first = U32(U8(text[0])) - '0';
+      S32 number = S32(first);
+      // One digit (most constant arguments) is read at once, longer texts as one word.
+      if (first > 9 || (len != 1 && (first == 0 || !StringStack::readDigitWord(text, len, &number))))
+         goto op_LOAD_STRING_CONSTANT;
+      ss.advanceNumber(number);
+      ip += 2;
+      NEXT();
+   }
 
    // A global array's element by a local's integer index: from the element cache, without
    // the joined name. The name is built as the opcodes build it when the cache lacks it; the

@@ -45,6 +45,7 @@
    X(LOCAL_MINUS_CONSTANT_ARGUMENT, LOAD_FLOAT_CONSTANT, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT,          \
      FLOAT_SUBTRACT, FLOAT_TO_STRING, ARGUMENT_PUSH)                                                    \
    X(FLOAT_ARGUMENT, FLOAT_TO_STRING, ARGUMENT_PUSH)                                                    \
+   X(CONSTANT_ARGUMENT, LOAD_STRING_CONSTANT, ARGUMENT_PUSH)                                            \
    X(RETURN_FLOAT, FLOAT_TO_STRING, RETURN)                                                             \
    X(RETURN_LOCAL, SELECT_VARIABLE, LOAD_VARIABLE_STRING, RETURN)                                       \
    X(STEP_LOCAL_FLOAT, LOAD_FLOAT_CONSTANT, SELECT_OR_CREATE_VARIABLE, LOAD_VARIABLE_FLOAT, FLOAT_ADD,   \

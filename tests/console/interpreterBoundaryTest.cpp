@@ -253,7 +253,9 @@ TEST_F(BoundaryTest, AValueReadsTheSameOnEveryRouteThroughCalls)
                                  "-999999 - 1", "-999999",     "16777216 + 1",  "16777217 | 0", "-2147483647 | 0",
                                  "\"x\"",      "\"\"",       "\"007\"",      "\"-0\"",     "\" 5\"",
                                  "%fl",         "%in",         "-%in",          "%in * 2",    "%fl - 5",
-                                 "%fl @ \"\"", "%in + %fl",   "%big",          "%neg"};
+                                 "%fl @ \"\"", "%in + %fl",   "%big",          "%neg",       "1",
+                                 "9",           "10",          "12345678",      "123456789",  "1.0",
+                                 "1e3",         "\"7\"",     "\"01\"",      "\"0\"",    "'1'"};
    std::string script = "function id(%x) { return %x; } function viaLocal(%x) { %y = %x; return %y; }"
                         "function twoCalls(%x) { return id(id(%x)); }";
    for (size_t i = 0; i < sizeof(values) / sizeof(values[0]); i++)
