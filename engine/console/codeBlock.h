@@ -303,6 +303,10 @@ private:
    // the first operand; the result is where the run goes on.
    void declareFunction(U32 ip, bool noCalls);
    U32 callFunction(U32 ip, const char* functionName, Namespace* thisNamespace, bool noCalls);
+   /// callFunction's common call, a plain one to a resolved script function, made without
+   /// taking its result (takeScriptResult): the code at ip + 3, which converts or stores it,
+   /// does. False, with nothing done, for any other call.
+   bool callScriptFunction(U32 ip, bool noCalls);
    /// callFunction's every call but a plain one to a resolved script function: kept out of
    /// line, so that the common call saves and loads less around the nested run.
    __attribute__((noinline)) U32 callFunctionGeneral(U32 ip, const char* functionName, Namespace* thisNamespace,

@@ -40,7 +40,10 @@ U32 matchLength(const U32* code, U32 codeSize, U32 ip, const Sequence& sequence)
    U32 at = ip;
    for (U32 i = 0; i < sequence.count; i++)
    {
-      if (at >= codeSize || code[at] != sequence.ops[i])
+      if (at >= codeSize)
+         return 0;
+      const U32 op = code[at] == Opcode::CALL ? U32(Opcode::CALL_UNRESOLVED) : code[at];
+      if (op != sequence.ops[i])
          return 0;
       at += 1 + U32(getOperandCount(sequence.ops[i]));
    }

@@ -151,28 +151,34 @@ U32 CodeBlock::callNative(Namespace::Entry* entry, U32 ip, U32 argc, const char*
    }
 }
 
-U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNamespace, bool noCalls)
+bool CodeBlock::callScriptFunction(U32 ip, bool noCalls)
 {
    // The common call: a function call whose site is resolved under the current lookup
    // sequence to a script function.
-   if (code[ip + 2] == CallFunction && !noCalls)
+   if (code[ip + 2] != CallFunction || noCalls)
+      return false;
+   const CallSite& site = callSites[code[ip + 1] - 1];
+   Namespace::Entry* const entry = site.entry;
+   if (!entry || site.sequence != Namespace::getCacheSequence() ||
+       entry->mType != Namespace::Entry::ScriptFunctionType || !entry->mFunctionOffset || !entry->mCode)
+      return false;
+   // The calling frame records where it calls from, for the debugger and error messages.
+   if (VariableDictionary* frame = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last())
    {
-      const CallSite& site = callSites[code[ip + 1] - 1];
-      Namespace::Entry* const entry = site.entry;
-      if (entry && site.sequence == Namespace::getCacheSequence() &&
-          entry->mType == Namespace::Entry::ScriptFunctionType && entry->mFunctionOffset && entry->mCode)
-      {
-         // The calling frame records where it calls from, for the debugger and error messages.
-         if (VariableDictionary* frame = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last())
-         {
-            frame->code = this;
-            frame->ip = ip - 1;
-         }
-         entry->mCode->callWithStackArguments(entry->mFunctionOffset, getCheckedIdent(code[ip]), entry->mNamespace,
-                                              entry->mPackage, entry->mPlainArguments);
-         takeScriptResult(ip);
-         return ip + 3;
-      }
+      frame->code = this;
+      frame->ip = ip - 1;
+   }
+   entry->mCode->callWithStackArguments(entry->mFunctionOffset, getCheckedIdent(code[ip]), entry->mNamespace,
+                                        entry->mPackage, entry->mPlainArguments);
+   return true;
+}
+
+U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNamespace, bool noCalls)
+{
+   if (callScriptFunction(ip, noCalls))
+   {
+      takeScriptResult(ip);
+      return ip + 3;
    }
    return callFunctionGeneral(ip, functionName, thisNamespace, noCalls);
 }

@@ -1035,6 +1035,41 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       ip += 12;
       NEXT();
    }
+   // A call whose result is converted to a number at once, or stored in a local and dropped:
+   // a script function's result is taken here, as the opcodes after the call would take it;
+   // any other call runs as the opcodes.
+   fused_CALL_TO_FLOAT:
+   {
+      CHECKPOINT();
+      bool called;
+      CALL_OUT(called = callScriptFunction(ip, run.noCalls));
+      if (__builtin_expect(!called, false))
+         goto generalCall;
+      CHECKPOINT();
+      S32 number;
+      fstack[++ftop] = ss.getNumber(&number) ? F64(number) : StringStack::textToFloat(ss.getStringValue());
+      ip += 4;
+      NEXT();
+   }
+   fused_CALL_STORED_IN_LOCAL:
+   {
+      CHECKPOINT();
+      bool called;
+      CALL_OUT(called = callScriptFunction(ip, run.noCalls));
+      if (__builtin_expect(!called, false))
+         goto generalCall;
+      CHECKPOINT();
+      ip += 4;
+      if (!(var = CACHED_LOCAL(ip)))
+         goto op_SELECT_OR_CREATE_VARIABLE;
+      STORE_TEXT_IN(var);
+      ip += 3;
+      NEXT();
+   }
+   generalCall:
+      CALL_OUT(ip = callFunctionGeneral(ip, run.functionName, run.thisNamespace, run.noCalls));
+      CHECKPOINT();
+      NEXT();
    fused_FLOAT_ARGUMENT:
       PUSH_FLOAT_ARGUMENT(fstack[ftop--]);
       ip += 1;

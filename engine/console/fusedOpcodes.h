@@ -5,7 +5,9 @@
 // first opcode of its sequence there and leaves the rest as it was, so a jump into the middle
 // of a sequence, and a run that finds its variable not cached yet, run the opcodes one by one;
 // so does a store of one local into a field of the object another names whose object site
-// misses (CodeBlock::ObjectSite).
+// misses (CodeBlock::ObjectSite), and a call with its result's conversion or store when the
+// call is not a plain one to a script function. A call's opcode may say either way whether
+// its site was resolved: both forms match a sequence's CALL_UNRESOLVED.
 #pragma once
 
 #include "console/opcodes.h"
@@ -47,6 +49,9 @@
    X(FLOAT_ARGUMENT, FLOAT_TO_STRING, ARGUMENT_PUSH)                                                    \
    X(CONSTANT_ARGUMENT, LOAD_STRING_CONSTANT, ARGUMENT_PUSH)                                            \
    X(RETURN_FLOAT, FLOAT_TO_STRING, RETURN)                                                             \
+   X(CALL_TO_FLOAT, CALL_UNRESOLVED, STRING_TO_FLOAT)                                                   \
+   X(CALL_STORED_IN_LOCAL, CALL_UNRESOLVED, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_STRING,           \
+     STRING_TO_NONE)                                                                                    \
    X(RETURN_LOCAL, SELECT_VARIABLE, LOAD_VARIABLE_STRING, RETURN)                                       \
    X(STEP_LOCAL_FLOAT, LOAD_FLOAT_CONSTANT, SELECT_OR_CREATE_VARIABLE, LOAD_VARIABLE_FLOAT, FLOAT_ADD,   \
      STORE_VARIABLE_FLOAT, FLOAT_TO_NONE)                                                               \

@@ -396,6 +396,37 @@ TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedSequenceIsMet)
                      });
 }
 
+TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedCallWithItsResultIsMet)
+{
+   // Line 2 calls a script function and stores its result in a local, and line 2 of the
+   // second block converts a call's result to a number: each call and the opcodes that take
+   // its result run as one instruction.
+   runDirect("function h(%x) { return %x * 3; }");
+   forEachBreakPlace("function k(%i) {\n   %r = h(%i);\n   return %r @ \"|\" @ strlen(%r);\n}\n",
+                     {Opcode::CALL_UNRESOLVED, Opcode::SELECT_OR_CREATE_VARIABLE, Opcode::STORE_VARIABLE_STRING,
+                      Opcode::STRING_TO_NONE},
+                     {5, 9, 11, 12}, [](CodeBlock* block, const std::vector<U32>& lines) {
+                        EXPECT_EQ(runDirect("echo(k(5), k(-2));"), "15|2-6|2\n");
+                        EXPECT_TRUE(lines.empty());
+                        ASSERT_TRUE(block->setBreakpoint(2));
+                        EXPECT_EQ(runDirect("echo(k(7), k(0.5));"), "21|21.5|3\n");
+                        EXPECT_EQ(lines, std::vector<U32>({2, 2}));
+                        block->clearBreakpoint(2);
+                        EXPECT_EQ(runDirect("echo(k(8));"), "24|2\n");
+                        EXPECT_EQ(lines, std::vector<U32>({2, 2}));
+                     });
+   forEachBreakPlace("function m(%i) {\n   %r = h(%i) + 1;\n   return %r;\n}\n",
+                     {Opcode::CALL_UNRESOLVED, Opcode::STRING_TO_FLOAT}, {7, 11},
+                     [](CodeBlock* block, const std::vector<U32>& lines) {
+                        EXPECT_EQ(runDirect("echo(m(5), \"|\", m(-2));"), "16|-5\n");
+                        ASSERT_TRUE(block->setBreakpoint(2));
+                        EXPECT_EQ(runDirect("echo(m(7), \"|\", m(0.5));"), "22|2.5\n");
+                        EXPECT_EQ(lines, std::vector<U32>({2, 2}));
+                        block->clearBreakpoint(2);
+                        EXPECT_EQ(runDirect("echo(m(8));"), "25\n");
+                     });
+}
+
 TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedFieldStoreIsMet)
 {
    // Line 2 stores one local in a field of the object another local names, which the
