@@ -397,7 +397,9 @@ const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 off
 
 } // namespace
 
-void CodeBlock::dispatch(U32 ip, const Run& run)
+// Without global common subexpression elimination: across a loop of computed gotos it hoists
+// loads into registers every handler must then keep, and the loop runs more instructions.
+__attribute__((optimize("no-gcse"))) void CodeBlock::dispatch(U32 ip, const Run& run)
 {
    U32* const words = decoded;
    // The string tables are read through run where used: fewer values held over the whole loop
