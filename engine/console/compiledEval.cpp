@@ -407,8 +407,9 @@ __attribute__((optimize("no-gcse"))) void CodeBlock::dispatch(U32 ip, const Run&
    const F64* const floats = run.floats;
    // Naming operands of these opcodes were checked when the code was loaded: 1-based indices
    // into the identifier table, and for variable selections by name indices of references.
-   const StringTableEntry* const names = identifiers.address();
-   const U32* const nameLengths = identifierLengths.address();
+   // The identifier table is read through the block where used, like the string tables.
+#define names (identifiers.address())
+#define nameLengths (identifierLengths.address())
    CodeBlock::VariableRef* const refs = variableRefs.address();
    S64* const istack = gReg.intStack;
    F64* const fstack = gReg.floatStack;
@@ -1167,6 +1168,8 @@ done:
       ss.mOverflow = false;
       raiseScriptError(this, ip - 1, "string stack overflow");
    }
+#undef names
+#undef nameLengths
 #undef CHECKPOINT
 #undef LOAD_SLOTS
 #undef SAVE_TOPS
