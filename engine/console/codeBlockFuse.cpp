@@ -11,7 +11,7 @@ namespace
 {
 enum
 {
-   MaxSequence = 10,
+   MaxSequence = 11,
 };
 
 struct Sequence

@@ -969,6 +969,23 @@ __attribute__((optimize("no-gcse"))) void CodeBlock::dispatch(U32 ip, const Run&
       ip = F64(var->getFloatValue()) < floats[words[ip]] ? words[ip + 6] : ip + 7;
       CHECKPOINT();
       NEXT();
+   // A loop's step of its counter by a constant and its test at the bottom, which jumps back
+   // while the counter is below a constant. A test of the counter just stepped compares the
+   // value stored (a local's float form is the float it was given); a test of another local
+   // runs as the instruction above.
+   fused_STEP_LOCAL_AND_LOOP_BELOW_CONSTANT:
+   {
+      if (!(var = CACHED_LOCAL(ip + 2)))
+         goto op_LOAD_FLOAT_CONSTANT;
+      const F32 stepped = toF32(F64(var->getFloatValue()) + floats[words[ip]]);
+      var->setFloatValue(stepped);
+      ip += 8;
+      if (words[ip + 2] != words[ip - 6])
+         goto fused_IF_LOCAL_BELOW_CONSTANT_JUMP;
+      ip = F64(stepped) < floats[words[ip]] ? words[ip + 6] : ip + 7;
+      CHECKPOINT();
+      NEXT();
+   }
    // A named field selected with its load or store, reached through its field site.
    fused_LOAD_FIELD_STRING_NAMED:
    {

@@ -115,7 +115,7 @@ private:
 
 /// Runs check once for each opcode of a sequence on line 2 of source, which lie at their
 /// offsets from the line's start: each time in a block read back from the compiled file with
-/// the line entry of line 2 moved over that opcode, its top-level code run, and the recorder
+/// a line entry of line 2 moved over that opcode, its top-level code run, and the recorder
 /// standing in for the debugger with no break recorded yet.
 template <class Check>
 void forEachBreakPlace(const char* source, const std::vector<U32>& sequence, const std::vector<U32>& offsets,
@@ -130,6 +130,10 @@ void forEachBreakPlace(const char* source, const std::vector<U32>& sequence, con
    const U32 start = getU32(good, entry + 4);
    for (size_t i = 0; i < sequence.size(); i++)
       ASSERT_EQ(words.at(start + offsets.at(i)), sequence[i]) << Opcode::getName(sequence[i]);
+   // A line with several entries (a loop's) has the one that comes last before the sequence
+   // moved, which keeps the entries in order.
+   while (getU32(good, entry + 8) == 2 && getU32(good, entry + 12) <= start + offsets.at(0))
+      entry += 8;
 
    BreakRecorder recorder;
    TelnetDebugger* const saved = TelDebugger;
@@ -424,6 +428,28 @@ TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedCallWithItsResultIsMet)
                         EXPECT_EQ(lines, std::vector<U32>({2, 2}));
                         block->clearBreakpoint(2);
                         EXPECT_EQ(runDirect("echo(m(8));"), "25\n");
+                     });
+}
+
+TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedLoopStepIsMet)
+{
+   // Line 2 is a loop whose counter's step and test at the bottom run as one instruction. Its
+   // breaks are met at the loop's start and at each step, four of them from 2.
+   forEachBreakPlace("function f(%s) {\n   for (%i = %s; %i < 4; %i += 0.5) %c++;\n   return %c @ \" \" @ %i;\n}\n",
+                     {Opcode::LOAD_FLOAT_CONSTANT, Opcode::SELECT_OR_CREATE_VARIABLE, Opcode::LOAD_VARIABLE_FLOAT,
+                      Opcode::FLOAT_ADD, Opcode::STORE_VARIABLE_FLOAT, Opcode::FLOAT_TO_NONE, Opcode::LOAD_FLOAT_CONSTANT,
+                      Opcode::SELECT_VARIABLE, Opcode::LOAD_VARIABLE_FLOAT, Opcode::FLOAT_LESS,
+                      Opcode::JUMP_IF_INT_NONZERO},
+                     {23, 25, 27, 28, 29, 30, 31, 33, 35, 36, 37}, [](CodeBlock* block, const std::vector<U32>& lines) {
+                        EXPECT_EQ(runDirect("echo(f(0));"), "8 4\n");
+                        EXPECT_TRUE(lines.empty());
+                        block->setAllBreaks();
+                        EXPECT_EQ(runDirect("echo(f(2));"), "4 4\n");
+                        EXPECT_EQ(std::count(lines.begin(), lines.end(), 2u), 5);
+                        block->clearAllBreaks();
+                        const size_t met = lines.size();
+                        EXPECT_EQ(runDirect("echo(f(3.25));"), "2 4.25\n");
+                        EXPECT_EQ(lines.size(), met);
                      });
 }
 

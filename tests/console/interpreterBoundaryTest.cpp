@@ -110,6 +110,19 @@ const BoundaryCase kCases[] = {
     "function zeros() { %z = 0 * 1; %r = %z @ \" \"; %z = -%z; return %r @ %z; }"
     "echo(countedText(-2, 12)); echo(countedText(999997, 1000001)); echo(countedText(8.5, 11), countedText(98, 101)); echo(zeros());",
     "-2,-1,0,1,2,3,4,5,6,7,8,9,10,11,\n999997,999998,999999,1e+06,\n8.5,9.5,10.5,98,99,100,\n0 -0\n"},
+   // Loops whose counter is stepped and tested against a constant at the bottom, by whole
+   // steps and by fractions a float of 32 bits rounds, up to the last exact integer; a loop
+   // that tests another local; a loop left by continue and break.
+   {"LoopsSteppingTheirCounterToAConstant",
+    "function upTo() { %r = \"\"; for (%i = 0; %i < 5; %i++) %r = %r @ %i; return %r; }"
+    "function halves() { %n = 0; for (%x = 0; %x < 3; %x += 0.5) %n++; return %n @ \" \" @ %x; }"
+    "function tenths() { %n = 0; for (%x = 0; %x < 1; %x += 0.1) %n++; return %n @ \" \" @ %x; }"
+    "function other() { %j = 0; for (%i = 0; %j < 3; %i++) %j++; return %i @ \" \" @ %j; }"
+    "function large() { %n = 0; for (%x = 16777210; %x < 16777216; %x++) %n++; return %n @ \" \" @ %x; }"
+    "function leaves() { for (%i = 0; %i < 10; %i++) { if (%i == 3) continue; if (%i == 6) break; %r = %r @ %i; }"
+    " return %r @ \" \" @ %i; }"
+    "echo(upTo(), \"|\", halves(), \"|\", tenths(), \"|\", other(), \"|\", large(), \"|\", leaves());",
+    "01234|6 3|10 1|3 3|6 1.67772e+07|01245 6\n"},
    {"ArgumentsBoundIntoTheFrameOfTheCallBefore",
     "function two(%p, %q) { return %p @ %q; } function dupe(%q, %q) { return %q; }"
     "function mixed(%q, $boundArg, %p) { return %q @ $boundArg @ %p; }"
