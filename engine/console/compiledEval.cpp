@@ -1082,7 +1082,13 @@ __attribute__((optimize("no-gcse"))) void CodeBlock::dispatch(U32 ip, const Run&
       ip += 4;
       if (!(var = CACHED_LOCAL(ip)))
          goto op_SELECT_OR_CREATE_VARIABLE;
-      STORE_TEXT_IN(var);
+      // A result left unwritten that is not negative goes in as an integer, as
+      // storeUnwrittenResult stores it into a local.
+      S32 number;
+      if (ss.getUnwrittenNumber(&number) && number >= 0)
+         var->setIntValue(U32(number));
+      else
+         STORE_TEXT_IN(var);
       ip += 3;
       NEXT();
    }
