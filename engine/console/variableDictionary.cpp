@@ -53,6 +53,7 @@ VariableDictionary::HashTable* newHashTable(VariableDictionary* owner)
    table->owner = owner;
    table->usedBuckets = 0;
    table->pendingCount = 0;
+   table->keptCount = 0;
    for (VariableDictionary::Entry*& spare : table->pending)
       spare = nullptr;
    table->data = static_cast<VariableDictionary::Entry**>(
@@ -343,7 +344,11 @@ VariableDictionary::Entry* VariableDictionary::findPending(StringTableEntry name
 
 VariableDictionary::Entry* VariableDictionary::addPending(StringTableEntry name)
 {
-   Entry*& entry = hashTable->pending[hashTable->pendingCount++];
+   HashTable& table = *hashTable;
+   const U32 index = table.pendingCount++;
+   if (index == table.keptCount)
+      table.keptCount = index + 1;
+   Entry*& entry = table.pending[index];
    if (!entry)
       entry = new Entry(name);
    else
@@ -387,6 +392,8 @@ void VariableDictionary::insertPendingSlow()
    HashTable& table = *hashTable;
    const U32 count = table.pendingCount;
    table.pendingCount = 0;
+   if (count)
+      table.keptCount = 0;
    for (U32 i = 0; i < count; i++)
    {
       link(table.pending[i]);

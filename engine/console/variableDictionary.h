@@ -186,6 +186,7 @@ public:
       VariableDictionary* owner; // the dictionary that made the table and alone frees it
       U32 usedBuckets;           // bit i: bucket i may hold entries (tables of at most 32 buckets)
       U32 pendingCount;          // locals bound by slot and not yet in the chains
+      U32 keptCount;             // pending entries from the first that are all there, at least
       Entry* pending[MaxPendingLocals]; // then emptied entries kept for reuse, or null
    };
 
@@ -250,13 +251,8 @@ public:
    bool holdsKeptArguments(U32 count) const
    {
       // A frame just pushed holds no variable yet. The entries it kept may have gaps (those
-      // a search by name gave to the chains are gone).
-      if (count > mSlotCapacity)
-         return false;
-      for (U32 i = 0; i < count; i++)
-         if (!hashTable->pending[i])
-            return false;
-      return true;
+      // a search by name gave to the chains are gone): keptCount counts none past one.
+      return count <= mSlotCapacity && count <= hashTable->keptCount;
    }
    /// bindKeptArgument of argument index of such a call; finishKept then records them all.
    Entry* bindKept(U32 index, StringTableEntry name)
@@ -391,6 +387,7 @@ private:
          {
             delete entry;
             entry = nullptr;
+            table.keptCount = 0;
          }
          else if (entry->bufferLen != 0 && entry->sval != entry->inlineText)
             entry->freeBuffer(); // an own heap buffer
