@@ -1016,28 +1016,27 @@ DISPATCH_LOOP_OPTIONS void CodeBlock::dispatch(U32 ip, const Run& run)
       ip += 4;
       NEXT();
    }
-   // A named field of the object a local names. Where the sequence overwrites the object's
-   // text (a text load) or drops it (a store), the text is written only when the object site
-   // misses; a float load leaves it current, as its sequence does. FIELD_OF_LOCAL runs
-   // before, selects the object (loadText on a miss) and the field, then does work with the
-   // field's site.
-#define FIELD_OF_LOCAL(before, loadText, work)                                                       \
+   // A named field of the object a local names. The object's text is written only when the
+   // object site misses: a text load overwrites it and a store drops it, as their sequences
+   // do, and no compiled code reads the string stack's current text after a float load (a
+   // float goes to the float stack), so that leaves the text before it current. FIELD_OF_LOCAL
+   // selects the object and the field, then does work with the field's site.
+#define FIELD_OF_LOCAL(work)                                                                         \
    if (!(var = CACHED_LOCAL(ip)))                                                                    \
       goto op_SELECT_VARIABLE;                                                                       \
    {                                                                                                 \
-      before;                                                                                        \
-      SELECT_OBJECT_OF_LOCAL(ip, loadText);                                                          \
+      SELECT_OBJECT_OF_LOCAL(ip, loadTextOf(var));                                                   \
       CodeBlock::FieldSite& site = FIELD_SITE(ip + 4);                                               \
       SELECT_NAMED_FIELD(ip + 4);                                                                    \
       work;                                                                                          \
    }
    fused_FIELD_OF_LOCAL_STRING:
-      FIELD_OF_LOCAL((void)0, loadTextOf(var), ip += 6; LOAD_FIELD_STRING_FROM(siteFieldEntry(site)))
+      FIELD_OF_LOCAL(ip += 6; LOAD_FIELD_STRING_FROM(siteFieldEntry(site)))
    fused_FIELD_OF_LOCAL_FLOAT:
-      FIELD_OF_LOCAL(loadTextOf(var), (void)0, ip += 6; LOAD_FIELD_FLOAT_FROM(siteFieldEntry(site)))
+      FIELD_OF_LOCAL(ip += 6; LOAD_FIELD_FLOAT_FROM(siteFieldEntry(site)))
    fused_STORE_FIELD_OF_LOCAL:
-      FIELD_OF_LOCAL((void)0, loadTextOf(var), ss.rewindTerminate();
-                     CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen)); ip += 8; NEXT())
+      FIELD_OF_LOCAL(ss.rewindTerminate(); CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));
+                     ip += 8; NEXT())
 #undef FIELD_OF_LOCAL
    // A local's text stored in a named field of the object another local names, without the
    // push and drop of the object's text between them. Whatever would miss (either local, the
