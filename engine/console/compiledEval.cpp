@@ -1060,6 +1060,26 @@ DISPATCH_LOOP_OPTIONS void CodeBlock::dispatch(U32 ip, const Run& run)
       ip += 12;
       NEXT();
    }
+   // A float's text stored in a named field of the object a local names, without the push
+   // and drop of the object's text after it: the text is left current, as the sequence
+   // leaves it. Whatever would miss (the local, the object site, the room of a push) runs the
+   // sequence as it is instead.
+   fused_STORE_FLOAT_IN_FIELD_OF_LOCAL:
+   {
+      VariableDictionary::Entry* const holder = CACHED_LOCAL(ip + 2);
+      SimObject* object;
+      if (!holder || !(object = siteObject(objectSites[words[ip + 2]], holder)) ||
+          __builtin_expect(ss.mStartStackSize == StringStack::StackSize, false))
+         goto op_FLOAT_TO_STRING;
+      ss.setFloatValue(fstack[ftop--]);
+      var = holder;
+      gReg.curObject = object;
+      CodeBlock::FieldSite& site = FIELD_SITE(ip + 6);
+      SELECT_NAMED_FIELD(ip + 6);
+      CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));
+      ip += 10;
+      NEXT();
+   }
    // A call whose result is converted to a number at once, or stored in a local and dropped:
    // a script function's result is taken here, as the opcodes after the call would take it;
    // any other call runs as the opcodes.

@@ -4,8 +4,8 @@
 // never in the code words themselves or in compiled files. A fused instruction replaces the
 // first opcode of its sequence there and leaves the rest as it was, so a jump into the middle
 // of a sequence, and a run that finds its variable not cached yet, run the opcodes one by one;
-// so does a store of one local into a field of the object another names whose object site
-// misses (CodeBlock::ObjectSite), and a call with its result's conversion or store when the
+// so does a store of one local, or of a float, into a field of the object a local names
+// whose object site misses (CodeBlock::ObjectSite), and a call with its result's conversion or store when the
 // call is not a plain one to a script function. A call's opcode may say either way whether
 // its site was resolved: both forms match a sequence's CALL_UNRESOLVED.
 #pragma once
@@ -29,6 +29,8 @@
      STRING_DROP, STORE_FIELD_STRING, STRING_TO_NONE)                                                   \
    X(STORE_LOCAL_IN_FIELD_OF_LOCAL, SELECT_VARIABLE, LOAD_VARIABLE_STRING, STRING_PUSH, SELECT_VARIABLE, \
      LOAD_VARIABLE_STRING, SELECT_OBJECT, SELECT_FIELD, STRING_DROP, STORE_FIELD_STRING, STRING_TO_NONE)  \
+   X(STORE_FLOAT_IN_FIELD_OF_LOCAL, FLOAT_TO_STRING, STRING_PUSH, SELECT_VARIABLE, LOAD_VARIABLE_STRING, \
+     SELECT_OBJECT, SELECT_FIELD, STRING_DROP, STORE_FIELD_STRING, STRING_TO_NONE)                     \
    X(STORE_LOCAL_INT, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_INT, INT_TO_NONE)                       \
    X(STORE_LOCAL_FLOAT, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_FLOAT, FLOAT_TO_NONE)                 \
    X(STORE_LOCAL_STRING, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_STRING, STRING_TO_NONE)              \

@@ -475,3 +475,26 @@ TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedFieldStoreIsMet)
                      });
    ScriptObjectSystem::install(nullptr);
 }
+
+TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedFloatFieldStoreIsMet)
+{
+   // Line 2 stores a float in a field of the object a local names, which the interpreter runs
+   // as one instruction once it keeps the object.
+   OneObjectSystem objects;
+   ScriptObjectSystem::install(&objects);
+   forEachBreakPlace("function g(%o, %v) {\n   %o.v = %v + 1;\n   return %o.v;\n}\n",
+                     {Opcode::FLOAT_TO_STRING, Opcode::STRING_PUSH, Opcode::SELECT_VARIABLE,
+                      Opcode::LOAD_VARIABLE_STRING, Opcode::SELECT_OBJECT, Opcode::SELECT_FIELD, Opcode::STRING_DROP,
+                      Opcode::STORE_FIELD_STRING, Opcode::STRING_TO_NONE},
+                     {6, 7, 8, 10, 11, 12, 14, 15, 16}, [](CodeBlock* block, const std::vector<U32>& lines) {
+                        EXPECT_EQ(runDirect("echo(g(obj, 5), g(obj, 6.5));"), "67.5\n");
+                        EXPECT_TRUE(lines.empty());
+                        ASSERT_TRUE(block->setBreakpoint(2));
+                        EXPECT_EQ(runDirect("echo(g(obj, 7), g(obj, 8));"), "89\n");
+                        EXPECT_EQ(lines, std::vector<U32>({2, 2}));
+                        block->clearBreakpoint(2);
+                        EXPECT_EQ(runDirect("echo(g(obj, 9));"), "10\n");
+                        EXPECT_EQ(lines, std::vector<U32>({2, 2}));
+                     });
+   ScriptObjectSystem::install(nullptr);
+}

@@ -443,6 +443,17 @@ const BoundaryCase kObjectCases[] = {
     "echo(put(Holder, 1), put(Holder, \"\"), put(Holder, 2), put(Holder, \"a text longer than its first buffer\"),"
     " put(Holder, 3.5));",
     "[1]1[]0[2]1[a text longer than its first buffer]1[3.5]1\n"},
+   // Floats stored in a field at one code position, through objects that take turns, -0 and
+   // an integer past 32-bit float precision, a fraction, and a new object after a delete.
+   {"FloatsStoredInAFieldAtOnePosition",
+    "function store(%o, %x) { %o.f = %x * 1; return %o.f; }"
+    "function floats() { %a = new ScriptObject(); %b = new ScriptObject(); %r = \"\";"
+    " for (%k = 0; %k < 6; %k++) { if (%k % 2) %o = %a; else %o = %b; %r = %r @ store(%o, %k * 0.5 - 1) @ \",\"; }"
+    " %r = %r @ %a.f @ \",\" @ %b.f @ \"|\" @ store(%a, 0 * -1) @ \",\" @ store(%a, 16777217) @ \",\" @ store(%a, 1 / 3);"
+    " %a.delete(); %c = new ScriptObject(); %r = %r @ \"|\" @ store(%c, 2.5) @ \",\" @ %c.f; %b.delete(); %c.delete();"
+    " return %r; }"
+    "echo(floats());",
+    "-1,-0.5,0,0.5,1,1.5,1.5,1|-0,1.67772e+07,0.333333|2.5,2.5\n"},
    {"PathAfterItsObjectMovedOut",
     "function v(%p) { return \"[\" @ %p.v @ \"]\"; }"
     "new SimGroup(Outer) { new ScriptObject(Inner) { v = 1; }; }; new SimGroup(Other);"
