@@ -5,9 +5,9 @@
 // first opcode of its sequence there and leaves the rest as it was, so a jump into the middle
 // of a sequence, and a run that finds its variable not cached yet, run the opcodes one by one;
 // so does a store of one local, or of a float, into a field of the object a local names
-// whose object site misses (CodeBlock::ObjectSite), and a call with its result's conversion or store when the
-// call is not a plain one to a script function. A call's opcode may say either way whether
-// its site was resolved: both forms match a sequence's CALL_UNRESOLVED.
+// whose object site misses (CodeBlock::ObjectSite), and a call with its result's conversion
+// or store when the call is not a plain one to a script function. A call's opcode may say
+// either way whether its site was resolved: both forms match a sequence's CALL_UNRESOLVED.
 #pragma once
 
 #include "console/opcodes.h"

@@ -437,9 +437,9 @@ TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedLoopStepIsMet)
    // breaks are met at the loop's start and at each step, four of them from 2.
    forEachBreakPlace("function f(%s) {\n   for (%i = %s; %i < 4; %i += 0.5) %c++;\n   return %c @ \" \" @ %i;\n}\n",
                      {Opcode::LOAD_FLOAT_CONSTANT, Opcode::SELECT_OR_CREATE_VARIABLE, Opcode::LOAD_VARIABLE_FLOAT,
-                      Opcode::FLOAT_ADD, Opcode::STORE_VARIABLE_FLOAT, Opcode::FLOAT_TO_NONE, Opcode::LOAD_FLOAT_CONSTANT,
-                      Opcode::SELECT_VARIABLE, Opcode::LOAD_VARIABLE_FLOAT, Opcode::FLOAT_LESS,
-                      Opcode::JUMP_IF_INT_NONZERO},
+                      Opcode::FLOAT_ADD, Opcode::STORE_VARIABLE_FLOAT, Opcode::FLOAT_TO_NONE,
+                      Opcode::LOAD_FLOAT_CONSTANT, Opcode::SELECT_VARIABLE, Opcode::LOAD_VARIABLE_FLOAT,
+                      Opcode::FLOAT_LESS, Opcode::JUMP_IF_INT_NONZERO},
                      {23, 25, 27, 28, 29, 30, 31, 33, 35, 36, 37}, [](CodeBlock* block, const std::vector<U32>& lines) {
                         EXPECT_EQ(runDirect("echo(f(0));"), "8 4\n");
                         EXPECT_TRUE(lines.empty());
