@@ -397,15 +397,7 @@ const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 off
 
 } // namespace
 
-// Without global common subexpression elimination where the compiler has the pass: across a
-// loop of computed gotos it hoists loads into registers every handler must then keep, and the
-// loop runs more instructions.
-#if defined(__GNUC__) && !defined(__clang__)
-#define DISPATCH_LOOP_OPTIONS __attribute__((optimize("no-gcse")))
-#else
-#define DISPATCH_LOOP_OPTIONS
-#endif
-DISPATCH_LOOP_OPTIONS void CodeBlock::dispatch(U32 ip, const Run& run)
+void CodeBlock::dispatch(U32 ip, const Run& run)
 {
    U32* const words = decoded;
    // The string tables are read through run where used: fewer values held over the whole loop
@@ -1218,7 +1210,6 @@ done:
    }
 #undef names
 #undef nameLengths
-#undef DISPATCH_LOOP_OPTIONS
 #undef CHECKPOINT
 #undef LOAD_SLOTS
 #undef SAVE_TOPS
