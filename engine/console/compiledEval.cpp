@@ -1074,29 +1074,24 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    }
    // A call whose result is converted to a number at once, or stored in a local and dropped:
    // a script function's result is taken here, as the opcodes after the call would take it;
-   // any other call runs as the opcodes.
-   fused_CALL_TO_FLOAT:
-   {
-      CHECKPOINT();
-      bool called;
-      CALL_OUT(called = callScriptFunction(ip, run.noCalls));
-      if (__builtin_expect(!called, false))
-         goto generalCall;
-      CHECKPOINT();
-      S32 number;
-      fstack[++ftop] = ss.getNumber(&number) ? F64(number) : StringStack::textToFloat(ss.getStringValue());
-      ip += 4;
-      NEXT();
+   // any other call runs as the opcodes. CALL_SCRIPT_FUNCTION makes the call and, for a
+   // script function, leaves ip at its conversion's or store's first operand.
+#define CALL_SCRIPT_FUNCTION()                                    \
+   {                                                              \
+      CHECKPOINT();                                               \
+      bool called;                                                \
+      CALL_OUT(called = callScriptFunction(ip, run.noCalls));     \
+      if (__builtin_expect(!called, false))                       \
+         goto generalCall;                                        \
+      CHECKPOINT();                                               \
+      ip += 4;                                                    \
    }
+   fused_CALL_TO_FLOAT:
+      CALL_SCRIPT_FUNCTION();
+      goto op_STRING_TO_FLOAT;
    fused_CALL_STORED_IN_LOCAL:
    {
-      CHECKPOINT();
-      bool called;
-      CALL_OUT(called = callScriptFunction(ip, run.noCalls));
-      if (__builtin_expect(!called, false))
-         goto generalCall;
-      CHECKPOINT();
-      ip += 4;
+      CALL_SCRIPT_FUNCTION();
       if (!(var = CACHED_LOCAL(ip)))
          goto op_SELECT_OR_CREATE_VARIABLE;
       // A result left unwritten that is not negative goes in as an integer, as
@@ -1109,6 +1104,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       ip += 3;
       NEXT();
    }
+#undef CALL_SCRIPT_FUNCTION
    generalCall:
       CALL_OUT(ip = callFunctionGeneral(ip, run.functionName, run.thisNamespace, run.noCalls));
       CHECKPOINT();
