@@ -113,6 +113,16 @@ private:
    U64 mStorage = 0; ///< what the object pointer points at; never read
 };
 
+/// A OneObjectSystem installed for as long as it lives.
+struct InstalledOneObject
+{
+   InstalledOneObject() { ScriptObjectSystem::install(&system); }
+   ~InstalledOneObject() { ScriptObjectSystem::install(nullptr); }
+   InstalledOneObject(const InstalledOneObject&) = delete;
+   InstalledOneObject& operator=(const InstalledOneObject&) = delete;
+   OneObjectSystem system;
+};
+
 /// Runs check once for each opcode of a sequence on line 2 of source, which lie at their
 /// offsets from the line's start: each time in a block read back from the compiled file with
 /// a line entry of line 2 moved over that opcode, its top-level code run, and the recorder
@@ -156,13 +166,41 @@ void forEachBreakPlace(const char* source, const std::vector<U32>& sequence, con
    TelDebugger = saved;
 }
 
+/// Three runs of line 2's code, each echoing its output: before any breakpoint (no break is
+/// met), with one on line 2 (met once per call, two calls), and after it is cleared (none
+/// more).
+struct BreakRuns
+{
+   const char* before;
+   const char* beforeOutput;
+   const char* twoCalls;
+   const char* twoCallsOutput;
+   const char* after;
+   const char* afterOutput;
+};
+
+
 const char* kFunctionScript = "function f(%x) { return %x @ \"s\"; }";
 // Where the code words of kFunctionScript's file begin: version, "f\0%x\0" with its size,
 // "s\0" with its size, two float counts, code size and line count.
 const size_t kCodeStart = 4 + 4 + 5 + 4 + 2 + 4 + 4 + 4 + 4;
 } // namespace
 
-using CodeBlockTest = InterpreterTest;
+class CodeBlockTest : public InterpreterTest
+{
+protected:
+   static void expectLineTwoBreaksOncePerCall(CodeBlock* block, const std::vector<U32>& lines, const BreakRuns& runs)
+   {
+      EXPECT_EQ(runDirect(runs.before), runs.beforeOutput);
+      EXPECT_TRUE(lines.empty());
+      ASSERT_TRUE(block->setBreakpoint(2));
+      EXPECT_EQ(runDirect(runs.twoCalls), runs.twoCallsOutput);
+      EXPECT_EQ(lines, std::vector<U32>({2, 2}));
+      block->clearBreakpoint(2);
+      EXPECT_EQ(runDirect(runs.after), runs.afterOutput);
+      EXPECT_EQ(lines, std::vector<U32>({2, 2}));
+   }
+};
 
 TEST_F(CodeBlockTest, GoldenBytesOfASmallFile)
 {
@@ -410,24 +448,17 @@ TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedCallWithItsResultIsMet)
                      {Opcode::CALL_UNRESOLVED, Opcode::SELECT_OR_CREATE_VARIABLE, Opcode::STORE_VARIABLE_STRING,
                       Opcode::STRING_TO_NONE},
                      {5, 9, 11, 12}, [](CodeBlock* block, const std::vector<U32>& lines) {
-                        EXPECT_EQ(runDirect("echo(k(5), k(-2));"), "15|2-6|2\n");
-                        EXPECT_TRUE(lines.empty());
-                        ASSERT_TRUE(block->setBreakpoint(2));
-                        EXPECT_EQ(runDirect("echo(k(7), k(0.5));"), "21|21.5|3\n");
-                        EXPECT_EQ(lines, std::vector<U32>({2, 2}));
-                        block->clearBreakpoint(2);
-                        EXPECT_EQ(runDirect("echo(k(8));"), "24|2\n");
-                        EXPECT_EQ(lines, std::vector<U32>({2, 2}));
+                        expectLineTwoBreaksOncePerCall(block, lines,
+                                                       {"echo(k(5), k(-2));", "15|2-6|2\n", "echo(k(7), k(0.5));",
+                                                        "21|21.5|3\n", "echo(k(8));", "24|2\n"});
                      });
    forEachBreakPlace("function m(%i) {\n   %r = h(%i) + 1;\n   return %r;\n}\n",
                      {Opcode::CALL_UNRESOLVED, Opcode::STRING_TO_FLOAT}, {7, 11},
                      [](CodeBlock* block, const std::vector<U32>& lines) {
-                        EXPECT_EQ(runDirect("echo(m(5), \"|\", m(-2));"), "16|-5\n");
-                        ASSERT_TRUE(block->setBreakpoint(2));
-                        EXPECT_EQ(runDirect("echo(m(7), \"|\", m(0.5));"), "22|2.5\n");
-                        EXPECT_EQ(lines, std::vector<U32>({2, 2}));
-                        block->clearBreakpoint(2);
-                        EXPECT_EQ(runDirect("echo(m(8));"), "25\n");
+                        expectLineTwoBreaksOncePerCall(block, lines,
+                                                       {"echo(m(5), \"|\", m(-2));", "16|-5\n",
+                                                        "echo(m(7), \"|\", m(0.5));", "22|2.5\n", "echo(m(8));",
+                                                        "25\n"});
                      });
 }
 
@@ -457,44 +488,32 @@ TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedFieldStoreIsMet)
 {
    // Line 2 stores one local in a field of the object another local names, which the
    // interpreter runs as one instruction once it keeps the object.
-   OneObjectSystem objects;
-   ScriptObjectSystem::install(&objects);
+   const InstalledOneObject objects;
    forEachBreakPlace("function g(%o, %v) {\n   %o.v = %v;\n   return %o.v;\n}\n",
                      {Opcode::SELECT_VARIABLE, Opcode::LOAD_VARIABLE_STRING, Opcode::STRING_PUSH,
                       Opcode::SELECT_VARIABLE, Opcode::LOAD_VARIABLE_STRING, Opcode::SELECT_OBJECT,
                       Opcode::SELECT_FIELD, Opcode::STRING_DROP, Opcode::STORE_FIELD_STRING, Opcode::STRING_TO_NONE},
                      {0, 2, 3, 4, 6, 7, 8, 10, 11, 12}, [](CodeBlock* block, const std::vector<U32>& lines) {
-                        EXPECT_EQ(runDirect("echo(g(obj, 5), g(obj, 6));"), "56\n");
-                        EXPECT_TRUE(lines.empty());
-                        ASSERT_TRUE(block->setBreakpoint(2));
-                        EXPECT_EQ(runDirect("echo(g(obj, 7), g(obj, 8));"), "78\n");
-                        EXPECT_EQ(lines, std::vector<U32>({2, 2}));
-                        block->clearBreakpoint(2);
-                        EXPECT_EQ(runDirect("echo(g(obj, 9));"), "9\n");
-                        EXPECT_EQ(lines, std::vector<U32>({2, 2}));
+                        expectLineTwoBreaksOncePerCall(block, lines,
+                                                       {"echo(g(obj, 5), g(obj, 6));", "56\n",
+                                                        "echo(g(obj, 7), g(obj, 8));", "78\n", "echo(g(obj, 9));",
+                                                        "9\n"});
                      });
-   ScriptObjectSystem::install(nullptr);
 }
 
 TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedFloatFieldStoreIsMet)
 {
    // Line 2 stores a float in a field of the object a local names, which the interpreter runs
    // as one instruction once it keeps the object.
-   OneObjectSystem objects;
-   ScriptObjectSystem::install(&objects);
+   const InstalledOneObject objects;
    forEachBreakPlace("function g(%o, %v) {\n   %o.v = %v + 1;\n   return %o.v;\n}\n",
                      {Opcode::FLOAT_TO_STRING, Opcode::STRING_PUSH, Opcode::SELECT_VARIABLE,
                       Opcode::LOAD_VARIABLE_STRING, Opcode::SELECT_OBJECT, Opcode::SELECT_FIELD, Opcode::STRING_DROP,
                       Opcode::STORE_FIELD_STRING, Opcode::STRING_TO_NONE},
                      {6, 7, 8, 10, 11, 12, 14, 15, 16}, [](CodeBlock* block, const std::vector<U32>& lines) {
-                        EXPECT_EQ(runDirect("echo(g(obj, 5), g(obj, 6.5));"), "67.5\n");
-                        EXPECT_TRUE(lines.empty());
-                        ASSERT_TRUE(block->setBreakpoint(2));
-                        EXPECT_EQ(runDirect("echo(g(obj, 7), g(obj, 8));"), "89\n");
-                        EXPECT_EQ(lines, std::vector<U32>({2, 2}));
-                        block->clearBreakpoint(2);
-                        EXPECT_EQ(runDirect("echo(g(obj, 9));"), "10\n");
-                        EXPECT_EQ(lines, std::vector<U32>({2, 2}));
+                        expectLineTwoBreaksOncePerCall(block, lines,
+                                                       {"echo(g(obj, 5), g(obj, 6.5));", "67.5\n",
+                                                        "echo(g(obj, 7), g(obj, 8));", "89\n", "echo(g(obj, 9));",
+                                                        "10\n"});
                      });
-   ScriptObjectSystem::install(nullptr);
 }
