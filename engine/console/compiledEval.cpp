@@ -1030,6 +1030,19 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       FIELD_OF_LOCAL(ss.rewindTerminate(); CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));
                      ip += 8; NEXT())
 #undef FIELD_OF_LOCAL
+   // The current text stored in the named field, whose identifier operand is at word, of the
+   // object that the local holder names, as the sequence's last opcodes select and store it;
+   // the sequence is length words long.
+#define STORE_CURRENT_TEXT_IN_FIELD(holder, object, word, length)                                 \
+   {                                                                                              \
+      var = (holder);                                                                             \
+      gReg.curObject = (object);                                                                  \
+      CodeBlock::FieldSite& site = FIELD_SITE(word);                                              \
+      SELECT_NAMED_FIELD(word);                                                                   \
+      CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));               \
+      ip += (length);                                                                             \
+      NEXT();                                                                                     \
+   }
    // A local's text stored in a named field of the object another local names, without the
    // push and drop of the object's text between them. Whatever would miss (either local, the
    // object site, the room of a push) runs the sequence as it is instead.
@@ -1044,13 +1057,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       loadLocalText(numberTexts[words[ip]], value);
       // Pushed and joined again, the text is known as no number.
       ss.setLength(ss.mLen);
-      var = holder;
-      gReg.curObject = object;
-      CodeBlock::FieldSite& site = FIELD_SITE(ip + 8);
-      SELECT_NAMED_FIELD(ip + 8);
-      CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));
-      ip += 12;
-      NEXT();
+      STORE_CURRENT_TEXT_IN_FIELD(holder, object, ip + 8, 12);
    }
    // A float's text stored in a named field of the object a local names, without the push
    // and drop of the object's text after it: the text is left current, as the sequence
@@ -1064,14 +1071,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
           __builtin_expect(ss.mStartStackSize == StringStack::StackSize, false))
          goto op_FLOAT_TO_STRING;
       ss.setFloatValue(fstack[ftop--]);
-      var = holder;
-      gReg.curObject = object;
-      CodeBlock::FieldSite& site = FIELD_SITE(ip + 6);
-      SELECT_NAMED_FIELD(ip + 6);
-      CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));
-      ip += 10;
-      NEXT();
+      STORE_CURRENT_TEXT_IN_FIELD(holder, object, ip + 6, 10);
    }
+#undef STORE_CURRENT_TEXT_IN_FIELD
    // A call whose result is converted to a number at once, or stored in a local and dropped:
    // a script function's result is taken here, as the opcodes after the call would take it;
    // any other call runs as the opcodes. CALL_SCRIPT_FUNCTION makes the call and, for a
