@@ -6,12 +6,17 @@
 // times inside its own process, timed by its own clock, and reports its best. Each engine row
 // prints the reference's time and the ratio beside its own.
 //
+// The machine's speed may change for seconds at a time, by half or more, so the ratio is not
+// the two bests' ratio: the engine's best of three runs and the reference's are taken side by
+// side in five rounds, and the ratio printed is the median of the rounds' ratios.
+//
 // "bench_script --once NAME" runs one program's function once and exits, for instruction
 // counts under callgrind: the count of "--once empty" is the start-up to subtract.
 #include "../tests/consoleStart.h"
 #include "console/console.h"
 #include "console/namespace.h"
 #include "core/stringTable.h"
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -126,27 +131,48 @@ double referenceMs(const Program& program)
    return ms;
 }
 
+/// One run of the program's function in milliseconds.
+double engineMs(const Program& program)
+{
+   const auto start = std::chrono::steady_clock::now();
+   benchmark::DoNotOptimize(runProgram(program));
+   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void runBench(benchmark::State& state, const Program& program)
 {
    loadProgram(program);
    double best = 1e300;
    for (auto _ : state)
+      best = std::min(best, engineMs(program));
+
+   enum
    {
-      const auto start = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(runProgram(program));
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      if (ms < best)
-         best = ms;
+      Rounds = 5,
+      RunsPerRound = 3,
+   };
+   double ratios[Rounds];
+   double otherBest = 1e300;
+   for (U32 round = 0; round < Rounds; round++)
+   {
+      double engine = 1e300;
+      for (U32 run = 0; run < RunsPerRound; run++)
+         engine = std::min(engine, engineMs(program));
+      const double other = referenceMs(program);
+      if (other <= 0)
+      {
+         state.SetLabel("lua5.4 did not run");
+         state.counters["best_ms"] = best;
+         return;
+      }
+      best = std::min(best, engine);
+      otherBest = std::min(otherBest, other);
+      ratios[round] = engine / other;
    }
-   const double other = referenceMs(program);
+   std::sort(ratios, ratios + Rounds);
    state.counters["best_ms"] = best;
-   if (other > 0)
-   {
-      state.counters["lua5.4_ms"] = other;
-      state.counters["x_lua5.4"] = best / other;
-   }
-   else
-      state.SetLabel("lua5.4 did not run");
+   state.counters["lua5.4_ms"] = otherBest;
+   state.counters["x_lua5.4"] = ratios[Rounds / 2];
 }
 } // namespace
 
