@@ -302,11 +302,11 @@ private:
    // Opcodes with their own procedure (calls, declarations, objects): ip is the position of
    // the first operand; the result is where the run goes on.
    void declareFunction(U32 ip, bool noCalls);
-   U32 callFunction(U32 ip, const char* functionName, Namespace* thisNamespace, bool noCalls);
+   U32 callFunction(U32 ip, const Interpreter::Run& run);
    /// callFunction's common call, a plain one to a resolved script function, made without
    /// taking its result (takeScriptResult): the code at ip + 3, which converts or stores it,
-   /// does. False, with nothing done, for any other call.
-   bool callScriptFunction(U32 ip, bool noCalls);
+   /// does. False, with nothing done, for any other call. In line (compiledCall.h).
+   inline bool callScriptFunction(U32 ip, const Interpreter::Run& run);
    /// callFunction's every call but a plain one to a resolved script function: kept out of
    /// line, so that the common call saves and loads less around the nested run.
    __attribute__((noinline)) U32 callFunctionGeneral(U32 ip, const char* functionName, Namespace* thisNamespace,

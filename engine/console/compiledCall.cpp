@@ -3,6 +3,7 @@
 // stacks or calls a console function, delivering a number result straight onto a value stack
 // when the code converts it next.
 #include "console/codeBlock.h"
+#include "console/compiledCall.h"
 #include "console/compiledEval.h"
 #include "console/console.h"
 #include "console/namespace.h"
@@ -151,36 +152,14 @@ U32 CodeBlock::callNative(Namespace::Entry* entry, U32 ip, U32 argc, const char*
    }
 }
 
-bool CodeBlock::callScriptFunction(U32 ip, bool noCalls)
+U32 CodeBlock::callFunction(U32 ip, const Run& run)
 {
-   // The common call: a function call whose site is resolved under the current lookup
-   // sequence to a script function.
-   if (code[ip + 2] != CallFunction || noCalls)
-      return false;
-   const CallSite& site = callSites[code[ip + 1] - 1];
-   Namespace::Entry* const entry = site.entry;
-   if (!entry || site.sequence != Namespace::getCacheSequence() ||
-       entry->mType != Namespace::Entry::ScriptFunctionType || !entry->mFunctionOffset || !entry->mCode)
-      return false;
-   // The calling frame records where it calls from, for the debugger and error messages.
-   if (VariableDictionary* frame = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last())
-   {
-      frame->code = this;
-      frame->ip = ip - 1;
-   }
-   entry->mCode->callWithStackArguments(entry->mFunctionOffset, getCheckedIdent(code[ip]), entry->mNamespace,
-                                        entry->mPackage, entry->mPlainArguments);
-   return true;
-}
-
-U32 CodeBlock::callFunction(U32 ip, const char* functionName, Namespace* thisNamespace, bool noCalls)
-{
-   if (callScriptFunction(ip, noCalls))
+   if (callScriptFunction(ip, run))
    {
       takeScriptResult(ip);
       return ip + 3;
    }
-   return callFunctionGeneral(ip, functionName, thisNamespace, noCalls);
+   return callFunctionGeneral(ip, run.functionName, run.thisNamespace, run.noCalls);
 }
 
 U32 CodeBlock::callFunctionGeneral(U32 ip, const char* functionName, Namespace* thisNamespace, bool noCalls)

@@ -5,6 +5,7 @@
 // declarations and object declarations leave the loop for their own procedures.
 #include "console/compiledEval.h"
 #include "console/codeBlock.h"
+#include "console/compiledCall.h"
 #include "console/console.h"
 #include "console/fusedOpcodes.h"
 #include "console/joinedNameCache.h"
@@ -878,7 +879,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_CALL_UNRESOLVED:
    op_CALL:
       CHECKPOINT();
-      CALL_OUT(ip = callFunction(ip, run.functionName, run.thisNamespace, run.noCalls));
+      CALL_OUT(ip = callFunction(ip, run));
       CHECKPOINT();
       NEXT();
 
@@ -1082,7 +1083,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    {                                                              \
       CHECKPOINT();                                               \
       bool called;                                                \
-      CALL_OUT(called = callScriptFunction(ip, run.noCalls));     \
+      CALL_OUT(called = callScriptFunction(ip, run));             \
       if (__builtin_expect(!called, false))                       \
          goto generalCall;                                        \
       CHECKPOINT();                                               \
