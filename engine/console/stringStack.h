@@ -147,13 +147,17 @@ struct StringStack
          setFloatText(value);
    }
    /// "%g" prints an integral value below 10^6 as its plain digits. -0 keeps its sign through
-   /// printf, so it is not one of them.
+   /// printf, so it is not one of them: the value's bits are compared with its whole part's,
+   /// which are +0's for -0 (and never a NaN's, which the range test refuses first anyway).
    static bool printsAsInteger(F64 value)
    {
-      if (!(value > -1e6 && value < 1e6))
+      if (!(std::fabs(value) < 1e6))
          return false;
-      const S32 whole = S32(value);
-      return F64(whole) == value && (whole != 0 || !std::signbit(value));
+      const F64 whole = F64(S32(value));
+      U64 wholeBits, valueBits;
+      Platform::memcpy(&wholeBits, &whole, sizeof(wholeBits));
+      Platform::memcpy(&valueBits, &value, sizeof(valueBits));
+      return wholeBits == valueBits;
    }
    /// Copies text (null gives "") to the current position; text may lie in this buffer.
    void setStringValue(const char* text);

@@ -1,5 +1,6 @@
 #include "console/stringStack.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -73,7 +74,9 @@ TEST(StringStackTest, NumbersFormatAsPrintfWould)
       EXPECT_STREQ(out, expected);
       EXPECT_EQ(len, std::strlen(expected));
    }
-   const F64 floats[] = {0.0, -0.0, 999999.0, 1000000.0, 16777217.0, -3.0, 0.5, 1e-7, -999999.0};
+   const F64 floats[] = {0.0,   -0.0,     999999.0,        1000000.0,        -1000000.0, 16777217.0,
+                         -3.0,  0.5,      -0.5,            1e-7,             -999999.0,  4294967296.0,
+                         NAN,   INFINITY, -INFINITY};
    for (F64 value : floats)
    {
       char out[StringStack::NumberRoom], expected[StringStack::NumberRoom];
