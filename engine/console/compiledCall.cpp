@@ -1,7 +1,8 @@
 // The interpreter's procedures for function declarations and calls: a call pops its argument
 // frame, finds its target (compiledCallTarget.cpp) and runs a script function inside this run's
 // stacks or calls a console function, delivering a number result straight onto a value stack
-// when the code converts it next.
+// when the code converts it next. The common call, a plain one to a resolved script function,
+// is in line in compiledCall.h.
 #include "console/codeBlock.h"
 #include "console/compiledCall.h"
 #include "console/compiledEval.h"
