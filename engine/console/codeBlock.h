@@ -209,6 +209,9 @@ public:
    StringTableEntry getIdent(U32 word) const { return word && word <= identifiers.size() ? identifiers[word - 1] : nullptr; }
    /// getIdent of a naming word of checked code, which is 0 or names an identifier.
    StringTableEntry getCheckedIdent(U32 word) const { return word ? identifiers.address()[word - 1] : nullptr; }
+   /// getIdent of a naming word of checked code where an identifier is required (a declared
+   /// or called function's name, a plain argument's), which is never 0.
+   StringTableEntry getRequiredIdent(U32 word) const { return identifiers.address()[word - 1]; }
 
    void incRefCount() { refCount++; }
    /// Drops a reference; the block is deleted when it held the last one.

@@ -26,7 +26,7 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunction(U32 ip,
       frame->code = this;
       frame->ip = ip - 1;
    }
-   entry->mCode->callWithStackArguments(entry->mFunctionOffset, getCheckedIdent(code[ip]), entry->mNamespace,
+   entry->mCode->callWithStackArguments(entry->mFunctionOffset, getRequiredIdent(code[ip]), entry->mNamespace,
                                         entry->mPackage, entry->mPlainArguments);
    return true;
 }

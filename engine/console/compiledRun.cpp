@@ -238,7 +238,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    {
       const U32 declared = code[ip + 5];
       const U32 used = args->count < declared ? args->count : declared;
-      const StringTableEntry declaredName = getCheckedIdent(code[ip]);
+      const StringTableEntry declaredName = getRequiredIdent(code[ip]);
       if (__builtin_expect(gEvalState.traceOn, false))
          traceEnter(declaredName, thisNamespace, packageName, *args);
       callFrame = gEvalState.pushFrame(declaredName, thisNamespace);
@@ -248,7 +248,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       if (args->plain && callFrame->holdsKeptArguments(used))
       {
          for (U32 i = 0; i < used; i++)
-            args->bind(callFrame->bindKept(i, getCheckedIdent(code[ip + 6 + i])), i, false);
+            args->bind(callFrame->bindKept(i, getRequiredIdent(code[ip + 6 + i])), i, false);
          callFrame->finishKept(used);
       }
       else
