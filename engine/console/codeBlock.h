@@ -312,8 +312,7 @@ private:
    inline bool callScriptFunction(U32 ip, const Interpreter::Run& run);
    /// callFunction's every call but a plain one to a resolved script function: kept out of
    /// line, so that the common call saves and loads less around the nested run.
-   __attribute__((noinline)) U32 callFunctionGeneral(U32 ip, const char* functionName, Namespace* thisNamespace,
-                                                     bool noCalls);
+   __attribute__((noinline)) U32 callFunctionGeneral(U32 ip, const Interpreter::Run& run);
    /// The entry of the function call site at ip, resolving the opcode to CALL, or null after
    /// the "Unable to find function" warning (the opcode stays unresolved).
    Namespace::Entry* resolveFunctionSite(U32 ip);

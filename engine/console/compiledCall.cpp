@@ -160,11 +160,13 @@ U32 CodeBlock::callFunction(U32 ip, const Run& run)
       takeScriptResult(ip);
       return ip + 3;
    }
-   return callFunctionGeneral(ip, run.functionName, run.thisNamespace, run.noCalls);
+   return callFunctionGeneral(ip, run);
 }
 
-U32 CodeBlock::callFunctionGeneral(U32 ip, const char* functionName, Namespace* thisNamespace, bool noCalls)
+U32 CodeBlock::callFunctionGeneral(U32 ip, const Run& run)
 {
+   const char* const functionName = run.functionName;
+   const bool noCalls = run.noCalls;
    const U32 opIp = ip - 1;
    const StringTableEntry fnName = getCheckedIdent(code[ip]);
    const U32 callType = code[ip + 2];
@@ -187,7 +189,7 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const char* functionName, Namespace* 
    }
 
    // The calling frame records where it calls from, for the debugger and error messages.
-   if (VariableDictionary* frame = gEvalState.stack.empty() ? nullptr : gEvalState.stack.last())
+   if (VariableDictionary* frame = run.frame)
    {
       frame->code = this;
       frame->ip = opIp;
@@ -195,7 +197,7 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const char* functionName, Namespace* 
    SimObject* savedThis = nullptr;
    if (callType != CallFunction)
    {
-      const CallTarget target = findCallTarget(ip, thisNamespace);
+      const CallTarget target = findCallTarget(ip, run.thisNamespace);
       if (!target.found)
       {
          U32 dropped;

@@ -1109,7 +1109,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    }
 #undef CALL_SCRIPT_FUNCTION
    generalCall:
-      CALL_OUT(ip = callFunctionGeneral(ip, run.functionName, run.thisNamespace, run.noCalls));
+      CALL_OUT(ip = callFunctionGeneral(ip, run));
       CHECKPOINT();
       NEXT();
    fused_FLOAT_ARGUMENT:
