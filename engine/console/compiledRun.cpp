@@ -247,8 +247,9 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       // entries the frame kept, when it kept enough.
       if (args->plain && callFrame->holdsKeptArguments(used))
       {
+         const U32* const argumentNames = code + ip + 6;
          for (U32 i = 0; i < used; i++)
-            args->bind(callFrame->bindKept(i, getRequiredIdent(code[ip + 6 + i])), i, false);
+            args->bind(callFrame->bindKept(i, getRequiredIdent(argumentNames[i])), i, false);
          callFrame->finishKept(used);
       }
       else
