@@ -69,20 +69,32 @@ SimFieldDictionary::Entry* selectedFieldEntry()
    return ScriptObjectSystem::get().findFieldEntryCached(gReg.curObject, gReg.curField);
 }
 
-/// Stores the text of len characters on the string stack into the selected field, whose
-/// entry (or null) is given: in place when the entry has the room (an empty text removes the
-/// field, which only setField does).
-__attribute__((always_inline)) inline void storeFieldText(SimFieldDictionary::Entry* entry, const char* text, U32 len)
+/// Stores the string stack's current text into the selected field, whose entry (or null) is
+/// given: in place when the entry has the room (an empty text removes the field, which only
+/// setField does). A text the string stack knows as a number's leaves the number beside the
+/// value, for the next read as a number.
+__attribute__((always_inline)) inline void storeFieldText(SimFieldDictionary::Entry* entry)
 {
-   if (!len || !entry ||
-       !SimFieldDictionary::overwrite(*entry, text, len, gStringStack.holds(text, SimFieldDictionary::RoomStep)))
+   StringStack& ss = gStringStack;
+   const char* const text = ss.getStringValue();
+   const U32 len = ss.mLen;
+   if (!len || !entry || !SimFieldDictionary::overwrite(*entry, text, len, ss.holds(text, SimFieldDictionary::RoomStep)))
+   {
       setField(text);
+      return;
+   }
+   S32 number;
+   if (ss.getNumber(&number))
+   {
+      entry->number = number;
+      entry->numberKnown = true;
+   }
 }
 
 /// storeFieldText into the selected field, whichever it is.
-void storeField(const char* text, U32 len)
+void storeField()
 {
-   storeFieldText(len ? selectedFieldEntry() : nullptr, text, len);
+   storeFieldText(gStringStack.mLen ? selectedFieldEntry() : nullptr);
 }
 
 /// The field site's entry for the selected plain field of object: the site's while it holds
@@ -508,12 +520,19 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
 #define LOAD_FIELD_FLOAT_FROM(entryExpr)                                                              \
    {                                                                                                 \
       const char* text;                                                                              \
-      if (const SimFieldDictionary::Entry* const entry = (entryExpr))                                \
+      if (SimFieldDictionary::Entry* const entry = (entryExpr))                                      \
       {                                                                                              \
+         if (entry->numberKnown)                                                                     \
+         {                                                                                           \
+            fstack[++ftop] = F64(entry->number);                                                     \
+            NEXT();                                                                                  \
+         }                                                                                           \
          /* Every value's buffer holds at least one short-text block. */                             \
          S32 digits;                                                                                 \
          if (StringStack::readDigitWord(entry->value, entry->len, &digits))                          \
          {                                                                                           \
+            entry->number = digits;                                                                  \
+            entry->numberKnown = true;                                                               \
             fstack[++ftop] = F64(digits);                                                            \
             NEXT();                                                                                  \
          }                                                                                           \
@@ -791,14 +810,14 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       LOAD_FIELD_STRING_FROM(selectedFieldEntry());
    op_STORE_FIELD_INT:
       ss.setIntValue(S32(istack[itop]));
-      CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
+      CALL_OUT(storeField());
       NEXT();
    op_STORE_FIELD_FLOAT:
       ss.setFloatValue(fstack[ftop]);
-      CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
+      CALL_OUT(storeField());
       NEXT();
    op_STORE_FIELD_STRING:
-      CALL_OUT(storeField(ss.getStringValue(), ss.mLen));
+      CALL_OUT(storeField());
       NEXT();
 
    // A text set as a number (a call's result, mostly) is not parsed back.
@@ -1005,7 +1024,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       CodeBlock::FieldSite& site = FIELD_SITE(ip);
       SELECT_NAMED_FIELD(ip);
       ss.rewindTerminate();
-      CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));
+      CALL_OUT(storeFieldText(siteFieldEntry(site)));
       ip += 4;
       NEXT();
    }
@@ -1028,7 +1047,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_FIELD_OF_LOCAL_FLOAT:
       FIELD_OF_LOCAL(ip += 6; LOAD_FIELD_FLOAT_FROM(siteFieldEntry(site)))
    fused_STORE_FIELD_OF_LOCAL:
-      FIELD_OF_LOCAL(ss.rewindTerminate(); CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));
+      FIELD_OF_LOCAL(ss.rewindTerminate(); CALL_OUT(storeFieldText(siteFieldEntry(site)));
                      ip += 8; NEXT())
 #undef FIELD_OF_LOCAL
    // The current text stored in the named field, whose identifier operand is at word, of the
@@ -1040,7 +1059,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       gReg.curObject = (object);                                                                  \
       CodeBlock::FieldSite& site = FIELD_SITE(word);                                              \
       SELECT_NAMED_FIELD(word);                                                                   \
-      CALL_OUT(storeFieldText(siteFieldEntry(site), ss.getStringValue(), ss.mLen));               \
+      CALL_OUT(storeFieldText(siteFieldEntry(site)));               \
       ip += (length);                                                                             \
       NEXT();                                                                                     \
    }

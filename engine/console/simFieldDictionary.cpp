@@ -90,6 +90,7 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* va
       char* old = entry->value;
       entry->value = copyText(value, len, entry->room);
       entry->len = len;
+      entry->numberKnown = false;
       Memory::free(old);
       return;
    }
@@ -98,6 +99,7 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* va
    entry->value = copyText(value, len, entry->room);
    entry->len = len;
    entry->next = nullptr;
+   entry->numberKnown = false;
    *link = entry;
    mCount++;
    mVersion++;

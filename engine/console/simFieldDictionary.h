@@ -32,6 +32,12 @@ public:
       U32 room;    // bytes value's buffer holds: a value shorter than that is written in place
       U32 len;     // characters of value
       Entry* next;
+      /// The number value is the decimal form of, kept by the interpreter once it knows it (it
+      /// stored the text of a number, or read the text as one), so that the next read as a
+      /// number takes it without reading the text: valid while numberKnown, which every write
+      /// of value clears.
+      S32 number;
+      bool numberKnown;
    };
 
    SimFieldDictionary() = default;
@@ -48,10 +54,10 @@ public:
    /// The field's entry, or null when the field is not set.
    Entry* findEntry(StringTableEntry slotName) const;
    /// Writes a value of len characters (at least one) over an entry's when its buffer has the
-   /// room; false, and nothing written, when it has not. The value may be part of the old one.
+   /// room, and forgets the old value's number; false, and nothing written, when it has not. The value may be part of the old one.
    /// A short value whose storage holds RoomStep readable bytes (padded) moves as one block,
    /// which every room has space for.
-   static bool overwrite(Entry& entry, const char* value, U32 len, bool padded = false)
+   __attribute__((always_inline)) static bool overwrite(Entry& entry, const char* value, U32 len, bool padded = false)
    {
       if (len >= entry.room)
          return false;
@@ -60,6 +66,7 @@ public:
       else
          Platform::memmove(entry.value, value, len + 1);
       entry.len = len;
+      entry.numberKnown = false;
       return true;
    }
    /// Copies every field of the other dictionary over this one's.

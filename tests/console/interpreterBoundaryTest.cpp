@@ -454,6 +454,24 @@ const BoundaryCase kObjectCases[] = {
     " return %r; }"
     "echo(floats());",
     "-1,-0.5,0,0.5,1,1.5,1.5,1|-0,1.67772e+07,0.333333|2.5,2.5\n"},
+   // A field read as a number at one code position after every kind of write between the
+   // reads: a number stored by script, a text, a text with leading zeros, a write by method
+   // and by other code, a longer text that moves the value, the field emptied and set again
+   // (its storage taken by another field), a negative number and one past eight digits.
+   {"FieldReadAsANumberAfterEveryKindOfWrite",
+    "function num(%o) { return %o.f + 1; }"
+    "function writes() { %o = new ScriptObject(); %r = \"\";"
+    " %o.f = 5; %r = %r @ num(%o) @ \",\"; %r = %r @ num(%o) @ \",\";"
+    " %o.f = \"3x\"; %r = %r @ num(%o) @ \",\"; %o.f = \"007\"; %r = %r @ num(%o) @ \",\";"
+    " %o.f = 6; %r = %r @ num(%o) @ \",\"; %o.setFieldValue(f, \"12\"); %r = %r @ num(%o) @ \",\";"
+    " %o.f = 7; %r = %r @ num(%o) @ \",\"; eval(%o @ \".f = 40;\"); %r = %r @ num(%o) @ \",\";"
+    " %o.f = 8; %r = %r @ num(%o) @ \",\"; %o.f = \"20 and a text longer than its buffer\";"
+    " %r = %r @ num(%o) @ \",\"; %o.f = 9; %r = %r @ num(%o) @ \",\"; %o.f = \"\"; %o.g = 30;"
+    " %r = %r @ num(%o) @ \",\"; %o.f = 50; %r = %r @ num(%o) @ \",\" @ %o.g + 1 @ \",\";"
+    " %o.f = -5; %r = %r @ num(%o) @ \",\"; %o.f = 123456789; %r = %r @ num(%o) @ \",\";"
+    " %o.f = 123456789 | 0; %r = %r @ num(%o); %o.delete(); return %r; }"
+    "echo(writes());",
+    "6,6,4,8,7,13,8,41,9,21,10,1,51,31,-4,1.23457e+08,1.23457e+08\n"},
    {"PathAfterItsObjectMovedOut",
     "function v(%p) { return \"[\" @ %p.v @ \"]\"; }"
     "new SimGroup(Outer) { new ScriptObject(Inner) { v = 1; }; }; new SimGroup(Other);"
