@@ -54,9 +54,10 @@ public:
    /// The field's entry, or null when the field is not set.
    Entry* findEntry(StringTableEntry slotName) const;
    /// Writes a value of len characters (at least one) over an entry's when its buffer has the
-   /// room, and forgets the old value's number; false, and nothing written, when it has not. The value may be part of the old one.
-   /// A short value whose storage holds RoomStep readable bytes (padded) moves as one block,
-   /// which every room has space for.
+   /// room, and forgets the old value's number; false, and nothing written, when it has not.
+   /// The value may be part of the old one. A short value whose storage holds RoomStep
+   /// readable bytes (padded) moves as one block, which every room has space for. Always in
+   /// line: the interpreter's field stores call it on every write.
    __attribute__((always_inline)) static bool overwrite(Entry& entry, const char* value, U32 len, bool padded = false)
    {
       if (len >= entry.room)
