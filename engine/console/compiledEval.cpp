@@ -78,7 +78,8 @@ __attribute__((always_inline)) inline void storeFieldText(SimFieldDictionary::En
    StringStack& ss = gStringStack;
    const char* const text = ss.getStringValue();
    const U32 len = ss.mLen;
-   if (!len || !entry || !SimFieldDictionary::overwrite(*entry, text, len, ss.holds(text, SimFieldDictionary::RoomStep)))
+   if (!len || !entry ||
+       !SimFieldDictionary::overwrite(*entry, text, len, ss.holds(text, SimFieldDictionary::RoomStep)))
    {
       setField(text);
       return;
