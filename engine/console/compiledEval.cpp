@@ -1060,7 +1060,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       gReg.curObject = (object);                                                                  \
       CodeBlock::FieldSite& site = FIELD_SITE(word);                                              \
       SELECT_NAMED_FIELD(word);                                                                   \
-      CALL_OUT(storeFieldText(siteFieldEntry(site)));               \
+      CALL_OUT(storeFieldText(siteFieldEntry(site)));                                             \
       ip += (length);                                                                             \
       NEXT();                                                                                     \
    }

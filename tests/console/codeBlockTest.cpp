@@ -179,7 +179,6 @@ struct BreakRuns
    const char* afterOutput;
 };
 
-
 const char* kFunctionScript = "function f(%x) { return %x @ \"s\"; }";
 // Where the code words of kFunctionScript's file begin: version, "f\0%x\0" with its size,
 // "s\0" with its size, two float counts, code size and line count.
