@@ -213,6 +213,8 @@ void Namespace::clearEntries()
       walk->mCode = nullptr;
       walk->mFunctionOffset = 0;
    }
+   // A call site that kept one of these entries as a script function resolves again.
+   trashCache();
 }
 
 namespace Con

@@ -70,12 +70,16 @@ public:
    /// A function or method call site and the entry it resolved to, valid while the namespaces'
    /// lookup sequence has not moved. A function site keeps the namespace name it calls into;
    /// a method site the namespace of the object it last called, which the entry was found in.
+   /// A function site resolved to a script function with a body keeps that entry in script
+   /// as well, so the common call tests one pointer: every change of an entry's kind or code
+   /// moves the sequence.
    struct CallSite
    {
       StringTableEntry nameSpace;
       Namespace::Entry* entry;
       S32 sequence;
       Namespace* objectNamespace;
+      Namespace::Entry* script;
    };
 
    /// A variable named by a selection opcode. A global's entry is cached here and holds while
@@ -263,6 +267,13 @@ public:
    /// Measures again the texts of a string table from its byte from to its byte to, after
    /// they were rewritten in place (a tagged string's id).
    static void remeasureStrings(const char* strings, U8* lengths, U32 from, U32 to);
+   /// Call types, the third operand of the call opcodes.
+   enum CallType : U32
+   {
+      CallFunction = 0,
+      CallMethod = 1, ///< argv[1] names the object
+      CallParent = 2,
+   };
 private:
    void allocCode(U32 words, U32 lineEntries);
    void setName(StringTableEntry fileName);
@@ -286,13 +297,6 @@ private:
    /// The dispatch loop of one run, from ip until the run ends.
    void dispatch(U32 ip, const Interpreter::Run& run);
 
-   /// Call types, the third operand of the call opcodes.
-   enum CallType : U32
-   {
-      CallFunction = 0,
-      CallMethod = 1, ///< argv[1] names the object
-      CallParent = 2,
-   };
    /// Where a method or parent call goes; found false when the call cannot go on (the object
    /// is missing; the message is printed).
    struct CallTarget
@@ -308,7 +312,8 @@ private:
    U32 callFunction(U32 ip, const Interpreter::Run& run);
    /// callFunction's common call, a plain one to a resolved script function, made without
    /// taking its result (takeScriptResult): the code at ip + 3, which converts or stores it,
-   /// does. False, with nothing done, for any other call. In line (compiledCall.h).
+   /// does. False, with nothing done, for any other call. The call at ip is a function call
+   /// (its caller tests the call type). In line (compiledCall.h).
    inline bool callScriptFunction(U32 ip, const Interpreter::Run& run);
    /// callFunction's every call but a plain one to a resolved script function: kept out of
    /// line, so that the common call saves and loads less around the nested run.

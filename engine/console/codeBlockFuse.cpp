@@ -45,6 +45,9 @@ U32 matchLength(const U32* code, U32 codeSize, U32 ip, const Sequence& sequence)
       const U32 op = code[at] == Opcode::CALL ? U32(Opcode::CALL_UNRESOLVED) : code[at];
       if (op != sequence.ops[i])
          return 0;
+      // The fused calls make function calls only: a method or parent call runs as its opcode.
+      if (op == Opcode::CALL_UNRESOLVED && (at + 3 >= codeSize || code[at + 3] != CodeBlock::CallFunction))
+         return 0;
       at += 1 + U32(getOperandCount(sequence.ops[i]));
    }
    return at <= codeSize ? at - ip : 0;

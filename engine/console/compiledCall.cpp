@@ -155,7 +155,7 @@ U32 CodeBlock::callNative(Namespace::Entry* entry, U32 ip, U32 argc, const char*
 
 U32 CodeBlock::callFunction(U32 ip, const Run& run)
 {
-   if (callScriptFunction(ip, run))
+   if (code[ip + 2] == CallFunction && callScriptFunction(ip, run))
    {
       takeScriptResult(ip);
       return ip + 3;

@@ -12,12 +12,9 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunction(U32 ip,
 {
    // A function call whose site is resolved under the current lookup sequence to a script
    // function.
-   if (code[ip + 2] != CallFunction || run.noCalls)
-      return false;
    const CallSite& site = callSites[code[ip + 1] - 1];
-   Namespace::Entry* const entry = site.entry;
-   if (!entry || site.sequence != Namespace::getCacheSequence() ||
-       entry->mType != Namespace::Entry::ScriptFunctionType || !entry->mFunctionOffset || !entry->mCode)
+   Namespace::Entry* const entry = site.script;
+   if (!entry || site.sequence != Namespace::getCacheSequence() || run.noCalls)
       return false;
    // The calling frame records where it calls from, for the debugger and error messages: the
    // run's own frame, the innermost one while it runs.

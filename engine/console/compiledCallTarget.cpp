@@ -21,6 +21,11 @@ Namespace::Entry* CodeBlock::resolveFunctionSite(U32 ip)
       Namespace* ns = site.nameSpace ? Namespace::find(site.nameSpace) : Namespace::global();
       site.entry = ns->lookup(getIdent(code[ip]));
       site.sequence = sequence;
+      Namespace::Entry* const entry = site.entry;
+      site.script = entry && entry->mType == Namespace::Entry::ScriptFunctionType && entry->mFunctionOffset &&
+                          entry->mCode
+                       ? entry
+                       : nullptr;
    }
    code[opIp] = site.entry ? Opcode::CALL : Opcode::CALL_UNRESOLVED;
    if (!site.entry)

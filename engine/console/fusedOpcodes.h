@@ -7,7 +7,8 @@
 // so does a store of one local, or of a float, into a field of the object a local names
 // whose object site misses (CodeBlock::ObjectSite), and a call with its result's conversion
 // or store when the call is not a plain one to a script function. A call's opcode may say
-// either way whether its site was resolved: both forms match a sequence's CALL_UNRESOLVED.
+// either way whether its site was resolved: both forms match a sequence's CALL_UNRESOLVED,
+// which matches function calls only (a method or parent call is never fused).
 #pragma once
 
 #include "console/opcodes.h"

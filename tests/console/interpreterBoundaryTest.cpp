@@ -341,6 +341,21 @@ namespace
 // Script objects that leave between two runs of one code position: by name, by id and as the
 // object of a method call, whose namespace may differ the second time.
 const BoundaryCase kObjectCases[] = {
+   // One position of each call kind, its result stored in a local or read as a number, while
+   // the target changes between runs: a function defined by a package and taken away again, a
+   // script function redefined and overridden; a method and a parent call beside them.
+   {"CallResultsWhileTheirTargetsChange",
+    "function val(%x) { return %x + 1; }"
+    "function Base::n(%this, %x) { return %x * 2; } function Kid::n(%this, %x) { %r = Parent::n(%this, %x); return %r + 1; }"
+    "package Late { function later(%x) { return %x * 10; } };"
+    "package Up { function val(%x) { return Parent::val(%x) + 100; } };"
+    "function probe(%o, %x) { %a = val(%x); %b = %o.n(%x); %c = later(%x);"
+    " return %a + 0 @ \"|\" @ %b * 1 @ \"|\" @ %c + 0 @ \"|\" @ %o.n(%x) - 1; }"
+    "new ScriptObject(Kiddo) { class = Kid; superClass = Base; }; echo(probe(Kiddo, 1));"
+    "activatePackage(Late); echo(probe(Kiddo, 2)); function val(%x) { return %x - 1; } echo(probe(Kiddo, 3));"
+    "activatePackage(Up); echo(probe(Kiddo, 4)); deactivatePackage(Up); deactivatePackage(Late);"
+    "echo(probe(Kiddo, 5)); Kiddo.delete();",
+    "2|3|0|2\n3|5|20|4\n2|7|30|6\n103|9|40|8\n4|11|0|10\n"},
    {"NamedObjectDeletedAndMadeAgain",
     "function touch(%o) { %o.v = %o.v + 1; return %o.v @ %o.getName(); }"
     "function touchNamed() { Target.w = Target.w + 1; return Target.w; }"
