@@ -205,9 +205,10 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    if (__builtin_expect(gReg.abort, false))
       return refuse();
    // The one check of stack room per run: checked code never goes deeper than its maximum.
-   // Too deep a call is named at the call, which the caller's frame keeps.
-   if (__builtin_expect(gReg.callDepth >= MaxCallDepth || gReg.intTop + maxIntDepth >= StackSize ||
-                            gReg.floatTop + maxFloatDepth >= StackSize,
+   // Too deep a call is named at the call, which the caller's frame keeps. The limits are one
+   // power of two, so the three values or'ed together reach it when any of them does.
+   static_assert(MaxCallDepth == StackSize && (StackSize & (StackSize - 1)) == 0, "one power-of-two limit");
+   if (__builtin_expect((gReg.callDepth | (gReg.intTop + maxIntDepth) | (gReg.floatTop + maxFloatDepth)) >= StackSize,
                         false))
    {
       const bool tooDeep = gReg.callDepth >= MaxCallDepth;
