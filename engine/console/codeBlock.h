@@ -294,6 +294,12 @@ private:
    /// perhaps unwritten (takeScriptResult).
    void callWithStackArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
                                StringTableEntry packageName, bool plainArguments);
+   /// The same for a call whose one argument is number, with no argument frame open.
+   void callWithNumberArgument(U32 ip, const char* functionName, Namespace* thisNamespace,
+                               StringTableEntry packageName, bool plainArguments, S32 number);
+   /// The same for a call whose count arguments are numbers, with no argument frame open.
+   void callWithNumberArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
+                                StringTableEntry packageName, bool plainArguments, const S32* numbers, U32 count);
    /// The dispatch loop of one run, from ip until the run ends.
    void dispatch(U32 ip, const Interpreter::Run& run);
 
@@ -315,6 +321,24 @@ private:
    /// does. False, with nothing done, for any other call. The call at ip is a function call
    /// (its caller tests the call type). In line (compiledCall.h).
    inline bool callScriptFunction(U32 ip, const Interpreter::Run& run);
+   /// callScriptFunction of a call whose one argument is number, which the calling code kept
+   /// off the string stack: no argument frame is open for the call.
+   inline bool callScriptFunctionWithNumber(U32 ip, const Interpreter::Run& run, S32 number);
+   /// The same for count arguments, all numbers.
+   inline bool callScriptFunctionWithNumbers(U32 ip, const Interpreter::Run& run, const S32* numbers, U32 count);
+   /// What callWithNumbers did: next is the call's first operand once the call is made, else 0
+   /// with nothing done; selected is the local its arguments selected last.
+   struct NumberCall
+   {
+      U32 next;
+      VariableDictionary::Entry* selected;
+   };
+   /// The FusedOpcode::CALL_WITH_NUMBERS whose frame opcode ends at ip, made when each of its
+   /// arguments reads as an integer and the call is a plain one to a resolved script function.
+   __attribute__((noinline)) NumberCall callWithNumbers(U32 ip, const Interpreter::Run& run);
+   /// The entry of the resolved script function the function call at ip goes to, its
+   /// position recorded in the calling frame; null, with nothing done, for any other call.
+   inline Namespace::Entry* findScriptCall(U32 ip, const Interpreter::Run& run);
    /// callFunction's every call but a plain one to a resolved script function: kept out of
    /// line, so that the common call saves and loads less around the nested run.
    __attribute__((noinline)) U32 callFunctionGeneral(U32 ip, const Interpreter::Run& run);

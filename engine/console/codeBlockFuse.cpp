@@ -5,6 +5,7 @@
 // with a breakpoint over any of its opcodes stays unfused there, so the break is met.
 #include "console/codeBlock.h"
 #include "console/fusedOpcodes.h"
+#include "console/stringStack.h"
 #include "platform/platformMemory.h"
 
 namespace
@@ -52,6 +53,44 @@ U32 matchLength(const U32* code, U32 codeSize, U32 ip, const Sequence& sequence)
    }
    return at <= codeSize ? at - ip : 0;
 }
+
+const Sequence& sequenceOf(U32 fused)
+{
+   return kSequences[fused - FusedOpcode::First];
+}
+
+/// The words of a FusedOpcode::CALL_WITH_NUMBERS from ip when the code holds one there, else 0.
+U32 matchCallWithNumbers(const U32* code, U32 codeSize, U32 ip)
+{
+   static const Sequence call = sequence(0, Opcode::CALL_UNRESOLVED);
+   const Sequence* const arguments[] = {
+      &sequenceOf(FusedOpcode::LOCAL_ARGUMENT), &sequenceOf(FusedOpcode::CONSTANT_ARGUMENT),
+      &sequenceOf(FusedOpcode::LOCAL_PLUS_CONSTANT_ARGUMENT), &sequenceOf(FusedOpcode::LOCAL_MINUS_CONSTANT_ARGUMENT)};
+   if (code[ip] != Opcode::ARGUMENT_FRAME)
+      return 0;
+   U32 at = ip + 1;
+   for (U32 count = 0; count <= StringStack::MaxArgs; count++)
+   {
+      if (const U32 length = matchLength(code, codeSize, at, call))
+         return at + length - ip;
+      U32 length = 0;
+      for (const Sequence* argument : arguments)
+         if ((length = matchLength(code, codeSize, at, *argument)) != 0)
+            break;
+      if (!length)
+         return 0;
+      at += length;
+   }
+   return 0;
+}
+
+/// The words the fused instruction covers from ip when the code holds its sequence there.
+U32 matchFusion(const U32* code, U32 codeSize, U32 ip, U32 fused)
+{
+   if (fused == FusedOpcode::CALL_WITH_NUMBERS)
+      return matchCallWithNumbers(code, codeSize, ip);
+   return matchLength(code, codeSize, ip, sequenceOf(fused));
+}
 } // namespace
 
 void CodeBlock::findFusions(const Vector<U8>& wordUse)
@@ -69,8 +108,12 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
          if ((!longest || candidate.count > longest->count) && matchLength(code, codeSize, ip, candidate))
             longest = &candidate;
       }
+      // A call of one local argument has a fused instruction of its own; any other call of
+      // number arguments is CALL_WITH_NUMBERS.
       if (longest)
          fusions.push_back({ip, longest->fused});
+      else if (matchCallWithNumbers(code, codeSize, ip))
+         fusions.push_back({ip, FusedOpcode::CALL_WITH_NUMBERS});
    }
    // The sites start empty: the first run of each fills it.
    objectSites.setSize(variableRefs.size());
@@ -95,8 +138,7 @@ void CodeBlock::refreshDecoded()
    decoded[codeSize] = Opcode::INVALID;
    for (const Fusion& fusion : fusions)
    {
-      const Sequence& sequence = kSequences[fusion.fused - FusedOpcode::First];
-      if (matchLength(code, codeSize, fusion.ip, sequence))
+      if (matchFusion(code, codeSize, fusion.ip, fusion.fused))
          decoded[fusion.ip] = fusion.fused;
    }
 }

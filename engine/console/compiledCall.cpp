@@ -71,20 +71,6 @@ U32 deliverNumber(U32 next, S64 asInt, F64 asFloat, bool isFloat)
 }
 } // namespace
 
-__attribute__((always_inline)) inline void CodeBlock::takeScriptResult(U32 ip)
-{
-   // A number result left unwritten stays so only for a conversion to a number, which reads
-   // the number (StringStack::getNumber), and for a variable's store that drops the text at
-   // once, which stores the number; whatever else follows may read the text.
-   const U32 next = ip + 3 < codeSize ? code[ip + 3] : U32(Opcode::INVALID);
-   if (next == Opcode::STRING_TO_FLOAT || next == Opcode::STRING_TO_INT)
-      return;
-   if (next == Opcode::SELECT_OR_CREATE_VARIABLE && ip + 6 < codeSize &&
-       code[ip + 5] == Opcode::STORE_VARIABLE_STRING && code[ip + 6] == Opcode::STRING_TO_NONE)
-      return;
-   gStringStack.writeUnwrittenText();
-}
-
 void CodeBlock::declareFunction(U32 ip, bool noCalls)
 {
    if (noCalls)

@@ -1,21 +1,23 @@
 // The interpreter's common call, a plain one to a resolved script function, in line wherever
 // the interpreter makes it: the dispatch loop's fused calls and callFunction. Made in line, it
-// saves a function's entry and exit on every script call.
+// saves a function's entry and exit on every script call. The taking of its result is here too.
 #pragma once
 
 #include "console/codeBlock.h"
 #include "console/compiledEval.h"
 #include "console/namespace.h"
+#include "console/opcodes.h"
+#include "console/stringStack.h"
 #include "console/variableDictionary.h"
 
-__attribute__((always_inline)) inline bool CodeBlock::callScriptFunction(U32 ip, const Interpreter::Run& run)
+__attribute__((always_inline)) inline Namespace::Entry* CodeBlock::findScriptCall(U32 ip, const Interpreter::Run& run)
 {
    // A function call whose site is resolved under the current lookup sequence to a script
    // function.
    const CallSite& site = callSites[code[ip + 1] - 1];
    Namespace::Entry* const entry = site.script;
    if (!entry || site.sequence != Namespace::getCacheSequence() || run.noCalls)
-      return false;
+      return nullptr;
    // The calling frame records where it calls from, for the debugger and error messages: the
    // run's own frame, the innermost one while it runs.
    if (VariableDictionary* frame = run.frame)
@@ -23,7 +25,51 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunction(U32 ip,
       frame->code = this;
       frame->ip = ip - 1;
    }
+   return entry;
+}
+
+__attribute__((always_inline)) inline bool CodeBlock::callScriptFunction(U32 ip, const Interpreter::Run& run)
+{
+   Namespace::Entry* const entry = findScriptCall(ip, run);
+   if (!entry)
+      return false;
    entry->mCode->callWithStackArguments(entry->mFunctionOffset, getRequiredIdent(code[ip]), entry->mNamespace,
                                         entry->mPackage, entry->mPlainArguments);
    return true;
+}
+
+__attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumber(U32 ip, const Interpreter::Run& run,
+                                                                                   S32 number)
+{
+   Namespace::Entry* const entry = findScriptCall(ip, run);
+   if (!entry)
+      return false;
+   entry->mCode->callWithNumberArgument(entry->mFunctionOffset, getRequiredIdent(code[ip]), entry->mNamespace,
+                                        entry->mPackage, entry->mPlainArguments, number);
+   return true;
+}
+
+__attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumbers(U32 ip, const Interpreter::Run& run,
+                                                                                    const S32* numbers, U32 count)
+{
+   Namespace::Entry* const entry = findScriptCall(ip, run);
+   if (!entry)
+      return false;
+   entry->mCode->callWithNumberArguments(entry->mFunctionOffset, getRequiredIdent(code[ip]), entry->mNamespace,
+                                         entry->mPackage, entry->mPlainArguments, numbers, count);
+   return true;
+}
+
+__attribute__((always_inline)) inline void CodeBlock::takeScriptResult(U32 ip)
+{
+   // A number result left unwritten stays so only for a conversion to a number, which reads
+   // the number (StringStack::getNumber), and for a variable's store that drops the text at
+   // once, which stores the number; whatever else follows may read the text.
+   const U32 next = ip + 3 < codeSize ? code[ip + 3] : U32(Opcode::INVALID);
+   if (next == Opcode::STRING_TO_FLOAT || next == Opcode::STRING_TO_INT)
+      return;
+   if (next == Opcode::SELECT_OR_CREATE_VARIABLE && ip + 6 < codeSize &&
+       code[ip + 5] == Opcode::STORE_VARIABLE_STRING && code[ip + 6] == Opcode::STRING_TO_NONE)
+      return;
+   gStringStack.writeUnwrittenText();
 }

@@ -280,6 +280,27 @@ inline bool integerTextOf(const VariableDictionary::Entry* entry, S32* number)
    return true;
 }
 
+/// The integer a float prints as, when it prints as one.
+inline bool integerOf(F64 value, S32* number)
+{
+   if (!StringStack::printsAsInteger(value))
+      return false;
+   *number = S32(value);
+   return true;
+}
+
+/// The integer a string constant of the running code reads as, when it is one to eight digits
+/// without a leading zero (or the one digit 0).
+inline bool constantInteger(const Interpreter::Run& run, U32 offset, S32* number)
+{
+   const char* const text = run.strings + offset;
+   const U32 len = run.stringLengths[offset];
+   const U32 first = U32(U8(text[0])) - '0';
+   *number = S32(first);
+   // One digit (most constants) is read at once, longer texts as one word.
+   return first <= 9 && (len == 1 || (first != 0 && StringStack::readDigitWord(text, len, number)));
+}
+
 /// A script call's result left unwritten goes into a local as the integer it is while it is
 /// not negative, as an argument binds; true when stored so. Otherwise its text is written for
 /// the store (a global gets the text, which its export writes as a text).
@@ -410,6 +431,52 @@ const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 off
 }
 
 } // namespace
+
+CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
+{
+   // The arguments' opcodes are read from the code words, which hold the sequence while the
+   // instruction is fused.
+   VariableDictionary* const frame = run.frame;
+   VariableDictionary::Entry* const* const slots = frame ? frame->getSlots() : nullptr;
+   const U32 slotCount = frame ? frame->getSlotCapacity() : 0;
+   const CodeBlock::VariableRef* const refs = variableRefs.address();
+   const auto local = [&](U32 at) { return refs[code[at]].local < slotCount ? slots[refs[code[at]].local] : nullptr; };
+   S32 numbers[StringStack::MaxArgs];
+   U32 count = 0;
+   U32 at = ip;
+   VariableDictionary::Entry* var = nullptr;
+   for (;; count++)
+   {
+      const U32 op = code[at];
+      if (op == Opcode::SELECT_VARIABLE)
+      {
+         if (!(var = local(at + 1)) || !integerTextOf(var, &numbers[count]))
+            return {0, nullptr};
+         at += 4;
+      }
+      else if (op == Opcode::LOAD_STRING_CONSTANT)
+      {
+         if (!constantInteger(run, code[at + 1], &numbers[count]))
+            return {0, nullptr};
+         at += 3;
+      }
+      else if (op == Opcode::LOAD_FLOAT_CONSTANT)
+      {
+         if (!(var = local(at + 3)))
+            return {0, nullptr};
+         const F64 constant = run.floats[code[at + 1]];
+         const F64 value = F64(var->getFloatValue());
+         if (!integerOf(code[at + 5] == Opcode::FLOAT_ADD ? value + constant : value - constant, &numbers[count]))
+            return {0, nullptr};
+         at += 8;
+      }
+      else
+         break;
+   }
+   if (!callScriptFunctionWithNumbers(at + 1, run, numbers, count))
+      return {0, nullptr};
+   return {at + 1, var};
+}
 
 void CodeBlock::dispatch(U32 ip, const Run& run)
 {
@@ -591,8 +658,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    // removal) writes only opcodes of the list, so the word indexes the table as it is.
 #define SCRIPT_OPCODE_LABEL(name, operands) &&op_##name,
 #define SCRIPT_FUSED_LABEL(name, ...) &&fused_##name,
-   static void* const dispatchTable[FusedOpcode::End] = {SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL)
-                                                            SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_LABEL)};
+   static void* const dispatchTable[FusedOpcode::End] = {
+      SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL) SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_LABEL) &&fused_CALL_WITH_NUMBERS};
 #undef SCRIPT_FUSED_LABEL
 #undef SCRIPT_OPCODE_LABEL
    U32 op;
@@ -1115,6 +1182,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_CALL_STORED_IN_LOCAL:
    {
       CALL_SCRIPT_FUNCTION();
+   storeCallResult:
       if (!(var = CACHED_LOCAL(ip)))
          goto op_SELECT_OR_CREATE_VARIABLE;
       // A result left unwritten that is not negative goes in as an integer, as
@@ -1128,6 +1196,64 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
    }
 #undef CALL_SCRIPT_FUNCTION
+   // A call whose one argument is a local's number, or a local's float with a constant, to a
+   // script function: the number goes to the function without the string stack, so neither
+   // the argument frame nor the number's place is made. Whatever would miss (the local, a
+   // number that does not print as an integer, a call that is not a plain one to a script
+   // function) runs the sequence as it is. Its ip is at the instruction after the frame's;
+   // the call's opcode is at ip + callAt.
+#define CALL_WITH_NUMBER(localAt, callAt, numberOf)                                          \
+   {                                                                                         \
+      if (!(var = CACHED_LOCAL(ip + (localAt))))                                             \
+         goto op_ARGUMENT_FRAME;                                                             \
+      S32 number;                                                                            \
+      if (!(numberOf))                                                                       \
+         goto op_ARGUMENT_FRAME;                                                             \
+      CHECKPOINT();                                                                          \
+      bool called;                                                                           \
+      CALL_OUT(called = callScriptFunctionWithNumber(ip + (callAt) + 1, run, number));       \
+      if (__builtin_expect(!called, false))                                                  \
+         goto op_ARGUMENT_FRAME;                                                             \
+      CHECKPOINT();                                                                          \
+      ip += (callAt) + 1;                                                                    \
+      goto callResult;                                                                       \
+   }
+   fused_CALL_WITH_LOCAL: CALL_WITH_NUMBER(1, 4, integerTextOf(var, &number))
+   fused_CALL_WITH_LOCAL_PLUS_CONSTANT:
+      CALL_WITH_NUMBER(3, 8, integerOf(F64(var->getFloatValue()) + floats[words[ip + 1]], &number))
+   fused_CALL_WITH_LOCAL_MINUS_CONSTANT:
+      CALL_WITH_NUMBER(3, 8, integerOf(F64(var->getFloatValue()) - floats[words[ip + 1]], &number))
+#undef CALL_WITH_NUMBER
+   // A call whose arguments are each a local's number, a constant integer or a local's float
+   // with a constant (FusedOpcode::CALL_WITH_NUMBERS), the same way, made out of line.
+   fused_CALL_WITH_NUMBERS:
+   {
+      CHECKPOINT();
+      NumberCall made;
+      CALL_OUT(made = callWithNumbers(ip, run));
+      if (__builtin_expect(!made.next, false))
+         goto op_ARGUMENT_FRAME;
+      var = made.selected;
+      CHECKPOINT();
+      ip = made.next;
+      goto callResult;
+   }
+   // The result of such a call, ip at the call's first operand: taken by the conversion or
+   // store fused after the call, else as callFunction takes it.
+   callResult:
+      if (words[ip - 1] == FusedOpcode::CALL_TO_FLOAT)
+      {
+         ip += 4;
+         goto op_STRING_TO_FLOAT;
+      }
+      if (words[ip - 1] == FusedOpcode::CALL_STORED_IN_LOCAL)
+      {
+         ip += 4;
+         goto storeCallResult;
+      }
+      takeScriptResult(ip);
+      ip += 3;
+      NEXT();
    generalCall:
       CALL_OUT(ip = callFunctionGeneral(ip, run));
       CHECKPOINT();

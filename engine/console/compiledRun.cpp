@@ -116,6 +116,38 @@ struct StackArguments
    }
 };
 
+/// A number argument that the calling code kept off the string stack binds as StackArguments
+/// binds an unwritten number. In line in each binding loop.
+__attribute__((always_inline)) inline void bindNumber(VariableDictionary::Entry* var, S32 number, bool global)
+{
+   if (number >= 0 && !global)
+   {
+      var->setIntValue(U32(number));
+      return;
+   }
+   char text[StringStack::NumberRoom];
+   const U32 len = StringStack::formatInt(text, number);
+   var->setStringValue(text, len);
+   var->setTextNumber(number);
+}
+
+/// A script call's arguments, all of them numbers the calling code kept off the string stack.
+struct NumberArguments
+{
+   static constexpr bool KeepsUnwrittenResult = true;
+   U32 count;
+   bool plain;
+   const S32* numbers;
+   mutable char buffer[StringStack::NumberRoom];
+
+   const char* text(U32 i) const
+   {
+      StringStack::formatInt(buffer, numbers[i]);
+      return buffer;
+   }
+   void bind(VariableDictionary::Entry* var, U32 i, bool global) const { bindNumber(var, numbers[i], global); }
+};
+
 template <class Args>
 void traceEnter(const char* functionName, Namespace* thisNamespace, StringTableEntry packageName, const Args& args)
 {
@@ -385,5 +417,32 @@ void CodeBlock::callWithStackArguments(U32 ip, const char* functionName, Namespa
    StackArguments args;
    args.first = gStringStack.takeArguments(&args.count);
    args.plain = plainArguments;
+   run(ip, functionName, thisNamespace, &args, false, packageName, -1);
+}
+
+void CodeBlock::callWithNumberArgument(U32 ip, const char* functionName, Namespace* thisNamespace,
+                                       StringTableEntry packageName, bool plainArguments, S32 number)
+{
+   // The current text is left as taking an argument frame leaves it. A function of its own,
+   // so that the dispatch loop passes the number by value: taking its address there cost
+   // some twenty instructions a call.
+   gStringStack.setLength(0);
+   NumberArguments args;
+   args.count = 1;
+   args.plain = plainArguments;
+   args.numbers = &number;
+   run(ip, functionName, thisNamespace, &args, false, packageName, -1);
+}
+
+void CodeBlock::callWithNumberArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
+                                        StringTableEntry packageName, bool plainArguments, const S32* numbers,
+                                        U32 count)
+{
+   // The current text is left as taking an argument frame leaves it.
+   gStringStack.setLength(0);
+   NumberArguments args;
+   args.count = count;
+   args.plain = plainArguments;
+   args.numbers = numbers;
    run(ip, functionName, thisNamespace, &args, false, packageName, -1);
 }

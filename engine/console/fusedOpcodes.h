@@ -52,6 +52,11 @@
    X(FLOAT_ARGUMENT, FLOAT_TO_STRING, ARGUMENT_PUSH)                                                    \
    X(CONSTANT_ARGUMENT, LOAD_STRING_CONSTANT, ARGUMENT_PUSH)                                            \
    X(RETURN_FLOAT, FLOAT_TO_STRING, RETURN)                                                             \
+   X(CALL_WITH_LOCAL, ARGUMENT_FRAME, SELECT_VARIABLE, LOAD_VARIABLE_STRING, ARGUMENT_PUSH, CALL_UNRESOLVED) \
+   X(CALL_WITH_LOCAL_PLUS_CONSTANT, ARGUMENT_FRAME, LOAD_FLOAT_CONSTANT, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT, \
+     FLOAT_ADD, FLOAT_TO_STRING, ARGUMENT_PUSH, CALL_UNRESOLVED)                                         \
+   X(CALL_WITH_LOCAL_MINUS_CONSTANT, ARGUMENT_FRAME, LOAD_FLOAT_CONSTANT, SELECT_VARIABLE,              \
+     LOAD_VARIABLE_FLOAT, FLOAT_SUBTRACT, FLOAT_TO_STRING, ARGUMENT_PUSH, CALL_UNRESOLVED)               \
    X(CALL_TO_FLOAT, CALL_UNRESOLVED, STRING_TO_FLOAT)                                                   \
    X(CALL_STORED_IN_LOCAL, CALL_UNRESOLVED, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_STRING,           \
      STRING_TO_NONE)                                                                                    \
@@ -75,6 +80,11 @@ enum Type : U32
 #define SCRIPT_FUSED_ENUM(name, ...) name,
    SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_ENUM)
 #undef SCRIPT_FUSED_ENUM
+   /// A function call of at most StringStack::MaxArgs arguments, each of them the sequence of
+   /// LOCAL_ARGUMENT, CONSTANT_ARGUMENT, LOCAL_PLUS_CONSTANT_ARGUMENT or
+   /// LOCAL_MINUS_CONSTANT_ARGUMENT: ARGUMENT_FRAME, the arguments, CALL_UNRESOLVED, where no
+   /// listed sequence starts. Its length varies, so it has no entry in the list.
+   CALL_WITH_NUMBERS,
    End
 };
 } // namespace FusedOpcode

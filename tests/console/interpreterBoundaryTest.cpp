@@ -179,6 +179,45 @@ const BoundaryCase kCases[] = {
     "function re(%b, %b) { return %b; } echo(re(6, 7), re(8));"
     "function re(%a) { return %a; } echo(re(9, 10), $reGlobal);",
     "123\n454\n78\n94\n"},
+   // A call whose one argument is a local, or a local with a constant, in every use of its
+   // result and into every kind of function: the number goes without its text where it can,
+   // and reads as the text either way.
+   {"OneArgumentCallsOfEveryShape",
+    "function num(%x) { return %x; } function glob($oneGlobal) { return $oneGlobal @ \"g\"; }"
+    "function none() { return \"n\"; } function two(%a, %b) { return %a @ \",\" @ %b; }"
+    "function dup(%a, %a) { return %a; }"
+    "function shapes(%v) { %s = num(%v); %f = num(%v - 1) + 0; %i = num(%v + 1) | 0;"
+    " return %s @ \"|\" @ %f @ \"|\" @ %i @ \"|\" @ num(%v) @ \"/\" @ num(%v - 1) @ \"/\" @ num(%v + 1)"
+    " @ \"|\" @ glob(%v) @ glob(%v - 1) @ $oneGlobal @ \"|\" @ none(%v) @ two(%v) @ two(%v + 1) @ dup(%v - 1)"
+    " @ \"|\" @ strlen(%v) @ strlen(%v - 1) @ \"|\" @ undefinedOne(%v) @ \"|\" @ num(%v - 1) * 2; }"
+    "echo(shapes(0)); echo(shapes(5)); echo(shapes(-3)); echo(shapes(0.5)); echo(shapes(-0));"
+    "echo(shapes(999999)); echo(shapes(\"x\")); echo(shapes(16777217 | 0));",
+    "0|-1|1|0/-1/1|0g-1g-1|n0,1,-1|12||-2\n5|4|6|5/4/6|5g4g4|n5,6,4|11||8\n"
+    "-3|-4|-2|-3/-4/-2|-3g-4g-4|n-3,-2,-4|22||-8\n0.5|-0.5|1|0.5/-0.5/1.5|0.5g-0.5g-0.5|n0.5,1.5,-0.5|34||-1\n"
+    "-0|-1|1|-0/-1/1|-0g-1g-1|n-0,1,-1|22||-2\n"
+    "999999|999998|1|999999/999998/1e+06|999999g999998g999998|n999999,1e+06,999998|66||2e+06\n"
+    "x|-1|1|x/-1/1|xg-1g-1|nx,1,-1|12||-2\n"
+    "16777217|1.67772e+07|1|16777217/1.67772e+07/1.67772e+07|16777217g1.67772e+07g1.67772e+07"
+    "|n16777217,1.67772e+07,1.67772e+07|811||3.35544e+07\n"},
+   // Calls whose arguments are locals, constants and locals with constants, into script
+   // functions of every kind and into natives: numbers go without their text where each one
+   // is an integer, and every argument reads as its text either way.
+   {"NumberArgumentsOfEveryKind",
+    "function list(%a, %b, %c) { return %a @ \",\" @ %b @ \",\" @ %c; }"
+    "function g2($numGlobal, %b) { return $numGlobal @ %b; } function zero() { return \"z\"; }"
+    "function kinds(%v) { %r = list(%v, 1, 2); %t = list(%v - 1, %v + 1, %v) + 0;"
+    " return %r @ \"|\" @ %t @ \"|\" @ list(007, 12345678, 123456789) @ \"|\" @ list(0, %v - 5, %v + 0.5)"
+    " @ \"|\" @ g2(%v, 3) @ $numGlobal @ \"|\" @ zero() @ zero(1, 2) @ list() @ list(%v) @ \"|\" @ mPow(%v, 2)"
+    " @ \"|\" @ list(%v, %v, %v) * 2; }"
+    "echo(kinds(0)); echo(kinds(3)); echo(kinds(-2)); echo(kinds(0.25)); echo(kinds(-0)); echo(kinds(999999));"
+    "echo(kinds(\"w\"));",
+    "0,1,2|-1|7,12345678,123456789|0,-5,0.5|030|zz,,0,,|0|0\n"
+    "3,1,2|2|7,12345678,123456789|0,-2,3.5|333|zz,,3,,|9|6\n"
+    "-2,1,2|-3|7,12345678,123456789|0,-7,-1.5|-23-2|zz,,-2,,|4|-4\n"
+    "0.25,1,2|-0.75|7,12345678,123456789|0,-4.75,0.75|0.2530.25|zz,,0.25,,|0.0625|0.5\n"
+    "-0,1,2|-1|7,12345678,123456789|0,-5,0.5|-03-0|zz,,-0,,|0|-0\n"
+    "999999,1,2|999998|7,12345678,123456789|0,999994,1e+06|9999993999999|zz,,999999,,|9.99998e+11|2e+06\n"
+    "w,1,2|-1|7,12345678,123456789|0,-5,0.5|w3w|zz,,w,,|0|0\n"},
    // A frame searched by name (a local array element goes by its joined name) gives its
    // arguments to its chains; the next call into that frame binds its own arguments whatever
    // the frame kept.

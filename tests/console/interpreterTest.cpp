@@ -147,8 +147,16 @@ TEST_F(InterpreterTest, TracePrintsEnteringAndLeaving)
 {
    gEvalState.traceOn = true;
    runDirect("function traced(%a, %b) { return %a + %b; } traced(1, 2);"
-             "package TracePkg { function traced(%a, %b) { return 0; } }; activatePackage(TracePkg); traced(3, 4);");
+             "package TracePkg { function traced(%a, %b) { return 0; } }; activatePackage(TracePkg); traced(3, 4);"
+             "function one(%a) { return %a; } function calls(%v) { one(%v); one(%v - 7); one(%v + 2); }"
+             "calls(5); calls(4);");
    gEvalState.traceOn = false;
+   // A call of one number argument passes it without its text (once its site is resolved,
+   // in the second run of each), which the trace writes.
+   EXPECT_TRUE(logContains("Entering one(4)"));
+   EXPECT_TRUE(logContains("Entering one(-3)"));
+   EXPECT_TRUE(logContains("Entering one(6)"));
+   EXPECT_TRUE(logContains("Leaving one() - return -3"));
    EXPECT_TRUE(logContains("Entering traced(1, 2)"));
    EXPECT_TRUE(logContains("Leaving traced() - return 3"));
    EXPECT_TRUE(logContains("Entering [TracePkg]traced(3, 4)"));
