@@ -284,9 +284,9 @@ public:
          resetChains();
          return;
       }
+      // Locals bound by slot leave no removal count behind: only the globals' count is read,
+      // and no global is ever bound by slot.
       clearSlots();
-      if (table.pendingCount)
-         mRemovals++;
       releasePending();
       table.usedBuckets = 0;
    }
