@@ -54,6 +54,8 @@ struct ArgvArguments
 {
    /// The result goes back as text: its caller reads the text the run returns.
    static constexpr bool KeepsUnwrittenResult = false;
+   /// A native calls: the run itself puts the stacks back after a script error.
+   static constexpr bool UnwoundByCaller = false;
    static constexpr bool plain = false;
    U32 count;
    const char* const* argv;
@@ -68,6 +70,10 @@ struct StackArguments
    /// A number result may stay unwritten: the calling code writes it unless it converts it
    /// to a number at once.
    static constexpr bool KeepsUnwrittenResult = true;
+   /// Only a run's dispatch loop calls so. After a script error that loop stops at once, and
+   /// the run that stops the script (one a native or the engine started) puts every stack
+   /// back as it found it, this run's part with the rest.
+   static constexpr bool UnwoundByCaller = true;
    U32 count;
    U32 first;  ///< start-stack index of the first
    bool plain; ///< the function's arguments are plain locals (Namespace::Entry::mPlainArguments)
@@ -135,6 +141,7 @@ __attribute__((always_inline)) inline void bindNumber(VariableDictionary::Entry*
 struct NumberArguments
 {
    static constexpr bool KeepsUnwrittenResult = true;
+   static constexpr bool UnwoundByCaller = true;
    U32 count;
    bool plain;
    const S32* numbers;
@@ -360,7 +367,12 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    if (debuggerFrame && TelDebugger && TelDebugger->isConnected())
       TelDebugger->onFrameLeft();
    if (gReg.abort)
-      mark.restore();
+   {
+      if (Args::UnwoundByCaller && isCall)
+         gStringStack.setStringValue(""); // the result of a stopped run, as restore leaves it
+      else
+         mark.restore();
+   }
    else
    {
       // Checked code leaves the stacks as it found them, except where hand-made code returns

@@ -1,4 +1,5 @@
 #include "interpreterTestFixture.h"
+#include "console/stringStack.h"
 
 namespace
 {
@@ -182,6 +183,31 @@ TEST_F(InterpreterTest, RunawayRecursionStopsTheScriptAndTheNextRunWorks)
    EXPECT_EQ(Interpreter::getCallDepth(), 0u);
    EXPECT_FALSE(Interpreter::isAborting());
    EXPECT_EQ(runDirect("echo(1 + 1);"), "2\n");
+}
+
+// A script error deep in script calls of every kind stops the run an eval started, which puts
+// every stack back; the function that called eval goes on with its own values intact.
+TEST_F(InterpreterTest, ErrorDeepInScriptCallsUnwindsToTheEvalThatRanThem)
+{
+   gEvalState.traceOn = false;
+   const char* const script =
+      "function byNumber(%n) { %k = %n @ \"k\"; return byNumber(%n + 1) @ %k; }"
+      "function byText(%t) { return byText(%t @ \"x\"); }"
+      "function byTwo(%a, %b) { return byTwo(%a + 1, %b) + 1; }"
+      "function mid(%which) { %kept = \"m\"; %r = 1 + eval(%which); return %kept @ %r; }"
+      "function outer(%which) { %local = \"o\"; %f = 0.5; %s = \"a\" @ \"b\";"
+      " %got = \"[\" @ mid(%which) @ \"]\"; return %local @ %f * 2 @ %s @ (1 + 2) @ %got @ strlen(%s @ %s); }"
+      "echo(outer(\"byNumber(0);\")); echo(outer(\"byText(\\\"\\\");\")); echo(outer(\"byTwo(0, 1);\"));"
+      "echo(outer(\"1;\"));";
+   runDirect(script);
+   EXPECT_EQ(sOut, "o1ab3[m1]4\no1ab3[m1]4\no1ab3[m1]4\no1ab3[m1]4\n");
+   EXPECT_TRUE(logContains("call depth limit reached; the script is stopped."));
+   EXPECT_EQ(Interpreter::getCallDepth(), 0u);
+   EXPECT_FALSE(Interpreter::isAborting());
+   EXPECT_EQ(gEvalState.stack.size(), 0u);
+   EXPECT_EQ(gStringStack.mStartStackSize, 0u);
+   EXPECT_EQ(gStringStack.mFrameStackSize, 0u);
+   EXPECT_EQ(runDirect("echo(\"x\" @ 1 + 1);"), "x2\n");
 }
 
 TEST_F(InterpreterTest, DeepExpressionNestingIsAScriptErrorNotAnOverflow)
