@@ -1,7 +1,8 @@
 // Runs of code blocks begin and end here: a call binds its arguments in a new frame, top-level
-// code gets a frame of its own or shares one, the debugger and tracing are told, and a run
-// that unwinds after a script error puts every stack back as it found it. The dispatch loop
-// between the two is in compiledEval.cpp.
+// code gets a frame of its own or shares one, the debugger and tracing are told, and after a
+// script error the run that stops the script puts every stack back as it found it (a script
+// call made by a dispatch loop leaves that to it). The dispatch loop between the two is in
+// compiledEval.cpp.
 #include "console/codeBlock.h"
 #include "console/compiledEval.h"
 #include "console/console.h"
@@ -54,7 +55,8 @@ struct ArgvArguments
 {
    /// The result goes back as text: its caller reads the text the run returns.
    static constexpr bool KeepsUnwrittenResult = false;
-   /// A native calls: the run itself puts the stacks back after a script error.
+   /// A native or the engine makes this call: after a script error the run itself puts the
+   /// stacks back.
    static constexpr bool UnwoundByCaller = false;
    static constexpr bool plain = false;
    U32 count;
