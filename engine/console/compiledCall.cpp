@@ -204,8 +204,7 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const Run& run)
        entry->mCode)
    {
       // A script function takes its arguments straight from the string stack.
-      entry->mCode->callWithStackArguments(entry->mFunctionOffset, fnName, entry->mNamespace, entry->mPackage,
-                                           entry->mPlainArguments);
+      entry->mCode->callWithStackArguments(entry, fnName);
       takeScriptResult(ip);
    }
    else

@@ -33,8 +33,7 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunction(U32 ip,
    Namespace::Entry* const entry = findScriptCall(ip, run);
    if (!entry)
       return false;
-   entry->mCode->callWithStackArguments(entry->mFunctionOffset, getRequiredIdent(code[ip]), entry->mNamespace,
-                                        entry->mPackage, entry->mPlainArguments);
+   entry->mCode->callWithStackArguments(entry, getRequiredIdent(code[ip]));
    return true;
 }
 
@@ -44,8 +43,7 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumb
    Namespace::Entry* const entry = findScriptCall(ip, run);
    if (!entry)
       return false;
-   entry->mCode->callWithNumberArgument(entry->mFunctionOffset, getRequiredIdent(code[ip]), entry->mNamespace,
-                                        entry->mPackage, entry->mPlainArguments, number);
+   entry->mCode->callWithNumberArgument(entry, getRequiredIdent(code[ip]), number);
    return true;
 }
 
@@ -55,8 +53,7 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumb
    Namespace::Entry* const entry = findScriptCall(ip, run);
    if (!entry)
       return false;
-   entry->mCode->callWithNumberArguments(entry->mFunctionOffset, getRequiredIdent(code[ip]), entry->mNamespace,
-                                         entry->mPackage, entry->mPlainArguments, numbers, count);
+   entry->mCode->callWithNumberArguments(entry, getRequiredIdent(code[ip]), numbers, count);
    return true;
 }
 

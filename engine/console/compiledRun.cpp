@@ -425,17 +425,15 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    return run(ip, functionName, thisNamespace, argv ? &args : nullptr, noCalls, packageName, setFrame);
 }
 
-void CodeBlock::callWithStackArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
-                                       StringTableEntry packageName, bool plainArguments)
+void CodeBlock::callWithStackArguments(const Namespace::Entry* entry, const char* functionName)
 {
    StackArguments args;
    args.first = gStringStack.takeArguments(&args.count);
-   args.plain = plainArguments;
-   run(ip, functionName, thisNamespace, &args, false, packageName, -1);
+   args.plain = entry->mPlainArguments;
+   run(entry->mFunctionOffset, functionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
 
-void CodeBlock::callWithNumberArgument(U32 ip, const char* functionName, Namespace* thisNamespace,
-                                       StringTableEntry packageName, bool plainArguments, S32 number)
+void CodeBlock::callWithNumberArgument(const Namespace::Entry* entry, const char* functionName, S32 number)
 {
    // The current text is left as taking an argument frame leaves it. A function of its own,
    // so that the dispatch loop passes the number by value: taking its address there cost
@@ -443,20 +441,19 @@ void CodeBlock::callWithNumberArgument(U32 ip, const char* functionName, Namespa
    gStringStack.setLength(0);
    NumberArguments args;
    args.count = 1;
-   args.plain = plainArguments;
+   args.plain = entry->mPlainArguments;
    args.numbers = &number;
-   run(ip, functionName, thisNamespace, &args, false, packageName, -1);
+   run(entry->mFunctionOffset, functionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
 
-void CodeBlock::callWithNumberArguments(U32 ip, const char* functionName, Namespace* thisNamespace,
-                                        StringTableEntry packageName, bool plainArguments, const S32* numbers,
+void CodeBlock::callWithNumberArguments(const Namespace::Entry* entry, const char* functionName, const S32* numbers,
                                         U32 count)
 {
    // The current text is left as taking an argument frame leaves it.
    gStringStack.setLength(0);
    NumberArguments args;
    args.count = count;
-   args.plain = plainArguments;
+   args.plain = entry->mPlainArguments;
    args.numbers = numbers;
-   run(ip, functionName, thisNamespace, &args, false, packageName, -1);
+   run(entry->mFunctionOffset, functionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
