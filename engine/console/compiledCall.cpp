@@ -200,8 +200,7 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const Run& run)
    }
 
    U32 consumed = operands;
-   if (entry && !noCalls && entry->mType == Namespace::Entry::ScriptFunctionType && entry->mFunctionOffset &&
-       entry->mCode)
+   if (entry && !noCalls && entry->isScriptWithBody())
    {
       // A script function takes its arguments straight from the string stack.
       entry->mCode->callWithStackArguments(entry, fnName);

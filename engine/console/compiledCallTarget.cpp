@@ -22,10 +22,7 @@ Namespace::Entry* CodeBlock::resolveFunctionSite(U32 ip)
       site.entry = ns->lookup(getIdent(code[ip]));
       site.sequence = sequence;
       Namespace::Entry* const entry = site.entry;
-      site.script = entry && entry->mType == Namespace::Entry::ScriptFunctionType && entry->mFunctionOffset &&
-                          entry->mCode
-                       ? entry
-                       : nullptr;
+      site.script = entry && entry->isScriptWithBody() ? entry : nullptr;
    }
    code[opIp] = site.entry ? Opcode::CALL : Opcode::CALL_UNRESOLVED;
    if (!site.entry)

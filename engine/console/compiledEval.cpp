@@ -1268,13 +1268,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    // text); the table's padding makes eight bytes readable from any constant.
    fused_CONSTANT_ARGUMENT:
    {
-      const U32 offset = words[ip];
-      const char* const text = run.strings + offset;
-      const U32 len = run.stringLengths[offset];
-      const U32 first = U32(U8(text[0])) - '0';
-      S32 number = S32(first);
-      // One digit (most constant arguments) is read at once, longer texts as one word.
-      if (first > 9 || (len != 1 && (first == 0 || !StringStack::readDigitWord(text, len, &number))))
+      S32 number;
+      if (!constantInteger(run, words[ip], &number))
          goto op_LOAD_STRING_CONSTANT;
       ss.advanceNumber(number);
       ip += 2;

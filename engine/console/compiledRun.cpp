@@ -66,6 +66,24 @@ struct ArgvArguments
    void bind(VariableDictionary::Entry* var, U32 i, bool) const { var->setStringValue(argv[i + 1]); }
 };
 
+/// A number argument pushed or passed without its text binds as an integer, whose text,
+/// integer and float forms are those of its decimal text while it is not negative (an
+/// integer's float form reads it as unsigned): it is written only when something asks for it
+/// as text. A negative one, and one bound to a global (whose export writes it as a text), gets
+/// its text. In line in each binding loop.
+__attribute__((always_inline)) inline void bindNumber(VariableDictionary::Entry* var, S32 number, bool global)
+{
+   if (number >= 0 && !global)
+   {
+      var->setIntValue(U32(number));
+      return;
+   }
+   char text[StringStack::NumberRoom];
+   const U32 len = StringStack::formatInt(text, number);
+   var->setStringValue(text, len);
+   var->setTextNumber(number);
+}
+
 /// A script call's arguments where the caller left them on the string stack.
 struct StackArguments
 {
@@ -87,24 +105,11 @@ struct StackArguments
    }
    void bind(VariableDictionary::Entry* var, U32 i, bool global) const
    {
-      // A number pushed without its text binds as an integer, whose text, integer and float
-      // forms are those of its decimal text while it is not negative (an integer's float form
-      // reads it as unsigned): it is written only when something asks for it as text. A
-      // global gets the text, which its export writes as a text.
       if (gStringStack.isUnwritten(first, i))
       {
          S32 number = 0;
          gStringStack.getArgumentNumber(first, i, &number);
-         if (number >= 0 && !global)
-         {
-            var->setIntValue(U32(number));
-            return;
-         }
-         // The text written is shorter than the place kept for it: its own length counts.
-         U32 len;
-         const char* text = gStringStack.writeArgument(first + i, &len);
-         var->setStringValue(text, len);
-         var->setTextNumber(number);
+         bindNumber(var, number, global);
          return;
       }
       const char* value = gStringStack.getArgument(first, i);
@@ -124,22 +129,8 @@ struct StackArguments
    }
 };
 
-/// A number argument that the calling code kept off the string stack binds as StackArguments
-/// binds an unwritten number. In line in each binding loop.
-__attribute__((always_inline)) inline void bindNumber(VariableDictionary::Entry* var, S32 number, bool global)
-{
-   if (number >= 0 && !global)
-   {
-      var->setIntValue(U32(number));
-      return;
-   }
-   char text[StringStack::NumberRoom];
-   const U32 len = StringStack::formatInt(text, number);
-   var->setStringValue(text, len);
-   var->setTextNumber(number);
-}
-
-/// A script call's arguments, all of them numbers the calling code kept off the string stack.
+/// A script call's arguments, all of them numbers the calling code kept off the string stack,
+/// each bound as an unwritten number on the string stack binds.
 struct NumberArguments
 {
    static constexpr bool KeepsUnwrittenResult = true;

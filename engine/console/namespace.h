@@ -53,6 +53,8 @@ public:
       /// The script branch of execute: runs the code block from mFunctionOffset in the
       /// interpreter with argv[0] as the function name, this entry's namespace and package.
       const char* executeScript(S32 argc, const char** argv);
+      /// True for a script function with a body: a call runs its code.
+      bool isScriptWithBody() const { return mType == ScriptFunctionType && mFunctionOffset && mCode; }
 
       Namespace* mNamespace;   // the namespace that holds the entry now
       Entry* mNext;
