@@ -325,7 +325,8 @@ private:
    /// The same for count arguments, all numbers.
    inline bool callScriptFunctionWithNumbers(U32 ip, const Interpreter::Run& run, const S32* numbers, U32 count);
    /// What callWithNumbers did: next is the call's first operand once the call is made, else 0
-   /// with nothing done; selected is the local its arguments selected last.
+   /// with nothing done; selected is the local its arguments selected last, or null when none
+   /// of them is a local.
    struct NumberCall
    {
       U32 next;

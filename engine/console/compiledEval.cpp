@@ -1233,7 +1233,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       CALL_OUT(made = callWithNumbers(ip, run));
       if (__builtin_expect(!made.next, false))
          goto op_ARGUMENT_FRAME;
-      var = made.selected;
+      // The arguments leave the local they selected last selected, as their opcodes would.
+      if (made.selected)
+         var = made.selected;
       CHECKPOINT();
       ip = made.next;
       goto callResult;

@@ -335,6 +335,28 @@ TEST_F(CodeBlockTest, AHandMadeFileThatReturnsWithValuesOnTheStacksLeavesThemEmp
    EXPECT_FALSE(logContains("stack overflow"));
 }
 
+TEST_F(CodeBlockTest, ACallOfConstantArgumentsLeavesTheVariableSelectedBeforeIt)
+{
+   // "%v = three(1, 2, 3);" with the store's selection of %v turned into a load of the same
+   // identifier as text: the store then takes the variable selected last, %w, whether the
+   // call runs as its opcodes (the first run) or fused (the later ones).
+   const Bytes good = compileToBytes("function three(%a, %b, %c) { return %c; }"
+                                     "function probe(%w) { %w = %w + 1; %v = three(1, 2, 3); return %w; }"
+                                     "echo(probe(5), \"|\", probe(5), \"|\", probe(5));");
+   Bytes bad = good;
+   size_t at = kCodeStart;
+   while (at + 3 < bad.size() && !(bad[at] == Opcode::SELECT_OR_CREATE_VARIABLE &&
+                                   bad[at + 2] == Opcode::STORE_VARIABLE_STRING && bad[at + 3] == Opcode::STRING_TO_NONE))
+      at++;
+   ASSERT_LT(at + 3, bad.size());
+   bad[at] = Opcode::LOAD_IDENTIFIER;
+   CodeBlock* block = readBytes(bad);
+   ASSERT_NE(block, nullptr);
+   sOut.clear();
+   block->exec(0, block->name, nullptr, 0, nullptr, false, nullptr, -1);
+   EXPECT_EQ(sOut, "%v|%v|%v\n");
+}
+
 TEST_F(CodeBlockTest, AnIdentifierOffsetOutsideTheStringsNamesTheEmptyIdentifier)
 {
    Bytes bytes = compileToBytes("$a = \"v\";");
