@@ -560,11 +560,33 @@ ScriptEvalState::~ScriptEvalState()
 {
    while (stack.size())
       popFrame();
-   while (VariableDictionary* frame = mSpareFrames)
+   for (U32 i = 0; i < stack.mCapacity; i++)
+      delete stack.mFrames[i];
+   Memory::free(stack.mFrames);
+}
+
+VariableDictionary*& ScriptEvalState::freePlace()
+{
+   if (stack.mCount >= stack.mCapacity)
    {
-      mSpareFrames = frame->mNextSpare;
-      delete frame;
+      const U32 capacity = stack.mCapacity ? stack.mCapacity * 2 : 16;
+      stack.mFrames = static_cast<VariableDictionary**>(
+         Memory::realloc(stack.mFrames, sizeof(VariableDictionary*) * capacity));
+      for (U32 i = stack.mCapacity; i < capacity; i++)
+         stack.mFrames[i] = nullptr;
+      stack.mCapacity = capacity;
    }
+   VariableDictionary*& place = stack.mFrames[stack.mCount];
+   delete place;
+   place = nullptr;
+   return place;
+}
+
+VariableDictionary* ScriptEvalState::newFrame()
+{
+   VariableDictionary*& place = freePlace();
+   place = new VariableDictionary(this);
+   return place;
 }
 
 void ScriptEvalState::pushFrameRef(S32 stackIndex)
@@ -575,5 +597,7 @@ void ScriptEvalState::pushFrameRef(S32 stackIndex)
       pushFrame(nullptr, nullptr);
       return;
    }
-   stack.push_back(new VariableDictionary(this, stack[U32(stackIndex)]));
+   VariableDictionary* const shared = stack[U32(stackIndex)];
+   freePlace() = new VariableDictionary(this, shared);
+   stack.mCount++;
 }

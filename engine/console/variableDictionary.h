@@ -407,8 +407,31 @@ private:
    U32 mSlotCapacity = 0;
    U32 mSlotsUsed = 0;
    U32 mRemovals = 0;
-   VariableDictionary* mNextSpare = nullptr; // the next of the evaluation state's spare frames
    friend class ScriptEvalState;
+};
+
+/// The stack of local frames, innermost last. Its storage past the top keeps, at each depth,
+/// the frame last popped there with a table of its own, emptied, for the next frame pushed at
+/// that depth (null where there is none): a call takes its frame with one load.
+class FrameStack
+{
+public:
+   FrameStack() = default;
+   FrameStack(const FrameStack&) = delete;
+   FrameStack& operator=(const FrameStack&) = delete;
+
+   U32 size() const { return mCount; }
+   bool empty() const { return mCount == 0; }
+   VariableDictionary* last() const { return mFrames[mCount - 1]; }
+   VariableDictionary* operator[](U32 i) const { return mFrames[i]; }
+   VariableDictionary* const* begin() const { return mFrames; }
+   VariableDictionary* const* end() const { return mFrames + mCount; }
+
+private:
+   friend class ScriptEvalState;
+   VariableDictionary** mFrames = nullptr;
+   U32 mCount = 0;    // frames on the stack
+   U32 mCapacity = 0; // slots of mFrames; those from mCount on hold spare frames or null
 };
 
 class ScriptEvalState
@@ -424,36 +447,29 @@ public:
    VariableDictionary* pushFrame(StringTableEntry frameName, Namespace* ns)
    {
       VariableDictionary* frame;
-      if (!mSpareFrames)
-         frame = new VariableDictionary(this);
-      else
-      {
-         frame = mSpareFrames;
-         mSpareFrames = frame->mNextSpare;
-      }
+      if (stack.mCount >= stack.mCapacity || !(frame = stack.mFrames[stack.mCount]))
+         frame = newFrame();
+      stack.mCount++;
       frame->scopeName = frameName;
       frame->scopeNamespace = ns;
       frame->code = nullptr;
       frame->ip = 0;
-      stack.push_back(std::move(frame));
-      return stack.last();
+      return frame;
    }
    /// Removes and deletes the innermost frame (one with a table of its own is emptied and
-   /// kept for the next).
+   /// kept for the next frame at its depth).
    void popFrame()
    {
       if (stack.empty())
          return;
-      VariableDictionary* frame = stack.last();
-      stack.pop_back();
+      VariableDictionary*& frame = stack.mFrames[--stack.mCount];
       if (!VariableDictionary::KeepsFreed || frame->hashTable->owner != frame)
       {
          delete frame;
+         frame = nullptr;
          return;
       }
       frame->reset();
-      frame->mNextSpare = mSpareFrames;
-      mSpareFrames = frame;
    }
    /// A new frame that shares the table of the frame at that index.
    void pushFrameRef(S32 stackIndex);
@@ -461,10 +477,13 @@ public:
    SimObject* thisObject = nullptr;
    bool traceOn = false;
    VariableDictionary globalVars;
-   Vector<VariableDictionary*> stack; // innermost last
+   FrameStack stack;
 
 private:
-   VariableDictionary* mSpareFrames = nullptr; // popped frames with an own, empty table, linked
+   /// The place above the top made, holding a new frame with a table of its own.
+   VariableDictionary* newFrame();
+   /// The place above the top made and emptied of its spare frame.
+   VariableDictionary*& freePlace();
 };
 
 extern ScriptEvalState gEvalState;

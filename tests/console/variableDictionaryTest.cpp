@@ -1,6 +1,7 @@
 #include "consoleTestFixture.h"
 #include "console/consoleTypes.h"
 #include "console/variableDictionary.h"
+#include <string>
 
 #include <cmath>
 #include <vector>
@@ -226,6 +227,54 @@ TEST_F(VariableTest, LocalFramesAndSharedFrames)
    gEvalState.popFrame();
    EXPECT_EQ(gEvalState.stack.size(), 0u);
    EXPECT_STREQ(Con::getVariable("$x"), ""); // locals never reach the globals
+}
+
+TEST_F(VariableTest, FramesPushedAgainAtADepthAreEmptyWhateverWasThereBefore)
+{
+   // Three depths used, then popped: each keeps its emptied frame for the next push there.
+   gEvalState.pushFrame(name("a"), nullptr);
+   Con::setLocalVariable("x", "a x");
+   gEvalState.pushFrame(name("b"), nullptr);
+   Con::setLocalVariable("x", "b x");
+   gEvalState.pushFrame(name("c"), nullptr);
+   Con::setLocalVariable("long", "a text longer than fits inside the entry itself");
+   gEvalState.popFrame();
+   gEvalState.popFrame();
+   EXPECT_EQ(gEvalState.stack.size(), 1u);
+
+   // A shared frame takes the place of the spare one at depth 1; the frame pushed there after
+   // it has a table of its own again.
+   gEvalState.pushFrameRef(0);
+   EXPECT_STREQ(Con::getLocalVariable("x"), "a x");
+   Con::setLocalVariable("y", "shared");
+   gEvalState.popFrame();
+   gEvalState.pushFrame(name("d"), nullptr);
+   EXPECT_STREQ(Con::getLocalVariable("x"), "");
+   EXPECT_STREQ(Con::getLocalVariable("y"), "");
+   EXPECT_EQ(gEvalState.stack.last()->getCount(), 0);
+   // The spare frame at depth 2 comes back empty too, its long text gone.
+   gEvalState.pushFrame(name("e"), nullptr);
+   EXPECT_STREQ(Con::getLocalVariable("long"), "");
+   EXPECT_EQ(gEvalState.stack.last()->scopeName, name("e"));
+   gEvalState.popFrame();
+   gEvalState.popFrame();
+   EXPECT_STREQ(Con::getLocalVariable("y"), "shared");
+   EXPECT_EQ(gEvalState.stack.last()->scopeName, name("a"));
+   gEvalState.popFrame();
+   EXPECT_EQ(gEvalState.stack.size(), 0u);
+
+   // Deeper than the stack's first storage: the frames above keep their own values.
+   for (U32 i = 0; i < 40; i++)
+   {
+      gEvalState.pushFrame(name("deep"), nullptr);
+      Con::setLocalVariable("depth", std::to_string(i).c_str());
+   }
+   for (U32 i = 40; i-- > 0;)
+   {
+      EXPECT_EQ(Con::getLocalVariable("depth"), std::to_string(i));
+      gEvalState.popFrame();
+   }
+   EXPECT_EQ(gEvalState.stack.size(), 0u);
 }
 
 TEST_F(VariableTest, TabCompletionOfVariableNames)
