@@ -464,6 +464,26 @@ void VariableDictionary::remove(Entry* entry)
    }
 }
 
+void VariableDictionary::freePendingBuffers(U32 first, U32 count)
+{
+   for (U32 i = first; i < count; i++)
+   {
+      Entry* const entry = hashTable->pending[i];
+      if (entry->bufferLen != 0 && entry->sval != entry->inlineText)
+         entry->freeBuffer(); // an own heap buffer
+   }
+}
+
+void VariableDictionary::deletePending(U32 count)
+{
+   for (U32 i = 0; i < count; i++)
+   {
+      delete hashTable->pending[i];
+      hashTable->pending[i] = nullptr;
+      hashTable->keptCount = 0;
+   }
+}
+
 void VariableDictionary::resetChains()
 {
    clearSlots();

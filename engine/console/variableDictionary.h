@@ -380,20 +380,29 @@ private:
    void releasePending()
    {
       HashTable& table = *hashTable;
-      for (U32 i = 0; i < table.pendingCount; i++)
-      {
-         Entry*& entry = table.pending[i];
-         if (!KeepsFreed)
-         {
-            delete entry;
-            entry = nullptr;
-            table.keptCount = 0;
-         }
-         else if (entry->bufferLen != 0 && entry->sval != entry->inlineText)
-            entry->freeBuffer(); // an own heap buffer
-      }
+      const U32 count = table.pendingCount;
       table.pendingCount = 0;
+      if (!KeepsFreed)
+      {
+         deletePending(count);
+         return;
+      }
+      // Most locals hold numbers or short texts: the loop that finds none with a heap text
+      // makes no call, and keeps no register for one.
+      for (U32 i = 0; i < count; i++)
+      {
+         const Entry* const entry = table.pending[i];
+         if (entry->bufferLen != 0 && entry->sval != entry->inlineText)
+         {
+            freePendingBuffers(i, count);
+            return;
+         }
+      }
    }
+   /// releasePending's freeing of the heap texts of the pending entries from first to count.
+   void freePendingBuffers(U32 first, U32 count);
+   /// releasePending where freed storage goes back: the count pending entries are deleted.
+   void deletePending(U32 count);
    /// reset of a dictionary with variables in the chains.
    void resetChains();
    /// Makes room for the slot in the slot cache.
