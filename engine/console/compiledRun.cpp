@@ -272,8 +272,10 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       const U32 declared = code[ip + 5];
       const U32 used = args->count < declared ? args->count : declared;
       const StringTableEntry declaredName = getRequiredIdent(code[ip]);
+      // Tracing gets a copy of the arguments, so that the common call never needs them in
+      // memory: they stay in registers.
       if (__builtin_expect(gEvalState.traceOn, false))
-         traceEnter(declaredName, thisNamespace, packageName, *args);
+         traceEnter(declaredName, thisNamespace, packageName, Args(*args));
       callFrame = gEvalState.pushFrame(declaredName, thisNamespace);
       popFrame = true;
       // A function whose arguments are all locals of their own names binds them into the
