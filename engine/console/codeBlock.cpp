@@ -64,6 +64,13 @@ void CodeBlock::freeGlobalTables()
    globalFloats = nullptr;
    globalStringsSize = 0;
    globalFloatCount = 0;
+   refreshTables();
+}
+
+void CodeBlock::refreshTables()
+{
+   functionTables = {functionStrings, functionStringsSize, functionStringLengths.address(), functionFloats};
+   globalTables = {globalStrings, globalStringsSize, globalStringLengths.address(), globalFloats};
 }
 
 StringTableEntry CodeBlock::getCurrentFileName()

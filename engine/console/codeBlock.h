@@ -51,7 +51,15 @@ struct CompiledCode;
 namespace Interpreter
 {
 struct Run;
-}
+/// The string and float tables a run reads: a block's functions' or its top-level code's.
+struct Tables
+{
+   char* strings;
+   U32 stringsSize;
+   U8* stringLengths;
+   const F64* floats;
+};
+} // namespace Interpreter
 
 class CodeBlock
 {
@@ -143,6 +151,9 @@ public:
    F64* functionFloats = nullptr;
    U32 globalFloatCount = 0;
    U32 functionFloatCount = 0;
+   /// The tables above as runs read them, made again whenever they change (refreshTables).
+   Interpreter::Tables functionTables = {};
+   Interpreter::Tables globalTables = {};
    U32 codeSize = 0;
    U32* code = nullptr;             ///< codeSize words, then the line table
    /// The words the interpreter runs: code's words with fused instructions over the starts of
@@ -281,6 +292,8 @@ private:
    void removeFromCodeList();
    void calcBreakList();
    void freeGlobalTables();
+   /// Makes functionTables and globalTables again from the tables.
+   void refreshTables();
 
    /// exec's run, with the arguments of a call (null for top-level code) read through Args.
    template <class Args>

@@ -349,6 +349,7 @@ bool CodeBlock::prepareCode(const char* source)
    findFusions(wordUse);
    measureStrings(globalStrings, globalStringsSize, globalStringLengths);
    measureStrings(functionStrings, functionStringsSize, functionStringLengths);
+   refreshTables();
    return true;
 }
 

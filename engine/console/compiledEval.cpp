@@ -293,8 +293,8 @@ inline bool integerOf(F64 value, S32* number)
 /// without a leading zero (or the one digit 0).
 inline bool constantInteger(const Interpreter::Run& run, U32 offset, S32* number)
 {
-   const char* const text = run.strings + offset;
-   const U32 len = run.stringLengths[offset];
+   const char* const text = run.tables->strings + offset;
+   const U32 len = run.tables->stringLengths[offset];
    const U32 first = U32(U8(text[0])) - '0';
    *number = S32(first);
    // One digit (most constants) is read at once, longer texts as one word.
@@ -464,7 +464,7 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
       {
          if (!(var = local(at + 3)))
             return {0, nullptr};
-         const F64 constant = run.floats[code[at + 1]];
+         const F64 constant = run.tables->floats[code[at + 1]];
          const F64 value = F64(var->getFloatValue());
          if (!integerOf(code[at + 5] == Opcode::FLOAT_ADD ? value + constant : value - constant, &numbers[count]))
             return {0, nullptr};
@@ -483,7 +483,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    U32* const words = decoded;
    // The string tables are read through run where used: fewer values held over the whole loop
    // make its entry and every call out cheaper.
-   const F64* const floats = run.floats;
+   const F64* const floats = run.tables->floats;
    // Naming operands of these opcodes were checked when the code was loaded: 1-based indices
    // into the identifier table, and for variable selections by name indices of references.
    // The identifier table is read through the block where used, like the string tables.
@@ -931,14 +931,15 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_LOAD_TAGGED_STRING:
       // Done once per code position: the opcode becomes a plain string load.
       words[ip - 1] = Opcode::LOAD_STRING_CONSTANT;
-      ss.setStringValue(tagString(run.strings, run.stringsSize, run.stringLengths, words[ip++]));
+      ss.setStringValue(
+         tagString(run.tables->strings, run.tables->stringsSize, run.tables->stringLengths, words[ip++]));
       NEXT();
    // A constant is measured by the length table; one of 255 bytes or more, by its NUL.
    op_LOAD_STRING_CONSTANT:
    {
       const U32 offset = words[ip++];
-      const char* const strings = run.strings;
-      const U32 len = run.stringLengths[offset];
+      const char* const strings = run.tables->strings;
+      const U32 len = run.tables->stringLengths[offset];
       if (len < StringStack::ShortText)
          ss.setShortText(strings + offset, len);
       else if (len < 255)

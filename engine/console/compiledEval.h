@@ -23,6 +23,8 @@ class VariableDictionary;
 
 namespace Interpreter
 {
+struct Tables;
+
 enum
 {
    StackSize = 1024,       ///< slots of the integer and of the float stack; slot 0 stays unused
@@ -49,10 +51,7 @@ struct Run
    const char* functionName; ///< the called name; the file name for top-level code
    Namespace* thisNamespace; ///< the called function's namespace, or null
    bool noCalls;             ///< declarations and calls are skipped
-   char* strings;            ///< the string table of the running code
-   U32 stringsSize;
-   U8* stringLengths;        ///< its length table (see CodeBlock::measureStrings)
-   const F64* floats;        ///< the float table of the running code
+   const Tables* tables;     ///< the string and float tables of the running code
    VariableDictionary* frame; ///< the frame this run pushed, or null
 };
 

@@ -260,10 +260,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    incRefCount();
    gStringStack.mArgumentOffset = 0;
 
-   char* strings;
-   U32 stringsSize;
-   U8* stringLengths;
-   const F64* floats;
+   const Tables* tables;
    bool popFrame = false;
    VariableDictionary* callFrame = nullptr; // the frame a call pushes
    const bool isCall = args != nullptr;
@@ -312,17 +309,11 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
          }
       }
       ip += 6 + declared;
-      strings = functionStrings;
-      stringsSize = functionStringsSize;
-      stringLengths = functionStringLengths.address();
-      floats = functionFloats;
+      tables = &functionTables;
    }
    else
    {
-      strings = globalStrings;
-      stringsSize = globalStringsSize;
-      stringLengths = globalStringLengths.address();
-      floats = globalFloats;
+      tables = &globalTables;
       if (setFrame < 0)
       {
          gEvalState.pushFrame(nullptr, nullptr);
@@ -342,7 +333,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    if (debuggerFrame)
       TelDebugger->onFrameEntered();
 
-   const Run run = {functionName, thisNamespace, noCalls, strings, stringsSize, stringLengths, floats, runFrame};
+   const Run run = {functionName, thisNamespace, noCalls, tables, runFrame};
    // A run of the block already running (a call within one file) finds the current block and
    // file already its own, and leaves them so.
    CodeBlock* const savedBlock = smCurrentCodeBlock;
