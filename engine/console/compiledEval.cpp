@@ -489,7 +489,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    // The identifier table is read through the block where used, like the string tables.
 #define names (identifiers.address())
 #define nameLengths (identifierLengths.address())
-   CodeBlock::VariableRef* const refs = variableRefs.address();
+   // So are the variable references: held over the loop, they would only be kept in memory.
+#define refs (variableRefs.address())
    S64* const istack = gReg.intStack;
    F64* const fstack = gReg.floatStack;
    // The stack tops live in locals while the run goes on. gReg holds them whenever code
@@ -1353,6 +1354,7 @@ done:
    }
 #undef names
 #undef nameLengths
+#undef refs
 #undef CHECKPOINT
 #undef LOAD_SLOTS
 #undef SAVE_TOPS
