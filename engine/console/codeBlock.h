@@ -302,15 +302,16 @@ private:
    /// After a script call at ip: writes the text of a number result left unwritten unless the
    /// next instruction converts the result to a number or a variable's store takes it and drops it.
    inline void takeScriptResult(U32 ip);
-   /// Runs entry's script function, called by functionName, with the arguments of the string
-   /// stack's top frame, bound where they lie; the result is the string stack's current text,
-   /// a number's text perhaps unwritten (takeScriptResult). The entry gives the function's
-   /// position in this block, its namespace, package and kind of arguments.
-   void callWithStackArguments(const Namespace::Entry* entry, const char* functionName);
+   /// Runs entry's script function, called by its own name (a call site's name is the same
+   /// interned identifier), with the arguments of the string stack's top frame, bound where
+   /// they lie; the result is the string stack's current text, a number's text perhaps
+   /// unwritten (takeScriptResult). The entry gives the function's position in this block, its
+   /// namespace, package and kind of arguments.
+   void callWithStackArguments(const Namespace::Entry* entry);
    /// The same for a call whose one argument is number, with no argument frame open.
-   void callWithNumberArgument(const Namespace::Entry* entry, const char* functionName, S32 number);
+   void callWithNumberArgument(const Namespace::Entry* entry, S32 number);
    /// The same for a call whose count arguments are numbers, with no argument frame open.
-   void callWithNumberArguments(const Namespace::Entry* entry, const char* functionName, const S32* numbers, U32 count);
+   void callWithNumberArguments(const Namespace::Entry* entry, const S32* numbers, U32 count);
    /// The dispatch loop of one run, from ip until the run ends.
    void dispatch(U32 ip, const Interpreter::Run& run);
 

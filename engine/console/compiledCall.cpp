@@ -203,7 +203,7 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const Run& run)
    if (entry && !noCalls && entry->isScriptWithBody())
    {
       // A script function takes its arguments straight from the string stack.
-      entry->mCode->callWithStackArguments(entry, fnName);
+      entry->mCode->callWithStackArguments(entry);
       takeScriptResult(ip);
    }
    else

@@ -33,7 +33,7 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunction(U32 ip,
    Namespace::Entry* const entry = findScriptCall(ip, run);
    if (!entry)
       return false;
-   entry->mCode->callWithStackArguments(entry, getRequiredIdent(code[ip]));
+   entry->mCode->callWithStackArguments(entry);
    return true;
 }
 
@@ -43,7 +43,7 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumb
    Namespace::Entry* const entry = findScriptCall(ip, run);
    if (!entry)
       return false;
-   entry->mCode->callWithNumberArgument(entry, getRequiredIdent(code[ip]), number);
+   entry->mCode->callWithNumberArgument(entry, number);
    return true;
 }
 
@@ -53,7 +53,7 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumb
    Namespace::Entry* const entry = findScriptCall(ip, run);
    if (!entry)
       return false;
-   entry->mCode->callWithNumberArguments(entry, getRequiredIdent(code[ip]), numbers, count);
+   entry->mCode->callWithNumberArguments(entry, numbers, count);
    return true;
 }
 

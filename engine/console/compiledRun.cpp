@@ -58,6 +58,8 @@ struct ArgvArguments
    /// A native or the engine makes this call: after a script error the run itself puts the
    /// stacks back.
    static constexpr bool UnwoundByCaller = false;
+   /// The caller names the function as it called it, which the trace prints.
+   static constexpr bool NamedAsDeclared = false;
    static constexpr bool plain = false;
    U32 count;
    const char* const* argv;
@@ -94,6 +96,8 @@ struct StackArguments
    /// the run that stops the script (one a native or the engine started) puts every stack
    /// back as it found it, this run's part with the rest.
    static constexpr bool UnwoundByCaller = true;
+   /// The call site's name is the function's own: both are the one interned identifier.
+   static constexpr bool NamedAsDeclared = true;
    U32 count;
    U32 first;  ///< start-stack index of the first
    bool plain; ///< the function's arguments are plain locals (Namespace::Entry::mPlainArguments)
@@ -135,6 +139,7 @@ struct NumberArguments
 {
    static constexpr bool KeepsUnwrittenResult = true;
    static constexpr bool UnwoundByCaller = true;
+   static constexpr bool NamedAsDeclared = true;
    U32 count;
    bool plain;
    const S32* numbers;
@@ -269,6 +274,8 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       const U32 declared = code[ip + 5];
       const U32 used = args->count < declared ? args->count : declared;
       const StringTableEntry declaredName = getRequiredIdent(code[ip]);
+      if (Args::NamedAsDeclared)
+         functionName = declaredName;
       // Tracing gets a copy of the arguments, so that the common call never needs them in
       // memory: they stay in registers.
       if (__builtin_expect(gEvalState.traceOn, false))
@@ -409,15 +416,15 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    return run(ip, functionName, thisNamespace, argv ? &args : nullptr, noCalls, packageName, setFrame);
 }
 
-void CodeBlock::callWithStackArguments(const Namespace::Entry* entry, const char* functionName)
+void CodeBlock::callWithStackArguments(const Namespace::Entry* entry)
 {
    StackArguments args;
    args.first = gStringStack.takeArguments(&args.count);
    args.plain = entry->mPlainArguments;
-   run(entry->mFunctionOffset, functionName, entry->mNamespace, &args, false, entry->mPackage, -1);
+   run(entry->mFunctionOffset, nullptr, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
 
-void CodeBlock::callWithNumberArgument(const Namespace::Entry* entry, const char* functionName, S32 number)
+void CodeBlock::callWithNumberArgument(const Namespace::Entry* entry, S32 number)
 {
    // The current text is left as taking an argument frame leaves it. A function of its own,
    // so that the dispatch loop passes the number by value: taking its address there cost
@@ -427,11 +434,10 @@ void CodeBlock::callWithNumberArgument(const Namespace::Entry* entry, const char
    args.count = 1;
    args.plain = entry->mPlainArguments;
    args.numbers = &number;
-   run(entry->mFunctionOffset, functionName, entry->mNamespace, &args, false, entry->mPackage, -1);
+   run(entry->mFunctionOffset, nullptr, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
 
-void CodeBlock::callWithNumberArguments(const Namespace::Entry* entry, const char* functionName, const S32* numbers,
-                                        U32 count)
+void CodeBlock::callWithNumberArguments(const Namespace::Entry* entry, const S32* numbers, U32 count)
 {
    // The current text is left as taking an argument frame leaves it.
    gStringStack.setLength(0);
@@ -439,5 +445,5 @@ void CodeBlock::callWithNumberArguments(const Namespace::Entry* entry, const cha
    args.count = count;
    args.plain = entry->mPlainArguments;
    args.numbers = numbers;
-   run(entry->mFunctionOffset, functionName, entry->mNamespace, &args, false, entry->mPackage, -1);
+   run(entry->mFunctionOffset, nullptr, entry->mNamespace, &args, false, entry->mPackage, -1);
 }

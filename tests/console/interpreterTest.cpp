@@ -150,7 +150,11 @@ TEST_F(InterpreterTest, TracePrintsEnteringAndLeaving)
    runDirect("function traced(%a, %b) { return %a + %b; } traced(1, 2);"
              "package TracePkg { function traced(%a, %b) { return 0; } }; activatePackage(TracePkg); traced(3, 4);"
              "function one(%a) { return %a; } function calls(%v) { one(%v); one(%v - 7); one(%v + 2); }"
-             "calls(5); calls(4);");
+             "calls(5); calls(4);"
+             // The trace names a function as it was declared, however a call spells it.
+             "function TraceMixedCaseFn(%x) { return %x; }"
+             "function callsMixed(%v) { tracemixedcasefn(%v); TRACEMIXEDCASEFN(\"t\" @ %v); }"
+             "callsMixed(8); callsMixed(9);");
    gEvalState.traceOn = false;
    // A call of one number argument passes it without its text (once its site is resolved,
    // in the second run of each), which the trace writes.
@@ -162,6 +166,10 @@ TEST_F(InterpreterTest, TracePrintsEnteringAndLeaving)
    EXPECT_TRUE(logContains("Leaving traced() - return 3"));
    EXPECT_TRUE(logContains("Entering [TracePkg]traced(3, 4)"));
    EXPECT_TRUE(logContains("Leaving [TracePkg]traced() - return 0"));
+   EXPECT_TRUE(logContains("Entering TraceMixedCaseFn(9)"));
+   EXPECT_TRUE(logContains("Leaving TraceMixedCaseFn() - return 9"));
+   EXPECT_TRUE(logContains("Entering TraceMixedCaseFn(t9)"));
+   EXPECT_TRUE(logContains("Leaving TraceMixedCaseFn() - return t9"));
 }
 
 TEST_F(InterpreterTest, TaggedStringsCarryTheirTableId)
