@@ -469,8 +469,8 @@ void VariableDictionary::freePendingBuffers(U32 first, U32 count)
    for (U32 i = first; i < count; i++)
    {
       Entry* const entry = hashTable->pending[i];
-      if (entry->bufferLen != 0 && entry->sval != entry->inlineText)
-         entry->freeBuffer(); // an own heap buffer
+      if (entry->holdsHeapText())
+         entry->freeBuffer();
    }
 }
 
@@ -480,8 +480,9 @@ void VariableDictionary::deletePending(U32 count)
    {
       delete hashTable->pending[i];
       hashTable->pending[i] = nullptr;
-      hashTable->keptCount = 0;
    }
+   if (count)
+      hashTable->keptCount = 0;
 }
 
 void VariableDictionary::resetChains()

@@ -124,6 +124,9 @@ public:
       }
       /// Drops the own buffer; the text becomes the shared empty text.
       void freeBuffer();
+      /// True while the text lives in a heap buffer of the entry's own (not in line, not the
+      /// shared empty text), told without a call.
+      bool holdsHeapText() const { return bufferLen != 0 && sval != inlineText; }
 
       enum
       {
@@ -392,7 +395,7 @@ private:
       for (U32 i = 0; i < count; i++)
       {
          const Entry* const entry = table.pending[i];
-         if (entry->bufferLen != 0 && entry->sval != entry->inlineText)
+         if (entry->holdsHeapText())
          {
             freePendingBuffers(i, count);
             return;
