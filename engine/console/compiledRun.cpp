@@ -75,7 +75,7 @@ struct ArgvArguments
 /// its text. In line in each binding loop.
 __attribute__((always_inline)) inline void bindNumber(VariableDictionary::Entry* var, S32 number, bool global)
 {
-   if (number >= 0 && !global)
+   if (__builtin_expect(number >= 0 && !global, true))
    {
       var->setIntValue(U32(number));
       return;
@@ -284,7 +284,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       popFrame = true;
       // A function whose arguments are all locals of their own names binds them into the
       // entries the frame kept, when it kept enough.
-      if (args->plain && callFrame->holdsKeptArguments(used))
+      if (__builtin_expect(args->plain && callFrame->holdsKeptArguments(used), true))
       {
          const U32* const argumentNames = code + ip + 6;
          for (U32 i = 0; i < used; i++)

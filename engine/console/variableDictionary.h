@@ -282,7 +282,7 @@ public:
    void reset()
    {
       HashTable& table = *hashTable;
-      if (!KeepsFreed || table.count != 0 || table.size != InitialBuckets)
+      if (__builtin_expect(!KeepsFreed || table.count != 0 || table.size != InitialBuckets, false))
       {
          resetChains();
          return;
@@ -395,7 +395,7 @@ private:
       for (U32 i = 0; i < count; i++)
       {
          const Entry* const entry = table.pending[i];
-         if (entry->holdsHeapText())
+         if (__builtin_expect(entry->holdsHeapText(), false))
          {
             freePendingBuffers(i, count);
             return;
@@ -475,7 +475,7 @@ public:
       if (stack.empty())
          return;
       VariableDictionary*& frame = stack.mFrames[--stack.mCount];
-      if (!VariableDictionary::KeepsFreed || frame->hashTable->owner != frame)
+      if (__builtin_expect(!VariableDictionary::KeepsFreed || frame->hashTable->owner != frame, false))
       {
          delete frame;
          frame = nullptr;
