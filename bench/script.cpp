@@ -12,6 +12,8 @@
 //
 // "bench_script --once NAME" runs one program's function once and exits, for instruction
 // counts under callgrind: the count of "--once empty" is the start-up to subtract.
+// "bench_script --train" runs every program's function once: the run that the profiled build
+// (tools/buildProfiled.sh) records its profile from.
 #include "../tests/consoleStart.h"
 #include "console/console.h"
 #include "console/namespace.h"
@@ -188,6 +190,15 @@ int main(int argc, char** argv)
       }
       loadProgram(*program);
       std::printf("%s\n", runProgram(*program));
+      return 0;
+   }
+   if (argc == 2 && std::strcmp(argv[1], "--train") == 0)
+   {
+      for (const Program& program : kPrograms)
+      {
+         loadProgram(program);
+         std::printf("%s: %s\n", program.name, runProgram(program));
+      }
       return 0;
    }
    for (const Program& program : kPrograms)

@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs every test: the include directions between the
 # engine's folders, the normal build (unit, network, window and script tests), the sanitizer
 # build (ASan + UBSan, system allocator) on every test but the window tests, the threaded tests
-# under ThreadSanitizer, and the short fuzz runs. Every build treats warnings as errors.
+# under ThreadSanitizer, the profile-guided release build, and the short fuzz runs. Every build
+# treats warnings as errors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -29,6 +30,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake -S . -B build-tsan -G Ninja -DVELMAR_TSAN=ON -DVELMAR_BENCH=OFF -DVELMAR_WERROR=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target test_dgl
 (cd build-tsan/tests && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ./test_dgl --gtest_filter='Theora*')
+
+# The profile-guided release build: its instrumented build, the training run and the build from
+# the profile, warnings as errors; then its benchmark programs run once each as a check.
+bash tools/buildProfiled.sh build-profiled -DVELMAR_WERROR=ON
+build-profiled/bench/bench_script --train >/dev/null
 
 if [ ! -f tools/fuzz.sh ]; then
   echo "tools/test.sh: tools/fuzz.sh is missing" >&2
