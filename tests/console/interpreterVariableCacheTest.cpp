@@ -31,6 +31,27 @@ const CacheCase kCacheCases[] = {
     "%z = \"-0\"; echo(%z * 1); %y = \"007\"; echo(%y + 1, \" \", %y | 0); %w = \"1234567890\"; echo(%w | 0);"
     "%v = \"123456789\"; echo(%v + 1); %v = 2.5; echo(%v @ \"|\" @ (%v | 0)); %v = 3; echo(%v / 2);",
     "-0\n8 7\n1234567890\n1.23457e+08\n2.5|2\n1.5\n"},
+   // Each depth keeps the frame last popped there for the next call: the new call's arguments
+   // take their own values, its other locals start empty, fewer arguments leave the rest
+   // empty, and a call of another function there binds its own names.
+   {"ArgumentsOfTheLastCallAtADepthHoldNothingOfIt",
+    "function w(%a, %b) { %r = %a @ \",\" @ %b @ \",\" @ %c; %c = \"x\"; return %r; }"
+    "echo(w(1, 2)); echo(w(3, 4)); echo(w(5)); echo(w(\"a text longer than fits in an entry\", 6)); echo(w(7, 8));"
+    "function p(%b, %a) { return %a @ %b; } function q(%a, %b) { return %a @ %b; }"
+    "for (%i = 0; %i < 2; %i++) echo(p(1, 2) @ q(1, 2) @ w(%i, %i));",
+    "1,2,\n3,4,\n5,,\na text longer than fits in an entry,6,\n7,8,\n2112" "0,0,\n2112" "1,1,\n"},
+   // The same function name and offset in a new block (whose memory may be the last one's)
+   // binds the new argument names. s runs a depth below the top-level code, where the
+   // evaluations' frames do not take its kept frame's place.
+   {"RedefinedFunctionBindsItsNewArgumentNames",
+    "function callS(%v) { return s(%v); }"
+    "eval(\"function s(%x) { return %x; }\"); echo(callS(1)); echo(callS(2));"
+    "eval(\"function s(%y) { return %x @ \\\"|\\\" @ %y; }\"); echo(callS(3)); echo(callS(4));",
+    "1\n2\n|3\n|4\n"},
+   // A local made by evaluation inside the frame is gone by the next call.
+   {"LocalMadeByEvaluationInTheFrameIsGoneByTheNextCall",
+    "function e(%a) { %r = %made; eval(\"%made = %a + 1;\"); return %r @ \",\" @ %made; } echo(e(1)); echo(e(5));",
+    ",2\n,6\n"},
    {"ShortAndLongTextsInOneVariable",
     "%s = \"short\"; %s = %s @ \" and then quite a bit longer\"; echo(%s); %s = \"tiny\"; echo(%s);"
     "%s = %s @ %s @ %s @ %s @ %s; echo(%s);",
