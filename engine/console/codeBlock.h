@@ -175,6 +175,12 @@ public:
    Vector<NumberText> numberTexts;       ///< per variable reference, made with the decoded copy
    U32 maxIntDepth = 0;                  ///< integer stack room any run of the code needs
    U32 maxFloatDepth = 0;                ///< float stack room any run of the code needs
+   /// One more than the highest slot number of a local in the code (at least 1): a run's frame
+   /// holds that many slots, read without a bound check.
+   U32 localSlotCount = 1;
+   /// The slots a run without a frame reads: localSlotCount nulls after the null place that
+   /// a global reference's slot number reads.
+   Vector<VariableDictionary::Entry*> noFrameSlots;
 
    CodeBlock();
    ~CodeBlock();

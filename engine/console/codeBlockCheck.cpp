@@ -447,4 +447,11 @@ void CodeBlock::numberVariables()
       }
       ip += 1 + U32(Opcode::getOperandCount(op));
    }
+   localSlotCount = 1;
+   for (const VariableRef& ref : variableRefs)
+      if (ref.local != VariableRef::Global && ref.local >= localSlotCount)
+         localSlotCount = ref.local + 1;
+   noFrameSlots.setSize(localSlotCount + 1);
+   for (VariableDictionary::Entry*& slot : noFrameSlots)
+      slot = nullptr;
 }

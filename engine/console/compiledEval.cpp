@@ -436,11 +436,10 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
 {
    // The arguments' opcodes are read from the code words, which hold the sequence while the
    // instruction is fused.
-   VariableDictionary* const frame = run.frame;
-   VariableDictionary::Entry* const* const slots = frame ? frame->getSlots() : nullptr;
-   const U32 slotCount = frame ? frame->getSlotCapacity() : 0;
+   // The locals are read as the dispatch loop reads them (CACHED_LOCAL).
+   VariableDictionary::Entry* const* const slots = run.frame ? run.frame->getSlots() : noFrameSlots.address() + 1;
    const CodeBlock::VariableRef* const refs = variableRefs.address();
-   const auto local = [&](U32 at) { return refs[code[at]].local < slotCount ? slots[refs[code[at]].local] : nullptr; };
+   const auto local = [&](U32 at) { return slots[S32(refs[code[at]].local)]; };
    S32 numbers[StringStack::MaxArgs];
    U32 count = 0;
    U32 at = ip;
@@ -501,11 +500,11 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    StringStack& ss = gStringStack;
    VariableDictionary::Entry* var = nullptr;
    // The slot cache of this run's frame. The frame stays on top while the run goes on (nested
-   // runs push and pop their own frames), and its slot array moves only when this run adds a
-   // slot, after which it is loaded again.
+   // runs push and pop their own frames). It holds a slot for every local of the code (run
+   // reserves them), read without a bound check; the array is loaded again after a call out
+   // that may add a slot all the same. A run without a frame reads the block's null slots.
    VariableDictionary::Entry* const* slots = nullptr;
-   U32 slotCount = 0;
-#define LOAD_SLOTS() (run.frame ? (slots = run.frame->getSlots(), slotCount = run.frame->getSlotCapacity()) : 0)
+#define LOAD_SLOTS() (slots = run.frame ? run.frame->getSlots() : noFrameSlots.address() + 1)
    LOAD_SLOTS();
 
 #define SAVE_TOPS() (gReg.intTop = itop, gReg.floatTop = ftop)
@@ -584,7 +583,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
 // holds it; else the fused instruction runs its sequence's first opcode instead.
 // Selects the field named by the identifier operand at word, without an array index.
 #define SELECT_NAMED_FIELD(word) (gReg.curField = names[words[word] - 1], gReg.curFieldArray[0] = 0)
-#define CACHED_LOCAL(word) (refs[words[word]].local < slotCount ? slots[refs[words[word]].local] : nullptr)
+#define CACHED_LOCAL(word) (slots[S32(refs[words[word]].local)])
 // The selected field's value read through its entry (null: through getField) onto a stack.
 #define LOAD_FIELD_FLOAT_FROM(entryExpr)                                                              \
    {                                                                                                 \
@@ -775,11 +774,13 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
 
    // A local's slot holds its entry once it was found by name in this run's frame; a global
-   // reference holds its own. Global references have no slot number below slotCount.
+   // reference holds its own. The run's frame holds a slot for every local of the code (run
+   // reserves them), and a global reference's slot number, read as -1, reads the null place
+   // before the first slot.
    op_SELECT_VARIABLE:
    {
       CodeBlock::VariableRef& ref = refs[words[ip++]];
-      if (ref.local < slotCount && (var = slots[ref.local]))
+      if ((var = slots[S32(ref.local)]))
          NEXT();
       var = cachedGlobal(ref);
       if (!var)
@@ -794,7 +795,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_SELECT_OR_CREATE_VARIABLE:
    {
       CodeBlock::VariableRef& ref = refs[words[ip++]];
-      if (ref.local < slotCount && (var = slots[ref.local]))
+      if ((var = slots[S32(ref.local)]))
          NEXT();
       var = cachedGlobal(ref);
       if (!var)

@@ -340,6 +340,9 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    if (debuggerFrame)
       TelDebugger->onFrameEntered();
 
+   // The loop reads the frame's slots without a bound check.
+   if (runFrame)
+      runFrame->reserveSlots(localSlotCount);
    const Run run = {functionName, thisNamespace, noCalls, tables, runFrame};
    // A run of the block already running (a call within one file) finds the current block and
    // file already its own, and leaves them so.

@@ -299,7 +299,7 @@ VariableDictionary::~VariableDictionary()
       Memory::free(hashTable->data);
       delete hashTable;
    }
-   Memory::free(mSlots);
+   Memory::free(mSlots ? mSlots - 1 : nullptr);
 }
 
 VariableDictionary::Entry* VariableDictionary::lookup(StringTableEntry name)
@@ -432,7 +432,11 @@ void VariableDictionary::growSlots(U32 slot)
    U32 capacity = mSlotCapacity ? mSlotCapacity : U32(MinSlotCapacity);
    while (capacity <= slot)
       capacity *= 2;
-   mSlots = static_cast<Entry**>(Memory::realloc(mSlots, sizeof(Entry*) * capacity));
+   // The storage holds the null place before the first slot, then the slots.
+   Entry** const storage =
+      static_cast<Entry**>(Memory::realloc(mSlots ? mSlots - 1 : nullptr, sizeof(Entry*) * (capacity + 1)));
+   storage[0] = nullptr;
+   mSlots = storage + 1;
    Platform::memset(mSlots + mSlotCapacity, 0, sizeof(Entry*) * (capacity - mSlotCapacity));
    mSlotCapacity = capacity;
 }

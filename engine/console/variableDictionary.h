@@ -318,7 +318,16 @@ public:
       if (slot >= mSlotsUsed)
          mSlotsUsed = slot + 1;
    }
-   /// The slot cache and its size, for a reader that keeps them while no slot is added.
+   /// Makes the slot cache hold at least count slots (count at least 1), before a run that
+   /// reads slots below count without a bound check (getSlots).
+   void reserveSlots(U32 count)
+   {
+      if (__builtin_expect(count > mSlotCapacity, false))
+         growSlots(count - 1);
+   }
+   /// The slot cache and its size, for a reader that keeps them while no slot is added. Once
+   /// the cache is made, the place before its first slot is null: a reader may index it with
+   /// slot -1, which VariableRef::Global reads as in 32 bits.
    Entry* const* getSlots() const { return mSlots; }
    U32 getSlotCapacity() const { return mSlotCapacity; }
    /// Drops entry from the slot cache.
@@ -415,7 +424,7 @@ private:
    {
       MinSlotCapacity = 16, ///< slots of a slot cache when first made
    };
-   Entry** mSlots = nullptr; // slot cache; every slot from mSlotsUsed on is null
+   Entry** mSlots = nullptr; // slot cache, after a null place; every slot from mSlotsUsed on is null
    U32 mSlotCapacity = 0;
    U32 mSlotsUsed = 0;
    U32 mRemovals = 0;

@@ -52,6 +52,10 @@ const CacheCase kCacheCases[] = {
    {"LocalMadeByEvaluationInTheFrameIsGoneByTheNextCall",
     "function e(%a) { %r = %made; eval(\"%made = %a + 1;\"); return %r @ \",\" @ %made; } echo(e(1)); echo(e(5));",
     ",2\n,6\n"},
+   // More locals than a frame's first slot cache holds: the frame is given a slot for each.
+   {"MoreLocalsThanTheFirstSlotCacheHolds",
+    "function many() { %l0 = 0; %l1 = 1; %l2 = 2; %l3 = 3; %l4 = 4; %l5 = 5; %l6 = 6; %l7 = 7; %l8 = 8; %l9 = 9; %l10 = 10; %l11 = 11; %l12 = 12; %l13 = 13; %l14 = 14; %l15 = 15; %l16 = 16; %l17 = 17; %l18 = 18; %l19 = 19;  return %l0 + %l1 + %l2 + %l3 + %l4 + %l5 + %l6 + %l7 + %l8 + %l9 + %l10 + %l11 + %l12 + %l13 + %l14 + %l15 + %l16 + %l17 + %l18 + %l19; } echo(many()); echo(many());",
+    "190\n190\n"},
    {"ShortAndLongTextsInOneVariable",
     "%s = \"short\"; %s = %s @ \" and then quite a bit longer\"; echo(%s); %s = \"tiny\"; echo(%s);"
     "%s = %s @ %s @ %s @ %s @ %s; echo(%s);",
@@ -91,6 +95,16 @@ TEST_F(VariableCacheTest, ARemovedGlobalIsLookedUpAgain)
              "<5>\n");
    gEvalState.globalVars.deleteVariables("$cacheGone");
    EXPECT_EQ(runDirect("echo(readCached()); $cacheGone = 7; echo(readCached());"), "<>\n<7>\n");
+}
+
+TEST_F(VariableCacheTest, TextRunWithoutAFrameHasNoLocals)
+{
+   // Console text while no frame is on the stack: its locals go nowhere, its globals are kept.
+   ASSERT_EQ(gEvalState.stack.size(), 0u);
+   Con::evaluate("%noFrameA = 5; $noFrameSeen = \"<\" @ %noFrameA @ %noFrameB @ \">\"; $noFrameSum = $noFrameSeen @ 1;",
+                 false, nullptr);
+   EXPECT_STREQ(Con::getVariable("$noFrameSeen"), "<>");
+   EXPECT_STREQ(Con::getVariable("$noFrameSum"), "<>1");
 }
 
 TEST_F(VariableCacheTest, TextRunInAFrameSharesItsLocals)
