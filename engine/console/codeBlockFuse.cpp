@@ -35,8 +35,11 @@ const Sequence kSequences[] = {SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_SEQUENCE)};
 #undef SCRIPT_FUSED_SEQUENCE
 
 /// The words of the sequence's opcodes and operands from ip when the code holds it there,
-/// else 0. No sequence holds DECLARE_FUNCTION, so every length is in the opcode list.
-U32 matchLength(const U32* code, U32 codeSize, U32 ip, const Sequence& sequence)
+/// else 0. No sequence holds DECLARE_FUNCTION, so every length is in the opcode list. The fused
+/// instructions read their variables through the run's slots, which hold locals only: a
+/// sequence that selects a global is left as it is, and runs its opcodes.
+U32 matchLength(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip,
+                const Sequence& sequence)
 {
    U32 at = ip;
    for (U32 i = 0; i < sequence.count; i++)
@@ -49,6 +52,10 @@ U32 matchLength(const U32* code, U32 codeSize, U32 ip, const Sequence& sequence)
       // The fused calls make function calls only: a method or parent call runs as its opcode.
       if (op == Opcode::CALL_UNRESOLVED && (at + 3 >= codeSize || code[at + 3] != CodeBlock::CallFunction))
          return 0;
+      if ((op == Opcode::SELECT_VARIABLE || op == Opcode::SELECT_OR_CREATE_VARIABLE) &&
+          (at + 1 >= codeSize || code[at + 1] >= refs.size() ||
+           refs[code[at + 1]].local == CodeBlock::VariableRef::Global))
+         return 0;
       at += 1 + U32(getOperandCount(sequence.ops[i]));
    }
    return at <= codeSize ? at - ip : 0;
@@ -60,7 +67,7 @@ const Sequence& sequenceOf(U32 fused)
 }
 
 /// The words of a FusedOpcode::CALL_WITH_NUMBERS from ip when the code holds one there, else 0.
-U32 matchCallWithNumbers(const U32* code, U32 codeSize, U32 ip)
+U32 matchCallWithNumbers(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip)
 {
    static const Sequence call = sequence(0, Opcode::CALL_UNRESOLVED);
    const Sequence* const arguments[] = {
@@ -71,11 +78,11 @@ U32 matchCallWithNumbers(const U32* code, U32 codeSize, U32 ip)
    U32 at = ip + 1;
    for (U32 count = 0; count <= StringStack::MaxArgs; count++)
    {
-      if (const U32 length = matchLength(code, codeSize, at, call))
+      if (const U32 length = matchLength(code, codeSize, refs, at, call))
          return at + length - ip;
       U32 length = 0;
       for (const Sequence* argument : arguments)
-         if ((length = matchLength(code, codeSize, at, *argument)) != 0)
+         if ((length = matchLength(code, codeSize, refs, at, *argument)) != 0)
             break;
       if (!length)
          return 0;
@@ -85,11 +92,11 @@ U32 matchCallWithNumbers(const U32* code, U32 codeSize, U32 ip)
 }
 
 /// The words the fused instruction covers from ip when the code holds its sequence there.
-U32 matchFusion(const U32* code, U32 codeSize, U32 ip, U32 fused)
+U32 matchFusion(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip, U32 fused)
 {
    if (fused == FusedOpcode::CALL_WITH_NUMBERS)
-      return matchCallWithNumbers(code, codeSize, ip);
-   return matchLength(code, codeSize, ip, sequenceOf(fused));
+      return matchCallWithNumbers(code, codeSize, refs, ip);
+   return matchLength(code, codeSize, refs, ip, sequenceOf(fused));
 }
 } // namespace
 
@@ -105,14 +112,15 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       const Sequence* longest = nullptr;
       for (const Sequence& candidate : kSequences)
       {
-         if ((!longest || candidate.count > longest->count) && matchLength(code, codeSize, ip, candidate))
+         if ((!longest || candidate.count > longest->count) &&
+             matchLength(code, codeSize, variableRefs, ip, candidate))
             longest = &candidate;
       }
       // A call of one local argument has a fused instruction of its own; any other call of
       // number arguments is CALL_WITH_NUMBERS.
       if (longest)
          fusions.push_back({ip, longest->fused});
-      else if (matchCallWithNumbers(code, codeSize, ip))
+      else if (matchCallWithNumbers(code, codeSize, variableRefs, ip))
          fusions.push_back({ip, FusedOpcode::CALL_WITH_NUMBERS});
    }
    // The sites start empty: the first run of each fills it.
@@ -138,7 +146,7 @@ void CodeBlock::refreshDecoded()
    decoded[codeSize] = Opcode::INVALID;
    for (const Fusion& fusion : fusions)
    {
-      if (matchFusion(code, codeSize, fusion.ip, fusion.fused))
+      if (matchFusion(code, codeSize, variableRefs, fusion.ip, fusion.fused))
          decoded[fusion.ip] = fusion.fused;
    }
 }

@@ -54,8 +54,19 @@ const CacheCase kCacheCases[] = {
     ",2\n,6\n"},
    // More locals than a frame's first slot cache holds: the frame is given a slot for each.
    {"MoreLocalsThanTheFirstSlotCacheHolds",
-    "function many() { %l0 = 0; %l1 = 1; %l2 = 2; %l3 = 3; %l4 = 4; %l5 = 5; %l6 = 6; %l7 = 7; %l8 = 8; %l9 = 9; %l10 = 10; %l11 = 11; %l12 = 12; %l13 = 13; %l14 = 14; %l15 = 15; %l16 = 16; %l17 = 17; %l18 = 18; %l19 = 19;  return %l0 + %l1 + %l2 + %l3 + %l4 + %l5 + %l6 + %l7 + %l8 + %l9 + %l10 + %l11 + %l12 + %l13 + %l14 + %l15 + %l16 + %l17 + %l18 + %l19; } echo(many()); echo(many());",
+    "function many() { %l0 = 0; %l1 = 1; %l2 = 2; %l3 = 3; %l4 = 4; %l5 = 5; %l6 = 6; %l7 = 7; %l8 = 8; %l9 = 9; "
+    "%l10 = 10; %l11 = 11; %l12 = 12; %l13 = 13; %l14 = 14; %l15 = 15; %l16 = 16; %l17 = 17; %l18 = 18; %l19 = 19; "
+    "return %l0 + %l1 + %l2 + %l3 + %l4 + %l5 + %l6 + %l7 + %l8 + %l9 + "
+    "%l10 + %l11 + %l12 + %l13 + %l14 + %l15 + %l16 + %l17 + %l18 + %l19; } echo(many()); echo(many());",
     "190\n190\n"},
+   // Globals in the shapes the interpreter runs as one instruction for locals: a loop's step
+   // and test, arithmetic with constants, stores, returns and call arguments.
+   {"GlobalsInTheShapesOfLocalSequences",
+    "function plusOne(%v) { return %v + 1; } function retGlobal() { return $gs; }"
+    "$gs = 0; for ($gi = 0; $gi < 5; $gi++) { $gs = $gs + $gi * 2; $gt = $gi; }"
+    "echo($gs @ \",\" @ $gi @ \",\" @ $gt); echo(plusOne($gi), \" \", plusOne($gi - 1), \" \", plusOne($gi, $gs));"
+    "echo(retGlobal());",
+    "20,5,4\n6 5 6\n20\n"},
    {"ShortAndLongTextsInOneVariable",
     "%s = \"short\"; %s = %s @ \" and then quite a bit longer\"; echo(%s); %s = \"tiny\"; echo(%s);"
     "%s = %s @ %s @ %s @ %s @ %s; echo(%s);",
