@@ -1,8 +1,8 @@
 // The script interpreter against a reference interpreter of another small language on the same
-// programs: recursive calls, a loop of integer and float arithmetic on locals, calls with one
-// and with three arguments, object fields and methods through an id, field writes and reads,
-// array-variable updates and string building. Each program is a script function compiled once
-// and timed call by call (the best run counts); the reference runs the same program three
+// programs: recursive calls, a loop of integer and float arithmetic on locals, calls with one and
+// with three arguments, a loop on globals, object fields and methods through an id, field writes
+// and reads, array-variable updates and string building. Each program is a script function compiled
+// once and timed call by call (the best run counts); the reference runs the same program three
 // times inside its own process, timed by its own clock, and reports its best. Each engine row
 // prints the reference's time and the ratio beside its own.
 //
@@ -57,6 +57,11 @@ const Program kPrograms[] = {
     "function bench_call3args1M() { %s = 0; for (%i = 0; %i < 1000000; %i++) %s = three(%i, 1, 2); return %s; }",
     "local function three(a, b, c) return a end "
     "function body() local s = 0 for i = 0, 999999 do s = three(i, 1, 2) end return s end"},
+   {"globalLoop1M",
+    "function bench_globalLoop1M() { $benchSum = 0; for ($benchI = 0; $benchI < 1000000; $benchI++)"
+    " $benchSum = $benchSum + $benchI; return $benchSum; }",
+    "function body() benchSum = 0 benchI = 0 while benchI < 1000000 do benchSum = benchSum + benchI "
+    "benchI = benchI + 1 end return benchSum end"},
    {"objects100k",
     "if (!isObject(BenchObject)) new ScriptObject(BenchObject);"
     "function ScriptObject::bump(%this, %n) { %this.count = %this.count + %n; return %this.count; }"
