@@ -435,8 +435,7 @@ const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 off
 CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
 {
    // The arguments' opcodes are read from the code words, which hold the sequence while the
-   // instruction is fused.
-   // The locals are read as the dispatch loop reads them (CACHED_LOCAL).
+   // instruction is fused; their locals as the dispatch loop reads them (CACHED_LOCAL).
    VariableDictionary::Entry* const* const slots = run.frame ? run.frame->getSlots() : noFrameSlots.address() + 1;
    const CodeBlock::VariableRef* const refs = variableRefs.address();
    const auto local = [&](U32 at) { return slots[S32(refs[code[at]].local)]; };
