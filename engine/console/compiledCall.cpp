@@ -51,13 +51,13 @@ U32 deliverNumber(U32 next, S64 asInt, F64 asFloat, bool isFloat)
       if (reg.intTop < StackSize - 1)
          reg.intStack[++reg.intTop] = asInt;
       else
-         reg.abort = true;
+         gStringStack.mStops.scriptError = true;
       return 1;
    case Opcode::STRING_TO_FLOAT:
       if (reg.floatTop < StackSize - 1)
          reg.floatStack[++reg.floatTop] = asFloat;
       else
-         reg.abort = true;
+         gStringStack.mStops.scriptError = true;
       return 1;
    case Opcode::STRING_TO_NONE:
       return 1;

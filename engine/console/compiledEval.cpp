@@ -671,8 +671,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    // A script error raised by code this run called (or a string stack bound) stops the run at
    // its next jump, call or object creation, which look at the error flags first; until then
    // it goes on safely, its stacks as they were.
-#define CHECKPOINT()                  \
-   if (gReg.abort | ss.mOverflow)     \
+#define CHECKPOINT()      \
+   if (ss.mStops.any()) \
       goto done;
 
    NEXT();
@@ -1347,9 +1347,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       goto done;
 done:
    SAVE_TOPS();
-   if (ss.mOverflow)
+   if (ss.mStops.overflow)
    {
-      ss.mOverflow = false;
+      ss.mStops.overflow = false;
       raiseScriptError(this, ip - 1, "string stack overflow");
    }
 #undef names

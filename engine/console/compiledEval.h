@@ -1,7 +1,9 @@
 // The interpreter's state and the services it needs from outside the console. Runs of code
 // blocks nest (a script call runs the callee inside the caller, a console function may call
 // back into script) and all share the registers below: the integer and float stacks, the
-// field selection, the objects being created, the call depth and the abort flag.
+// field selection, the objects being created and the call depth. The flag of a script error
+// that stops the runs sits beside the string stack's overflow flag (StringStack::Stops), so
+// that each checkpoint of the dispatch loop reads both at once.
 //
 // Everything a script can make deep is bounded: the stacks (1024 slots each), the string
 // stack's start and frame stacks, nested object declarations and the call depth. The integer
@@ -69,7 +71,6 @@ struct Registers
    Creation creations[MaxObjectNesting];
    U32 creationTop = 0;
    U32 callDepth = 0;
-   bool abort = false;
    bool stopped = false; ///< the last file, text or outermost call run ended in a script error
 };
 

@@ -200,10 +200,10 @@ namespace Interpreter
 {
 void raiseScriptError(const CodeBlock* block, U32 ip, const char* what)
 {
-   if (gReg.abort)
+   if (gStringStack.mStops.scriptError)
       return;
    Con::errorf(ConsoleLogEntry::Script, "%s: %s; the script is stopped.", block->getFileLine(ip), what);
-   gReg.abort = true;
+   gStringStack.mStops.scriptError = true;
 }
 
 U32 getCallDepth()
@@ -213,7 +213,7 @@ U32 getCallDepth()
 
 bool isAborting()
 {
-   return gReg.abort;
+   return gStringStack.mStops.scriptError;
 }
 
 bool lastRunStopped()
@@ -239,7 +239,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    };
    // The refusals and tracing below are marked rare, which keeps the common call's code
    // straight and its registers free for the binding.
-   if (__builtin_expect(gReg.abort, false))
+   if (__builtin_expect(gStringStack.mStops.scriptError, false))
       return refuse();
    // The one check of stack room per run: checked code never goes deeper than its maximum.
    // Too deep a call is named at the call, which the caller's frame keeps. The limits are one
@@ -362,7 +362,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
 
    if (debuggerFrame && TelDebugger && TelDebugger->isConnected())
       TelDebugger->onFrameLeft();
-   if (gReg.abort)
+   if (gStringStack.mStops.scriptError)
    {
       if (Args::UnwoundByCaller && isCall)
          gStringStack.setStringValue(""); // the result of a stopped run, as restore leaves it
@@ -405,8 +405,8 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    // outermost call); whoever started it is told and goes on.
    if (gReg.callDepth == 0 || !isCall)
    {
-      gReg.stopped = gReg.abort;
-      gReg.abort = false;
+      gReg.stopped = gStringStack.mStops.scriptError;
+      gStringStack.mStops.scriptError = false;
    }
    decRefCount();
    return gStringStack.getStringValue();

@@ -10,7 +10,7 @@ StringStack gStringStack;
 StringStack::StringStack()
    : mBufferSize(InitialSize), mStart(0), mLen(0), mStartStackSize(0), mFrameStackSize(0),
      mReturnBufferSize(InitialReturnSize), mArgumentOffset(0), mArgumentsTop(0), mArgumentsEnd(0),
-     mNumberAt(NoNumber), mUnwrittenAt(NoNumber), mNumber(0), mOverflow(false)
+     mNumberAt(NoNumber), mUnwrittenAt(NoNumber), mNumber(0), mStops{false, false}
 {
    mBuffer = static_cast<char*>(Memory::malloc(mBufferSize));
    mBuffer[0] = 0;

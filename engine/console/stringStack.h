@@ -68,7 +68,24 @@ struct StringStack
    U32 mNumberAt;     ///< the start whose text is the decimal form of mNumber, or NoNumber
    U32 mUnwrittenAt;  ///< the start where setUnwrittenNumber left the text unwritten, or NoNumber
    S32 mNumber;
-   bool mOverflow; ///< a bound was hit; cleared by whoever reports it
+   /// The flags that stop running code at its next checkpoint (a jump, a call, an object
+   /// creation): a bound of this stack was hit (cleared by whoever reports it), or the
+   /// interpreter raised a script error (cleared by the run that stops the script). They sit
+   /// side by side, so that each checkpoint reads both at once.
+   struct Stops
+   {
+      bool overflow;
+      bool scriptError;
+
+      bool any() const
+      {
+         U16 both;
+         Platform::memcpy(&both, this, sizeof(both));
+         return both != 0;
+      }
+   };
+   static_assert(sizeof(Stops) == sizeof(U16), "the stop flags are read as one word");
+   Stops mStops;
 
    StringStack();
    ~StringStack();
@@ -447,7 +464,7 @@ private:
    void pushFrameGrowing();
    bool pushStart(U32 start);
    bool popStart(U32* start);
-   void raiseOverflow() { mOverflow = true; }
+   void raiseOverflow() { mStops.overflow = true; }
 };
 
 extern StringStack gStringStack;

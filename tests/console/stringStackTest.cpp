@@ -26,7 +26,7 @@ TEST(StringStackTest, FrameClosedAfterItsTextsWerePoppedGivesNoArguments)
    stack.getArgcArgv(name, &argc, &argv);
    EXPECT_EQ(argc, 1u);
    EXPECT_EQ(argv[0], name);
-   EXPECT_TRUE(stack.mOverflow);
+   EXPECT_TRUE(stack.mStops.overflow);
 }
 
 TEST(StringStackTest, FrameArgumentsInOrder)
@@ -44,7 +44,7 @@ TEST(StringStackTest, FrameArgumentsInOrder)
    ASSERT_EQ(argc, 3u);
    EXPECT_STREQ(argv[1], "x");
    EXPECT_STREQ(argv[2], "y");
-   EXPECT_FALSE(stack.mOverflow);
+   EXPECT_FALSE(stack.mStops.overflow);
 }
 
 // Numbers are formatted as "%d" and "%g" would: the integer forms by hand, at every digit count.
@@ -195,7 +195,7 @@ TEST(StringStackTest, JoinedTextLengthIsItsMeasuredLength)
       c.join(stack);
       EXPECT_STREQ(stack.getStringValue(), c.text) << c.name;
       EXPECT_EQ(stack.mLen, std::strlen(c.text)) << c.name;
-      EXPECT_FALSE(stack.mOverflow) << c.name;
+      EXPECT_FALSE(stack.mStops.overflow) << c.name;
    }
 }
 
@@ -232,7 +232,7 @@ TEST(StringStackTest, UnwrittenNumberArgumentsReadAsTheirText)
    EXPECT_EQ(number, 7);
    EXPECT_STREQ(stack.writeArgument(first, &len), "7");
    EXPECT_FALSE(stack.isUnwritten(first, 0));
-   EXPECT_FALSE(stack.mOverflow);
+   EXPECT_FALSE(stack.mStops.overflow);
 }
 
 // An unwritten result is a number until written; a text set at its place since then is never
