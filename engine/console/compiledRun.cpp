@@ -22,6 +22,8 @@ namespace
 using namespace Interpreter;
 
 Registers& gReg = gRegisters;
+/// A script error was raised: the runs unwind up to the one the engine started.
+bool& gScriptError = gStringStack.mStops.scriptError;
 
 struct RunMark
 {
@@ -200,10 +202,10 @@ namespace Interpreter
 {
 void raiseScriptError(const CodeBlock* block, U32 ip, const char* what)
 {
-   if (gStringStack.mStops.scriptError)
+   if (gScriptError)
       return;
    Con::errorf(ConsoleLogEntry::Script, "%s: %s; the script is stopped.", block->getFileLine(ip), what);
-   gStringStack.mStops.scriptError = true;
+   gScriptError = true;
 }
 
 U32 getCallDepth()
@@ -213,7 +215,7 @@ U32 getCallDepth()
 
 bool isAborting()
 {
-   return gStringStack.mStops.scriptError;
+   return gScriptError;
 }
 
 bool lastRunStopped()
@@ -239,7 +241,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    };
    // The refusals and tracing below are marked rare, which keeps the common call's code
    // straight and its registers free for the binding.
-   if (__builtin_expect(gStringStack.mStops.scriptError, false))
+   if (__builtin_expect(gScriptError, false))
       return refuse();
    // The one check of stack room per run: checked code never goes deeper than its maximum.
    // Too deep a call is named at the call, which the caller's frame keeps. The limits are one
@@ -362,7 +364,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
 
    if (debuggerFrame && TelDebugger && TelDebugger->isConnected())
       TelDebugger->onFrameLeft();
-   if (gStringStack.mStops.scriptError)
+   if (gScriptError)
    {
       if (Args::UnwoundByCaller && isCall)
          gStringStack.setStringValue(""); // the result of a stopped run, as restore leaves it
@@ -405,8 +407,8 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    // outermost call); whoever started it is told and goes on.
    if (gReg.callDepth == 0 || !isCall)
    {
-      gReg.stopped = gStringStack.mStops.scriptError;
-      gStringStack.mStops.scriptError = false;
+      gReg.stopped = gScriptError;
+      gScriptError = false;
    }
    decRefCount();
    return gStringStack.getStringValue();
