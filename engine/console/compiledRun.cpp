@@ -98,7 +98,7 @@ struct StackArguments
    /// the run that stops the script (one a native or the engine started) puts every stack
    /// back as it found it, this run's part with the rest.
    static constexpr bool UnwoundByCaller = true;
-   /// The call site's name is the function's own: both are the one interned identifier.
+   /// The caller names the function by its entry's name, the declared one.
    static constexpr bool NamedAsDeclared = true;
    U32 count;
    U32 first;  ///< start-stack index of the first
@@ -275,9 +275,9 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    {
       const U32 declared = code[ip + 5];
       const U32 used = args->count < declared ? args->count : declared;
-      const StringTableEntry declaredName = getRequiredIdent(code[ip]);
-      if (Args::NamedAsDeclared)
-         functionName = declaredName;
+      // A call through a function's entry is given the entry's name, which is the declared
+      // one: both are the one interned identifier.
+      const StringTableEntry declaredName = Args::NamedAsDeclared ? functionName : getRequiredIdent(code[ip]);
       // Tracing gets a copy of the arguments, so that the common call never needs them in
       // memory: they stay in registers.
       if (__builtin_expect(gEvalState.traceOn, false))
@@ -405,7 +405,8 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    gReg.callDepth--;
    // A script error stops the run the engine started (a file, an eval or console text, the
    // outermost call); whoever started it is told and goes on.
-   if (gReg.callDepth == 0 || !isCall)
+   // A call that a dispatch loop makes is inside that loop's run, which the depth still counts.
+   if (!Args::UnwoundByCaller && (gReg.callDepth == 0 || !isCall))
    {
       gReg.stopped = gScriptError;
       gScriptError = false;
@@ -426,7 +427,7 @@ void CodeBlock::callWithStackArguments(const Namespace::Entry* entry)
    StackArguments args;
    args.first = gStringStack.takeArguments(&args.count);
    args.plain = entry->mPlainArguments;
-   run(entry->mFunctionOffset, nullptr, entry->mNamespace, &args, false, entry->mPackage, -1);
+   run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
 
 void CodeBlock::callWithNumberArgument(const Namespace::Entry* entry, S32 number)
@@ -439,7 +440,7 @@ void CodeBlock::callWithNumberArgument(const Namespace::Entry* entry, S32 number
    args.count = 1;
    args.plain = entry->mPlainArguments;
    args.numbers = &number;
-   run(entry->mFunctionOffset, nullptr, entry->mNamespace, &args, false, entry->mPackage, -1);
+   run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
 
 void CodeBlock::callWithNumberArguments(const Namespace::Entry* entry, const S32* numbers, U32 count)
@@ -450,5 +451,5 @@ void CodeBlock::callWithNumberArguments(const Namespace::Entry* entry, const S32
    args.count = count;
    args.plain = entry->mPlainArguments;
    args.numbers = numbers;
-   run(entry->mFunctionOffset, nullptr, entry->mNamespace, &args, false, entry->mPackage, -1);
+   run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
