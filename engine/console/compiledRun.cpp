@@ -284,6 +284,9 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
          traceEnter(declaredName, thisNamespace, packageName, Args(*args));
       callFrame = gEvalState.pushFrame(declaredName, thisNamespace);
       popFrame = true;
+      // The loop reads the frame's slots without a bound check; its code's slots include a
+      // plain function's arguments, which take the first ones.
+      callFrame->reserveSlots(localSlotCount);
       // A function whose arguments are all locals of their own names binds them into the
       // entries the frame kept, when it kept enough.
       if (__builtin_expect(args->plain && callFrame->holdsKeptArguments(used), true))
@@ -342,8 +345,8 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    if (debuggerFrame)
       TelDebugger->onFrameEntered();
 
-   // The loop reads the frame's slots without a bound check.
-   if (runFrame)
+   // The slots of top-level code's frame, as a call reserves its frame's above.
+   if (!isCall && runFrame)
       runFrame->reserveSlots(localSlotCount);
    const Run run = {functionName, thisNamespace, noCalls, tables, runFrame};
    // A run of the block already running (a call within one file) finds the current block and

@@ -248,14 +248,15 @@ public:
       mSlotsUsed = index + 1;
       return kept;
    }
-   /// True when a frame just pushed (pushFrame) keeps an entry at each of the first count
-   /// places and has slots for them: bindKept binds a plain call's arguments (distinct local
-   /// names) into them without the checks of bindKeptArgument.
+   /// True when a frame just pushed (pushFrame), whose slot cache holds at least count slots
+   /// (reserveSlots), keeps an entry at each of the first count places: bindKept binds a plain
+   /// call's arguments (distinct local names) into them without the checks of
+   /// bindKeptArgument.
    bool holdsKeptArguments(U32 count) const
    {
       // A frame just pushed holds no variable yet. The entries it kept may have gaps (those
       // a search by name gave to the chains are gone): keptCount counts none past one.
-      return count <= mSlotCapacity && count <= hashTable->keptCount;
+      return count <= hashTable->keptCount;
    }
    /// bindKeptArgument of argument index of such a call; finishKept then records them all.
    Entry* bindKept(U32 index, StringTableEntry name)
