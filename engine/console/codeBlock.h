@@ -97,6 +97,15 @@ public:
       enum : U32
       {
          Global = 0xFFFFFFFFu, ///< the slot number of a global
+         /// A selection's operand in the decoded copy holds the reference's index in its low
+         /// IndexBits bits. Where the checked paths read the word as that operand alone, its
+         /// top bits tell the interpreter what it selects: one more than the slot number of a
+         /// local below MaxWordSlot, which it reads the slot by, or all set for a global
+         /// (GlobalWord). They are 0 otherwise.
+         IndexBits = 24,
+         IndexMask = (1u << IndexBits) - 1,
+         GlobalWord = ~IndexMask,
+         MaxWordSlot = (GlobalWord >> IndexBits) - 1,
       };
       StringTableEntry name;
       U32 local;                         ///< slot number of a local in its function's frames
@@ -157,7 +166,8 @@ public:
    U32 codeSize = 0;
    U32* code = nullptr;             ///< codeSize words, then the line table
    /// The words the interpreter runs: code's words with fused instructions over the starts of
-   /// common sequences (see fusedOpcodes.h), then one INVALID; made when the code is checked.
+   /// common sequences (see fusedOpcodes.h) and variable selections' operands marked with what
+   /// they select (VariableRef), then one INVALID; made when the code is checked.
    U32* decoded = nullptr;
    S32 refCount = 0;
    U32 lineBreakPairCount = 0;
@@ -170,6 +180,8 @@ public:
    Vector<U32> identifierLengths;        ///< characters of each identifier, for pushing it as text
    Vector<CallSite> callSites;           ///< operand of a function or method CALL: slot + 1
    Vector<VariableRef> variableRefs;     ///< operand of a checked variable selection: index
+   /// The selection operands whose decoded words tell what they select (VariableRef).
+   Vector<U32> markedOperands;
    Vector<ObjectSite> objectSites;       ///< per variable reference, made with the decoded copy
    Vector<FieldSite> fieldSites;         ///< per identifier, made with the decoded copy
    Vector<NumberText> numberTexts;       ///< per variable reference, made with the decoded copy

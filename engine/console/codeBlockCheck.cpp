@@ -184,6 +184,13 @@ bool CodeBlock::prepareCode(const char* source)
       Con::errorf("CodeBlock::prepareCode - %s: no code.", who);
       return false;
    }
+   // Each variable reference comes from a selection of two words, and its index must fit the
+   // low bits of a decoded operand word (VariableRef::IndexBits).
+   if (codeSize / 2 > VariableRef::IndexMask)
+   {
+      Con::errorf("CodeBlock::prepareCode - %s: more code than a block holds (%u words); not run.", who, codeSize);
+      return false;
+   }
    Vector<U32> region;   // per word: 0 operand, 1 top-level instruction, 2 + function start
    region.setSize(codeSize);
    for (U32 i = 0; i < codeSize; i++)

@@ -1,6 +1,7 @@
 // CodeBlock's decoded copy of its code words, which the interpreter runs: the words as they
 // are, with the first opcode of each sequence of fusedOpcodes.h replaced by its fused
-// instruction. The sequences are found once, when the code is checked. The copy is made again
+// instruction, and the operands of variable selections marked with the local's slot or as a
+// global's (CodeBlock::VariableRef). The sequences are found once, when the code is checked. The copy is made again
 // whenever the code words change under a run (a breakpoint put or taken away), and a sequence
 // with a breakpoint over any of its opcodes stays unfused there, so the break is met.
 #include "console/codeBlock.h"
@@ -36,8 +37,9 @@ const Sequence kSequences[] = {SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_SEQUENCE)};
 
 /// The words of the sequence's opcodes and operands from ip when the code holds it there,
 /// else 0. No sequence holds DECLARE_FUNCTION, so every length is in the opcode list. The fused
-/// instructions read their variables through the run's slots, which hold locals only: a
-/// sequence that selects a global is left as it is, and runs its opcodes.
+/// instructions read their variables through the run's slots by the slot numbers of the decoded
+/// words, which only locals of the lower slots have: a sequence that selects a global or
+/// another local is left as it is, and runs its opcodes.
 U32 matchLength(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip,
                 const Sequence& sequence)
 {
@@ -54,7 +56,7 @@ U32 matchLength(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableR
          return 0;
       if ((op == Opcode::SELECT_VARIABLE || op == Opcode::SELECT_OR_CREATE_VARIABLE) &&
           (at + 1 >= codeSize || code[at + 1] >= refs.size() ||
-           refs[code[at + 1]].local == CodeBlock::VariableRef::Global))
+           refs[code[at + 1]].local >= CodeBlock::VariableRef::MaxWordSlot))
          return 0;
       at += 1 + U32(getOperandCount(sequence.ops[i]));
    }
@@ -133,6 +135,15 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
    numberTexts.setSize(variableRefs.size());
    for (NumberText& kept : numberTexts)
       kept = {};
+   // A selection's operand word tells what it selects where no checked path reads the word, or
+   // the opcode before it, as anything else.
+   markedOperands.clear();
+   for (U32 ip = 0; ip + 1 < codeSize; ip++)
+   {
+      if (wordUse[ip] == WordStart && wordUse[ip + 1] == WordOperand &&
+          (code[ip] == Opcode::SELECT_VARIABLE || code[ip] == Opcode::SELECT_OR_CREATE_VARIABLE))
+         markedOperands.push_back(ip + 1);
+   }
    Memory::free(decoded);
    decoded = static_cast<U32*>(Memory::malloc(sizeof(U32) * (size_t(codeSize) + 1)));
    refreshDecoded();
@@ -144,6 +155,14 @@ void CodeBlock::refreshDecoded()
       return;
    Platform::memcpy(decoded, code, sizeof(U32) * codeSize);
    decoded[codeSize] = Opcode::INVALID;
+   for (const U32 at : markedOperands)
+   {
+      const U32 local = variableRefs[code[at]].local;
+      if (local == VariableRef::Global)
+         decoded[at] = code[at] | VariableRef::GlobalWord;
+      else if (local < VariableRef::MaxWordSlot)
+         decoded[at] = code[at] | ((local + 1) << VariableRef::IndexBits);
+   }
    for (const Fusion& fusion : fusions)
    {
       if (matchFusion(code, codeSize, variableRefs, fusion.ip, fusion.fused))

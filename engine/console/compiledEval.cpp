@@ -435,10 +435,10 @@ const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 off
 CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
 {
    // The arguments' opcodes are read from the code words, which hold the sequence while the
-   // instruction is fused; their locals as the dispatch loop reads them (CACHED_LOCAL).
+   // instruction is fused; their locals as the dispatch loop reads them (CACHED_LOCAL), by the
+   // slot numbers of the decoded words.
    VariableDictionary::Entry* const* const slots = run.frame ? run.frame->getSlots() : noFrameSlots.address() + 1;
-   const CodeBlock::VariableRef* const refs = variableRefs.address();
-   const auto local = [&](U32 at) { return slots[S32(refs[code[at]].local)]; };
+   const auto local = [&](U32 at) { return slots[S32(decoded[at] >> CodeBlock::VariableRef::IndexBits) - 1]; };
    S32 numbers[StringStack::MaxArgs];
    U32 count = 0;
    U32 at = ip;
@@ -578,11 +578,14 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       else                                                                                          \
          to->setStringValue(ss.getStringValue(), ss.mLen);                                          \
    } while (0)
-// The entry of the local that a selection's operand at word names, when this run's slot cache
-// holds it; else the fused instruction runs its sequence's first opcode instead.
 // Selects the field named by the identifier operand at word, without an array index.
 #define SELECT_NAMED_FIELD(word) (gReg.curField = names[words[word] - 1], gReg.curFieldArray[0] = 0)
-#define CACHED_LOCAL(word) (slots[S32(refs[words[word]].local)])
+// The reference that a selection's operand at word names, and the entry of its local when this
+// run's slot cache holds it, read by the slot number the decoded word holds (one without reads
+// the null place); else the fused instruction runs its sequence's first opcode instead. A fused
+// sequence selects locals of the lower slots only, so no word there marks a global.
+#define REF_INDEX(word) (words[word] & CodeBlock::VariableRef::IndexMask)
+#define CACHED_LOCAL(word) (slots[S32(words[word] >> CodeBlock::VariableRef::IndexBits) - 1])
 // The selected field's value read through its entry (null: through getField) onto a stack.
 #define LOAD_FIELD_FLOAT_FROM(entryExpr)                                                              \
    {                                                                                                 \
@@ -628,7 +631,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    }
 // The selected local's text onto the string stack through the number text of its reference
 // operand at word.
-#define LOAD_LOCAL_TEXT(word) loadLocalText(numberTexts[words[word]], var)
+#define LOAD_LOCAL_TEXT(word) loadLocalText(numberTexts[REF_INDEX(word)], var)
 // The field site of the named field whose identifier operand is at word.
 #define FIELD_SITE(word) (fieldSites[words[word] - 1])
 // The object that the local var's value names, selected through the object site of its
@@ -636,7 +639,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
 // it is already, the text finds it.
 #define SELECT_OBJECT_OF_LOCAL(word, loadText)                                                        \
    {                                                                                                 \
-      CodeBlock::ObjectSite& objectSite = objectSites[words[word]];                                   \
+      CodeBlock::ObjectSite& objectSite = objectSites[REF_INDEX(word)];                               \
       if (!(gReg.curObject = siteObject(objectSite, var)))                                            \
       {                                                                                              \
          loadText;                                                                                   \
@@ -774,14 +777,19 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
 
    // A local's slot holds its entry once it was found by name in this run's frame; a global
    // reference holds its own. The run's frame holds a slot for every local of the code (run
-   // reserves them), and a global reference's slot number, read as -1, reads the null place
-   // before the first slot.
+   // reserves them). The decoded word names the local's slot or marks a global; a word without
+   // either reads the null place before the first slot, then, for a local, the slot its
+   // reference names.
    op_SELECT_VARIABLE:
    {
-      CodeBlock::VariableRef& ref = refs[words[ip++]];
-      if ((var = slots[S32(ref.local)]))
+      const U32 word = words[ip++];
+      if (word < CodeBlock::VariableRef::GlobalWord &&
+          (var = slots[S32(word >> CodeBlock::VariableRef::IndexBits) - 1]))
          NEXT();
+      CodeBlock::VariableRef& ref = refs[word & CodeBlock::VariableRef::IndexMask];
       var = cachedGlobal(ref);
+      if (!var && ref.local != CodeBlock::VariableRef::Global)
+         var = slots[ref.local];
       if (!var)
       {
          CALL_OUT(var = resolveVariable(ref, run.frame, false));
@@ -793,10 +801,14 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    }
    op_SELECT_OR_CREATE_VARIABLE:
    {
-      CodeBlock::VariableRef& ref = refs[words[ip++]];
-      if ((var = slots[S32(ref.local)]))
+      const U32 word = words[ip++];
+      if (word < CodeBlock::VariableRef::GlobalWord &&
+          (var = slots[S32(word >> CodeBlock::VariableRef::IndexBits) - 1]))
          NEXT();
+      CodeBlock::VariableRef& ref = refs[word & CodeBlock::VariableRef::IndexMask];
       var = cachedGlobal(ref);
+      if (!var && ref.local != CodeBlock::VariableRef::Global)
+         var = slots[ref.local];
       if (!var)
       {
          CALL_OUT(var = resolveVariable(ref, run.frame, true));
@@ -1142,9 +1154,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       VariableDictionary::Entry* const holder = CACHED_LOCAL(ip + 4);
       SimObject* object;
       if (!value || !holder || ss.mStartStackSize == StringStack::StackSize ||
-          !(object = siteObject(objectSites[words[ip + 4]], holder)))
+          !(object = siteObject(objectSites[REF_INDEX(ip + 4)], holder)))
          goto op_SELECT_VARIABLE;
-      loadLocalText(numberTexts[words[ip]], value);
+      loadLocalText(numberTexts[REF_INDEX(ip)], value);
       // Pushed and joined again, the text is known as no number.
       ss.setLength(ss.mLen);
       STORE_CURRENT_TEXT_IN_FIELD(holder, object, ip + 8, 12);
@@ -1157,7 +1169,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    {
       VariableDictionary::Entry* const holder = CACHED_LOCAL(ip + 2);
       SimObject* object;
-      if (!holder || !(object = siteObject(objectSites[words[ip + 2]], holder)) ||
+      if (!holder || !(object = siteObject(objectSites[REF_INDEX(ip + 2)], holder)) ||
           __builtin_expect(ss.mStartStackSize == StringStack::StackSize, false))
          goto op_FLOAT_TO_STRING;
       ss.setFloatValue(fstack[ftop--]);
@@ -1368,6 +1380,7 @@ done:
 #undef STORE_TEXT_IN
 #undef PUSH_FLOAT_ARGUMENT
 #undef CACHED_LOCAL
+#undef REF_INDEX
 #undef LOAD_FIELD_FLOAT_FROM
 #undef LOAD_FIELD_STRING_FROM
 #undef FIELD_SITE

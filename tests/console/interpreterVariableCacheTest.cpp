@@ -2,6 +2,7 @@
 // reference, numbers of texts worked out when first read. Whatever the caches hold, scripts
 // must see the variables that lookup by name would give.
 #include "interpreterTestFixture.h"
+#include <string>
 
 namespace
 {
@@ -116,6 +117,26 @@ TEST_F(VariableCacheTest, TextRunWithoutAFrameHasNoLocals)
                  false, nullptr);
    EXPECT_STREQ(Con::getVariable("$noFrameSeen"), "<>");
    EXPECT_STREQ(Con::getVariable("$noFrameSum"), "<>1");
+}
+
+TEST_F(VariableCacheTest, LocalsPastTheSlotsADecodedWordNames)
+{
+   // 260 locals: those past the slots that the interpreter's decoded words name (254) run
+   // through their references, in the shapes it otherwise runs as one instruction: a loop's
+   // step and test, arithmetic, call arguments of a local, a local with a constant and numbers,
+   // a call's result stored.
+   std::string script = "function plus(%v) { return %v + 1; } function three(%a, %b, %c) { return %a + %b + %c; }"
+                        "function big() {";
+   for (int i = 0; i < 260; i++)
+      script += " %l" + std::to_string(i) + " = " + std::to_string(i) + ";";
+   script += " %s = 0; for (%l258 = 0; %l258 < 5; %l258++) %s = %s + %l258 * 2;"
+             " %l257 = plus(%l256); %l255 = plus(%l254 - 1); %l253 = three(%l252, 1, 2);"
+             " return %s @ \",\" @ %l258 @ \",\" @ %l257 @ \",\" @ %l255 @ \",\" @ %l253 @ \",\" @ three(%l259, 1, %l0)"
+             " @ \",\" @ %l1; }"
+             " echo(big()); echo(big());";
+   const char* const expected = "20,5,257,254,255,260,1\n20,5,257,254,255,260,1\n";
+   EXPECT_EQ(runDirect(script.c_str()), expected);
+   EXPECT_EQ(runCompiled(script.c_str()), expected);
 }
 
 TEST_F(VariableCacheTest, TextRunInAFrameSharesItsLocals)
