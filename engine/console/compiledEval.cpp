@@ -274,7 +274,7 @@ inline bool integerTextOf(const VariableDictionary::Entry* entry, S32* number)
       *number = S32(entry->ival);
       return true;
    }
-   if (entry->type != VariableDictionary::Entry::TypeInternalFloat || !StringStack::printsAsInteger(F64(entry->fval)))
+   if (entry->type != VariableDictionary::Entry::TypeInternalFloat || !StringStack::printsAsInteger(entry->fval))
       return false;
    *number = S32(entry->fval);
    return true;
@@ -325,7 +325,7 @@ __attribute__((noinline)) void setKeptFloatText(CodeBlock::NumberText& kept, F32
    StringStack& ss = gStringStack;
    ss.setFloatValue(F64(value));
    const char* const text = ss.getStringValue();
-   if (value >= 0.0f && StringStack::printsAsInteger(F64(value)) && ss.mLen < sizeof(kept.text) &&
+   if (value >= 0.0f && StringStack::printsAsInteger(value) && ss.mLen < sizeof(kept.text) &&
        ss.holds(text, sizeof(kept.text)))
    {
       kept.value = value;

@@ -176,6 +176,18 @@ struct StringStack
       Platform::memcpy(&valueBits, &value, sizeof(valueBits));
       return wholeBits == valueBits;
    }
+   /// The same for a float variable's value, tested as it is: 10^6 and every integer below it
+   /// are exact floats, so the answer is the one for its double.
+   static bool printsAsInteger(F32 value)
+   {
+      if (!(std::fabs(value) < 1e6f))
+         return false;
+      const F32 whole = F32(S32(value));
+      U32 wholeBits, valueBits;
+      Platform::memcpy(&wholeBits, &whole, sizeof(wholeBits));
+      Platform::memcpy(&valueBits, &value, sizeof(valueBits));
+      return wholeBits == valueBits;
+   }
    /// Copies text (null gives "") to the current position; text may lie in this buffer.
    void setStringValue(const char* text);
    /// The same for a text whose length is known.

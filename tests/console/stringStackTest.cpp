@@ -87,6 +87,23 @@ TEST(StringStackTest, NumbersFormatAsPrintfWould)
    }
 }
 
+// A float variable's value is told to print as an integer as its double is: on the edges (the
+// 10^6 bound, -0, halves, the non-finite) and through a stride over every bit pattern.
+TEST(StringStackTest, FloatPrintsAsIntegerAsItsDouble)
+{
+   std::vector<F32> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 999999.0f, -999999.0f, 999999.5f, 1000000.0f,
+                              -1000000.0f, 1000001.0f, 16777217.0f, 1e-7f, NAN, INFINITY, -INFINITY};
+   for (U64 bits = 0; bits <= 0xFFFFFFFFull; bits += 4099)
+   {
+      const U32 word = U32(bits);
+      F32 value;
+      std::memcpy(&value, &word, sizeof(value));
+      values.push_back(value);
+   }
+   for (F32 value : values)
+      EXPECT_EQ(StringStack::printsAsInteger(value), StringStack::printsAsInteger(F64(value))) << value;
+}
+
 // A text of one to eight digits read as one word gives the number the digit-by-digit reading
 // gives, with any bytes behind it; anything else, a non-digit in any place, is refused.
 TEST(StringStackTest, DigitsReadAsOneWordAsOneByOne)
