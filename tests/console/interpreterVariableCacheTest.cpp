@@ -121,7 +121,7 @@ TEST_F(VariableCacheTest, TextRunWithoutAFrameHasNoLocals)
 
 TEST_F(VariableCacheTest, LocalsPastTheSlotsADecodedWordNames)
 {
-   // 260 locals: those past the slots that the interpreter's decoded words name (254) run
+   // 261 locals: those past the slots that the interpreter's decoded words name (254) run
    // through their references, in the shapes it otherwise runs as one instruction: a loop's
    // step and test, arithmetic, call arguments of a local, a local with a constant and numbers,
    // a call's result stored.
