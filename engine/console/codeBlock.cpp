@@ -206,7 +206,8 @@ void Namespace::addFunction(StringTableEntry name, CodeBlock* cb, U32 functionOf
    entry->mUsage = nullptr;
    entry->mCode = cb;
    entry->mFunctionOffset = functionOffset;
-   entry->mPlainArguments = functionOffset && cb->hasPlainArguments(functionOffset);
+   entry->mArgumentNames = functionOffset ? cb->getArgumentNames(functionOffset) : nullptr;
+   entry->mPlainArguments = entry->mArgumentNames && cb->hasPlainArguments(functionOffset);
    entry->mType = Entry::ScriptFunctionType;
    cb->incRefCount();
 }
@@ -246,6 +247,23 @@ const char* evaluatef(const char* format, ...)
    return block->compileExec(nullptr, buffer, false, 0);
 }
 } // namespace Con
+
+const StringTableEntry* CodeBlock::getArgumentNames(U32 ip) const
+{
+   // Declarations are in code order: a binary search by offset.
+   U32 low = 0, high = declarations.size();
+   while (low < high)
+   {
+      const U32 middle = low + (high - low) / 2;
+      if (declarations[middle].ip < ip)
+         low = middle + 1;
+      else
+         high = middle;
+   }
+   if (low == declarations.size() || declarations[low].ip != ip)
+      return nullptr;
+   return argumentNames.address() + declarations[low].namesAt;
+}
 
 bool CodeBlock::hasPlainArguments(U32 ip) const
 {

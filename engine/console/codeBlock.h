@@ -182,6 +182,18 @@ public:
    Vector<VariableRef> variableRefs;     ///< operand of a checked variable selection: index
    /// The selection operands whose decoded words tell what they select (VariableRef).
    Vector<U32> markedOperands;
+   /// The argument names of every function the code declares, one run per declaration in code
+   /// order; made when the code is checked and never changed after, so that a function's entry
+   /// may point into it.
+   Vector<StringTableEntry> argumentNames;
+   /// Per declaration in code order: where its operands start (its function offset) and where
+   /// its names start in argumentNames.
+   struct Declaration
+   {
+      U32 ip;
+      U32 namesAt;
+   };
+   Vector<Declaration> declarations;
    Vector<ObjectSite> objectSites;       ///< per variable reference, made with the decoded copy
    Vector<FieldSite> fieldSites;         ///< per identifier, made with the decoded copy
    Vector<NumberText> numberTexts;       ///< per variable reference, made with the decoded copy
@@ -232,6 +244,9 @@ public:
    /// True when every argument of the function declared at ip is a local ('%') named once,
    /// and there are few enough to be bound by slot alone.
    bool hasPlainArguments(U32 ip) const;
+   /// The argument names of the function declared at ip, as the block's table holds them, or
+   /// null when no function is declared there.
+   const StringTableEntry* getArgumentNames(U32 ip) const;
 
    /// Appends an identifier and its length to the tables code words name them by.
    void addIdentifier(StringTableEntry name)

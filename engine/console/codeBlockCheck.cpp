@@ -400,6 +400,8 @@ void CodeBlock::numberVariables()
       localScope[i] = 0;
    }
    variableRefs.clear();
+   argumentNames.clear();
+   declarations.clear();
    auto addRef = [this](StringTableEntry refName, U32 local) {
       variableRefs.push_back({refName, local, nullptr, 0});
       return variableRefs.size() - 1;
@@ -418,10 +420,12 @@ void CodeBlock::numberVariables()
          functionEnd = code[ip + 5];
          functionScope = 2 + ip;
          functionSlots = count;
+         declarations.push_back({ip + 1, argumentNames.size()});
          for (U32 i = 0; i < count; i++)
          {
             const U32 word = code[ip + 7 + i];
             const StringTableEntry arg = getIdent(word);
+            argumentNames.push_back(arg);
             if (arg && arg[0] != '$' && localScope[word] != functionScope)
             {
                localScope[word] = functionScope;

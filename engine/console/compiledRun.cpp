@@ -63,6 +63,7 @@ struct ArgvArguments
    /// The caller names the function as it called it, which the trace prints.
    static constexpr bool NamedAsDeclared = false;
    static constexpr bool plain = false;
+   static constexpr const StringTableEntry* names = nullptr;
    U32 count;
    const char* const* argv;
 
@@ -103,6 +104,7 @@ struct StackArguments
    U32 count;
    U32 first;  ///< start-stack index of the first
    bool plain; ///< the function's arguments are plain locals (Namespace::Entry::mPlainArguments)
+   const StringTableEntry* names; ///< then their names (Namespace::Entry::mArgumentNames)
 
    const char* text(U32 i) const
    {
@@ -144,6 +146,7 @@ struct NumberArguments
    static constexpr bool NamedAsDeclared = true;
    U32 count;
    bool plain;
+   const StringTableEntry* names;
    const S32* numbers;
    mutable char buffer[StringStack::NumberRoom];
 
@@ -291,9 +294,8 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       // entries the frame kept, when it kept enough.
       if (__builtin_expect(args->plain && callFrame->holdsKeptArguments(used), true))
       {
-         const U32* const argumentNames = code + ip + 6;
          for (U32 i = 0; i < used; i++)
-            args->bind(callFrame->bindKept(i, getRequiredIdent(argumentNames[i])), i, false);
+            args->bind(callFrame->bindKept(i, args->names[i]), i, false);
          callFrame->finishKept(used);
       }
       else
@@ -430,6 +432,7 @@ void CodeBlock::callWithStackArguments(const Namespace::Entry* entry)
    StackArguments args;
    args.first = gStringStack.takeArguments(&args.count);
    args.plain = entry->mPlainArguments;
+   args.names = entry->mArgumentNames;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
 
@@ -442,6 +445,7 @@ void CodeBlock::callWithNumberArgument(const Namespace::Entry* entry, S32 number
    NumberArguments args;
    args.count = 1;
    args.plain = entry->mPlainArguments;
+   args.names = entry->mArgumentNames;
    args.numbers = &number;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
@@ -453,6 +457,7 @@ void CodeBlock::callWithNumberArguments(const Namespace::Entry* entry, const S32
    NumberArguments args;
    args.count = count;
    args.plain = entry->mPlainArguments;
+   args.names = entry->mArgumentNames;
    args.numbers = numbers;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }

@@ -129,6 +129,7 @@ Namespace::Entry* Namespace::createLocalEntry(StringTableEntry name)
    entry->mCode = nullptr;
    entry->mFunctionOffset = 0;
    entry->mPlainArguments = false;
+   entry->mArgumentNames = nullptr;
    entry->cb.mStringCallbackFunc = nullptr;
    return entry;
 }

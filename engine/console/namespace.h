@@ -67,6 +67,7 @@ public:
       CodeBlock* mCode;        // script functions: the code block, holding one reference
       U32 mFunctionOffset;     // script functions: start of the function in the code; 0 = no code
       bool mPlainArguments;    // script functions: every argument a plain local of its own name
+      const StringTableEntry* mArgumentNames; // script functions: the argument names, in mCode
       union
       {
          StringCallback mStringCallbackFunc;
