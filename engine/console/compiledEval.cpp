@@ -1358,7 +1358,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_INVALID:
       goto done;
 done:
-   SAVE_TOPS();
+   // The tops are not saved here: the run puts them back as it found them (a script call
+   // stopped by an error leaves that to the run that stops the script, whose caller's loop
+   // stops at once).
    if (ss.mStops.overflow)
    {
       ss.mStops.overflow = false;
