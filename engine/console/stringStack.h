@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/types.h"
 #include <cmath>
+#include <type_traits>
 
 struct StringStack
 {
@@ -165,25 +166,17 @@ struct StringStack
    }
    /// "%g" prints an integral value below 10^6 as its plain digits. -0 keeps its sign through
    /// printf, so it is not one of them: the value's bits are compared with its whole part's,
-   /// which are +0's for -0 (and never a NaN's, which the range test refuses first anyway).
-   static bool printsAsInteger(F64 value)
+   /// which are +0's for -0 (and never a NaN's, which the range test refuses first anyway). A
+   /// float variable's value is tested as it is, without widening: 10^6 and every integer
+   /// below it are exact floats, so the answer is the one for its double.
+   template <class Float> static bool printsAsInteger(Float value)
    {
-      if (!(std::fabs(value) < 1e6))
+      static_assert(std::is_same_v<Float, F32> || std::is_same_v<Float, F64>, "a float or a double");
+      using Bits = std::conditional_t<std::is_same_v<Float, F32>, U32, U64>;
+      if (!(std::fabs(value) < Float(1e6)))
          return false;
-      const F64 whole = F64(S32(value));
-      U64 wholeBits, valueBits;
-      Platform::memcpy(&wholeBits, &whole, sizeof(wholeBits));
-      Platform::memcpy(&valueBits, &value, sizeof(valueBits));
-      return wholeBits == valueBits;
-   }
-   /// The same for a float variable's value, tested as it is: 10^6 and every integer below it
-   /// are exact floats, so the answer is the one for its double.
-   static bool printsAsInteger(F32 value)
-   {
-      if (!(std::fabs(value) < 1e6f))
-         return false;
-      const F32 whole = F32(S32(value));
-      U32 wholeBits, valueBits;
+      const Float whole = Float(S32(value));
+      Bits wholeBits, valueBits;
       Platform::memcpy(&wholeBits, &whole, sizeof(wholeBits));
       Platform::memcpy(&valueBits, &value, sizeof(valueBits));
       return wholeBits == valueBits;
