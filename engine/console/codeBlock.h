@@ -107,6 +107,24 @@ public:
          GlobalWord = ~IndexMask,
          MaxWordSlot = (GlobalWord >> IndexBits) - 1,
       };
+      /// The decoded word of a selection of the reference at index whose slot number is local.
+      static U32 markedWord(U32 index, U32 local)
+      {
+         if (local == Global)
+            return index | GlobalWord;
+         return local < MaxWordSlot ? index | ((local + 1) << IndexBits) : index;
+      }
+      /// The reference index a decoded selection word holds. Always inlined, as the next: the
+      /// interpreter's loop is too large for the compiler to inline them there by itself.
+      __attribute__((always_inline)) static U32 wordIndex(U32 word) { return word & IndexMask; }
+      /// What a run's slots (VariableDictionary::getSlots) hold at the slot a decoded selection
+      /// word names; a word that names none reads the null place before the first slot. A
+      /// global's word is told apart first (GlobalWord).
+      __attribute__((always_inline)) static VariableDictionary::Entry* slotOf(VariableDictionary::Entry* const* slots,
+                                                                              U32 word)
+      {
+         return (slots - 1)[word >> IndexBits];
+      }
       StringTableEntry name;
       U32 local;                         ///< slot number of a local in its function's frames
       VariableDictionary::Entry* global; ///< a global's cached entry, or null
@@ -203,7 +221,7 @@ public:
    /// holds that many slots, read without a bound check.
    U32 localSlotCount = 1;
    /// The slots a run without a frame reads: localSlotCount nulls after the null place that
-   /// a global reference's slot number reads.
+   /// a selection word naming no slot reads (VariableRef::slotOf).
    Vector<VariableDictionary::Entry*> noFrameSlots;
 
    CodeBlock();

@@ -1,9 +1,10 @@
 // CodeBlock's decoded copy of its code words, which the interpreter runs: the words as they
 // are, with the first opcode of each sequence of fusedOpcodes.h replaced by its fused
 // instruction, and the operands of variable selections marked with the local's slot or as a
-// global's (CodeBlock::VariableRef). The sequences are found once, when the code is checked. The copy is made again
-// whenever the code words change under a run (a breakpoint put or taken away), and a sequence
-// with a breakpoint over any of its opcodes stays unfused there, so the break is met.
+// global's (CodeBlock::VariableRef). The sequences are found once, when the code is checked.
+// The copy is made again whenever the code words change under a run (a breakpoint put or taken
+// away), and a sequence with a breakpoint over any of its opcodes stays unfused there, so the
+// break is met.
 #include "console/codeBlock.h"
 #include "console/fusedOpcodes.h"
 #include "console/stringStack.h"
@@ -156,13 +157,7 @@ void CodeBlock::refreshDecoded()
    Platform::memcpy(decoded, code, sizeof(U32) * codeSize);
    decoded[codeSize] = Opcode::INVALID;
    for (const U32 at : markedOperands)
-   {
-      const U32 local = variableRefs[code[at]].local;
-      if (local == VariableRef::Global)
-         decoded[at] = code[at] | VariableRef::GlobalWord;
-      else if (local < VariableRef::MaxWordSlot)
-         decoded[at] = code[at] | ((local + 1) << VariableRef::IndexBits);
-   }
+      decoded[at] = VariableRef::markedWord(code[at], variableRefs[code[at]].local);
    for (const Fusion& fusion : fusions)
    {
       if (matchFusion(code, codeSize, variableRefs, fusion.ip, fusion.fused))

@@ -438,7 +438,7 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
    // instruction is fused; their locals as the dispatch loop reads them (CACHED_LOCAL), by the
    // slot numbers of the decoded words.
    VariableDictionary::Entry* const* const slots = run.frame ? run.frame->getSlots() : noFrameSlots.address() + 1;
-   const auto local = [&](U32 at) { return slots[S32(decoded[at] >> CodeBlock::VariableRef::IndexBits) - 1]; };
+   const auto local = [&](U32 at) { return CodeBlock::VariableRef::slotOf(slots, decoded[at]); };
    S32 numbers[StringStack::MaxArgs];
    U32 count = 0;
    U32 at = ip;
@@ -584,8 +584,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
 // run's slot cache holds it, read by the slot number the decoded word holds (one without reads
 // the null place); else the fused instruction runs its sequence's first opcode instead. A fused
 // sequence selects locals of the lower slots only, so no word there marks a global.
-#define REF_INDEX(word) (words[word] & CodeBlock::VariableRef::IndexMask)
-#define CACHED_LOCAL(word) (slots[S32(words[word] >> CodeBlock::VariableRef::IndexBits) - 1])
+#define REF_INDEX(word) (CodeBlock::VariableRef::wordIndex(words[word]))
+#define CACHED_LOCAL(word) (CodeBlock::VariableRef::slotOf(slots, words[word]))
 // The selected field's value read through its entry (null: through getField) onto a stack.
 #define LOAD_FIELD_FLOAT_FROM(entryExpr)                                                              \
    {                                                                                                 \
@@ -783,10 +783,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_SELECT_VARIABLE:
    {
       const U32 word = words[ip++];
-      if (word < CodeBlock::VariableRef::GlobalWord &&
-          (var = slots[S32(word >> CodeBlock::VariableRef::IndexBits) - 1]))
+      if (word < CodeBlock::VariableRef::GlobalWord && (var = CodeBlock::VariableRef::slotOf(slots, word)))
          NEXT();
-      CodeBlock::VariableRef& ref = refs[word & CodeBlock::VariableRef::IndexMask];
+      CodeBlock::VariableRef& ref = refs[CodeBlock::VariableRef::wordIndex(word)];
       var = cachedGlobal(ref);
       if (!var && ref.local != CodeBlock::VariableRef::Global)
          var = slots[ref.local];
@@ -802,10 +801,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_SELECT_OR_CREATE_VARIABLE:
    {
       const U32 word = words[ip++];
-      if (word < CodeBlock::VariableRef::GlobalWord &&
-          (var = slots[S32(word >> CodeBlock::VariableRef::IndexBits) - 1]))
+      if (word < CodeBlock::VariableRef::GlobalWord && (var = CodeBlock::VariableRef::slotOf(slots, word)))
          NEXT();
-      CodeBlock::VariableRef& ref = refs[word & CodeBlock::VariableRef::IndexMask];
+      CodeBlock::VariableRef& ref = refs[CodeBlock::VariableRef::wordIndex(word)];
       var = cachedGlobal(ref);
       if (!var && ref.local != CodeBlock::VariableRef::Global)
          var = slots[ref.local];

@@ -328,7 +328,7 @@ public:
    }
    /// The slot cache and its size, for a reader that keeps them while no slot is added. Once
    /// the cache is made, the place before its first slot is null: a reader may index it with
-   /// slot -1, which VariableRef::Global reads as in 32 bits.
+   /// slot -1 for "no slot".
    Entry* const* getSlots() const { return mSlots; }
    U32 getSlotCapacity() const { return mSlotCapacity; }
    /// Drops entry from the slot cache.
