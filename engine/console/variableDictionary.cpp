@@ -272,13 +272,18 @@ void VariableDictionary::Entry::setStringValueSlow(const char* value, U32 len)
    else if (size <= InlineSize)
       sval = inlineText;
    else
+   {
       sval = static_cast<char*>(Memory::malloc(size));
+      VariableDictionary::smHeapTextsMade++;
+   }
    bufferLen = size;
    textLen = len;
    std::memmove(sval, value, len + 1);
 }
 
 // ---- VariableDictionary ----
+
+U32 VariableDictionary::smHeapTextsMade = 0;
 
 VariableDictionary::VariableDictionary(ScriptEvalState* state) : hashTable(newHashTable(this)), exprState(state)
 {
@@ -353,13 +358,12 @@ VariableDictionary::Entry* VariableDictionary::addPending(StringTableEntry name)
       entry = new Entry(name);
    else
    {
-      // A kept entry lost its heap text when its frame was reset: it holds an unbound text
-      // in line or none, and only needs the empty value of a new entry.
+      // A kept entry lost its heap text when its frame was reset (should the count of heap
+      // texts made have come round to the frame's mark, it is freed here): it holds an unbound
+      // text in line or none, and only needs the empty value of a new entry.
       entry->name = name;
       entry->type = Entry::TypeInternalString;
-      entry->sval = gEmptyText;
-      entry->bufferLen = 0;
-      entry->textLen = 0;
+      entry->freeBuffer();
       entry->ival = 0;
       entry->fval = 0.0f;
       entry->numbersStale = false;
@@ -495,7 +499,7 @@ void VariableDictionary::resetChains()
    HashTable& table = *hashTable;
    if (table.count || table.pendingCount)
       mRemovals++;
-   releasePending();
+   releasePending(true);
    if (table.count == 0 && table.size == InitialBuckets)
    {
       table.usedBuckets = 0;

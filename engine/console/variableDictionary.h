@@ -291,7 +291,9 @@ public:
       // Locals bound by slot leave no removal count behind: only the globals' count is read,
       // and no global is ever bound by slot.
       clearSlots();
-      releasePending();
+      // A pending entry can hold a heap text only if one was made since the frame was pushed:
+      // kept entries hold none.
+      releasePending(smHeapTextsMade != mHeapTextsAtPush);
       table.usedBuckets = 0;
    }
 
@@ -389,8 +391,9 @@ private:
       mSlotsUsed = 0;
    }
    /// Locals still pending were never in the chains: they are kept for the next frame, which
-   /// empties them (their heap texts go now), or freed where freed storage must go back.
-   void releasePending()
+   /// empties them (their heap texts go now, when any may hold one), or freed where freed
+   /// storage must go back.
+   void releasePending(bool heapTexts)
    {
       HashTable& table = *hashTable;
       const U32 count = table.pendingCount;
@@ -400,6 +403,8 @@ private:
          deletePending(count);
          return;
       }
+      if (!heapTexts)
+         return;
       // Most locals hold numbers or short texts: the loop that finds none with a heap text
       // makes no call, and keeps no register for one.
       for (U32 i = 0; i < count; i++)
@@ -429,6 +434,10 @@ private:
    U32 mSlotCapacity = 0;
    U32 mSlotsUsed = 0;
    U32 mRemovals = 0;
+   U32 mHeapTextsAtPush = 0; // smHeapTextsMade when the frame was pushed
+   /// Counts the heap texts entries are given, so that a frame popped with none made since it
+   /// was pushed skips the look for them among its entries.
+   static U32 smHeapTextsMade;
    friend class ScriptEvalState;
 };
 
@@ -476,6 +485,7 @@ public:
       frame->scopeNamespace = ns;
       frame->code = nullptr;
       frame->ip = 0;
+      frame->mHeapTextsAtPush = VariableDictionary::smHeapTextsMade;
       return frame;
    }
    /// Removes and deletes the innermost frame (one with a table of its own is emptied and

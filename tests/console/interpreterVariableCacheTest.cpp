@@ -139,6 +139,31 @@ TEST_F(VariableCacheTest, LocalsPastTheSlotsADecodedWordNames)
    EXPECT_EQ(runCompiled(script.c_str()), expected);
 }
 
+TEST_F(VariableCacheTest, APoppedFrameKeepsNoHeapText)
+{
+   // Texts too long for an entry go to the heap. The frame of keeps gets one, then calls a
+   // function that makes none (whose frame is popped first) and one whose argument gets one.
+   // Each frame's entries are kept at its depth for the next call there, without their heap
+   // texts.
+   const char* const script = "function none(%a) { return %a; }"
+                              "function makes(%a) { %a = %a @ \" made in a callee, longer than an entry\"; return 1; }"
+                              "function keeps(%a, %b) { %b = \"a text longer than fits inside an entry\"; none(1);"
+                              " makes(%a); none(2); return strlen(%b); }"
+                              "echo(keeps(1, 2));";
+   EXPECT_EQ(runDirect(script), "39\n");
+   U32 checked = 0;
+   for (U32 depth = 0; depth < 6; depth++)
+   {
+      const VariableDictionary::HashTable& table = *gEvalState.pushFrame(nullptr, nullptr)->hashTable;
+      for (U32 i = 0; i < table.keptCount; i++, checked++)
+         EXPECT_FALSE(table.pending[i]->holdsHeapText()) << "depth " << depth << ", entry " << i;
+   }
+   for (U32 depth = 0; depth < 6; depth++)
+      gEvalState.popFrame();
+   // Where freed storage must go back, no entry is kept.
+   EXPECT_TRUE(!VariableDictionary::KeepsFreed || checked >= 3) << checked << " kept entries";
+}
+
 TEST_F(VariableCacheTest, TextRunInAFrameSharesItsLocals)
 {
    EXPECT_EQ(runDirect("function shared() { %v = 1; evalHere(\"%v = %v + 1; %w = 3;\"); return %v @ %w; }"
