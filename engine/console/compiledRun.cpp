@@ -294,9 +294,8 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       // entries the frame kept, when it kept enough.
       if (__builtin_expect(args->plain && callFrame->holdsKeptArguments(used), true))
       {
-         for (U32 i = 0; i < used; i++)
-            args->bind(callFrame->bindKept(i, args->names[i]), i, false);
-         callFrame->finishKept(used);
+         callFrame->bindKept(used, args->names,
+                             [args](VariableDictionary::Entry* var, U32 i) { args->bind(var, i, false); });
       }
       else
       {

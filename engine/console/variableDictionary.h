@@ -258,17 +258,21 @@ public:
       // a search by name gave to the chains are gone): keptCount counts none past one.
       return count <= hashTable->keptCount;
    }
-   /// bindKeptArgument of argument index of such a call; finishKept then records them all.
-   Entry* bindKept(U32 index, StringTableEntry name)
+   /// bindKeptArgument of each of the count arguments of such a call, named by names, with
+   /// setValue(entry, index) giving each its value. The kept entries and the slot cache are
+   /// read once: the values' stores could otherwise be taken to change where they are.
+   template <class SetValue>
+   __attribute__((always_inline)) void bindKept(U32 count, const StringTableEntry* names, SetValue setValue)
    {
-      Entry* const kept = hashTable->pending[index];
-      kept->name = name;
-      mSlots[index] = kept;
-      return kept;
-   }
-   /// Records the count arguments bindKept bound.
-   void finishKept(U32 count)
-   {
+      Entry* const* const kept = hashTable->pending;
+      Entry** const slots = mSlots;
+      for (U32 i = 0; i < count; i++)
+      {
+         Entry* const entry = kept[i];
+         entry->name = names[i];
+         slots[i] = entry;
+         setValue(entry, i);
+      }
       hashTable->pendingCount = count;
       mSlotsUsed = count;
    }
