@@ -62,6 +62,8 @@ struct Registers
 {
    S64 intStack[StackSize];
    F64 floatStack[StackSize];
+   /// The dispatch loop keeps the tops in registers and writes them here, one store each,
+   /// before it calls out (readTops).
    U32 intTop = 0;
    U32 floatTop = 0;
    SimObject* curObject = nullptr;
@@ -75,6 +77,18 @@ struct Registers
 };
 
 extern Registers gRegisters;
+
+/// The stack tops as a call out of the dispatch loop finds them. Side by side, the compiler
+/// would read them as one 8-byte load, which the processor cannot feed from the loop's two
+/// 4-byte stores: the load would wait for both to reach the cache, on every call. The empty
+/// statement makes the second value unknown to the compiler, which then reads each alone.
+inline void readTops(U32* intTop, U32* floatTop)
+{
+   U32 ftop = gRegisters.floatTop;
+   asm("" : "+r"(ftop));
+   *intTop = gRegisters.intTop;
+   *floatTop = ftop;
+}
 
 /// Prints "<position>: <what>; the script is stopped." once and makes the runs unwind up to
 /// the file, text or outermost call that the engine started.

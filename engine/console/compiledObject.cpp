@@ -20,7 +20,9 @@ U32 CodeBlock::newObject(U32 ip, bool noCalls)
       raiseScriptError(this, ip - 1, "object declarations nested too deep");
       return ip;
    }
-   reg.creations[reg.creationTop++] = {reg.newObject, failIp, reg.intTop, reg.floatTop, reg.callDepth};
+   U32 intTop, floatTop;
+   readTops(&intTop, &floatTop);
+   reg.creations[reg.creationTop++] = {reg.newObject, failIp, intTop, floatTop, reg.callDepth};
 
    // The argument frame is closed on every path, so a skipped declaration leaves the string
    // stack as it found it.

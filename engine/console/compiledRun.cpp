@@ -31,10 +31,11 @@ struct RunMark
    SimObject* newObject;
 
    RunMark()
-      : intTop(gReg.intTop), floatTop(gReg.floatTop), start(gStringStack.mStart),
+      : start(gStringStack.mStart),
         startStackSize(gStringStack.mStartStackSize), frameStackSize(gStringStack.mFrameStackSize),
         creationTop(gReg.creationTop), frames(gEvalState.stack.size()), newObject(gReg.newObject)
    {
+      readTops(&intTop, &floatTop);
    }
 
    void restore() const
