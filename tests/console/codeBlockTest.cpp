@@ -54,14 +54,17 @@ U32 getU32(const Bytes& bytes, size_t at)
    return value;
 }
 
-/// Where the line entries of a compiled file image begin; words receives the code words.
-size_t findLineEntries(const Bytes& bytes, std::vector<U32>& words)
+/// Where the line entries of a compiled file image begin; words receives the code words, and
+/// codeSizeAt (when given) where the code's word count stands.
+size_t findLineEntries(const Bytes& bytes, std::vector<U32>& words, size_t* codeSizeAt = nullptr)
 {
    size_t at = 4;                             // version
    at += 4 + getU32(bytes, at);               // global strings
    at += 4 + getU32(bytes, at);               // function strings
    at += 4 + 8 * size_t(getU32(bytes, at));   // global floats
    at += 4 + 8 * size_t(getU32(bytes, at));   // function floats
+   if (codeSizeAt)
+      *codeSizeAt = at;
    const U32 codeWords = getU32(bytes, at);
    at += 8;                                   // code size and line count
    for (U32 i = 0; i < codeWords; i++)
@@ -310,6 +313,27 @@ TEST_F(CodeBlockTest, AHandMadeFileThatUnbalancesAStackIsRefused)
    EXPECT_EQ(sOut, "");
    EXPECT_STRNE(Con::getVariable("$y"), "77");
    EXPECT_TRUE(logContains("unit.cs: corrupt code (an instruction that takes from an empty stack"));
+   EXPECT_EQ(runDirect("echo(\"next\");"), "next\n");
+}
+
+TEST_F(CodeBlockTest, AFileOfMoreCodeThanABlockHoldsIsRefused)
+{
+   // 2^25 code words: the file's own code, then returns no path reaches. A block's variable
+   // references are numbered in fewer bits than so much code could need.
+   const Bytes good = compileToBytes("$z = 5;");
+   ASSERT_FALSE(good.empty());
+   std::vector<U32> words;
+   size_t codeSizeAt = 0;
+   const size_t codeEnd = findLineEntries(good, words, &codeSizeAt);
+   const U32 huge = 1u << 25;
+   Bytes bad(good.begin(), good.begin() + long(codeEnd));
+   putU32(bad, codeSizeAt, huge);
+   bad.insert(bad.end(), huge - words.size(), U8(Opcode::RETURN));
+   bad.insert(bad.end(), good.begin() + long(codeEnd), good.end());
+   sOut.clear();
+   EXPECT_EQ(readBytes(bad), nullptr);
+   EXPECT_STRNE(Con::getVariable("$z"), "5");
+   EXPECT_TRUE(logContains("CodeBlock::prepareCode - unit.cs: more code than a block holds (33554432 words); not run."));
    EXPECT_EQ(runDirect("echo(\"next\");"), "next\n");
 }
 
