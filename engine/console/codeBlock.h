@@ -164,6 +164,36 @@ public:
       char text[16]; ///< the text and its NUL, copied as one short-text block
    };
 
+   /// An argument of a FusedOpcode::CALL_WITH_NUMBERS as its fusion found it: a local's
+   /// number, a constant integer, or a local's float with a constant added or taken away.
+   struct NumberArgument
+   {
+      enum Kind : U8
+      {
+         Local,
+         Constant,
+         LocalPlusConstant,
+         LocalMinusConstant,
+      };
+      Kind kind;
+      /// The top bits of the local's decoded selection word: one more than its slot number,
+      /// or 0 where the word is not marked (VariableRef::slotOf then reads null).
+      U8 slotWord;
+      S32 number;   ///< a constant's integer
+      F64 constant; ///< the float constant added or taken away
+   };
+   /// A FusedOpcode::CALL_WITH_NUMBERS with arguments. The decoded word after its frame
+   /// opcode (its first argument's opcode) holds the site's index while the fusion holds;
+   /// firstWord keeps the word it stands for, which runs when the call is not made.
+   struct NumberCallSite
+   {
+      U32 ip;        ///< of the frame opcode
+      U32 first;     ///< of its arguments in numberArguments
+      U32 count;
+      U32 callAt;    ///< the call opcode's offset from the first argument
+      U32 firstWord;
+   };
+
    StringTableEntry name = nullptr; ///< file name; null for nameless text
    char* globalStrings = nullptr;   ///< freed after the top-level code has run
    char* functionStrings = nullptr;
@@ -215,6 +245,8 @@ public:
    Vector<ObjectSite> objectSites;       ///< per variable reference, made with the decoded copy
    Vector<FieldSite> fieldSites;         ///< per identifier, made with the decoded copy
    Vector<NumberText> numberTexts;       ///< per variable reference, made with the decoded copy
+   Vector<NumberCallSite> numberCalls;    ///< per fused number call with arguments
+   Vector<NumberArgument> numberArguments; ///< their arguments, each call's in a run
    U32 maxIntDepth = 0;                  ///< integer stack room any run of the code needs
    U32 maxFloatDepth = 0;                ///< float stack room any run of the code needs
    /// One more than the highest slot number of a local in the code (at least 1): a run's frame
@@ -308,8 +340,10 @@ private:
    enum WordUse : U8
    {
       WordUnreached = 0,
-      WordStart = 1,   ///< an instruction starts there
-      WordOperand = 2, ///< an instruction reads it as an operand
+      WordStart = 1,      ///< an instruction starts there
+      WordOperand = 2,    ///< an instruction reads it as an operand
+      WordJumpTarget = 4, ///< a jump (or a declaration's or creation's end) goes there
+      WordInFunction = 8, ///< an instruction of a function body, which reads the function tables
    };
    /// A fused instruction and the start of its sequence.
    struct Fusion
@@ -318,6 +352,8 @@ private:
       U32 fused;
    };
    Vector<Fusion> fusions;
+   /// The decoded word a fused number call at ip (its first argument's word) stands for.
+   U32 numberCallWord(U32 ip) const;
    /// Finds the sequences to fuse among the words the check saw used as instruction starts
    /// only (wordUse holds WordUse bits per word) and makes the decoded copy.
    void findFusions(const Vector<U8>& wordUse);

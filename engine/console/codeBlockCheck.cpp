@@ -352,10 +352,18 @@ bool CodeBlock::prepareCode(const char* source)
       Con::errorf("CodeBlock::prepareCode - %s: corrupt code (%s at %d); not run.", who, problem, S32(ip));
       return false;
    }
+   // The fusions ask where jumps land and which table an instruction reads.
+   for (const Jump& jump : jumps)
+      wordUse[jump.target] |= WordJumpTarget;
+   for (U32 i = 0; i < codeSize; i++)
+   {
+      if (region[i] >= 2)
+         wordUse[i] |= WordInFunction;
+   }
    numberVariables();
-   findFusions(wordUse);
    measureStrings(globalStrings, globalStringsSize, globalStringLengths);
    measureStrings(functionStrings, functionStringsSize, functionStringLengths);
+   findFusions(wordUse);
    refreshTables();
    return true;
 }

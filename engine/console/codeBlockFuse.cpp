@@ -70,9 +70,13 @@ const Sequence& sequenceOf(U32 fused)
 }
 
 /// The words of a FusedOpcode::CALL_WITH_NUMBERS from ip when the code holds one there, else 0.
-U32 matchCallWithNumbers(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip)
+/// Each argument goes to onArgument with its kind, where it starts and its words.
+template <class OnArgument>
+U32 matchCallWithNumbers(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip,
+                         OnArgument onArgument)
 {
    static const Sequence call = sequence(0, Opcode::CALL_UNRESOLVED);
+   // In the order of NumberArgument::Kind.
    const Sequence* const arguments[] = {
       &sequenceOf(FusedOpcode::LOCAL_ARGUMENT), &sequenceOf(FusedOpcode::CONSTANT_ARGUMENT),
       &sequenceOf(FusedOpcode::LOCAL_PLUS_CONSTANT_ARGUMENT), &sequenceOf(FusedOpcode::LOCAL_MINUS_CONSTANT_ARGUMENT)};
@@ -84,14 +88,21 @@ U32 matchCallWithNumbers(const U32* code, U32 codeSize, const Vector<CodeBlock::
       if (const U32 length = matchLength(code, codeSize, refs, at, call))
          return at + length - ip;
       U32 length = 0;
-      for (const Sequence* argument : arguments)
-         if ((length = matchLength(code, codeSize, refs, at, *argument)) != 0)
+      U32 kind = 0;
+      for (; kind < sizeof(arguments) / sizeof(arguments[0]); kind++)
+         if ((length = matchLength(code, codeSize, refs, at, *arguments[kind])) != 0)
             break;
       if (!length)
          return 0;
+      onArgument(CodeBlock::NumberArgument::Kind(kind), at, length);
       at += length;
    }
    return 0;
+}
+
+U32 matchCallWithNumbers(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip)
+{
+   return matchCallWithNumbers(code, codeSize, refs, ip, [](CodeBlock::NumberArgument::Kind, U32, U32) {});
 }
 
 /// The words the fused instruction covers from ip when the code holds its sequence there.
@@ -105,12 +116,93 @@ U32 matchFusion(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableR
 
 void CodeBlock::findFusions(const Vector<U8>& wordUse)
 {
+   // Where the checked paths use a word as an instruction start (or an operand) and as nothing
+   // else.
+   const auto startOnly = [](U8 use) { return (use & (WordStart | WordOperand)) == WordStart; };
+   const auto operandOnly = [](U8 use) { return (use & (WordStart | WordOperand)) == WordOperand; };
+   // A selection's operand word tells what it selects where no checked path reads the word, or
+   // the opcode before it, as anything else.
+   const auto marked = [&](U32 ip) {
+      return ip + 1 < codeSize && startOnly(wordUse[ip]) && operandOnly(wordUse[ip + 1]) &&
+             (code[ip] == Opcode::SELECT_VARIABLE || code[ip] == Opcode::SELECT_OR_CREATE_VARIABLE);
+   };
+   markedOperands.clear();
+   for (U32 ip = 0; ip + 1 < codeSize; ip++)
+   {
+      if (marked(ip))
+         markedOperands.push_back(ip + 1);
+   }
+   // Tagged strings are rewritten in place when first loaded (their id behind the tag byte):
+   // a constant among the bytes one may rewrite is read as its text, never decoded here.
+   struct Tagged
+   {
+      U32 offset;
+      bool inFunction;
+   };
+   Vector<Tagged> tagged;
+   for (U32 ip = 0; ip + 1 < codeSize; ip++)
+   {
+      if ((wordUse[ip] & WordStart) && code[ip] == Opcode::LOAD_TAGGED_STRING)
+         tagged.push_back({code[ip + 1], (wordUse[ip] & WordInFunction) != 0});
+   }
+   // A number call's arguments are decoded once: its constants' integers, its locals' slots.
+   // A call with a constant that is not an integer, or whose first argument a jump reaches
+   // (the word that would hold its site's index), runs as its opcodes.
+   numberCalls.clear();
+   numberArguments.clear();
+   const auto addNumberCall = [&](U32 ip) {
+      const bool inFunction = (wordUse[ip] & WordInFunction) != 0;
+      const char* const strings = inFunction ? functionStrings : globalStrings;
+      const U8* const lengths = inFunction ? functionStringLengths.address() : globalStringLengths.address();
+      const F64* const floats = inFunction ? functionFloats : globalFloats;
+      NumberCallSite site = {ip, numberArguments.size(), 0, 0, 0};
+      bool decodable = !(wordUse[ip + 1] & WordJumpTarget);
+      const U32 length = matchCallWithNumbers(code, codeSize, variableRefs, ip, [&](NumberArgument::Kind kind, U32 at,
+                                                                                   U32 words) {
+         NumberArgument argument = {kind, 0, 0, 0.0};
+         if (kind == NumberArgument::Constant)
+         {
+            const U32 offset = code[at + 1];
+            for (const Tagged& tag : tagged)
+               if (tag.inFunction == inFunction && offset >= tag.offset && offset - tag.offset < 8)
+                  decodable = false;
+            decodable = decodable && StringStack::readIntegerConstant(strings + offset, lengths[offset], &argument.number);
+         }
+         else
+         {
+            const U32 select = kind == NumberArgument::Local ? at : at + 2;
+            if (marked(select))
+               argument.slotWord = U8(VariableRef::markedWord(code[select + 1], variableRefs[code[select + 1]].local) >>
+                                      VariableRef::IndexBits);
+            if (kind != NumberArgument::Local)
+               argument.constant = floats[code[at + 1]];
+         }
+         numberArguments.push_back(argument);
+         site.count++;
+         site.callAt = at + words - (ip + 1);
+      });
+      if (!length)
+      {
+         numberArguments.setSize(site.first);
+         return false;
+      }
+      // A call without arguments needs no site: its call opcode follows the frame's.
+      if (!site.count)
+         return true;
+      if (!decodable)
+      {
+         numberArguments.setSize(site.first);
+         return false;
+      }
+      numberCalls.push_back(site);
+      return true;
+   };
    fusions.clear();
    // Only an instruction start that no instruction reads as an operand is replaced: checked
    // code may overlap instructions on purpose, and the replaced word must mean nothing else.
    for (U32 ip = 0; ip < codeSize; ip++)
    {
-      if (wordUse[ip] != WordStart)
+      if (!startOnly(wordUse[ip]))
          continue;
       const Sequence* longest = nullptr;
       for (const Sequence& candidate : kSequences)
@@ -123,7 +215,7 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       // number arguments is CALL_WITH_NUMBERS.
       if (longest)
          fusions.push_back({ip, longest->fused});
-      else if (matchCallWithNumbers(code, codeSize, variableRefs, ip))
+      else if (addNumberCall(ip))
          fusions.push_back({ip, FusedOpcode::CALL_WITH_NUMBERS});
    }
    // The sites start empty: the first run of each fills it.
@@ -136,15 +228,6 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
    numberTexts.setSize(variableRefs.size());
    for (NumberText& kept : numberTexts)
       kept = {};
-   // A selection's operand word tells what it selects where no checked path reads the word, or
-   // the opcode before it, as anything else.
-   markedOperands.clear();
-   for (U32 ip = 0; ip + 1 < codeSize; ip++)
-   {
-      if (wordUse[ip] == WordStart && wordUse[ip + 1] == WordOperand &&
-          (code[ip] == Opcode::SELECT_VARIABLE || code[ip] == Opcode::SELECT_OR_CREATE_VARIABLE))
-         markedOperands.push_back(ip + 1);
-   }
    Memory::free(decoded);
    decoded = static_cast<U32*>(Memory::malloc(sizeof(U32) * (size_t(codeSize) + 1)));
    refreshDecoded();
@@ -163,4 +246,21 @@ void CodeBlock::refreshDecoded()
       if (matchFusion(code, codeSize, variableRefs, fusion.ip, fusion.fused))
          decoded[fusion.ip] = fusion.fused;
    }
+   // A number call's site index goes over its first argument's word once that word is final.
+   for (U32 i = 0; i < numberCalls.size(); i++)
+   {
+      NumberCallSite& site = numberCalls[i];
+      if (decoded[site.ip] != FusedOpcode::CALL_WITH_NUMBERS)
+         continue;
+      site.firstWord = decoded[site.ip + 1];
+      decoded[site.ip + 1] = i;
+   }
+}
+
+U32 CodeBlock::numberCallWord(U32 ip) const
+{
+   // A call without arguments has no site: the word after the frame opcode is its call's.
+   if (code[ip] == Opcode::CALL_UNRESOLVED || code[ip] == Opcode::CALL)
+      return decoded[ip];
+   return numberCalls[decoded[ip]].firstWord;
 }

@@ -293,12 +293,7 @@ inline bool integerOf(F64 value, S32* number)
 /// without a leading zero (or the one digit 0).
 inline bool constantInteger(const Interpreter::Run& run, U32 offset, S32* number)
 {
-   const char* const text = run.tables->strings + offset;
-   const U32 len = run.tables->stringLengths[offset];
-   const U32 first = U32(U8(text[0])) - '0';
-   *number = S32(first);
-   // One digit (most constants) is read at once, longer texts as one word.
-   return first <= 9 && (len == 1 || (first != 0 && StringStack::readDigitWord(text, len, number)));
+   return StringStack::readIntegerConstant(run.tables->strings + offset, run.tables->stringLengths[offset], number);
 }
 
 /// A script call's result left unwritten goes into a local as the integer it is while it is
@@ -434,46 +429,45 @@ const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 off
 
 CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
 {
-   // The arguments' opcodes are read from the code words, which hold the sequence while the
-   // instruction is fused; their locals as the dispatch loop reads them (CACHED_LOCAL), by the
-   // slot numbers of the decoded words.
-   VariableDictionary::Entry* const* const slots = run.frame ? run.frame->getSlots() : noFrameSlots.address() + 1;
-   const auto local = [&](U32 at) { return CodeBlock::VariableRef::slotOf(slots, decoded[at]); };
    S32 numbers[StringStack::MaxArgs];
-   U32 count = 0;
-   U32 at = ip;
    VariableDictionary::Entry* var = nullptr;
-   for (;; count++)
+   // A call without arguments has its call opcode at ip; any other the site its fusion decoded,
+   // whose locals are read as the dispatch loop reads them (CACHED_LOCAL).
+   U32 call = ip;
+   U32 count = 0;
+   if (code[ip] != Opcode::CALL_UNRESOLVED && code[ip] != Opcode::CALL)
    {
-      const U32 op = code[at];
-      if (op == Opcode::SELECT_VARIABLE)
+      const NumberCallSite& site = numberCalls[decoded[ip]];
+      call += site.callAt;
+      count = site.count;
+      VariableDictionary::Entry* const* const slots =
+         (run.frame ? run.frame->getSlots() : noFrameSlots.address() + 1) - 1;
+      const NumberArgument* argument = numberArguments.address() + site.first;
+      for (S32* number = numbers; number != numbers + count; number++, argument++)
       {
-         if (!(var = local(at + 1)) || !integerTextOf(var, &numbers[count]))
+         if (argument->kind == NumberArgument::Constant)
+         {
+            *number = argument->number;
+            continue;
+         }
+         if (!(var = slots[argument->slotWord]))
             return {0, nullptr};
-         at += 4;
-      }
-      else if (op == Opcode::LOAD_STRING_CONSTANT)
-      {
-         if (!constantInteger(run, code[at + 1], &numbers[count]))
-            return {0, nullptr};
-         at += 3;
-      }
-      else if (op == Opcode::LOAD_FLOAT_CONSTANT)
-      {
-         if (!(var = local(at + 3)))
-            return {0, nullptr};
-         const F64 constant = run.tables->floats[code[at + 1]];
+         if (argument->kind == NumberArgument::Local)
+         {
+            if (!integerTextOf(var, number))
+               return {0, nullptr};
+            continue;
+         }
          const F64 value = F64(var->getFloatValue());
-         if (!integerOf(code[at + 5] == Opcode::FLOAT_ADD ? value + constant : value - constant, &numbers[count]))
+         if (!integerOf(argument->kind == NumberArgument::LocalPlusConstant ? value + argument->constant
+                                                                            : value - argument->constant,
+                        number))
             return {0, nullptr};
-         at += 8;
       }
-      else
-         break;
    }
-   if (!callScriptFunctionWithNumbers(at + 1, run, numbers, count))
+   if (!callScriptFunctionWithNumbers(call + 1, run, numbers, count))
       return {0, nullptr};
-   return {at + 1, var};
+   return {call + 1, var};
 }
 
 void CodeBlock::dispatch(U32 ip, const Run& run)
@@ -1244,7 +1238,13 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NumberCall made;
       CALL_OUT(made = callWithNumbers(ip, run));
       if (__builtin_expect(!made.next, false))
-         goto op_ARGUMENT_FRAME;
+      {
+         // Not made: the call runs as its opcodes, from its frame opcode on; the word after
+         // that holds the site, and the site the word it stands for.
+         ss.pushFrame();
+         op = numberCallWord(ip++);
+         goto* dispatchTable[op];
+      }
       // The arguments leave the local they selected last selected, as their opcodes would.
       if (made.selected)
          var = made.selected;

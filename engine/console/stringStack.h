@@ -447,6 +447,15 @@ struct StringStack
       *value = S32(((word & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32); // all eight
       return true;
    }
+   /// The integer a constant's text of len characters reads as, when it is one to eight
+   /// digits without a leading zero (or the one digit 0). The text's storage holds eight bytes.
+   static bool readIntegerConstant(const char* text, U32 len, S32* value)
+   {
+      const U32 first = U32(U8(text[0])) - '0';
+      *value = S32(first);
+      // One digit (most constants) is read at once, longer texts as one word.
+      return first <= 9 && (len == 1 || (first != 0 && readDigitWord(text, len, value)));
+   }
    /// The C library's integer (atoi) and float (atod) conversions of a text.
    static S32 textToInt(const char* text);
    static F64 textToFloat(const char* text);

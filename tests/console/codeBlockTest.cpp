@@ -381,6 +381,90 @@ TEST_F(CodeBlockTest, ACallOfConstantArgumentsLeavesTheVariableSelectedBeforeIt)
    EXPECT_EQ(sOut, "%v|%v|%v\n");
 }
 
+/// The word index of every instruction start of a block's code words, in order.
+static std::vector<size_t> instructionStarts(const std::vector<U32>& words)
+{
+   std::vector<size_t> starts;
+   for (size_t at = 0; at < words.size();)
+   {
+      starts.push_back(at);
+      const U32 op = words[at];
+      at += 1 + (op == Opcode::DECLARE_FUNCTION ? Opcode::DeclareFunctionFixedOperands + words.at(at + 6)
+                                                : U32(Opcode::getOperandCount(op)));
+   }
+   return starts;
+}
+
+TEST_F(CodeBlockTest, AJumpToTheFirstArgumentOfANumberCallRunsItsOpcodes)
+{
+   // The two constant loads of "if (%n) %q = 1.5 * 2.5;" made into "open the call's argument
+   // frame; jump to its first argument": the call then runs fused when %n is 0 and as its
+   // opcodes from the middle of its sequence otherwise. (The constants name no identifier,
+   // whose word the file's fixups would write over.)
+   const Bytes good = compileToBytes("function three(%a, %b, %c) { return %a + %b + %c; }"
+                                     "function g(%n) { if (%n) %q = 1.5 * 2.5; %r = three(%n, 1, 2); return %r; }");
+   ASSERT_FALSE(good.empty());
+   std::vector<U32> words;
+   size_t codeSizeAt = 0;
+   findLineEntries(good, words, &codeSizeAt);
+   for (const U32 word : words)
+      ASSERT_LT(word, 255u); // one byte each
+   const size_t codeStart = codeSizeAt + 8;
+   size_t call = 0, jump = 0;
+   for (const size_t at : instructionStarts(words))
+      if (words[at] == Opcode::ARGUMENT_FRAME && words.at(at + 1) == Opcode::SELECT_VARIABLE)
+         call = at;
+   for (const size_t at : instructionStarts(words))
+      if (words[at] >= Opcode::JUMP_IF_FLOAT_ZERO && words[at] <= Opcode::JUMP && words.at(at + 1) == call)
+         jump = at;
+   ASSERT_NE(call, 0u);
+   ASSERT_NE(jump, 0u);
+   ASSERT_EQ(words.at(jump + 2), U32(Opcode::LOAD_FLOAT_CONSTANT));
+   ASSERT_EQ(words.at(jump + 4), U32(Opcode::LOAD_FLOAT_CONSTANT));
+   Bytes bytes = good;
+   bytes.at(codeStart + jump + 2) = U8(Opcode::ARGUMENT_FRAME);
+   bytes.at(codeStart + jump + 3) = U8(Opcode::JUMP);
+   bytes.at(codeStart + jump + 4) = U8(call + 1);
+   bytes.at(codeStart + jump + 5) = U8(Opcode::RETURN); // never reached
+   CodeBlock* block = readBytes(bytes);
+   ASSERT_NE(block, nullptr);
+   block->exec(0, block->name, nullptr, 0, nullptr, false, nullptr, -1);
+   EXPECT_EQ(runDirect("echo(g(0), \" \", g(5), \" \", g(0), \" \", g(7));"), "3 8 3 10\n");
+}
+
+TEST_F(CodeBlockTest, ANumberCallReadsAConstantThatATaggedStringRewroteAsItsText)
+{
+   // The constant argument 7 made to name the bytes of the tagged string '7', which its first
+   // load rewrites with its tag: the call passes the tagged text, fused or not.
+   const Bytes good = compileToBytes("function three(%a, %b, %c) { return %b; }"
+                                     "function g() { %t = '7'; return three(1, 7, 2) $= %t; }");
+   ASSERT_FALSE(good.empty());
+   std::vector<U32> words;
+   size_t codeSizeAt = 0;
+   findLineEntries(good, words, &codeSizeAt);
+   for (const U32 word : words)
+      ASSERT_LT(word, 255u);
+   const size_t codeStart = codeSizeAt + 8;
+   size_t tagged = 0, constant = 0;
+   U32 constants = 0;
+   for (const size_t at : instructionStarts(words))
+   {
+      if (words[at] == Opcode::LOAD_TAGGED_STRING)
+         tagged = at;
+      // The call's constants 1, 7 and 2 in order.
+      if (words[at] == Opcode::LOAD_STRING_CONSTANT && tagged && ++constants == 2)
+         constant = at;
+   }
+   ASSERT_NE(tagged, 0u);
+   ASSERT_NE(constant, 0u);
+   Bytes bytes = good;
+   bytes.at(codeStart + constant + 1) = U8(words[tagged + 1]);
+   CodeBlock* block = readBytes(bytes);
+   ASSERT_NE(block, nullptr);
+   block->exec(0, block->name, nullptr, 0, nullptr, false, nullptr, -1);
+   EXPECT_EQ(runDirect("echo(g(), g(), g());"), "111\n");
+}
+
 TEST_F(CodeBlockTest, AnIdentifierOffsetOutsideTheStringsNamesTheEmptyIdentifier)
 {
    Bytes bytes = compileToBytes("$a = \"v\";");
