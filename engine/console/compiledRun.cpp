@@ -70,6 +70,11 @@ struct ArgvArguments
 
    const char* text(U32 i) const { return argv[i + 1]; }
    void bind(VariableDictionary::Entry* var, U32 i, bool) const { var->setStringValue(argv[i + 1]); }
+   bool bindQuickly(VariableDictionary::Entry* var, U32 i) const
+   {
+      bind(var, i, false);
+      return true;
+   }
 };
 
 /// A number argument pushed or passed without its text binds as an integer, whose text,
@@ -136,6 +141,11 @@ struct StackArguments
       if (gStringStack.getArgumentNumber(first, i, &number))
          var->setTextNumber(number);
    }
+   bool bindQuickly(VariableDictionary::Entry* var, U32 i) const
+   {
+      bind(var, i, false);
+      return true;
+   }
 };
 
 /// A script call's arguments, all of them numbers the calling code kept off the string stack,
@@ -157,7 +167,25 @@ struct NumberArguments
       return buffer;
    }
    void bind(VariableDictionary::Entry* var, U32 i, bool global) const { bindNumber(var, numbers[i], global); }
+   /// bind of a local where it needs no call (bindNumber's common case); false, with nothing
+   /// set, otherwise.
+   bool bindQuickly(VariableDictionary::Entry* var, U32 i) const
+   {
+      return __builtin_expect(numbers[i] >= 0, true) && var->setIntValueQuickly(U32(numbers[i]));
+   }
 };
+
+/// bind of the arguments of a plain call from first on into the kept entries, after the
+/// quick binding (bindQuickly) stopped at first: out of line, so that the quick binding's loop
+/// makes no call and keeps no register for one.
+template <class Args>
+__attribute__((noinline)) void bindKeptFrom(VariableDictionary* frame, const Args* args, U32 first, U32 count)
+{
+   frame->bindKept(first, count, args->names, [args](VariableDictionary::Entry* var, U32 i) {
+      args->bind(var, i, false);
+      return true;
+   });
+}
 
 template <class Args>
 void traceEnter(const char* functionName, Namespace* thisNamespace, StringTableEntry packageName, const Args& args)
@@ -295,8 +323,10 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       // entries the frame kept, when it kept enough.
       if (__builtin_expect(args->plain && callFrame->holdsKeptArguments(used), true))
       {
-         callFrame->bindKept(used, args->names,
-                             [args](VariableDictionary::Entry* var, U32 i) { args->bind(var, i, false); });
+         const U32 bound = callFrame->bindKept(
+            0, used, args->names, [args](VariableDictionary::Entry* var, U32 i) { return args->bindQuickly(var, i); });
+         if (__builtin_expect(bound < used, false))
+            bindKeptFrom(callFrame, args, bound, used);
       }
       else
       {

@@ -66,13 +66,18 @@ public:
 
       void setIntValue(U32 value)
       {
-         if (type < 0 && bufferLen == 0)
-         {
-            ival = value;
-            type = TypeInternalInt;
-         }
-         else
+         if (!setIntValueQuickly(value))
             setIntValueSlow(value);
+      }
+      /// setIntValue where it needs no call (an unbound entry without a heap buffer); false,
+      /// with nothing set, otherwise.
+      bool setIntValueQuickly(U32 value)
+      {
+         if (type >= 0 || bufferLen != 0)
+            return false;
+         ival = value;
+         type = TypeInternalInt;
+         return true;
       }
       void setFloatValue(F32 value)
       {
@@ -258,23 +263,27 @@ public:
       // a search by name gave to the chains are gone): keptCount counts none past one.
       return count <= hashTable->keptCount;
    }
-   /// bindKeptArgument of each of the count arguments of such a call, named by names, with
-   /// setValue(entry, index) giving each its value. The kept entries and the slot cache are
-   /// read once: the values' stores could otherwise be taken to change where they are.
+   /// bindKeptArgument of the arguments from first to count of such a call, named by names,
+   /// with setValue(entry, index) giving each its value; the index of the first whose value
+   /// setValue did not set (returning false), named and cached all the same, else count. The
+   /// kept entries and the slot cache are read once: the values' stores could otherwise be
+   /// taken to change where they are.
    template <class SetValue>
-   __attribute__((always_inline)) void bindKept(U32 count, const StringTableEntry* names, SetValue setValue)
+   __attribute__((always_inline)) U32 bindKept(U32 first, U32 count, const StringTableEntry* names, SetValue setValue)
    {
       Entry* const* const kept = hashTable->pending;
       Entry** const slots = mSlots;
-      for (U32 i = 0; i < count; i++)
+      hashTable->pendingCount = count;
+      mSlotsUsed = count;
+      for (U32 i = first; i < count; i++)
       {
          Entry* const entry = kept[i];
          entry->name = names[i];
          slots[i] = entry;
-         setValue(entry, i);
+         if (!setValue(entry, i))
+            return i;
       }
-      hashTable->pendingCount = count;
-      mSlotsUsed = count;
+      return count;
    }
    /// The local of the running code's slot, found or (with create) made by name the same way
    /// and cached under the slot; null when missing.
