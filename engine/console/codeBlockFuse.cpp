@@ -156,7 +156,7 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       const U8* const lengths = inFunction ? functionStringLengths.address() : globalStringLengths.address();
       const F64* const floats = inFunction ? functionFloats : globalFloats;
       NumberCallSite site = {ip, numberArguments.size(), 0, 0, 0};
-      bool decodable = !(wordUse[ip + 1] & WordJumpTarget);
+      bool decodable = true;
       const U32 length = matchCallWithNumbers(code, codeSize, variableRefs, ip, [&](NumberArgument::Kind kind, U32 at,
                                                                                    U32 words) {
          NumberArgument argument = {kind, 0, 0, 0.0};
@@ -189,7 +189,7 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       // A call without arguments needs no site: its call opcode follows the frame's.
       if (!site.count)
          return true;
-      if (!decodable)
+      if (!decodable || (wordUse[ip + 1] & WordJumpTarget))
       {
          numberArguments.setSize(site.first);
          return false;
