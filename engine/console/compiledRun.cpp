@@ -177,12 +177,13 @@ struct NumberArguments
 
 /// bind of the arguments of a plain call from first on into the kept entries, after the
 /// quick binding (bindQuickly) stopped at first: out of line, so that the quick binding's loop
-/// makes no call and keeps no register for one.
+/// makes no call and keeps no register for one. It gets a copy of the arguments, as tracing
+/// does, so that the common call keeps them in registers.
 template <class Args>
-__attribute__((noinline)) void bindKeptFrom(VariableDictionary* frame, const Args* args, U32 first, U32 count)
+__attribute__((noinline)) void bindKeptFrom(VariableDictionary* frame, const Args args, U32 first, U32 count)
 {
-   frame->bindKept(first, count, args->names, [args](VariableDictionary::Entry* var, U32 i) {
-      args->bind(var, i, false);
+   frame->bindKept(first, count, args.names, [&args](VariableDictionary::Entry* var, U32 i) {
+      args.bind(var, i, false);
       return true;
    });
 }
@@ -326,7 +327,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
          const U32 bound = callFrame->bindKept(
             0, used, args->names, [args](VariableDictionary::Entry* var, U32 i) { return args->bindQuickly(var, i); });
          if (__builtin_expect(bound < used, false))
-            bindKeptFrom(callFrame, args, bound, used);
+            bindKeptFrom(callFrame, Args(*args), bound, used);
       }
       else
       {
