@@ -2,11 +2,12 @@
 // loaded, a local stored and dropped, a loop counter stepped), which the interpreter runs as one
 // instruction. They live only in a block's decoded copy of its code words (CodeBlock::decoded),
 // never in the code words themselves or in compiled files. A fused instruction replaces the
-// first opcode of its sequence there and leaves the rest as it was, so a jump into the middle
-// of a sequence, and a run that finds its variable not cached yet, run the opcodes one by one;
-// so does a store of one local, or of a float, into a field of the object a local names
-// whose object site misses (CodeBlock::ObjectSite), and a call with its result's conversion
-// or store when the call is not a plain one to a script function. A call's opcode may say
+// first opcode of its sequence there and leaves the rest as it was (but for CALL_WITH_NUMBERS,
+// whose first argument's opcode holds its site, and which no jump reaches there), so a jump
+// into the middle of a sequence, and a run that finds its variable not cached yet, run the
+// opcodes one by one; so does a store of one local, or of a float, into a field of the object
+// a local names whose object site misses (CodeBlock::ObjectSite), and a call with its result's
+// conversion or store when the call is not a plain one to a script function. A call's opcode may say
 // either way whether its site was resolved: both forms match a sequence's CALL_UNRESOLVED,
 // which matches function calls only (a method or parent call is never fused).
 #pragma once
