@@ -80,6 +80,35 @@ size_t findLineEntries(const Bytes& bytes, std::vector<U32>& words, size_t* code
    return at;
 }
 
+/// The word index of every instruction start of a block's code words, in order.
+std::vector<size_t> instructionStarts(const std::vector<U32>& words)
+{
+   std::vector<size_t> starts;
+   for (size_t at = 0; at < words.size();)
+   {
+      starts.push_back(at);
+      const U32 op = words[at];
+      at += 1 + (op == Opcode::DECLARE_FUNCTION ? Opcode::DeclareFunctionFixedOperands + words.at(at + 6)
+                                                : U32(Opcode::getOperandCount(op)));
+   }
+   return starts;
+}
+
+/// The compiled file image of a small script, whose code words take one byte each: words
+/// receives them, and word k is byte codeStart + k of the image.
+Bytes compileSmallCode(const char* text, std::vector<U32>& words, size_t& codeStart)
+{
+   const Bytes bytes = compileToBytes(text);
+   EXPECT_FALSE(bytes.empty());
+   size_t codeSizeAt = 0;
+   if (!bytes.empty())
+      findLineEntries(bytes, words, &codeSizeAt);
+   codeStart = codeSizeAt + 8;
+   for (const U32 word : words)
+      EXPECT_LT(word, 255u);
+   return bytes;
+}
+
 /// Stands in for the debugger and keeps the line of every break instruction that ran.
 class BreakRecorder : public TelnetDebugger
 {
@@ -381,35 +410,17 @@ TEST_F(CodeBlockTest, ACallOfConstantArgumentsLeavesTheVariableSelectedBeforeIt)
    EXPECT_EQ(sOut, "%v|%v|%v\n");
 }
 
-/// The word index of every instruction start of a block's code words, in order.
-static std::vector<size_t> instructionStarts(const std::vector<U32>& words)
-{
-   std::vector<size_t> starts;
-   for (size_t at = 0; at < words.size();)
-   {
-      starts.push_back(at);
-      const U32 op = words[at];
-      at += 1 + (op == Opcode::DECLARE_FUNCTION ? Opcode::DeclareFunctionFixedOperands + words.at(at + 6)
-                                                : U32(Opcode::getOperandCount(op)));
-   }
-   return starts;
-}
-
 TEST_F(CodeBlockTest, AJumpToTheFirstArgumentOfANumberCallRunsItsOpcodes)
 {
    // The two constant loads of "if (%n) %q = 1.5 * 2.5;" made into "open the call's argument
    // frame; jump to its first argument": the call then runs fused when %n is 0 and as its
    // opcodes from the middle of its sequence otherwise. (The constants name no identifier,
    // whose word the file's fixups would write over.)
-   const Bytes good = compileToBytes("function three(%a, %b, %c) { return %a + %b + %c; }"
-                                     "function g(%n) { if (%n) %q = 1.5 * 2.5; %r = three(%n, 1, 2); return %r; }");
-   ASSERT_FALSE(good.empty());
    std::vector<U32> words;
-   size_t codeSizeAt = 0;
-   findLineEntries(good, words, &codeSizeAt);
-   for (const U32 word : words)
-      ASSERT_LT(word, 255u); // one byte each
-   const size_t codeStart = codeSizeAt + 8;
+   size_t codeStart = 0;
+   const Bytes good = compileSmallCode("function three(%a, %b, %c) { return %a + %b + %c; }"
+                                       "function g(%n) { if (%n) %q = 1.5 * 2.5; %r = three(%n, 1, 2); return %r; }",
+                                       words, codeStart);
    size_t call = 0, jump = 0;
    for (const size_t at : instructionStarts(words))
       if (words[at] == Opcode::ARGUMENT_FRAME && words.at(at + 1) == Opcode::SELECT_VARIABLE)
@@ -436,15 +447,11 @@ TEST_F(CodeBlockTest, ANumberCallReadsAConstantThatATaggedStringRewroteAsItsText
 {
    // The constant argument 7 made to name the bytes of the tagged string '7', which its first
    // load rewrites with its tag: the call passes the tagged text, fused or not.
-   const Bytes good = compileToBytes("function three(%a, %b, %c) { return %b; }"
-                                     "function g() { %t = '7'; return three(1, 7, 2) $= %t; }");
-   ASSERT_FALSE(good.empty());
    std::vector<U32> words;
-   size_t codeSizeAt = 0;
-   findLineEntries(good, words, &codeSizeAt);
-   for (const U32 word : words)
-      ASSERT_LT(word, 255u);
-   const size_t codeStart = codeSizeAt + 8;
+   size_t codeStart = 0;
+   const Bytes good = compileSmallCode("function three(%a, %b, %c) { return %b; }"
+                                       "function g() { %t = '7'; return three(1, 7, 2) $= %t; }",
+                                       words, codeStart);
    size_t tagged = 0, constant = 0;
    U32 constants = 0;
    for (const size_t at : instructionStarts(words))
