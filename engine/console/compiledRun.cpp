@@ -70,11 +70,6 @@ struct ArgvArguments
 
    const char* text(U32 i) const { return argv[i + 1]; }
    void bind(VariableDictionary::Entry* var, U32 i, bool) const { var->setStringValue(argv[i + 1]); }
-   bool bindQuickly(VariableDictionary::Entry* var, U32 i) const
-   {
-      bind(var, i, false);
-      return true;
-   }
 };
 
 /// A number argument pushed or passed without its text binds as an integer, whose text,
@@ -141,11 +136,6 @@ struct StackArguments
       if (gStringStack.getArgumentNumber(first, i, &number))
          var->setTextNumber(number);
    }
-   bool bindQuickly(VariableDictionary::Entry* var, U32 i) const
-   {
-      bind(var, i, false);
-      return true;
-   }
 };
 
 /// A script call's arguments, all of them numbers the calling code kept off the string stack,
@@ -167,13 +157,21 @@ struct NumberArguments
       return buffer;
    }
    void bind(VariableDictionary::Entry* var, U32 i, bool global) const { bindNumber(var, numbers[i], global); }
-   /// bind of a local where it needs no call (bindNumber's common case); false, with nothing
-   /// set, otherwise.
-   bool bindQuickly(VariableDictionary::Entry* var, U32 i) const
-   {
-      return __builtin_expect(numbers[i] >= 0, true) && var->setIntValueQuickly(U32(numbers[i]));
-   }
 };
+
+/// bind of argument i of a plain call into a local where that needs no call; false, with
+/// nothing set, otherwise. Number arguments are bound so in bindNumber's common case; other
+/// arguments are bound at once, their binding's calls and all.
+template <class Args> bool bindQuickly(const Args& args, VariableDictionary::Entry* var, U32 i)
+{
+   args.bind(var, i, false);
+   return true;
+}
+
+bool bindQuickly(const NumberArguments& args, VariableDictionary::Entry* var, U32 i)
+{
+   return __builtin_expect(args.numbers[i] >= 0, true) && var->setIntValueQuickly(U32(args.numbers[i]));
+}
 
 /// bind of the arguments of a plain call from first on into the kept entries, after the
 /// quick binding (bindQuickly) stopped at first: out of line, so that the quick binding's loop
@@ -325,7 +323,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       if (__builtin_expect(args->plain && callFrame->holdsKeptArguments(used), true))
       {
          const U32 bound = callFrame->bindKept(
-            0, used, args->names, [args](VariableDictionary::Entry* var, U32 i) { return args->bindQuickly(var, i); });
+            0, used, args->names, [args](VariableDictionary::Entry* var, U32 i) { return bindQuickly(*args, var, i); });
          if (__builtin_expect(bound < used, false))
             bindKeptFrom(callFrame, Args(*args), bound, used);
       }
