@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/consoleParser.h"
 #include "console/telnetDebugger.h"
+#include "console/variableDictionary.h"
 #include "platform/platform.h"
 #include "platform/platformFile.h"
 #include "platform/platformMemory.h"
@@ -46,6 +47,7 @@ CodeBlock::~CodeBlock()
       removeFromCodeList();
    clearAllBreaks();
    freeGlobalTables();
+   VariableDictionary::forgetArgumentNames();
    Memory::free(functionStrings);
    Memory::free(functionFloats);
    Memory::free(code);

@@ -4,6 +4,7 @@
 #include "console/compiledEval.h"
 #include "console/console.h"
 #include "console/opcodes.h"
+#include "console/variableDictionary.h"
 #include "core/vector.h"
 
 namespace
@@ -409,6 +410,7 @@ void CodeBlock::numberVariables()
    }
    variableRefs.clear();
    argumentNames.clear();
+   VariableDictionary::forgetArgumentNames();
    declarations.clear();
    auto addRef = [this](StringTableEntry refName, U32 local) {
       variableRefs.push_back({refName, local, nullptr, 0});

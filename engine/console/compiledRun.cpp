@@ -180,7 +180,7 @@ bool bindQuickly(const NumberArguments& args, VariableDictionary::Entry* var, U3
 template <class Args>
 __attribute__((noinline)) void bindKeptFrom(VariableDictionary* frame, const Args args, U32 first, U32 count)
 {
-   frame->bindKept(first, count, args.names, [&args](VariableDictionary::Entry* var, U32 i) {
+   frame->bindKept(first, count, args.names, false, [&args](VariableDictionary::Entry* var, U32 i) {
       args.bind(var, i, false);
       return true;
    });
@@ -313,17 +313,23 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       // memory: they stay in registers.
       if (__builtin_expect(gEvalState.traceOn, false))
          traceEnter(declaredName, thisNamespace, packageName, Args(*args));
-      callFrame = gEvalState.pushFrame(declaredName, thisNamespace);
+      callFrame = gEvalState.pushCallFrame(declaredName, thisNamespace);
       popFrame = true;
       // The loop reads the frame's slots without a bound check; its code's slots include a
       // plain function's arguments, which take the first ones.
       callFrame->reserveSlots(localSlotCount);
-      // A function whose arguments are all locals of their own names binds them into the
-      // entries the frame kept, when it kept enough.
-      if (__builtin_expect(args->plain && callFrame->holdsKeptArguments(used), true))
+      // A function whose arguments are all locals of their own names finds them still bound
+      // where the last call at this depth was one of the same arguments, else binds them into
+      // the entries the frame kept, when it kept enough.
+      bool named = false;
+      if (__builtin_expect(args->plain, true))
+         named = callFrame->keepsArguments(used, args->names);
+      else
+         callFrame->unbindKeptArguments();
+      if (__builtin_expect(named || (args->plain && callFrame->holdsKeptArguments(used)), true))
       {
-         const U32 bound = callFrame->bindKept(
-            0, used, args->names, [args](VariableDictionary::Entry* var, U32 i) { return bindQuickly(*args, var, i); });
+         const auto setValue = [args](VariableDictionary::Entry* var, U32 i) { return bindQuickly(*args, var, i); };
+         const U32 bound = callFrame->bindKept(0, used, args->names, named, setValue);
          if (__builtin_expect(bound < used, false))
             bindKeptFrom(callFrame, Args(*args), bound, used);
       }

@@ -284,6 +284,7 @@ void VariableDictionary::Entry::setStringValueSlow(const char* value, U32 len)
 // ---- VariableDictionary ----
 
 U32 VariableDictionary::smHeapTextsMade = 0;
+U32 VariableDictionary::smArgumentNamesForgotten = 0;
 
 VariableDictionary::VariableDictionary(ScriptEvalState* state) : hashTable(newHashTable(this)), exprState(state)
 {
@@ -495,6 +496,7 @@ void VariableDictionary::deletePending(U32 count)
 
 void VariableDictionary::resetChains()
 {
+   mBoundArguments = 0;
    clearSlots();
    HashTable& table = *hashTable;
    if (table.count || table.pendingCount)

@@ -13,7 +13,10 @@
 // for, and short texts live inside the entry.
 // A call's arguments and the locals its code makes are bound by slot alone: their entries wait
 // outside the hash chains until the dictionary is first searched or walked by name, which most
-// calls never do. A frame popped before that keeps them, emptied, for the next call.
+// calls never do. A frame popped before that keeps them, emptied, for the next call. When the
+// call made no other local, its arguments stay bound (named and cached under their slots): the
+// next call of a function of the same arguments at that depth, the common case in a loop or a
+// recursion, only gives them their values.
 #pragma once
 
 #include "core/stringTable.h"
@@ -265,25 +268,58 @@ public:
    }
    /// bindKeptArgument of the arguments from first to count of such a call, named by names,
    /// with setValue(entry, index) giving each its value; the index of the first whose value
-   /// setValue did not set (returning false), named and cached all the same, else count. The
+   /// setValue did not set (returning false), named and cached all the same, else count. With
+   /// named, the arguments are bound already (keepsArguments) and only get their values. The
    /// kept entries and the slot cache are read once: the values' stores could otherwise be
    /// taken to change where they are.
    template <class SetValue>
-   __attribute__((always_inline)) U32 bindKept(U32 first, U32 count, const StringTableEntry* names, SetValue setValue)
+   __attribute__((always_inline)) U32 bindKept(U32 first, U32 count, const StringTableEntry* names, bool named,
+                                               SetValue setValue)
    {
       Entry* const* const kept = hashTable->pending;
       Entry** const slots = mSlots;
-      hashTable->pendingCount = count;
-      mSlotsUsed = count;
+      if (!named)
+      {
+         hashTable->pendingCount = count;
+         mSlotsUsed = count;
+         mBoundArguments = count;
+         mBoundNames = names;
+         mBoundNamesAge = smArgumentNamesForgotten;
+      }
       for (U32 i = first; i < count; i++)
       {
          Entry* const entry = kept[i];
-         entry->name = names[i];
-         slots[i] = entry;
+         if (!named)
+         {
+            entry->name = names[i];
+            slots[i] = entry;
+         }
          if (!setValue(entry, i))
             return i;
       }
       return count;
+   }
+   /// True when a frame just pushed for a call (ScriptEvalState::pushCallFrame) still holds
+   /// count arguments bound under these names (a code block's, which stay as they are while
+   /// the block lives), left so by the last call at its depth: bindKept then only gives them
+   /// their values. Otherwise the frame is emptied of such arguments, ready for any binding.
+   __attribute__((always_inline)) bool keepsArguments(U32 count, const StringTableEntry* names)
+   {
+      if (__builtin_expect(mBoundNames == names && mBoundArguments == count &&
+                              mBoundNamesAge == smArgumentNamesForgotten,
+                           true))
+         return true;
+      unbindKeptArguments();
+      return false;
+   }
+   /// Told where a code block's argument names are freed or made anew: no frame takes the
+   /// arguments it keeps bound as bound under names at their address any more.
+   static void forgetArgumentNames() { smArgumentNamesForgotten++; }
+   /// Empties a frame just pushed for a call of arguments that are not all plain locals.
+   void unbindKeptArguments()
+   {
+      if (mBoundArguments)
+         unbindArguments();
    }
    /// The local of the running code's slot, found or (with create) made by name the same way
    /// and cached under the slot; null when missing.
@@ -292,7 +328,8 @@ public:
    Entry* add(StringTableEntry name);
    void remove(Entry* entry);
    /// Frees every entry; the bucket count goes back to 15 (the bucket array keeps its size).
-   /// A frame whose variables never joined the chains keeps its entries for the next call.
+   /// A frame whose variables never joined the chains keeps its entries for the next call, and
+   /// a call's frame that holds its arguments alone keeps them bound (keepsArguments).
    void reset()
    {
       HashTable& table = *hashTable;
@@ -301,12 +338,24 @@ public:
          resetChains();
          return;
       }
+      // A pending entry can hold a heap text only if one was made since the frame was pushed:
+      // kept entries hold none.
+      const bool heapTexts = smHeapTextsMade != mHeapTextsAtPush;
+      // A call that made no local but its arguments leaves them bound for the next call at
+      // this depth (keepsArguments), their heap texts freed.
+      if (__builtin_expect(mBoundArguments != 0 && table.pendingCount == mBoundArguments &&
+                              mSlotsUsed == mBoundArguments,
+                           true))
+      {
+         if (__builtin_expect(heapTexts, false))
+            freePendingBuffers(0, mBoundArguments);
+         return;
+      }
+      mBoundArguments = 0;
       // Locals bound by slot leave no removal count behind: only the globals' count is read,
       // and no global is ever bound by slot.
       clearSlots();
-      // A pending entry can hold a heap text only if one was made since the frame was pushed:
-      // kept entries hold none.
-      releasePending(smHeapTextsMade != mHeapTextsAtPush);
+      releasePending(heapTexts);
       table.usedBuckets = 0;
    }
 
@@ -370,6 +419,13 @@ public:
    U32 ip = 0;                              // reserved for the interpreter: call or break position
 
 private:
+   /// Empties a frame whose arguments the last call at its depth left bound.
+   void unbindArguments()
+   {
+      mBoundArguments = 0;
+      clearSlots();
+      hashTable->pendingCount = 0;
+   }
    /// Puts the pending arguments into the chains, in the order they were bound.
    void insertPending()
    {
@@ -448,6 +504,14 @@ private:
    U32 mSlotsUsed = 0;
    U32 mRemovals = 0;
    U32 mHeapTextsAtPush = 0; // smHeapTextsMade when the frame was pushed
+   /// Arguments that bindKept bound, as the first pending entries under the first slots, while
+   /// nothing else was bound: kept so by reset (keepsArguments). 0 otherwise.
+   U32 mBoundArguments = 0;
+   const StringTableEntry* mBoundNames = nullptr; // their names
+   U32 mBoundNamesAge = 0; // smArgumentNamesForgotten when they were bound
+   /// Advances whenever a code block's argument names are freed or made anew (forgetArgumentNames):
+   /// arguments bound before under names at the same address are bound anew.
+   static U32 smArgumentNamesForgotten;
    /// Counts the heap texts entries are given, so that a frame popped with none made since it
    /// was pushed skips the look for them among its entries.
    static U32 smHeapTextsMade;
@@ -489,6 +553,15 @@ public:
 
    /// A new frame with a table of its own.
    VariableDictionary* pushFrame(StringTableEntry frameName, Namespace* ns)
+   {
+      VariableDictionary* const frame = pushCallFrame(frameName, ns);
+      frame->unbindKeptArguments();
+      return frame;
+   }
+   /// pushFrame of a call's frame, which may still hold the arguments the last call at its
+   /// depth left bound: the caller asks keepsArguments, which empties it when they are not the
+   /// call's own.
+   VariableDictionary* pushCallFrame(StringTableEntry frameName, Namespace* ns)
    {
       VariableDictionary* frame;
       if (stack.mCount >= stack.mCapacity || !(frame = stack.mFrames[stack.mCount]))

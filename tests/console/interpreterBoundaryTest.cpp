@@ -131,6 +131,21 @@ const BoundaryCase kCases[] = {
     "echo(two(1, 2), dupe(3, 4), two(5, 6), mixed(7, 8, 9), dupe(\"a\", \"b\"), one(10), named(11, 12), two(13, 14),"
     " swap(15, 16), one(17), $boundArg);",
     "12456789b[10]111213141615[17]8\n"},
+   // A call of the same function at the same depth finds its arguments still bound, and
+   // nothing else of the call before: not its other locals, not the names of other arguments.
+   {"ArgumentsKeptBoundFromTheCallBefore",
+    "function opt(%a) { if (%a) %b = %a; return %b; } echo(opt(1), opt(0), opt(2), opt(0));"
+    "function made(%a) { if (%a) evalHere(\"%m = %a;\"); return %m; } echo(made(1), made(0), made(2), made(0));"
+    "function look(%a) { evalHere(\"$seen = %a @ %b;\"); return $seen; }"
+    "function other(%b) { evalHere(\"$seen = %a @ %b;\"); return $seen; }"
+    "for (%i = 0; %i < 3; %i++) echo(look(%i), other(%i + 10), look(%i * 2), look(\"t\" @ %i));"
+    "function pair(%p, %q) { return %p @ \",\" @ %q; }"
+    "echo(pair(1, 2), \" \", pair(3), \" \", pair(4, 5), \" \", pair());"
+    "function len(%s) { return strlen(%s) @ %s; }"
+    "echo(len(\"a text longer than fits in an entry\"), len(7), len(\"\"));"
+    "function rn(%x) { evalHere(\"$seen = %x @ %y;\"); return $seen; } echo(rn(1), rn(2));"
+    "function rn(%y) { evalHere(\"$seen = %x @ %y;\"); return $seen; } echo(rn(3), rn(4));",
+    "12\n12\n0100t0\n1112t1\n2124t2\n1,2 3, 4,5 ,\n35a text longer than fits in an entry170\n12\n34\n"},
    // Numbers go into and out of script calls without their text until something reads it:
    // a bare return reads the result a conversion took as a number.
    {"NumbersPassedWithoutTheirTextReadAsText",

@@ -277,6 +277,115 @@ TEST_F(VariableTest, FramesPushedAgainAtADepthAreEmptyWhateverWasThereBefore)
    EXPECT_EQ(gEvalState.stack.size(), 0u);
 }
 
+namespace
+{
+/// Pushes a call's frame and binds count arguments of these names with value as the interpreter
+/// binds a plain call's; true when they were found bound already.
+bool bindCall(const StringTableEntry* names, U32 count, const char* value)
+{
+   VariableDictionary* frame = gEvalState.pushCallFrame(name("called"), nullptr);
+   frame->reserveSlots(4);
+   const bool named = frame->keepsArguments(count, names);
+   const auto setValue = [value](VariableDictionary::Entry* var, U32) {
+      var->setStringValue(value);
+      return true;
+   };
+   if (named || frame->holdsKeptArguments(count))
+      frame->bindKept(0, count, names, named, setValue);
+   else
+      for (U32 i = 0; i < count; i++)
+         setValue(frame->bindArgument(i, names[i]), i);
+   return named;
+}
+} // namespace
+
+TEST_F(VariableTest, ArgumentsStayBoundOnlyForTheNextCallOfTheSameNames)
+{
+   // Where freed storage goes back at once (the sanitizer build), nothing stays bound.
+   const bool keeps = VariableDictionary::KeepsFreed;
+   const StringTableEntry names[2] = {name("%first"), name("%second")};
+   const StringTableEntry others[2] = {name("%other"), name("%second")};
+   auto slotText = [](U32 slot) {
+      const VariableDictionary::Entry* entry = gEvalState.stack.last()->getSlot(slot);
+      return entry ? std::string(entry->name) + "=" + entry->sval : std::string("none");
+   };
+
+   // Bound by name and slot once (the frame at the depth may have kept entries or not), then
+   // found bound.
+   EXPECT_FALSE(bindCall(names, 2, "1"));
+   gEvalState.popFrame();
+   bindCall(names, 2, "2");
+   gEvalState.popFrame();
+   EXPECT_EQ(bindCall(names, 2, "3"), keeps);
+   EXPECT_EQ(slotText(0) + " " + slotText(1), "%first=3 %second=3");
+   EXPECT_EQ(gEvalState.stack.last()->getCount(), 2);
+   gEvalState.popFrame();
+
+   // Any other frame at the depth starts empty, and the call after it binds anew.
+   gEvalState.pushFrame(name("top"), nullptr);
+   EXPECT_EQ(gEvalState.stack.last()->getCount(), 0);
+   EXPECT_EQ(slotText(0), "none");
+   gEvalState.popFrame();
+   EXPECT_FALSE(bindCall(names, 2, "4"));
+   gEvalState.popFrame();
+
+   // Other names, or fewer of them, bind anew; the second call of either finds them.
+   EXPECT_EQ(bindCall(names, 2, "5"), keeps);
+   gEvalState.popFrame();
+   EXPECT_FALSE(bindCall(others, 2, "6"));
+   EXPECT_EQ(slotText(0) + " " + slotText(1), "%other=6 %second=6");
+   gEvalState.popFrame();
+   EXPECT_EQ(bindCall(others, 2, "7"), keeps);
+   gEvalState.popFrame();
+   EXPECT_FALSE(bindCall(others, 1, "8"));
+   EXPECT_EQ(slotText(0) + " " + slotText(1), "%other=8 none");
+   gEvalState.popFrame();
+
+   // Names that may have been freed and made again at their address are bound anew.
+   EXPECT_EQ(bindCall(others, 1, "9"), keeps);
+   gEvalState.popFrame();
+   VariableDictionary::forgetArgumentNames();
+   EXPECT_FALSE(bindCall(others, 1, "10"));
+   gEvalState.popFrame();
+
+   // A local made besides the arguments goes with the call, and so does their binding.
+   EXPECT_EQ(bindCall(others, 1, "11"), keeps);
+   gEvalState.stack.last()->findLocal(1, name("%extra"), true)->setStringValue("made");
+   gEvalState.popFrame();
+   EXPECT_FALSE(bindCall(others, 1, "12"));
+   EXPECT_EQ(slotText(0) + " " + slotText(1), "%other=12 none");
+   gEvalState.popFrame();
+   // So does one that text evaluated in the call's frame made by slot through a frame of its own.
+   EXPECT_EQ(bindCall(others, 1, "13"), keeps);
+   gEvalState.pushFrameRef(S32(gEvalState.stack.size()) - 1);
+   gEvalState.stack.last()->findLocal(0, name("%evaluated"), true)->setStringValue("made");
+   gEvalState.popFrame();
+   gEvalState.popFrame();
+   EXPECT_FALSE(bindCall(others, 1, "14"));
+   EXPECT_EQ(gEvalState.stack.last()->getCount(), 1);
+   gEvalState.popFrame();
+
+   // An argument's heap text goes when its call ends, though the argument stays bound (in
+   // the frame kept for the depth, where there is one).
+   EXPECT_EQ(bindCall(others, 1, "a text longer than fits inside the entry itself"), keeps);
+   VariableDictionary* const frame = gEvalState.stack.last();
+   gEvalState.popFrame();
+   if (keeps)
+   {
+      EXPECT_FALSE(frame->getSlot(0)->holdsHeapText());
+   }
+
+   // A search by name puts the arguments in the chains: the next call binds anew.
+   EXPECT_EQ(bindCall(others, 1, "15"), keeps);
+   EXPECT_STREQ(Con::getLocalVariable("other"), "15");
+   gEvalState.popFrame();
+   EXPECT_FALSE(bindCall(others, 1, "16"));
+   EXPECT_STREQ(Con::getLocalVariable("other"), "16");
+   EXPECT_STREQ(Con::getLocalVariable("first"), "");
+   gEvalState.popFrame();
+   EXPECT_EQ(gEvalState.stack.size(), 0u);
+}
+
 TEST_F(VariableTest, TabCompletionOfVariableNames)
 {
    dict.setVariable(name("$pref::A"), "1");
