@@ -315,7 +315,8 @@ public:
    /// Told where a code block's argument names are freed or made anew: no frame takes the
    /// arguments it keeps bound as bound under names at their address any more.
    static void forgetArgumentNames() { smArgumentNamesForgotten++; }
-   /// Empties a frame just pushed for a call of arguments that are not all plain locals.
+   /// Empties a frame just pushed that still holds the arguments the last call at its depth
+   /// left bound: any frame but a plain call's, which asks keepsArguments instead.
    void unbindKeptArguments()
    {
       if (mBoundArguments)
