@@ -2,6 +2,7 @@
 // mods' order, onExit, the exit status, the argument variables, a missing mod, and a journal
 // that replays to the same output.
 #include "programRun.h"
+#include <cstdint>
 #include <gtest/gtest.h>
 
 TEST(Startup, LoadsTheModsInOrderAndShutsDown)
@@ -80,20 +81,30 @@ TEST(Startup, SigtermQuitsThroughTheMainLoop)
 
 TEST(Startup, AScheduledCallFiresAfterItsDelayThroughTheMainLoop)
 {
+   // The real times are echoed as the function gives them and subtracted here: a variable
+   // holds its number as F32, which at the milliseconds of a machine up for a day or more
+   // keeps only every 8th or 64th of them.
    const ProgramRun run = runProgram({{"QMV/main.cs", "function onStart() {\n"
-                                                      "   $start = getRealTime();\n"
+                                                      "   echo(\"real start \" @ getRealTime());\n"
                                                       "   schedule(300, 0, \"fired\");\n"
                                                       "   echo(\"scheduled at \" @ getSimTime());\n"
                                                       "}\n"
                                                       "function fired() {\n"
                                                       "   echo(\"fired at \" @ getSimTime());\n"
-                                                      "   echo(\"real delay \" @ (getRealTime() - $start));\n"
+                                                      "   echo(\"real end \" @ getRealTime());\n"
                                                       "   quit();\n"
                                                       "}\n"}});
    EXPECT_EQ(run.status, 0);
-   ASSERT_TRUE(containsInOrder(run.log, {"scheduled at 0\n", "Engine initialized...\n", "fired at "})) << run.log;
-   const int simTime = std::atoi(run.log.c_str() + run.log.find("fired at ") + 9);
-   const int realDelay = std::atoi(run.log.c_str() + run.log.find("real delay ") + 11);
+   ASSERT_TRUE(containsInOrder(run.log, {"real start ", "scheduled at 0\n", "Engine initialized...\n", "fired at ",
+                                         "real end "}))
+      << run.log;
+   const auto numberAfter = [&](const std::string& label) {
+      return std::strtoll(run.log.c_str() + run.log.find(label) + label.size(), nullptr, 10);
+   };
+   const long long simTime = numberAfter("fired at ");
+   // The clock is a 32-bit count of milliseconds printed as signed: the difference wraps.
+   const std::int32_t realDelay = std::int32_t(std::uint32_t(numberAfter("real end ")) -
+                                               std::uint32_t(numberAfter("real start ")));
    EXPECT_GE(simTime, 300);
    EXPECT_LT(simTime, 1500);
    // The platform clock counts whole milliseconds; the simulation may lead real time by one.
