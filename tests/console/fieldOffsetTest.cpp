@@ -57,7 +57,7 @@ protected:
    static LedgerThing* makeFilled()
    {
       Con::evaluate("new LedgerThing(Ledger1) { serial = 42; count = 7; speeds[1] = 2.5; enabled = true;"
-                    " label = \"north gate\"; internalName = \"inner\"; note = \"loose\"; };",
+                    " label = \"north gate\"; internalName = \"gatehouse\"; note = \"loose\"; };",
                     false, nullptr);
       return find("Ledger1");
    }
@@ -86,7 +86,7 @@ TEST_F(FieldOffsetTest, ScriptWritesEveryFieldIntoItsMember)
    EXPECT_EQ(thing->mSpeeds[2], 0.0f);
    EXPECT_TRUE(thing->mEnabled);
    EXPECT_STREQ(thing->mLabel, "north gate");
-   EXPECT_STREQ(thing->getInternalName(), "inner");
+   EXPECT_STREQ(thing->getInternalName(), "gatehouse");
    EXPECT_TRUE(thing->guardsIntact());
 
    thing->mCount = -3;
@@ -94,7 +94,7 @@ TEST_F(FieldOffsetTest, ScriptWritesEveryFieldIntoItsMember)
    thing->mSerial = 9;
    EXPECT_EQ(run("echo(Ledger1.serial SPC Ledger1.count SPC Ledger1.speeds[1] SPC Ledger1.speeds[2] SPC"
                  " Ledger1.enabled SPC Ledger1.label SPC Ledger1.internalName SPC Ledger1.note);"),
-             "9 -3 2.5 0.25 1 north gate inner loose\n");
+             "9 -3 2.5 0.25 1 north gate gatehouse loose\n");
 }
 
 TEST_F(FieldOffsetTest, DumpShowsTheMembers)
@@ -107,7 +107,7 @@ TEST_F(FieldOffsetTest, DumpShowsTheMembers)
                                               "  canSaveDynamicFields = \"1\"",
                                               "  count = \"7\"",
                                               "  enabled = \"1\"",
-                                              "  internalName = \"inner\"",
+                                              "  internalName = \"gatehouse\"",
                                               "  label = \"north gate\"",
                                               "  serial = \"42\"",
                                               "  speeds[0] = \"0\"",
@@ -128,7 +128,7 @@ TEST_F(FieldOffsetTest, SaveWritesTheMembers)
    EXPECT_EQ(readFile(file.c_str()), "//--- OBJECT WRITE BEGIN ---\r\n"
                                      "new LedgerThing(Ledger1) {\r\n"
                                      "   canSaveDynamicFields = \"1\";\r\n"
-                                     "   internalName = \"inner\";\r\n"
+                                     "   internalName = \"gatehouse\";\r\n"
                                      "   serial = \"42\";\r\n"
                                      "   count = \"7\";\r\n"
                                      "   speeds[0] = \"0\";\r\n"
@@ -154,7 +154,7 @@ TEST_F(FieldOffsetTest, ANewObjectCopiesTheFieldsOfItsNamedParent)
    EXPECT_EQ(copy->mSpeeds[2], 4.0f);
    EXPECT_TRUE(copy->mEnabled);
    EXPECT_STREQ(copy->mLabel, "north gate");
-   EXPECT_STREQ(copy->getInternalName(), "inner");
+   EXPECT_STREQ(copy->getInternalName(), "gatehouse");
    EXPECT_EQ(eval("Ledger2.note"), "loose");
    EXPECT_TRUE(copy->guardsIntact());
    EXPECT_EQ(find("Ledger1")->mSpeeds[2], 0.0f);

@@ -152,11 +152,11 @@ TEST_F(SimTest, ScriptSetsAndGroups)
              "00\n");
 
    Con::clearLogBuffer();
-   run("new SimGroup(Listed) { new SimSet(); new SimObject(Named); }; Listed.listObjects();");
+   run("new SimGroup(Listed) { new SimSet(); new SimObject(ListedChild); }; Listed.listObjects();");
    const std::vector<std::string> lines = logBufferTexts();
    ASSERT_GE(lines.size(), 2u);
    EXPECT_EQ(lines[lines.size() - 2], "   " + eval("Listed.getObject(0)") + ": SimSet (g)");
-   EXPECT_EQ(lines[lines.size() - 1], "   " + eval("Named.getId()") + ",\"Named\": SimObject ");
+   EXPECT_EQ(lines[lines.size() - 1], "   " + eval("ListedChild.getId()") + ",\"ListedChild\": SimObject ");
 }
 
 TEST_F(SimTest, ScriptInternalNameSearch)
