@@ -98,6 +98,7 @@ struct FrameState
    bool clientTicked;
 };
 FrameState sFrame = {0, 0, false, false};
+FrameRates sFrameRates;
 
 /// The longest elapsed time one frame catches up on, in ms.
 const U32 MaxFrameElapsed = 1024;
@@ -258,7 +259,11 @@ const GameStep sFrame_[] = {
     }},
    {"GuiCanvas::renderFrame", [] { renderCanvasFrame(); return true; }},
    {"NetInterface::checkTimeouts", [] { GNet->checkTimeouts(); return true; }},
-   {"updateFrameRates", [] { updateFrameRates(); return true; }},
+   {"updateFrameRates",
+    [] {
+       sFrameRates.update(Platform::getRealMilliseconds(), Platform::getVirtualMilliseconds());
+       return true;
+    }},
    {"Sim::Time",
     [] {
        Con::setFloatVariable("Sim::Time", F32(Platform::getVirtualMilliseconds()) / 1000.0f);
@@ -399,34 +404,31 @@ bool tickClient(U32 stepMs)
    return gClientProcessList.advanceTime(stepMs);
 }
 
-void updateFrameRates()
+void FrameRates::update(U32 realMs, U32 virtualMs)
 {
-   static bool initialised = false;
-   static F32 realLast, virtualLast, realAverage, virtualAverage, frameCount, publishMark;
-   const F32 real = F32(Platform::getRealMilliseconds()) / 1000.0f;
-   const F32 virt = F32(Platform::getVirtualMilliseconds()) / 1000.0f;
-   if (!initialised)
+   // The frame times are differences of the millisecond counters, taken before they become F32
+   // seconds: the counters themselves outgrow an F32's 24 bits after hours (the wall clock
+   // counts from the machine's start), and then whole frames would vanish in the rounding.
+   if (!mInitialised)
    {
-      publishMark = real + 0.25f;
-      realLast = virtualLast = realAverage = virtualAverage = frameCount = 0.0f;
-      initialised = true;
+      mPublishMark = realMs + 250;
+      mInitialised = true;
    }
-   frameCount += 1.0f;
-   if (frameCount > 1.0f)
+   else
    {
-      realAverage = (real - realLast) * 0.07f + realAverage * 0.93f;
-      virtualAverage = (virt - virtualLast) * 0.07f + virtualAverage * 0.93f;
+      mRealAverage = F32(realMs - mRealLast) / 1000.0f * 0.07f + mRealAverage * 0.93f;
+      mVirtualAverage = F32(virtualMs - mVirtualLast) / 1000.0f * 0.07f + mVirtualAverage * 0.93f;
    }
-   realLast = real;
-   virtualLast = virt;
-   if (real - publishMark > 0.5f)
+   mRealLast = realMs;
+   mVirtualLast = virtualMs;
+   if (S32(realMs - mPublishMark) > 500)
    {
       char text[32];
-      Platform::sprintf(text, sizeof(text), "%4.1f", 1.0f / realAverage);
+      Platform::sprintf(text, sizeof(text), "%4.1f", 1.0f / mRealAverage);
       Con::setVariable("fps::real", text);
-      Platform::sprintf(text, sizeof(text), "%4.1f", 1.0f / virtualAverage);
+      Platform::sprintf(text, sizeof(text), "%4.1f", 1.0f / mVirtualAverage);
       Con::setVariable("fps::virtual", text);
-      publishMark = real + 0.25f;
+      mPublishMark = realMs + 250;
    }
 }
 

@@ -43,7 +43,20 @@ bool tickClient(U32 stepMs);
 /// action map, then the canvas, then the other active action maps, the most recently pushed
 /// first. True when one took it.
 bool dispatchInputEvent(const InputEvent* event);
-void updateFrameRates();
+/// The wall-clock and virtual frame rates: exponential averages of the frame times (weight 0.07
+/// for the new frame), published to fps::real and fps::virtual as "%4.1f" when the wall clock
+/// is more than 0.5 s past a mark that is then set 0.25 s ahead.
+class FrameRates
+{
+public:
+   /// One frame at these readings of the wall clock and the virtual clock.
+   void update(U32 realMs, U32 virtualMs);
+
+private:
+   bool mInitialised = false;
+   U32 mRealLast = 0, mVirtualLast = 0, mPublishMark = 0;
+   F32 mRealAverage = 0.0f, mVirtualAverage = 0.0f;
+};
 
 /// The game's one GameInterface.
 class DemoGame : public GameInterface

@@ -1,8 +1,9 @@
-// Script functions of the main loop that need no running program: the date format takes only
-// integer conversions from the script's text.
+// Script functions and state of the main loop that need no running program: the date format
+// takes only integer conversions from the script's text; the frame rates.
 #include "console/console.h"
 #include "console/consoleFunctions.h"
 #include "core/stringTable.h"
+#include "game/main.h"
 #include "platform/platform.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -29,5 +30,30 @@ TEST(GameFunctions, DateFormatsTakeOnlyIntegerConversions)
    EXPECT_EQ(call("getSysDateTimeFromFormat", "%s %n %f 100%%"), "%s %n %f 100%");
    const std::string seven = call("getSysDateTimeFromFormat", "%d%d%d%d%d%d|%d");
    EXPECT_EQ(seven.substr(seven.find('|')), "|%d");
+   Con::shutdown();
+}
+
+// The rates come from differences of the clocks: a wall clock that has counted for weeks (and
+// wraps in between) gives the same rate as one just started, and the first publication comes
+// 0.75 s after the first frame.
+TEST(GameFunctions, FrameRatesHoldOnAClockOfAnyAge)
+{
+   StringTableImpl::create();
+   Con::init();
+   for (const U32 realStart : {1000u, 4294966000u})
+   {
+      SCOPED_TRACE(realStart);
+      Con::setVariable("fps::real", "");
+      Con::setVariable("fps::virtual", "");
+      FrameRates rates;
+      U32 frame = 0;
+      for (; frame * 16 <= 750; frame++)
+         rates.update(realStart + frame * 16, frame * 20);
+      EXPECT_STREQ(Con::getVariable("fps::real"), "");
+      for (; frame < 300; frame++)
+         rates.update(realStart + frame * 16, frame * 20);
+      EXPECT_STREQ(Con::getVariable("fps::real"), "62.5");
+      EXPECT_STREQ(Con::getVariable("fps::virtual"), "50.0");
+   }
    Con::shutdown();
 }
