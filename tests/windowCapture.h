@@ -47,7 +47,7 @@ inline Picture readPpm(const std::string& path)
 inline Picture captureWindow(const std::string& search, const std::string& file)
 {
    const std::string command =
-      "import -depth 8 -window \"$(xdotool " + search + " | head -n 1)\" '" + file + "' 2>/dev/null";
+      "import -depth 8 -window \"$(timeout 20 xdotool " + search + " | head -n 1)\" '" + file + "' 2>/dev/null";
    if (std::system(command.c_str()) != 0)
       return {};
    return readPpm(file);

@@ -24,7 +24,8 @@ class DemoViewDisplayTest : public ::testing::Test
 {
 protected:
    static inline const char* const WindowSearch = "search --sync --name '^Velmar$'";
-   static inline const std::string Window = std::string("xdotool ") + WindowSearch;
+   // A search for a window that has gone (the program quit early) would wait for ever.
+   static inline const std::string Window = std::string("timeout 20 xdotool ") + WindowSearch;
 
    void SetUp() override
    {
