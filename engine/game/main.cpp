@@ -24,6 +24,7 @@
 #include "game/net/banList.h"
 #include "game/processList.h"
 #include "game/net/tcpObject.h"
+#include "lightingSystem/lightManager.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathInit.h"
 #include "platform/platform.h"
@@ -206,6 +207,7 @@ const GameStep sGameWorldStartup[] = {
    {"Sim::init", [] { Sim::init(); return true; }},
    {"GlobalActionMap", [] { ActionMap::createGlobalActionMap(); return true; }},
    {"MaterialPropertyMap", createMaterialPropertyMap},
+   {"LightManager::initPrefs", [] { LightManager::initPrefs(); return true; }},
    {"client and server SceneGraph", SceneGraphWorld::create},
    {"DetailManager", [] { DetailManager::create(); return true; }},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},

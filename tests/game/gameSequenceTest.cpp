@@ -23,7 +23,7 @@ const Expected sExpected[] = {
      "Platform::initProcessor", "Math::init", "Platform::init", "Platform::registerPrefs"}},
    {"game world start-up",
     {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "MasterServerAddress", "cameraFov", "DemoNetInterface", "Sim::init", "GlobalActionMap", "MaterialPropertyMap",
-     "client and server SceneGraph", "DetailManager", "ChunkFile::initChunkMappings",
+     "LightManager::initPrefs", "client and server SceneGraph", "DetailManager", "ChunkFile::initChunkMappings",
      "Audio::OpenALInit", "MoveManager::init", "runStartupScript"}},
    {"main loop pass",
     {"GameInterface::playJournalEvent", "Net::process", "Platform::process", "TelnetConsole::process",
