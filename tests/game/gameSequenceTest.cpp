@@ -37,9 +37,12 @@ const Expected sExpected[] = {
     {"onExit", "DetailManager", "Sim::shutdown", "Audio::OpenALShutdown", "scene roots leave their scenes",
      "scene roots and scene graphs deleted"}},
    {"engine shutdown",
-    {"ResourceManager::purge", "RedBookDevice::destroyAll", "TextureManager::preDestroy", "Platform::shutdown", "TelnetDebugger::destroy",
+    {"ResourceManager::purge", "RedBookDevice::destroyAll", "TextureManager::preDestroy", "shutdownShaderKit", "Platform::shutdown", "TelnetDebugger::destroy",
      "TelnetConsole::destroy", "BanList::destroy", "NetStringTable::destroy", "Con::shutdown", "ResourceManager::destroy",
      "TextureManager::destroy", "StringTable::destroy", "FrameAllocator::destroy", "PlatformAssert::destroy", "Net::shutdown"}},
+   {"canvas start-up", {"initShaderKit"}},
+   {"texture kill", {"TextureManager::flush", "killShaderKit"}},
+   {"texture resurrect", {"TextureManager::resurrect", "resurrectShaderKit"}},
 };
 } // namespace
 
