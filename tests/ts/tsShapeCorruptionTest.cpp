@@ -130,3 +130,71 @@ TEST(TSShapeCorruptionListTest, EveryBrokenFileTheWriterMakesIsInTheTable)
          written.insert(entry.path().filename().string());
    EXPECT_EQ(written, listed);
 }
+
+namespace
+{
+/// Every golden shape; each cut of it must be refused or load whole.
+const char* const sGoldenShapes[] = {
+   "min24.dts",   "box_v13.dts",  "box_v15.dts",  "box_v16.dts",   "box_v17.dts", "box_v18.dts", "box_v19.dts",
+   "box_v20.dts", "box_v21.dts",  "box_v22.dts",  "box_v23.dts",   "box_v24.dts", "box_v25.dts", "skin_v21.dts",
+   "skin_v22.dts", "skin_v23.dts", "skin_v24.dts", "anim.dts",     "quad.dts",    "sorted25.dts", "decal20.dts",
+   "decal18.dts", "bb.dts",       "gun.dts",      "mounts.dts",    "player.dts",  "floor.dts",   "boxbig.dts",
+   "parts.dts",   "glass_e115.dts",
+};
+} // namespace
+
+class TSShapeCutTest : public ShapeTest
+{
+protected:
+   void SetUp() override
+   {
+      ShapeTest::SetUp();
+      // Thousands of refusals print two lines each: none is kept.
+      PrintedLines::stop();
+      Con::setBoolVariable("Con::logBufferEnabled", false);
+   }
+   void TearDown() override
+   {
+      Con::setBoolVariable("Con::logBufferEnabled", true);
+      PrintedLines::start();
+      ShapeTest::TearDown();
+   }
+};
+
+TEST_F(TSShapeCutTest, EveryGoldenShapeCutAtEveryLengthIsRefusedOrLoadsWhole)
+{
+   for (const char* file : sGoldenShapes)
+   {
+      const std::vector<U8> bytes = goldenBytes(file);
+      std::unique_ptr<TSShape> whole = readShape(bytes);
+      ASSERT_TRUE(whole) << file;
+      const std::string expected = dumpShape(*whole);
+      for (size_t cut = 0; cut < bytes.size(); cut++)
+      {
+         const std::vector<U8> part(bytes.begin(), bytes.begin() + cut);
+         std::unique_ptr<TSShape> shape = readShape(part);
+         // A cut file carries less than the whole: it never loads as something else.
+         if (shape)
+         {
+            EXPECT_EQ(dumpShape(*shape), expected) << file << " cut at " << cut;
+         }
+      }
+   }
+}
+
+TEST_F(TSShapeCutTest, EverySequenceFileCutAtEveryLengthIsRefusedLeavingTheShapeAlone)
+{
+   std::unique_ptr<TSShape> shape = readGolden("box_v24.dts");
+   ASSERT_TRUE(shape);
+   const std::string before = dumpShape(*shape);
+   for (const char* file : {"run_v8.dsq", "run_v16.dsq", "run_v17.dsq", "run_v21.dsq", "run_v22.dsq", "run_v24.dsq",
+                            "run_v25.dsq"})
+   {
+      const std::vector<U8> bytes = goldenBytes(file);
+      for (size_t cut = 0; cut < bytes.size(); cut++)
+      {
+         EXPECT_FALSE(shape->importSequences(bytes.data(), U32(cut))) << file << " cut at " << cut;
+         ASSERT_EQ(dumpShape(*shape), before) << file << " cut at " << cut;
+      }
+   }
+}
