@@ -23,6 +23,17 @@ const char* const kTwentyTwoParameters =
 
 // Each case runs twice: compiled in memory and through a compiled file.
 const BoundaryCase kCases[] = {
+   // A function whose code sets no text returns "", as text and as a number, whatever text was
+   // current when its call was made: a run of digits longer than a variable keeps in line was
+   // read back as a number past the variable's storage. Called with no argument, with a
+   // local's number, from a native by name, stored in a local and in a global.
+   {"ACallThatSetsNoTextReturnsNothingOfTheTextBeforeIt",
+    "function setsNoText(%n) { %z = %n + 1; }"
+    "%a = \"12345678901234567890123\"; %x = setsNoText(); echo(\"[\" @ %x @ \"]\", %x + 1, strlen(%x));"
+    "%k = 4; %a = \"98765432109876543210987\"; %y = setsNoText(%k); echo(\"[\" @ %y @ \"]\", %y + 1);"
+    "$a = \"55555555555555555555555\"; $g = setsNoText(); echo(\"[\" @ $g @ \"]\", $g + 1);"
+    "%a = \"44444444444444444444444\"; %c = call(\"setsNoText\", 2); echo(\"[\" @ %c @ \"]\", %c * 2);",
+    "[]10\n[]1\n[]1\n[]0\n"},
    {"NumbersAtTheTextBoundariesPassedAndReturned",
     "function id(%x) { return %x; } function add(%a, %b) { return %a + %b; }"
     "echo(id(999999), \" \", id(1000000), \" \", id(16777217), \" \", id(-0), \" \", id(\"-0\"));"
