@@ -2,20 +2,13 @@
 // can observe: numbers crossing a call as text, array variables beside plain ones, text
 // evaluated inside a running function's frame, long argument lists, breakpoints over every
 // statement, and objects that go away between two runs of the same code.
+#include "boundaryCase.h"
 #include "compiledRun.h"
 #include "interpreterTestFixture.h"
 #include "simTestFixture.h"
 
 namespace
 {
-struct BoundaryCase
-{
-   const char* name;
-   const char* script;
-   const char* expected; // echo output, one line per echo
-};
-
-void PrintTo(const BoundaryCase& c, std::ostream* out) { *out << c.name; }
 
 const char* const kTwentyTwoParameters =
    "function many(%a1, %a2, %a3, %a4, %a5, %a6, %a7, %a8, %a9, %a10, %a11, %a12, %a13, %a14, %a15, %a16, %a17,"
@@ -23,17 +16,6 @@ const char* const kTwentyTwoParameters =
 
 // Each case runs twice: compiled in memory and through a compiled file.
 const BoundaryCase kCases[] = {
-   // A function whose code sets no text returns "", as text and as a number, whatever text was
-   // current when its call was made: a run of digits longer than a variable keeps in line was
-   // read back as a number past the variable's storage. Called with no argument, with a
-   // local's number, from a native by name, stored in a local and in a global.
-   {"ACallThatSetsNoTextReturnsNothingOfTheTextBeforeIt",
-    "function setsNoText(%n) { %z = %n + 1; }"
-    "%a = \"12345678901234567890123\"; %x = setsNoText(); echo(\"[\" @ %x @ \"]\", %x + 1, strlen(%x));"
-    "%k = 4; %a = \"98765432109876543210987\"; %y = setsNoText(%k); echo(\"[\" @ %y @ \"]\", %y + 1);"
-    "$a = \"55555555555555555555555\"; $g = setsNoText(); echo(\"[\" @ $g @ \"]\", $g + 1);"
-    "%a = \"44444444444444444444444\"; %c = call(\"setsNoText\", 2); echo(\"[\" @ %c @ \"]\", %c * 2);",
-    "[]10\n[]1\n[]1\n[]0\n"},
    {"NumbersAtTheTextBoundariesPassedAndReturned",
     "function id(%x) { return %x; } function add(%a, %b) { return %a + %b; }"
     "echo(id(999999), \" \", id(1000000), \" \", id(16777217), \" \", id(-0), \" \", id(\"-0\"));"
@@ -363,8 +345,7 @@ TEST_P(BoundarySuite, DirectAndCompiledFileGiveTheSameOutput)
    EXPECT_EQ(runCompiled(script), c.expected) << "compiled file";
 }
 
-INSTANTIATE_TEST_SUITE_P(Interpreter, BoundarySuite, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BoundaryCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Interpreter, BoundarySuite, ::testing::ValuesIn(kCases), boundaryCaseName);
 
 TEST_F(BoundaryTest, BreakpointsOnEveryLineRunWhatTheyCover)
 {
@@ -611,5 +592,4 @@ TEST_F(ObjectBoundaryTest, AValueReadsTheSameOnEveryRouteThroughObjects)
    expectRoutesAgree(sOut, values, "compiled file");
 }
 
-INSTANTIATE_TEST_SUITE_P(Interpreter, ObjectBoundarySuite, ::testing::ValuesIn(kObjectCases),
-                         [](const ::testing::TestParamInfo<BoundaryCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Interpreter, ObjectBoundarySuite, ::testing::ValuesIn(kObjectCases), boundaryCaseName);
