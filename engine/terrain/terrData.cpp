@@ -284,8 +284,9 @@ void TerrainBlock::flushTextureCache()
 
 bool TerrainBlock::loadMaterialTextures()
 {
+   // The server draws nothing and needs no texture.
    TerrainFile* file = getTerrainFile();
-   if (!file)
+   if (!file || isServerObject())
       return true;
    const char* directory = mFile.getFilePath() ? mFile.getFilePath() : "";
    bool missing = false;
