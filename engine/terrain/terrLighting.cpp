@@ -43,19 +43,33 @@ public:
          }
    }
 
-   /// The height of lexel (lx, ly) on its square's level-0 triangle.
-   F32 height(U32 lx, U32 ly) const
+   /// The heights of every lexel of one line, each on its square's level-0 triangle: the line
+   /// at lexel x = major along y when xMajor, else at lexel y = major along x.
+   void lineHeights(U32 major, bool xMajor, F32* out) const
    {
-      const S32 x = S32(lx >> mShift), y = S32(ly >> mShift);
-      const F32 xf = F32(lx & (mPerSquare - 1)) * mInverse, yf = F32(ly & (mPerSquare - 1)) * mInverse;
-      const F32 z00 = mFile.getHeight(x, y) * TerrainFile::HeightUnit;
-      const F32 z10 = mFile.getHeight(x + 1, y) * TerrainFile::HeightUnit;
-      const F32 z01 = mFile.getHeight(x, y + 1) * TerrainFile::HeightUnit;
-      const F32 z11 = mFile.getHeight(x + 1, y + 1) * TerrainFile::HeightUnit;
-      if (mFile.findSquare(0, x, y)->flags & QuadSquare::DiagonalSplit)
-         return yf < xf ? z00 + xf * (z10 - z00) + yf * (z11 - z10) : z00 + yf * (z01 - z00) + xf * (z11 - z01);
-      return yf < 1.0f - xf ? z10 + (1.0f - xf) * (z00 - z10) + yf * (z01 - z00)
-                            : z10 + (1.0f - xf) * (z01 - z11) + yf * (z11 - z10);
+      const S32 fixedSquare = S32(major >> mShift);
+      const F32 fixedFraction = F32(major & (mPerSquare - 1)) * mInverse;
+      for (S32 square = 0; square < S32(TerrainFile::BlockSize); square++)
+      {
+         const S32 x = xMajor ? fixedSquare : square, y = xMajor ? square : fixedSquare;
+         const F32 z00 = mFile.getHeight(x, y) * TerrainFile::HeightUnit;
+         const F32 z10 = mFile.getHeight(x + 1, y) * TerrainFile::HeightUnit;
+         const F32 z01 = mFile.getHeight(x, y + 1) * TerrainFile::HeightUnit;
+         const F32 z11 = mFile.getHeight(x + 1, y + 1) * TerrainFile::HeightUnit;
+         const bool split = (mFile.findSquare(0, x, y)->flags & QuadSquare::DiagonalSplit) != 0;
+         for (U32 k = 0; k < mPerSquare; k++)
+         {
+            const F32 moving = F32(k) * mInverse;
+            const F32 xf = xMajor ? fixedFraction : moving, yf = xMajor ? moving : fixedFraction;
+            F32 h;
+            if (split)
+               h = yf < xf ? z00 + xf * (z10 - z00) + yf * (z11 - z10) : z00 + yf * (z01 - z00) + xf * (z11 - z01);
+            else
+               h = yf < 1.0f - xf ? z10 + (1.0f - xf) * (z00 - z10) + yf * (z01 - z00)
+                                  : z10 + (1.0f - xf) * (z01 - z11) + yf * (z11 - z10);
+            *out++ = h;
+         }
+      }
    }
 
    /// The normalised blend of the four corner normals of the lexel's square.
@@ -80,14 +94,18 @@ private:
    Vector<Point3F> mNormals;
    Vector<F32> mWeights;
 };
+
+
+/// A channel as 5 bits: clamped to 0..1 (NaN counts as 0), times 31, truncated.
+U32 channelBits(F32 value)
+{
+   return value > 0.0f ? U32(getMin(value, 1.0f) * 31.0f) : 0;
+}
 } // namespace
 
 U16 packLightmapPixel(F32 red, F32 green, F32 blue, F32)
 {
-   const U32 r = U32(mClampF(red, 0.0f, 1.0f) * 31.0f);
-   const U32 g = U32(mClampF(green, 0.0f, 1.0f) * 31.0f);
-   const U32 b = U32(mClampF(blue, 0.0f, 1.0f) * 31.0f);
-   return U16(1 | r << 1 | g << 6 | b << 11);
+   return U16(1 | channelBits(red) << 1 | channelBits(green) << 6 | channelBits(blue) << 11);
 }
 
 void TerrainBlock::relight(const ColorF& lightColor, const ColorF& ambient, const Point3F& lightDirection)
@@ -112,21 +130,18 @@ void TerrainBlock::relight(const ColorF& lightColor, const ColorF& ambient, cons
 
    LexelGrid grid(*this, level);
    const U32 mask = lineLength - 1;
-   auto lexelAt = [&](U32 line, U32 i, U32* lx, U32* ly) {
-      const U32 m = forward ? line : mask - line;
-      *lx = xMajor ? m : i;
-      *ly = xMajor ? i : m;
-   };
-   Vector<F32> shadow(lineLength), next(lineLength);
+   auto majorOf = [&](U32 line) { return forward ? line : mask - line; };
+   Vector<F32> shadow(lineLength), next(lineLength), heights(lineLength);
    shadow.setSize(lineLength);
    next.setSize(lineLength);
-   // One sweep step: the shadow that line casts on the next, and whether each lexel is in it.
+   heights.setSize(lineLength);
+   // One sweep step: the shadow that the lines before cast on this one, and whether each of its
+   // lexels is in it.
    auto advance = [&](U32 line, U8* inShadow) {
+      grid.lineHeights(majorOf(line), xMajor, heights.address());
       for (U32 i = 0; i < lineLength; i++)
       {
-         U32 lx, ly;
-         lexelAt(line, i, &lx, &ly);
-         const F32 h = grid.height(lx, ly);
+         const F32 h = heights[i];
          const F32 cast = shadow[(i + neighbour) & mask] * slope + shadow[i] * (1.0f - slope) + zStep;
          if (inShadow)
             inShadow[i] = h < cast ? 1 : 0;
@@ -135,12 +150,7 @@ void TerrainBlock::relight(const ColorF& lightColor, const ColorF& ambient, cons
       shadow.swap(next);
    };
 
-   for (U32 i = 0; i < lineLength; i++)
-   {
-      U32 lx, ly;
-      lexelAt(0, i, &lx, &ly);
-      shadow[i] = grid.height(lx, ly);
-   }
+   grid.lineHeights(majorOf(0), xMajor, shadow.address());
    // Primed over the whole wrap, so the shadows the far side casts across line 0 are in place.
    for (U32 line = 1; line < lineLength; line++)
       advance(line, nullptr);
@@ -160,8 +170,7 @@ void TerrainBlock::relight(const ColorF& lightColor, const ColorF& ambient, cons
          ColorF color = ambient;
          if (!inShadow[i])
          {
-            U32 lx, ly;
-            lexelAt(line, i, &lx, &ly);
+            const U32 lx = xMajor ? majorOf(line) : i, ly = xMajor ? i : majorOf(line);
             const F32 k = mDot(grid.normal(lx, ly), lightDirection);
             if (k < 0)
                color.set(lightColor.red * -k + ambient.red, lightColor.green * -k + ambient.green,
@@ -172,7 +181,7 @@ void TerrainBlock::relight(const ColorF& lightColor, const ColorF& ambient, cons
       }
       if ((line & (perPixel - 1)) != perPixel - 1)
          continue;
-      const U32 pixelLine = (forward ? line : mask - line) >> level;
+      const U32 pixelLine = majorOf(line) >> level;
       for (U32 p = 0; p < LightMapSize; p++)
       {
          ColorF& sum = sums[p];
