@@ -424,12 +424,19 @@ bool TerrainBlock::castRayWalk(const Point3F& start, const Point3F& end, RayInfo
    F64 tx = stepX ? (tileX + (stepX > 0 ? 1 : 0) - px) / dpx : NoCrossing;
    F64 ty = stepY ? (tileY + (stepY > 0 ? 1 : 0) - py) / dpy : NoCrossing;
 
+   // The slab only chooses the tiles: each is tested over its whole stretch of the ray.
+   F64 t0 = 0;
+   if (stepX)
+      t0 = getMax(t0, (tileX + (stepX > 0 ? 0 : 1) - px) / dpx);
+   if (stepY)
+      t0 = getMax(t0, (tileY + (stepY > 0 ? 0 : 1) - py) / dpy);
+   t0 = getMin(t0, tEnter);
+
    // The ray in squares, relative to the current tile's origin.
    const Point3F delta(F32(dpx * BlockSize), F32(dpy * BlockSize), end.z - start.z);
-   F64 t0 = tEnter;
    for (U32 i = 0; i < MaxRayTiles; i++)
    {
-      const F64 t1 = getMin(tLeave, getMin(tx, ty));
+      const F64 t1 = getMin(1.0, getMin(tx, ty));
       const Point3F local(F32((px - tileX) * BlockSize), F32((py - tileY) * BlockSize), start.z);
       const bool inBlock = tileX == 0 && tileY == 0;
       if ((mTile || inBlock) && castRayTile(local, delta, inBlock, F32(t0), F32(t1), holeTestOff, info))
