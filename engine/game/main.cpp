@@ -24,6 +24,8 @@
 #include "game/net/banList.h"
 #include "game/processList.h"
 #include "game/net/tcpObject.h"
+#include "Lumenforge/shaderKit.h"
+#include "lightingSystem/lightManager.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathInit.h"
 #include "platform/platform.h"
@@ -209,6 +211,7 @@ const GameStep sGameWorldStartup[] = {
    {"Sim::init", [] { Sim::init(); return true; }},
    {"GlobalActionMap", [] { ActionMap::createGlobalActionMap(); return true; }},
    {"MaterialPropertyMap", createMaterialPropertyMap},
+   {"LightManager::initPrefs", [] { LightManager::initPrefs(); return true; }},
    {"client and server SceneGraph", SceneGraphWorld::create},
    {"DetailManager", [] { DetailManager::create(); return true; }},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
@@ -301,6 +304,7 @@ const GameStep sEngineShutdown[] = {
           TextureManager::preDestroy();
        return true;
     }},
+   {"shutdownShaderKit", [] { shutdownShaderKit(); return true; }},
    {"Platform::shutdown", [] { Platform::shutdown(); return true; }},
    {"TelnetDebugger::destroy", [] { TelnetDebugger::destroy(); return true; }},
    {"TelnetConsole::destroy", [] { TelnetConsole::destroy(); return true; }},
@@ -320,6 +324,20 @@ const GameStep sEngineShutdown[] = {
    {"Net::shutdown", [] { Net::shutdown(); return true; }},
 };
 
+const GameStep sCanvasStartup[] = {
+   {"initShaderKit", initShaderKit},
+};
+
+const GameStep sTextureKill[] = {
+   {"TextureManager::flush", [] { TextureManager::flush(); return true; }},
+   {"killShaderKit", [] { killShaderKit(); return true; }},
+};
+
+const GameStep sTextureResurrect[] = {
+   {"TextureManager::resurrect", [] { TextureManager::resurrect(); return true; }},
+   {"resurrectShaderKit", [] { resurrectShaderKit(); return true; }},
+};
+
 #define GAME_SEQUENCE(name, steps) {name, steps, sizeof(steps) / sizeof(steps[0])}
 const GameSequence sSequences[] = {
    GAME_SEQUENCE("engine start-up", sEngineStartup),
@@ -329,6 +347,9 @@ const GameSequence sSequences[] = {
    GAME_SEQUENCE("client tick", sClientTick),
    GAME_SEQUENCE("game world shutdown", sGameWorldShutdown),
    GAME_SEQUENCE("engine shutdown", sEngineShutdown),
+   GAME_SEQUENCE("canvas start-up", sCanvasStartup),
+   GAME_SEQUENCE("texture kill", sTextureKill),
+   GAME_SEQUENCE("texture resurrect", sTextureResurrect),
 };
 #undef GAME_SEQUENCE
 
@@ -341,6 +362,9 @@ enum SequenceIndex
    ClientTick,
    GameWorldShutdown,
    EngineShutdown,
+   CanvasStartup,
+   TextureKill,
+   TextureResurrect,
 };
 } // namespace
 
@@ -466,9 +490,11 @@ void DemoGame::processPacketReceiveEvent(const PacketReceiveEvent* event) { GNet
 
 void DemoGame::processQuitEvent() { running = false; }
 
-void DemoGame::textureKill() { TextureManager::flush(); }
+void DemoGame::textureKill() { runGameSequence(sSequences[TextureKill]); }
 
-void DemoGame::textureResurrect() { TextureManager::resurrect(); }
+void DemoGame::textureResurrect() { runGameSequence(sSequences[TextureResurrect]); }
+
+bool GameInitShaderKit() { return runGameSequence(sSequences[CanvasStartup]); }
 
 void DemoGame::processTimeEvent(const TimeEvent* event) { processFrame(event->elapsedTime); }
 

@@ -555,7 +555,7 @@ void SceneGraph::renderSceneFrom(const MatrixF& modelview, const F64 frustum[6],
    if (gDetailManager)
       gDetailManager->computePotentialDetails();
 
-   mLightManager.registerLights();
+   mLightManager.registerLights(false);
    renderState(base);
    delete base;
 }

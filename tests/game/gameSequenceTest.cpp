@@ -24,7 +24,7 @@ const Expected sExpected[] = {
      "Platform::initProcessor", "Math::init", "Platform::init", "Platform::registerPrefs"}},
    {"game world start-up",
     {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "MasterServerAddress", "cameraFov", "DemoNetInterface", "Sim::init", "GlobalActionMap", "MaterialPropertyMap",
-     "client and server SceneGraph", "DetailManager", "ChunkFile::initChunkMappings",
+     "LightManager::initPrefs", "client and server SceneGraph", "DetailManager", "ChunkFile::initChunkMappings",
      "Audio::OpenALInit", "MoveManager::init", "runStartupScript"}},
    {"main loop pass",
     {"GameInterface::playJournalEvent", "Net::process", "Platform::process", "TelnetConsole::process",
@@ -38,9 +38,12 @@ const Expected sExpected[] = {
     {"onExit", "DetailManager", "Sim::shutdown", "Audio::OpenALShutdown", "scene roots leave their scenes",
      "scene roots and scene graphs deleted"}},
    {"engine shutdown",
-    {"ResourceManager::purge", "RedBookDevice::destroyAll", "TextureManager::preDestroy", "Platform::shutdown", "TelnetDebugger::destroy",
+    {"ResourceManager::purge", "RedBookDevice::destroyAll", "TextureManager::preDestroy", "shutdownShaderKit", "Platform::shutdown", "TelnetDebugger::destroy",
      "TelnetConsole::destroy", "BanList::destroy", "NetStringTable::destroy", "Con::shutdown", "ResourceManager::destroy",
      "TextureManager::destroy", "StringTable::destroy", "FrameAllocator::destroy", "PlatformAssert::destroy", "Net::shutdown"}},
+   {"canvas start-up", {"initShaderKit"}},
+   {"texture kill", {"TextureManager::flush", "killShaderKit"}},
+   {"texture resurrect", {"TextureManager::resurrect", "resurrectShaderKit"}},
 };
 } // namespace
 

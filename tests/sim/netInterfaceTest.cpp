@@ -97,6 +97,8 @@ protected:
       peerAddress = loopback(U16(peerPort));
       Platform::advanceTime(U32(0xFFFFF000u - Platform::getVirtualMilliseconds()));
       GNet->setAllowsConnections(true);
+      // The handshake's peer speaks for a test connection, which this server takes.
+      TestNetConnection::setAcceptedFromPeers(true);
    }
 
    void TearDown() override
@@ -104,6 +106,8 @@ protected:
       for (NetConnection* walk = NetConnection::getConnectionList(); walk; walk = NetConnection::getConnectionList())
          walk->deleteObject();
       GNet->setAllowsConnections(true);
+      TestNetConnection::setAcceptedFromPeers(false);
+      Con::setVariable("Pref::Server::Password", "");
       ::close(peer);
       Net::closePort();
       delete game;
@@ -274,6 +278,38 @@ INSTANTIATE_TEST_SUITE_P(
       RefusedCase{"CutInTheDigest", "TestNetConnection", false, false, 12, nullptr},
       RefusedCase{"CutInTheRequestData", "TestNetConnection", false, false, 30, nullptr}),
    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// The test connection checks nothing of its peer (no game string, version, password or script),
+// so a server that has not opted in refuses a request naming it, password or not.
+class NetInterfaceTestClassTest : public NetInterfaceTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(NetInterfaceTestClassTest, RefusedUnlessTheServerOptedIn)
+{
+   TestNetConnection::setAcceptedFromPeers(false);
+   Con::setVariable("Pref::Server::Password", GetParam());
+   U32 digest[4];
+   GNet->computeNetMD5(&peerAddress, 21, digest);
+   send(connectRequest(21, digest));
+   for (const Datagram& reply : exchange())
+      EXPECT_NE(parse(reply).type, NetInterface::ConnectAccept);
+   EXPECT_EQ(NetConnection::lookup(&peerAddress), nullptr);
+   EXPECT_EQ(countEstablished(), 0);
+   EXPECT_TRUE(PrintedLines::errorMentions("refused connection class 'TestNetConnection'"));
+   EXPECT_EQ(Con::getBoolVariable("Pref::Net::AcceptTestConnections"), false) << "off unless set";
+
+   // Opting in lets the same request through.
+   Con::setBoolVariable("Pref::Net::AcceptTestConnections", true);
+   send(connectRequest(21, digest));
+   exchange();
+   EXPECT_NE(NetConnection::lookup(&peerAddress), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handshake, NetInterfaceTestClassTest, ::testing::Values("", "swordfish"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                            return std::string(info.param[0] ? "WithAJoinPassword" : "WithoutAJoinPassword");
+                         });
 
 TEST_F(NetInterfaceTest, RefusedConnectRequestDataIsRejectedWithTheReason)
 {

@@ -6,6 +6,7 @@
 #include "console/consoleFunctions.h"
 #include "dgl/dgl.h"
 #include "dgl/gFont.h"
+#include "game/main.h"
 #include "platform/glApi.h"
 #include "platform/platform.h"
 #include "platform/platformVideo.h"
@@ -235,6 +236,7 @@ ConsoleFunction(createCanvas, bool, 2, 2)
       return false;
    }
    Canvas = canvas;
+   GameInitShaderKit();
    return true;
 }
 
