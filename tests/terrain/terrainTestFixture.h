@@ -33,12 +33,17 @@ inline std::string fixturePath(const std::string& name)
    return std::string(VELMAR_TERRAIN_FIXTURES) + "/" + name + ".ter";
 }
 
-class TerrainTest : public SimTest
+/// Base is SimTest, or a fixture built on it (the connection tests' NetTest).
+template <class Base> class TerrainFixture : public Base
 {
 protected:
+   using Base::at;
+   using Base::eval;
+   using Base::logBufferTexts;
+
    void SetUp() override
    {
-      SimTest::SetUp();
+      Base::SetUp();
       ResourceManager->registerExtension(".ter", constructTerrainFile);
       Con::clearLogBuffer();
    }
@@ -80,3 +85,5 @@ protected:
       return text;
    }
 };
+
+using TerrainTest = TerrainFixture<SimTest>;
