@@ -42,6 +42,7 @@
 #include "sim/netInterface.h"
 #include "sim/netStringTable.h"
 #include "sim/remoteCommandEvent.h"
+#include "terrain/terrFile.h"
 #include "terrain/terrRender.h"
 
 namespace
@@ -187,6 +188,8 @@ const GameStep sEngineStartup[] = {
     [] { ResourceManager->registerExtension(".bm8", constructBitmapBM8); return true; }},
    {"ResourceManager::registerExtension .uft",
     [] { ResourceManager->registerExtension(".uft", GFont::createFromStream); return true; }},
+   {"ResourceManager::registerExtension .ter",
+    [] { ResourceManager->registerExtension(".ter", constructTerrainFile); return true; }},
    {"ResourceManager::registerExtension .dml",
     [] { ResourceManager->registerExtension(".dml", MaterialList::createFromDml); return true; }},
    {"Con::init", [] { Con::init(); return true; }},
