@@ -37,6 +37,7 @@
 #include "sceneGraph/sceneGraph.h"
 #include "game/net/serverQuery.h"
 #include "sim/netInterface.h"
+#include "interior/interiorResource.h"
 #include "sim/netStringTable.h"
 #include "sim/remoteCommandEvent.h"
 
@@ -183,6 +184,8 @@ const GameStep sEngineStartup[] = {
     [] { ResourceManager->registerExtension(".bm8", constructBitmapBM8); return true; }},
    {"ResourceManager::registerExtension .uft",
     [] { ResourceManager->registerExtension(".uft", GFont::createFromStream); return true; }},
+   {"ResourceManager::registerExtension .dif",
+    [] { ResourceManager->registerExtension(".dif", InteriorResource::create); return true; }},
    {"ResourceManager::registerExtension .dml",
     [] { ResourceManager->registerExtension(".dml", MaterialList::createFromDml); return true; }},
    {"Con::init", [] { Con::init(); return true; }},

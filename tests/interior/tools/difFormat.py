@@ -626,7 +626,7 @@ class Trigger:
         self.dictionary = list(dictionary)
         self.points = list(points)
         self.planes = list(planes)
-        self.edges = list(edges)
+        self.edges = list(edges)  # (face, face, vertex, vertex)
         self.offset = offset
 
     def encode(self):

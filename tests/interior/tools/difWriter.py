@@ -329,9 +329,9 @@ def slab(version=14):
     planes, refs, _ = b.box(lo, hi, visible=True)
     itr.bsp_nodes = chain(planes, solid(0))
     itr.bsp_solid_leaves = [(0, 6)]
-    itr.solid_leaf_surfaces = refs
+    itr.solid_leaf_surfaces = list(refs)
     itr.zones = [zone(0, 6)]
-    itr.zone_surfaces = refs
+    itr.zone_surfaces = list(refs)
     itr.materials = ["slab"]
     itr.light_maps = [(picture("lmSlab.png"), 1)]
     finish(itr, lo, hi)
@@ -389,9 +389,9 @@ def door(version):
     planes, refs, _ = b.box(lo, hi, visible=True)
     itr.bsp_nodes = chain(planes, solid(0))
     itr.bsp_solid_leaves = [(0, 6)]
-    itr.solid_leaf_surfaces = refs
+    itr.solid_leaf_surfaces = list(refs)
     itr.zones = [zone(0, 6)]
-    itr.zone_surfaces = refs
+    itr.zone_surfaces = list(refs)
     itr.materials = ["door"]
     itr.light_maps = [(picture("lmGreen.png"), 1)]
     finish(itr, lo, hi)
@@ -489,14 +489,21 @@ def crate_mesh():
 
 
 def cube_polyhedron(lo, hi):
-    """A trigger volume: the eight corners, six inward-facing planes and twelve edges (vertex,
-    vertex, face, face)."""
-    points = [(hi[0] if k & 1 else lo[0], hi[1] if k & 2 else lo[1], hi[2] if k & 4 else lo[2]) for k in range(8)]
-    planes = [(-1, 0, 0, hi[0]), (1, 0, 0, -lo[0]), (0, -1, 0, hi[1]), (0, 1, 0, -lo[1]),
-              (0, 0, -1, hi[2]), (0, 0, 1, -lo[2])]
-    edges = [(0, 1, 5, 3), (2, 3, 5, 2), (4, 5, 4, 3), (6, 7, 4, 2),
-             (0, 2, 5, 1), (1, 3, 5, 0), (4, 6, 4, 1), (5, 7, 4, 0),
-             (0, 4, 3, 1), (1, 5, 3, 0), (2, 6, 2, 1), (3, 7, 2, 0)]
+    """A trigger volume as a box polyhedron: corners 0 = lo, 1 = lo + y, 2 = lo + x + y,
+    3 = lo + x and 4-7 the same raised to hi.z; outward planes -x, +y, +x, -y, -z, +z; edges as
+    (face, face, vertex, vertex)."""
+    base = [(lo[0], lo[1]), (lo[0], hi[1]), (hi[0], hi[1]), (hi[0], lo[1])]
+    points = [(x, y, lo[2]) for x, y in base] + [(x, y, hi[2]) for x, y in base]
+    planes = [(-1, 0, 0, lo[0]), (0, 1, 0, -hi[1]), (1, 0, 0, -hi[0]), (0, -1, 0, lo[1]),
+              (0, 0, -1, lo[2]), (0, 0, 1, -hi[2])]
+    on = lambda p, plane: abs(dot(p, plane[:3]) + plane[3]) < 1e-6
+    edges = []
+    for a in range(8):
+        for b in range(a + 1, 8):
+            if sum(1 for i in range(3) if points[a][i] != points[b][i]) != 1:
+                continue
+            faces = [k for k, plane in enumerate(planes) if on(points[a], plane) and on(points[b], plane)]
+            edges.append((faces[0], faces[1], a, b))
     return points, planes, edges
 
 
@@ -607,6 +614,17 @@ def valid_fixtures():
     fixtures["zones"] = zones()
     fixtures["portal"] = portal()
     fixtures["sign"] = sign()
+    coded = quad(14)
+    coded.surfaces[0]["lmapTexGen"] = (lmap_code(1, 1, 2), 0.5, 0.25)  # code 0x2042
+    fixtures["quadLightMapCode"] = resource(coded)
+    long_text = room_resource()
+    long_text.triggers[0].dictionary = [("a" * 31, "b" * 31), ("c" * 40, "value")]
+    fixtures["longDictionary"] = long_text
+    no_details = Resource()
+    no_details.vehicle_marker = 1
+    no_details.entity_marker = 2
+    no_details.entities = [("", "ScriptObject", (0, 0, 0), [])]
+    fixtures["vehicleMarkerNoDetails"] = no_details
     return fixtures
 
 
@@ -802,10 +820,10 @@ def rule_variants():
         res.path_followers[0].interior_index = 1
 
     def trigger_edge(res):
-        res.triggers[0].edges[3] = (6, 8, 4, 2)
+        res.triggers[0].edges[3] = (4, 2, 6, 8)
 
     def trigger_face(res):
-        res.triggers[0].edges[3] = (6, 7, 6, 2)
+        res.triggers[0].edges[3] = (6, 2, 6, 7)
 
     def vehicle_point(vc):
         vc.hull_indices[0] = len(vc.points)
