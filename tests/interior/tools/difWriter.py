@@ -595,6 +595,25 @@ def sign():
     return resource(itr)
 
 
+def light_pass():
+    """A box [-1, 1]^3 whose solid leaf holds only null surfaces that light-map rays pass."""
+    itr = Interior(14)
+    b = Builder(itr)
+    lo, hi = (-1, -1, -1), (1, 1, 1)
+    planes = []
+    refs = []
+    for plane, corners in box_faces(lo, hi):
+        ref = b.plane(plane)
+        planes.append(ref)
+        refs.append(NULL_SURFACE | b.null_surface([b.point(c) for c in corners], ref, flags=0x20))
+    itr.bsp_nodes = chain(planes, solid(0))
+    itr.bsp_solid_leaves = [(0, 6)]
+    itr.solid_leaf_surfaces = refs
+    itr.zones = [zone()]
+    finish(itr, lo, hi)
+    return resource(itr)
+
+
 def valid_fixtures():
     fixtures = {"minimal": Resource()}
     with_preview = Resource()
@@ -614,6 +633,7 @@ def valid_fixtures():
     fixtures["zones"] = zones()
     fixtures["portal"] = portal()
     fixtures["sign"] = sign()
+    fixtures["lightPass"] = light_pass()
     coded = quad(14)
     coded.surfaces[0]["lmapTexGen"] = (lmap_code(1, 1, 2), 0.5, 0.25)  # code 0x2042
     fixtures["quadLightMapCode"] = resource(coded)
