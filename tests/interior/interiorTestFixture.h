@@ -65,6 +65,7 @@ protected:
    {
       SimTest::SetUp();
       TextureManager::create();
+      ResourceManager->registerExtension(".dif", InteriorResource::create);
    }
    void TearDown() override
    {

@@ -375,6 +375,24 @@ def vehicle_box(b, lo, hi):
     return vc
 
 
+def floor():
+    """A solid floor [0, 10] x [0, 10] x [-1, 0] whose top (surface 5) has the strip
+    (0, 0), (0, 10), (10, 0), (10, 10)."""
+    itr = Interior(14)
+    b = Builder(itr)
+    lo, hi = (0, 0, -1), (10, 10, 0)
+    planes, refs, _ = b.box(lo, hi, visible=True)
+    itr.bsp_nodes = chain(planes, solid(0))
+    itr.bsp_solid_leaves = [(0, 6)]
+    itr.solid_leaf_surfaces = list(refs)
+    itr.zones = [zone(0, 6)]
+    itr.zone_surfaces = list(refs)
+    itr.materials = ["floor"]
+    itr.light_maps = [(picture("lmSlab.png"), 1)]
+    finish(itr, lo, hi)
+    return resource(itr)
+
+
 def slab_resource(version=14):
     res = resource(slab(version))
     res.vehicle_marker = 1
@@ -634,6 +652,7 @@ def valid_fixtures():
     fixtures["portal"] = portal()
     fixtures["sign"] = sign()
     fixtures["lightPass"] = light_pass()
+    fixtures["floor"] = floor()
     coded = quad(14)
     coded.surfaces[0]["lmapTexGen"] = (lmap_code(1, 1, 2), 0.5, 0.25)  # code 0x2042
     fixtures["quadLightMapCode"] = resource(coded)
