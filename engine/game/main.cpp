@@ -40,6 +40,7 @@
 #include "sceneGraph/sceneGraph.h"
 #include "game/net/serverQuery.h"
 #include "sim/netInterface.h"
+#include "interior/interiorResource.h"
 #include "sim/netStringTable.h"
 #include "sim/remoteCommandEvent.h"
 #include "terrain/terrFile.h"
@@ -188,6 +189,8 @@ const GameStep sEngineStartup[] = {
     [] { ResourceManager->registerExtension(".bm8", constructBitmapBM8); return true; }},
    {"ResourceManager::registerExtension .uft",
     [] { ResourceManager->registerExtension(".uft", GFont::createFromStream); return true; }},
+   {"ResourceManager::registerExtension .dif",
+    [] { ResourceManager->registerExtension(".dif", InteriorResource::create); return true; }},
    {"ResourceManager::registerExtension .ter",
     [] { ResourceManager->registerExtension(".ter", constructTerrainFile); return true; }},
    {"ResourceManager::registerExtension .dml",
