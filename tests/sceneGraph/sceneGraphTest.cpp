@@ -6,7 +6,7 @@
 #include "sim/netObject.h"
 #include "console/console.h"
 #include "terrain/sky.h"
-#include "terrain/terrData.h"
+#include "../terrain/terrainTestFile.h"
 #include <algorithm>
 #include <set>
 
@@ -287,7 +287,7 @@ TEST_F(SceneGraphTest, SmallObjectsBehindAHillAreNotDrawn)
       for (U32 y = 12; y <= 13; y++)
          heights[y * TerrainBlock::BlockSize + x] = 50 * 32;
    TerrainBlock* terrain = new TerrainBlock;
-   terrain->setHeights(heights.data());
+   setTestTerrainHeights(terrain, heights);
    terrain->setNetFlags(terrain->getNetFlags() | NetObject::IsGhost);
    MatrixF placement(true);
    placement.setPosition(Point3F(-1024, 0, 0));
