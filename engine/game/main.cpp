@@ -39,6 +39,8 @@
 #include "sim/netInterface.h"
 #include "sim/netStringTable.h"
 #include "sim/remoteCommandEvent.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 
 namespace
 {
@@ -183,6 +185,8 @@ const GameStep sEngineStartup[] = {
     [] { ResourceManager->registerExtension(".bm8", constructBitmapBM8); return true; }},
    {"ResourceManager::registerExtension .uft",
     [] { ResourceManager->registerExtension(".uft", GFont::createFromStream); return true; }},
+   {"ResourceManager::registerExtension .dts",
+    [] { ResourceManager->registerExtension(".dts", TSShape::createFromStream); return true; }},
    {"ResourceManager::registerExtension .dml",
     [] { ResourceManager->registerExtension(".dml", MaterialList::createFromDml); return true; }},
    {"Con::init", [] { Con::init(); return true; }},
@@ -193,6 +197,7 @@ const GameStep sEngineStartup[] = {
    {"Platform::initProcessor", [] { Platform::initProcessor(); return true; }},
    {"Math::init", [] { Math::init(0); return true; }},
    {"Platform::init", [] { Platform::init(); return true; }},
+   {"TSShapeInstance::init", [] { TSShapeInstance::init(); return true; }},
    {"Platform::registerPrefs", [] { Platform::registerPrefs(); return true; }},
 };
 

@@ -298,6 +298,9 @@ public:
    U32 flags = 0;
    S32 mergeBufferSize = 0;
    bool sequencesConstructed = false; ///< a shape constructor imported its sequences
+   /// The sequence entries shape constructors imported into this shape, so that no preload
+   /// (a host's server and its local client both preload) imports an entry twice.
+   Vector<StringTableEntry> constructorImports;
    S32 vertexBuffer = -1;
    S32 callbackKey = -1;
    bool meshesMergedOnExport = false; ///< files of version 23 and later
