@@ -9,6 +9,7 @@ and shares nothing with the engine's reader, so the two cannot share a misreadin
 
   shapeWriter.py OUTDIR                 every golden file
   shapeWriter.py OUTDIR --mutate NAME   one broken file per invariant (NAME or "all")
+  shapeWriter.py OUTDIR --bench         the benchmarks' large shapes
   shapeWriter.py --list-mutations       the mutation names, one a line
 
 Syntax choices where the format leaves one to the writer:
@@ -1325,6 +1326,10 @@ def main(argv):
         print(__doc__)
         return 2
     outdir = argv[1]
+    if argv[2:3] == ["--bench"]:
+        from benchShapes import bench_files
+        write_all(outdir, bench_files())
+        return 0
     if len(argv) >= 4 and argv[2] == "--mutate":
         table = mutations()
         names = sorted(table) if argv[3] == "all" else [argv[3]]
