@@ -247,8 +247,9 @@ public:
    /// order first seen, those no face uses dropped; one normal per face; one emit string per
    /// kept vertex.
    static ConvexHullAccelerator* buildAccelerator(const ConvexFeature& features);
-   /// The rest transform of every node of the sub-shape (parents first).
-   void computeRestTransforms(S32 subShape, Vector<MatrixF>& transforms) const;
+   /// The rest transform of every node (its default rotation and translation under its
+   /// parent's).
+   void computeRestTransforms(Vector<MatrixF>& transforms) const;
 
    /// The mesh an object shows at an object detail number, or null.
    TSMesh* getObjectMesh(const Object& object, S32 objectDetail) const;

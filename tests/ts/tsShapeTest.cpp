@@ -193,6 +193,36 @@ TEST_F(TSShapeInitTest, DetailBoundsHoldTheDetailsMeshesInTheRestPose)
    EXPECT_EQ(big->bounds.max, Point3F(1, 1, 1));
 }
 
+TEST_F(TSShapeInitTest, DetailBoundsPlaceAnObjectOnANodeOfAnotherSubShape)
+{
+   // Sub-shape 0 holds node 0 and the object; the object hangs on node 1, which lies outside
+   // that sub-shape, at (5, 0, 0).
+   HandShape hand;
+   hand.details.push_back(detail(0, 0, 10));
+   std::vector<TSShape::Node> nodes = {{0, -1, -1, -1, -1}, {0, -1, -1, -1, -1}};
+   std::vector<TSShape::Quat16> rotations = {{0, 0, 0, 32767}, {0, 0, 0, 32767}};
+   std::vector<Point3F> translations = {{0, 0, 0}, {5, 0, 0}};
+   std::vector<TSShape::Object> objects = {{0, 1, 0, 1, -1, -1}};
+   std::vector<S32> one = {1};
+   hand.bind();
+   hand.shape.nodes.set(nodes.data(), 2);
+   hand.shape.defaultRotations.set(rotations.data(), 2);
+   hand.shape.defaultTranslations.set(translations.data(), 2);
+   hand.shape.objects.set(objects.data(), 1);
+   hand.shape.subShapeNumNodes.set(one.data(), 1);
+   hand.shape.subShapeNumObjects.set(one.data(), 1);
+   std::vector<Point3F> verts = {{-1, -1, -1}, {1, 1, 1}};
+   TSMesh* mesh = new TSMesh; // the shape deletes its meshes
+   mesh->mVerts.set(verts.data(), 2);
+   mesh->mNumFrames = 1;
+   mesh->mVertsPerFrame = 2;
+   hand.shape.meshes.push_back(mesh);
+   Box3F bounds;
+   hand.shape.computeDetailBounds(0, bounds);
+   EXPECT_EQ(bounds.min, Point3F(4, -1, -1));
+   EXPECT_EQ(bounds.max, Point3F(6, 1, 1));
+}
+
 // ---- accelerators ----
 
 class TSShapeAcceleratorTest : public ShapeTest
