@@ -41,7 +41,8 @@ struct Lists
    void build(U32 owners, const std::vector<std::pair<U32, U32>>& pairs)
    {
       first.setSize(owners + 1);
-      std::memset(first.address(), 0, first.size() * sizeof(U32));
+      for (U32& f : first)
+         f = 0;
       for (const auto& pair : pairs)
          first[pair.first + 1]++;
       for (U32 i = 0; i < owners; i++)
@@ -49,7 +50,8 @@ struct Lists
       values.setSize(U32(pairs.size()));
       Vector<U32> at;
       at.setSize(owners);
-      std::memcpy(at.address(), first.address(), owners * sizeof(U32));
+      for (U32 i = 0; i < owners; i++)
+         at[i] = first[i];
       for (const auto& pair : pairs)
          values[at[pair.first]++] = pair.second;
    }
@@ -223,7 +225,8 @@ TSShape::ConvexHullAccelerator* TSShape::buildAccelerator(const ConvexFeature& f
    for (Vector<U32>* marks : {&faceMark, &vertexMark, &vertexLocal, &edgeMark})
    {
       marks->setSize(marks == &edgeMark ? edgeEnds.size() / 2 : marks == &faceMark ? faces.size() : vertexCount);
-      std::memset(marks->address(), 0, marks->size() * sizeof(U32));
+      for (U32& mark : *marks)
+         mark = 0;
    }
    Vector<U32> list, localVerts, edges;
    std::vector<U32> candidates; // a min-heap of face indices

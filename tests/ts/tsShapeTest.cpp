@@ -315,15 +315,24 @@ protected:
       std::filesystem::copy_file(from, at(name), std::filesystem::copy_options::overwrite_existing);
    }
    void scan() { ResourceManager->setModPathsFromText(mScratch.c_str()); }
+   /// The golden shape with its frame lists set up from the scratch directory, which holds the
+   /// golden frame list (when one is named).
+   std::unique_ptr<TSShape> withFrames(const char* shapeFile, const char* listFile)
+   {
+      if (listFile)
+         place(std::string(VELMAR_SHAPES_DIR) + "/" + listFile, listFile);
+      scan();
+      std::unique_ptr<TSShape> shape = readGolden(shapeFile);
+      if (shape)
+         shape->loadIflFrames(mScratch.c_str());
+      return shape;
+   }
 };
 
 TEST_F(TSShapeFilesTest, FrameListsAppendOneHeldMaterialPerFrame)
 {
-   place(std::string(VELMAR_SHAPES_DIR) + "/quad.ifl", "quad.ifl");
-   scan();
-   std::unique_ptr<TSShape> quad = readGolden("quad.dts");
+   std::unique_ptr<TSShape> quad = withFrames("quad.dts", "quad.ifl");
    ASSERT_TRUE(quad);
-   quad->loadIflFrames(mScratch.c_str());
    const TSShape::IflMaterial& ifl = quad->iflMaterials[0];
    EXPECT_EQ(ifl.firstFrame, 1);
    EXPECT_EQ(ifl.numFrames, 3);
@@ -345,19 +354,15 @@ TEST_F(TSShapeFilesTest, FrameListsAppendOneHeldMaterialPerFrame)
 
 TEST_F(TSShapeFilesTest, AFrameWithoutCountIsHeldOneFrameAndAMissingListShowsItsSlot)
 {
-   place(std::string(VELMAR_SHAPES_DIR) + "/anim.ifl", "anim.ifl");
-   scan();
-   std::unique_ptr<TSShape> box = readGolden("box_v24.dts");
+   std::unique_ptr<TSShape> box = withFrames("box_v24.dts", "anim.ifl");
    ASSERT_TRUE(box);
-   box->loadIflFrames(mScratch.c_str());
    ASSERT_EQ(box->iflFrameOffTimes.size(), 2u);
    EXPECT_EQ(box->iflFrameOffTimes[0], 1.0f * 0.033333335f);
    EXPECT_EQ(box->iflFrameOffTimes[1], 3.0f * 0.033333335f);
    EXPECT_STREQ(box->materialList->getMaterialName(3), "frame0");
 
-   std::unique_ptr<TSShape> quad = readGolden("quad.dts");
+   std::unique_ptr<TSShape> quad = withFrames("quad.dts", nullptr); // no quad.ifl here
    ASSERT_TRUE(quad);
-   quad->loadIflFrames(mScratch.c_str()); // no quad.ifl here
    EXPECT_EQ(quad->iflMaterials[0].firstFrame, quad->iflMaterials[0].materialSlot);
    EXPECT_EQ(quad->iflMaterials[0].numFrames, 0);
    EXPECT_EQ(quad->materialList->size(), 1u);
