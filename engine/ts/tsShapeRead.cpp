@@ -587,6 +587,11 @@ void TSShapeReader::assembleMeshes()
 {
    if (failed())
       return;
+   // Every mesh takes at least its type word (a skin far more): the counts cannot exceed that.
+   if (!mMeshIndexList && U32(mNumMeshes) > mAlloc.getRemaining32())
+      return mAlloc.fail("mesh count %d beyond the %u words left", mNumMeshes, mAlloc.getRemaining32());
+   if (U32(mNumSkins) > mAlloc.getRemaining32())
+      return mAlloc.fail("skin count %d beyond the %u words left", mNumSkins, mAlloc.getRemaining32());
    TSShape& s = mShape;
    for (TSMesh* mesh : s.meshes)
       delete mesh;
@@ -610,6 +615,9 @@ void TSShapeReader::assembleNames()
 {
    if (failed())
       return;
+   // Every name takes at least its NUL.
+   if (U32(mNumNames) > mAlloc.getRemaining8())
+      return mAlloc.fail("name count %d beyond the %u bytes left", mNumNames, mAlloc.getRemaining8());
    TSShape& s = mShape;
    s.names.setSize(U32(mNumNames));
    for (S32 i = 0; i < mNumNames; i++)
