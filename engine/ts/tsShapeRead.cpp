@@ -366,6 +366,13 @@ void TSShapeReader::assembleCounts()
          a.fail("%s count %d below 0", c.what, c.count);
          return;
       }
+   // Every mesh takes at least its type word and every skin far more (their room is reserved
+   // before they are read): neither count can exceed the words left.
+   if (U32(mNumMeshes) > a.getRemaining32() || U32(mNumSkins) > a.getRemaining32())
+   {
+      a.fail("mesh count %d or skin count %d beyond the %u words left", mNumMeshes, mNumSkins, a.getRemaining32());
+      return;
+   }
    if (mNumNodes > TSShape::MaxRecords || mNumObjects > TSShape::MaxRecords || mNumDecals > TSShape::MaxRecords ||
        mNumIflMaterials > TSShape::MaxRecords)
       a.fail("more than 192 nodes, objects, decals or frame-list materials (%d, %d, %d, %d)", mNumNodes, mNumObjects,
@@ -587,11 +594,6 @@ void TSShapeReader::assembleMeshes()
 {
    if (failed())
       return;
-   // Every mesh takes at least its type word (a skin far more): the counts cannot exceed that.
-   if (!mMeshIndexList && U32(mNumMeshes) > mAlloc.getRemaining32())
-      return mAlloc.fail("mesh count %d beyond the %u words left", mNumMeshes, mAlloc.getRemaining32());
-   if (U32(mNumSkins) > mAlloc.getRemaining32())
-      return mAlloc.fail("skin count %d beyond the %u words left", mNumSkins, mAlloc.getRemaining32());
    TSShape& s = mShape;
    for (TSMesh* mesh : s.meshes)
       delete mesh;
@@ -710,6 +712,13 @@ void TSShapeReader::skinsIntoObjects(U32 regularMeshes, U32 skinCount, const S32
          slots.pop_back();
       if (slots.empty())
          break; // the skins left lie in no detail's range
+      if (oldObjects + newObjects >= U32(TSShape::MaxRecords))
+      {
+         for (TSMesh* mesh : slots)
+            delete mesh;
+         mAlloc.fail("skins making more than 192 objects");
+         break;
+      }
       TSShape::Object& object = s.objects.address()[oldObjects + newObjects];
       object.nameIndex = 0;
       object.numMeshes = S32(slots.size());

@@ -29,6 +29,7 @@ TEST(TSShapeConstructorScriptTest, PreloadsReportEachRefusalWithItsText)
       "datablock TSShapeConstructor(C5) { baseShape = \"~/data/box_v24.dts\"; sequence0 = \"~/data/run_arm3.dsq\"; };\n"
       "datablock TSShapeConstructor(C6) { baseShape = \"~/data/v26.dts\"; };\n"
       "echo(\"kept C1 \" @ isObject(C1) @ \" C2 \" @ isObject(C2));\n"
+      "echo(\"screenError \" @ $pref::TS::screenError @ \" skipLoadDLs \" @ $pref::TS::skipLoadDLs);\n"
       "quit();\n";
    const ProgramRun run = runProgram(files);
    EXPECT_EQ(run.status, 0) << run.output;
@@ -51,4 +52,6 @@ TEST(TSShapeConstructorScriptTest, PreloadsReportEachRefusalWithItsText)
                                          "preload failed for C6"}))
       << run.log;
    EXPECT_NE(run.log.find("kept C1 1 C2 0"), std::string::npos) << run.log;
+   // The shape preferences are bound at start-up with their defaults.
+   EXPECT_NE(run.log.find("screenError 5 skipLoadDLs 0"), std::string::npos) << run.log;
 }

@@ -4,6 +4,7 @@
 #include "shapeTestFixture.h"
 
 #include "collision/convex.h"
+#include "core/zipVolumeWriter.h"
 #include "dgl/gBitmap.h"
 #include "dgl/gTexManager.h"
 
@@ -379,6 +380,31 @@ TEST_F(TSShapeFilesTest, AFrameNamingAPathOutsideIsRefused)
    EXPECT_EQ(ifl.numFrames, 1);
    EXPECT_STREQ(shape.materialList->getMaterialName(1), "ok");
    EXPECT_TRUE(errorMentions("TSShape::loadIflFrames - refused frame /etc/passwd in list.ifl"));
+}
+
+TEST_F(TSShapeFilesTest, ShapesLoadThroughTheResourceManagerFromFilesAndZipMembers)
+{
+   ResourceManager->registerExtension(".dts", TSShape::createFromStream);
+   const std::vector<U8> bytes = goldenBytes("box_v24.dts");
+   place(std::string(VELMAR_SHAPES_DIR) + "/box_v24.dts", "plain.dts");
+   {
+      ZipVolumeWriter writer;
+      ASSERT_TRUE(writer.open(at("pack.zip").c_str()));
+      ASSERT_TRUE(writer.addMember("stored.dts", bytes.data(), U32(bytes.size()), Zip::Stored));
+      ASSERT_TRUE(writer.addMember("packed.dts", bytes.data(), U32(bytes.size()), Zip::Deflated));
+      ASSERT_TRUE(writer.close());
+   }
+   writeTextFile(at("cut.dts"), std::string(bytes.begin(), bytes.end() - 1));
+   scan();
+   for (const char* name : {"plain.dts", "pack/stored.dts", "pack/packed.dts"})
+   {
+      ResourceHandle<TSShape> shape(at(name).c_str());
+      ASSERT_FALSE(shape.isNull()) << name << "\n" << errors();
+      EXPECT_EQ(shape->materialList->size(), 3u) << "the list ends at the last byte";
+   }
+   ResourceHandle<TSShape> cut(at("cut.dts").c_str());
+   EXPECT_TRUE(cut.isNull());
+   EXPECT_TRUE(printed("Error: bad shape file."));
 }
 
 TEST_F(TSShapeFilesTest, MaterialTexturesLoadFromTheShapesDirectory)
