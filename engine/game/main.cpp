@@ -24,6 +24,9 @@
 #include "game/net/banList.h"
 #include "game/processList.h"
 #include "game/net/tcpObject.h"
+#include "interior/interiorLMManager.h"
+#include "Lumenforge/shaderKit.h"
+#include "lightingSystem/lightManager.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathInit.h"
 #include "platform/platform.h"
@@ -40,6 +43,8 @@
 #include "interior/interiorResource.h"
 #include "sim/netStringTable.h"
 #include "sim/remoteCommandEvent.h"
+#include "terrain/terrFile.h"
+#include "terrain/terrRender.h"
 
 namespace
 {
@@ -186,6 +191,8 @@ const GameStep sEngineStartup[] = {
     [] { ResourceManager->registerExtension(".uft", GFont::createFromStream); return true; }},
    {"ResourceManager::registerExtension .dif",
     [] { ResourceManager->registerExtension(".dif", InteriorResource::create); return true; }},
+   {"ResourceManager::registerExtension .ter",
+    [] { ResourceManager->registerExtension(".ter", constructTerrainFile); return true; }},
    {"ResourceManager::registerExtension .dml",
     [] { ResourceManager->registerExtension(".dml", MaterialList::createFromDml); return true; }},
    {"Con::init", [] { Con::init(); return true; }},
@@ -196,6 +203,7 @@ const GameStep sEngineStartup[] = {
    {"Platform::initProcessor", [] { Platform::initProcessor(); return true; }},
    {"Math::init", [] { Math::init(0); return true; }},
    {"Platform::init", [] { Platform::init(); return true; }},
+   {"InteriorLMManager::init", [] { gInteriorLMManager.init(); return true; }},
    {"Platform::registerPrefs", [] { Platform::registerPrefs(); return true; }},
 };
 
@@ -203,12 +211,14 @@ const GameStep sGameWorldStartup[] = {
    {"video counters", initVideoCounters},
    {"timeScale, timeAdvance, frameSkip", bindFrameVariables},
    {"$TypeMasks", setTypeMasks},
+   {"TerrainRender::init", [] { TerrainRender::init(); return true; }},
    {"MasterServerAddress", [] { registerMasterServerAddress(); return true; }},
    {"cameraFov", GameBindCameraFov},
    {"DemoNetInterface", [] { installDemoNetInterface(); return true; }},
    {"Sim::init", [] { Sim::init(); return true; }},
    {"GlobalActionMap", [] { ActionMap::createGlobalActionMap(); return true; }},
    {"MaterialPropertyMap", createMaterialPropertyMap},
+   {"LightManager::initPrefs", [] { LightManager::initPrefs(); return true; }},
    {"client and server SceneGraph", SceneGraphWorld::create},
    {"DetailManager", [] { DetailManager::create(); return true; }},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
@@ -285,6 +295,8 @@ const GameStep sGameWorldShutdown[] = {
    {"Audio::OpenALShutdown", [] { Audio::OpenALShutdown(); return true; }},
    {"scene roots leave their scenes", [] { SceneGraphWorld::removeRoots(); return true; }},
    {"scene roots and scene graphs deleted", [] { SceneGraphWorld::destroy(); return true; }},
+   {"TerrainRender blend bitmap deleted", [] { TerrainRender::deleteBlendBitmap(); return true; }},
+   {"TerrainRender::flushCache", [] { TerrainRender::flushCache(); return true; }},
 };
 
 const GameStep sEngineShutdown[] = {
@@ -295,12 +307,14 @@ const GameStep sEngineShutdown[] = {
        return true;
     }},
    {"RedBookDevice::destroyAll", [] { RedBookDevice::destroyAll(); return true; }},
+   {"InteriorLMManager::shutdown", [] { gInteriorLMManager.shutdown(); return true; }},
    {"TextureManager::preDestroy",
     [] {
        if (TextureManager::isCreated())
           TextureManager::preDestroy();
        return true;
     }},
+   {"shutdownShaderKit", [] { shutdownShaderKit(); return true; }},
    {"Platform::shutdown", [] { Platform::shutdown(); return true; }},
    {"TelnetDebugger::destroy", [] { TelnetDebugger::destroy(); return true; }},
    {"TelnetConsole::destroy", [] { TelnetConsole::destroy(); return true; }},
@@ -320,6 +334,20 @@ const GameStep sEngineShutdown[] = {
    {"Net::shutdown", [] { Net::shutdown(); return true; }},
 };
 
+const GameStep sCanvasStartup[] = {
+   {"initShaderKit", initShaderKit},
+};
+
+const GameStep sTextureKill[] = {
+   {"TextureManager::flush", [] { TextureManager::flush(); return true; }},
+   {"killShaderKit", [] { killShaderKit(); return true; }},
+};
+
+const GameStep sTextureResurrect[] = {
+   {"TextureManager::resurrect", [] { TextureManager::resurrect(); return true; }},
+   {"resurrectShaderKit", [] { resurrectShaderKit(); return true; }},
+};
+
 #define GAME_SEQUENCE(name, steps) {name, steps, sizeof(steps) / sizeof(steps[0])}
 const GameSequence sSequences[] = {
    GAME_SEQUENCE("engine start-up", sEngineStartup),
@@ -329,6 +357,9 @@ const GameSequence sSequences[] = {
    GAME_SEQUENCE("client tick", sClientTick),
    GAME_SEQUENCE("game world shutdown", sGameWorldShutdown),
    GAME_SEQUENCE("engine shutdown", sEngineShutdown),
+   GAME_SEQUENCE("canvas start-up", sCanvasStartup),
+   GAME_SEQUENCE("texture kill", sTextureKill),
+   GAME_SEQUENCE("texture resurrect", sTextureResurrect),
 };
 #undef GAME_SEQUENCE
 
@@ -341,6 +372,9 @@ enum SequenceIndex
    ClientTick,
    GameWorldShutdown,
    EngineShutdown,
+   CanvasStartup,
+   TextureKill,
+   TextureResurrect,
 };
 } // namespace
 
@@ -466,9 +500,11 @@ void DemoGame::processPacketReceiveEvent(const PacketReceiveEvent* event) { GNet
 
 void DemoGame::processQuitEvent() { running = false; }
 
-void DemoGame::textureKill() { TextureManager::flush(); }
+void DemoGame::textureKill() { runGameSequence(sSequences[TextureKill]); }
 
-void DemoGame::textureResurrect() { TextureManager::resurrect(); }
+void DemoGame::textureResurrect() { runGameSequence(sSequences[TextureResurrect]); }
+
+bool GameInitShaderKit() { return runGameSequence(sSequences[CanvasStartup]); }
 
 void DemoGame::processTimeEvent(const TimeEvent* event) { processFrame(event->elapsedTime); }
 

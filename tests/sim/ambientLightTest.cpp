@@ -3,7 +3,7 @@
 // sampled in the interior tests).
 #include "sceneTestObjects.h"
 
-#include "terrain/terrData.h"
+#include "../terrain/terrainTestFile.h"
 
 namespace
 {
@@ -65,6 +65,8 @@ U16 lightTexel(U32 red, U32 green, U32 blue)
 TEST_F(AmbientLightTest, TerrainLightBlendsTheFourTexelsAroundTheHit)
 {
    TerrainBlock* terrain = new TerrainBlock;
+   setTestTerrainHeights(terrain, std::vector<U16>(TerrainBlock::BlockSize * TerrainBlock::BlockSize, 0));
+   terrain->createLightMap();
    GBitmap* lightMap = terrain->getLightMap();
    // Two texels per 8-unit square: column 10 dark, column 11 red at full strength, half green
    // everywhere.
