@@ -24,6 +24,7 @@
 #include "game/net/banList.h"
 #include "game/processList.h"
 #include "game/net/tcpObject.h"
+#include "interior/interiorLMManager.h"
 #include "Lumenforge/shaderKit.h"
 #include "lightingSystem/lightManager.h"
 #include "gui/core/guiCanvas.h"
@@ -39,9 +40,11 @@
 #include "sceneGraph/sceneGraph.h"
 #include "game/net/serverQuery.h"
 #include "sim/netInterface.h"
+#include "interior/interiorResource.h"
 #include "sim/netStringTable.h"
 #include "sim/remoteCommandEvent.h"
 #include "terrain/terrFile.h"
+#include "terrain/terrRender.h"
 
 namespace
 {
@@ -186,6 +189,8 @@ const GameStep sEngineStartup[] = {
     [] { ResourceManager->registerExtension(".bm8", constructBitmapBM8); return true; }},
    {"ResourceManager::registerExtension .uft",
     [] { ResourceManager->registerExtension(".uft", GFont::createFromStream); return true; }},
+   {"ResourceManager::registerExtension .dif",
+    [] { ResourceManager->registerExtension(".dif", InteriorResource::create); return true; }},
    {"ResourceManager::registerExtension .ter",
     [] { ResourceManager->registerExtension(".ter", constructTerrainFile); return true; }},
    {"ResourceManager::registerExtension .dml",
@@ -198,6 +203,7 @@ const GameStep sEngineStartup[] = {
    {"Platform::initProcessor", [] { Platform::initProcessor(); return true; }},
    {"Math::init", [] { Math::init(0); return true; }},
    {"Platform::init", [] { Platform::init(); return true; }},
+   {"InteriorLMManager::init", [] { gInteriorLMManager.init(); return true; }},
    {"Platform::registerPrefs", [] { Platform::registerPrefs(); return true; }},
 };
 
@@ -205,6 +211,7 @@ const GameStep sGameWorldStartup[] = {
    {"video counters", initVideoCounters},
    {"timeScale, timeAdvance, frameSkip", bindFrameVariables},
    {"$TypeMasks", setTypeMasks},
+   {"TerrainRender::init", [] { TerrainRender::init(); return true; }},
    {"MasterServerAddress", [] { registerMasterServerAddress(); return true; }},
    {"cameraFov", GameBindCameraFov},
    {"DemoNetInterface", [] { installDemoNetInterface(); return true; }},
@@ -288,6 +295,8 @@ const GameStep sGameWorldShutdown[] = {
    {"Audio::OpenALShutdown", [] { Audio::OpenALShutdown(); return true; }},
    {"scene roots leave their scenes", [] { SceneGraphWorld::removeRoots(); return true; }},
    {"scene roots and scene graphs deleted", [] { SceneGraphWorld::destroy(); return true; }},
+   {"TerrainRender blend bitmap deleted", [] { TerrainRender::deleteBlendBitmap(); return true; }},
+   {"TerrainRender::flushCache", [] { TerrainRender::flushCache(); return true; }},
 };
 
 const GameStep sEngineShutdown[] = {
@@ -298,6 +307,7 @@ const GameStep sEngineShutdown[] = {
        return true;
     }},
    {"RedBookDevice::destroyAll", [] { RedBookDevice::destroyAll(); return true; }},
+   {"InteriorLMManager::shutdown", [] { gInteriorLMManager.shutdown(); return true; }},
    {"TextureManager::preDestroy",
     [] {
        if (TextureManager::isCreated())

@@ -341,6 +341,18 @@ TEST_F(SceneGraphTest, ASkyHandsOverItsFogAndIsForgottenWhenItLeaves)
    gClientSceneGraph->removeObjectFromScene(sky);
 }
 
+TEST_F(SceneGraphTest, TheDecalManagerBitOnAnotherClassMakesNoDecalManager)
+{
+   // A type bit is no proof of class: only a decal manager's own class takes the slot.
+   TestBox* impostor = new TestBox(Box3F(-1, -1, -1, 1, 1, 1), 1 | 512);
+   impostor->makeGhost();
+   impostor->setTransform(MatrixF(true));
+   ASSERT_TRUE(impostor->registerObject());
+   EXPECT_EQ(impostor->getSceneGraph(), gClientSceneGraph);
+   EXPECT_EQ(gClientSceneGraph->getDecalManager(), nullptr);
+   impostor->deleteObject();
+}
+
 TEST_F(SceneZoneTest, ObjectsDeletedWhileInTheSceneLeaveNoReferencesBehind)
 {
    SceneTestShape* shape = addShape("stays", Point3F(5, 5, 5));
