@@ -1,7 +1,9 @@
 // The terrain's light map: the pixel packing, the light on flat ground, the shadows a ridge casts
-// along each sweep direction (also across the block's wrap), and the generate level's limits.
+// along each sweep direction (also across the block's wrap), and the generate level's limits;
+// the renderer's test of which dynamic lights reach a grid square.
 #include "terrainTestFile.h"
 #include "terrainTestFixture.h"
+#include "terrain/terrRender.h"
 
 #include <memory>
 
@@ -231,4 +233,42 @@ TEST_F(TerrainLightingSlowTest, GenerateLevelsAreClampedTo0To4)
    Con::setIntVariable("$pref::sceneLighting::terrainGenerateLevel", 3);
    block(flat())->relight(Grey, Ambient, Point3F(0.5f, 0.5f, -0.5f));
    EXPECT_TRUE(allPixels(0xBDEF));
+}
+
+namespace
+{
+/// A light of the renderer's frame array.
+void setLight(U32 index, const Point3F& position, F32 radius)
+{
+   TerrainRender::TerrainDynamicLight& light = TerrainRender::gDynamicLights[index];
+   light.position = position;
+   light.radius = radius;
+   light.radiusSquared = radius * radius;
+}
+} // namespace
+
+// A square of level 2 at (8, 4) with squareSize 8 in the tile at x offset 2048 spans x 2112 to
+// 2144, y 32 to 64 and its height range on z: the lights of the mask whose sphere reaches that
+// box stay in it, the others and the lights outside the mask do not.
+TEST(TerrainSquareLightsTest, KeepsTheMasksLightsThatReachTheSquaresBox)
+{
+   TerrainRender::gSquareSize = 8;
+   TerrainRender::gBlockOffset.set(2048, 0);
+   QuadSquare square = {};
+   square.minHeight = 10 * 32;
+   square.maxHeight = 20 * 32;
+   setLight(0, Point3F(2120, 40, 15), 1);      // inside the box
+   setLight(1, Point3F(2100, 40, 15), 12.5f);  // 12 to the west: reaches
+   setLight(2, Point3F(2100, 40, 15), 12);     // the same, radius not greater than the distance
+   setLight(3, Point3F(2150, 70, 26), 10);     // 6 away on each axis: 10.39 away
+   setLight(4, Point3F(2150, 70, 26), 10.5f);
+   setLight(5, Point3F(2120, 40, 15), 100);    // not in the mask
+   setLight(31, Point3F(2120, 40, 5), 5.5f);   // 5 below
+   TerrainRender::gDynamicLightCount = 32;
+   const U32 mask = 0x1F | 1u << 31;
+   EXPECT_EQ(TerrainRender::testSquareLights(square, 2, 8, 4, mask), 0x13u | 1u << 31);
+   EXPECT_EQ(TerrainRender::testSquareLights(square, 2, 8, 4, 0), 0u);
+   TerrainRender::gBlockOffset.set(0, 0);
+   EXPECT_EQ(TerrainRender::testSquareLights(square, 2, 8, 4, mask), 0u);
+   TerrainRender::gDynamicLightCount = 0;
 }
