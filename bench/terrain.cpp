@@ -194,13 +194,15 @@ void BM_BuildPolyList(benchmark::State& state)
    {
       const Box3F box = walkingBox(step++, side);
       list.clear();
-      list.mPlaneList.setSize(6);
-      list.mPlaneList[0].set(box.min, Point3F(-1, 0, 0));
-      list.mPlaneList[1].set(box.max, Point3F(0, 1, 0));
-      list.mPlaneList[2].set(box.max, Point3F(1, 0, 0));
-      list.mPlaneList[3].set(box.min, Point3F(0, -1, 0));
-      list.mPlaneList[4].set(box.min, Point3F(0, 0, -1));
-      list.mPlaneList[5].set(box.max, Point3F(0, 0, 1));
+      // The box's faces as the clip planes, outward.
+      for (U32 axis = 0; axis < 3; axis++)
+      {
+         Point3F normal(0, 0, 0);
+         normal[axis] = -1;
+         list.mPlaneList[2 * axis].set(box.min, normal);
+         normal[axis] = 1;
+         list.mPlaneList[2 * axis + 1].set(box.max, normal);
+      }
       benchmark::DoNotOptimize(block.buildPolyList(&list, box, SphereF()));
    }
    state.SetItemsProcessed(state.iterations());
