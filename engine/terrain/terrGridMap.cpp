@@ -176,8 +176,20 @@ void TerrainFile::buildChunk(U32 chunkX, U32 chunkY)
             chunk.emptyMask |= U16(1u << (r * 4 + k));
 }
 
+namespace
+{
+/// A region wider than the block (and its one-square margin) covers it whole: its end is kept
+/// within 256 grid points of its start, so no loop below runs longer than one pass.
+S32 regionEnd(S32 start, S32 end)
+{
+   return end - start > S32(TerrainFile::BlockSize) ? start + S32(TerrainFile::BlockSize) : end;
+}
+} // namespace
+
 void TerrainFile::updateGrid(S32 x0, S32 y0, S32 x1, S32 y1)
 {
+   x1 = regionEnd(x0, x1);
+   y1 = regionEnd(y0, y1);
    // Arithmetic shifts: the chunk before chunk 0 is chunk 63.
    for (S32 cy = (y0 - 1) >> ChunkShift; cy < (y1 + 4) >> ChunkShift; cy++)
       for (S32 cx = (x0 - 1) >> ChunkShift; cx < (x1 + 4) >> ChunkShift; cx++)
@@ -236,6 +248,8 @@ U32 TerrainFile::computeMaterialBits(S32 x, S32 y)
 
 void TerrainFile::updateGridMaterials(S32 x0, S32 y0, S32 x1, S32 y1)
 {
+   x1 = regionEnd(x0, x1);
+   y1 = regionEnd(y0, y1);
    for (S32 y = y0 - 1; y <= y1; y++)
       for (S32 x = x0 - 1; x <= x1; x++)
       {

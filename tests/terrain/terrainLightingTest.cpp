@@ -197,6 +197,28 @@ INSTANTIATE_TEST_SUITE_P(
                      RidgeCase{"acrossTheWrap", 254, true, Point3F(1, 0, -1), 509, 521}),
    [](const ::testing::TestParamInfo<RidgeCase>& info) { return std::string(info.param.name); });
 
+// The normal at a grid point is that of the triangle of its square touching it, straight up when
+// the square is empty: on a slope of 45 degrees, a square with empty squares all around its
+// corners is lit as flat ground, its neighbours as the slope.
+TEST_F(TerrainLightingTest, GridPointsOfEmptySquaresFacePlainlyUp)
+{
+   std::vector<U16> slope(Side * Side);
+   for (U32 i = 0; i < Side * Side; i++)
+      slope[i] = U16((i % Side) * 8 * 32);
+   TerrainBlock* terrain = block(slope);
+   TerrainFile* file = terrain->getTerrainFile();
+   for (S32 y = 99; y <= 101; y++)
+      for (S32 x = 99; x <= 101; x++)
+         file->mMaterialMap[TerrainFile::squareIndex(x, y)].flags |= TerrainFile::EmptySquare;
+   file->updateGridEmptyFlags();
+   terrain->relight(ColorF(1, 1, 1, 1), ColorF(0, 0, 0, 1), Point3F(0, 1, -1));
+   // Square (100, 100) holds pixels 200 and 201 on each axis: normal (0, 0, 1), k = -1.
+   EXPECT_EQ(pixel(200, 200), 0xFFFF);
+   EXPECT_EQ(pixel(201, 201), 0xFFFF);
+   // Far from the holes the slope's normal (-1, 0, 1) / sqrt(2) gives k = -0.707: 21 of 31.
+   EXPECT_EQ(pixel(40, 200), U16(1 | 21 << 1 | 21 << 6 | 21 << 11));
+}
+
 // With the lexels of one pixel averaged, flat ground gives the same pixel at finer levels.
 TEST_F(TerrainLightingTest, FinerLevelsAverageToTheSameFlatPixel)
 {
