@@ -3,6 +3,7 @@
 
 #include "core/memStream.h"
 #include "platform/platform.h"
+#include "ts/tsLastDetail.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShapeInstance.h"
@@ -57,6 +58,9 @@ void TSShape::freeMemory()
    for (ConvexHullAccelerator* accelerator : detailCollisionAccelerators)
       delete accelerator;
    detailCollisionAccelerators.clear();
+   for (TSLastDetail* billboard : billboardDetails)
+      delete billboard;
+   billboardDetails.clear();
    delete materialList;
    materialList = nullptr;
    for (char* name : mLocalNames)

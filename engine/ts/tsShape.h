@@ -31,6 +31,8 @@ class TSMaterialList;
 class TSMesh;
 class TSReadCursor;
 class TSShapeAlloc;
+class TSShapeInstance;
+class TSLastDetail;
 
 class TSShape : public ResourceInstance
 {
@@ -251,6 +253,9 @@ public:
    /// parent's).
    void computeRestTransforms(Vector<MatrixF>& transforms) const;
 
+   /// Once per shape: one billboard picture set per billboard detail, taken from the instance.
+   void createBillboardDetails(TSShapeInstance* instance);
+
    /// The mesh an object shows at an object detail number, or null.
    TSMesh* getObjectMesh(const Object& object, S32 objectDetail) const;
 
@@ -286,6 +291,7 @@ public:
    Vector<Trigger> triggers;
    Vector<F32> iflFrameOffTimes;
    Vector<ConvexHullAccelerator*> detailCollisionAccelerators;
+   Vector<TSLastDetail*> billboardDetails; ///< per detail index; null where none
    Vector<StringTableEntry> names;
    TSMaterialList* materialList = nullptr;
    F32 radius = 0.0f;
