@@ -156,14 +156,10 @@ void TSThread::advancePath(F32 step)
    const F32 q = mPos + step;
    if (getSequence().testFlags(TSShape::Sequence::Cyclic))
    {
-      const F64 wraps = mClamp(F64(std::trunc(q)) - (q < 0.0f ? 1.0 : 0.0), -MaxWraps, MaxWraps);
-      mLoop = S32(wraps);
-      F32 position = F32(F64(q) - wraps);
-      if (position < 0.0f)
-         position += 1.0f;
-      if (position >= 1.0f)
-         position -= 1.0f;
-      mPos = saneFraction(position);
+      // The whole cycles crossed (bounded, so that any time scale counts them), and the part
+      // of the step that is left.
+      mLoop = S32(mClamp(F64(std::trunc(q)) - (q < 0.0f ? 1.0 : 0.0), -MaxWraps, MaxWraps));
+      mPos = wrapFraction(q);
    }
    else
    {

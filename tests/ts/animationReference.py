@@ -7,7 +7,7 @@ a tolerance of 1e-5.
 
   animationReference.py > data/animation.reference
 
-Each line is a key and its values.
+Each line is a key, a colon and its values.
 """
 
 import math
@@ -80,7 +80,7 @@ def main():
     out = []
 
     def put(key, *values):
-        out.append(key + " " + " ".join("%.9g" % v for v in values))
+        out.append(key + ": " + " ".join("%.9g" % v for v in values))
 
     quarter = axis_angle([0, 0, 1], 1.5707963)
     for t in (0.25, 0.5, 0.75):
@@ -102,7 +102,8 @@ def main():
     g = lambda x: ground(frames, x)[1]
     step = sub(g(1.0), g(f(0.9)))
     cycle = sub(g(1.0), g(0.0))
-    total = add(add(step, cycle), sub(g(f(0.15)), g(0.0)))
+    # The new position is the sum less its two whole cycles, as the thread takes it.
+    total = add(add(step, cycle), sub(g(sub(add(f(0.9), f(1.25)), 2.0)), g(0.0)))
     put("walk two wraps", total)
     put("walk one cycle", cycle)
 

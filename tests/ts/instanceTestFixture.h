@@ -25,19 +25,12 @@ inline const std::vector<F32>& reference(const std::string& key)
       {
          if (line.empty() || line[0] == '#')
             continue;
-         // The key runs up to the first token that reads as a number.
-         std::istringstream words(line);
-         std::string key, word;
+         const size_t colon = line.find(':');
+         std::istringstream words(line.substr(colon + 1));
+         const std::string key = line.substr(0, colon);
          std::vector<F32> numbers;
-         while (words >> word)
-         {
-            char* end = nullptr;
-            const F32 v = std::strtof(word.c_str(), &end);
-            if (end && *end == '\0' && (std::isdigit(U8(word[0])) || word[0] == '-'))
-               numbers.push_back(v);
-            else
-               key += (key.empty() ? "" : " ") + word;
-         }
+         for (std::string word; words >> word;)
+            numbers.push_back(std::strtof(word.c_str(), nullptr));
          table[key] = numbers;
       }
       return table;
