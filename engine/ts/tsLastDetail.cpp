@@ -395,13 +395,17 @@ void TSLastDetail::render(F32 alpha, bool fog)
 {
    if (mBitmaps.empty())
       return;
-   glPushMatrix();
    MatrixF m;
    dglGetModelview(&m);
    Point3F offset;
    m.mulV(mCenter, &offset);
    m.setPosition(m.getPosition() + offset);
    chooseView(m);
+   // A view never pictured (no window when the pictures were taken) draws nothing.
+   const TSMeshRender::State& s = TSMeshRender::state();
+   if (!mTextures[U32(mBitmapIndex)] && !(s.useOverrideTexture && s.overrideTexture))
+      return;
+   glPushMatrix();
    if (mRotY * mRotY > 0.0001f)
    {
       F32 s, c;

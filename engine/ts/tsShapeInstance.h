@@ -309,6 +309,15 @@ public:
    static F32 smScreenError;           ///< error tolerance in pixels for error-based detail choice
    static bool smUseTriangles;         ///< mesh assembly joins primitives into triangle lists
 
+protected:
+   // Which texturing passes may be used, and down to which detail the maps are drawn.
+   bool mAllowTwoPassEnvironmentMap = false;
+   bool mAlphaIsTranslucent = true; ///< single-pass environment map allowed
+   bool mAllowTwoPassDetailMap = true;
+   S32 mMaxEnvironmentMapDL = 1;
+   S32 mMaxDetailMapDL = -1;
+   S32 mMaxLightMapDL = -1;
+
 private:
    friend class TSThread;
    friend class TSPartInstance;
@@ -374,12 +383,6 @@ private:
    TextureHandle mEnvironmentMap;
    bool mEnvironmentMapOn = false;
    F32 mEnvironmentMapAlpha = 0.0f;
-   bool mAllowTwoPassEnvironmentMap = false;
-   bool mAlphaIsTranslucent = true; ///< single-pass environment map allowed
-   bool mAllowTwoPassDetailMap = true;
-   S32 mMaxEnvironmentMapDL = 1;
-   S32 mMaxDetailMapDL = -1;
-   S32 mMaxLightMapDL = -1;
 
    bool mAlphaAlways = false;
    F32 mAlphaAlwaysValue = 1.0f;

@@ -114,6 +114,13 @@ def main():
             p = add(p, f(f(0.032) / f(0.256)))
         put("transition x %g" % seconds, lerp(f(-4.0), f(4.0), p))
 
+    # The cross-fade into a billboard detail (alpha in 0.15, out 0.1) at alphas 1 and 0.5: the
+    # billboard's alpha inside the band, and the detail's below it.
+    band_in, band_out = f(0.15), f(0.1)
+    for a in (1.0, 0.5):
+        put("crossfade 0.2 %g" % a, f(mul(sub(add(band_out, band_in), f(0.2)), f(a)) / band_in))
+        put("crossfade 0.05 %g" % a, f(mul(f(0.05), f(a)) / band_out))
+
     print(__doc__.strip().splitlines()[0].join(["# ", ""]))
     print("\n".join(out))
 

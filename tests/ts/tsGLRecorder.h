@@ -34,8 +34,9 @@ struct TSGLRecorder
       std::vector<Matrix> textureMatrix{identity()};
       bool operator==(const Unit& o) const
       {
+         // The bound texture is not state a draw puts back.
          return texture2D == o.texture2D && genS == o.genS && genT == o.genT && envMode == o.envMode &&
-                bound == o.bound && coordArray == o.coordArray && textureMatrix == o.textureMatrix;
+                coordArray == o.coordArray && textureMatrix == o.textureMatrix;
       }
    };
 
@@ -97,7 +98,7 @@ struct TSGLRecorder
    std::vector<std::string> log; ///< pushes, pops, binds and material colours, in order
    GLfloat color[4] = {1, 1, 1, 1};
    GLfloat materialColor[4] = {1, 1, 1, 1};
-   const GLfloat* vertexPointer = nullptr;
+   const GLfloat* vertexArray = nullptr;
    const GLfloat* texPointer[4] = {nullptr, nullptr, nullptr, nullptr};
    GLint maxTextureUnits = 4;
    U32 pushes = 0, pops = 0, colorCalls = 0, lockCalls = 0;
@@ -165,7 +166,7 @@ struct TSGLRecorder
       Draw d{mode,
              count,
              indices,
-             vertexPointer,
+             vertexArray,
              texPointer[0],
              s.units[0].bound,
              s.units[0].texture2D,
@@ -284,7 +285,7 @@ struct TSGLRecorder
    }
    static void APIENTRY vertexPointer(GLint, GLenum, GLsizei, const void* p)
    {
-      current->vertexPointer = static_cast<const GLfloat*>(p);
+      current->vertexArray = static_cast<const GLfloat*>(p);
    }
    static void APIENTRY normalPointer(GLenum, GLsizei, const void*) {}
    static void APIENTRY texCoordPointer(GLint, GLenum, GLsizei, const void* p)
