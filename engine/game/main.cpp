@@ -45,6 +45,8 @@
 #include "sim/remoteCommandEvent.h"
 #include "terrain/terrFile.h"
 #include "terrain/terrRender.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 
 namespace
 {
@@ -193,6 +195,8 @@ const GameStep sEngineStartup[] = {
     [] { ResourceManager->registerExtension(".dif", InteriorResource::create); return true; }},
    {"ResourceManager::registerExtension .ter",
     [] { ResourceManager->registerExtension(".ter", constructTerrainFile); return true; }},
+   {"ResourceManager::registerExtension .dts",
+    [] { ResourceManager->registerExtension(".dts", TSShape::createFromStream); return true; }},
    {"ResourceManager::registerExtension .dml",
     [] { ResourceManager->registerExtension(".dml", MaterialList::createFromDml); return true; }},
    {"Con::init", [] { Con::init(); return true; }},
@@ -204,6 +208,7 @@ const GameStep sEngineStartup[] = {
    {"Math::init", [] { Math::init(0); return true; }},
    {"Platform::init", [] { Platform::init(); return true; }},
    {"InteriorLMManager::init", [] { gInteriorLMManager.init(); return true; }},
+   {"TSShapeInstance::init", [] { TSShapeInstance::init(); return true; }},
    {"Platform::registerPrefs", [] { Platform::registerPrefs(); return true; }},
 };
 
