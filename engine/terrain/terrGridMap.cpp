@@ -210,12 +210,12 @@ void TerrainFile::updateGrid(S32 x0, S32 y0, S32 x1, S32 y1)
       for (S32 y = (y0 - 1) >> level; y < (y1 + size) >> level; y++)
          for (S32 x = (x0 - 1) >> level; x < (x1 + size) >> level; x++)
          {
-            QuadSquare& square = *findSquare(level, x << level, y << level);
+            QuadSquare& square = *findSquare(level, x * size, y * size);
             U16 minHeight = 0xFFFF, maxHeight = 0;
             for (U32 child = 0; child < 4; child++)
             {
                const QuadSquare& c =
-                  *findSquare(level - 1, (x << level) + (child & 1 ? half : 0), (y << level) + (child & 2 ? half : 0));
+                  *findSquare(level - 1, x * size + (child & 1 ? half : 0), y * size + (child & 2 ? half : 0));
                minHeight = getMin(minHeight, c.minHeight);
                maxHeight = getMax(maxHeight, c.maxHeight);
             }
@@ -286,9 +286,9 @@ void TerrainFile::updateGridMaterials(S32 x0, S32 y0, S32 x1, S32 y1)
    for (S32 y = (y0 - 2) >> 1; y <= (y1 + 1) >> 1; y++)
       for (S32 x = (x0 - 2) >> 1; x <= (x1 + 1) >> 1; x++)
       {
-         QuadSquare& parent = *findSquare(1, x << 1, y << 1);
+         QuadSquare& parent = *findSquare(1, x * 2, y * 2);
          for (U32 child = 0; child < 4; child++)
-            parent.flags |= findSquare(0, (x << 1) + (child & 1), (y << 1) + (child >> 1))->flags & 0xFFF8;
+            parent.flags |= findSquare(0, x * 2 + (child & 1), y * 2 + (child >> 1))->flags & 0xFFF8;
          mFlagMap[((U32(y) & (FlagMapWidth - 1)) * FlagMapWidth) + (U32(x) & (FlagMapWidth - 1))] = parent.flags;
       }
 }
