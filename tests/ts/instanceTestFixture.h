@@ -82,6 +82,16 @@ protected:
       return found;
    }
 
+   static U32 object(const TSShapeInstance& instance, const char* name)
+   {
+      const TSShape& s = *instance.getShape();
+      for (U32 i = 0; i < s.objects.size(); i++)
+         if (std::string(s.getName(s.objects[i].nameIndex)) == name)
+            return i;
+      ADD_FAILURE() << "no object " << name;
+      return 0;
+   }
+
    static S32 node(const TSShapeInstance& instance, const char* name)
    {
       return instance.getShape()->findNodeByName(name);

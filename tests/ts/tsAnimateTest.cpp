@@ -245,9 +245,8 @@ TEST_F(InstanceTest, VisibilitySnapsAcrossAWholeStepAndBlendsSmallerOnes)
    TSThread* thread = instance.addThread();
    instance.setSequence(thread, sequence(instance, "blink"), 0.25f);
    instance.animate();
-   const TSShape& s = *instance.getShape();
-   const U32 flag = U32(s.findObject(s.findName("flag")));
-   const U32 lamp = U32(s.findObject(s.findName("lamp")));
+   const U32 flag = object(instance, "flag");
+   const U32 lamp = object(instance, "lamp");
    EXPECT_EQ(instance.mMeshObjects[flag].visible, 0.0f);
    EXPECT_EQ(instance.mMeshObjects[lamp].visible, reference("lamp blink 0.25")[0]);
    instance.setSequence(thread, sequence(instance, "blink"), 0.5f);
@@ -264,7 +263,7 @@ TEST_F(InstanceTest, FramesAndMaterialFramesFollowTheNearerKey)
 {
    TSShapeInstance instance(shape("animate.dts"), false);
    TSThread* thread = instance.addThread();
-   const U32 body = U32(instance.getShape()->findObject(instance.getShape()->findName("body")));
+   const U32 body = object(instance, "body");
    for (const auto& [at, frame] : {std::pair<F32, S32>{0.25f, 0}, {0.5f, 1}, {0.75f, 1}})
    {
       instance.setSequence(thread, sequence(instance, "flip"), at);

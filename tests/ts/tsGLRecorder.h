@@ -46,7 +46,7 @@ struct TSGLRecorder
       std::map<GLenum, bool> enabled;
       Unit units[4];
       GLint activeUnit = 0, clientUnit = 0;
-      bool vertexArray = false, normalArray = false;
+      bool vertexArray = false, normalArray = false, colorArray = false;
       GLenum blendSrc = GL_ONE, blendDst = GL_ZERO;
       bool depthMask = true;
       GLenum frontFace = GL_CCW;
@@ -58,7 +58,8 @@ struct TSGLRecorder
             if (!(units[i] == o.units[i]))
                return false;
          return enabledSet() == o.enabledSet() && activeUnit == o.activeUnit && clientUnit == o.clientUnit &&
-                vertexArray == o.vertexArray && normalArray == o.normalArray && blendSrc == o.blendSrc &&
+                vertexArray == o.vertexArray && normalArray == o.normalArray && colorArray == o.colorArray &&
+                blendSrc == o.blendSrc &&
                 blendDst == o.blendDst && depthMask == o.depthMask && frontFace == o.frontFace &&
                 matrixMode == o.matrixMode && modelviewDepth == o.modelviewDepth &&
                 projectionDepth == o.projectionDepth;
@@ -158,6 +159,8 @@ struct TSGLRecorder
          current->s.vertexArray = on;
       else if (array == GL_NORMAL_ARRAY)
          current->s.normalArray = on;
+      else if (array == GL_COLOR_ARRAY)
+         current->s.colorArray = on;
       else if (array == GL_TEXTURE_COORD_ARRAY)
          current->s.units[current->s.clientUnit].coordArray = on;
    }
@@ -288,6 +291,7 @@ struct TSGLRecorder
       current->vertexArray = static_cast<const GLfloat*>(p);
    }
    static void APIENTRY normalPointer(GLenum, GLsizei, const void*) {}
+   static void APIENTRY colorPointer(GLint, GLenum, GLsizei, const void*) {}
    static void APIENTRY texCoordPointer(GLint, GLenum, GLsizei, const void* p)
    {
       current->texPointer[current->s.clientUnit] = static_cast<const GLfloat*>(p);
@@ -347,6 +351,7 @@ struct TSGLRecorder
       point(GLIndex_glGetIntegerv, getIntegerv);
       point(GLIndex_glVertexPointer, vertexPointer);
       point(GLIndex_glNormalPointer, normalPointer);
+      point(GLIndex_glColorPointer, colorPointer);
       point(GLIndex_glTexCoordPointer, texCoordPointer);
       point(GLIndex_glDrawElements, drawElements);
       point(GLIndex_glDrawArrays, drawArrays);
