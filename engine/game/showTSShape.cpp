@@ -38,7 +38,7 @@ const F32 MaxOrbitStep = 0.2f;
 struct Viewer
 {
    SimObjectPtr<ShowTSShape> current;
-   SimSet* showSet = nullptr;
+   SimObjectPtr<SimSet> showSet;
    Point3F cameraPosition = Point3F(10.0f, 10.0f, 10.0f);
    F32 pitch = 0.0f;
    F32 yaw = 0.0f;
@@ -54,7 +54,8 @@ struct Viewer
    ColorF diffuse = ColorF(0.9f, 0.9f, 0.9f, 1.0f);
    F32 emapAlpha = 0.0f;
    bool slidersFilled = false;
-   MaterialList* environmentMap = nullptr;
+   MaterialList* environmentMap = nullptr; ///< made with the first shape, freed with the last
+   U32 shapes = 0;                          ///< viewed shapes alive
 };
 Viewer sViewer;
 
@@ -175,6 +176,11 @@ ShowTSShape::~ShowTSShape()
 {
    delete mShapeInstance;
    Memory::free(mShapeName);
+   if (mCounted && --sViewer.shapes == 0)
+   {
+      delete sViewer.environmentMap;
+      sViewer.environmentMap = nullptr;
+   }
 }
 
 void ShowTSShape::load(const char* shapeName)
@@ -197,6 +203,8 @@ void ShowTSShape::load(const char* shapeName)
    if (mShape.isNull())
       return;
    mShapeInstance = new TSShapeInstance(mShape, true);
+   mCounted = true;
+   sViewer.shapes++;
    if (!sViewer.environmentMap)
    {
       const char* names[] = {"emap.bmp"};
@@ -363,11 +371,12 @@ ShowTSShape* ShowTSShape::getCurrent() { return sViewer.current; }
 
 SimSet* ShowTSShape::getShowSet()
 {
-   if (!sViewer.showSet || !Sim::findObject("showSet"))
+   if (!sViewer.showSet)
    {
-      sViewer.showSet = new SimSet;
-      sViewer.showSet->registerObject("showSet");
-      Sim::getRootGroup()->addObject(sViewer.showSet);
+      SimSet* set = new SimSet;
+      set->registerObject("showSet");
+      Sim::getRootGroup()->addObject(set);
+      sViewer.showSet = set;
    }
    return sViewer.showSet;
 }
@@ -383,7 +392,7 @@ const Point3F& ShowTSShape::getCameraPosition() { return sViewer.cameraPosition;
 
 void ShowTSShape::advanceTime(U32 dt)
 {
-   if (sViewer.showSet && Sim::findObject("showSet") == sViewer.showSet)
+   if (sViewer.showSet)
       for (U32 i = 0; i < sViewer.showSet->size(); i++)
          if (ShowTSShape* shape = dynamic_cast<ShowTSShape*>(sViewer.showSet->at(i)))
             shape->advance(dt);

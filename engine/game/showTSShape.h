@@ -99,6 +99,7 @@ private:
    Vector<F32> mThreadScales;
    Point3F mShapeCentre = Point3F(0.0f, 0.0f, 0.0f); ///< the middle of the shape's bounds
    Point3F mCentre = Point3F(0.0f, 0.0f, 0.0f);      ///< the position plus the shape's centre
+   bool mCounted = false; ///< counted among the viewed shapes that keep the environment map
    SceneState* mLastRenderState = nullptr;
    U32 mLastRenderKey = 0;
 };
