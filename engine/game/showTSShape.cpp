@@ -211,7 +211,8 @@ void ShowTSShape::load(const char* shapeName)
       sViewer.environmentMap = new MaterialList(1, names);
       sViewer.environmentMap->setTextureType(TexMesh);
    }
-   sViewer.environmentMap->load();
+   // The map is looked for beside the shape, as its materials are.
+   sViewer.environmentMap->load(mShape.getFilePath());
    mShapeInstance->setEnvironmentMap(sViewer.environmentMap->getMaterial(0));
    newThread();
    const Box3F& bounds = mShape->bounds;
@@ -368,6 +369,19 @@ void ShowTSShape::init()
 }
 
 ShowTSShape* ShowTSShape::getCurrent() { return sViewer.current; }
+
+void ShowTSShape::resetViewer()
+{
+   // Everything but what lives with the shapes: the set, the current shape and the map.
+   Viewer fresh;
+   fresh.current = sViewer.current;
+   fresh.showSet = sViewer.showSet;
+   fresh.environmentMap = sViewer.environmentMap;
+   fresh.shapes = sViewer.shapes;
+   sViewer.current = nullptr;
+   sViewer.showSet = nullptr;
+   sViewer = fresh;
+}
 
 SimSet* ShowTSShape::getShowSet()
 {

@@ -40,6 +40,8 @@ public:
    static void advanceTime(U32 dt);
    /// The shape most functions act on: the last one added.
    static ShowTSShape* getCurrent();
+   /// The camera, light, movement inputs and orbit back to their start values.
+   static void resetViewer();
    /// The set of every viewed shape ("showSet"), made on first use.
    static SimSet* getShowSet();
    /// The viewer's camera (camera to world).

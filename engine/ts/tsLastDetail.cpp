@@ -283,6 +283,7 @@ GBitmap* TSShapeInstance::snapshot(U32 width, U32 height, bool mip, const Matrix
       glDisable(GL_LIGHTING);
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LEQUAL);
+      smTakingSnapshot = true;
       for (U32 pass = 0; pass < 2; pass++)
       {
          const F32 c = pass ? 1.0f : 0.0f;
@@ -291,6 +292,7 @@ GBitmap* TSShapeInstance::snapshot(U32 width, U32 height, bool mip, const Matrix
          renderDetail(mCurrentDetail, mCurrentIntraDetail, nullptr);
          glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_RGB, GL_UNSIGNED_BYTE, pass ? white.address() : black.address());
       }
+      smTakingSnapshot = false;
    }
    GBitmap* picture = TSLastDetail::combinePictures(black.address(), white.address(), width, height, k, highQuality);
    if (mip)

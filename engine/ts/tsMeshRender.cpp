@@ -228,6 +228,7 @@ void TSMeshRender::setupLightMapUnit()
 void TSMeshRender::setup()
 {
    State& s = smState;
+   s.glLightingWasOn = glIsEnabled(GL_LIGHTING) != 0;
    s.materialFlags = 0;
    s.materialWord = UnsetMaterialWord;
    s.lastAlpha = -1.0f;
@@ -240,6 +241,9 @@ void TSMeshRender::setup()
    }
    activeUnit(s.baseUnit);
    glEnable(GL_TEXTURE_2D);
+   // The base texture modulates the lit colour (unless the detail method set its unit up).
+   if (s.detailMethod != DetailMapTwoUnits || !combineUsable())
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
    glEnable(GL_CULL_FACE);
    glFrontFace(GL_CW);
    glEnableClientState(GL_VERTEX_ARRAY);
@@ -286,9 +290,7 @@ void TSMeshRender::reset()
    glDisable(GL_BLEND);
    glBlendFunc(GL_ONE, GL_ZERO);
    glDepthMask(GL_TRUE);
-   glEnable(GL_LIGHTING);
-   if (!s.lightingOn)
-      glDisable(GL_LIGHTING);
+   restoreLighting();
    s.materialWord = UnsetMaterialWord;
    s.lastAlpha = -1.0f;
 }
@@ -538,9 +540,18 @@ void TSMeshRender::resetEnvironmentMapPass()
    glFrontFace(GL_CCW);
 }
 
+void TSMeshRender::restoreLighting()
+{
+   if (smState.glLightingWasOn)
+      glEnable(GL_LIGHTING);
+   else
+      glDisable(GL_LIGHTING);
+}
+
 void TSMeshRender::setupDetailMapPass()
 {
    State& s = smState;
+   s.glLightingWasOn = glIsEnabled(GL_LIGHTING) != 0;
    activeUnit(0);
    glEnable(GL_TEXTURE_2D);
    glEnable(GL_BLEND);
@@ -573,9 +584,7 @@ void TSMeshRender::resetDetailMapPass()
    glDepthMask(GL_TRUE);
    glDisable(GL_CULL_FACE);
    glFrontFace(GL_CCW);
-   glEnable(GL_LIGHTING);
-   if (!smState.lightingOn)
-      glDisable(GL_LIGHTING);
+   restoreLighting();
 }
 
 void TSMeshRender::setupLightMapPass() { setupDetailMapPass(); }

@@ -65,7 +65,8 @@ public:
       S32 baseUnit = 0;
       TextureObject* overrideTexture = nullptr;
       bool useOverrideTexture = false;
-      bool lightingOn = true;
+      bool lightingOn = true;       ///< the draw is lit (materials keep their colours)
+      bool glLightingWasOn = false; ///< GL lighting when the set-up ran, put back by the resets
       bool alwaysAlpha = false;     ///< the instance's alpha is in force
       F32 alwaysAlphaValue = 1.0f;
       bool renderScaleOn = false;
@@ -122,6 +123,8 @@ private:
    static void setupFogUnit();
    static void setupLightMapUnit();
    static void bindTextureOn(S32 unit, TextureObject* texture);
+   /// GL lighting as the last set-up found it.
+   static void restoreLighting();
    static void bindMaterialMap(S32 unit, TSMaterialList* materials, S32 map);
    /// The translucency part of the switch: blending, depth writes, fog factor, blend function.
    static void switchTranslucency(U32 flags, U32 changed);

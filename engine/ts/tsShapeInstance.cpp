@@ -21,6 +21,7 @@ bool TSShapeInstance::smDrawSolidOnly = false;
 bool TSShapeInstance::smDrawTranslucentOnly = false;
 bool TSShapeInstance::smDrawDecals = true;
 bool TSShapeInstance::smSkipFog = false;
+bool TSShapeInstance::smTakingSnapshot = false;
 bool TSShapeInstance::smFogTexture = false;
 F32 TSShapeInstance::smDetailAdjust = 1.0f;
 S32 TSShapeInstance::smNumSkipLoadDetails = 0;

@@ -408,6 +408,8 @@ private:
    NodeCallback mNodeCallback = nullptr;
    void* mCallbackData = nullptr;
    Vector<U32> mDirtyFlags;
+
+   static bool smTakingSnapshot; ///< a billboard picture is being drawn
 };
 
 /// The interpolation every rotation key uses: a component-wise blend of q1 (negated when it

@@ -296,7 +296,9 @@ void TSShapeInstance::setupTexturing(S32 detail, F32 intraDetail)
    s.fogTexture = sFog.texture.getGLName();
    s.fogFactor = 1.0f;
    s.environmentAmount = 1.0f;
-   s.lightingOn = glIsEnabled(GL_LIGHTING) != 0;
+   // A picture keeps the materials' own colours (lit when the billboard draws), so a snapshot
+   // counts as lit though GL lighting is off while it is taken.
+   s.lightingOn = smTakingSnapshot || glIsEnabled(GL_LIGHTING) != 0;
    s.baseUnit = 0;
    s.environmentUnit = s.detailUnit = s.fogUnit = s.lightMapUnit = 0;
 
