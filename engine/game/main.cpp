@@ -426,13 +426,13 @@ void processFrame(U32 elapsedMs)
 
 bool tickServer(U32 stepMs)
 {
-   return gServerProcessList.advanceTime(stepMs);
+   return gServerProcessList.advanceServerTime(stepMs);
 }
 
 bool tickClient(U32 stepMs)
 {
    runGameSequence(sSequences[ClientTick]);
-   return gClientProcessList.advanceTime(stepMs);
+   return gClientProcessList.advanceClientTime(stepMs);
 }
 
 void FrameRates::update(U32 realMs, U32 virtualMs)

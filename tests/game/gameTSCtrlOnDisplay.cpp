@@ -6,6 +6,7 @@
 // either order, the water pass, and project. A click through a GuiNoMouseCtrl travels the game's
 // road (X input, platform pump, event queue, canvas) to the button beneath it.
 #include "../gui/guiDisplayFixture.h"
+#include "testShapeData.h"
 #include "../gui/guiTestButton.h"
 #include "console/console.h"
 #include "console/simManager.h"
@@ -139,7 +140,7 @@ protected:
 
    static TestShape* addShape(const Point3F& position)
    {
-      TestShape* shape = new TestShape;
+      TestShape* shape = newTestShape();
       shape->setPosition(position);
       EXPECT_TRUE(shape->registerObject());
       Sim::getRootGroup()->addObject(shape);
