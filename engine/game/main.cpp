@@ -42,7 +42,11 @@
 #include "sim/netInterface.h"
 #include "sim/netStringTable.h"
 #include "sim/remoteCommandEvent.h"
+#include "sim/container.h"
+#include "sim/decalManager.h"
+#include "sim/fxDecalManager.h"
 #include "terrain/terrRender.h"
+#include "zph/zephrane.h"
 
 namespace
 {
@@ -164,6 +168,42 @@ bool createMaterialPropertyMap()
    return true;
 }
 
+/// The client's two decal managers, each in the client container and then the client scene
+/// graph (never registered as simulation objects).
+bool createDecalManagers()
+{
+   gDecalManager = new DecalManager;
+   gClientContainer.addObject(gDecalManager);
+   gClientSceneGraph->addObjectToScene(gDecalManager);
+   gFxDecalManager = new fxDecalManager;
+   gClientContainer.addObject(gFxDecalManager);
+   gClientSceneGraph->addObjectToScene(gFxDecalManager);
+   return true;
+}
+
+/// Shutdown: each decal manager leaves the client scene graph and the client container.
+bool removeDecalManagers()
+{
+   for (SceneObject* manager : {static_cast<SceneObject*>(gDecalManager), static_cast<SceneObject*>(gFxDecalManager)})
+   {
+      if (!manager)
+         continue;
+      if (gClientSceneGraph)
+         gClientSceneGraph->removeObjectFromScene(manager);
+      gClientContainer.removeObject(manager);
+   }
+   return true;
+}
+
+bool deleteDecalManagers()
+{
+   delete gDecalManager;
+   delete gFxDecalManager;
+   gDecalManager = nullptr;
+   gFxDecalManager = nullptr;
+   return true;
+}
+
 // The sequences. Each step calls one function of its subsystem; a subsystem joins its
 // sequences when it is built.
 const GameStep sEngineStartup[] = {
@@ -214,6 +254,8 @@ const GameStep sGameWorldStartup[] = {
    {"MaterialPropertyMap", createMaterialPropertyMap},
    {"LightManager::initPrefs", [] { LightManager::initPrefs(); return true; }},
    {"client and server SceneGraph", SceneGraphWorld::create},
+   {"DecalManager and fxDecalManager", createDecalManagers},
+   {"initEffectsKit", [] { initEffectsKit(); return true; }},
    {"DetailManager", [] { DetailManager::create(); return true; }},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
    {"Audio::OpenALInit", Audio::OpenALInit},
@@ -285,10 +327,13 @@ const GameStep sClientTick[] = {
 const GameStep sGameWorldShutdown[] = {
    {"onExit", [] { Con::executef(1, "onExit"); return true; }},
    {"DetailManager", [] { DetailManager::destroy(); return true; }},
+   {"Zephrane::clearLists", [] { Zephrane::clearLists(); return true; }},
    {"Sim::shutdown", [] { Sim::shutdown(); return true; }},
    {"Audio::OpenALShutdown", [] { Audio::OpenALShutdown(); return true; }},
+   {"decal managers leave the client scene", removeDecalManagers},
    {"scene roots leave their scenes", [] { SceneGraphWorld::removeRoots(); return true; }},
    {"scene roots and scene graphs deleted", [] { SceneGraphWorld::destroy(); return true; }},
+   {"decal managers deleted", deleteDecalManagers},
    {"TerrainRender blend bitmap deleted", [] { TerrainRender::deleteBlendBitmap(); return true; }},
    {"TerrainRender::flushCache", [] { TerrainRender::flushCache(); return true; }},
 };

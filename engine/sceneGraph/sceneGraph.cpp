@@ -12,6 +12,8 @@
 #include "sceneGraph/detailManager.h"
 #include "sceneGraph/sceneRoot.h"
 #include "sim/container.h"
+#include "sim/decalManager.h"
+#include "sim/fxDecalManager.h"
 #include "terrain/sky.h"
 #include "terrain/terrData.h"
 #include "ts/tsShapeInstance.h"
@@ -132,7 +134,12 @@ bool SceneGraph::addObjectToScene(SceneObject* object)
       if (Sky* sky = dynamic_cast<Sky*>(object))
          mCurrentSky = sky;
    if (type & DecalManagerObjectType)
-      mDecalManager = object;
+   {
+      if (DecalManager* decals = dynamic_cast<DecalManager*>(object))
+         mDecalManager = decals;
+      else if (fxDecalManager* fxDecals = dynamic_cast<fxDecalManager*>(object))
+         mFxDecalManager = fxDecals;
+   }
    if (type & WaterObjectType)
       mWaterObjects.push_back(object);
    return object->onSceneAdd(this);

@@ -22,6 +22,8 @@
 #include "lightingSystem/lightManager.h"
 #include "sceneGraph/sceneState.h"
 
+class DecalManager;
+class fxDecalManager;
 class NetObject;
 class SceneObject;
 class SceneRoot;
@@ -110,7 +112,8 @@ public:
    // Special objects.
    TerrainBlock* getCurrentTerrain() const { return mCurrentTerrain; }
    Sky* getCurrentSky() const { return mCurrentSky; }
-   SceneObject* getDecalManager() const { return mDecalManager; }
+   DecalManager* getDecalManager() const { return mDecalManager; }
+   fxDecalManager* getFxDecalManager() const { return mFxDecalManager; }
    LightManager& getLightManager() { return mLightManager; }
    bool isClient() const { return mIsClient; }
    const Point3F& getCameraPosition() const { return mCameraPosition; }
@@ -173,8 +176,8 @@ private:
    LightManager mLightManager;
    Sky* mCurrentSky = nullptr;
    TerrainBlock* mCurrentTerrain = nullptr;
-   SceneObject* mDecalManager = nullptr;
-   SceneObject* mFxDecalManager = nullptr;
+   DecalManager* mDecalManager = nullptr;
+   fxDecalManager* mFxDecalManager = nullptr;
    Vector<SceneObject*> mWaterObjects;
    SceneZoneRef* mFreeZoneRefs = nullptr;
    Vector<SceneZoneRef*> mZoneRefBlocks;
