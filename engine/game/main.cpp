@@ -40,11 +40,13 @@
 #include "sceneGraph/sceneGraph.h"
 #include "game/net/serverQuery.h"
 #include "sim/netInterface.h"
+#include "interior/interiorResource.h"
 #include "sim/netStringTable.h"
 #include "sim/remoteCommandEvent.h"
 #include "sim/container.h"
 #include "sim/decalManager.h"
 #include "sim/fxDecalManager.h"
+#include "terrain/terrFile.h"
 #include "terrain/terrRender.h"
 #include "zph/zephrane.h"
 
@@ -227,6 +229,10 @@ const GameStep sEngineStartup[] = {
     [] { ResourceManager->registerExtension(".bm8", constructBitmapBM8); return true; }},
    {"ResourceManager::registerExtension .uft",
     [] { ResourceManager->registerExtension(".uft", GFont::createFromStream); return true; }},
+   {"ResourceManager::registerExtension .dif",
+    [] { ResourceManager->registerExtension(".dif", InteriorResource::create); return true; }},
+   {"ResourceManager::registerExtension .ter",
+    [] { ResourceManager->registerExtension(".ter", constructTerrainFile); return true; }},
    {"ResourceManager::registerExtension .dml",
     [] { ResourceManager->registerExtension(".dml", MaterialList::createFromDml); return true; }},
    {"Con::init", [] { Con::init(); return true; }},

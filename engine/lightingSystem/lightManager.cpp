@@ -18,6 +18,7 @@ void LightManager::initPrefs()
 void LightManager::registerLights(bool lightingScene)
 {
    mLights.clear();
+   mSun = nullptr;
    SimSet* lightSet = Sim::getLightSet();
    if (!lightSet)
       return;
@@ -64,6 +65,52 @@ void LightManager::setupObjectLights(SceneObject* object)
       glEnable(GL_LIGHT0 + i);
       installGLLight(*mBestLights[i], GL_LIGHT0 + i);
    }
+}
+
+void LightManager::setSpecialLight(U32 index, LightRecord* light)
+{
+   if (index == 0)
+      mSun = light;
+}
+
+const LightRecord& LightManager::getSpecialLight(U32 index) const
+{
+   static const LightRecord sDefault;
+   return index == 0 && mSun ? *mSun : sDefault;
+}
+
+S32 LightManager::boxScore(const LightRecord& light, const Point3F& center, F32 radius)
+{
+   F32 intensity = 1.0f;
+   if (!light.isDirectional())
+   {
+      const F32 reach = radius + light.radius;
+      intensity = reach > 0.0f ? mClampF(1.0f - (center - light.position).len() / reach, 0.0f, 1.0f) : 0.0f;
+   }
+   // Too faint to show in 8-bit colour counts as no light.
+   return intensity < 1.0f / 255.0f ? 0 : S32(intensity * 1024.0f);
+}
+
+void LightManager::setupTerrainLights(SceneObject*, const Point3F& centre, F32 radius, U32 count)
+{
+   resetGLLights();
+   // The box's bounding sphere: its half-diagonal is radius x sqrt(3).
+   const F32 sphereRadius = mSqrt(3.0f) * radius;
+   Vector<S32> scores;
+   for (LightRecord* light : mLights)
+   {
+      const S32 score = boxScore(*light, centre, sphereRadius);
+      if (score <= 0)
+         continue;
+      // Best first; equal scores keep the order the lights were added in.
+      U32 at = mBestLights.size();
+      while (at > 0 && scores[at - 1] < score)
+         at--;
+      mBestLights.insert(at, light);
+      scores.insert(at, score);
+   }
+   if (mBestLights.size() > count)
+      mBestLights.setSize(count);
 }
 
 void LightManager::installGLLight(const LightRecord& light, U32 glLight)

@@ -68,10 +68,23 @@ public:
    /// Binds the frame's lights that reach the object to GL_LIGHT0 and up: directional lights
    /// first, then the others in the order they were added, at most MaxGLLights.
    void setupObjectLights(SceneObject* object);
+   /// Resets the GL lights, then keeps, best first, at most count of the frame's lights that
+   /// reach the box centre +- radius on every axis (for a terrain block: the camera and the
+   /// visible distance). Each scores by how near the box's centre it lies within its reach
+   /// plus the box's own; directional lights reach it fully. Nothing is installed: the terrain
+   /// renderer draws the lights itself.
+   void setupTerrainLights(SceneObject* terrain, const Point3F& centre, F32 radius, U32 count);
    /// Turns off every GL light and GL lighting, and clears the lights set up for the last object.
    void resetGLLights();
-   /// The lights the last setupObjectLights chose, in GL light order.
+   /// The lights the last set-up call chose, in GL light order.
    const Vector<LightRecord*>& getBestLights() const { return mBestLights; }
+
+   /// The sun's owner makes its record special light 0 in every frame the scene is not being
+   /// lit; each registerLights empties the slot again.
+   void setSpecialLight(U32 index, LightRecord* light);
+   /// The record in the slot (0 is the sun), or the program's default record, a vector light
+   /// with black colour, when the slot is empty.
+   const LightRecord& getSpecialLight(U32 index) const;
 
 private:
    /// Whether the light reaches a sphere (directional lights reach everything).
@@ -81,7 +94,11 @@ private:
    /// the distance.
    static void installGLLight(const LightRecord& light, U32 glLight);
 
+   /// The score of a light for a box's bounding sphere in box mode, 0 when it does not reach.
+   static S32 boxScore(const LightRecord& light, const Point3F& center, F32 radius);
+
    Vector<LightRecord*> mLights;     // registered this frame
+   LightRecord* mSun = nullptr;      // special light 0
    Vector<LightRecord*> mBestLights; // set up for the object being drawn
 
    static S32 smDynamicShadowQuality;

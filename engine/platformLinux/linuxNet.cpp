@@ -201,6 +201,11 @@ U16 getOwnPort()
 
 bool openPort(S32 port)
 {
+   if (port < 0 || port > 65535)
+   {
+      Con::errorf("Net::openPort - port %d is not a UDP port (0-65535)", port);
+      return false;
+   }
    closePort();
    sOwnPort = U16(port);
    sUdpSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -229,7 +234,7 @@ bool openPort(S32 port)
    socklen_t boundSize = sizeof(bound);
    if (getsockname(sUdpSocket, reinterpret_cast<sockaddr*>(&bound), &boundSize) == 0)
       sOwnPort = ntohs(bound.sin_port);
-   Con::printf("UDP initialized on port %d", port);
+   Con::printf("UDP initialized on port %d", S32(sOwnPort));
    return true;
 }
 

@@ -12,8 +12,6 @@
 #include "sceneGraph/detailManager.h"
 #include "sceneGraph/sceneRoot.h"
 #include "sim/container.h"
-#include "sim/decalManager.h"
-#include "sim/fxDecalManager.h"
 #include "terrain/sky.h"
 #include "terrain/terrData.h"
 #include "ts/tsShapeInstance.h"
@@ -36,6 +34,15 @@ const U32 WaterObjectType = 16;
 const U32 DecalManagerObjectType = 512;
 
 const char* const FogTextureDumpName = "fogTextureTest.png";
+
+/// Whether the object is of the named class or derives from it; false while no class of that
+/// name exists. A type bit is no proof of class: any object may carry it.
+bool isOfClass(const SceneObject* object, const char* className)
+{
+   const AbstractClassRep* rep = AbstractClassRep::findClassRep(className);
+   const AbstractClassRep* own = object->getClassRep();
+   return rep && own && own->isClass(rep);
+}
 
 /// The haze of each fog texture column and the ratio of each column's distance to the one
 /// before; shared by both graphs and both builders, rebuilt when a graph's distances change.
@@ -135,10 +142,10 @@ bool SceneGraph::addObjectToScene(SceneObject* object)
          mCurrentSky = sky;
    if (type & DecalManagerObjectType)
    {
-      if (DecalManager* decals = dynamic_cast<DecalManager*>(object))
-         mDecalManager = decals;
-      else if (fxDecalManager* fxDecals = dynamic_cast<fxDecalManager*>(object))
-         mFxDecalManager = fxDecals;
+      if (isOfClass(object, "DecalManager"))
+         mDecalManager = object;
+      else if (isOfClass(object, "fxDecalManager"))
+         mFxDecalManager = object;
    }
    if (type & WaterObjectType)
       mWaterObjects.push_back(object);

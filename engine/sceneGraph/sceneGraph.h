@@ -22,8 +22,6 @@
 #include "lightingSystem/lightManager.h"
 #include "sceneGraph/sceneState.h"
 
-class DecalManager;
-class fxDecalManager;
 class NetObject;
 class SceneObject;
 class SceneRoot;
@@ -112,8 +110,7 @@ public:
    // Special objects.
    TerrainBlock* getCurrentTerrain() const { return mCurrentTerrain; }
    Sky* getCurrentSky() const { return mCurrentSky; }
-   DecalManager* getDecalManager() const { return mDecalManager; }
-   fxDecalManager* getFxDecalManager() const { return mFxDecalManager; }
+   SceneObject* getDecalManager() const { return mDecalManager; }
    LightManager& getLightManager() { return mLightManager; }
    bool isClient() const { return mIsClient; }
    const Point3F& getCameraPosition() const { return mCameraPosition; }
@@ -176,8 +173,8 @@ private:
    LightManager mLightManager;
    Sky* mCurrentSky = nullptr;
    TerrainBlock* mCurrentTerrain = nullptr;
-   DecalManager* mDecalManager = nullptr;
-   fxDecalManager* mFxDecalManager = nullptr;
+   SceneObject* mDecalManager = nullptr;
+   SceneObject* mFxDecalManager = nullptr;
    Vector<SceneObject*> mWaterObjects;
    SceneZoneRef* mFreeZoneRefs = nullptr;
    Vector<SceneZoneRef*> mZoneRefBlocks;

@@ -112,6 +112,8 @@ void snapshotEstablished(Vector<SimObjectId>& ids)
 } // namespace
 
 NetInterface* GNet = &sGameNetInterface;
+S32 NetInterface::smMaxPendingConnections = DefaultMaxPendingConnections;
+S32 NetInterface::smMaxPendingConnectionsPerAddress = DefaultMaxPendingConnectionsPerAddress;
 
 NetInterface::NetInterface()
    : mLastTimeoutCheckTime(0), mRandomDataInitialized(false), mAllowConnections(true)
@@ -429,6 +431,13 @@ void NetInterface::handleConnectRequest(const NetAddress* address, BitStream* st
       existing->deleteObject();
    }
 
+   // Connections that wait for the server's script are limited before anything is built.
+   if (!hasRoomForPendingConnection(address))
+   {
+      refuseConnection(address, sequence, "CR_SERVER_BUSY");
+      return;
+   }
+
    // Only a connection class that peers may create is built.
    char className[BitStream::StringBufferSize];
    stream->readString(className);
@@ -456,8 +465,7 @@ void NetInterface::handleConnectRequest(const NetAddress* address, BitStream* st
    const char* error = "";
    if (!connection->readConnectRequest(stream, &error))
    {
-      if (error && error[0])
-         sendConnectReject(connection, error);
+      refuseConnection(address, sequence, error ? error : "");
       if (connection->isRegistered())
          connection->deleteObject();
       return;
@@ -478,12 +486,32 @@ void NetInterface::sendConnectAccept(NetConnection* connection)
    sendStream(connection->getNetAddress(), stream);
 }
 
-void NetInterface::sendConnectReject(NetConnection* connection, const char* reason)
+void NetInterface::refuseConnection(const NetAddress* address, U32 sequence, const char* reason)
 {
+   char addressText[256];
+   Net::addressToString(address, addressText);
+   handshakeLog("Refused the connection of %s: %s", addressText, reason[0] ? reason : "(no reason given)");
+   if (!reason[0])
+      return;
    BitStream* stream = beginPacket(ConnectReject);
-   stream->write(connection->getHandshakeSequence());
+   stream->write(sequence);
    stream->writeString(reason);
-   sendStream(connection->getNetAddress(), stream);
+   sendStream(address, stream);
+}
+
+bool NetInterface::hasRoomForPendingConnection(const NetAddress* address)
+{
+   S32 total = 0;
+   S32 fromAddress = 0;
+   for (NetConnection* walk = NetConnection::getConnectionList(); walk; walk = walk->getNext())
+   {
+      if (walk->isConnectionToServer() || !walk->isNetworkConnection() || walk->isAccepted())
+         continue;
+      total++;
+      if (Platform::memcmp(walk->getNetAddress()->netNum, address->netNum, sizeof(address->netNum)) == 0)
+         fromAddress++;
+   }
+   return total < smMaxPendingConnections && fromAddress < smMaxPendingConnectionsPerAddress;
 }
 
 //------------------------------------------------------------------------------------------------

@@ -48,7 +48,18 @@ public:
       ConnectRetryTime = 2500,     ///< ms before a handshake packet is sent again
       MaxConnectSends = 5,         ///< sends of one handshake packet before the attempt ends
       RandomWordCount = 12,        ///< secret words of the challenge digest
+      DefaultMaxPendingConnections = 32,
+      DefaultMaxPendingConnectionsPerAddress = 8,
    };
+
+   /// $Pref::Net::MaxPendingConnections and $Pref::Net::MaxPendingConnectionsPerAddress: how
+   /// many connections made by connect requests may wait for the server's script to take
+   /// them into the game (NetConnection::isAccepted), in all and from one IP address. A
+   /// request beyond either is refused with "CR_SERVER_BUSY"; what has been accepted does not
+   /// count. So a peer that runs handshakes from many ports and then stays silent ties up a
+   /// bounded amount of memory until the time-outs free it.
+   static S32 smMaxPendingConnections;
+   static S32 smMaxPendingConnectionsPerAddress;
 
    NetInterface();
    virtual ~NetInterface() = default;
@@ -88,7 +99,11 @@ protected:
    void handleConnectChallengeRequest(const NetAddress* address, BitStream* stream);
    void handleConnectRequest(const NetAddress* address, BitStream* stream);
    void sendConnectAccept(NetConnection* connection);
-   void sendConnectReject(NetConnection* connection, const char* reason);
+   /// Logs the refusal (within the handshake log's rate limit) and tells the peer the reason,
+   /// unless it is empty.
+   void refuseConnection(const NetAddress* address, U32 sequence, const char* reason);
+   /// Whether one more pending connection from that address stays within the limits.
+   bool hasRoomForPendingConnection(const NetAddress* address);
    // Either side.
    void handleDisconnect(const NetAddress* address, BitStream* stream);
 

@@ -142,6 +142,28 @@ TEST_F(NetTest, OwnDatagramsAreNotPosted)
    EXPECT_EQ(packets[0].size, 20 + 5);
 }
 
+// Asked for port 0, the port the system picked is the one reported; a number that is no UDP
+// port is refused with a clear error, and the port that was open stays open.
+TEST_F(NetTest, UdpPortReportsThePortBoundAndRefusesNonPorts)
+{
+   ASSERT_TRUE(Net::openPort(0));
+   const int picked = Net::getOwnPort();
+   EXPECT_NE(picked, 0);
+   EXPECT_TRUE(logHas("UDP initialized on port " + std::to_string(picked)));
+   EXPECT_FALSE(logHas("UDP initialized on port 0"));
+   for (const S32 notAPort : {70000, 65536, -1})
+   {
+      EXPECT_FALSE(Net::openPort(notAPort));
+      EXPECT_TRUE(logHas("Net::openPort - port " + std::to_string(notAPort) + " is not a UDP port (0-65535)"));
+   }
+   EXPECT_EQ(Net::getOwnPort(), picked);
+   EXPECT_FALSE(logHas("port 4464"));
+   UdpPeer peer;
+   peer.bindAny();
+   peer.sendTo(picked, "still open");
+   EXPECT_TRUE(pumpUntil([&] { return !game->eventsOf<PacketReceiveEvent>(PacketReceiveEventType).empty(); }));
+}
+
 TEST_F(NetTest, UdpPortInUseIsAFailure)
 {
    UdpPeer holder;

@@ -72,6 +72,17 @@ Reply parse(Datagram datagram)
    return reply;
 }
 
+/// A connection that peers may create and that waits, as a game's does until its script takes
+/// the client into the game.
+class WaitingConnection : public NetConnection
+{
+   typedef NetConnection Parent;
+
+public:
+   DECLARE_CONOBJECT(WaitingConnection);
+   bool canRemoteCreate() override { return true; }
+};
+
 int countEstablished()
 {
    int count = 0;
@@ -80,6 +91,8 @@ int countEstablished()
    return count;
 }
 } // namespace
+
+IMPLEMENT_CONOBJECT(WaitingConnection);
 
 class NetInterfaceTest : public SimTest
 {
@@ -97,6 +110,8 @@ protected:
       peerAddress = loopback(U16(peerPort));
       Platform::advanceTime(U32(0xFFFFF000u - Platform::getVirtualMilliseconds()));
       GNet->setAllowsConnections(true);
+      // The handshake's peer speaks for a test connection, which this server takes.
+      TestNetConnection::setAcceptedFromPeers(true);
    }
 
    void TearDown() override
@@ -104,6 +119,8 @@ protected:
       for (NetConnection* walk = NetConnection::getConnectionList(); walk; walk = NetConnection::getConnectionList())
          walk->deleteObject();
       GNet->setAllowsConnections(true);
+      TestNetConnection::setAcceptedFromPeers(false);
+      Con::setVariable("Pref::Server::Password", "");
       ::close(peer);
       Net::closePort();
       delete game;
@@ -275,6 +292,38 @@ INSTANTIATE_TEST_SUITE_P(
       RefusedCase{"CutInTheRequestData", "TestNetConnection", false, false, 30, nullptr}),
    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
+// The test connection checks nothing of its peer (no game string, version, password or script),
+// so a server that has not opted in refuses a request naming it, password or not.
+class NetInterfaceTestClassTest : public NetInterfaceTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(NetInterfaceTestClassTest, RefusedUnlessTheServerOptedIn)
+{
+   TestNetConnection::setAcceptedFromPeers(false);
+   Con::setVariable("Pref::Server::Password", GetParam());
+   U32 digest[4];
+   GNet->computeNetMD5(&peerAddress, 21, digest);
+   send(connectRequest(21, digest));
+   for (const Datagram& reply : exchange())
+      EXPECT_NE(parse(reply).type, NetInterface::ConnectAccept);
+   EXPECT_EQ(NetConnection::lookup(&peerAddress), nullptr);
+   EXPECT_EQ(countEstablished(), 0);
+   EXPECT_TRUE(PrintedLines::errorMentions("refused connection class 'TestNetConnection'"));
+   EXPECT_EQ(Con::getBoolVariable("Pref::Net::AcceptTestConnections"), false) << "off unless set";
+
+   // Opting in lets the same request through.
+   Con::setBoolVariable("Pref::Net::AcceptTestConnections", true);
+   send(connectRequest(21, digest));
+   exchange();
+   EXPECT_NE(NetConnection::lookup(&peerAddress), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handshake, NetInterfaceTestClassTest, ::testing::Values("", "swordfish"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                            return std::string(info.param[0] ? "WithAJoinPassword" : "WithoutAJoinPassword");
+                         });
+
 TEST_F(NetInterfaceTest, RefusedConnectRequestDataIsRejectedWithTheReason)
 {
    U32 digest[4];
@@ -293,6 +342,78 @@ TEST_F(NetInterfaceTest, RefusedConnectRequestDataIsRejectedWithTheReason)
    for (size_t i = 1; i < replies.size(); i++)
       EXPECT_EQ(parse(replies[i]).type, NetInterface::Disconnect);
    EXPECT_EQ(countEstablished(), 0);
+}
+
+// Connect requests from several ports of one machine, each from a socket of its own, for a
+// class that waits for the server's script: past a limit they are refused, with the reason.
+TEST_F(NetInterfaceTest, ConnectionsWaitingForTheScriptAreLimited)
+{
+   struct Peer
+   {
+      int socket = -1;
+      NetAddress address = {};
+   };
+   std::vector<Peer> peers(5);
+   for (Peer& p : peers)
+   {
+      p.socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+      p.address = loopback(U16(bindLoopback(p.socket)));
+   }
+   // Sends the request of peer i and returns the type of its answer (0 for none).
+   const auto request = [&](size_t i) {
+      U32 digest[4];
+      GNet->computeNetMD5(&peers[i].address, 7, digest);
+      const Datagram packet = connectRequest(7, digest, "WaitingConnection");
+      sockaddr_in to = {};
+      to.sin_family = AF_INET;
+      to.sin_port = htons(enginePort);
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ::sendto(peers[i].socket, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+      Reply reply;
+      for (int round = 0; round < 20 && !reply.type; round++)
+      {
+         Net::process();
+         game->processEvents();
+         pollfd p = {peers[i].socket, POLLIN, 0};
+         U8 buffer[1500];
+         if (::poll(&p, 1, round == 0 ? 20 : 2) > 0)
+         {
+            const ssize_t n = ::recv(peers[i].socket, buffer, sizeof(buffer), 0);
+            if (n > 0)
+               reply = parse(Datagram(buffer, buffer + n));
+         }
+      }
+      return reply;
+   };
+
+   // Two from one address.
+   Con::setIntVariable("$Pref::Net::MaxPendingConnectionsPerAddress", 2);
+   EXPECT_EQ(request(0).type, NetInterface::ConnectAccept);
+   EXPECT_EQ(request(1).type, NetInterface::ConnectAccept);
+   const Reply refused = request(2);
+   EXPECT_EQ(refused.type, NetInterface::ConnectReject);
+   EXPECT_STREQ(refused.text, "CR_SERVER_BUSY");
+   EXPECT_EQ(NetConnection::lookup(&peers[2].address), nullptr);
+   EXPECT_TRUE(PrintedLines::printed("Refused the connection of IP:127.0.0.1:" + std::to_string(peers[2].address.port) +
+                                     ": CR_SERVER_BUSY"));
+
+   // One the script took into the game no longer counts.
+   NetConnection::lookup(&peers[0].address)->markAccepted();
+   EXPECT_EQ(request(2).type, NetInterface::ConnectAccept);
+
+   // The limit on all of them: two wait now, and one more is one too many.
+   Con::setIntVariable("$Pref::Net::MaxPendingConnectionsPerAddress", 100);
+   Con::setIntVariable("$Pref::Net::MaxPendingConnections", 2);
+   EXPECT_EQ(request(3).type, NetInterface::ConnectReject);
+   Con::setIntVariable("$Pref::Net::MaxPendingConnections", 3);
+   EXPECT_EQ(request(3).type, NetInterface::ConnectAccept);
+   EXPECT_EQ(countEstablished(), 4);
+
+   Con::setIntVariable("$Pref::Net::MaxPendingConnections", NetInterface::DefaultMaxPendingConnections);
+   Con::setIntVariable("$Pref::Net::MaxPendingConnectionsPerAddress",
+                       NetInterface::DefaultMaxPendingConnectionsPerAddress);
+   for (const Peer& p : peers)
+      ::close(p.socket);
 }
 
 TEST_F(NetInterfaceTest, NoAnswersWhileConnectionsAreNotAllowed)

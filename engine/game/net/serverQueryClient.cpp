@@ -584,22 +584,37 @@ U32 ServerQuery::getQueryGeneration()
 void ServerQuery::handleGameTypesResponse(BitStream* stream)
 {
    Con::printf("Received game type list from the master server.");
-   char text[TextSize];
-   U8 count = 0;
-   callback(1, "onClearGameTypes");
-   stream->read(&count);
-   for (U32 i = 0; i < count && stream->isValid(); i++)
+   // Both lists are read whole first, each text ended by its terminator: one that claims more
+   // texts than it carries is refused before any callback runs.
+   Vector<char> texts[2];
+   for (Vector<char>& list : texts)
    {
-      readCString(stream, text);
-      callback(2, "onAddGameType", text);
+      U8 count = 0;
+      stream->read(&count);
+      for (U32 i = 0; i < count && stream->isValid(); i++)
+      {
+         char text[TextSize];
+         readCString(stream, text);
+         for (const char* c = text;; c++)
+         {
+            list.push_back(*c);
+            if (!*c)
+               break;
+         }
+      }
    }
-   callback(1, "onClearMissionTypes");
-   count = 0;
-   stream->read(&count);
-   for (U32 i = 0; i < count && stream->isValid(); i++)
+   if (!stream->isValid())
    {
-      readCString(stream, text);
-      callback(2, "onAddMissionType", text);
+      Con::errorf("ServerQuery - the game type list is cut short; refused.");
+      return;
+   }
+   const char* const callbacks[2][2] = {{"onClearGameTypes", "onAddGameType"},
+                                        {"onClearMissionTypes", "onAddMissionType"}};
+   for (U32 kind = 0; kind < 2; kind++)
+   {
+      callback(1, callbacks[kind][0]);
+      for (U32 at = 0; at < texts[kind].size(); at += U32(Platform::strlen(&texts[kind][at])) + 1)
+         callback(2, callbacks[kind][1], &texts[kind][at]);
    }
 }
 
@@ -626,14 +641,22 @@ void ServerQuery::handleMasterServerListResponse(const NetAddress*, U32 key, Bit
    if (key != keyOf(sQuery.generation, expected))
       return;
 
+   // Each server takes 6 bytes: a list that claims more than it carries is refused whole.
+   const S32 bytesLeft = stream->getReadByteSize();
+   if (S32(serverCount) * 6 > bytesLeft)
+   {
+      Con::errorf("ServerQuery - a server list packet claims %d servers but carries %d bytes for them; refused.",
+                  S32(serverCount), bytesLeft);
+      return;
+   }
    Con::printf("Received server list packet %d of %d from the master server (%d servers).", S32(index) + 1,
                S32(packetCount), S32(serverCount));
    for (U32 i = 0; i < serverCount; i++)
    {
       U8 ip[4];
       U16 port = 0;
-      if (!stream->read(4, ip) || !stream->read(&port))
-         break;
+      stream->read(4, ip);
+      stream->read(&port);
       char text[64];
       Platform::sprintf(text, sizeof(text), "IP:%d.%d.%d.%d:%d", ip[0], ip[1], ip[2], ip[3], S32(port));
       // A master's lists may not grow the ping queue without bound: past the cap the rest of
@@ -747,14 +770,6 @@ void ServerQuery::handleGameInfoResponse(const NetAddress* address, U8 flags, U3
    const S32 at = findEntry(sQuery.queries, *address);
    if (at < 0 || key != keyOf(sQuery.queries[U32(at)].generation, sQuery.queries[U32(at)].key))
       return;
-   sQuery.queries.erase(U32(at));
-   updateQueryProgress();
-   ServerInfo* server = findServer(*address);
-   if (!server)
-      return;
-   const bool refreshing = (server->status & StatusRefreshing) != 0;
-   const bool filtering = sQuery.kind == MasterQuery && !refreshing;
-   const char* text = addressText(*address);
 
    char gameType[TextSize], missionType[TextSize], missionName[TextSize], info[TextSize];
    static char state[StateSize];
@@ -770,8 +785,21 @@ void ServerQuery::handleGameInfoResponse(const NetAddress* address, U8 flags, U3
    stream->read(&cpu);
    readText(stream, info, flags);
    readLongCString(stream, state, sizeof(state));
+   const char* text = addressText(*address);
    if (!stream->isValid())
+   {
+      // The query stays as it was: it is sent again, and times out like an unanswered one.
+      Con::errorf("ServerQuery - the info answer of %s is cut short; refused.", text);
       return;
+   }
+
+   sQuery.queries.erase(U32(at));
+   updateQueryProgress();
+   ServerInfo* server = findServer(*address);
+   if (!server)
+      return;
+   const bool refreshing = (server->status & StatusRefreshing) != 0;
+   const bool filtering = sQuery.kind == MasterQuery && !refreshing;
 
    if (!server->hasGameType || Platform::stricmp(server->gameType, gameType) != 0)
    {
