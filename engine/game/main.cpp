@@ -18,6 +18,7 @@
 #include "dgl/gTexManager.h"
 #include "dgl/materialList.h"
 #include "dgl/materialPropertyMap.h"
+#include "game/game.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
@@ -112,17 +113,68 @@ FrameRates sFrameRates;
 
 /// The longest elapsed time one frame catches up on, in ms.
 const U32 MaxFrameElapsed = 1024;
-U32 sFramesSinceDrawn = 0; // frames since the canvas last drew, for frameSkip
+U32 sFrameCounter = 0;       // frames that reached the canvas, for frameSkip
+U32 sRenderFrameCounter = 0; // incremented just before each call of the canvas
 
-/// Draws the canvas when it exists and rendering is on; with frameSkip N > 0 every Nth frame.
+/// The client tick being run: its step in ms, whether the process list ticked, and the
+/// real-time ms of the last audio update.
+struct ClientTickState
+{
+   U32 step;
+   bool ticked;
+   U32 lastAudioUpdate;
+};
+ClientTickState sClientTickState = {0, false, 0};
+/// The least real time between two audio updates, in ms.
+const U32 AudioUpdateInterval = 125;
+/// A player-centric listener stands this far above the control object.
+const F32 ListenerHeight = 2.0f;
+
+/// Draws the canvas when it exists and rendering is on; with frameSkip N (read unsigned) only
+/// every Nth frame in full, the others run the controls' pre-render pass only.
 void renderCanvasFrame()
 {
    if (!Canvas || !GameRenderingActive)
       return;
-   if (gFrameSkip > 0 && ++sFramesSinceDrawn < U32(gFrameSkip))
-      return;
-   sFramesSinceDrawn = 0;
-   Canvas->renderFrame(false);
+   const bool skip = gFrameSkip != 0 && sFrameCounter % U32(gFrameSkip) != 0;
+   sRenderFrameCounter++;
+   Canvas->renderFrame(skip, true);
+   sFrameCounter++;
+}
+
+/// The listener follows the camera, or, with a player-centric listener, the control object
+/// two units up.
+bool placeListener()
+{
+   MatrixF camera;
+   Point3F velocity;
+   const bool haveCamera = GameGetControlCamera(&camera, &velocity);
+   if (!GameUsesPlayerCentricListener())
+   {
+      if (haveCamera)
+         alxSetListenerTransform(camera);
+      return true;
+   }
+   GameConnection* connection = GameConnection::getServerConnection();
+   if (ShapeBase* control = connection ? connection->getControlObject() : nullptr)
+   {
+      MatrixF transform = control->getTransform();
+      transform.setPosition(transform.getPosition() + Point3F(0.0f, 0.0f, ListenerHeight));
+      alxSetListenerTransform(transform);
+   }
+   return true;
+}
+
+/// The audio update, at most every 125 ms of real time.
+bool updateAudio()
+{
+   const U32 now = Platform::getRealMilliseconds();
+   if (now - sClientTickState.lastAudioUpdate >= AudioUpdateInterval)
+   {
+      Audio::update();
+      sClientTickState.lastAudioUpdate = now;
+   }
+   return true;
 }
 
 bool initNetwork()
@@ -253,7 +305,7 @@ const GameStep sGameWorldStartup[] = {
    {"$TypeMasks", setTypeMasks},
    {"TerrainRender::init", [] { TerrainRender::init(); return true; }},
    {"MasterServerAddress", [] { registerMasterServerAddress(); return true; }},
-   {"cameraFov", GameBindCameraFov},
+   {"game preferences", GameBindPreferences},
    {"DemoNetInterface", [] { installDemoNetInterface(); return true; }},
    {"Sim::init", [] { Sim::init(); return true; }},
    {"GlobalActionMap", [] { ActionMap::createGlobalActionMap(); return true; }},
@@ -300,12 +352,6 @@ const GameStep sFrame_[] = {
     }},
    {"Sim::advanceTime", [] { Sim::advanceTime(sFrame.step); return true; }},
    {"tickClient", [] { sFrame.clientTicked = tickClient(sFrame.step); return true; }},
-   {"GameConnection::detectLag",
-    [] {
-       if (GameConnection* connection = GameConnection::getServerConnection())
-          connection->detectLag();
-       return true;
-    }},
    {"NetInterface::sendToServer",
     [] {
        if (sFrame.clientTicked)
@@ -327,7 +373,21 @@ const GameStep sFrame_[] = {
 };
 
 const GameStep sClientTick[] = {
-   {"ITickable::advanceGlobalTime", [] { ITickable::advanceGlobalTime(sFrame.step); return true; }},
+   {"effectsKitFrameUpdate", [] { effectsKitFrameUpdate(); return true; }},
+   {"ITickable::advanceGlobalTime", [] { ITickable::advanceGlobalTime(sClientTickState.step); return true; }},
+   {"ProcessList::advanceClientTime",
+    [] {
+       sClientTickState.ticked = gClientProcessList.advanceClientTime(sClientTickState.step);
+       return true;
+    }},
+   {"alxSetListenerTransform", placeListener},
+   {"GameConnection::detectLag",
+    [] {
+       if (GameConnection* connection = GameConnection::getServerConnection())
+          connection->detectLag();
+       return true;
+    }},
+   {"Audio::update", updateAudio},
 };
 
 const GameStep sGameWorldShutdown[] = {
@@ -480,10 +540,21 @@ bool tickServer(U32 stepMs)
    return gServerProcessList.advanceServerTime(stepMs);
 }
 
+U32 getRenderFrameCounter() { return sRenderFrameCounter; }
+
+bool GameGetControlCamera(MatrixF* transform, Point3F* velocity)
+{
+   GameConnection* connection = GameConnection::getServerConnection();
+   return connection && connection->getControlCameraTransform(0.0f, transform) &&
+          connection->getControlCameraVelocity(velocity);
+}
+
 bool tickClient(U32 stepMs)
 {
+   sClientTickState.step = stepMs;
+   sClientTickState.ticked = false;
    runGameSequence(sSequences[ClientTick]);
-   return gClientProcessList.advanceClientTime(stepMs);
+   return sClientTickState.ticked;
 }
 
 void FrameRates::update(U32 realMs, U32 virtualMs)

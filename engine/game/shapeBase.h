@@ -70,6 +70,8 @@ public:
    void setDamageFlash(F32 level);
    F32 getWhiteOut() const { return mWhiteOut; }
    void setWhiteOut(F32 level);
+   /// The strength of the invincibility tint over the controlling client's view, 0..1.
+   F32 getInvincibleEffect() const { return mInvincibleEffect; }
 
 protected:
    ShapeBaseData* mShapeData = nullptr; // the datablock, once applied
@@ -78,4 +80,5 @@ protected:
    SimObjectPtr<ShapeBase> mControllingObject;
    F32 mDamageFlash = 0.0f; // 0..1
    F32 mWhiteOut = 0.0f;    // 0..1.5
+   F32 mInvincibleEffect = 0.0f;
 };
