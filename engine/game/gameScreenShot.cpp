@@ -46,10 +46,11 @@ GBitmap* readBackBuffer()
    return bitmap;
 }
 
-/// Opens the file for the picture; false with the console line when it cannot.
+/// Opens the file for the picture (and the directories it lies in); false with the console
+/// line when it cannot.
 bool openPicture(FileStream& file, const char* fileName)
 {
-   if (!Platform::isSafePath(fileName) || !ResourceManager || !ResourceManager->openFileForWrite(file, fileName))
+   if (!Platform::isSafePath(fileName) || !Platform::createPath(fileName) || !file.open(fileName, FileStream::Write))
    {
       Con::printf("Failed to open file '%s'.", fileName);
       return false;
@@ -72,6 +73,8 @@ bool GameWriteFrame(const char* fileName, const char* format)
    const bool written = Platform::strcmp(format, "JPEG") == 0 ? bitmap->writeJPEG(file) : bitmap->writePNG(file);
    delete bitmap;
    file.close();
+   if (ResourceManager)
+      ResourceManager->addCreatedPath(fileName);
    return written;
 }
 

@@ -122,6 +122,11 @@ TEST_F(GameHooksTest, TheScriptFunctionsOfTheBuildAndOfAWorldWithoutAConnection)
    EXPECT_EQ(eval("getControlObjectSpeed()"), "0");
    EXPECT_EQ(eval("lightScene(\"lit\", \"forceAlways\")"), "0");
    EXPECT_TRUE(printed("SceneLighting:: no GameConnection"));
+   // Before the canvas exists there is nothing to capture.
+   run("screenShot(\"early.png\", \"PNG\"); panoramaScreenShot(\"early\", 3);");
+   EXPECT_TRUE(printed("screenShot - there is no canvas to capture"));
+   EXPECT_TRUE(printed("panoramaScreenShot - there is no canvas to capture"));
+   EXPECT_FALSE(Platform::isFile("early.png"));
 }
 
 TEST_F(GameHooksTest, TheControlObjectsAltitudeAndSpeedWithAConnection)
