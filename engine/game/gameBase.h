@@ -63,6 +63,18 @@ private:
 
 DefineConsoleType(TypeGameBaseDataPtr)
 
+struct ProcessLink;
+
+/// A walk over a ring in place: the link it goes on with. A link that leaves its ring while a
+/// walk would go on with it hands the walk its successor, so any object may leave the ring
+/// (or be deleted) while a walk runs.
+struct ProcessWalk
+{
+   ProcessLink* next;
+   ProcessWalk* outer; ///< the walk this one runs inside, or null
+   static inline ProcessWalk* smInnermost = nullptr;
+};
+
 /// A place in a process list's ring; the list's own head names no object.
 struct ProcessLink
 {
@@ -85,6 +97,9 @@ struct ProcessLink
    }
    void unlink()
    {
+      for (ProcessWalk* walk = ProcessWalk::smInnermost; walk; walk = walk->outer)
+         if (walk->next == this)
+            walk->next = next;
       next->prev = prev;
       prev->next = next;
       next = prev = this;

@@ -44,6 +44,22 @@ template <class Function> void forEachObject(ProcessLink& head, ProcessLink& rin
    }
 }
 
+/// Calls the function on every object of the ring in order, in place: objects may leave the
+/// ring or be deleted meanwhile; objects that join it are called too.
+template <class Function> void walkInPlace(ProcessLink& head, Function function)
+{
+   ProcessWalk walk = {head.next, ProcessWalk::smInnermost};
+   ProcessWalk::smInnermost = &walk;
+   while (walk.next != &head)
+   {
+      GameBase* object = walk.next->object;
+      walk.next = walk.next->next;
+      SimObjectUse use(object);
+      function(object);
+   }
+   ProcessWalk::smInnermost = walk.outer;
+}
+
 void ProcessList::orderObjects()
 {
    if (++mCurrentMark == 0)
@@ -150,12 +166,10 @@ bool ProcessList::advanceClientTime(U32 stepMs)
    }
    GameBase* control = connection && connection->areMovesPending() ? connection->getControlObject() : nullptr;
 
-   ProcessLink ring;
    if (mLastDelta != 0 && (ticks > 0 || control))
    {
       // Every object back to its last tick state before it ticks.
-      moveInto(ring);
-      forEachObject(mHead, ring, [](GameBase* object) {
+      walkInPlace(mHead, [](GameBase* object) {
          if (object->mTicking)
             object->interpolateBetweenTicks(0.0f);
       });
@@ -185,14 +199,12 @@ bool ProcessList::advanceClientTime(U32 stepMs)
 
    mLastDelta = (0u - targetTime) & U32(TickMask);
    const F32 delta = F32(mLastDelta) * 0.03125f;
-   moveInto(ring);
-   forEachObject(mHead, ring, [delta](GameBase* object) {
+   walkInPlace(mHead, [delta](GameBase* object) {
       if (object->mTicking)
          object->interpolateBetweenTicks(delta);
    });
    const F32 seconds = F32(stepMs) / 1000.0f;
-   moveInto(ring);
-   forEachObject(mHead, ring, [seconds](GameBase* object) { object->advanceTime(seconds); });
+   walkInPlace(mHead, [seconds](GameBase* object) { object->advanceTime(seconds); });
    mLastTime = targetTime;
    return ticks > 0;
 }
