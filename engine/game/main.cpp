@@ -303,6 +303,11 @@ const GameStep sGameWorldStartup[] = {
    {"video counters", initVideoCounters},
    {"timeScale, timeAdvance, frameSkip", bindFrameVariables},
    {"$TypeMasks", setTypeMasks},
+   {"Video::numTexelsLoaded",
+    [] {
+       Con::addVariable("Video::numTexelsLoaded", TypeS32, TextureManager::getTexelCounter());
+       return true;
+    }},
    {"TerrainRender::init", [] { TerrainRender::init(); return true; }},
    {"MasterServerAddress", [] { registerMasterServerAddress(); return true; }},
    {"game preferences", GameBindPreferences},

@@ -24,7 +24,7 @@ const Expected sExpected[] = {
      "ResourceManager::registerExtension .dml", "Con::init", "NetStringTable::create", "BanList::create", "TelnetConsole::create", "TelnetDebugger::create",
      "Platform::initProcessor", "Math::init", "Platform::init", "InteriorLMManager::init", "Platform::registerPrefs"}},
    {"game world start-up",
-    {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "TerrainRender::init", "MasterServerAddress", "game preferences", "DemoNetInterface", "Sim::init", "GlobalActionMap", "MaterialPropertyMap",
+    {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "Video::numTexelsLoaded", "TerrainRender::init", "MasterServerAddress", "game preferences", "DemoNetInterface", "Sim::init", "GlobalActionMap", "MaterialPropertyMap",
      "LightManager::initPrefs", "client and server SceneGraph", "DecalManager and fxDecalManager", "initEffectsKit", "DetailManager", "ChunkFile::initChunkMappings",
      "Audio::OpenALInit", "MoveManager::init", "runStartupScript"}},
    {"main loop pass",
