@@ -4,6 +4,7 @@
 #include "dgl/gTexManager.h"
 #include "interior/difRead.h"
 #include "ts/tsMaterialList.h"
+#include "ts/tsShape.h"
 
 namespace
 {
@@ -97,7 +98,7 @@ void ConstructorSimpleMesh::readMaterials(TSReadCursor& cursor)
    {
       mMaterialList = new TSMaterialList;
       DifRead::throughStream(cursor, "static mesh materials",
-                             [&](Stream& stream) { return mMaterialList->read(stream, MaterialListVersion); });
+                             [&](Stream& stream) { return mMaterialList->read(stream, TSShape::smVersion); });
    }
    // Embedded pictures replace the textures of existing materials.
    U32 count = 0;

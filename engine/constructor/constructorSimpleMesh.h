@@ -34,9 +34,6 @@ public:
       U32 lightMapData[4]; ///< carried with the light-map data
    };
 
-   /// The shape-reader version whose material-list form the meshes carry.
-   static constexpr S32 MaterialListVersion = 25;
-
    ConstructorSimpleMesh();
    ~ConstructorSimpleMesh();
    ConstructorSimpleMesh(const ConstructorSimpleMesh&) = delete;

@@ -49,6 +49,8 @@
 #include "sim/fxDecalManager.h"
 #include "terrain/terrFile.h"
 #include "terrain/terrRender.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 #include "zph/zephrane.h"
 
 namespace
@@ -285,6 +287,8 @@ const GameStep sEngineStartup[] = {
     [] { ResourceManager->registerExtension(".dif", InteriorResource::create); return true; }},
    {"ResourceManager::registerExtension .ter",
     [] { ResourceManager->registerExtension(".ter", constructTerrainFile); return true; }},
+   {"ResourceManager::registerExtension .dts",
+    [] { ResourceManager->registerExtension(".dts", TSShape::createFromStream); return true; }},
    {"ResourceManager::registerExtension .dml",
     [] { ResourceManager->registerExtension(".dml", MaterialList::createFromDml); return true; }},
    {"Con::init", [] { Con::init(); return true; }},
@@ -296,6 +300,7 @@ const GameStep sEngineStartup[] = {
    {"Math::init", [] { Math::init(0); return true; }},
    {"Platform::init", [] { Platform::init(); return true; }},
    {"InteriorLMManager::init", [] { gInteriorLMManager.init(); return true; }},
+   {"TSShapeInstance::init", [] { TSShapeInstance::init(); return true; }},
    {"Platform::registerPrefs", [] { Platform::registerPrefs(); return true; }},
 };
 

@@ -250,6 +250,9 @@ public:
    bool read(TSReadCursor& cursor);
    /// Reads and validates the vehicle-collision block (detail level 0 only).
    bool readVehicleCollision(TSReadCursor& cursor);
+   /// The load-time check: every index and run of the record in range (interiorValidate.cpp);
+   /// the failed check's text, or null.
+   const char* validate() const;
 
    // ---- Model ------------------------------------------------------------------------------------
 
@@ -399,8 +402,6 @@ private:
    /// The record's end: the zero words of old versions and the trailing marker; false when a
    /// word that must be zero is not.
    bool readTail(TSReadCursor& cursor);
-   /// Every index and run of the record in range (interiorValidate.cpp); the failure's text.
-   const char* validate() const;
    const char* validateVehicleCollision() const;
 
    bool castRaySegment(U32 child, U16 lastPlane, const Point3F& start, const Point3F& end, RayInfo* info) const;

@@ -109,6 +109,9 @@ public:
    /// The whole file from the cursor; false (a console error naming the list) on failure.
    bool read(TSReadCursor& cursor);
 
+   /// Takes a detail level assembled in memory (tools and tests); the resource owns it.
+   void addDetailLevel(Interior* interior) { mDetailLevels.push_back(interior); }
+
    U32 getNumDetailLevels() const { return mDetailLevels.size(); }
    Interior* getDetailLevel(U32 i) const { return mDetailLevels[i]; }
    U32 getNumSubObjects() const { return mSubInteriors.size(); }

@@ -29,6 +29,8 @@ public:
    /// for an unknown key, when it cannot be made or read.
    static InteriorSubObject* readSubObject(TSReadCursor& cursor);
 
+   using Parent::write; // the object's script form, beside the stream form below
+
    virtual U32 getStreamKey() const = 0;
    /// The kind's fields; the base answers whether the stream is in a good state.
    virtual bool read(Stream& stream);

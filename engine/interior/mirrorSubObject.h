@@ -18,6 +18,8 @@ public:
    MirrorSubObject();
    DECLARE_CONOBJECT(MirrorSubObject);
 
+   using Parent::write;
+
    U32 getStreamKey() const override { return MirrorSubObjectKey; }
    bool read(Stream& stream) override;
    bool write(Stream& stream) const override;

@@ -189,6 +189,7 @@ bool init()
 void shutdown()
 {
    LinuxNet::shutdownTcp();
+   LinuxNet::shutdownNameLookups();
    closePort();
    while (!sRecords.empty())
       closeSocket(sRecords.last()->socket);
@@ -253,6 +254,7 @@ void process()
    if (sUdpSocket != InvalidSocket)
       receiveDatagrams();
    LinuxNet::processTcp();
+   LinuxNet::processNameLookups();
 }
 
 Error sendto(const NetAddress& address, const U8* buffer, S32 size)

@@ -151,6 +151,8 @@ void NetConnection::registerFields()
 
 void NetConnection::onRemove()
 {
+   if (GNet)
+      GNet->forgetConnection(this);
    clearClientGhosts();
    unlinkEstablished();
    while (mNotifyQueueHead)

@@ -196,6 +196,20 @@ void NetInterface::removePendingConnection(NetConnection* connection)
       }
 }
 
+void NetInterface::forgetConnection(const NetConnection* connection)
+{
+   for (U32 i = 0; i < mPendingConnections.size();)
+      if (mPendingConnections[i] == connection->getId())
+         mPendingConnections.erase(i);
+      else
+         i++;
+   for (U32 i = 0; i < mAddressLookups.size();)
+      if (mAddressLookups[i].connection == connection->getId())
+         mAddressLookups.erase(i);
+      else
+         i++;
+}
+
 NetConnection* NetInterface::findPendingConnection(const NetAddress* address, U32 sequence)
 {
    for (U32 i = 0; i < mPendingConnections.size();)
@@ -227,7 +241,7 @@ void NetInterface::startConnection(NetConnection* connection)
       Con::errorf("NetInterface::startConnection - the connection is not registered");
       return;
    }
-   if (pending || connection->isEstablished())
+   if (pending || connection->isEstablished() || isLookingUp(connection))
    {
       Con::errorf("NetInterface::startConnection - connection %d is already connected or connecting", connection->getId());
       return;
@@ -242,6 +256,73 @@ void NetInterface::startConnection(NetConnection* connection)
    connection->setConnectionState(NetConnection::AwaitingChallengeResponse);
    connection->setIsConnectionToServer();
    sendConnectChallengeRequest(connection);
+}
+
+void NetInterface::connectTo(NetConnection* connection, const char* addressText)
+{
+   if (isLookingUp(connection))
+   {
+      Con::errorf("NetInterface::startConnection - connection %d is already connected or connecting", connection->getId());
+      return;
+   }
+   NetAddress address;
+   switch (Net::lookUpAddress(addressText, &address))
+   {
+   case Net::LookupDone:
+      connection->setNetAddress(&address);
+      startConnection(connection);
+      break;
+   case Net::LookupPending:
+      mAddressLookups.push_back(AddressLookup{connection->getId(), {}});
+      Platform::strncpy(mAddressLookups.last().address, addressText, sizeof(mAddressLookups.last().address) - 1);
+      break;
+   default:
+      failConnect(connection, addressText);
+      break;
+   }
+}
+
+bool NetInterface::isLookingUp(const NetConnection* connection) const
+{
+   for (const AddressLookup& lookup : mAddressLookups)
+      if (lookup.connection == connection->getId())
+         return true;
+   return false;
+}
+
+void NetInterface::failConnect(NetConnection* connection, const char* addressText)
+{
+   Con::errorf("NetConnection::connect: invalid address - %s", addressText);
+   SimObjectUse use(connection);
+   connection->handleStartupError("Invalid address");
+}
+
+void NetInterface::checkAddressLookups()
+{
+   for (U32 i = 0; i < mAddressLookups.size();)
+   {
+      NetConnection* connection = findConnection(mAddressLookups[i].connection);
+      NetAddress address;
+      const Net::LookupResult result =
+         connection ? Net::lookUpAddress(mAddressLookups[i].address, &address) : Net::LookupFailed;
+      if (connection && result == Net::LookupPending)
+      {
+         i++;
+         continue;
+      }
+      // The entry goes first: the connection's hooks may start other look-ups.
+      const AddressLookup lookup = mAddressLookups[i];
+      mAddressLookups.erase(i);
+      if (!connection)
+         continue;
+      if (result == Net::LookupDone)
+      {
+         connection->setNetAddress(&address);
+         startConnection(connection);
+      }
+      else
+         failConnect(connection, lookup.address);
+   }
 }
 
 void NetInterface::sendConnectChallengeRequest(NetConnection* connection)
@@ -575,6 +656,8 @@ void NetInterface::sendToClients()
 
 void NetInterface::checkTimeouts()
 {
+   if (!mAddressLookups.empty())
+      checkAddressLookups();
    const U32 time = Platform::getVirtualMilliseconds();
    if (time - mLastTimeoutCheckTime <= TimeoutCheckInterval)
       return;
@@ -628,12 +711,5 @@ ConsoleFunction(allowConnections, void, 2, 2)
 
 ConsoleMethod(NetConnection, connect, void, 3, 3)
 {
-   NetAddress address;
-   if (!Net::stringToAddress(argv[2], &address))
-   {
-      Con::errorf("NetConnection::connect: invalid address - %s", argv[2]);
-      return;
-   }
-   object->setNetAddress(&address);
-   GNet->startConnection(object);
+   GNet->connectTo(object, argv[2]);
 }

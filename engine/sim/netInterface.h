@@ -71,8 +71,16 @@ public:
 
    /// Starts the handshake of a registered client connection whose address is set.
    void startConnection(NetConnection* connection);
+   /// Starts the handshake of a registered client connection to the address text (the script
+   /// method connect). A host name is looked up off the main thread and the handshake starts
+   /// once it is found (checkTimeouts watches the look-up); a text that is no address, or a
+   /// name not found, prints "NetConnection::connect: invalid address - %s" and ends the
+   /// attempt through the connection's handleStartupError("Invalid address").
+   void connectTo(NetConnection* connection, const char* addressText);
    /// Tells the connection's peer that the connection ends, with the reason.
    void sendDisconnectPacket(NetConnection* connection, const char* reason);
+   /// A connection that is being removed leaves the handshake and the name look-ups.
+   void forgetConnection(const NetConnection* connection);
 
    void setAllowsConnections(bool allow) { mAllowConnections = allow; }
    bool doesAllowConnections() const { return mAllowConnections; }
@@ -81,8 +89,9 @@ public:
    /// (sendToClients) send a packet when their rate allows.
    void sendToServer();
    void sendToClients();
-   /// Resends and times out pending connections and times out silent established ones; runs
-   /// every frame and acts at most every TimeoutCheckInterval ms.
+   /// Starts the connections whose host name was found; resends and times out pending
+   /// connections and times out silent established ones. Runs every frame; the time-outs act
+   /// at most every TimeoutCheckInterval ms.
    void checkTimeouts();
 
    /// The challenge digest of (address, sequence) under the secret words.
@@ -116,6 +125,17 @@ protected:
    void sendPackets(bool toServer);
    /// Draws the secret words on first use.
    void initRandomData();
+   /// The connections whose address text waits for its host name.
+   void checkAddressLookups();
+   void failConnect(NetConnection* connection, const char* addressText);
+   bool isLookingUp(const NetConnection* connection) const;
+
+   struct AddressLookup
+   {
+      SimObjectId connection;
+      char address[256];
+   };
+   Vector<AddressLookup> mAddressLookups;
 
    /// Ids of the outgoing connections in the handshake; an id whose object is gone is skipped
    /// and dropped.

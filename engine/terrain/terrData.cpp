@@ -11,6 +11,7 @@
 #include "sceneGraph/sceneState.h"
 #include "sim/container.h"
 #include "sim/netConnection.h"
+#include "terrain/terrRender.h"
 
 #include <cmath>
 #include <cstring>
@@ -280,6 +281,7 @@ bool TerrainBlock::refreshMaterials()
 
 void TerrainBlock::flushTextureCache()
 {
+   TerrainRender::flushCache();
 }
 
 bool TerrainBlock::loadMaterialTextures()

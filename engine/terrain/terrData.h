@@ -136,6 +136,12 @@ public:
    S32 getZeroBumpScale() const { return mZeroBumpScale; }
    bool ignoresZodiacs() const { return mIgnoreZodiacs; }
    const Vector<S32>& getEmptySquareRuns() const { return mEmptySquareRuns; }
+   /// The client's textures: detail, bump and inverted bump (empty when not named or missing)
+   /// and the falloff of dynamic lights.
+   const TextureHandle& getDetailTexture() const { return mDetailTextureHandle; }
+   const TextureHandle& getBumpTexture() const { return mBumpTextureHandle; }
+   const TextureHandle& getInvertedBumpTexture() const { return mInvertedBumpTextureHandle; }
+   const TextureHandle& getLightFalloffTexture() const { return mLightFalloffTexture; }
    /// The lowest and highest grid points of the whole block (1/32 units); 0 without a file.
    U16 getMinHeight() const;
    U16 getMaxHeight() const;

@@ -5,29 +5,12 @@
 
 #include "math/mMathFn.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace
 {
 constexpr U32 MaxDeviance = 65535;
-
-/// |z - h| truncated, at most 65,535, where z is the height of the plane through the three
-/// corners (in a square of side n) at grid offset (k, l).
-struct CornerPlanes
-{
-   F64 a, b, c, d; // heights of A (0, 0), B (0, n), C (n, n), D (n, 0)
-   F64 n;
-
-   static U32 deviance(F64 z, F64 h)
-   {
-      const F64 e = z > h ? z - h : h - z;
-      return e > F64(MaxDeviance) ? MaxDeviance : U32(e);
-   }
-   U32 abc(F64 k, F64 l, F64 h) const { return deviance(a + (c - b) * k / n + (b - a) * l / n, h); }
-   U32 acd(F64 k, F64 l, F64 h) const { return deviance(a + (d - a) * k / n + (c - d) * l / n, h); }
-   U32 abd(F64 k, F64 l, F64 h) const { return deviance(a + (d - a) * k / n + (b - a) * l / n, h); }
-   U32 bcd(F64 k, F64 l, F64 h) const { return deviance(d - c + b + (c - b) * k / n + (c - d) * l / n, h); }
-};
 } // namespace
 
 void TerrainFile::buildGridMap()
@@ -36,11 +19,41 @@ void TerrainFile::buildGridMap()
       for (U32 x = 0; x < ChunksPerSide; x++)
          buildChunk(x, y);
 
+   // Bounds and empty bits from the base squares up: a record covers what its four children do.
+   for (U32 level = 0; level < GridLevels; level++)
+   {
+      const S32 count = S32(BlockSize >> level), n = 1 << level;
+      for (S32 y = 0; y < count; y++)
+         for (S32 x = 0; x < count; x++)
+         {
+            QuadSquare& square = *findSquare(level, x * n, y * n);
+            if (level == 0)
+            {
+               const U16 h[4] = {getHeight(x, y), getHeight(x + 1, y), getHeight(x, y + 1), getHeight(x + 1, y + 1)};
+               square.minHeight = getMin(getMin(h[0], h[1]), getMin(h[2], h[3]));
+               square.maxHeight = getMax(getMax(h[0], h[1]), getMax(h[2], h[3]));
+               square.flags = isEmptySquare(x, y) ? U16(QuadSquare::EntirelyEmpty | QuadSquare::PartlyEmpty) : 0;
+               continue;
+            }
+            square.minHeight = 0xFFFF;
+            square.maxHeight = 0;
+            square.flags = QuadSquare::EntirelyEmpty;
+            for (U32 child = 0; child < 4; child++)
+            {
+               const QuadSquare& c = *findSquare(level - 1, x * n + (child & 1 ? n / 2 : 0), y * n + (child & 2 ? n / 2 : 0));
+               square.minHeight = getMin(square.minHeight, c.minHeight);
+               square.maxHeight = getMax(square.maxHeight, c.maxHeight);
+               square.flags &= c.flags | ~U16(QuadSquare::EntirelyEmpty);
+               square.flags |= c.flags & QuadSquare::PartlyEmpty;
+            }
+         }
+   }
+   // Splits and errors from the top down: levels 1 to 3 follow their parent's split.
    for (S32 level = GridLevels - 1; level >= 0; level--)
    {
       const U32 count = BlockSize >> level;
-      for (U32 bx = 0; bx < count; bx++)
-         for (U32 by = 0; by < count; by++)
+      for (U32 by = 0; by < count; by++)
+         for (U32 bx = 0; bx < count; bx++)
             buildGridSquare(U32(level), bx, by);
    }
 
@@ -66,52 +79,53 @@ void TerrainFile::buildGridMap()
 
 void TerrainFile::buildGridSquare(U32 level, U32 bx, U32 by)
 {
+   if (level == 0)
+   {
+      // A base square covers only its corners, which lie on both of its triangles: no error,
+      // and the checkerboard split.
+      QuadSquare& square = *findSquare(0, S32(bx), S32(by));
+      square.flags = U16((square.flags & ~QuadSquare::DiagonalSplit) | (((bx ^ by) & 1) == 0 ? QuadSquare::DiagonalSplit : 0));
+      square.deviance = 0;
+      return;
+   }
    const S32 n = 1 << level;
    const S32 x0 = S32(bx) * n, y0 = S32(by) * n;
-   CornerPlanes planes;
-   planes.a = getHeight(x0, y0);
-   planes.b = getHeight(x0, y0 + n);
-   planes.c = getHeight(x0 + n, y0 + n);
-   planes.d = getHeight(x0 + n, y0);
-   planes.n = n;
-
+   // The heights of the corners A (0, 0), B (0, n), C (n, n), D (n, 0). The four triangle planes
+   // are kept times n, so that a point's height on them is an exact integer, and the error at a
+   // point is |n z - n h| / n, truncated.
+   const S32 a = getHeight(x0, y0), b = getHeight(x0, y0 + n), c = getHeight(x0 + n, y0 + n), d = getHeight(x0 + n, y0);
    QuadSquare* parent = level + 1 < GridLevels ? findSquare(level + 1, x0, y0) : nullptr;
 
-   U16 minHeight = 0xFFFF, maxHeight = 0;
-   bool someEmpty = false, allEmpty = true;
-   U32 dev45 = 0, dev135 = 0;
-   for (S32 k = 0; k <= n; k++)
-      for (S32 l = 0; l <= n; l++)
-      {
-         const U16 h = getHeight(x0 + k, y0 + l);
-         minHeight = getMin(minHeight, h);
-         maxHeight = getMax(maxHeight, h);
-         if (k < n && l < n)
-         {
-            if (isEmptySquare(x0 + k, y0 + l))
-               someEmpty = true;
-            else
-               allEmpty = false;
-         }
-         const F64 fk = k, fl = l, fh = h;
-         dev45 = getMax(dev45, k < l   ? planes.abc(fk, fl, fh)
-                               : k > l ? planes.acd(fk, fl, fh)
-                                       : getMax(planes.abc(fk, fl, fh), planes.acd(fk, fl, fh)));
-         dev135 = getMax(dev135, k + l < n   ? planes.abd(fk, fl, fh)
-                                 : k + l > n ? planes.bcd(fk, fl, fh)
-                                             : getMax(planes.abd(fk, fl, fh), planes.bcd(fk, fl, fh)));
-      }
+   // Each point is measured against the triangle of each split that holds it: A-B-C for k <= l
+   // and A-C-D for k >= l, A-B-D for k + l <= n and B-C-D for k + l >= n (both on a diagonal).
+   S32 error45 = 0, error135 = 0;
+   S32 row[BlockSize + 1];
+   for (S32 l = 0; l <= n; l++)
+   {
+      const U32 rowStart = (U32(y0 + l) & BlockMask) << BlockShift;
+      for (S32 k = 0; k <= n; k++)
+         row[k] = S32(mHeightMap[rowStart | (U32(x0 + k) & BlockMask)]) * n;
+      const S32 abc = a * n + (b - a) * l, acd = a * n + (c - d) * l;
+      const S32 abd = a * n + (b - a) * l, bcd = (d - c + b) * n + (c - d) * l;
+      for (S32 k = 0; k <= l; k++)
+         error45 = getMax(error45, std::abs(abc + (c - b) * k - row[k]));
+      for (S32 k = l; k <= n; k++)
+         error45 = getMax(error45, std::abs(acd + (d - a) * k - row[k]));
+      for (S32 k = 0; k <= n - l; k++)
+         error135 = getMax(error135, std::abs(abd + (d - a) * k - row[k]));
+      for (S32 k = n - l; k <= n; k++)
+         error135 = getMax(error135, std::abs(bcd + (c - b) * k - row[k]));
+   }
+   const U32 dev45 = getMin(U32(error45 / n), MaxDeviance), dev135 = getMin(U32(error135 / n), MaxDeviance);
 
    QuadSquare& square = *findSquare(level, x0, y0);
-   square.minHeight = minHeight;
-   square.maxHeight = maxHeight;
-   square.flags = U16((allEmpty ? QuadSquare::EntirelyEmpty : 0) | (someEmpty ? QuadSquare::PartlyEmpty : 0));
+   square.flags &= ~U16(QuadSquare::DiagonalSplit);
 
-   // The checkerboard split, kept at level 0 and where it agrees with the parent on levels 1-3;
-   // elsewhere the split with the smaller error.
+   // The checkerboard split where it agrees with the parent on levels 1-3; elsewhere the split
+   // with the smaller error.
    bool split = ((bx ^ by) & 1) == 0;
    const bool parentSplit = parent && (parent->flags & QuadSquare::DiagonalSplit);
-   if (level >= 4 || (level > 0 && split != parentSplit))
+   if (level >= 4 || split != parentSplit)
       split = dev45 < dev135;
    if (split)
       square.flags |= QuadSquare::DiagonalSplit;
@@ -162,8 +176,20 @@ void TerrainFile::buildChunk(U32 chunkX, U32 chunkY)
             chunk.emptyMask |= U16(1u << (r * 4 + k));
 }
 
+namespace
+{
+/// A region wider than the block (and its one-square margin) covers it whole: its end is kept
+/// within 256 grid points of its start, so no loop below runs longer than one pass.
+S32 regionEnd(S32 start, S32 end)
+{
+   return end - start > S32(TerrainFile::BlockSize) ? start + S32(TerrainFile::BlockSize) : end;
+}
+} // namespace
+
 void TerrainFile::updateGrid(S32 x0, S32 y0, S32 x1, S32 y1)
 {
+   x1 = regionEnd(x0, x1);
+   y1 = regionEnd(y0, y1);
    // Arithmetic shifts: the chunk before chunk 0 is chunk 63.
    for (S32 cy = (y0 - 1) >> ChunkShift; cy < (y1 + 4) >> ChunkShift; cy++)
       for (S32 cx = (x0 - 1) >> ChunkShift; cx < (x1 + 4) >> ChunkShift; cx++)
@@ -184,12 +210,12 @@ void TerrainFile::updateGrid(S32 x0, S32 y0, S32 x1, S32 y1)
       for (S32 y = (y0 - 1) >> level; y < (y1 + size) >> level; y++)
          for (S32 x = (x0 - 1) >> level; x < (x1 + size) >> level; x++)
          {
-            QuadSquare& square = *findSquare(level, x << level, y << level);
+            QuadSquare& square = *findSquare(level, x * size, y * size);
             U16 minHeight = 0xFFFF, maxHeight = 0;
             for (U32 child = 0; child < 4; child++)
             {
                const QuadSquare& c =
-                  *findSquare(level - 1, (x << level) + (child & 1 ? half : 0), (y << level) + (child & 2 ? half : 0));
+                  *findSquare(level - 1, x * size + (child & 1 ? half : 0), y * size + (child & 2 ? half : 0));
                minHeight = getMin(minHeight, c.minHeight);
                maxHeight = getMax(maxHeight, c.maxHeight);
             }
@@ -222,6 +248,8 @@ U32 TerrainFile::computeMaterialBits(S32 x, S32 y)
 
 void TerrainFile::updateGridMaterials(S32 x0, S32 y0, S32 x1, S32 y1)
 {
+   x1 = regionEnd(x0, x1);
+   y1 = regionEnd(y0, y1);
    for (S32 y = y0 - 1; y <= y1; y++)
       for (S32 x = x0 - 1; x <= x1; x++)
       {
@@ -258,9 +286,9 @@ void TerrainFile::updateGridMaterials(S32 x0, S32 y0, S32 x1, S32 y1)
    for (S32 y = (y0 - 2) >> 1; y <= (y1 + 1) >> 1; y++)
       for (S32 x = (x0 - 2) >> 1; x <= (x1 + 1) >> 1; x++)
       {
-         QuadSquare& parent = *findSquare(1, x << 1, y << 1);
+         QuadSquare& parent = *findSquare(1, x * 2, y * 2);
          for (U32 child = 0; child < 4; child++)
-            parent.flags |= findSquare(0, (x << 1) + (child & 1), (y << 1) + (child >> 1))->flags & 0xFFF8;
+            parent.flags |= findSquare(0, x * 2 + (child & 1), y * 2 + (child >> 1))->flags & 0xFFF8;
          mFlagMap[((U32(y) & (FlagMapWidth - 1)) * FlagMapWidth) + (U32(x) & (FlagMapWidth - 1))] = parent.flags;
       }
 }
@@ -278,17 +306,22 @@ void TerrainFile::updateGridEmptyFlags()
                   chunk.emptyMask |= U16(1u << (r * 4 + k));
       }
 
-   for (S32 level = GridLevels - 1; level >= 0; level--)
+   // A record is entirely empty when its four children are (a base square when it is a hole);
+   // PartlyEmpty stays as it was.
+   for (U32 level = 0; level < GridLevels; level++)
    {
-      const S32 count = BlockSize >> level, n = 1 << level;
-      for (S32 by = 0; by < count; by++)
-         for (S32 bx = 0; bx < count; bx++)
+      const S32 count = S32(BlockSize >> level), n = 1 << level;
+      for (S32 y = 0; y < count; y++)
+         for (S32 x = 0; x < count; x++)
          {
             bool allEmpty = true;
-            for (S32 l = 0; allEmpty && l < n; l++)
-               for (S32 k = 0; allEmpty && k < n; k++)
-                  allEmpty = isEmptySquare(bx * n + k, by * n + l);
-            QuadSquare& square = *findSquare(U32(level), bx * n, by * n);
+            if (level == 0)
+               allEmpty = isEmptySquare(x, y);
+            else
+               for (U32 child = 0; child < 4 && allEmpty; child++)
+                  allEmpty = findSquare(level - 1, x * n + (child & 1 ? n / 2 : 0), y * n + (child & 2 ? n / 2 : 0))->flags &
+                             QuadSquare::EntirelyEmpty;
+            QuadSquare& square = *findSquare(level, x * n, y * n);
             if (allEmpty)
                square.flags |= QuadSquare::EntirelyEmpty;
             else

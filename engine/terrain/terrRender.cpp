@@ -1,12 +1,18 @@
 // The terrain renderer's start-up, its console variables, the blend bitmap and the cache flush.
 #include "terrain/terrRender.h"
 #include "console/console.h"
+#include "math/mMathFn.h"
 #include "console/consoleTypes.h"
 #include "dgl/gBitmap.h"
+#include "terrain/terrFile.h"
 
 namespace TerrainRender
 {
 GBitmap* gBlendBitmap = nullptr;
+TerrainDynamicLight gDynamicLights[MaxDynamicLights];
+U32 gDynamicLightCount = 0;
+S32 gSquareSize = 8;
+Point2F gBlockOffset(0, 0);
 
 namespace
 {
@@ -53,5 +59,34 @@ void deleteBlendBitmap()
 {
    delete gBlendBitmap;
    gBlendBitmap = nullptr;
+}
+
+namespace
+{
+/// How far v lies outside [low, high]; 0 inside.
+F32 outside(F32 v, F32 low, F32 high)
+{
+   return v < low ? low - v : (v > high ? v - high : 0.0f);
+}
+} // namespace
+
+U32 testSquareLights(const QuadSquare& square, S32 level, S32 x, S32 y, U32 lightMask)
+{
+   const F32 side = F32(gSquareSize) * F32(1 << level);
+   const F32 x0 = F32(x) * gSquareSize + gBlockOffset.x, y0 = F32(y) * gSquareSize + gBlockOffset.y;
+   const F32 z0 = square.minHeight * TerrainFile::HeightUnit, z1 = square.maxHeight * TerrainFile::HeightUnit;
+   U32 reached = 0;
+   for (U32 i = 0; i < 32 && (lightMask >> i) != 0; i++)
+   {
+      if (!(lightMask & (1u << i)))
+         continue;
+      const TerrainDynamicLight& light = gDynamicLights[i];
+      const F32 dx = outside(light.position.x, x0, x0 + side);
+      const F32 dy = outside(light.position.y, y0, y0 + side);
+      const F32 dz = outside(light.position.z, z0, z1);
+      if (light.radius > mSqrt(dx * dx + dy * dy + dz * dz))
+         reached |= 1u << i;
+   }
+   return reached;
 }
 } // namespace TerrainRender

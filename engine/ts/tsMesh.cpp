@@ -104,7 +104,8 @@ bool TSMesh::convertPrimitives(const S16* pairs, const S32* words, S32 count, co
             outPrims[outPrimCount].start = U16(outIndexCount);
             outPrims[outPrimCount].numElements = U16(n);
             outPrims[outPrimCount].matIndex = word;
-            std::memcpy(outIndices + outIndexCount, idx + start, n * sizeof(U16));
+            if (n)
+               std::memcpy(outIndices + outIndexCount, idx + start, n * sizeof(U16));
          }
          outPrimCount++;
          outIndexCount += S32(n);

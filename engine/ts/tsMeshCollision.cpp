@@ -8,7 +8,7 @@
 #include "collision/rayInfo.h"
 #include "core/frameAllocator.h"
 #include "math/mPlane.h"
-#include <unordered_set>
+#include "ts/tsKeyIndexMap.h"
 
 bool TSMesh::buildPolyList(S32 frame, AbstractPolyList* list, U32& surfaceKey)
 {
@@ -49,11 +49,18 @@ void TSMesh::getFeaturesFrom(const Point3F* verts, S32 count, const MatrixF& mat
    cf->vertexList.setSize(U32(base + count));
    for (S32 i = 0; i < count; i++)
       mat.mulP(verts[i], &cf->vertexList[U32(base + i)]);
-   std::unordered_set<U64> edges;
+   U32 triangles = 0;
+   for (const Primitive& p : mPrimitives)
+      triangles += p.numElements;
+   cf->faceList.reserve(cf->faceList.size() + triangles);
+   cf->edgeList.reserve(cf->edgeList.size() + 3 * triangles);
+   TSKeyIndexMap edges(3 * triangles);
    const auto addEdge = [&](S32 a, S32 b) {
       const S32 lo = a < b ? a : b;
       const S32 hi = a < b ? b : a;
-      if (edges.insert((U64(U32(lo)) << 32) | U32(hi)).second)
+      bool added = false;
+      edges.insert((U64(U32(lo)) << 32) | U32(hi), added);
+      if (added)
          cf->edgeList.push_back({{lo, hi}});
    };
    forEachTriangle(mPrimitives, mIndices, [&](U16 a, U16 b, U16 c, U32) {

@@ -305,23 +305,21 @@ void TSShape::initTranslucency()
 
 // ---- rest pose and bounds ----
 
-void TSShape::computeRestTransforms(S32 subShape, Vector<MatrixF>& transforms) const
+void TSShape::computeRestTransforms(Vector<MatrixF>& transforms) const
 {
+   // Every node, in index order: parents come before their children, and an object may hang
+   // on a node of any sub-shape.
    transforms.setSize(nodes.size());
-   if (subShape < 0 || U32(subShape) >= subShapeFirstNode.size())
-      return;
-   const S32 first = subShapeFirstNode[U32(subShape)];
-   const S32 end = first + subShapeNumNodes[U32(subShape)];
-   for (S32 i = first; i < end; i++)
+   for (U32 i = 0; i < nodes.size(); i++)
    {
       MatrixF local;
-      defaultRotations[U32(i)].getQuatF().setMatrix(&local);
-      local.setPosition(defaultTranslations[U32(i)]);
-      const S32 parent = nodes[U32(i)].parentIndex;
+      defaultRotations[i].getQuatF().setMatrix(&local);
+      local.setPosition(defaultTranslations[i]);
+      const S32 parent = nodes[i].parentIndex;
       if (parent >= 0)
-         transforms[U32(i)].mul(transforms[U32(parent)], local);
+         transforms[i].mul(transforms[U32(parent)], local);
       else
-         transforms[U32(i)] = local;
+         transforms[i] = local;
    }
 }
 
@@ -334,7 +332,7 @@ void TSShape::computeDetailBounds(S32 detail, Box3F& box) const
    if (d.subShapeNum < 0)
       return;
    Vector<MatrixF> rest;
-   computeRestTransforms(d.subShapeNum, rest);
+   computeRestTransforms(rest);
    const MatrixF identity(true);
    const S32 first = subShapeFirstObject[U32(d.subShapeNum)];
    const S32 end = first + subShapeNumObjects[U32(d.subShapeNum)];

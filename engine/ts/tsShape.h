@@ -247,8 +247,9 @@ public:
    /// order first seen, those no face uses dropped; one normal per face; one emit string per
    /// kept vertex.
    static ConvexHullAccelerator* buildAccelerator(const ConvexFeature& features);
-   /// The rest transform of every node of the sub-shape (parents first).
-   void computeRestTransforms(S32 subShape, Vector<MatrixF>& transforms) const;
+   /// The rest transform of every node (its default rotation and translation under its
+   /// parent's).
+   void computeRestTransforms(Vector<MatrixF>& transforms) const;
 
    /// The mesh an object shows at an object detail number, or null.
    TSMesh* getObjectMesh(const Object& object, S32 objectDetail) const;
@@ -298,6 +299,9 @@ public:
    U32 flags = 0;
    S32 mergeBufferSize = 0;
    bool sequencesConstructed = false; ///< a shape constructor imported its sequences
+   /// The sequence entries shape constructors imported into this shape, so that no preload
+   /// (a host's server and its local client both preload) imports an entry twice.
+   Vector<StringTableEntry> constructorImports;
    S32 vertexBuffer = -1;
    S32 callbackKey = -1;
    bool meshesMergedOnExport = false; ///< files of version 23 and later

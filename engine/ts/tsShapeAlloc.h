@@ -81,6 +81,10 @@ public:
 
    /// Whether every part has been read to its end (padding of the two short parts aside).
    bool atEnd() const;
+   /// Values left in the 32-bit and the 8-bit part: a count read from the block is held to them
+   /// before anything is sized by it.
+   U32 getRemaining32() const { return mCount32 - mAt32; }
+   U32 getRemaining8() const { return mCount8 - mAt8; }
 
    // ---- writing ----
    /// Empties the write arrays and counters; the writers write the form of the version.

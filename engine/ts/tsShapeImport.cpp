@@ -3,9 +3,11 @@
 // the file maps to the k-th shape node of that name). The file is read whole into temporaries
 // and checked before anything is appended, so a refused file leaves the shape as it was.
 //
-// The sequences' object-related members and base states keep the file's own numbering (they
-// are checked to lie inside the shape's arrays; the shape's own object and decal states are
-// never rearranged by an import).
+// The node keys follow their nodes: each member's run of keys is moved from the order of the
+// file's nodes to the order of the shape's, so a file listing the nodes in another order still
+// animates each node with its own keys. The sequences' object-related members and base states
+// keep the file's own numbering (they are checked to lie inside the shape's arrays; the shape's
+// own object and decal states are never rearranged by an import).
 #include "ts/tsShape.h"
 
 #include "console/console.h"
@@ -13,9 +15,12 @@
 #include "platform/platform.h"
 #include "ts/tsReadCursor.h"
 #include "ts/tsShapeReader.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 class TSSequenceImport
 {
@@ -31,6 +36,10 @@ private:
    bool readKeys();
    bool readSequences();
    bool checkSequence(const TSShape::Sequence& sequence, U32 index);
+   /// Puts one kind of a sequence's appended keys in the order of the shape's nodes.
+   template <class T>
+   bool followNodes(Vector<T>& keys, U32 shapeCount, S64 base, const TSMemberSet& fileMembers, S32 numKeys);
+   bool followNodes(TSShape::Sequence& sequence);
    void commit();
 
    TSShape& mShape;
@@ -293,6 +302,8 @@ bool TSSequenceImport::readSequences()
                return refuse("sequence %d keys outside the file's node states", i);
          }
       }
+      if (!followNodes(q))
+         return refuse("sequence %d keys outside the file's keys", i);
       // Node members: from the file's numbering to the shape's.
       for (TSMemberSet* set : {&q.rotationMatters, &q.translationMatters, &q.scaleMatters})
       {
@@ -332,6 +343,48 @@ bool TSSequenceImport::readSequences()
          mIn.take(mTriggers.address(), U64(triggers) * 8, "triggers");
    }
    return mIn.ok() || refuse("%s", mIn.getError());
+}
+
+template <class T>
+bool TSSequenceImport::followNodes(Vector<T>& keys, U32 shapeCount, S64 base, const TSMemberSet& fileMembers,
+                                   S32 numKeys)
+{
+   const U32 members = fileMembers.count();
+   if (!members || numKeys <= 0)
+      return true;
+   const S64 at = base - S64(shapeCount);
+   const U64 count = U64(members) * U64(numKeys);
+   if (at < 0 || U64(at) + count > keys.size())
+      return false;
+   // Each member's run of keys, moved from the file's node order to the shape's.
+   std::vector<std::pair<S32, U32>> order; // shape node, the member's place in the file
+   for (U32 m = fileMembers.first(); m < TSMemberSet::Capacity; m = fileMembers.next(m))
+      order.push_back({m < mNodeMap.size() ? mNodeMap[m] : S32(m), U32(order.size())});
+   std::sort(order.begin(), order.end());
+   std::vector<T> old(keys.address() + at, keys.address() + at + count);
+   for (U32 i = 0; i < members; i++)
+      std::copy(old.begin() + S64(order[i].second) * numKeys, old.begin() + S64(order[i].second + 1) * numKeys,
+                keys.address() + at + S64(i) * numKeys);
+   return true;
+}
+
+bool TSSequenceImport::followNodes(TSShape::Sequence& q)
+{
+   if (q.rotationMatters.end() > mNodeMap.size() || q.translationMatters.end() > mNodeMap.size() ||
+       q.scaleMatters.end() > mNodeMap.size())
+      return true; // refused as members beyond the file's nodes
+   const TSShape& s = mShape;
+   const S32 keys = q.numKeyframes;
+   bool ok = followNodes(mRotations, s.nodeRotations.size(), q.baseRotation, q.rotationMatters, keys) &&
+             followNodes(mTranslations, s.nodeTranslations.size(), q.baseTranslation, q.translationMatters, keys);
+   if (q.testFlags(TSShape::Sequence::UniformScale))
+      ok = ok && followNodes(mUniformScales, s.nodeUniformScales.size(), q.baseScale, q.scaleMatters, keys);
+   else if (q.testFlags(TSShape::Sequence::AlignedScale))
+      ok = ok && followNodes(mAlignedScales, s.nodeAlignedScales.size(), q.baseScale, q.scaleMatters, keys);
+   else if (q.testFlags(TSShape::Sequence::ArbitraryScale))
+      ok = ok && followNodes(mArbitraryRotations, s.nodeArbitraryScaleRots.size(), q.baseScale, q.scaleMatters, keys) &&
+           followNodes(mArbitraryFactors, s.nodeArbitraryScaleFactors.size(), q.baseScale, q.scaleMatters, keys);
+   return ok;
 }
 
 bool TSSequenceImport::checkSequence(const TSShape::Sequence& q, U32 i)

@@ -2,7 +2,8 @@
 // level for a size on screen, report and take the current detail and the position between it
 // and the next, count a detail's polygons, and keep the detail manager's record for the
 // instance. Detail levels are ordered from the finest (0) down; each is drawn from its minimum
-// pixel size up.
+// pixel size up. The shape preferences ($pref::TS::...) live here and are bound at start-up;
+// the shape reader consults two of them (levels not loaded, triangle lists).
 #pragma once
 
 #include "core/vector.h"

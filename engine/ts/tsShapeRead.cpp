@@ -366,6 +366,13 @@ void TSShapeReader::assembleCounts()
          a.fail("%s count %d below 0", c.what, c.count);
          return;
       }
+   // Every mesh takes at least its type word and every skin far more (their room is reserved
+   // before they are read): neither count can exceed the words left.
+   if (U32(mNumMeshes) > a.getRemaining32() || U32(mNumSkins) > a.getRemaining32())
+   {
+      a.fail("mesh count %d or skin count %d beyond the %u words left", mNumMeshes, mNumSkins, a.getRemaining32());
+      return;
+   }
    if (mNumNodes > TSShape::MaxRecords || mNumObjects > TSShape::MaxRecords || mNumDecals > TSShape::MaxRecords ||
        mNumIflMaterials > TSShape::MaxRecords)
       a.fail("more than 192 nodes, objects, decals or frame-list materials (%d, %d, %d, %d)", mNumNodes, mNumObjects,
@@ -610,6 +617,9 @@ void TSShapeReader::assembleNames()
 {
    if (failed())
       return;
+   // Every name takes at least its NUL.
+   if (U32(mNumNames) > mAlloc.getRemaining8())
+      return mAlloc.fail("name count %d beyond the %u bytes left", mNumNames, mAlloc.getRemaining8());
    TSShape& s = mShape;
    s.names.setSize(U32(mNumNames));
    for (S32 i = 0; i < mNumNames; i++)
@@ -702,6 +712,13 @@ void TSShapeReader::skinsIntoObjects(U32 regularMeshes, U32 skinCount, const S32
          slots.pop_back();
       if (slots.empty())
          break; // the skins left lie in no detail's range
+      if (oldObjects + newObjects >= U32(TSShape::MaxRecords))
+      {
+         for (TSMesh* mesh : slots)
+            delete mesh;
+         mAlloc.fail("skins making more than 192 objects");
+         break;
+      }
       TSShape::Object& object = s.objects.address()[oldObjects + newObjects];
       object.nameIndex = 0;
       object.numMeshes = S32(slots.size());

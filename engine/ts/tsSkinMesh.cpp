@@ -55,8 +55,11 @@ bool TSSkinMesh::skin()
    // the last skinned mesh left there.
    smSkinVerts.setSize(count);
    smSkinNorms.setSize(count);
-   std::memset(static_cast<void*>(smSkinVerts.address()), 0, count * sizeof(Point3F));
-   std::memset(static_cast<void*>(smSkinNorms.address()), 0, count * sizeof(Point3F));
+   for (U32 v = 0; v < count; v++)
+   {
+      smSkinVerts[v].set(0, 0, 0);
+      smSkinNorms[v].set(0, 0, 0);
+   }
    S32 previous = -1;
    for (U32 i = 0; i < mVertexIndex.size(); i++)
    {

@@ -11,8 +11,9 @@
 enableWinConsole(true);
 echo("Velmar demo mod");
 echo("Platform: " @ $platform @ ", arguments: " @ $Game::argc);
+// A password is never printed or logged: the value after -password shows as "(hidden)".
 for (%i = 1; %i < $Game::argc; %i++)
-   echo("  argument " @ %i @ ": " @ $Game::argv[%i]);
+   echo("  argument " @ %i @ ": " @ ($Game::argv[%i - 1] $= "-password" ? "(hidden)" : $Game::argv[%i]));
 
 function onStart()
 {
@@ -292,7 +293,7 @@ function startDemoServer()
 {
    if (!setNetPort($Demo::Port))
    {
-      echo("Port " @ $Demo::Port @ " is taken; letting the system pick one.");
+      echo("UDP port " @ $Demo::Port @ " cannot be used; letting the system pick one.");
       setNetPort(0);
    }
    $Pref::Server::Password = $Demo::Password;
@@ -359,6 +360,9 @@ function serverCmdChat(%client, %text)
 function startDemoClient(%address)
 {
    setNetPort(0);
+   // A client is no server: it answers no connect requests.
+   allowConnections(false);
+   $Demo::Address = %address;
    echo("Connecting to " @ %address @ " as " @ $Demo::Name @ "...");
    $Demo::Connection = new GameConnection(ServerConnection);
    ServerConnection.setConnectArgs($Demo::Name);
@@ -395,6 +399,7 @@ function clientCmdChatMessage(%sender, %text)
 
 function reportShape(%second)
 {
+   // The connection's end has said why and quits.
    if (!isObject(ServerConnection))
       return;
    %shape = ServerConnection.getControlObject();
@@ -421,9 +426,10 @@ function leaveServer()
    schedule(500, 0, "quit");
 }
 
+// Every way a client's connection ends says why and quits.
 function GameConnection::onConnectRequestRejected(%this, %reason)
 {
-   echo("The server refused us: " @ %reason);
+   echo("Could not join " @ $Demo::Address @ ": " @ %reason);
    quit();
 }
 
@@ -436,6 +442,18 @@ function GameConnection::onConnectRequestTimedOut(%this)
 function GameConnection::onConnectionDropped(%this, %reason)
 {
    echo("The server dropped us: " @ %reason);
+   quit();
+}
+
+function GameConnection::onConnectionTimedOut(%this)
+{
+   echo("The server stopped answering; giving up.");
+   quit();
+}
+
+function GameConnection::onConnectionError(%this, %error)
+{
+   echo("The connection to the server failed: " @ %error);
    quit();
 }
 

@@ -6,6 +6,7 @@
 #include "../console/simTestFixture.h"
 #include "../platform/loopbackPort.h"
 #include "../printedLines.h"
+#include "../lateResolver.h"
 #include "core/bitStream.h"
 #include "game/net/serverQuery.h"
 #include "platform/gameInterface.h"
@@ -566,4 +567,40 @@ TEST_F(ServerQueryClientNetTest, FavoritesArePingedAndListedUnderTheirNames)
    Con::evaluate("setServerInfo(0);", false, nullptr);
    EXPECT_TRUE(Con::getBoolVariable("ServerInfo::Favorite"));
    Con::setIntVariable("$pref::Client::ServerFavoriteCount", 0);
+}
+
+// Masters and servers given by host name: the query, the refresh and the heartbeat return at
+// once and frames go on while the name service is slow; each request goes out once the names
+// are found.
+TEST_F(ServerQueryClientNetTest, HostNamesNeverHoldUpAFrame)
+{
+   LateResolver::install();
+   Peer first, second, server;
+   peers = {&first, &second, &server};
+   const PingAnswer ping;
+   server.handler = gameServer(&ping, nullptr);
+   Con::setVariable("Pref::Master0", ("1:master.test:" + std::to_string(first.port())).c_str());
+   Con::setVariable("Pref::Master1", ("1:other.test:" + std::to_string(second.port())).c_str());
+
+   Con::evaluate("startHeartbeat();", false, nullptr);
+   queryMaster();
+   Con::evaluate(("querySingleServer(\"server.test:" + std::to_string(server.port()) + "\");").c_str(), false, nullptr);
+   step(3000);
+   EXPECT_TRUE(first.requests.empty() && second.requests.empty() && server.requests.empty());
+   EXPECT_FALSE(PrintedLines::printedPrefix("Sending heartbeat"));
+   EXPECT_FALSE(PrintedLines::errorMentions("Bad master server address")) << "nothing is reported while names are out";
+
+   LateResolver::release();
+   for (const char* name : {"master.test", "other.test", "server.test"})
+      ASSERT_TRUE(LateResolver::waitFor(name)) << name;
+   step(50);
+   EXPECT_EQ(first.count(DemoNetInterface::GameHeartbeat), 1u);
+   EXPECT_EQ(second.count(DemoNetInterface::GameHeartbeat), 1u);
+   EXPECT_TRUE(PrintedLines::printed("Sending heartbeat to master server [" + first.address() + "]"));
+   EXPECT_TRUE(PrintedLines::printed("Sending heartbeat to master server [" + second.address() + "]"));
+   EXPECT_EQ(first.count(DemoNetInterface::MasterServerListRequest) + second.count(DemoNetInterface::MasterServerListRequest),
+             1u);
+   EXPECT_EQ(server.count(DemoNetInterface::GamePingRequest), 1u);
+   Con::evaluate("stopHeartbeat();", false, nullptr);
+   LateResolver::uninstall();
 }

@@ -10,6 +10,7 @@
 #include "core/bitStream.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
+#include "audio/audioEnvironment.h"
 #include "interior/interiorInstance.h"
 #include "interior/lightKeyGrouper.h"
 #include "sim/netConnection.h"
@@ -165,6 +166,54 @@ TEST_F(InteriorInstanceTest, TheGhostTakesTheServersStateAndLights)
    room->setTransform(moved);
    exchange(3);
    EXPECT_EQ(ghost->getPosition(), Point3F(-7, 0, 1));
+
+   // The whole state again (GL lighting changed): the ghost keeps the file it loaded and its CRC.
+   const U32 crc = ghost->getCRC();
+   const std::string id = room->getIdString();
+   run(id + ".interiorFile = \"" + file("slab") + "\";" + id + ".useGLLighting = true;");
+   exchange(3);
+   EXPECT_TRUE(ghost->isUsingGLLighting());
+   EXPECT_EQ(std::string(ghost->getInteriorFile()), file("room"));
+   EXPECT_EQ(ghost->getCRC(), crc);
+}
+
+TEST_F(InteriorInstanceTest, AudioReferencesReachTheGhost)
+{
+   run("datablock AudioEnvironment(Cave) { note = \"reverb\"; };");
+   InteriorInstance* room = place("room");
+   run(std::string(room->getIdString()) + ".audioEnvironment = Cave;");
+   connectLocally();
+   exchange(6);
+   InteriorInstance* ghost = ghostOf(room);
+   ASSERT_NE(ghost, nullptr);
+   ASSERT_NE(ghost->getAudioEnvironment(), nullptr);
+   EXPECT_EQ(lowerCase(ghost->getAudioEnvironment()->getName()), "cave");
+   EXPECT_EQ(ghost->getAudioProfile(), nullptr);
+   // An inspector apply that changes them marks them for the ghosts.
+   NetObject::collectDirtyMasks();
+   room->beforeInspectorApply();
+   run(std::string(room->getIdString()) + ".audioEnvironment = \"\";");
+   room->afterInspectorApply();
+   EXPECT_EQ(room->getDirtyMask() & InteriorInstance::AudioMask, U32(InteriorInstance::AudioMask));
+   exchange(3);
+   EXPECT_EQ(ghost->getAudioEnvironment(), nullptr);
+}
+
+TEST_F(InteriorInstanceTest, UnchangedSkinsAndAlarmsWithoutAlarmMapsMarkNothing)
+{
+   InteriorInstance* slab = place("slab");
+   InteriorInstance* room = place("room");
+   NetObject::collectDirtyMasks();
+   for (InteriorInstance* interior : {slab, room})
+      interior->clearMaskBits(0xFFFFFFFF);
+   room->setSkinBase("BASE");
+   EXPECT_EQ(room->getDirtyMask(), 0u);
+   slab->setAlarmMode(true);
+   EXPECT_FALSE(slab->inAlarmState());
+   EXPECT_EQ(slab->getDirtyMask(), 0u);
+   run(std::string(room->getIdString()) + ".setAlarmMode(\"oN\");");
+   EXPECT_TRUE(room->inAlarmState());
+   EXPECT_EQ(room->getDirtyMask(), U32(InteriorInstance::AlarmStateMask));
 }
 
 TEST_F(InteriorInstanceTest, LightsSwitchOnceAndMarkTheirGroup)

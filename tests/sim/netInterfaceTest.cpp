@@ -4,6 +4,7 @@
 #include "../console/simTestFixture.h"
 #include "../platform/loopbackPort.h"
 #include "../printedLines.h"
+#include "../lateResolver.h"
 #include "core/bitStream.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
@@ -510,6 +511,51 @@ TEST_F(NetInterfaceTest, ClientHandshakeEstablishesTheConnection)
    Con::evaluate("$c.connect(\"127.0.0.1:1\");", false, nullptr);
    EXPECT_TRUE(PrintedLines::errorMentions("already connected"));
    EXPECT_TRUE(exchange().empty());
+}
+
+// A connect to a host name returns at once and frames go on while the name service is slow;
+// the handshake starts once the name is found. A name not found, or a text that is no address,
+// ends the attempt through the connection's rejected callback, with the reason.
+TEST_F(NetInterfaceTest, ConnectingToAHostNameNeverHoldsUpAFrame)
+{
+   LateResolver::install();
+   Con::evaluate("function TestNetConnection::onConnectRequestRejected(%this, %r) { echo(\"rejected\" SPC %r); }",
+                 false, nullptr);
+   TestNetConnection* connection = new TestNetConnection;
+   ASSERT_TRUE(connection->registerObject());
+   TestNetConnection* lost = new TestNetConnection;
+   ASSERT_TRUE(lost->registerObject());
+   TestNetConnection* malformed = new TestNetConnection;
+   ASSERT_TRUE(malformed->registerObject());
+   Con::evaluate(("$c = " + std::to_string(connection->getId()) + "; $c.connect(\"peer.test:" + std::to_string(peerPort) +
+                  "\"); " + std::to_string(lost->getId()) + ".connect(\"peer.invalid:1\"); " +
+                  std::to_string(malformed->getId()) + ".connect(\"[::1]:28000\");")
+                    .c_str(),
+                 false, nullptr);
+   EXPECT_TRUE(PrintedLines::errorMentions("NetConnection::connect: invalid address - [::1]:28000"));
+   EXPECT_NE(sOut.find("rejected Invalid address"), std::string::npos) << sOut;
+   for (int frame = 0; frame < 8; frame++)
+   {
+      Platform::advanceTime(400);
+      GNet->checkTimeouts();
+      EXPECT_TRUE(exchange().empty()) << "nothing goes out before the name is found";
+   }
+   EXPECT_FALSE(connection->isConnectionToServer());
+   Con::evaluate("$c.connect(\"peer.test:1\");", false, nullptr);
+   EXPECT_TRUE(PrintedLines::errorMentions("already connected or connecting"));
+
+   LateResolver::release();
+   ASSERT_TRUE(LateResolver::waitFor("peer.test"));
+   ASSERT_TRUE(LateResolver::waitFor("peer.invalid"));
+   GNet->checkTimeouts();
+   const std::vector<Datagram> sent = exchange();
+   ASSERT_EQ(sent.size(), 1u);
+   EXPECT_EQ(parse(sent[0]).type, NetInterface::ConnectChallengeRequest);
+   EXPECT_TRUE(connection->isConnectionToServer());
+   EXPECT_EQ(NetConnection::lookup(&peerAddress), nullptr) << "not established yet";
+   EXPECT_TRUE(Net::compareAddresses(connection->getNetAddress(), &peerAddress));
+   EXPECT_TRUE(PrintedLines::errorMentions("invalid address - peer.invalid:1"));
+   LateResolver::uninstall();
 }
 
 TEST_F(NetInterfaceTest, RejectEndsThePendingConnection)

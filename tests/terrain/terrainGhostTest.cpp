@@ -7,6 +7,7 @@
 #include "dgl/gBitmap.h"
 #include "sim/netObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 IMPLEMENT_CONOBJECT(PipeConnection);
@@ -227,4 +228,29 @@ TEST_F(TerrainGhostTest, ARemoteClientWithoutAMaterialTextureRefusesTheBlock)
    EXPECT_NE(mServerBlock, nullptr);
    EXPECT_FALSE(mClient->errors.empty());
    EXPECT_TRUE(logContains("Missing terrain texture: " + mScratch + "/grass"));
+}
+
+// The client loads the detail texture, and the bump texture twice (plain and inverted); a bump
+// texture it cannot find only costs the bump mapping, with its error.
+TEST_F(TerrainGhostTest, TheGhostLoadsItsDetailAndBumpTextures)
+{
+   const std::string grass = mScratch + "/grass";
+   TerrainBlock* ghost = ghostOf("detailTexture = \"" + grass + "\"; bumpTexture = \"" + mScratch + "/nobump\";");
+   ASSERT_NE(ghost, nullptr) << (mClient->errors.empty() ? "" : mClient->errors[0]);
+   EXPECT_FALSE(ghost->getDetailTexture().isNull());
+   EXPECT_TRUE(ghost->getBumpTexture().isNull());
+   EXPECT_TRUE(ghost->getInvertedBumpTexture().isNull());
+   // The message is two lines: the error, then the name.
+   const std::vector<std::string> lines = logBufferTexts();
+   const auto error = std::find(lines.begin(), lines.end(), "Error: missing bump map texture");
+   ASSERT_NE(error, lines.end());
+   ASSERT_NE(error + 1, lines.end());
+   EXPECT_EQ(*(error + 1), mScratch + "/nobump");
+   EXPECT_TRUE(mServerBlock->getDetailTexture().isNull()) << "the server loads no texture";
+
+   mServerBlock->setDataField(StringTable->insert("bumpTexture"), nullptr, grass.c_str());
+   mServerBlock->afterInspectorApply();
+   ASSERT_TRUE(runUntil([&] { return !ghost->getBumpTexture().isNull(); }));
+   EXPECT_FALSE(ghost->getInvertedBumpTexture().isNull());
+   EXPECT_NE(ghost->getBumpTexture().getObject(), ghost->getInvertedBumpTexture().getObject());
 }

@@ -176,6 +176,17 @@ TEST_F(TerrainGridTest, RegionUpdatesAgreeWithAFullBuild)
    }
 }
 
+// A region wider than the block is the whole block once over.
+TEST_F(TerrainGridTest, ARegionWiderThanTheBlockCoversItOnce)
+{
+   std::unique_ptr<TerrainFile> file = fileFromFixture("ramp");
+   for (U16& h : file->mHeightMap)
+      h = U16(h ^ 0x155);
+   file->updateGrid(-40, 7, 2000000000, 300);
+   file->updateGridMaterials(-40, 7, 2000000000, 300);
+   expectSameGrid(*file, false);
+}
+
 // Holes made and filled: the empty flags update gives every record the EntirelyEmpty bit and
 // every chunk the mask a full build gives.
 TEST_F(TerrainGridTest, EmptyFlagUpdatesAgreeWithAFullBuild)

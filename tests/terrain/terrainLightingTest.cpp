@@ -1,7 +1,9 @@
 // The terrain's light map: the pixel packing, the light on flat ground, the shadows a ridge casts
-// along each sweep direction (also across the block's wrap), and the generate level's limits.
+// along each sweep direction (also across the block's wrap), and the generate level's limits;
+// the renderer's test of which dynamic lights reach a grid square.
 #include "terrainTestFile.h"
 #include "terrainTestFixture.h"
+#include "terrain/terrRender.h"
 
 #include <memory>
 
@@ -195,6 +197,28 @@ INSTANTIATE_TEST_SUITE_P(
                      RidgeCase{"acrossTheWrap", 254, true, Point3F(1, 0, -1), 509, 521}),
    [](const ::testing::TestParamInfo<RidgeCase>& info) { return std::string(info.param.name); });
 
+// The normal at a grid point is that of the triangle of its square touching it, straight up when
+// the square is empty: on a slope of 45 degrees, a square with empty squares all around its
+// corners is lit as flat ground, its neighbours as the slope.
+TEST_F(TerrainLightingTest, GridPointsOfEmptySquaresFacePlainlyUp)
+{
+   std::vector<U16> slope(Side * Side);
+   for (U32 i = 0; i < Side * Side; i++)
+      slope[i] = U16((i % Side) * 8 * 32);
+   TerrainBlock* terrain = block(slope);
+   TerrainFile* file = terrain->getTerrainFile();
+   for (S32 y = 99; y <= 101; y++)
+      for (S32 x = 99; x <= 101; x++)
+         file->mMaterialMap[TerrainFile::squareIndex(x, y)].flags |= TerrainFile::EmptySquare;
+   file->updateGridEmptyFlags();
+   terrain->relight(ColorF(1, 1, 1, 1), ColorF(0, 0, 0, 1), Point3F(0, 1, -1));
+   // Square (100, 100) holds pixels 200 and 201 on each axis: normal (0, 0, 1), k = -1.
+   EXPECT_EQ(pixel(200, 200), 0xFFFF);
+   EXPECT_EQ(pixel(201, 201), 0xFFFF);
+   // Far from the holes the slope's normal (-1, 0, 1) / sqrt(2) gives k = -0.707: 21 of 31.
+   EXPECT_EQ(pixel(40, 200), U16(1 | 21 << 1 | 21 << 6 | 21 << 11));
+}
+
 // With the lexels of one pixel averaged, flat ground gives the same pixel at finer levels.
 TEST_F(TerrainLightingTest, FinerLevelsAverageToTheSameFlatPixel)
 {
@@ -231,4 +255,42 @@ TEST_F(TerrainLightingSlowTest, GenerateLevelsAreClampedTo0To4)
    Con::setIntVariable("$pref::sceneLighting::terrainGenerateLevel", 3);
    block(flat())->relight(Grey, Ambient, Point3F(0.5f, 0.5f, -0.5f));
    EXPECT_TRUE(allPixels(0xBDEF));
+}
+
+namespace
+{
+/// A light of the renderer's frame array.
+void setLight(U32 index, const Point3F& position, F32 radius)
+{
+   TerrainRender::TerrainDynamicLight& light = TerrainRender::gDynamicLights[index];
+   light.position = position;
+   light.radius = radius;
+   light.radiusSquared = radius * radius;
+}
+} // namespace
+
+// A square of level 2 at (8, 4) with squareSize 8 in the tile at x offset 2048 spans x 2112 to
+// 2144, y 32 to 64 and its height range on z: the lights of the mask whose sphere reaches that
+// box stay in it, the others and the lights outside the mask do not.
+TEST(TerrainSquareLightsTest, KeepsTheMasksLightsThatReachTheSquaresBox)
+{
+   TerrainRender::gSquareSize = 8;
+   TerrainRender::gBlockOffset.set(2048, 0);
+   QuadSquare square = {};
+   square.minHeight = 10 * 32;
+   square.maxHeight = 20 * 32;
+   setLight(0, Point3F(2120, 40, 15), 1);      // inside the box
+   setLight(1, Point3F(2100, 40, 15), 12.5f);  // 12 to the west: reaches
+   setLight(2, Point3F(2100, 40, 15), 12);     // the same, radius not greater than the distance
+   setLight(3, Point3F(2150, 70, 26), 10);     // 6 away on each axis: 10.39 away
+   setLight(4, Point3F(2150, 70, 26), 10.5f);
+   setLight(5, Point3F(2120, 40, 15), 100);    // not in the mask
+   setLight(31, Point3F(2120, 40, 5), 5.5f);   // 5 below
+   TerrainRender::gDynamicLightCount = 32;
+   const U32 mask = 0x1F | 1u << 31;
+   EXPECT_EQ(TerrainRender::testSquareLights(square, 2, 8, 4, mask), 0x13u | 1u << 31);
+   EXPECT_EQ(TerrainRender::testSquareLights(square, 2, 8, 4, 0), 0u);
+   TerrainRender::gBlockOffset.set(0, 0);
+   EXPECT_EQ(TerrainRender::testSquareLights(square, 2, 8, 4, mask), 0u);
+   TerrainRender::gDynamicLightCount = 0;
 }

@@ -73,7 +73,7 @@ const BadFile sBadFiles[] = {
    {"dsq_member_set_words", "member set of 8 words"},
    {"dsq_long_node_name", "node name of 304 bytes (0-255)"},
    {"dsq_object_members", "sequence 0: visibility member 2 outside the shape's 2"},
-   {"dsq_keys_past_array", "sequence 0: rotation keys 46 + 12 past their array of 18"},
+   {"dsq_keys_past_array", "sequence 0 keys outside the file's keys"},
    {"dsq_truncated", "trigger count 2 beyond the 14 bytes left"},
 };
 

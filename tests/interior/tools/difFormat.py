@@ -361,12 +361,14 @@ def lmap_code(encoding, shift_x, shift_y):
 
 def write_planes(w, planes):
     normals = []
+    index = {}
     refs = []
     for x, y, z, d in planes:
         n = (x, y, z)
-        if n not in normals:
+        if n not in index:
+            index[n] = len(normals)
             normals.append(n)
-        refs.append((normals.index(n), d))
+        refs.append((index[n], d))
     w.count(len(normals))
     for n in normals:
         w.f32(*n)

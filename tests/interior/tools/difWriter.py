@@ -86,20 +86,22 @@ class Builder:
 
     def __init__(self, itr):
         self.itr = itr
+        self.point_index = {p: i for i, p in enumerate(itr.points)}
+        self.plane_index = {p: i for i, p in enumerate(itr.planes)}
 
     def point(self, p):
         p = tuple(float(x) for x in p)
-        if p in self.itr.points:
-            return self.itr.points.index(p)
-        self.itr.points.append(p)
-        return len(self.itr.points) - 1
+        if p not in self.point_index:
+            self.point_index[p] = len(self.itr.points)
+            self.itr.points.append(p)
+        return self.point_index[p]
 
     def plane(self, plane):
         plane = tuple(float(x) for x in plane)
-        if plane in self.itr.planes:
-            return self.itr.planes.index(plane)
-        self.itr.planes.append(plane)
-        return len(self.itr.planes) - 1
+        if plane not in self.plane_index:
+            self.plane_index[plane] = len(self.itr.planes)
+            self.itr.planes.append(plane)
+        return self.plane_index[plane]
 
     def surface(self, outline, plane_ref, flags=0, light_map=0, alarm_map=None, rect=(0, 0, 4, 4), texture=0,
                 fan_mask=None):
@@ -973,8 +975,76 @@ def rule_variants():
     }
 
 
+# ---- benchmark interiors ----------------------------------------------------------------------
+
+def city(n, light_maps):
+    """n x n solid buildings of 2 x 2 x (2 to 4) units on a 4-unit grid: a k-d tree of planes in
+    the gaps between them, each building's six faces tested last and its own solid leaf and
+    hull; light_maps are (png, keep) pairs that the surfaces take in turn."""
+    itr = Interior(14)
+    b = Builder(itr)
+    boxes = []
+    for i in range(n):
+        for j in range(n):
+            height = 2 + (i * 7 + j * 3) % 3
+            boxes.append(((4 * i, 4 * j, 0), (4 * i + 2, 4 * j + 2, height)))
+    itr.light_maps = light_maps
+    leaves = []
+    for k, (lo, hi) in enumerate(boxes):
+        start = len(itr.surfaces)
+        planes, refs, _ = b.box(lo, hi, visible=True, light_map=k % len(light_maps), alarm_map=k % len(light_maps))
+        itr.bsp_solid_leaves.append((len(itr.solid_leaf_surfaces), 6))
+        itr.solid_leaf_surfaces += refs
+        leaves.append(planes)
+
+    def build(members):
+        if len(members) == 1:
+            k = members[0]
+            first = len(itr.bsp_nodes)
+            for m, ref in enumerate(leaves[k]):
+                back = node(first + m + 1) if m < 5 else solid(k)
+                itr.bsp_nodes.append((ref, empty(0), back))
+            return node(first)
+        xs = [boxes[k][0][0] for k in members]
+        ys = [boxes[k][0][1] for k in members]
+        axis = 0 if max(xs) - min(xs) >= max(ys) - min(ys) else 1
+        members = sorted(members, key=lambda k: boxes[k][0][axis])
+        half = len(members) // 2
+        cut = (boxes[members[half - 1]][1][axis] + boxes[members[half]][0][axis]) / 2.0
+        normal = [0.0, 0.0, 0.0]
+        normal[axis] = 1.0
+        at = len(itr.bsp_nodes)
+        itr.bsp_nodes.append(None)
+        front = build(members[half:])
+        back = build(members[:half])
+        itr.bsp_nodes[at] = (b.plane((normal[0], normal[1], normal[2], -cut)), front, back)
+        return node(at)
+
+    build(list(range(len(boxes))))
+    itr.zones = [zone(0, len(itr.surfaces))]
+    itr.zone_surfaces = list(range(len(itr.surfaces)))
+    itr.materials = ["building"]
+    finish(itr, (0, 0, 0), (4 * n - 2, 4 * n - 2, 4))
+    return itr
+
+
+def bench_fixtures(noise_png):
+    small = [(picture("lmSlab.png"), 1)]
+    with open(noise_png, "rb") as f:
+        noise = f.read()
+    big = city(48, [(noise, 1)] * 120)
+    return {"benchCity": resource(city(29, small)), "benchBig": resource(big)}
+
+
 def main():
     global PICTURES
+    if sys.argv[1] == "--bench":
+        out = sys.argv[2]
+        os.makedirs(out, exist_ok=True)
+        for name, res in bench_fixtures(sys.argv[3]).items():
+            with open(os.path.join(out, name + ".dif"), "wb") as f:
+                f.write(res.encode().data)
+        return
     out = sys.argv[1]
     if len(sys.argv) > 2:
         PICTURES = sys.argv[2]
