@@ -4,6 +4,7 @@
 // the ghost priority against a float32 reference (data/ghostPriorityReference.py).
 #include "../console/simTestFixture.h"
 #include "../printedLines.h"
+#include "localGame.h"
 #include "testShapeData.h"
 #include "audio/audioDataBlock.h"
 #include "core/bitStream.h"
@@ -42,10 +43,7 @@ protected:
 
    void TearDown() override
    {
-      for (SimObjectPtr<GameConnection>* connection : {&mClient, &mServer})
-         if (GameConnection* object = *connection)
-            object->deleteObject();
-      NetObject::collectDirtyMasks();
+      closeLocalGame(mClient, mServer);
       NetConnection::clearLastError();
       NetStringTable::destroy();
       stop();
@@ -55,25 +53,12 @@ protected:
    /// A local client and server; the server's ghosting is on.
    void connectLocally()
    {
-      GameConnection* client = new GameConnection;
-      ASSERT_TRUE(client->registerObject());
-      mClient = client;
-      ASSERT_STREQ(client->connectLocal(), "");
-      mServer = static_cast<GameConnection*>(client->getRemoteConnection());
+      connectLocalGame(mClient, mServer);
+      ASSERT_NE(mServer.getObject(), nullptr);
       mServer->activateGhosting();
    }
 
-   void exchange(U32 count)
-   {
-      for (U32 i = 0; i < count; i++)
-      {
-         NetObject::collectDirtyMasks();
-         if (GameConnection* server = mServer)
-            server->checkPacketSend(true);
-         if (GameConnection* client = mClient)
-            client->checkPacketSend(true);
-      }
-   }
+   void exchange(U32 count) { exchangeGamePackets(mServer, mClient, count); }
 
    static TestShape* addShape()
    {

@@ -3,8 +3,10 @@
 // an object deleted between calls, scene relighting, the game's preferences and the version.
 #include "../console/simTestFixture.h"
 #include "../printedLines.h"
+#include "localGame.h"
 #include "testShapeData.h"
 #include "game/game.h"
+#include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
 #include "sim/netStringTable.h"
@@ -24,10 +26,7 @@ protected:
 
    void TearDown() override
    {
-      for (SimObjectPtr<GameConnection>* connection : {&mClient, &mServer})
-         if (GameConnection* object = *connection)
-            object->deleteObject();
-      NetObject::collectDirtyMasks();
+      closeLocalGame(mClient, mServer);
       NetStringTable::destroy();
       stop();
       SimTest::TearDown();
@@ -36,20 +35,12 @@ protected:
    /// A local client whose control object is the ghost of a test shape at the position.
    void connectWithControlObject(const Point3F& position)
    {
-      GameConnection* client = new GameConnection;
-      ASSERT_TRUE(client->registerObject());
-      mClient = client;
-      ASSERT_STREQ(client->connectLocal(), "");
-      mServer = static_cast<GameConnection*>(client->getRemoteConnection());
+      connectLocalGame(mClient, mServer);
+      ASSERT_NE(mServer.getObject(), nullptr);
       TestShape* shape = addShape(position);
       mServer->setControlObject(shape);
       mServer->activateGhosting();
-      for (int i = 0; i < 6; i++)
-      {
-         NetObject::collectDirtyMasks();
-         mServer->checkPacketSend(true);
-         mClient->checkPacketSend(true);
-      }
+      exchangeGamePackets(mServer, mClient, 6);
       ASSERT_NE(mClient->getControlObject(), nullptr);
    }
 
@@ -171,7 +162,10 @@ TEST_F(GameHooksTest, TheGamesPreferencesAreBoundWithTheirDefaults)
    EXPECT_EQ(eval("$movementSpeed"), "1");
    EXPECT_EQ(eval("$pref::OpenGL::gammaCorrection"), "0.5");
    EXPECT_EQ(eval("$pref::TS::autoDetail"), "1");
-   EXPECT_EQ(eval("$cameraFov"), "90");
+   // "cameraFov" shows the zoom's present angle, whatever tests before have left there.
+   GameSetCameraFov(37.0f);
+   GameAdvanceCameraZoom();
+   EXPECT_EQ(eval("$cameraFov"), "37");
    EXPECT_FALSE(GameUsesPlayerCentricListener());
    run("$pref::Audio::usePlayerCentricListener = true;");
    EXPECT_TRUE(GameUsesPlayerCentricListener());

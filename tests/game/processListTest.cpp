@@ -3,6 +3,7 @@
 // controlled objects with and without moves, a backlogged client, and a tick whose objects
 // delete and add objects.
 #include "../console/simTestFixture.h"
+#include "localGame.h"
 #include "testShapeData.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
@@ -57,10 +58,7 @@ protected:
 
    void TearDown() override
    {
-      for (SimObjectPtr<GameConnection>* connection : {&mClient, &mServer})
-         if (GameConnection* object = *connection)
-            object->deleteObject();
-      NetObject::collectDirtyMasks();
+      closeLocalGame(mClient, mServer);
       NetStringTable::destroy();
       SimTest::TearDown();
    }
@@ -90,16 +88,6 @@ protected:
       Sim::getClientGroup()->addObject(connection);
       mServer = connection;
       return connection;
-   }
-
-   /// A local client and server connection; the client is the connection to the server.
-   void connectLocally()
-   {
-      GameConnection* client = new GameConnection;
-      ASSERT_TRUE(client->registerObject());
-      mClient = client;
-      ASSERT_STREQ(client->connectLocal(), "");
-      mServer = static_cast<GameConnection*>(client->getRemoteConnection());
    }
 
    SimObjectPtr<GameConnection> mClient;
@@ -250,7 +238,7 @@ TEST_F(ProcessListTest, AControlledObjectRunsItsMovesAndItsClientsOtherObjectTic
 
 TEST_F(ProcessListTest, ABackloggedClientOnlyAdvancesItsClock)
 {
-   connectLocally();
+   connectLocalGame(mClient, mServer);
    ProcessList& list = mClientList;
    TickProbe* probe = addProbe(list, "ghost");
    // Thirty moves built and run here, none acknowledged.
