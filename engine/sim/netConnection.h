@@ -366,8 +366,24 @@ public:
    U32 getGhostingSequence() const { return mGhostingSequence; }
    S32 getGhostsActive() const { return mGhostsActive; }
 
-   /// Puts the object in scope for this connection for the packet being built.
-   void objectInScope(NetObject* object);
+   /// Puts the object in scope for this connection for the packet being built. A scope
+   /// function calls it for every object the client may see, every packet, so an object that
+   /// has its record is found here, reading nothing of the object but its id.
+   void objectInScope(NetObject* object)
+   {
+      if (!mScoping || !mGhostRefs)
+         return;
+      const U32 slot = object->getId() & (GhostLookupTableSize - 1);
+      for (U32 link = mGhostLookupHeads[slot]; link; link = mGhostLookupNext[link - 1])
+      {
+         if (mGhostObjects[link - 1] == object)
+         {
+            mGhostScopedAt[link - 1] = mGhostPacketCount;
+            return;
+         }
+      }
+      scopeNewObject(object);
+   }
    void objectLocalScopeAlways(NetObject* object);
    void objectLocalClearAlways(NetObject* object);
    /// Marks the record for deletion on the client and cuts it from its object.
@@ -532,6 +548,9 @@ protected:
    template <class Visit> void forEachNonZeroGhost(Visit visit);
    /// The record of the object in the lookup chains, or -1.
    S32 findGhost(const NetObject* object) const;
+   /// objectInScope for an object without a record here: a new one, unless the limit or the
+   /// object's class stands in the way.
+   void scopeNewObject(NetObject* object);
 
    // The three ranges of the ghost array.
    /// Swaps the record into position to of the ghost order, keeping both positions right.

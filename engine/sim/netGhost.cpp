@@ -208,19 +208,10 @@ S32 NetConnection::findGhost(const NetObject* object) const
    return -1;
 }
 
-void NetConnection::objectInScope(NetObject* object)
+void NetConnection::scopeNewObject(NetObject* object)
 {
-   if (!mScoping || !mGhostRefs)
-      return;
-   // A scope function calls this for every object the client may see, every packet: for a
-   // record the object has, nothing of it is read but its id. Whether an object is ghosted only
-   // to a local connection is its class's, so only a new record asks.
-   const S32 found = findGhost(object);
-   if (found >= 0)
-   {
-      mGhostScopedAt[found] = mGhostPacketCount;
-      return;
-   }
+   // Whether an object is ghosted only to a local connection is its class's, so only a new
+   // record asks.
    if (object->isScopeLocal() && !isLocalConnection())
       return;
    // At the limit further objects wait until records are freed. An object whose class cannot
