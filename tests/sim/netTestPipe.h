@@ -56,6 +56,7 @@ public:
    NetPipe* pipe = nullptr;
    std::vector<std::string> errors;
    U32 packetsSent = 0; // datagrams handed to the pipe (or the base send)
+   std::vector<U8> lastPacket; // the bytes of the last one
    U32 notices = 0;     // delivered or lost notices of sent data packets
 };
 
@@ -122,6 +123,7 @@ private:
 inline void PipeConnection::sendPacket(BitStream* stream)
 {
    packetsSent++;
+   lastPacket.assign(stream->getBuffer(), stream->getBuffer() + stream->getPosition());
    if (pipe)
       pipe->send(this, stream);
    else
