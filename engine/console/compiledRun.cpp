@@ -473,10 +473,10 @@ void CodeBlock::callWithStackArguments(const Namespace::Entry* entry)
 
 void CodeBlock::callWithNumberArgument(const Namespace::Entry* entry, S32 number)
 {
-   // The current text is left as taking an argument frame leaves it. A function of its own,
-   // so that the dispatch loop passes the number by value: taking its address there cost
-   // some twenty instructions a call.
-   gStringStack.setLength(0);
+   // The current text is left empty, as taking an argument frame leaves it. A function of
+   // its own, so that the dispatch loop passes the number by value: taking its address there
+   // cost some twenty instructions a call.
+   gStringStack.setEmpty();
    NumberArguments args;
    args.count = 1;
    args.plain = entry->mPlainArguments;
@@ -487,8 +487,8 @@ void CodeBlock::callWithNumberArgument(const Namespace::Entry* entry, S32 number
 
 void CodeBlock::callWithNumberArguments(const Namespace::Entry* entry, const S32* numbers, U32 count)
 {
-   // The current text is left as taking an argument frame leaves it.
-   gStringStack.setLength(0);
+   // The current text is left empty, as taking an argument frame leaves it.
+   gStringStack.setEmpty();
    NumberArguments args;
    args.count = count;
    args.plain = entry->mPlainArguments;

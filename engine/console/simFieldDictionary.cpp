@@ -15,12 +15,14 @@ DataChunker& entryChunker()
    return *chunker;
 }
 
-/// A buffer for text of len characters and its terminator, its room stored in room.
+/// A buffer for text of len characters and its terminator, its room stored in room. The copy
+/// ends at len whatever byte stands there in text.
 char* copyText(const char* text, size_t len, U32& room)
 {
    room = U32(len + SimFieldDictionary::RoomStep) & ~U32(SimFieldDictionary::RoomStep - 1);
    char* copy = static_cast<char*>(Memory::malloc(room));
-   Platform::memcpy(copy, text, len + 1);
+   Platform::memcpy(copy, text, len);
+   copy[len] = 0;
    return copy;
 }
 } // namespace

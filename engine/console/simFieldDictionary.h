@@ -65,7 +65,9 @@ public:
       if (padded && len < U32(RoomStep))
          Platform::memmove(entry.value, value, RoomStep);
       else
-         Platform::memmove(entry.value, value, len + 1);
+         Platform::memmove(entry.value, value, len);
+      // The value ends at len whatever byte stands there in value.
+      entry.value[len] = 0;
       entry.len = len;
       entry.numberKnown = false;
       return true;

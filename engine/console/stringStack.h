@@ -13,6 +13,10 @@
 // the argument as text (a console function's argv, a method call's object, tracing); a script
 // function binds the number itself.
 //
+// Every operation leaves the current text ending at its length (a NUL at buffer + start +
+// len), which the readers by length (stores into variables and fields, name look-ups) and the
+// readers by the NUL (console functions' arguments, a run's result) rely on alike.
+//
 // The start and frame stacks are bounded. An operation that would overflow one (or grow the
 // buffer past its limit) does nothing and raises the overflow flag; the interpreter checks the
 // flag and stops the run with a script error. Pops of an empty stack are refused the same way,
@@ -329,7 +333,10 @@ struct StringStack
    void getArgcArgv(StringTableEntry name, U32* argc, const char*** argv);
    /// Closes the top argument frame for a call that binds the arguments where they lie: the
    /// start-stack index of the first one, and their count (at most 20) in count. The texts
-   /// stay readable through getArgument until the string stack is next written.
+   /// stay readable through getArgument until the string stack is next written. The current
+   /// text is then empty: the frame's start still holds the text that was current when the
+   /// frame was opened, which a call that sets no text of its own would otherwise return
+   /// with the length 0, read by its length as "" and by its end as that old text.
    U32 takeArguments(U32* count)
    {
       if (mFrameStackSize == 0 || mStartStackSize <= mFrameStack[mFrameStackSize - 1])
@@ -341,6 +348,7 @@ struct StringStack
       mArgumentsEnd = mStart;
       mStart = mStartStack[frame];
       mStartStackSize = frame;
+      mBuffer[mStart] = 0;
       mLen = 0;
       mNumberAt = NoNumber;
       return frame + 1;

@@ -278,7 +278,8 @@ void VariableDictionary::Entry::setStringValueSlow(const char* value, U32 len)
    }
    bufferLen = size;
    textLen = len;
-   std::memmove(sval, value, len + 1);
+   std::memmove(sval, value, len);
+   sval[len] = 0;
 }
 
 // ---- VariableDictionary ----

@@ -94,25 +94,30 @@ public:
       }
       void setStringValue(const char* value);
       /// The same for a text of len bytes (a bound entry's text is measured where it goes). A
-      /// short text into an entry without a heap buffer is copied in line.
+      /// short text into an entry without a heap buffer is copied in line. The text kept ends
+      /// at len whatever byte stands there in value, so that a reader by its NUL never reads
+      /// past the entry's storage.
       void setStringValue(const char* value, U32 len)
       {
          if (type < 0 && len < InlineSize && (bufferLen == 0 || sval == inlineText))
          {
-            Platform::memmove(inlineText, value, len + 1);
+            Platform::memmove(inlineText, value, len);
+            inlineText[len] = 0;
             useInlineText(len);
             return;
          }
          setStringValueSlow(value, len);
       }
       /// setStringValue of a text shorter than InlineSize whose storage holds InlineSize bytes
-      /// from value: copied as one block. An entry whose text is in line is never bound (binding
-      /// drops the text), so that is asked first: a call's argument finds it so as a rule.
+      /// from value: copied as one block, and ended at len. An entry whose text is in line is
+      /// never bound (binding drops the text), so that is asked first: a call's argument finds
+      /// it so as a rule.
       void setShortText(const char* value, U32 len)
       {
          if (sval == inlineText || (type < 0 && bufferLen == 0))
          {
             Platform::memmove(inlineText, value, InlineSize);
+            inlineText[len] = 0;
             useInlineText(len);
             return;
          }

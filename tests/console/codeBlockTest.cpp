@@ -472,6 +472,31 @@ TEST_F(CodeBlockTest, ANumberCallReadsAConstantThatATaggedStringRewroteAsItsText
    EXPECT_EQ(runDirect("echo(g(), g(), g());"), "111\n");
 }
 
+TEST_F(CodeBlockTest, AStoreOfTheTextAnObjectDeclarationLeftKeepsNothingOfTheTextBefore)
+{
+   // "%x = \"\";" after a declaration with the load of its "" turned into two opcodes that do
+   // nothing: the store takes the text the declaration's argument frame left current, where
+   // the long run of digits current before the declaration still lies. The compiler never
+   // makes such code; the file checks as sound.
+   std::vector<U32> words;
+   size_t codeStart = 0;
+   const Bytes good = compileSmallCode("function g() { %a = \"123456789012345678901234567890\"; new NoSuchClassHere();"
+                                       " %x = \"\"; return %x + 1 @ \"[\" @ %x @ \"]\" @ strlen(%x); }",
+                                       words, codeStart);
+   size_t load = 0;
+   for (const size_t at : instructionStarts(words))
+      if (words[at] == Opcode::LOAD_STRING_CONSTANT && words.at(at + 2) == Opcode::SELECT_OR_CREATE_VARIABLE)
+         load = at;
+   ASSERT_NE(load, 0u);
+   Bytes bytes = good;
+   bytes.at(codeStart + load) = U8(Opcode::STRING_TO_NONE);
+   bytes.at(codeStart + load + 1) = U8(Opcode::STRING_TO_NONE);
+   CodeBlock* block = readBytes(bytes);
+   ASSERT_NE(block, nullptr);
+   block->exec(0, block->name, nullptr, 0, nullptr, false, nullptr, -1);
+   EXPECT_EQ(runDirect("echo(g(), \" \", g());"), "1[]0 1[]0\n");
+}
+
 TEST_F(CodeBlockTest, AnIdentifierOffsetOutsideTheStringsNamesTheEmptyIdentifier)
 {
    Bytes bytes = compileToBytes("$a = \"v\";");

@@ -2,20 +2,13 @@
 // can observe: numbers crossing a call as text, array variables beside plain ones, text
 // evaluated inside a running function's frame, long argument lists, breakpoints over every
 // statement, and objects that go away between two runs of the same code.
+#include "boundaryCase.h"
 #include "compiledRun.h"
 #include "interpreterTestFixture.h"
 #include "simTestFixture.h"
 
 namespace
 {
-struct BoundaryCase
-{
-   const char* name;
-   const char* script;
-   const char* expected; // echo output, one line per echo
-};
-
-void PrintTo(const BoundaryCase& c, std::ostream* out) { *out << c.name; }
 
 const char* const kTwentyTwoParameters =
    "function many(%a1, %a2, %a3, %a4, %a5, %a6, %a7, %a8, %a9, %a10, %a11, %a12, %a13, %a14, %a15, %a16, %a17,"
@@ -352,8 +345,7 @@ TEST_P(BoundarySuite, DirectAndCompiledFileGiveTheSameOutput)
    EXPECT_EQ(runCompiled(script), c.expected) << "compiled file";
 }
 
-INSTANTIATE_TEST_SUITE_P(Interpreter, BoundarySuite, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BoundaryCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Interpreter, BoundarySuite, ::testing::ValuesIn(kCases), boundaryCaseName);
 
 TEST_F(BoundaryTest, BreakpointsOnEveryLineRunWhatTheyCover)
 {
@@ -600,5 +592,4 @@ TEST_F(ObjectBoundaryTest, AValueReadsTheSameOnEveryRouteThroughObjects)
    expectRoutesAgree(sOut, values, "compiled file");
 }
 
-INSTANTIATE_TEST_SUITE_P(Interpreter, ObjectBoundarySuite, ::testing::ValuesIn(kObjectCases),
-                         [](const ::testing::TestParamInfo<BoundaryCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Interpreter, ObjectBoundarySuite, ::testing::ValuesIn(kObjectCases), boundaryCaseName);

@@ -47,6 +47,38 @@ TEST(StringStackTest, FrameArgumentsInOrder)
    EXPECT_FALSE(stack.mStops.overflow);
 }
 
+// The frame's start still holds the text that was current when the frame was opened. Once the
+// frame is closed, the current text is empty by its length and by its NUL alike, whether the
+// call reads its arguments as texts or binds them where they lie; so a call that sets no text
+// of its own returns "", and a store of that text by its length keeps no old bytes.
+TEST(StringStackTest, ClosedFrameLeavesAnEmptyCurrentText)
+{
+   StringTableImpl::create();
+   for (const bool bindWhereTheyLie : {false, true})
+   {
+      SCOPED_TRACE(bindWhereTheyLie ? "takeArguments" : "getArgcArgv");
+      StringStack stack;
+      stack.setStringValue("123456789012345678901234567890");
+      stack.pushFrame();
+      stack.setStringValue("arg");
+      stack.advance();
+      U32 count = 0;
+      if (bindWhereTheyLie)
+      {
+         const U32 first = stack.takeArguments(&count);
+         EXPECT_STREQ(stack.getArgument(first, 0), "arg");
+      }
+      else
+      {
+         const char** argv = nullptr;
+         stack.getArgcArgv(StringTable->insert("f"), &count, &argv);
+         EXPECT_STREQ(argv[1], "arg");
+      }
+      EXPECT_EQ(stack.mLen, 0u);
+      EXPECT_STREQ(stack.getStringValue(), "");
+   }
+}
+
 // Numbers are formatted as "%d" and "%g" would: the integer forms by hand, at every digit count.
 TEST(StringStackTest, NumbersFormatAsPrintfWould)
 {

@@ -95,6 +95,36 @@ TEST_F(VariableTest, BufferGrowsIn16ByteStepsAndIsReused)
    EXPECT_STREQ(entry->getStringValue(), "short");
 }
 
+// A text handed over by its length ends there in the entry whatever byte follows it in the
+// source (the string stack's current text, a field's value): its text and its numbers are those
+// of the len characters, and a reader by the NUL stays inside the entry. Each setter that takes
+// a length, in line, as one block and on the heap, from a source of digits without a NUL.
+TEST_F(VariableTest, TextGivenByItsLengthEndsThere)
+{
+   const std::string digits(64, '7');
+   struct Case
+   {
+      const char* what;
+      U32 len;
+      bool block;
+   };
+   const Case cases[] = {{"in line", 3, false}, {"one block", 15, true}, {"heap", 20, false}, {"empty block", 0, true}};
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      VariableDictionary::Entry* entry = dict.add(name("$byLength"));
+      entry->setStringValue("");
+      if (c.block)
+         entry->setShortText(digits.c_str(), c.len);
+      else
+         entry->setStringValue(digits.c_str(), c.len);
+      const std::string kept(digits, 0, c.len);
+      EXPECT_EQ(std::string(entry->getStringValue()), kept);
+      EXPECT_FLOAT_EQ(entry->getFloatValue(), c.len ? std::stof(kept) : 0.0f);
+      dict.remove(entry);
+   }
+}
+
 TEST_F(VariableTest, IntegerAndFloatValues)
 {
    VariableDictionary::Entry* entry = dict.add(name("$n"));

@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes to the compiled-file reader. Whatever it accepts must be safe to run:
-// accepted code whose jumps all go forward is run with calls suppressed (so it ends).
+// accepted code whose jumps all go forward is run with calls suppressed (so it ends). Each run
+// starts with a long run of digits as the string stack's current text, as earlier scripts may
+// leave it, so that code which reads a text it never set meets the worst of them at once.
 #include "console/opcodes.h"
+#include "console/stringStack.h"
 #include "core/memStream.h"
 #include "../consoleStart.h"
 #include "console/codeBlock.h"
@@ -31,6 +34,7 @@ bool loopFree(const CodeBlock& block)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    startConsole();
+   gStringStack.setStringValue("1234567890123456789012345678901234567890123456789012345678901234");
    std::vector<uint8_t> bytes(data, data + size);
    MemStream stream(U32(bytes.size()), bytes.data(), true, false);
    CodeBlock* block = new CodeBlock;

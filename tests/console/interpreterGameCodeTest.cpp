@@ -1,0 +1,172 @@
+// The boundaries that game code crosses most, where the interpreter keeps values in forms of
+// its own: floats whose text does not read back as the same number, passed to and returned
+// from calls and stored in fields and array variables; numbers kept beside a text that a string
+// operation then changes; array variables keyed by texts, by numbers and by several indices;
+// calls by name; fields and methods of objects that go, or that a set walk adds and removes.
+// Each case runs compiled in memory and through a compiled file, and both must echo the same.
+#include "boundaryCase.h"
+#include "compiledRun.h"
+#include "interpreterTestFixture.h"
+#include "simTestFixture.h"
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+const BoundaryCase kCases[] = {
+   // A function whose code sets no text returns "", as text and as a number, whatever text was
+   // current when its call was made: a run of digits longer than a variable keeps in line was
+   // read back as a number past the variable's storage. Called with no argument, with a
+   // local's number, from a native by name, stored in a local and in a global.
+   {"ACallThatSetsNoTextReturnsNothingOfTheTextBeforeIt",
+    "function setsNoText(%n) { %z = %n + 1; }"
+    "%a = \"12345678901234567890123\"; %x = setsNoText(); echo(\"[\" @ %x @ \"]\", %x + 1, strlen(%x));"
+    "%k = 4; %a = \"98765432109876543210987\"; %y = setsNoText(%k); echo(\"[\" @ %y @ \"]\", %y + 1);"
+    "$a = \"55555555555555555555555\"; $g = setsNoText(); echo(\"[\" @ $g @ \"]\", $g + 1);"
+    "%a = \"44444444444444444444444\"; %c = call(\"setsNoText\", 2); echo(\"[\" @ %c @ \"]\", %c * 2);",
+    "[]10\n[]1\n[]1\n[]0\n"},
+   // A float crosses a call as its "%g" text and a variable keeps it as an F32: 1234567.891
+   // passes as 1.23457e+06, which reads back as 1234570; 2/3 times 1.5 is 1 in an F32.
+   {"FloatsThatDoNotReadBackExactlyCrossEachBoundaryAsTheirText",
+    "function pass(%x) { return %x; } function twice(%x) { return pass(pass(%x)); }"
+    "%f = 0.1 + 0.2; echo(%f, \" \", pass(%f), \" \", pass(0.1 + 0.2), \" \", pass(1 / 3), \" \", pass(2 / 3) * 3, \" \","
+    " twice(1 / 7));"
+    "$fa[1] = 2 / 3; $fa[2] = $fa[1] * 1.5; $fa[\"x\"] = 0.1 * 3;"
+    "echo($fa[1], \" \", $fa[2], \" \", $fa[1] + $fa[2], \" \", $fa[x], \" \", $fax + 0);"
+    "%big = 1234567.891; echo(%big, \" \", pass(%big), \" \", pass(%big) + 0.5, \" \", pass(1234567.891 * 2), \" \","
+    " pass(%big * 1) - 1234567);"
+    "%a[1] = 1 / 3; %a[1] = %a[1] * 3; echo(%a[1], \" \", %a1 - 1);",
+    "0.3 0.3 0.3 0.333333 2 0.142857\n0.666667 1 1.66667 0.3 0.3\n1.23457e+06 1.23457e+06 1.23457e+06 2.46914e+06 3\n"
+    "1 0\n"},
+   // A number known beside its text (a call's result, an integer, a float) is the text's own
+   // no more once a join, a native or a word list makes a new text of it.
+   {"NumbersBesideTheirTextGoWhenAStringOperationChangesIt",
+    "function id(%x) { return %x; }"
+    "%n = 12; %t = %n @ \"5\"; %m = id(7); %m = %m @ \"\"; %k = 3; %k = strreplace(%k, \"3\", \"40\");"
+    "echo(%t + 1, \" \", %m + 1, \" \", %k * 2);"
+    "%f = 0.5; %g = %f @ \"1\"; %v = id(41); %v = getSubStr(%v, 1, 1); %p = id(2); %p = %p SPC 3;"
+    "echo(%g + 0, \" \", %v + 1, \" \", %p + 0, \" \", getWord(%p, 1));"
+    "$gn[1] = 9; $gn[1] = $gn[1] @ \"9\"; %q = id(5) @ id(6); %r = id(-3); %r = %r @ 1;"
+    "echo($gn[1] + 1, \" \", %q + 1, \" \", %r - 1, \" \", id(\"4\" @ 2) + 1);",
+    "126 8 80\n0.51 2 2 3\n100 57 -32 43\n"},
+   // An element is the variable of its joined name, found without regard to case: the keys
+   // "1" and "01" name two variables, the number 01 the first; two and three indices join
+   // with "_", as does an index that holds one itself.
+   {"ArrayVariablesByCaseByNumbersAndBySeveralIndices",
+    "$ak[\"Sword\"] = 1; $ak[\"sword\"] = $ak[\"sword\"] + 1; %w = \"SWORD\"; $ak[%w] += 3;"
+    "echo($ak[\"SWORD\"], \" \", $akSword, \" \", $ak[%w]);"
+    "$an[1] = \"one\"; $an[\"01\"] = \"zero-one\"; %s = \"01\"; %i = 1;"
+    "echo($an[1], \" \", $an[\"01\"], \" \", $an[01], \" \", $an1, \" \", $an01, \" \", $an[%s], \" \", $an[%i], \" \","
+    " $an[%s + 0]);"
+    "$inv[2, \"Ammo\"] = 5; $inv[2, \"ammo\"]++; $inv[1 + 1, \"AMMO\"] += 1; $inv[2, 3, 4] = \"x\";"
+    "echo($inv[2, \"Ammo\"], \" \", $inv2_ammo, \" \", $inv2_3_4, \" \", $inv[1 + 1, 3, \"4\"], \" \", $inv[2, 3 @ \"_\" @ 4]);"
+    "function loc(%p, %n) { %h[%p, %n] = %p * 10 + %n; %h[%p, %n, %n] = \"t\";"
+    " return %h[%p, %n] @ %h[%p, %n, %n] @ %h[%p @ \"_\" @ %n] @ %h[%p, %n @ \"_\" @ %n]; }"
+    "echo(loc(3, 4), \" \", loc(\"a\", \"B\"));",
+    "5 5 5\none zero-one one one zero-one zero-one one one\n7 7 x x x\n34t34t 0t0t\n"},
+   // A call by name reaches the function as it is defined when it is made: redefined, named
+   // in another case, overridden by a package and uncovered again.
+   {"ACallByNameFindsTheFunctionAsItIsDefinedNow",
+    "function cb(%x) { return \"first\" @ %x; } echo(call(\"cb\", 1));"
+    "eval(\"function cb(%x) { return \\\"second\\\" @ %x; }\"); echo(call(\"cb\", 2)); %name = \"CB\"; echo(call(%name, 3));"
+    "package CbPackage { function cb(%x) { return \"pkg\" @ %x; } }; activatePackage(CbPackage); echo(call(\"cb\", 4));"
+    "deactivatePackage(CbPackage); echo(call(\"cb\", 5));",
+    "first1\nsecond2\nsecond3\npkg4\nsecond5\n"},
+};
+
+class GameCodeSuite : public InterpreterTest, public ::testing::WithParamInterface<BoundaryCase>
+{
+};
+
+// Cases with objects, whose code runs in functions: text without a file runs in no frame.
+const BoundaryCase kObjectCases[] = {
+   // A field site that held an object keeps nothing of it once it is deleted: the id's text
+   // names no object, not even one that takes that text as its name.
+   {"AFieldSiteMissesAnObjectDeletedBetweenItsRuns",
+    "function readN(%o) { return \"[\" @ %o.n @ \"]\"; } function bumpN(%o) { %o.n = %o.n + 1; }"
+    "function sites() { %a = new ScriptObject() { n = 1; }; %id = %a.getId(); bumpN(%id); echo(readN(%id));"
+    " %a.delete(); %b = new ScriptObject() { n = 7; }; bumpN(%id); echo(readN(%id), readN(%b), isObject(%id));"
+    " %b.setName(%id); echo(readN(%id), readN(%b)); %b.delete(); }"
+    "sites();",
+    "[2]\n[][7]0\n[][7]\n"},
+   // The method a walk calls removes its own object, adds one at the end and deletes itself:
+   // the walk by index goes on over the set as it is then.
+   {"ASetChangedByTheMethodWalkingIt",
+    "function ScriptObject::visit(%this, %set) { if (%this.n == 1) %set.remove(%this);"
+    " if (%this.n == 3) %set.add(new ScriptObject() { n = 9; }); if (%this.n == 4) %this.delete(); return %this.n; }"
+    "function walk() { new SimSet(WalkSet); for (%i = 1; %i <= 5; %i++) WalkSet.add(new ScriptObject() { n = %i; });"
+    " for (%i = 0; %i < WalkSet.getCount(); %i++) %r = %r @ WalkSet.getObject(%i).visit(WalkSet) @ \",\";"
+    " echo(%r, WalkSet.getCount()); for (%i = 0; %i < WalkSet.getCount(); %i++) %s = %s @ WalkSet.getObject(%i).n;"
+    " echo(%s); }"
+    "walk();",
+    "1,3,,9,4\n2359\n"},
+};
+
+class GameCodeObjectSuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
+{
+protected:
+   /// Output of text run compiled in memory and, when compiled is set, through a compiled file.
+   std::string runWay(const std::string& text, bool compiled)
+   {
+      if (!compiled)
+         return run(text);
+      sOut.clear();
+      const std::string dso = at("gameCode.cs.dso");
+      if (!runThroughCompiledFile(text, dso.c_str(), StringTable->insert("gameCode.cs")))
+         return "<refused>";
+      return sOut;
+   }
+};
+
+/// "%g" of value, as a float's text is made.
+std::string textOf(double value)
+{
+   char text[32];
+   std::snprintf(text, sizeof(text), "%g", value);
+   return text;
+}
+} // namespace
+
+TEST_P(GameCodeSuite, DirectAndCompiledFileGiveTheSameOutput)
+{
+   const BoundaryCase& c = GetParam();
+   EXPECT_EQ(runDirect(c.script), c.expected) << "direct run";
+   EXPECT_EQ(runCompiled(c.script), c.expected) << "compiled file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, GameCodeSuite, ::testing::ValuesIn(kCases), boundaryCaseName);
+
+TEST_P(GameCodeObjectSuite, DirectAndCompiledFileGiveTheSameOutput)
+{
+   const BoundaryCase& c = GetParam();
+   EXPECT_EQ(runWay(c.script, false), c.expected) << "direct run";
+   EXPECT_EQ(runWay(c.script, true), c.expected) << "compiled file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, GameCodeObjectSuite, ::testing::ValuesIn(kObjectCases), boundaryCaseName);
+
+// 0.37 added 10^5 times where the sum lives: a local and a global array element keep an F32,
+// a field keeps the "%g" text and reads it back as a double, a call's arguments and result go
+// as their text and the callee reads its argument into an F32. The expected sums follow those
+// rules here, step by step (the callee reads the constant argument into an F32 as well).
+TEST_F(GameCodeObjectSuite, FloatStepsSummedWhereverTheSumLives)
+{
+   const int steps = 100000;
+   float local = 0;
+   std::string field = "0", called = "0";
+   for (int i = 0; i < steps; i++)
+   {
+      local = float(double(local) + 0.37);
+      field = textOf(std::strtod(field.c_str(), nullptr) + 0.37);
+      called = textOf(double(float(std::strtod(called.c_str(), nullptr))) + double(0.37f));
+   }
+   const std::string expected = textOf(local) + " " + textOf(local) + " " + field + " " + called + "\n";
+   const std::string script =
+      "function add(%a, %b) { return %a + %b; }"
+      "function sums(%n) { %o = new ScriptObject(); %o.x = 0; %s = 0; $sum[\"f\"] = 0; %c = 0;"
+      " for (%i = 0; %i < %n; %i++) { %s = %s + 0.37; $sum[\"f\"] = $sum[\"f\"] + 0.37; %o.x = %o.x + 0.37;"
+      " %c = add(%c, 0.37); } %r = %s SPC $sumF SPC %o.x SPC %c; %o.delete(); return %r; }"
+      "echo(sums(" + std::to_string(steps) + "));";
+   EXPECT_EQ(runWay(script, false), expected) << "direct run";
+   EXPECT_EQ(runWay(script, true), expected) << "compiled file";
+}
