@@ -373,16 +373,11 @@ public:
    {
       if (!mScoping || !mGhostRefs)
          return;
-      const U32 slot = object->getId() & (GhostLookupTableSize - 1);
-      for (U32 link = mGhostLookupHeads[slot]; link; link = mGhostLookupNext[link - 1])
-      {
-         if (mGhostObjects[link - 1] == object)
-         {
-            mGhostScopedAt[link - 1] = mGhostPacketCount;
-            return;
-         }
-      }
-      scopeNewObject(object);
+      const S32 found = findGhost(object);
+      if (found >= 0)
+         mGhostScopedAt[found] = mGhostPacketCount;
+      else
+         scopeNewObject(object);
    }
    void objectLocalScopeAlways(NetObject* object);
    void objectLocalClearAlways(NetObject* object);
@@ -546,13 +541,20 @@ protected:
 
    /// Calls visit(ghost index) once for every record of the non-zero range.
    template <class Visit> void forEachNonZeroGhost(Visit visit);
-   /// The record of the object in the lookup chains, or -1.
-   S32 findGhost(const NetObject* object) const;
+   static U32 ghostLookupSlot(const NetObject* object) { return object->getId() & (GhostLookupTableSize - 1); }
+   /// The record of the object in the lookup chains (by its id's low 12 bits), or -1.
+   S32 findGhost(const NetObject* object) const
+   {
+      for (U32 link = mGhostLookupHeads[ghostLookupSlot(object)]; link; link = mGhostLookupNext[link - 1])
+         if (mGhostObjects[link - 1] == object)
+            return S32(link - 1);
+      return -1;
+   }
    /// objectInScope for an object without a record here: a new one, unless the limit or the
    /// object's class stands in the way.
    void scopeNewObject(NetObject* object);
 
-   // The three ranges of the ghost array.
+   // The three ranges of the ghost order.
    /// Swaps the record into position to of the ghost order, keeping both positions right.
    void ghostSwapInto(U32 index, S32 to);
    void ghostPushNonZero(U32 index);
@@ -618,9 +620,9 @@ protected:
 
    // Ghosting, server side.
    bool mGhostFrom = false;               // this side ghosts to its peer
-   // The records by ghost index, from activateGhosting. A packet reads the small arrays only:
-   // a few hundred bytes a thousand ghosts per field, where whole records would be tens of KB.
-   GhostInfo* mGhostRefs = nullptr;       // the links
+   // The records by ghost index, from activateGhosting. A packet reads what it needs of every
+   // ghost from these arrays, a few KB each, rather than from whole records.
+   GhostInfo* mGhostRefs = nullptr;       // the links and update masks
    NetObject** mGhostObjects = nullptr;   // the object; null for a free or detached record
    // The packets since a ghost was last written, counted only while it had bits to send:
    // what it had counted when it last entered the non-zero range, and the packet count then.
@@ -631,6 +633,7 @@ protected:
    U32 mGhostPacketCount = 0;             // packets that carried ghosts
    F32* mGhostPriorities = nullptr;       // computed each packet
    U32 mGhostSwaps = 0;                   // moves between the ranges, counted
+   S32 mGhostUntaken = 0;                 // while a packet is written: positions not taken yet
    U16* mGhostFlags = nullptr;            // GhostInfo::Flags
    // The three ranges: the ghost indices in order of position, and each index's position.
    U16* mGhostOrder = nullptr;
@@ -638,7 +641,8 @@ protected:
    // Chains of the records by object id & 4095: index + 1, 0 ending a chain.
    U16* mGhostLookupHeads = nullptr;
    U16* mGhostLookupNext = nullptr;
-   /// The heap of a packet's non-zero range: priority keys above ghost indices.
+   /// The keys of a packet's non-zero range (priority above ghost index): what it picks its
+   /// ghosts from, and the heap of the rest when it takes more.
    U64* mGhostHeap = nullptr;
    S32 mGhostZeroUpdateIndex = 0;
    S32 mGhostFreeIndex = 0;

@@ -46,12 +46,6 @@ S32 ghostIndexBits(U32 maxIndex)
    return std::max(3, getBinLog2(maxIndex) + 1);
 }
 
-/// The lookup chain of an object: its id's low 12 bits.
-U32 lookupSlot(const NetObject* object)
-{
-   return object->getId() & (NetConnection::GhostLookupTableSize - 1);
-}
-
 /// How many of the highest priorities a packet picks before it needs the rest in a heap.
 const S32 PickedGhosts = 64;
 
@@ -120,6 +114,11 @@ void NetConnection::ghostPushNonZero(U32 index)
 void NetConnection::ghostPushToZero(U32 index)
 {
    mGhostSkipBase[index] += mGhostPacketCount - mGhostEnteredAt[index];
+   // While a packet is written, a ghost not taken yet that loses its bits (an update written
+   // before it cleared them) first leaves the ghosts not taken, so that no taken one lands among
+   // them.
+   if (mGhostUntaken > 0 && mGhostPositions[index] < mGhostUntaken)
+      ghostSwapInto(index, --mGhostUntaken);
    ghostSwapInto(index, --mGhostZeroUpdateIndex);
 }
 
@@ -199,15 +198,6 @@ void NetConnection::setScopeObject(NetObject* object)
 
 // ---- Scope ----
 
-S32 NetConnection::findGhost(const NetObject* object) const
-{
-   const U32 slot = lookupSlot(object);
-   for (U32 link = mGhostLookupHeads[slot]; link; link = mGhostLookupNext[link - 1])
-      if (mGhostObjects[link - 1] == object)
-         return S32(link - 1);
-   return -1;
-}
-
 void NetConnection::scopeNewObject(NetObject* object)
 {
    // Whether an object is ghosted only to a local connection is its class's, so only a new
@@ -239,7 +229,7 @@ void NetConnection::scopeNewObject(NetObject* object)
       object->mFirstObjectRef->prevObjectRef = &info;
    object->mFirstObjectRef = &info;
 
-   const U32 slot = lookupSlot(object);
+   const U32 slot = ghostLookupSlot(object);
    mGhostLookupNext[index] = mGhostLookupHeads[slot];
    mGhostLookupHeads[slot] = U16(index + 1);
 }
@@ -284,7 +274,7 @@ void NetConnection::detachGhost(U32 index)
       info.nextObjectRef->prevObjectRef = info.prevObjectRef;
    info.prevObjectRef = info.nextObjectRef = nullptr;
 
-   const U32 slot = lookupSlot(object);
+   const U32 slot = ghostLookupSlot(object);
    for (U16* link = &mGhostLookupHeads[slot]; *link; link = &mGhostLookupNext[*link - 1])
    {
       if (*link == index + 1)
@@ -426,40 +416,45 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
    U64 picked[PickedGhosts];
    const S32 pickedCount = pickHighest(mGhostHeap, count, picked);
    S32 nextPicked = 0;
-   bool heapMade = false;
-   S32 heapEnd = count; // the keys not taken yet: mGhostHeap[0, heapEnd) once the heap is made
-   U32 taken[MaxGhostCount / 32] = {};
+   S32 heapSize = -1; // keys left in the heap of mGhostHeap, once it is made
+   // The ghosts not taken yet hold the positions below mGhostUntaken. A ghost found at or above
+   // it has left them since its key was made (an update written before it cleared its bits).
+   mGhostUntaken = count;
 
    GhostRef* packetList = nullptr;
-   while (heapEnd > 0 && !isStreamFull(stream))
+   while (mGhostUntaken > 0 && !isStreamFull(stream))
    {
       U32 index;
       if (nextPicked < pickedCount)
          index = ghostOfKey(picked[nextPicked++]);
       else
       {
-         if (!heapMade)
+         if (heapSize < 0)
          {
             // Every picked ghost is in the packet and there is room for more: the rest, as a heap.
-            S32 rest = 0;
+            heapSize = 0;
             for (S32 i = 0; i < count; i++)
-            {
-               const U32 ghost = ghostOfKey(mGhostHeap[i]);
-               if (!(taken[ghost >> 5] & (1u << (ghost & 31))))
-                  mGhostHeap[rest++] = mGhostHeap[i];
-            }
-            std::make_heap(mGhostHeap, mGhostHeap + rest);
-            heapMade = true;
+               if (mGhostPositions[ghostOfKey(mGhostHeap[i])] < mGhostUntaken)
+                  mGhostHeap[heapSize++] = mGhostHeap[i];
+            std::make_heap(mGhostHeap, mGhostHeap + heapSize);
          }
-         std::pop_heap(mGhostHeap, mGhostHeap + heapEnd);
-         index = ghostOfKey(mGhostHeap[heapEnd - 1]);
+         if (heapSize == 0)
+            break;
+         std::pop_heap(mGhostHeap, mGhostHeap + heapSize);
+         index = ghostOfKey(mGhostHeap[--heapSize]);
       }
-      heapEnd--;
-      taken[index >> 5] |= 1u << (index & 31);
-      ghostSwapInto(index, heapEnd);
+      if (mGhostPositions[index] >= mGhostUntaken)
+         continue;
+      ghostSwapInto(index, --mGhostUntaken);
       U16& flags = mGhostFlags[index];
       if (flags & (GhostInfo::Ghosting | GhostInfo::KillingGhost))
          continue;
+      if ((flags & (GhostInfo::KillGhost | GhostInfo::NotYetGhosted)) == (GhostInfo::KillGhost | GhostInfo::NotYetGhosted))
+      {
+         // Its object went while the packet was written, before its create did.
+         freeGhost(index);
+         continue;
+      }
 
       stream->writeFlag(true);
       stream->writeInt(index, indexBits);
@@ -501,6 +496,7 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
       mGhostSkipBase[index] = 0;
       mGhostEnteredAt[index] = mGhostPacketCount;
    }
+   mGhostUntaken = 0;
    stream->writeFlag(false);
    note->ghostList = packetList;
 }

@@ -24,6 +24,13 @@ public:
    U32 packUpdate(NetConnection*, U32, BitStream* stream) override
    {
       sWritten.push_back({tag, stream->getBitPosition()});
+      if (clearsOnPack)
+         clearsOnPack->clearMaskBits(0xFFFFFFFF);
+      if (deletesOnPack)
+      {
+         deletesOnPack->deleteObject();
+         deletesOnPack = nullptr;
+      }
       stream->writeInt(words, 8);
       for (U32 i = 0; i < words; i++)
          stream->write(tag);
@@ -40,6 +47,8 @@ public:
    F32 priority = -1; // below 0: the base's priority
    U32 tag = 0;
    U32 words = 50;    // 1600 bits: one update fills a packet of 200 bytes
+   NetObject* clearsOnPack = nullptr;  // an object whose bits each update of this one clears
+   NetObject* deletesOnPack = nullptr; // an object the next update of this one deletes
    U32 updates = 0;   // on a client copy: updates read
 
    struct Write
@@ -242,4 +251,52 @@ TEST_F(NetGhostPriorityTest, AtMost4096ObjectsAreScopedAndTheNextTakesAFreedReco
 
    for (TestGhost* object : objects)
       object->deleteObject();
+}
+
+// An update that clears the bits of another ghost of the same packet (an object whose state
+// rides with another's): that ghost leaves the packet, and the ranges stay whole, so it goes out
+// again as soon as it changes again.
+TEST_F(NetGhostPriorityTest, AnUpdateThatClearsAnotherGhostTakesItOutOfThePacket)
+{
+   connectAndGhost();
+   RankedGhost* leader = makeGhost(20, 9);
+   RankedGhost* follower = makeGhost(21, 8);
+   RankedGhost* other = makeGhost(22, 1);
+   for (RankedGhost* ghost : {leader, follower, other})
+      ghost->words = 2;
+   ASSERT_TRUE(runUntil([&] { return clientCopy(leader) && clientCopy(follower) && clientCopy(other); }));
+   run(10);
+   leader->clearsOnPack = follower;
+   for (RankedGhost* ghost : {leader, follower, other})
+      ghost->setMaskBits(1);
+   EXPECT_EQ(serverPacket(), (std::vector<U32>{20, 22}));
+   EXPECT_TRUE(serverPacket().empty());
+
+   leader->clearsOnPack = nullptr;
+   follower->setMaskBits(1);
+   EXPECT_EQ(serverPacket(), std::vector<U32>{21});
+   EXPECT_EQ(mServer->getGhostRecordsInUse(), 3);
+}
+
+// An update that deletes an object whose create has not gone out yet, in the same packet: the
+// client is told nothing of it (a kill of a ghost it never had would be a malformed packet).
+TEST_F(NetGhostPriorityTest, AnObjectDeletedBeforeItsCreateWentOutIsNeverKilledOnTheClient)
+{
+   connectAndGhost();
+   RankedGhost* leader = makeGhost(30, 9);
+   leader->words = 2;
+   ASSERT_TRUE(runUntil([&] { return clientCopy(leader) != nullptr; }));
+   run(10);
+   const S32 records = mServer->getGhostRecordsInUse();
+   RankedGhost* newcomer = makeGhost(31, 1);
+   newcomer->words = 2;
+   leader->deletesOnPack = newcomer;
+   mGhosts.pop_back();
+   mScope->visible.pop_back();
+   leader->setMaskBits(1);
+   EXPECT_EQ(serverPacket(), std::vector<U32>{30});
+   run(10);
+   EXPECT_TRUE(mClient->errors.empty()) << mClient->errors.front();
+   EXPECT_EQ(mServer->getGhostRecordsInUse(), records);
+   EXPECT_EQ(mClient->getGhostsActive(), 1);
 }
