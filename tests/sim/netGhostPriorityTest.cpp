@@ -62,7 +62,7 @@ public:
 
 IMPLEMENT_CO_NETOBJECT(RankedGhost);
 
-class NetGhostPriorityTest : public NetTest
+class NetGhostPriorityTest : public NetScopedTest
 {
 protected:
    void TearDown() override
@@ -70,20 +70,7 @@ protected:
       for (RankedGhost* ghost : mGhosts)
          if (ghost->isRegistered())
             ghost->deleteObject();
-      if (TestScope* scope = mScope)
-         scope->deleteObject();
-      NetTest::TearDown();
-   }
-
-   void connectAndGhost()
-   {
-      connect();
-      TestScope* scope = new TestScope;
-      ASSERT_TRUE(scope->registerObject());
-      mScope = scope;
-      mServer->setScopeObject(scope);
-      mServer->activateGhosting();
-      ASSERT_TRUE(runUntil([&] { return mServer->isGhosting(); }));
+      NetScopedTest::TearDown();
    }
 
    RankedGhost* makeGhost(U32 tag, F32 priority)
@@ -121,7 +108,6 @@ protected:
    }
 
    std::vector<RankedGhost*> mGhosts;
-   SimObjectPtr<TestScope> mScope;
 };
 
 TEST_F(NetGhostPriorityTest, KillsGoFirstThenThePriorityRankingAndInFlightGhostsWait)

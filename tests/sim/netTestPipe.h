@@ -337,3 +337,29 @@ protected:
    SimObjectPtr<PipeConnection> mClient;
    SimObjectPtr<PipeConnection> mServer;
 };
+
+/// The ghosting tests' fixture: a connected pair whose server ghosts what its scope object lists.
+class NetScopedTest : public NetTest
+{
+protected:
+   void TearDown() override
+   {
+      if (TestScope* scope = mScope)
+         scope->deleteObject();
+      NetTest::TearDown();
+   }
+
+   /// Connects, gives the server a scope object and runs the ghosting handshake to its end.
+   void connectAndGhost()
+   {
+      connect();
+      TestScope* scope = new TestScope;
+      ASSERT_TRUE(scope->registerObject());
+      mScope = scope;
+      mServer->setScopeObject(scope);
+      mServer->activateGhosting();
+      ASSERT_TRUE(runUntil([&] { return mServer->isGhosting(); }));
+   }
+
+   SimObjectPtr<TestScope> mScope;
+};
