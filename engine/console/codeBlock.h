@@ -276,6 +276,9 @@ public:
    /// stack when the run ends, valid until the string stack changes.
    const char* exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                     bool noCalls, StringTableEntry packageName, S32 setFrame = -1);
+   /// exec of entry's script function of this block, called as argv[0] with argv's arguments:
+   /// plain arguments are bound as a script call binds them.
+   const char* execFunction(const Namespace::Entry* entry, U32 argc, const char** argv);
 
    /// Writes a compiled result as a compiled file body behind the version.
    static bool writeCode(Stream& stream, const CompiledCode& compiled);

@@ -84,8 +84,8 @@ __attribute__((always_inline)) inline void storeFieldText(SimFieldDictionary::En
       setField(text);
       return;
    }
-   S32 number;
-   if (ss.getNumber(&number))
+   F64 number;
+   if (ss.readNumber(&number))
    {
       entry->number = number;
       entry->numberKnown = true;
@@ -297,14 +297,22 @@ inline bool constantInteger(const Interpreter::Run& run, U32 offset, S32* number
 }
 
 /// A script call's result left unwritten goes into a local as the integer it is while it is
-/// not negative, as an argument binds; true when stored so. Otherwise its text is written for
-/// the store (a global gets the text, which its export writes as a text).
+/// not negative, as an argument binds; a float's goes in as an argument of its text binds.
+/// True when stored so. Otherwise its text is written for the store (a global gets the text,
+/// which its export writes as a text).
 __attribute__((noinline)) bool storeUnwrittenResult(VariableDictionary::Entry* to)
 {
+   const bool global = to->name[0] == '$';
+   F64 real;
+   if (gStringStack.getUnwrittenFloat(&real))
+   {
+      to->setFloatText(real, global);
+      return true;
+   }
    S32 number;
    if (!gStringStack.getUnwrittenNumber(&number))
       return false;
-   if (number >= 0 && to->name[0] != '$')
+   if (number >= 0 && !global)
    {
       to->setIntValue(U32(number));
       return true;
@@ -533,31 +541,30 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       istack[++itop] = left op right;                                \
       NEXT();                                                        \
    }
-// A variable's value pushed as a call argument: a number that prints as an integer goes
-// without its text, which is written only if the callee reads it as text.
+// A variable's value pushed as a call argument: a number goes without its text, which is
+// written only if the callee reads it as text.
 #define PUSH_ARGUMENT_OF(entry)                                                                     \
    do {                                                                                                \
       VariableDictionary::Entry* const arg = (entry);                                               \
       S32 number;                                                                                   \
       if (integerTextOf(arg, &number))                                                              \
          ss.advanceNumber(number);                                                                  \
+      else if (arg->type == VariableDictionary::Entry::TypeInternalFloat)                           \
+         ss.advanceFloat(F64(arg->fval));                                                           \
       else                                                                                          \
       {                                                                                             \
          loadTextOf(arg);                                                                           \
          ss.advance();                                                                              \
       }                                                                                             \
    } while (0)
-// A float pushed as a call argument: one that prints as an integer goes without its text.
+// A float pushed as a call argument goes without its text.
 #define PUSH_FLOAT_ARGUMENT(expression)                                                             \
    do {                                                                                                \
       const F64 pushed = (expression);                                                              \
       if (StringStack::printsAsInteger(pushed))                                                     \
          ss.advanceNumber(S32(pushed));                                                             \
       else                                                                                          \
-      {                                                                                             \
-         ss.setFloatValue(pushed);                                                                  \
-         ss.advance();                                                                              \
-      }                                                                                             \
+         ss.advanceFloat(pushed);                                                                   \
    } while (0)
 // The string stack's current text into a variable; a script call's result left unwritten,
 // as storeUnwrittenResult stores it.
@@ -588,7 +595,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       {                                                                                              \
          if (entry->numberKnown)                                                                     \
          {                                                                                           \
-            fstack[++ftop] = F64(entry->number);                                                     \
+            fstack[++ftop] = entry->number;                                                          \
             NEXT();                                                                                  \
          }                                                                                           \
          /* Every value's buffer holds at least one short-text block. */                             \
@@ -897,13 +904,18 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_STRING_TO_INT:
    {
       S32 number;
-      istack[++itop] = S64(U32(ss.getNumber(&number) ? number : StringStack::textToInt(ss.getStringValue())));
+      if (!ss.getNumber(&number))
+      {
+         ss.writeUnwrittenText();
+         number = StringStack::textToInt(ss.getStringValue());
+      }
+      istack[++itop] = S64(U32(number));
       NEXT();
    }
    op_STRING_TO_FLOAT:
    {
-      S32 number;
-      fstack[++ftop] = ss.getNumber(&number) ? F64(number) : StringStack::textToFloat(ss.getStringValue());
+      F64 number;
+      fstack[++ftop] = ss.readNumber(&number) ? number : StringStack::textToFloat(ss.getStringValue());
       NEXT();
    }
    op_STRING_TO_NONE:
@@ -1310,7 +1322,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_ELEMENT_OF_LOCAL: SELECT_ELEMENT_OF_LOCAL(false)
    fused_ELEMENT_OF_LOCAL_CREATE: SELECT_ELEMENT_OF_LOCAL(true)
 #undef SELECT_ELEMENT_OF_LOCAL
-   // A result that prints as an integer is left unwritten (StringStack::setUnwrittenNumber):
+   // A numeric result is left unwritten (StringStack::setUnwrittenNumber, setUnwrittenFloat):
    // a script caller that converts it to a number at once never needs its text.
    fused_RETURN_FLOAT:
    {
@@ -1318,7 +1330,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       if (StringStack::printsAsInteger(value))
          ss.setUnwrittenNumber(S32(value));
       else
-         ss.setFloatValue(value);
+         ss.setUnwrittenFloat(value);
       ip += 1;
       goto done;
    }
@@ -1329,6 +1341,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       S32 number;
       if (integerTextOf(var, &number))
          ss.setUnwrittenNumber(number);
+      else if (var->type == VariableDictionary::Entry::TypeInternalFloat)
+         ss.setUnwrittenFloat(F64(var->fval));
       else
          loadTextOf(var);
    }

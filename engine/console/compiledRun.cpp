@@ -53,7 +53,9 @@ struct RunMark
    }
 };
 
-/// A call's arguments as a console call gives them: argv[1] on.
+/// A call's arguments as a console call gives them: argv[1] on. A call through a function's
+/// entry (the engine's callbacks, calls by name) knows whether its arguments are plain locals,
+/// and binds them as a script call does.
 struct ArgvArguments
 {
    /// The result goes back as text: its caller reads the text the run returns.
@@ -63,10 +65,10 @@ struct ArgvArguments
    static constexpr bool UnwoundByCaller = false;
    /// The caller names the function as it called it, which the trace prints.
    static constexpr bool NamedAsDeclared = false;
-   static constexpr bool plain = false;
-   static constexpr const StringTableEntry* names = nullptr;
    U32 count;
    const char* const* argv;
+   bool plain;                    ///< Namespace::Entry::mPlainArguments, or false
+   const StringTableEntry* names; ///< then Namespace::Entry::mArgumentNames
 
    const char* text(U32 i) const { return argv[i + 1]; }
    void bind(VariableDictionary::Entry* var, U32 i, bool) const { var->setStringValue(argv[i + 1]); }
@@ -114,11 +116,22 @@ struct StackArguments
    }
    void bind(VariableDictionary::Entry* var, U32 i, bool global) const
    {
+      F64 real;
       if (gStringStack.isUnwritten(first, i))
       {
          S32 number = 0;
-         gStringStack.getArgumentNumber(first, i, &number);
-         bindNumber(var, number, global);
+         if (__builtin_expect(gStringStack.getArgumentFloat(first, i, &real), false))
+            var->setFloatText(real, global);
+         else
+         {
+            gStringStack.getArgumentNumber(first, i, &number);
+            bindNumber(var, number, global);
+         }
+         return;
+      }
+      if (__builtin_expect(gStringStack.getArgumentFloat(first, i, &real), false))
+      {
+         var->setFloatText(real, global);
          return;
       }
       const char* value = gStringStack.getArgument(first, i);
@@ -458,8 +471,14 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                             bool noCalls, StringTableEntry packageName, S32 setFrame)
 {
-   const ArgvArguments args = {argc ? argc - 1 : 0, argv};
+   const ArgvArguments args = {argc ? argc - 1 : 0, argv, false, nullptr};
    return run(ip, functionName, thisNamespace, argv ? &args : nullptr, noCalls, packageName, setFrame);
+}
+
+const char* CodeBlock::execFunction(const Namespace::Entry* entry, U32 argc, const char** argv)
+{
+   const ArgvArguments args = {argc ? argc - 1 : 0, argv, entry->mPlainArguments, entry->mArgumentNames};
+   return run(entry->mFunctionOffset, argv[0], entry->mNamespace, &args, false, entry->mPackage, -1);
 }
 
 void CodeBlock::callWithStackArguments(const Namespace::Entry* entry)

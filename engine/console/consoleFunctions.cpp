@@ -2,6 +2,7 @@
 // function form of Con::execute.
 #include "console/consoleFunctions.h"
 #include "console/console.h"
+#include "console/floatText.h"
 #include "console/simManager.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
@@ -43,7 +44,7 @@ const char* intText(S32 value)
 const char* floatText(F32 value)
 {
    char* text = Con::getReturnBuffer(NumberTextSize);
-   Platform::sprintf(text, NumberTextSize, "%g", F64(value));
+   FloatText::format(F64(value), text);
    return text;
 }
 } // namespace

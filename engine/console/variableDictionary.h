@@ -135,6 +135,12 @@ public:
             textIsNumber = true;
          }
       }
+      /// Sets the "%g" text of value, with the numbers it reads as (FloatText::read) known at
+      /// once. Unless asText is set, a text without an exponent is kept as the F32 of its
+      /// number, which prints the same text and reads as the same integer; the text is then
+      /// made only when something reads it. A global's value is kept as text (asText), which
+      /// its export writes as a text.
+      void setFloatText(F64 value, bool asText);
       /// Drops the own buffer; the text becomes the shared empty text.
       void freeBuffer();
       /// True while the text lives in a heap buffer of the entry's own (not in line, not the
