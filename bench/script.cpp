@@ -16,8 +16,8 @@
 // the two bests' ratio: the engine's best of three runs and the reference's are taken side by
 // side in five rounds, and the ratio printed is the median of the rounds' ratios.
 //
-// "bench_script --once NAME" runs one program's function once and exits, for instruction
-// counts under callgrind: the count of "--once empty" is the start-up to subtract.
+// "bench_script --once NAME [RUNS]" runs one program's function once (or RUNS times) and exits,
+// for instruction counts under callgrind: the difference of two runs and one is one run's.
 // "bench_script --train" runs every program's function once: the run that the profiled build
 // (tools/buildProfiled.sh) records its profile from. "bench_script --results" prints each
 // program's result from both interpreters, which agree.
@@ -363,7 +363,7 @@ void runBench(benchmark::State& state, const Program& program)
 
 int main(int argc, char** argv)
 {
-   if (argc == 3 && std::strcmp(argv[1], "--once") == 0)
+   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--once") == 0)
    {
       const Program* program = findProgram(argv[2]);
       if (!program)
@@ -372,6 +372,9 @@ int main(int argc, char** argv)
          return 1;
       }
       loadProgram(*program);
+      const int runs = argc == 4 ? std::atoi(argv[3]) : 1;
+      for (int run = 1; run < runs; run++)
+         runProgram(*program);
       std::printf("%s\n", runProgram(*program));
       return 0;
    }

@@ -88,6 +88,12 @@ public:
       S32 sequence;
       Namespace* objectNamespace;
       Namespace::Entry* script;
+      /// A method site's last object found by an id, valid while the object system that found
+      /// it is installed and its find sequence stands still (null while there is none).
+      ScriptObjectSystem* objectSystem;
+      U32 objectId;
+      U64 objectSequence;
+      SimObject* object;
    };
 
    /// A variable named by a selection opcode. A global's entry is cached here and holds while
@@ -393,11 +399,11 @@ private:
    /// next instruction converts the result to a number or a variable's store takes it and drops it.
    inline void takeScriptResult(U32 ip);
    /// Runs entry's script function, called by its own name (a call site's name is the same
-   /// interned identifier), with the arguments of the string stack's top frame, bound where
-   /// they lie; the result is the string stack's current text, a number's text perhaps
+   /// interned identifier), with the arguments of the string stack's top frame (those after
+   /// the first skipped ones), bound where they lie; the result is the string stack's current text, a number's text perhaps
    /// unwritten (takeScriptResult). The entry gives the function's position in this block, its
    /// namespace, package and kind of arguments.
-   void callWithStackArguments(const Namespace::Entry* entry);
+   void callWithStackArguments(const Namespace::Entry* entry, U32 skipped = 0);
    /// The same for a call whose one argument is number, with no argument frame open.
    void callWithNumberArgument(const Namespace::Entry* entry, S32 number);
    /// The same for a call whose count arguments are numbers, with no argument frame open.

@@ -204,6 +204,35 @@ __attribute__((noinline)) SimObject* findSiteObject(CodeBlock::ObjectSite& site,
    return object;
 }
 
+/// The id a variable's value names an object by without its text: a non-negative integer,
+/// whose text is its digits, which name the object of that id and nothing else. -1 otherwise.
+inline S64 objectIdOf(const VariableDictionary::Entry* entry)
+{
+   return entry->type == VariableDictionary::Entry::TypeInternalInt && S32(entry->ival) >= 0 ? S64(entry->ival) : -1;
+}
+
+/// findSiteObject of a variable that holds an object's id as an integer: found by the id.
+__attribute__((noinline)) SimObject* findSiteObjectById(CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry)
+{
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   const U64 sequence = objects.getFindSequence();
+   SimObject* const object = objects.findObjectById(entry->ival);
+   U64 key[2];
+   if (object && sequence != ScriptObjectSystem::NoFindSequence && objectKeyOf(entry, key))
+      site = {&objects, entry->type, {key[0], key[1]}, sequence, object};
+   return object;
+}
+
+/// The object a site holds for the variable's value, or the one its integer value is the id
+/// of; null when neither answers (the value is then found by its text).
+__attribute__((always_inline)) inline SimObject* siteObjectOrById(CodeBlock::ObjectSite& site,
+                                                                  const VariableDictionary::Entry* entry)
+{
+   if (SimObject* const object = siteObject(site, entry))
+      return object;
+   return objectIdOf(entry) >= 0 ? findSiteObjectById(site, entry) : nullptr;
+}
+
 VariableDictionary* topFrame()
 {
    return gEvalState.stack.empty() ? nullptr : gEvalState.stack.last();
@@ -567,11 +596,15 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          ss.advanceFloat(pushed);                                                                   \
    } while (0)
 // The string stack's current text into a variable; a script call's result left unwritten,
-// as storeUnwrittenResult stores it.
+// as storeUnwrittenResult stores it. A text known as a non-negative integer goes into a local
+// as that integer, as an argument of it binds.
 #define STORE_TEXT_IN(entry)                                                                        \
    do {                                                                                                \
       VariableDictionary::Entry* const to = (entry);                                                \
       if (ss.mUnwrittenAt == ss.mStart && storeUnwrittenResult(to))                                 \
+         break;                                                                                     \
+      if (ss.mNumberAt == ss.mStart && ss.mNumber >= 0 && to->name[0] != '$' &&                     \
+          to->setIntValueQuickly(U32(ss.mNumber)))                                                  \
          break;                                                                                     \
       if (ss.mLen < VariableDictionary::Entry::InlineSize &&                                        \
           ss.holds(ss.getStringValue(), VariableDictionary::Entry::InlineSize))                     \
@@ -643,8 +676,13 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       CodeBlock::ObjectSite& objectSite = objectSites[REF_INDEX(word)];                               \
       if (!(gReg.curObject = siteObject(objectSite, var)))                                            \
       {                                                                                              \
-         loadText;                                                                                   \
-         CALL_OUT(gReg.curObject = findSiteObject(objectSite, var, ss.getStringValue(), ss.mLen));   \
+         if (objectIdOf(var) >= 0)                                                                   \
+            CALL_OUT(gReg.curObject = findSiteObjectById(objectSite, var));                          \
+         else                                                                                        \
+         {                                                                                           \
+            loadText;                                                                                \
+            CALL_OUT(gReg.curObject = findSiteObject(objectSite, var, ss.getStringValue(), ss.mLen)); \
+         }                                                                                           \
       }                                                                                              \
    }
 #define FLOAT_BINARY(op)                                             \
@@ -855,9 +893,16 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          STORE_TEXT_IN(var);
       NEXT();
 
+   // A text known as a non-negative integer (a call's result) names the object of that id.
    op_SELECT_OBJECT:
-      CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectCached(ss.getStringValue(), ss.mLen));
+   {
+      S32 id;
+      if (ss.getNumber(&id) && id >= 0)
+         CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectById(U32(id)));
+      else
+         CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectCached(ss.getStringValue(), ss.mLen));
       NEXT();
+   }
    op_SELECT_NEW_OBJECT:
       gReg.curObject = gReg.newObject;
       NEXT();
@@ -1158,7 +1203,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       VariableDictionary::Entry* const holder = CACHED_LOCAL(ip + 4);
       SimObject* object;
       if (!value || !holder || ss.mStartStackSize == StringStack::StackSize ||
-          !(object = siteObject(objectSites[REF_INDEX(ip + 4)], holder)))
+          !(object = siteObjectOrById(objectSites[REF_INDEX(ip + 4)], holder)))
          goto op_SELECT_VARIABLE;
       loadLocalText(numberTexts[REF_INDEX(ip)], value);
       // Pushed and joined again, the text is known as no number.
@@ -1173,7 +1218,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    {
       VariableDictionary::Entry* const holder = CACHED_LOCAL(ip + 2);
       SimObject* object;
-      if (!holder || !(object = siteObject(objectSites[REF_INDEX(ip + 2)], holder)) ||
+      if (!holder || !(object = siteObjectOrById(objectSites[REF_INDEX(ip + 2)], holder)) ||
           __builtin_expect(ss.mStartStackSize == StringStack::StackSize, false))
          goto op_FLOAT_TO_STRING;
       ss.setFloatValue(fstack[ftop--]);

@@ -186,6 +186,15 @@ bool bindQuickly(const NumberArguments& args, VariableDictionary::Entry* var, U3
    return __builtin_expect(args.numbers[i] >= 0, true) && var->setIntValueQuickly(U32(args.numbers[i]));
 }
 
+/// An argument on the string stack is bound quickly when it is a non-negative integer whose
+/// text is not written (a local's number, an object's id), as a number argument is.
+bool bindQuickly(const StackArguments& args, VariableDictionary::Entry* var, U32 i)
+{
+   const S64 number = gStringStack.mStartNumbers[args.first + i];
+   return number >= StringStack::UnwrittenNumber && number <= StringStack::UnwrittenNumber + S32_MAX &&
+          var->setIntValueQuickly(U32(number - StringStack::UnwrittenNumber));
+}
+
 /// bind of the arguments of a plain call from first on into the kept entries, after the
 /// quick binding (bindQuickly) stopped at first: out of line, so that the quick binding's loop
 /// makes no call and keeps no register for one. It gets a copy of the arguments, as tracing
@@ -481,10 +490,11 @@ const char* CodeBlock::execFunction(const Namespace::Entry* entry, U32 argc, con
    return run(entry->mFunctionOffset, argv[0], entry->mNamespace, &args, false, entry->mPackage, -1);
 }
 
-void CodeBlock::callWithStackArguments(const Namespace::Entry* entry)
+void CodeBlock::callWithStackArguments(const Namespace::Entry* entry, U32 skipped)
 {
    StackArguments args;
-   args.first = gStringStack.takeArguments(&args.count);
+   args.first = gStringStack.takeArguments(&args.count) + skipped;
+   args.count = args.count > skipped ? args.count - skipped : 0;
    args.plain = entry->mPlainArguments;
    args.names = entry->mArgumentNames;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);

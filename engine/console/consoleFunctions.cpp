@@ -96,9 +96,7 @@ const char* execute(S32 argc, const char* argv[])
    // Script runs on the main thread only: other threads hand the call over and wait.
    if (!isMainThread())
       return Sim::executeOnMainThread(argc, argv);
-   // A name never interned names no function: looking it up keeps stray names out of the table.
-   StringTableEntry name = StringTable->lookup(argv[0]);
-   Namespace::Entry* entry = name ? Namespace::global()->lookup(name) : nullptr;
+   Namespace::Entry* entry = Namespace::findGlobalFunction(argv[0], U32(Platform::strlen(argv[0])));
    if (!entry)
    {
       warnf(ConsoleLogEntry::Script, "%s: Unknown command.", argv[0]);

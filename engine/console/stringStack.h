@@ -506,6 +506,33 @@ struct StringStack
       *len = end > start ? end - start - 1 : 0;
       return mBuffer + start;
    }
+   /// The texts pushed into the top argument frame, still open.
+   U32 getOpenArgumentCount() const
+   {
+      if (mFrameStackSize == 0 || mStartStackSize <= mFrameStack[mFrameStackSize - 1])
+         return 0;
+      return mStartStackSize - mFrameStack[mFrameStackSize - 1] - 1;
+   }
+   /// The open frame's argument i (below getOpenArgumentCount) as an integer: the number it
+   /// was pushed as, else its text (written first when unwritten) read as atoi reads it.
+   S32 getOpenArgumentInteger(U32 i)
+   {
+      const U32 at = mFrameStack[mFrameStackSize - 1] + 1 + i;
+      S32 value;
+      if (getArgumentNumber(at, 0, &value))
+         return value;
+      U32 len;
+      return Platform::atoi(writeArgument(at, &len));
+   }
+   /// True, with the number, when the top argument frame, still open, has a first argument
+   /// pushed as an integer (its text written or not).
+   bool getFirstArgumentNumber(S32* value) const
+   {
+      if (mFrameStackSize == 0)
+         return false;
+      const U32 at = mFrameStack[mFrameStackSize - 1] + 1;
+      return at < mStartStackSize && getArgumentNumber(at, 0, value);
+   }
    /// True, with the number, when the argument's text was pushed as that integer.
    bool getArgumentNumber(U32 first, U32 i, S32* value) const
    {
