@@ -253,6 +253,17 @@ public:
    Vector<NumberText> numberTexts;       ///< per variable reference, made with the decoded copy
    Vector<NumberCallSite> numberCalls;    ///< per fused number call with arguments
    Vector<NumberArgument> numberArguments; ///< their arguments, each call's in a run
+   /// A constant pushed as a call argument (FusedOpcode::CONSTANT_ARGUMENT) whose text is the
+   /// "%g" text of a float: its string table offset, doubled, plus 1 in a function's table,
+   /// and the double, so that the float goes to the callee as a number argument does.
+   struct FloatConstant
+   {
+      U32 key;
+      F64 value;
+   };
+   Vector<FloatConstant> floatConstants; ///< sorted by key
+   /// The float of a constant argument at offset of the tables a run reads, when it has one.
+   bool findFloatConstant(const Interpreter::Tables* tables, U32 offset, F64* value) const;
    U32 maxIntDepth = 0;                  ///< integer stack room any run of the code needs
    U32 maxFloatDepth = 0;                ///< float stack room any run of the code needs
    /// One more than the highest slot number of a local in the code (at least 1): a run's frame
@@ -396,8 +407,10 @@ private:
    const char* run(U32 ip, const char* functionName, Namespace* thisNamespace, const Args* args, bool noCalls,
                    StringTableEntry packageName, S32 setFrame);
    /// After a script call at ip: writes the text of a number result left unwritten unless the
-   /// next instruction converts the result to a number or a variable's store takes it and drops it.
-   inline void takeScriptResult(U32 ip);
+   /// next instruction converts the result to a number, drops it or pushes it as an argument
+   /// (done here: 1 is returned, the words it consumed past the call) or a variable's store
+   /// takes it and drops it; else 0.
+   inline U32 takeScriptResult(U32 ip);
    /// Runs entry's script function, called by its own name (a call site's name is the same
    /// interned identifier), with the arguments of the string stack's top frame (those after
    /// the first skipped ones), bound where they lie; the result is the string stack's current text, a number's text perhaps

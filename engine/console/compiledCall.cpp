@@ -182,10 +182,7 @@ U32 CodeBlock::callNative(Namespace::Entry* entry, U32 ip, U32 argc, const char*
 U32 CodeBlock::callFunction(U32 ip, const Run& run)
 {
    if (code[ip + 2] == CallFunction && callScriptFunction(ip, run))
-   {
-      takeScriptResult(ip);
-      return ip + 3;
-   }
+      return ip + 3 + takeScriptResult(ip);
    return callFunctionGeneral(ip, run);
 }
 
@@ -246,13 +243,13 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const Run& run)
    {
       // A script function takes its arguments straight from the string stack.
       entry->mCode->callWithStackArguments(entry);
-      takeScriptResult(ip);
+      consumed += takeScriptResult(ip);
    }
    else if (entry && !noCalls && callType == CallFunction && (byName = scriptCalledByName(entry)))
    {
       // call(name, ...) of a script function: the function takes the arguments after the name.
       byName->mCode->callWithStackArguments(byName, 1);
-      takeScriptResult(ip);
+      consumed += takeScriptResult(ip);
    }
    else if (entry && !noCalls && callType == CallMethod &&
             answerSetMethod(entry, gEvalState.thisObject, ip + 3 < codeSize ? code[ip + 3] : U32(Opcode::INVALID),

@@ -1322,8 +1322,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          ip += 4;
          goto storeCallResult;
       }
-      takeScriptResult(ip);
-      ip += 3;
+      ip += 3 + takeScriptResult(ip);
       NEXT();
    generalCall:
       CALL_OUT(ip = callFunctionGeneral(ip, run));
@@ -1334,14 +1333,23 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       ip += 1;
       NEXT();
    // A constant argument written as a non-negative integer the way a number prints (one to
-   // eight digits, no leading zero) goes without its text; any other runs as the two opcodes.
+   // eight digits, no leading zero) goes without its text, and so does one that is a float's
+   // "%g" text (CodeBlock::floatConstants); any other runs as the two opcodes.
    // The constant is read where it stands each time (a tagged string's load rewrites its
    // text); the table's padding makes eight bytes readable from any constant.
    fused_CONSTANT_ARGUMENT:
    {
       S32 number;
       if (!constantInteger(run, words[ip], &number))
-         goto op_LOAD_STRING_CONSTANT;
+      {
+         // A float's text goes as that float, without its text.
+         F64 real;
+         if (floatConstants.empty() || !findFloatConstant(run.tables, words[ip], &real))
+            goto op_LOAD_STRING_CONSTANT;
+         ss.advanceFloat(real);
+         ip += 2;
+         NEXT();
+      }
       ss.advanceNumber(number);
       ip += 2;
       NEXT();

@@ -196,6 +196,22 @@ struct StringStack
       mFloat = value;
       mUnwrittenAt = mStart;
    }
+   /// Pushes the current text as an argument (advance) while setUnwrittenNumber or
+   /// setUnwrittenFloat leaves it unwritten, as advanceNumber or advanceFloat push it; false,
+   /// with nothing done, otherwise.
+   bool pushUnwrittenResult()
+   {
+      if (mUnwrittenAt != mStart)
+         return false;
+      mUnwrittenAt = NoNumber;
+      if (mNumberAt == mStart)
+         advanceNumber(mNumber);
+      else if (mNumberAt == (mStart | FloatMark))
+         advanceFloat(mFloat);
+      else
+         return false;
+      return true;
+   }
    /// True, with the number, while the current text is one setUnwrittenNumber left unwritten.
    bool getUnwrittenNumber(S32* value) const
    {

@@ -341,8 +341,9 @@ public:
    void remove(Entry* entry);
    /// Frees every entry; the bucket count goes back to 15 (the bucket array keeps its size).
    /// A frame whose variables never joined the chains keeps its entries for the next call, and
-   /// a call's frame that holds its arguments alone keeps them bound (keepsArguments).
-   void reset()
+   /// a call's frame that holds its arguments alone keeps them bound (keepsArguments). Always
+   /// inlined, as the frame's pop that makes it.
+   __attribute__((always_inline)) void reset()
    {
       HashTable& table = *hashTable;
       if (__builtin_expect(!KeepsFreed || table.count != 0 || table.size != InitialBuckets, false))
@@ -587,8 +588,8 @@ public:
       return frame;
    }
    /// Removes and deletes the innermost frame (one with a table of its own is emptied and
-   /// kept for the next frame at its depth).
-   void popFrame()
+   /// kept for the next frame at its depth). Always inlined: every script call pops one.
+   __attribute__((always_inline)) void popFrame()
    {
       if (stack.empty())
          return;
