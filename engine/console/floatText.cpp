@@ -20,6 +20,30 @@ F64 scale(F64 value, S32 power)
    return power >= 0 ? value * kPowers[power] : value / kPowers[-power];
 }
 
+/// The three digits of every number below 1000, and how many trailing zeros each has (three
+/// for 0).
+struct Triples
+{
+   char text[1000][3];
+   U8 trailingZeros[1000];
+};
+constexpr Triples makeTriples()
+{
+   Triples triples = {};
+   for (U32 i = 0; i < 1000; i++)
+   {
+      triples.text[i][0] = char('0' + i / 100);
+      triples.text[i][1] = char('0' + i / 10 % 10);
+      triples.text[i][2] = char('0' + i % 10);
+      U8 zeros = 0;
+      for (U32 rest = i; zeros < 3 && rest % 10 == 0; rest /= 10)
+         zeros++;
+      triples.trailingZeros[i] = zeros;
+   }
+   return triples;
+}
+constexpr Triples kTriples = makeTriples();
+
 const S32 Undecided = 2;
 
 /// Where the exact magnitude * 10^power lies against whole + 1/2: -1 below, 0 on it, 1 above;
@@ -125,40 +149,33 @@ U32 write(const Decimal& decimal, char* out)
       *p = 0;
       return U32(p - out);
    }
-   char digits[6];
-   U32 rest = decimal.digits;
-   for (S32 i = 5; i >= 0; i--)
-   {
-      digits[i] = char('0' + rest % 10);
-      rest /= 10;
-   }
-   // "%g" drops trailing zeros of the fraction, and the point with them.
-   S32 kept = 6;
-   while (kept > 1 && digits[kept - 1] == '0')
-      kept--;
+   // The six digits from two halves of three, and how many of them "%g" keeps: it drops the
+   // trailing zeros of the fraction, and the point with them.
+   const U32 high = decimal.digits / 1000;
+   const U32 low = decimal.digits - high * 1000;
+   char digits[8] = {};
+   std::memcpy(digits, kTriples.text[high], 3);
+   std::memcpy(digits + 3, kTriples.text[low], 3);
+   const S32 kept = low ? 6 - kTriples.trailingZeros[low] : 3 - kTriples.trailingZeros[high];
    const S32 exponent = decimal.exponent;
-   if (exponent >= -4 && exponent < 6)
+   // out holds Room bytes: every block copied below ends inside it.
+   if (exponent >= 0 && exponent < 6)
    {
-      if (exponent >= 0)
+      std::memcpy(p, digits, 8);
+      p += exponent + 1;
+      if (kept > exponent + 1)
       {
-         for (S32 i = 0; i <= exponent; i++)
-            *p++ = i < kept ? digits[i] : '0';
-         if (kept > exponent + 1)
-         {
-            *p++ = '.';
-            for (S32 i = exponent + 1; i < kept; i++)
-               *p++ = digits[i];
-         }
-      }
-      else
-      {
-         *p++ = '0';
          *p++ = '.';
-         for (S32 i = 0; i < -exponent - 1; i++)
-            *p++ = '0';
-         for (S32 i = 0; i < kept; i++)
-            *p++ = digits[i];
+         std::memcpy(p, digits + exponent + 1, 5);
+         p += kept - exponent - 1;
       }
+   }
+   else if (exponent < 0 && exponent >= -4)
+   {
+      std::memcpy(p, "0.000", 5);
+      p += 1 - exponent;
+      std::memcpy(p, digits, 8);
+      p += kept;
    }
    else
    {
@@ -166,8 +183,8 @@ U32 write(const Decimal& decimal, char* out)
       if (kept > 1)
       {
          *p++ = '.';
-         for (S32 i = 1; i < kept; i++)
-            *p++ = digits[i];
+         std::memcpy(p, digits + 1, 5);
+         p += kept - 1;
       }
       *p++ = 'e';
       S32 power = exponent;
