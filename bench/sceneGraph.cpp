@@ -5,7 +5,7 @@
 // sorting under 1 ms per frame.
 #include "../tests/sceneGraph/sceneGLRecorder.h"
 #include "../tests/sim/testBox.h"
-#include "sceneGraph/lightManager.h"
+#include "lightingSystem/lightManager.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
 #include "sceneGraph/shadowVolumeBSP.h"

@@ -1,10 +1,20 @@
-// What renderers read of the shader kit's render state: whether a reflection pass is being
-// drawn (the scene neither advances its frame times nor draws unflipped then, and the pixel
-// scale stays as it was) and the size of the current render target, which is the window's
-// while no off-screen target is bound. Main thread only.
+// The shader kit's render state: the reflection target that redirects a 3D view's rendering
+// into a water reflection texture, the mirrored camera it renders with, and what renderers read
+// of it: whether a reflection pass is being drawn (the scene neither advances its frame times
+// nor draws unflipped then, and the pixel scale stays as it was) and the size of the current
+// render target, which is the window's while no off-screen target is bound.
+//
+// A view's reflection pass: the water hooks set a target and mirror the view's camera
+// (setReflection); the view renders between beginReflectionRender, which refuses when there
+// is no target (no reflection this frame, not an error), and endReflectionRender, which
+// returns to the window and consumes the target. Main thread only.
 #pragma once
 
+#include "math/mMatrix.h"
+#include "math/mPlane.h"
 #include "math/mPoint.h"
+
+class RenderTexture;
 
 class ShaderKitRenderState
 {
@@ -17,7 +27,20 @@ public:
    /// Binds an off-screen target of that size; (0, 0) returns to the window.
    static void setTargetSize(const Point2I& size) { smTargetSize = size; }
 
+   /// The target of the next reflection pass (null: none) and the camera mirrored for it about
+   /// the plane (unit normal, distance term).
+   static void setReflection(MatrixF* camera, const PlaneF& plane, RenderTexture* target);
+   /// Starts rendering into the reflection target; false when there is none.
+   static bool beginReflectionRender();
+   /// Back to the window; the target is consumed.
+   static void endReflectionRender();
+
+   /// The camera transform mirrored about the plane: each axis and the position reflected. The
+   /// frame is left-handed, so a view drawn with it culls front faces.
+   static MatrixF mirrorCamera(const MatrixF& camera, const PlaneF& plane);
+
 private:
    static inline bool smReflectionActive = false;
    static inline Point2I smTargetSize = Point2I(0, 0);
+   static inline RenderTexture* smReflectionTarget = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "audio/audioStreamSource.h"
 #include "console/console.h"
 #include "core/vector.h"
+#include "math/mMathFn.h"
 #include "platform/platform.h"
 #include "platform/platformAL.h"
 
@@ -16,7 +17,23 @@ struct Source
    AUDIOHANDLE handle = NULL_AUDIOHANDLE;
    ALuint source = 0;                    // owned unless the stream owns it
    AudioStreamSource* stream = nullptr;  // owned
+   ResourceHandle<AudioBuffer> buffer;   // a buffered sound's sample, locked while it plays
+   F32 volume = 1.0f;                    // linear, 0..1
    bool looping = false;
+};
+
+/// OpenAL gains of the 128 steps of the linear fader.
+const F32 sGainTable[128] = {
+   0.0f,   0.001f, 0.002f, 0.003f, 0.004f, 0.005f, 0.01f,  0.011f, 0.012f, 0.013f, 0.014f, 0.015f, 0.016f,
+   0.02f,  0.021f, 0.022f, 0.023f, 0.024f, 0.025f, 0.03f,  0.031f, 0.032f, 0.033f, 0.034f, 0.04f,  0.041f,
+   0.042f, 0.043f, 0.044f, 0.05f,  0.051f, 0.052f, 0.053f, 0.054f, 0.06f,  0.061f, 0.062f, 0.063f, 0.064f,
+   0.07f,  0.071f, 0.072f, 0.073f, 0.08f,  0.081f, 0.082f, 0.083f, 0.084f, 0.09f,  0.091f, 0.092f, 0.093f,
+   0.094f, 0.1f,   0.101f, 0.102f, 0.103f, 0.11f,  0.111f, 0.112f, 0.113f, 0.12f,  0.121f, 0.122f, 0.123f,
+   0.124f, 0.13f,  0.131f, 0.132f, 0.14f,  0.141f, 0.142f, 0.143f, 0.15f,  0.151f, 0.152f, 0.16f,  0.161f,
+   0.162f, 0.17f,  0.171f, 0.172f, 0.18f,  0.181f, 0.19f,  0.191f, 0.192f, 0.2f,   0.201f, 0.21f,  0.211f,
+   0.22f,  0.221f, 0.23f,  0.231f, 0.24f,  0.25f,  0.251f, 0.26f,  0.27f,  0.271f, 0.28f,  0.29f,  0.3f,
+   0.301f, 0.31f,  0.32f,  0.33f,  0.34f,  0.35f,  0.36f,  0.37f,  0.38f,  0.39f,  0.4f,   0.41f,  0.43f,
+   0.5f,   0.6f,   0.65f,  0.7f,   0.75f,  0.8f,   0.85f,  0.9f,   0.95f,  0.97f,  0.99f,
 };
 
 ALCdevice* sDevice = nullptr;
@@ -24,7 +41,7 @@ ALCcontext* sContext = nullptr;
 Vector<Source> sSources;
 AUDIOHANDLE sNextHandle = 1;
 
-S32 findSource(AUDIOHANDLE handle)
+S32 findSlot(AUDIOHANDLE handle)
 {
    if (handle == NULL_AUDIOHANDLE)
       return -1;
@@ -71,7 +88,7 @@ void reclaimFinished()
 /// the description is 3D and a transform is given, else relative to the listener at its place.
 void applyDescription(ALuint source, const AudioSourceDescription& d, const MatrixF* transform)
 {
-   alSourcef(source, AL_GAIN, d.mVolume);
+   alSourcef(source, AL_GAIN, Audio::linearToGain(d.mVolume));
    alSourcei(source, AL_LOOPING, d.mIsLooping && !d.mIsStreaming ? AL_TRUE : AL_FALSE);
    if (d.mIs3D && transform)
    {
@@ -103,7 +120,8 @@ bool haveRoom()
    return sSources.size() < Audio::MaxSources;
 }
 
-AUDIOHANDLE addSource(ALuint source, AudioStreamSource* stream, bool looping)
+AUDIOHANDLE addSource(ALuint source, AudioStreamSource* stream, const ResourceHandle<AudioBuffer>& buffer,
+                      const AudioSourceDescription& description)
 {
    Source s;
    s.handle = sNextHandle++;
@@ -111,9 +129,18 @@ AUDIOHANDLE addSource(ALuint source, AudioStreamSource* stream, bool looping)
       sNextHandle = 1;
    s.source = source;
    s.stream = stream;
-   s.looping = looping;
+   s.buffer = buffer;
+   s.volume = description.mVolume;
+   s.looping = !stream && description.mIsLooping;
    sSources.push_back(s);
    return s.handle;
+}
+
+/// The hardware source of a handle, 0 when it names none.
+ALuint sourceOf(AUDIOHANDLE handle)
+{
+   const S32 index = findSlot(handle);
+   return index < 0 ? 0 : sSources[U32(index)].source;
 }
 } // namespace
 
@@ -147,7 +174,7 @@ bool OpenALInit()
 void OpenALShutdown()
 {
    alxStopAll();
-   AudioBuffer::freeAll();
+   AudioBuffer::releaseALBuffers();
    if (sContext)
    {
       alcMakeContextCurrent(nullptr);
@@ -167,7 +194,7 @@ bool isActive()
 
 AudioStreamSource* findStream(AUDIOHANDLE handle)
 {
-   const S32 index = findSource(handle);
+   const S32 index = findSlot(handle);
    return index < 0 ? nullptr : sSources[U32(index)].stream;
 }
 
@@ -175,12 +202,54 @@ U32 getSourceCount()
 {
    return sSources.size();
 }
+
+U32 findSource(AUDIOHANDLE handle)
+{
+   const S32 index = findSlot(handle);
+   return index < 0 ? InvalidSource : sSources[U32(index)].source;
+}
+
+void update()
+{
+   if (isActive())
+      reclaimFinished();
+}
+
+F32 linearToGain(F32 linear)
+{
+   if (!(linear > 0.0f))
+      return 0.0f;
+   if (linear >= 1.0f)
+      return 1.0f;
+   return sGainTable[U32(linear * 128.0f)];
+}
+
+F32 gainToLinear(F32 gain)
+{
+   if (!(gain > 0.0f))
+      return 0.0f;
+   if (gain >= 1.0f)
+      return 1.0f;
+   // A binary search of the table that stops at an exact entry or when its probe repeats.
+   U32 low = 0, high = 128, probe = 64, last = 128;
+   while (probe != last && sGainTable[probe] != gain)
+   {
+      if (sGainTable[probe] < gain)
+         low = probe;
+      else
+         high = probe;
+      last = probe;
+      probe = low + (high - low) / 2;
+   }
+   return F32(probe) / 128.0f;
+}
 } // namespace Audio
 
 AUDIOHANDLE alxCreateSource(const AudioSourceDescription& description, const char* fileName,
                             const MatrixF* transform)
 {
-   if (!Audio::isActive() || !fileName || !*fileName || !haveRoom())
+   if (!Audio::isActive() || !fileName || !*fileName || description.mType < 0 ||
+       description.mType >= Audio::NumVolumeChannels || !haveRoom())
       return NULL_AUDIOHANDLE;
 
    if (Platform::strcmp(fileName, Audio::OggMixedStreamName) == 0)
@@ -192,10 +261,16 @@ AUDIOHANDLE alxCreateSource(const AudioSourceDescription& description, const cha
          return NULL_AUDIOHANDLE;
       }
       applyDescription(stream->getALSource(), description, transform);
-      return addSource(stream->getALSource(), stream, false);
+      return addSource(stream->getALSource(), stream, ResourceHandle<AudioBuffer>(), description);
    }
 
-   const U32 buffer = AudioBuffer::find(fileName);
+   ResourceHandle<AudioBuffer> sample = AudioBuffer::findOrCreate(fileName);
+   if (sample.isNull())
+   {
+      Con::errorf("alxCreateSource - could not find '%s'", fileName);
+      return NULL_AUDIOHANDLE;
+   }
+   const U32 buffer = sample->loadALBuffer();
    if (!buffer)
       return NULL_AUDIOHANDLE;
    alGetError();
@@ -205,7 +280,7 @@ AUDIOHANDLE alxCreateSource(const AudioSourceDescription& description, const cha
       return NULL_AUDIOHANDLE;
    alSourcei(source, AL_BUFFER, ALint(buffer));
    applyDescription(source, description, transform);
-   return addSource(source, nullptr, description.mIsLooping);
+   return addSource(source, nullptr, sample, description);
 }
 
 AUDIOHANDLE alxCreateSource(const AudioSourceDescription* description, const char* fileName,
@@ -228,7 +303,7 @@ AUDIOHANDLE alxCreateSource(const AudioProfile* profile, const MatrixF* transfor
 
 AUDIOHANDLE alxPlay(AUDIOHANDLE handle)
 {
-   const S32 index = findSource(handle);
+   const S32 index = findSlot(handle);
    if (index < 0)
       return NULL_AUDIOHANDLE;
    alSourcePlay(sSources[U32(index)].source);
@@ -247,7 +322,7 @@ AUDIOHANDLE alxPlayProfile(const AudioProfile* profile, const MatrixF* transform
 
 void alxStop(AUDIOHANDLE handle)
 {
-   const S32 index = findSource(handle);
+   const S32 index = findSlot(handle);
    if (index >= 0)
       freeSource(U32(index));
 }
@@ -260,7 +335,7 @@ void alxStopAll()
 
 bool alxIsPlaying(AUDIOHANDLE handle)
 {
-   const S32 index = findSource(handle);
+   const S32 index = findSlot(handle);
    if (index < 0)
       return false;
    ALint state = AL_INITIAL;
@@ -270,16 +345,86 @@ bool alxIsPlaying(AUDIOHANDLE handle)
 
 U32 alxGetALSource(AUDIOHANDLE handle)
 {
-   const S32 index = findSource(handle);
+   const S32 index = findSlot(handle);
    return index < 0 ? 0 : sSources[U32(index)].source;
 }
 
-void alxListenerMatrix(const MatrixF& transform)
+void alxSetListenerTransform(const MatrixF& transform)
 {
    const Point3F position = transform.getPosition();
    const Point3F forward = transform.getColumn(1);
    const Point3F up = transform.getColumn(2);
-   const F32 orientation[6] = {forward.x, forward.y, forward.z, up.x, up.y, up.z};
+   const F32 orientation[6] = {-up.x, -up.y, -up.z, forward.x, forward.y, forward.z};
    alListener3f(AL_POSITION, position.x, position.y, position.z);
    alListenerfv(AL_ORIENTATION, orientation);
+}
+
+void alxSetSourceTransform(AUDIOHANDLE handle, const MatrixF& transform)
+{
+   const ALuint source = sourceOf(handle);
+   if (!source)
+      return;
+   const Point3F position = transform.getPosition();
+   const Point3F forward = transform.getColumn(1);
+   alSource3f(source, AL_POSITION, position.x, position.y, position.z);
+   alSource3f(source, AL_DIRECTION, -forward.x, -forward.y, -forward.z);
+}
+
+void alxSourcef(AUDIOHANDLE handle, S32 parameter, F32 value)
+{
+   const S32 index = findSlot(handle);
+   if (index < 0)
+      return;
+   Source& s = sSources[U32(index)];
+   // A gain is kept as the linear fader value it stands for, and sent back through the table.
+   if (parameter == AL_GAIN)
+   {
+      parameter = Audio::GainLinear;
+      value = Audio::gainToLinear(value);
+   }
+   if (parameter == Audio::GainLinear)
+   {
+      s.volume = value;
+      alSourcef(s.source, AL_GAIN, Audio::linearToGain(mClampF(value, 0.0f, 1.0f)));
+      return;
+   }
+   alSourcef(s.source, parameter, value);
+}
+
+void alxSource3f(AUDIOHANDLE handle, S32 parameter, F32 x, F32 y, F32 z)
+{
+   if (const ALuint source = sourceOf(handle))
+   {
+      const F32 values[3] = {x, y, z};
+      alSourcefv(source, parameter, values);
+   }
+}
+
+void alxSourcei(AUDIOHANDLE handle, S32 parameter, S32 value)
+{
+   if (const ALuint source = sourceOf(handle))
+      alSourcei(source, parameter, value);
+}
+
+void alxGetSourcei(AUDIOHANDLE handle, S32 parameter, S32* value)
+{
+   if (const ALuint source = sourceOf(handle))
+      alGetSourcei(source, parameter, value);
+}
+
+S32 alxGetWaveLen(U32 buffer)
+{
+   if (buffer == Audio::InvalidSource)
+      return 0;
+   ALint frequency = 0, bits = 0, channels = 0, size = 0;
+   alGetBufferi(buffer, AL_FREQUENCY, &frequency);
+   alGetBufferi(buffer, AL_BITS, &bits);
+   alGetBufferi(buffer, AL_CHANNELS, &channels);
+   alGetBufferi(buffer, AL_SIZE, &size);
+   if (frequency <= 0 || bits <= 0 || channels <= 0 || size < 0)
+   {
+      Con::errorf("alxGetWaveLen: invalid buffer");
+      return 0;
+   }
+   return S32(U64(size) * 8000 / (U64(frequency) * U64(bits) * U64(channels)));
 }

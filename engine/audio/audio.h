@@ -8,6 +8,12 @@
 // or streamed, until it has finished playing and its source is taken for a new sound. Handles
 // are never reused within a run.
 //
+// Volumes inside the layer are linear fader values 0..1; OpenAL receives the gain of a 128-step
+// table for them (Audio::linearToGain). The parameter Audio::GainLinear (0xFF01) of alxSourcef
+// names the linear value and never reaches OpenAL itself; AL_GAIN given there is first turned
+// back into its linear value. Every sound belongs to one of 32 volume channels (its
+// description's type); a type outside them is refused.
+//
 // The stream name "oggMixedStream" makes a source that plays buffers its owner fills and queues
 // (OggMixedStreamSource, the video texture's sound); Audio::findStream finds it by handle.
 #pragma once
@@ -39,7 +45,7 @@ struct AudioSourceDescription
    S32 mLoopCount = -1;           // -1 forever
    S32 mMinLoopGap = 0;           // ms
    S32 mMaxLoopGap = 0;           // ms
-   S32 mType = 0;                 // volume channel 0..7
+   S32 mType = 0;                 // volume channel 0..31
 };
 
 namespace Audio
@@ -49,8 +55,12 @@ typedef AudioSourceDescription Description;
 enum
 {
    MaxSources = 16,     // sources playing at once
-   NumVolumeChannels = 8,
+   NumVolumeChannels = 32,
+   GainLinear = 0xFF01, // the source parameter of the linear volume
 };
+
+/// The source name of a sound that has none.
+constexpr U32 InvalidSource = 0xFFFFFFFF;
 
 /// The stream name of alxCreateSource that makes an OggMixedStreamSource.
 extern const char* const OggMixedStreamName;
@@ -67,6 +77,16 @@ bool isActive();
 AudioStreamSource* findStream(AUDIOHANDLE handle);
 /// The number of handles that name a source now (playing, paused or not yet reclaimed).
 U32 getSourceCount();
+/// The OpenAL source of a handle, InvalidSource when the sound has none.
+U32 findSource(AUDIOHANDLE handle);
+/// The periodic work of the layer (the client tick calls it every 125 ms): sources that
+/// played to their end are freed.
+void update();
+/// The OpenAL gain of a linear volume: 0 at or below 0, 1 at or above 1, else the table entry
+/// of trunc(128 x linear).
+F32 linearToGain(F32 linear);
+/// The linear volume of a gain: a binary search of the table, the last probe / 128.
+F32 gainToLinear(F32 gain);
 } // namespace Audio
 
 /// A source for the sound the profile describes, positioned at the transform when given (and
@@ -91,5 +111,19 @@ void alxStopAll();
 bool alxIsPlaying(AUDIOHANDLE handle);
 /// The OpenAL source id of a handle, 0 when it names none.
 U32 alxGetALSource(AUDIOHANDLE handle);
-/// Places the listener (its position and orientation) for positioned sounds.
-void alxListenerMatrix(const MatrixF& transform);
+/// Places the listener for positioned sounds: the position is the translation, the
+/// orientation the third axis negated with the second.
+void alxSetListenerTransform(const MatrixF& transform);
+/// Moves a sound: its position the translation, its direction the second axis negated.
+void alxSetSourceTransform(AUDIOHANDLE handle, const MatrixF& transform);
+/// Set a source parameter of a sound (nothing for a handle without a source); for alxSourcef,
+/// Audio::GainLinear keeps the linear volume and sends its gain, and AL_GAIN is taken as the
+/// linear volume of that gain.
+void alxSourcef(AUDIOHANDLE handle, S32 parameter, F32 value);
+void alxSource3f(AUDIOHANDLE handle, S32 parameter, F32 x, F32 y, F32 z);
+void alxSourcei(AUDIOHANDLE handle, S32 parameter, S32 value);
+/// Reads a source parameter; the output stays as it was for a handle without a source.
+void alxGetSourcei(AUDIOHANDLE handle, S32 parameter, S32* value);
+/// The milliseconds of sound in an OpenAL buffer; 0 for InvalidSource, and 0 with
+/// "alxGetWaveLen: invalid buffer" for a buffer OpenAL does not describe.
+S32 alxGetWaveLen(U32 buffer);

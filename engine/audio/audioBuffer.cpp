@@ -9,15 +9,10 @@
 #include "platform/platform.h"
 #include "platform/platformAL.h"
 
+Vector<AudioBuffer*> AudioBuffer::smBuffers;
+
 namespace
 {
-struct Entry
-{
-   StringTableEntry name;
-   U32 buffer; // 0: the file could not be loaded
-};
-Vector<Entry> sEntries;
-
 /// The file's bytes; false when it cannot be read whole. Sound files are kept below 64 MiB.
 bool readFile(const char* fileName, Vector<U8>& bytes)
 {
@@ -36,46 +31,104 @@ bool readFile(const char* fileName, Vector<U8>& bytes)
    ResourceManager->closeStream(stream);
    return ok;
 }
+} // namespace
 
-U32 loadBuffer(const char* fileName)
+AudioBuffer::AudioBuffer(StringTableEntry fileName) : mFileName(fileName)
 {
-   const char* dot = Platform::strrchr(fileName, '.');
-   if (!dot || Platform::stricmp(dot, ".wav") != 0)
+   smBuffers.push_back(this);
+}
+
+AudioBuffer::~AudioBuffer()
+{
+   deleteALBuffer();
+   const S32 index = smBuffers.indexOf(this);
+   if (index >= 0)
+      smBuffers.erase(U32(index));
+}
+
+ResourceHandle<AudioBuffer> AudioBuffer::findOrCreate(const char* fileName)
+{
+   if (!ResourceManager || !fileName || !*fileName)
+      return ResourceHandle<AudioBuffer>();
+   ResourceObject* entry = ResourceManager->load(fileName);
+   // The resource manager knows sound files but makes no instance of them: the first request
+   // attaches one.
+   if (!entry && ResourceManager->find(fileName))
    {
-      Con::errorf("AudioBuffer::find - '%s' is no .wav file", fileName);
-      return 0;
+      ResourceManager->addNewResource(fileName, new AudioBuffer(StringTable->insert(fileName)), false);
+      entry = ResourceManager->load(fileName);
    }
-   Vector<U8> bytes;
-   if (!readFile(fileName, bytes))
-   {
-      Con::errorf("AudioBuffer::find - could not read '%s'", fileName);
+   return ResourceHandle<AudioBuffer>(entry);
+}
+
+U32 AudioBuffer::loadALBuffer()
+{
+   if (!Audio::isActive())
       return 0;
-   }
-   AudioBuffer::WavData wav;
-   if (!AudioBuffer::parseWav(bytes.address(), bytes.size(), wav))
-   {
-      Con::errorf("AudioBuffer::find - '%s' is no PCM WAV file", fileName);
-      return 0;
-   }
    alGetError();
+   if (mALBuffer && alIsBuffer(mALBuffer))
+      return mALBuffer;
    ALuint buffer = 0;
    alGenBuffers(1, &buffer);
    if (alGetError() != AL_NO_ERROR || !buffer)
       return 0;
+   if (!fillALBuffer(buffer))
+   {
+      alDeleteBuffers(1, &buffer);
+      mALBuffer = 0;
+      return 0;
+   }
+   mALBuffer = buffer;
+   return mALBuffer;
+}
+
+bool AudioBuffer::fillALBuffer(U32 buffer) const
+{
+   const char* dot = Platform::strrchr(mFileName, '.');
+   if (!dot || Platform::stricmp(dot, ".wav") != 0)
+   {
+      Con::errorf("AudioBuffer::loadALBuffer - '%s' is no .wav file", mFileName);
+      return false;
+   }
+   Vector<U8> bytes;
+   if (!readFile(mFileName, bytes))
+   {
+      Con::errorf("AudioBuffer::loadALBuffer - could not read '%s'", mFileName);
+      return false;
+   }
+   WavData wav;
+   if (!parseWav(bytes.address(), bytes.size(), wav))
+   {
+      Con::errorf("AudioBuffer::loadALBuffer - '%s' is no PCM WAV file", mFileName);
+      return false;
+   }
    alBufferData(buffer, wav.format, wav.data, ALsizei(wav.size), ALsizei(wav.rate));
    if (alGetError() != AL_NO_ERROR)
    {
-      alDeleteBuffers(1, &buffer);
-      Con::errorf("AudioBuffer::find - OpenAL refused the data of '%s'", fileName);
-      return 0;
+      Con::errorf("AudioBuffer::loadALBuffer - OpenAL refused the data of '%s'", mFileName);
+      return false;
    }
-   return buffer;
+   return true;
 }
-} // namespace
 
-namespace AudioBuffer
+void AudioBuffer::deleteALBuffer()
 {
-bool parseWav(const U8* bytes, U32 size, WavData& out)
+   if (!mALBuffer)
+      return;
+   ALuint buffer = mALBuffer;
+   alGetError();
+   alDeleteBuffers(1, &buffer);
+   alGetError();
+   mALBuffer = 0;
+}
+
+void AudioBuffer::releaseALBuffers()
+{
+   for (AudioBuffer* buffer : smBuffers)
+      buffer->deleteALBuffer();
+}
+
+bool AudioBuffer::parseWav(const U8* bytes, U32 size, WavData& out)
 {
    if (!bytes || size < 12 || Platform::memcmp(bytes, "RIFF", 4) != 0 || Platform::memcmp(bytes + 8, "WAVE", 4) != 0)
       return false;
@@ -131,28 +184,3 @@ bool parseWav(const U8* bytes, U32 size, WavData& out)
    }
    return false;
 }
-
-U32 find(const char* fileName)
-{
-   if (!fileName || !*fileName || !Audio::isActive())
-      return 0;
-   const StringTableEntry name = StringTable->insert(fileName);
-   for (U32 i = 0; i < sEntries.size(); i++)
-      if (sEntries[i].name == name)
-         return sEntries[i].buffer;
-   Entry entry = {name, loadBuffer(fileName)};
-   sEntries.push_back(entry);
-   return entry.buffer;
-}
-
-void freeAll()
-{
-   for (U32 i = 0; i < sEntries.size(); i++)
-      if (sEntries[i].buffer)
-      {
-         ALuint buffer = sEntries[i].buffer;
-         alDeleteBuffers(1, &buffer);
-      }
-   sEntries.clear();
-}
-} // namespace AudioBuffer

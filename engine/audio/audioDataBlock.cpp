@@ -78,7 +78,9 @@ void AudioDescription::validate()
    else
       d.mConeVector.set(0.0f, 0.0f, 1.0f);
    d.mEnvironmentLevel = clampTo(d.mEnvironmentLevel, 0.0f, 1.0f);
-   d.mType = clampTo(d.mType, 0, S32(Audio::NumVolumeChannels) - 1);
+   // A type past the channels becomes 0; a negative one is kept, and its sounds are refused.
+   if (d.mType >= S32(Audio::NumVolumeChannels))
+      d.mType = 0;
 }
 
 void AudioDescription::packData(BitStream* stream)
@@ -105,7 +107,8 @@ void AudioDescription::packData(BitStream* stream)
       stream->write(d.mConeVector.z);
       stream->writeFloat(d.mEnvironmentLevel, 6);
    }
-   stream->writeInt(U32(d.mType), 3);
+   // Clients receive the channel modulo 8.
+   stream->writeInt(U32(d.mType) & 7, 3);
 }
 
 void AudioDescription::unpackData(BitStream* stream)
@@ -183,7 +186,11 @@ bool AudioProfile::preload(bool server, char errorBuffer[256])
       }
       // A file that cannot be loaded leaves the profile silent; it does not fail the datablock.
       if (mPreload && mFileName && *mFileName && Audio::isActive())
-         AudioBuffer::find(mFileName);
+      {
+         mBuffer = AudioBuffer::findOrCreate(mFileName);
+         if (!mBuffer.isNull())
+            mBuffer->loadALBuffer();
+      }
    }
    return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "audio/audio.h"
+#include "audio/audioBuffer.h"
 #include "console/consoleTypes.h"
 #include "console/simDatablock.h"
 
@@ -56,6 +57,7 @@ public:
 
 private:
    S32 mDescriptionId = 0; // client: the id it arrived with, resolved by preload
+   ResourceHandle<AudioBuffer> mBuffer; // a preloaded sound, kept for the profile's life
 };
 
 DefineConsoleType(TypeAudioDescriptionPtr)

@@ -17,6 +17,7 @@
 #include "core/stringTable.h"
 #include "platform/types.h"
 
+class LightManager;
 class Namespace;
 class SimEvent;
 class SimGroup;
@@ -158,7 +159,9 @@ public:
    virtual bool writeField(StringTableEntry fieldName, const char* value);
    virtual void write(Stream& stream, U32 tabStop, U32 flags = 0);
    virtual void writeFields(Stream& stream, U32 tabStop);
-   virtual void registerLights() {}
+   /// Adds the object's lights to the frame's light manager; lightingScene is set while the
+   /// scene's static lighting is built. Called on the members of "LightSet".
+   virtual void registerLights(LightManager*, bool) {}
    virtual bool allowSubstitutions() const { return false; }
    virtual void reloadReset() {}
 

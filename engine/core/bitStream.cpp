@@ -9,29 +9,8 @@
 #error "writeInt and readInt hand numbers to writeBits and readBits as little-endian bytes."
 #endif
 
-namespace
-{
-/// 2^bitCount - 1: the largest value of a fixed-point fraction of 1 to 32 bits.
-U32 fixedPointMax(S32 bitCount)
-{
-   return U32((U64(1) << getMax(1, getMin(bitCount, 32))) - 1);
-}
-
-/// A fixed-point fraction: v truncated toward zero, saturated to [0, max] (NaN gives 0). In
-/// range this is plain truncation; the saturation keeps 1.0 at 25 bits and more, where the F32
-/// product rounds up to 2^b, and out-of-range inputs from wrapping around.
-U32 toFixedPoint(F32 v, U32 max)
-{
-   if (!(v > 0.0f))
-      return 0;
-   if (v >= F32(max))
-      return max;
-   return U32(v);
-}
-} // namespace
-
 BitStream::BitStream(void* buffer, S32 byteSize, S32 maxWriteSize)
-   : mStringBuffer(nullptr)
+   : mFastWriteReserve(0), mStringBuffer(nullptr)
 {
    setBuffer(buffer, byteSize, maxWriteSize);
 }
@@ -50,9 +29,21 @@ void BitStream::setBuffer(void* buffer, S32 byteSize, S32 maxWriteSize)
    mError = false;
    mReadLimit = byteSize * 8;
    mWriteLimit = maxWriteSize * 8;
+   updateFastLimits();
    clearCompressionPoint();
    setStatus(StreamOk);
 }
+
+void BitStream::updateFastLimits()
+{
+   // The buffer holds max(byte size, write size) bytes; storeBits touches the 16 bytes of the
+   // word pair at the position, loadBits the 8 bytes from the position's byte.
+   const S32 extent = getMax(mByteSize, mWriteLimit >> 3) - mFastWriteReserve - 16;
+   mFastWriteLimit = extent > 0 ? getMin(mWriteLimit, (extent >> 3) << 6) : 0;
+   mFastReadEnd = mByteSize >= 8 ? (mByteSize - 7) * 8 : 0;
+}
+
+void BitStream::growForWrite(S32) {}
 
 void BitStream::setCompressionPoint(const Point3F& point)
 {
@@ -90,6 +81,21 @@ void BitStream::writeBits(S32 bitCount, const void* src)
 {
    if (bitCount <= 0)
       return;
+   if (S64(mBitNum) + bitCount <= mFastWriteLimit)
+   {
+      // 32 bits at a time: each piece's cleared high bits are the next piece's to write, so
+      // the bytes come out as from the byte loop below.
+      const U8* from = static_cast<const U8*>(src);
+      for (S32 left = bitCount; left > 0; left -= 32, from += 4)
+      {
+         const S32 count = getMin(left, 32);
+         U32 value = 0;
+         Platform::memcpy(&value, from, U32(count + 7) >> 3);
+         storeBits(U64(value) & (~U64(0) >> (64 - count)), U32(count));
+      }
+      return;
+   }
+   growForWrite(bitCount);
    if (S64(mBitNum) + bitCount > mWriteLimit)
    {
       mError = true;
@@ -118,6 +124,20 @@ void BitStream::readBits(S32 bitCount, void* dst)
 {
    if (bitCount <= 0)
       return;
+   if (((S64(mBitNum) + bitCount) >> 3) + 8 <= mByteSize)
+   {
+      // The bytes the loop below would store, 32 bits at a time: the stream's bits from the
+      // position on, each 8-byte read inside the buffer.
+      U8* to = static_cast<U8*>(dst);
+      for (S32 left = bitCount; left > 0; left -= 32, to += 4)
+      {
+         const U32 value = U32(loadBits());
+         const S32 count = getMin(left, 32);
+         Platform::memcpy(to, &value, U32(count + 7) >> 3);
+         mBitNum += count;
+      }
+      return;
+   }
    if (S64(mBitNum) + bitCount > mReadLimit)
    {
       mError = true;
@@ -141,8 +161,9 @@ void BitStream::readBits(S32 bitCount, void* dst)
    }
 }
 
-bool BitStream::writeFlag(bool value)
+bool BitStream::writeFlagSlow(bool value)
 {
+   growForWrite(1);
    if (mBitNum >= mWriteLimit)
    {
       mError = true;
@@ -155,16 +176,10 @@ bool BitStream::writeFlag(bool value)
    return value;
 }
 
-bool BitStream::readFlag()
+bool BitStream::readFlagFailed()
 {
-   if (mBitNum >= mReadLimit)
-   {
-      mError = true;
-      return false;
-   }
-   const bool value = (mBuffer[mBitNum >> 3] >> (mBitNum & 7)) & 1;
-   mBitNum++;
-   return value;
+   mError = true;
+   return false;
 }
 
 bool BitStream::_read(U32 n, void* dst)
@@ -188,12 +203,12 @@ bool BitStream::_write(U32 n, const void* src)
 //------------------------------------------------------------------------------------------------
 // Numbers
 
-void BitStream::writeInt(U32 value, S32 bitCount)
+void BitStream::writeIntSlow(U32 value, S32 bitCount)
 {
    writeBits(getMin(bitCount, 32), &value);
 }
 
-U32 BitStream::readInt(S32 bitCount)
+U32 BitStream::readIntSlow(S32 bitCount)
 {
    if (bitCount <= 0)
       return 0;
@@ -203,88 +218,14 @@ U32 BitStream::readInt(S32 bitCount)
    return bitCount == 32 ? value : value & ((1u << bitCount) - 1);
 }
 
-void BitStream::writeSignedInt(S32 value, S32 bitCount)
+void BitStream::writeCompactU32Large(U32 value)
 {
-   const U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
-   writeFlag(value < 0);
-   writeInt(magnitude, bitCount - 1);
-}
-
-S32 BitStream::readSignedInt(S32 bitCount)
-{
-   const bool negative = readFlag();
-   const U32 magnitude = readInt(bitCount - 1);
-   return S32(negative ? 0u - magnitude : magnitude);
-}
-
-void BitStream::writeRangedU32(U32 value, U32 min, U32 max)
-{
-   writeInt(value - min, getBinLog2(getNextPow2(max - min + 1)));
-}
-
-U32 BitStream::readRangedU32(U32 min, U32 max)
-{
-   return min + readInt(getBinLog2(getNextPow2(max - min + 1)));
-}
-
-void BitStream::writeCompactU32(U32 value)
-{
-   if (writeFlag(value == 0))
-      return;
-   if (writeFlag(value < 0x10))
-      writeInt(value, 4);
-   else if (writeFlag(value < 0x100))
-      writeInt(value, 8);
-   else if (writeFlag(value < 0x10000))
-      writeInt(value, 16);
-   else if (writeFlag(value < 0x1000000))
-      writeInt(value, 24);
-   else
+   if (value >= 0x80000000u)
    {
-      if (value >= 0x80000000u)
-      {
-         Con::errorf("BitStream::writeCompactU32 - %u does not fit in 31 bits.", value);
-         mError = true;
-      }
-      writeInt(value, 31);
+      Con::errorf("BitStream::writeCompactU32 - %u does not fit in 31 bits.", value);
+      mError = true;
    }
-}
-
-U32 BitStream::readCompactU32()
-{
-   if (readFlag())
-      return 0;
-   if (readFlag())
-      return readInt(4);
-   if (readFlag())
-      return readInt(8);
-   if (readFlag())
-      return readInt(16);
-   if (readFlag())
-      return readInt(24);
-   return readInt(31);
-}
-
-void BitStream::writeFloat(F32 f, S32 bitCount)
-{
-   const U32 max = fixedPointMax(bitCount);
-   writeInt(toFixedPoint(f * F32(max), max), bitCount);
-}
-
-F32 BitStream::readFloat(S32 bitCount)
-{
-   return F32(readInt(bitCount)) / F32(fixedPointMax(bitCount));
-}
-
-void BitStream::writeSignedFloat(F32 f, S32 bitCount)
-{
-   const U32 max = fixedPointMax(bitCount);
-   writeInt(toFixedPoint((f + 1.0f) * 0.5f * F32(max), max), bitCount);
-}
-
-F32 BitStream::readSignedFloat(S32 bitCount)
-{
-   return F32(readInt(bitCount)) * 2.0f / F32(fixedPointMax(bitCount)) - 1.0f;
+   writeInt(value, 31);
 }
 
 S32 BitStream::getClassIdBitSize(U32 classCount)
@@ -502,6 +443,7 @@ void ResizeBitStream::resizeBuffer(U32 newSize)
       Platform::memset(mBuffer + mByteSize, 0, newSize - mByteSize);
    mByteSize = S32(newSize);
    mReadLimit = mWriteLimit = S32(newSize * 8);
+   updateFastLimits();
 }
 
 void ResizeBitStream::validate()
@@ -513,6 +455,10 @@ void ResizeBitStream::validate()
 InfiniteBitStream::InfiniteBitStream()
    : ResizeBitStream(1500, 3000)
 {
+   // Fast writes stay below the minimum free space, so none is a write that would have grown
+   // the buffer.
+   mFastWriteReserve = mMinSpace + 8;
+   updateFastLimits();
 }
 
 void InfiniteBitStream::reserveSpace(U32 k)
@@ -522,17 +468,9 @@ void InfiniteBitStream::reserveSpace(U32 k)
       resizeBuffer(U32(getMin(needed, U64(U32_MAX))));
 }
 
-void InfiniteBitStream::writeBits(S32 bitCount, const void* src)
+void InfiniteBitStream::growForWrite(S32 bitCount)
 {
-   if (bitCount > 0)
-      reserveSpace(U32(bitCount) / 8 + 1);
-   ResizeBitStream::writeBits(bitCount, src);
-}
-
-bool InfiniteBitStream::writeFlag(bool value)
-{
-   reserveSpace(1);
-   return ResizeBitStream::writeFlag(value);
+   reserveSpace(U32(bitCount) / 8 + 1);
 }
 
 void InfiniteBitStream::copyToStream(Stream& stream) const

@@ -561,14 +561,19 @@ ResourceInstance* ResourceManagerImpl::construct(ResourceObject* entry, bool com
                                                               : ResourceObject::InvalidCrc;
    ResourceCreateFunction function = getCreateFunction(entry->name);
    ResourceInstance* instance = nullptr;
+   char fullName[MaxNameLength];
+   buildFullName(fullName, sizeof(fullName), entry->path, entry->name);
    if (!function)
-   {
-      char fullName[MaxNameLength];
-      buildFullName(fullName, sizeof(fullName), entry->path, entry->name);
       Con::errorf("ResourceObject::construct: NULL resource create function for '%s'.", fullName);
+   else
+   {
+      const char* outerName = mLoadingFileName;
+      mLoadingFileName = fullName;
+      instance = function(*stream);
+      mLoadingFileName = outerName;
+      if (instance)
+         instance->mSourceResource = entry;
    }
-   else if ((instance = function(*stream)) != nullptr)
-      instance->mSourceResource = entry;
    closeStream(stream);
    return instance;
 }

@@ -147,6 +147,8 @@ public:
    void purge();
    void freeResource(ResourceObject* entry);
    ResourceInstance* loadInstance(const char* fileName, bool computeCRC = false);
+   /// The file whose create function runs now, for that function's messages; "" otherwise.
+   const char* getLoadingFileName() const { return mLoadingFileName ? mLoadingFileName : ""; }
    Stream* openStream(const char* fileName);
    void closeStream(Stream* stream);
    Stream* loadStream(ResourceObject* entry);
@@ -220,6 +222,7 @@ private:
    static StringTableEntry relativeDirectory(StringTableEntry listedDirectory);
 
    char* mModPaths = nullptr;
+   const char* mLoadingFileName = nullptr; // while a create function runs
    ResourceObject* mUnlockedList = nullptr;
    ResourceObject* mResourceList = nullptr;
    ResDictionary mDictionary;

@@ -146,10 +146,13 @@ ResourceHandle<GFont> GFont::create(const char* faceName, U32 size, const char* 
        !getCacheFileName(fileName, sizeof(fileName), cacheDirectory, faceName, size, charset))
       return ResourceHandle<GFont>();
 
+   // Without a cache directory the font still goes by that name among the resources, but no
+   // cache file is written for it.
+   const StringTableEntry cacheFile = cacheDirectory && *cacheDirectory ? StringTable->insert(fileName) : nullptr;
    ResourceHandle<GFont> cached(fileName);
    if (!cached.isNull())
    {
-      cached->mCacheFileName = StringTable->insert(fileName);
+      cached->mCacheFileName = cacheFile;
       return cached;
    }
 
@@ -160,7 +163,7 @@ ResourceHandle<GFont> GFont::create(const char* faceName, U32 size, const char* 
    GFont* font = new GFont;
    font->mPlatformFont = platformFont;
    font->addSheet();
-   font->mCacheFileName = StringTable->insert(fileName);
+   font->mCacheFileName = cacheFile;
    font->mFaceName = StringTable->insert(faceName, true);
    font->mSize = S32(size);
    font->mCharSet = charset;

@@ -95,6 +95,7 @@ public:
    StringTableEntry getFaceName() const { return mFaceName; }
    U32 getSize() const { return U32(mSize); }
    U32 getCharSet() const { return mCharSet; }
+   /// The cache file written when the font goes; null without a cache directory.
    StringTableEntry getCacheFileName() const { return mCacheFileName; }
    bool hasPlatformFont() const { return mPlatformFont != nullptr; }
    bool isDirty() const { return mDirty; }

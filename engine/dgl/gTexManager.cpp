@@ -515,12 +515,21 @@ bool removeParentDirectory(char* name)
 }
 
 /// A new bitmap from exactly that file, or null (other resources of the name are dropped).
-GBitmap* loadBitmapFile(const char* fileName)
+/// The bitmap of the file; null when there is none, or when the file is there but is no picture
+/// its reader accepts, which sets refused (when given): the reader has said why.
+GBitmap* loadBitmapFile(const char* fileName, bool* refused)
 {
-   ResourceInstance* instance = ResourceManager ? ResourceManager->loadInstance(fileName) : nullptr;
+   ResourceObject* entry = ResourceManager ? ResourceManager->find(fileName) : nullptr;
+   if (!entry)
+      return nullptr;
+   ResourceInstance* instance = ResourceManager->loadInstance(fileName);
    GBitmap* bitmap = dynamic_cast<GBitmap*>(instance);
    if (!bitmap)
+   {
       delete instance;
+      if (refused)
+         *refused = true;
+   }
    return bitmap;
 }
 
@@ -550,8 +559,9 @@ GBitmap* combineAlpha(const GBitmap& colour, const GBitmap& alpha)
    return out;
 }
 
-/// One pass of the extension list over base (a buffer of NameBufferSize bytes).
-GBitmap* searchExtensions(char* base)
+/// One pass of the extension list over base (a buffer of NameBufferSize bytes); refused as for
+/// loadBitmapFile.
+GBitmap* searchExtensions(char* base, bool* refused)
 {
    const bool paletted = sPrefs.forcePalettedTexture && palettedTexturesUsable();
    const char* const* list = paletted ? PalettedExtensions : NormalExtensions;
@@ -561,13 +571,13 @@ GBitmap* searchExtensions(char* base)
    for (U32 i = 0; i < count; i++)
    {
       Platform::strcpy(base + length, list[i]);
-      GBitmap* bitmap = loadBitmapFile(base);
+      GBitmap* bitmap = loadBitmapFile(base, refused);
       if (!bitmap)
          continue;
       if (!paletted && Platform::strcmp(list[i], ".jpg") == 0 && bitmap->getFormat() == GBitmap::RGB)
       {
          Platform::strcpy(base + length, ".alpha.jpg");
-         if (GBitmap* alpha = loadBitmapFile(base))
+         if (GBitmap* alpha = loadBitmapFile(base, nullptr))
          {
             if (GBitmap* combined = combineAlpha(*bitmap, *alpha))
             {
@@ -584,10 +594,25 @@ GBitmap* searchExtensions(char* base)
    return nullptr;
 }
 
+/// loadBitmapInstance, with refused as for loadBitmapFile.
+GBitmap* loadBitmapInstanceOf(const char* name, bool walkUp, bool* refused)
+{
+   if (!name || !name[0] || Platform::strlen(name) + LongestSuffix >= NameBufferSize)
+      return nullptr;
+   char buffer[NameBufferSize];
+   Platform::strcpy(buffer, name);
+   do
+   {
+      if (GBitmap* bitmap = searchExtensions(buffer, refused))
+         return bitmap;
+   } while (walkUp && removeParentDirectory(buffer));
+   return nullptr;
+}
+
 /// The cached texture of the name, or one made from its file; else the same one directory up,
 /// and so on (a texture found higher is cached under the shorter name). The walk covers every
 /// name a search with walk-up would try, so a miss at the top is final.
-TextureObject* findOrLoadWalkingUp(const char* name, TextureHandleType type, bool clamp)
+TextureObject* findOrLoadWalkingUp(const char* name, TextureHandleType type, bool clamp, bool* refused)
 {
    char current[NameBufferSize];
    if (Platform::strlen(name) >= NameBufferSize)
@@ -598,7 +623,7 @@ TextureObject* findOrLoadWalkingUp(const char* name, TextureHandleType type, boo
       StringTableEntry entry = StringTable->insert(current, true);
       if (TextureObject* cached = findCached(entry, type, clamp))
          return cached;
-      if (GBitmap* bitmap = TextureManager::loadBitmapInstance(entry, false))
+      if (GBitmap* bitmap = loadBitmapInstanceOf(entry, false, refused))
          return TextureManager::registerTextureOfType(entry, bitmap, type, clamp);
    } while (removeParentDirectory(current));
    return nullptr;
@@ -696,25 +721,22 @@ TextureObject* loadTexture(const char* name, TextureHandleType type, bool clamp)
 {
    if (!sCreated || !name || !name[0])
       return nullptr;
-   TextureObject* object = findOrLoadWalkingUp(name, type, clamp);
-   if (!object)
+   bool refused = false;
+   TextureObject* object = findOrLoadWalkingUp(name, type, clamp, &refused);
+   // A file that is there but was refused has had its reader's reason printed.
+   if (!object && !refused)
       Con::warnf("Could not locate texture: %s", name);
    return object;
 }
 
-GBitmap* loadBitmapInstance(const char* name, bool walkUp)
+TextureObject* loadOptionalTexture(const char* name, TextureHandleType type, bool clamp)
 {
-   if (!name || !name[0] || Platform::strlen(name) + LongestSuffix >= NameBufferSize)
+   if (!sCreated || !name || !name[0])
       return nullptr;
-   char buffer[NameBufferSize];
-   Platform::strcpy(buffer, name);
-   do
-   {
-      if (GBitmap* bitmap = searchExtensions(buffer))
-         return bitmap;
-   } while (walkUp && removeParentDirectory(buffer));
-   return nullptr;
+   return findOrLoadWalkingUp(name, type, clamp, nullptr);
 }
+
+GBitmap* loadBitmapInstance(const char* name, bool walkUp) { return loadBitmapInstanceOf(name, walkUp, nullptr); }
 
 TextureObject* registerTexture(const char* name, GBitmap* bitmap, bool clamp)
 {

@@ -88,8 +88,11 @@ void destroy();
 bool isCreated();
 
 /// The cached texture of that name, kind and clamp flag, or a newly loaded one; null for a null
-/// or empty name or when no file is found ("Could not locate texture: %s").
+/// or empty name or when no file is found ("Could not locate texture: %s"; a file that is there
+/// but refused by its reader gets only the reader's reason).
 TextureObject* loadTexture(const char* name, TextureHandleType type, bool clamp);
+/// loadTexture for an image the caller can do without: a missing file prints nothing.
+TextureObject* loadOptionalTexture(const char* name, TextureHandleType type, bool clamp);
 /// A new bitmap for the name (owned by the caller) after the extension search, with the
 /// directory walk when walkUp is set; null when none is found.
 GBitmap* loadBitmapInstance(const char* name, bool walkUp = true);

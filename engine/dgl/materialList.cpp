@@ -57,6 +57,14 @@ U32 MaterialList::addMaterial(const char* name)
    return size() - 1;
 }
 
+void MaterialList::setMaterialName(U32 index, const char* name)
+{
+   if (index >= size())
+      return;
+   Memory::free(mMaterialNames[index]);
+   mMaterialNames[index] = copyName(name);
+}
+
 void MaterialList::addStrippedName(const char* name) { addMaterial(afterDirectories(name)); }
 
 bool MaterialList::loadMaterial(U32 index, const char* path)

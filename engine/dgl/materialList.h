@@ -62,6 +62,10 @@ public:
    /// The ".dml" resource create function: a list read in the text form, or null.
    static ResourceInstance* createFromDml(Stream& stream);
 
+protected:
+   /// Replaces the name at the index by a copy (null clears it); the texture stays.
+   void setMaterialName(U32 index, const char* name);
+
 private:
    /// Clears the list and reads it; the numbered form only when allowed and the first byte is 1.
    bool readForm(Stream& stream, bool numberedAllowed);

@@ -126,6 +126,7 @@ void GameConnection::raiseMaxDataBlockModifiedKey(S32 key)
 
 void GameConnection::transmitDataBlocks(S32 sequence)
 {
+   markAccepted();
    mDataBlockSequence = U32(sequence);
    SimGroup* group = Sim::getDataBlockGroup();
    if (!group)

@@ -24,6 +24,9 @@
 #include "game/net/banList.h"
 #include "game/processList.h"
 #include "game/net/tcpObject.h"
+#include "interior/interiorLMManager.h"
+#include "Lumenforge/shaderKit.h"
+#include "lightingSystem/lightManager.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathInit.h"
 #include "platform/platform.h"
@@ -37,8 +40,13 @@
 #include "sceneGraph/sceneGraph.h"
 #include "game/net/serverQuery.h"
 #include "sim/netInterface.h"
+#include "interior/interiorResource.h"
 #include "sim/netStringTable.h"
 #include "sim/remoteCommandEvent.h"
+#include "terrain/terrFile.h"
+#include "terrain/terrRender.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 
 namespace
 {
@@ -183,6 +191,12 @@ const GameStep sEngineStartup[] = {
     [] { ResourceManager->registerExtension(".bm8", constructBitmapBM8); return true; }},
    {"ResourceManager::registerExtension .uft",
     [] { ResourceManager->registerExtension(".uft", GFont::createFromStream); return true; }},
+   {"ResourceManager::registerExtension .dif",
+    [] { ResourceManager->registerExtension(".dif", InteriorResource::create); return true; }},
+   {"ResourceManager::registerExtension .ter",
+    [] { ResourceManager->registerExtension(".ter", constructTerrainFile); return true; }},
+   {"ResourceManager::registerExtension .dts",
+    [] { ResourceManager->registerExtension(".dts", TSShape::createFromStream); return true; }},
    {"ResourceManager::registerExtension .dml",
     [] { ResourceManager->registerExtension(".dml", MaterialList::createFromDml); return true; }},
    {"Con::init", [] { Con::init(); return true; }},
@@ -193,6 +207,8 @@ const GameStep sEngineStartup[] = {
    {"Platform::initProcessor", [] { Platform::initProcessor(); return true; }},
    {"Math::init", [] { Math::init(0); return true; }},
    {"Platform::init", [] { Platform::init(); return true; }},
+   {"InteriorLMManager::init", [] { gInteriorLMManager.init(); return true; }},
+   {"TSShapeInstance::init", [] { TSShapeInstance::init(); return true; }},
    {"Platform::registerPrefs", [] { Platform::registerPrefs(); return true; }},
 };
 
@@ -200,12 +216,14 @@ const GameStep sGameWorldStartup[] = {
    {"video counters", initVideoCounters},
    {"timeScale, timeAdvance, frameSkip", bindFrameVariables},
    {"$TypeMasks", setTypeMasks},
+   {"TerrainRender::init", [] { TerrainRender::init(); return true; }},
    {"MasterServerAddress", [] { registerMasterServerAddress(); return true; }},
    {"cameraFov", GameBindCameraFov},
    {"DemoNetInterface", [] { installDemoNetInterface(); return true; }},
    {"Sim::init", [] { Sim::init(); return true; }},
    {"GlobalActionMap", [] { ActionMap::createGlobalActionMap(); return true; }},
    {"MaterialPropertyMap", createMaterialPropertyMap},
+   {"LightManager::initPrefs", [] { LightManager::initPrefs(); return true; }},
    {"client and server SceneGraph", SceneGraphWorld::create},
    {"DetailManager", [] { DetailManager::create(); return true; }},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
@@ -282,6 +300,8 @@ const GameStep sGameWorldShutdown[] = {
    {"Audio::OpenALShutdown", [] { Audio::OpenALShutdown(); return true; }},
    {"scene roots leave their scenes", [] { SceneGraphWorld::removeRoots(); return true; }},
    {"scene roots and scene graphs deleted", [] { SceneGraphWorld::destroy(); return true; }},
+   {"TerrainRender blend bitmap deleted", [] { TerrainRender::deleteBlendBitmap(); return true; }},
+   {"TerrainRender::flushCache", [] { TerrainRender::flushCache(); return true; }},
 };
 
 const GameStep sEngineShutdown[] = {
@@ -292,12 +312,14 @@ const GameStep sEngineShutdown[] = {
        return true;
     }},
    {"RedBookDevice::destroyAll", [] { RedBookDevice::destroyAll(); return true; }},
+   {"InteriorLMManager::shutdown", [] { gInteriorLMManager.shutdown(); return true; }},
    {"TextureManager::preDestroy",
     [] {
        if (TextureManager::isCreated())
           TextureManager::preDestroy();
        return true;
     }},
+   {"shutdownShaderKit", [] { shutdownShaderKit(); return true; }},
    {"Platform::shutdown", [] { Platform::shutdown(); return true; }},
    {"TelnetDebugger::destroy", [] { TelnetDebugger::destroy(); return true; }},
    {"TelnetConsole::destroy", [] { TelnetConsole::destroy(); return true; }},
@@ -317,6 +339,20 @@ const GameStep sEngineShutdown[] = {
    {"Net::shutdown", [] { Net::shutdown(); return true; }},
 };
 
+const GameStep sCanvasStartup[] = {
+   {"initShaderKit", initShaderKit},
+};
+
+const GameStep sTextureKill[] = {
+   {"TextureManager::flush", [] { TextureManager::flush(); return true; }},
+   {"killShaderKit", [] { killShaderKit(); return true; }},
+};
+
+const GameStep sTextureResurrect[] = {
+   {"TextureManager::resurrect", [] { TextureManager::resurrect(); return true; }},
+   {"resurrectShaderKit", [] { resurrectShaderKit(); return true; }},
+};
+
 #define GAME_SEQUENCE(name, steps) {name, steps, sizeof(steps) / sizeof(steps[0])}
 const GameSequence sSequences[] = {
    GAME_SEQUENCE("engine start-up", sEngineStartup),
@@ -326,6 +362,9 @@ const GameSequence sSequences[] = {
    GAME_SEQUENCE("client tick", sClientTick),
    GAME_SEQUENCE("game world shutdown", sGameWorldShutdown),
    GAME_SEQUENCE("engine shutdown", sEngineShutdown),
+   GAME_SEQUENCE("canvas start-up", sCanvasStartup),
+   GAME_SEQUENCE("texture kill", sTextureKill),
+   GAME_SEQUENCE("texture resurrect", sTextureResurrect),
 };
 #undef GAME_SEQUENCE
 
@@ -338,6 +377,9 @@ enum SequenceIndex
    ClientTick,
    GameWorldShutdown,
    EngineShutdown,
+   CanvasStartup,
+   TextureKill,
+   TextureResurrect,
 };
 } // namespace
 
@@ -463,9 +505,11 @@ void DemoGame::processPacketReceiveEvent(const PacketReceiveEvent* event) { GNet
 
 void DemoGame::processQuitEvent() { running = false; }
 
-void DemoGame::textureKill() { TextureManager::flush(); }
+void DemoGame::textureKill() { runGameSequence(sSequences[TextureKill]); }
 
-void DemoGame::textureResurrect() { TextureManager::resurrect(); }
+void DemoGame::textureResurrect() { runGameSequence(sSequences[TextureResurrect]); }
+
+bool GameInitShaderKit() { return runGameSequence(sSequences[CanvasStartup]); }
 
 void DemoGame::processTimeEvent(const TimeEvent* event) { processFrame(event->elapsedTime); }
 

@@ -24,7 +24,9 @@ struct GameSequence
 };
 
 /// Every sequence, in the order of a run: engine start-up, game world start-up, one main-loop
-/// pass, one frame, the client tick, game world shutdown, engine shutdown.
+/// pass, one frame, the client tick, game world shutdown, engine shutdown; then those of events
+/// that may come at any time: the canvas's creation (the window exists), and the GL context's
+/// loss and return (texture kill and resurrect).
 const GameSequence* getGameSequences(U32& count);
 /// Runs the steps in order; false when one failed.
 bool runGameSequence(const GameSequence& sequence);
@@ -34,6 +36,9 @@ bool initGameWorld(S32 argc, const char** argv);
 bool runStartupScript(S32 argc, const char** argv);
 void shutdownGameWorld();
 void shutdownEngineServices();
+/// Called by createCanvas and createEffectCanvas once the window and its GL context exist:
+/// starts the shader kit; its result.
+bool GameInitShaderKit();
 /// One frame for the elapsed milliseconds of a TimeEvent.
 void processFrame(U32 elapsedMs);
 /// The server and client ticks of a frame; true when a 32 ms tick ran.
@@ -63,8 +68,8 @@ class DemoGame : public GameInterface
 {
 public:
    S32 main(S32 argc, const char** argv) override;
-   /// The texture manager drops its GL names before the context goes (flush) and uploads
-   /// every texture into the new context (resurrect).
+   /// The texture manager and then the shader kit drop their GL objects before the context goes
+   /// (kill) and make them in the new context (resurrect).
    void textureKill() override;
    void textureResurrect() override;
    void processInputEvent(const InputEvent* event) override;

@@ -59,6 +59,24 @@ public:
          return Back;
       return On;
    }
+   /// Which side a box lies on, given by its centre and three half axes: Front when wholly in
+   /// front (touching counts), Back when wholly behind, else On (it straddles the plane).
+   Side whichSideBox(const Point3F& center, const Point3F& axisX, const Point3F& axisY, const Point3F& axisZ) const
+   {
+      const F32 dist = distToPlane(center);
+      const F32 reach = mFabs(mDot(axisX, *this)) + mFabs(mDot(axisY, *this)) + mFabs(mDot(axisZ, *this));
+      if (dist >= reach)
+         return Front;
+      if (dist <= -reach)
+         return Back;
+      return On;
+   }
+   /// The fraction of start..end where the segment meets the plane; 1e20 when parallel.
+   F32 intersect(const Point3F& start, const Point3F& end) const
+   {
+      const F32 den = mDot(end - start, *this);
+      return den == 0.0f ? 1e20f : -distToPlane(start) / den;
+   }
    void neg()
    {
       Point3F::neg();

@@ -45,5 +45,6 @@ private:
    DisplayBackend& mBackend;
    bool mRestoreGamma = false;
    U16 mOriginalRamp[256 * 3] = {};
+   F32 mOriginalGamma = 1.0f; ///< the exponent of the ramp read at activation
    bool mHasDeviceContext = false; ///< the window's drawing surface has been acquired
 };

@@ -85,9 +85,26 @@ Error send(NetSocket socket, const U8* buffer, S32 bufferSize);
 Error recv(NetSocket socket, U8* buffer, S32 bufferSize, S32* bytesRead);
 
 // Addresses.
-/// Parses "ip:host:port", "host:port", "broadcast:port", "ipx:..." (any case); a host name is
-/// looked up at once.
+enum LookupResult
+{
+   LookupDone,    ///< the address is filled in
+   LookupPending, ///< a host name is being looked up: ask again later
+   LookupFailed,  ///< the text is no address, or its host name was not found
+};
+/// Parses "ip:host:port", "host:port", "broadcast:port", "ipx:..." (any case) without ever
+/// waiting: a host name is looked up on a thread of its own, and the answer is LookupPending
+/// until that ends (the same text asked again later then answers). Names found are kept for
+/// a while, so later texts with them answer at once.
+LookupResult lookUpAddress(const char* addressString, NetAddress* address);
+/// lookUpAddress answered LookupDone: true for every text without a host name, and for a
+/// host name already found.
 bool stringToAddress(const char* addressString, NetAddress* address);
+/// The function the look-up threads call to find a host name's IPv4 address (network byte
+/// order); null for the system's name service. Tests give one that answers late.
+typedef bool (*HostResolver)(const char* host, U32* address);
+void setHostResolver(HostResolver resolver);
+/// Forgets the host names found or not found, except those being looked up now.
+void forgetHostNames();
 /// "IP:a.b.c.d:port", "IP:Broadcast:port" or "IPX:net:node:port"; outString holds 256 bytes.
 void addressToString(const NetAddress* address, char outString[256]);
 /// Equal type, net number and port, and for a non-IP address also node number.

@@ -369,7 +369,12 @@ void reactivate()
       sOnReactivate();
 }
 
-void init() { destroy(); }
+void init()
+{
+   destroy();
+   // A start reads the gamma afresh from its first device (unknown at a program's start anyway).
+   sBaseGamma = -1.0f;
+}
 
 void resetVideoState()
 {

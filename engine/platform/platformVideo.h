@@ -78,6 +78,7 @@ const char* getDeviceList();
 const char* getResolutionList();
 void deactivate();
 void reactivate();
+/// destroy, and the base gamma is forgotten: the next device that reports one sets it.
 void init();
 void resetVideoState();
 void destroy();

@@ -38,7 +38,8 @@ public:
       KeyShiftTab, ///< completes backwards; a plain tab is '\t'
    };
    void handleKey(U32 key);
-   /// Echoes one printed line above the line being typed.
+   /// Echoes one printed line above the line being typed: tabs as '^', colour codes removed
+   /// and every other control character as a visible \xHH (console.log keeps the bytes).
    void processConsoleLine(const char* line);
 
    const char* getInputLine() const { return mInput; }
@@ -50,6 +51,8 @@ public:
 private:
    /// Writes text to the output, tabs shown as '^' and colour codes removed.
    void write(const char* text);
+   /// Writes the bytes as they are.
+   void writeRaw(const char* text);
    void printPrompt();
    void eraseInput();
    void replaceInput(const char* text);

@@ -60,6 +60,30 @@ void consoleConsumer(S32, const char* text)
    if (gWinConsole)
       gWinConsole->processConsoleLine(text);
 }
+
+/// A printed line as the terminal shows it: tabs as '^', the console's colour codes removed,
+/// and every other control character (line breaks and escape sequences among them, which a
+/// peer's chat line or name may carry) as a visible \xHH, so no text can move the cursor,
+/// clear the screen or forge a line of its own. out holds 4 x MaxPrintLength bytes.
+void makeVisible(const char* line, char* out)
+{
+   char plain[Con::MaxPrintLength];
+   Platform::strncpy(plain, line, sizeof(plain) - 1);
+   plain[sizeof(plain) - 1] = 0;
+   Con::stripColorCodes(plain);
+   char* to = out;
+   for (const char* from = plain; *from; from++)
+   {
+      const U8 c = U8(*from);
+      if (c == '\t')
+         *to++ = '^';
+      else if (c < 0x20 || c == 0x7F)
+         to += Platform::sprintf(to, 5, "\\x%02X", U32(c));
+      else
+         *to++ = char(c);
+   }
+   *to = 0;
+}
 } // namespace
 
 WinConsole::WinConsole(S32 inputFd, S32 outputFd)
@@ -134,8 +158,13 @@ void WinConsole::write(const char* text)
    const bool escapeSequence = buffer[0] == '\033';
    if (!escapeSequence)
       Con::stripColorCodes(buffer);
-   size_t left = Platform::strlen(buffer);
-   const char* p = buffer;
+   writeRaw(buffer);
+}
+
+void WinConsole::writeRaw(const char* text)
+{
+   size_t left = Platform::strlen(text);
+   const char* p = text;
    while (left > 0)
    {
       const ssize_t n = ::write(mOutputFd, p, left);
@@ -158,16 +187,18 @@ void WinConsole::processConsoleLine(const char* line)
 {
    if (!mEnabled)
       return;
+   char shown[4 * Con::MaxPrintLength];
+   makeVisible(line, shown);
    if (!mTerminal)
    {
-      write(line);
-      write("\n");
+      writeRaw(shown);
+      writeRaw("\n");
       return;
    }
    // The printed line stands above the line being typed, which is drawn again below it.
-   write("\r");
-   write(line);
-   write("\n");
+   writeRaw("\r");
+   writeRaw(shown);
+   writeRaw("\n");
    printPrompt();
    write(mInput);
 }

@@ -189,6 +189,7 @@ bool init()
 void shutdown()
 {
    LinuxNet::shutdownTcp();
+   LinuxNet::shutdownNameLookups();
    closePort();
    while (!sRecords.empty())
       closeSocket(sRecords.last()->socket);
@@ -201,6 +202,11 @@ U16 getOwnPort()
 
 bool openPort(S32 port)
 {
+   if (port < 0 || port > 65535)
+   {
+      Con::errorf("Net::openPort - port %d is not a UDP port (0-65535)", port);
+      return false;
+   }
    closePort();
    sOwnPort = U16(port);
    sUdpSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -229,7 +235,7 @@ bool openPort(S32 port)
    socklen_t boundSize = sizeof(bound);
    if (getsockname(sUdpSocket, reinterpret_cast<sockaddr*>(&bound), &boundSize) == 0)
       sOwnPort = ntohs(bound.sin_port);
-   Con::printf("UDP initialized on port %d", port);
+   Con::printf("UDP initialized on port %d", S32(sOwnPort));
    return true;
 }
 
@@ -248,6 +254,7 @@ void process()
    if (sUdpSocket != InvalidSocket)
       receiveDatagrams();
    LinuxNet::processTcp();
+   LinuxNet::processNameLookups();
 }
 
 Error sendto(const NetAddress& address, const U8* buffer, S32 size)

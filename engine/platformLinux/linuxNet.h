@@ -39,6 +39,12 @@ bool flushPending(SocketRecord& record);
 
 /// Posts the TCP results of the watched sockets and finished look-ups.
 void processTcp();
+/// The IPv4 address (network byte order) of a host name, from a look-up off the main thread.
+Net::LookupResult lookUpHostName(const char* host, U32* address);
+/// Takes ended look-ups and starts waiting ones; called by Net::process.
+void processNameLookups();
+/// Frees the look-ups that have ended; a running one is left to end on its own.
+void shutdownNameLookups();
 /// Cancels the pending look-ups and waits for their threads.
 void shutdownTcp();
 

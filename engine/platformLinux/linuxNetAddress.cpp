@@ -1,9 +1,9 @@
-// Network address texts: parsing "ip:", "ipx:" and plain forms, printing, comparing. IPX is an
-// address type only: parsed, printed and compared, never sent.
+// Network address texts: parsing "ip:", "ipx:" and plain forms (host names through the look-ups
+// of linuxNetLookup.cpp), printing, comparing. IPX is an address type only: parsed, printed and
+// compared, never sent.
 #include "platformLinux/linuxNet.h"
 #include "platform/platform.h"
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/in.h>
 
 namespace
@@ -38,44 +38,51 @@ bool parseIpxAddress(const char* text, NetAddress& address)
    return true;
 }
 
+/// Whether the text can be a host name: letters, digits, '-', '_' and '.', not empty.
+bool isHostName(const char* host)
+{
+   if (!*host)
+      return false;
+   for (const char* c = host; *c; c++)
+      if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '-' ||
+            *c == '_' || *c == '.'))
+         return false;
+   return true;
+}
+
 /// The host as an IPv4 address in network byte order: "broadcast", a dotted address, or a
-/// name looked up at once.
-bool resolveHost(const char* host, U32& address)
+/// name, looked up off the main thread.
+Net::LookupResult resolveHost(const char* host, U32& address)
 {
    if (!Platform::stricmp(host, "broadcast"))
    {
       address = INADDR_BROADCAST;
-      return true;
+      return Net::LookupDone;
    }
    in_addr dotted;
    if (inet_pton(AF_INET, host, &dotted) == 1)
    {
       address = dotted.s_addr;
-      return true;
+      return Net::LookupDone;
    }
-   addrinfo hints = {};
-   hints.ai_family = AF_INET;
-   addrinfo* found = nullptr;
-   if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
-      return false;
-   address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
-   freeaddrinfo(found);
-   return true;
+   if (!isHostName(host))
+      return Net::LookupFailed;
+   return LinuxNet::lookUpHostName(host, &address);
 }
 } // namespace
 
 namespace Net
 {
-bool stringToAddress(const char* addressString, NetAddress* address)
+LookupResult lookUpAddress(const char* addressString, NetAddress* address)
 {
    *address = {};
    if (!Platform::strnicmp(addressString, "ipx:", 4))
-      return parseIpxAddress(addressString + 4, *address);
+      return parseIpxAddress(addressString + 4, *address) ? LookupDone : LookupFailed;
 
    if (!Platform::strnicmp(addressString, "ip:", 3))
       addressString += 3;
    if (Platform::strlen(addressString) > 255)
-      return false;
+      return LookupFailed;
    char host[256];
    Platform::strcpy(host, addressString);
    U16 port = DefaultPort;
@@ -84,13 +91,19 @@ bool stringToAddress(const char* addressString, NetAddress* address)
       *colon = 0;
       port = U16(Platform::atoi(colon + 1));
    }
-   U32 ip;
-   if (!resolveHost(host, ip))
-      return false;
+   U32 ip = 0;
+   const LookupResult result = resolveHost(host, ip);
+   if (result != LookupDone)
+      return result;
    address->type = 0;
    Platform::memcpy(address->netNum, &ip, 4);
    address->port = port;
-   return true;
+   return LookupDone;
+}
+
+bool stringToAddress(const char* addressString, NetAddress* address)
+{
+   return lookUpAddress(addressString, address) == LookupDone;
 }
 
 void addressToString(const NetAddress* address, char outString[256])

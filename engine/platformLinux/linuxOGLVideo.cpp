@@ -43,6 +43,32 @@ bool makeContextNotCurrent(DisplayBackend& backend)
    return backend.makeCurrent(false);
 }
 
+/// The exponent of a gamma ramp (red, green, blue tables of 256 entries). The identity ramp
+/// (entry i = 257 i in every table, the window system's ramp that changes nothing) is 1
+/// exactly; any other is the mean, over the red entries between the ends, of
+/// ln(v / 65535) / ln(i / 256).
+F32 rampExponent(const U16* ramp)
+{
+   bool identity = true;
+   for (U32 i = 0; i < 256 * 3 && identity; i++)
+      identity = ramp[i] == (i % 256) * 257;
+   if (identity)
+      return 1.0f;
+   F64 sum = 0.0;
+   U32 count = 0;
+   for (U32 i = 1; i < 256; i++)
+   {
+      const U16 value = ramp[i];
+      if (value != 0 && value != 65535)
+      {
+         sum += std::log(F64(value) / 65535.0) / std::log(F64(i) / 256.0);
+         count++;
+      }
+   }
+   // A ramp with no entry between the ends reads as the identity exponent.
+   return count ? F32(sum / count) : 1.0f;
+}
+
 /// The 800x600 mode in which the early profiling of a full-screen activation reads the card.
 bool sProfiledOnFirstFullScreen = false;
 
@@ -236,6 +262,8 @@ bool OpenGLDevice::activate(U32 width, U32 height, U32 bpp, bool fullScreen)
    if (!setScreenMode(width, height, bpp, fullScreen || mFullScreenOnly, true, false))
       return false;
    mRestoreGamma = mBackend.getGammaRamp(mOriginalRamp);
+   if (mRestoreGamma)
+      mOriginalGamma = rampExponent(mOriginalRamp);
 
    Con::printf("OpenGL driver information:");
    if (const char* vendor = mBackend.getGLString(GL_VENDOR))
@@ -499,24 +527,17 @@ bool OpenGLDevice::getGammaCorrection(F32& gamma)
    U16 ramp[256 * 3];
    if (!mBackend.getGammaRamp(ramp))
       return false;
-   F64 sum = 0.0;
-   U32 count = 0;
-   for (U32 i = 1; i < 256; i++)
-   {
-      const U16 value = ramp[i];
-      if (value != 0 && value != 65535)
-      {
-         sum += std::log(F64(value) / 65535.0) / std::log(F64(i) / 256.0);
-         count++;
-      }
-   }
-   // A ramp with no entry between the ends reads as the identity exponent.
-   gamma = count ? F32(sum / count) : 1.0f;
+   gamma = rampExponent(ramp);
    return true;
 }
 
 bool OpenGLDevice::setGammaCorrection(F32 gamma)
 {
+   // The exponent of the ramp read at activation gives that ramp back as it was: the power law
+   // only approximates it, and writing the approximation would shift every colour on screen
+   // when nothing asked for a change.
+   if (mRestoreGamma && gamma == mOriginalGamma)
+      return mBackend.setGammaRamp(mOriginalRamp);
    U16 ramp[256 * 3];
    for (U32 i = 0; i < 256; i++)
    {

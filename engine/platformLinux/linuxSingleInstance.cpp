@@ -7,8 +7,10 @@
 #include "platform/platform.h"
 #include "platform/platformWindow.h"
 #include "platformLinux/linuxWindow.h"
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -37,9 +39,19 @@ bool checkSingleInstance(const char* name)
    Platform::memcpy(address.sun_path + 1, name, length);
    const S32 fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
    if (fd < 0)
+   {
+      Con::errorf("Platform::checkSingleInstance: no socket for the single-instance lock: %s", std::strerror(errno));
       return false;
+   }
    if (bind(fd, reinterpret_cast<sockaddr*>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length)) != 0)
    {
+      if (errno == EADDRINUSE)
+         Con::errorf("Platform::checkSingleInstance: another copy of the program holds the single-instance lock "
+                     "\"%.*s\"",
+                     S32(length), name);
+      else
+         Con::errorf("Platform::checkSingleInstance: the single-instance lock \"%.*s\" could not be taken: %s",
+                     S32(length), name, std::strerror(errno));
       close(fd);
       return false;
    }

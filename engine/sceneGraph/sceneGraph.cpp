@@ -35,6 +35,15 @@ const U32 DecalManagerObjectType = 512;
 
 const char* const FogTextureDumpName = "fogTextureTest.png";
 
+/// Whether the object is of the named class or derives from it; false while no class of that
+/// name exists. A type bit is no proof of class: any object may carry it.
+bool isOfClass(const SceneObject* object, const char* className)
+{
+   const AbstractClassRep* rep = AbstractClassRep::findClassRep(className);
+   const AbstractClassRep* own = object->getClassRep();
+   return rep && own && own->isClass(rep);
+}
+
 /// The haze of each fog texture column and the ratio of each column's distance to the one
 /// before; shared by both graphs and both builders, rebuilt when a graph's distances change.
 F32 sHazeTable[SceneGraph::FogTextureSize];
@@ -132,7 +141,12 @@ bool SceneGraph::addObjectToScene(SceneObject* object)
       if (Sky* sky = dynamic_cast<Sky*>(object))
          mCurrentSky = sky;
    if (type & DecalManagerObjectType)
-      mDecalManager = object;
+   {
+      if (isOfClass(object, "DecalManager"))
+         mDecalManager = object;
+      else if (isOfClass(object, "fxDecalManager"))
+         mFxDecalManager = object;
+   }
    if (type & WaterObjectType)
       mWaterObjects.push_back(object);
    return object->onSceneAdd(this);
@@ -555,7 +569,7 @@ void SceneGraph::renderSceneFrom(const MatrixF& modelview, const F64 frustum[6],
    if (gDetailManager)
       gDetailManager->computePotentialDetails();
 
-   mLightManager.registerLights();
+   mLightManager.registerLights(false);
    renderState(base);
    delete base;
 }

@@ -19,7 +19,7 @@
 #include "math/mBox.h"
 #include "math/mMatrix.h"
 #include "math/mRect.h"
-#include "sceneGraph/lightManager.h"
+#include "lightingSystem/lightManager.h"
 #include "sceneGraph/sceneState.h"
 
 class NetObject;

@@ -77,9 +77,9 @@ bool SceneGraph::isTerrainOccluded(const SceneObject* object, const Point3F& cam
    const MatrixF& toTerrain = terrain->getWorldTransform();
    Point3F camera;
    toTerrain.mulP(cameraWorld, &camera);
+   // Over a hole, or below the ground, the terrain hides nothing.
    F32 ground;
-   terrain->getHeight(Point2F(camera.x, camera.y), &ground);
-   if (camera.z < ground)
+   if (!terrain->getHeight(Point2F(camera.x, camera.y), &ground) || camera.z < ground)
       return false;
    const Box3F& objectBox = object->getObjBox();
    if (getMin(objectBox.lenX(), objectBox.lenY()) > LargeObjectExtent)
@@ -104,8 +104,7 @@ bool SceneGraph::isTerrainOccluded(const SceneObject* object, const Point3F& cam
       if (terrain->castRay(q[0], q[3], &hit))
          continue;
       F32 height;
-      terrain->getHeight(Point2F(q[0].x, q[0].y), &height);
-      if (!(q[0].z < height))
+      if (!terrain->getHeight(Point2F(q[0].x, q[0].y), &height) || !(q[0].z < height))
          continue;
       if (terrain->castRay(q[1], q[2], &hit))
          continue;

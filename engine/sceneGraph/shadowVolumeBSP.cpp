@@ -1,7 +1,7 @@
 #include "sceneGraph/shadowVolumeBSP.h"
 
 #include "math/mMathFn.h"
-#include "sceneGraph/lightManager.h"
+#include "lightingSystem/lightManager.h"
 
 // ---- Pools ----------------------------------------------------------------------------------------
 

@@ -18,11 +18,11 @@ IMPLEMENT_CO_NETEVENT(FileChunkEvent, NetEvent::DirServerToClient);
 
 namespace
 {
-/// The resource kinds a server may hand out: images, shapes, animation sequences, interiors,
-/// terrains, sounds, material lists and font caches. Never scripts, compiled scripts, GUI or
+/// The resource kinds a server may hand out: images, shapes, animation sequences and frame
+/// lists, interiors, terrains, sounds, material lists and font caches. Never scripts, compiled scripts, GUI or
 /// preference files, which would run on the client.
 const char* const DownloadableExtensions[] = {
-   ".png", ".jpg", ".gif", ".bmp", ".bm8", ".dbm", ".dts", ".dsq", ".dif",
+   ".png", ".jpg", ".gif", ".bmp", ".bm8", ".dbm", ".dts", ".dsq", ".ifl", ".dif",
    ".ter", ".wav", ".ogg", ".dml", ".uft",
 };
 

@@ -10,6 +10,7 @@
 #include "platform/platformWindow.h"
 #include "sim/connectionStringTable.h"
 #include "sim/netEvent.h"
+#include "sim/netInterface.h"
 #include "sim/netObject.h"
 #include <algorithm>
 #include <cstdarg>
@@ -142,10 +143,16 @@ void NetConnection::registerFields()
    Con::addVariable("$Stats::netBitsSent", TypeS32, &NetStats::bitsSent);
    Con::addVariable("$Stats::netBitsReceived", TypeS32, &ConnectionProtocol::smNetBitsReceived);
    Con::addVariable("$Stats::netGhostUpdates", TypeS32, &NetStats::ghostUpdates);
+   // The net interface's limits on connections that wait for the server's script.
+   Con::addVariable("$Pref::Net::MaxPendingConnections", TypeS32, &NetInterface::smMaxPendingConnections);
+   Con::addVariable("$Pref::Net::MaxPendingConnectionsPerAddress", TypeS32,
+                    &NetInterface::smMaxPendingConnectionsPerAddress);
 }
 
 void NetConnection::onRemove()
 {
+   if (GNet)
+      GNet->forgetConnection(this);
    clearClientGhosts();
    unlinkEstablished();
    while (mNotifyQueueHead)

@@ -287,6 +287,13 @@ public:
    U32 getProtocolVersion() const { return mProtocolVersion; }
    void setProtocolVersion(U32 version) { mProtocolVersion = version; }
 
+   // ---- Acceptance ----
+   /// Server: the connection's script has taken the client into the game (it started
+   /// ghosting to it or sending it the datablocks). Until then a network connection made by a
+   /// connect request counts as pending, and the net interface limits how many wait so.
+   void markAccepted() { mAccepted = true; }
+   bool isAccepted() const { return mAccepted; }
+
    // ---- The connect handshake's fields (driven by the net interface) ----
    U32 getHandshakeSequence() const { return mHandshakeSequence; }
    void setHandshakeSequence(U32 sequence) { mHandshakeSequence = sequence; }
@@ -348,11 +355,13 @@ public:
    NetStringHandle unpackStringHandle(BitStream* stream);
 
    // ---- Ghosting (netGhost.cpp) ----
-   /// Allocates the server tables once (when enable is true).
+   /// Makes this side one that ghosts to its peer (when enable is true). The server tables
+   /// (some 400 KB) are allocated when ghosting is first activated, so a connection that its
+   /// script has not taken into the game yet costs little.
    void setGhostFrom(bool enable);
    /// Allocates the client table once (when enable is true).
    void setGhostTo(bool enable);
-   bool doesGhostFrom() const { return mGhostArray != nullptr; }
+   bool doesGhostFrom() const { return mGhostFrom; }
    bool doesGhostTo() const { return mLocalGhosts != nullptr; }
    bool isGhosting() const { return mGhosting; }
    bool isScoping() const { return mScoping; }
@@ -375,7 +384,8 @@ public:
    /// Server: the object ghosted under that index, or null.
    NetObject* resolveObjectFromGhostIndex(S32 index) const;
 
-   /// Server: starts a ghosting cycle with the ghost-always objects.
+   /// Server: starts a ghosting cycle with the ghost-always objects (and takes the client
+   /// into the game, markAccepted).
    void activateGhosting();
    /// Server: ends the cycle; the client deletes its ghosts.
    void resetGhosting();
@@ -464,6 +474,8 @@ protected:
    /// Client: deletes every ghost and every pending ghost-always object.
    void clearClientGhosts();
    void freeGhostInfo(GhostInfo* info);
+   /// The server tables, once.
+   void allocateGhostTables();
    void loadNextGhostAlwaysObject(bool hadNewFiles);
    /// Hands a ghost-always object to a local client without a packet.
    void sendGhostAlwaysObjectLocally(GhostInfo* info);
@@ -558,8 +570,11 @@ protected:
    S32 mNextRecvEventSeq = 0;
    S32 mLastAckedEventSeq = -1;
 
+   bool mAccepted = false;
+
    // Ghosting, server side.
-   GhostInfo** mGhostArray = nullptr;     // MaxGhostCount, in three ranges
+   bool mGhostFrom = false;               // this side ghosts to its peer
+   GhostInfo** mGhostArray = nullptr;     // MaxGhostCount, in three ranges; from activateGhosting
    GhostInfo* mGhostRefs = nullptr;       // the records, ghost index = position
    GhostInfo** mGhostLookupTable = nullptr; // chains by object id & 4095
    S32 mGhostZeroUpdateIndex = 0;

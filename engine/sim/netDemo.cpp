@@ -27,6 +27,8 @@ bool NetConnection::startDemoRecord(const char* fileName)
    FileStream* file = new FileStream;
    if (!ResourceManager || !ResourceManager->openFileForWrite(*file, fileName))
    {
+      // A path outside the game's tree, one without a folder, or one that cannot be created.
+      Con::errorf("NetConnection::startDemoRecord - cannot record to '%s'", fileName);
       delete file;
       return false;
    }

@@ -82,7 +82,13 @@ void NetConnection::ghostPushFreeToZero(GhostInfo* info)
 
 void NetConnection::setGhostFrom(bool enable)
 {
-   if (!enable || mGhostArray)
+   if (enable)
+      mGhostFrom = true;
+}
+
+void NetConnection::allocateGhostTables()
+{
+   if (mGhostArray)
       return;
    mGhostArray = new GhostInfo*[MaxGhostCount];
    mGhostRefs = new GhostInfo[MaxGhostCount];
@@ -221,8 +227,10 @@ void NetConnection::freeGhostInfo(GhostInfo* info)
 
 S32 NetConnection::getGhostIndex(NetObject* object)
 {
-   if (!mGhostArray)
+   if (!mGhostFrom)
       return object->getNetIndex();
+   if (!mGhostArray)
+      return -1;
    const U32 unsent = GhostInfo::NotYetGhosted | GhostInfo::Ghosting | GhostInfo::KillGhost | GhostInfo::KillingGhost;
    const U32 slot = object->getId() & (GhostLookupTableSize - 1);
    for (GhostInfo* walk = mGhostLookupTable[slot]; walk; walk = walk->nextLookupInfo)
@@ -268,8 +276,9 @@ template <class Visit> void NetConnection::forEachNonZeroGhost(Visit visit)
 void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
 {
    note->ghostList = nullptr;
-   if (!mGhostArray)
+   if (!mGhostFrom)
       return;
+   // Ghosting is on only once the tables exist.
    if (!stream->writeFlag(mGhosting))
       return;
 
@@ -673,13 +682,15 @@ void NetConnection::resumeAfterDownloads()
 
 void NetConnection::activateGhosting()
 {
-   if (!mGhostArray)
+   if (!mGhostFrom)
       return;
    if (mScoping)
    {
       Con::errorf("NetConnection::activateGhosting - ghosting is already active; reset it first");
       return;
    }
+   markAccepted();
+   allocateGhostTables();
    clearGhostState();
    mGhostingSequence++;
 
@@ -744,7 +755,7 @@ void NetConnection::sendGhostAlwaysObjectLocally(GhostInfo* info)
 
 void NetConnection::resetGhosting()
 {
-   if (!mGhostArray)
+   if (!mGhostFrom)
       return;
    mGhosting = false;
    mScoping = false;
@@ -759,12 +770,13 @@ void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 ghost
    // server to a client that receives ghosts.
    if (message == ReadyForNormalGhosts)
    {
-      if (isConnectionToServer() || !mGhostArray)
+      if (isConnectionToServer() || !mGhostFrom)
       {
          setLastError("Invalid packet.");
          return;
       }
-      if (sequence != mGhostingSequence)
+      // Before the first ghosting cycle there is nothing the client can be ready for.
+      if (sequence != mGhostingSequence || !mGhostArray)
          return;
       if (isMethod("onGhostAlwaysObjectsReceived"))
          Con::executef(this, 1, "onGhostAlwaysObjectsReceived");

@@ -112,6 +112,8 @@ void snapshotEstablished(Vector<SimObjectId>& ids)
 } // namespace
 
 NetInterface* GNet = &sGameNetInterface;
+S32 NetInterface::smMaxPendingConnections = DefaultMaxPendingConnections;
+S32 NetInterface::smMaxPendingConnectionsPerAddress = DefaultMaxPendingConnectionsPerAddress;
 
 NetInterface::NetInterface()
    : mLastTimeoutCheckTime(0), mRandomDataInitialized(false), mAllowConnections(true)
@@ -194,6 +196,20 @@ void NetInterface::removePendingConnection(NetConnection* connection)
       }
 }
 
+void NetInterface::forgetConnection(const NetConnection* connection)
+{
+   for (U32 i = 0; i < mPendingConnections.size();)
+      if (mPendingConnections[i] == connection->getId())
+         mPendingConnections.erase(i);
+      else
+         i++;
+   for (U32 i = 0; i < mAddressLookups.size();)
+      if (mAddressLookups[i].connection == connection->getId())
+         mAddressLookups.erase(i);
+      else
+         i++;
+}
+
 NetConnection* NetInterface::findPendingConnection(const NetAddress* address, U32 sequence)
 {
    for (U32 i = 0; i < mPendingConnections.size();)
@@ -225,7 +241,7 @@ void NetInterface::startConnection(NetConnection* connection)
       Con::errorf("NetInterface::startConnection - the connection is not registered");
       return;
    }
-   if (pending || connection->isEstablished())
+   if (pending || connection->isEstablished() || isLookingUp(connection))
    {
       Con::errorf("NetInterface::startConnection - connection %d is already connected or connecting", connection->getId());
       return;
@@ -240,6 +256,73 @@ void NetInterface::startConnection(NetConnection* connection)
    connection->setConnectionState(NetConnection::AwaitingChallengeResponse);
    connection->setIsConnectionToServer();
    sendConnectChallengeRequest(connection);
+}
+
+void NetInterface::connectTo(NetConnection* connection, const char* addressText)
+{
+   if (isLookingUp(connection))
+   {
+      Con::errorf("NetInterface::startConnection - connection %d is already connected or connecting", connection->getId());
+      return;
+   }
+   NetAddress address;
+   switch (Net::lookUpAddress(addressText, &address))
+   {
+   case Net::LookupDone:
+      connection->setNetAddress(&address);
+      startConnection(connection);
+      break;
+   case Net::LookupPending:
+      mAddressLookups.push_back(AddressLookup{connection->getId(), {}});
+      Platform::strncpy(mAddressLookups.last().address, addressText, sizeof(mAddressLookups.last().address) - 1);
+      break;
+   default:
+      failConnect(connection, addressText);
+      break;
+   }
+}
+
+bool NetInterface::isLookingUp(const NetConnection* connection) const
+{
+   for (const AddressLookup& lookup : mAddressLookups)
+      if (lookup.connection == connection->getId())
+         return true;
+   return false;
+}
+
+void NetInterface::failConnect(NetConnection* connection, const char* addressText)
+{
+   Con::errorf("NetConnection::connect: invalid address - %s", addressText);
+   SimObjectUse use(connection);
+   connection->handleStartupError("Invalid address");
+}
+
+void NetInterface::checkAddressLookups()
+{
+   for (U32 i = 0; i < mAddressLookups.size();)
+   {
+      NetConnection* connection = findConnection(mAddressLookups[i].connection);
+      NetAddress address;
+      const Net::LookupResult result =
+         connection ? Net::lookUpAddress(mAddressLookups[i].address, &address) : Net::LookupFailed;
+      if (connection && result == Net::LookupPending)
+      {
+         i++;
+         continue;
+      }
+      // The entry goes first: the connection's hooks may start other look-ups.
+      const AddressLookup lookup = mAddressLookups[i];
+      mAddressLookups.erase(i);
+      if (!connection)
+         continue;
+      if (result == Net::LookupDone)
+      {
+         connection->setNetAddress(&address);
+         startConnection(connection);
+      }
+      else
+         failConnect(connection, lookup.address);
+   }
 }
 
 void NetInterface::sendConnectChallengeRequest(NetConnection* connection)
@@ -429,6 +512,13 @@ void NetInterface::handleConnectRequest(const NetAddress* address, BitStream* st
       existing->deleteObject();
    }
 
+   // Connections that wait for the server's script are limited before anything is built.
+   if (!hasRoomForPendingConnection(address))
+   {
+      refuseConnection(address, sequence, "CR_SERVER_BUSY");
+      return;
+   }
+
    // Only a connection class that peers may create is built.
    char className[BitStream::StringBufferSize];
    stream->readString(className);
@@ -456,8 +546,7 @@ void NetInterface::handleConnectRequest(const NetAddress* address, BitStream* st
    const char* error = "";
    if (!connection->readConnectRequest(stream, &error))
    {
-      if (error && error[0])
-         sendConnectReject(connection, error);
+      refuseConnection(address, sequence, error ? error : "");
       if (connection->isRegistered())
          connection->deleteObject();
       return;
@@ -478,12 +567,32 @@ void NetInterface::sendConnectAccept(NetConnection* connection)
    sendStream(connection->getNetAddress(), stream);
 }
 
-void NetInterface::sendConnectReject(NetConnection* connection, const char* reason)
+void NetInterface::refuseConnection(const NetAddress* address, U32 sequence, const char* reason)
 {
+   char addressText[256];
+   Net::addressToString(address, addressText);
+   handshakeLog("Refused the connection of %s: %s", addressText, reason[0] ? reason : "(no reason given)");
+   if (!reason[0])
+      return;
    BitStream* stream = beginPacket(ConnectReject);
-   stream->write(connection->getHandshakeSequence());
+   stream->write(sequence);
    stream->writeString(reason);
-   sendStream(connection->getNetAddress(), stream);
+   sendStream(address, stream);
+}
+
+bool NetInterface::hasRoomForPendingConnection(const NetAddress* address)
+{
+   S32 total = 0;
+   S32 fromAddress = 0;
+   for (NetConnection* walk = NetConnection::getConnectionList(); walk; walk = walk->getNext())
+   {
+      if (walk->isConnectionToServer() || !walk->isNetworkConnection() || walk->isAccepted())
+         continue;
+      total++;
+      if (Platform::memcmp(walk->getNetAddress()->netNum, address->netNum, sizeof(address->netNum)) == 0)
+         fromAddress++;
+   }
+   return total < smMaxPendingConnections && fromAddress < smMaxPendingConnectionsPerAddress;
 }
 
 //------------------------------------------------------------------------------------------------
@@ -547,6 +656,8 @@ void NetInterface::sendToClients()
 
 void NetInterface::checkTimeouts()
 {
+   if (!mAddressLookups.empty())
+      checkAddressLookups();
    const U32 time = Platform::getVirtualMilliseconds();
    if (time - mLastTimeoutCheckTime <= TimeoutCheckInterval)
       return;
@@ -600,12 +711,5 @@ ConsoleFunction(allowConnections, void, 2, 2)
 
 ConsoleMethod(NetConnection, connect, void, 3, 3)
 {
-   NetAddress address;
-   if (!Net::stringToAddress(argv[2], &address))
-   {
-      Con::errorf("NetConnection::connect: invalid address - %s", argv[2]);
-      return;
-   }
-   object->setNetAddress(&address);
-   GNet->startConnection(object);
+   GNet->connectTo(object, argv[2]);
 }

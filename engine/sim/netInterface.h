@@ -48,7 +48,18 @@ public:
       ConnectRetryTime = 2500,     ///< ms before a handshake packet is sent again
       MaxConnectSends = 5,         ///< sends of one handshake packet before the attempt ends
       RandomWordCount = 12,        ///< secret words of the challenge digest
+      DefaultMaxPendingConnections = 32,
+      DefaultMaxPendingConnectionsPerAddress = 8,
    };
+
+   /// $Pref::Net::MaxPendingConnections and $Pref::Net::MaxPendingConnectionsPerAddress: how
+   /// many connections made by connect requests may wait for the server's script to take
+   /// them into the game (NetConnection::isAccepted), in all and from one IP address. A
+   /// request beyond either is refused with "CR_SERVER_BUSY"; what has been accepted does not
+   /// count. So a peer that runs handshakes from many ports and then stays silent ties up a
+   /// bounded amount of memory until the time-outs free it.
+   static S32 smMaxPendingConnections;
+   static S32 smMaxPendingConnectionsPerAddress;
 
    NetInterface();
    virtual ~NetInterface() = default;
@@ -60,8 +71,16 @@ public:
 
    /// Starts the handshake of a registered client connection whose address is set.
    void startConnection(NetConnection* connection);
+   /// Starts the handshake of a registered client connection to the address text (the script
+   /// method connect). A host name is looked up off the main thread and the handshake starts
+   /// once it is found (checkTimeouts watches the look-up); a text that is no address, or a
+   /// name not found, prints "NetConnection::connect: invalid address - %s" and ends the
+   /// attempt through the connection's handleStartupError("Invalid address").
+   void connectTo(NetConnection* connection, const char* addressText);
    /// Tells the connection's peer that the connection ends, with the reason.
    void sendDisconnectPacket(NetConnection* connection, const char* reason);
+   /// A connection that is being removed leaves the handshake and the name look-ups.
+   void forgetConnection(const NetConnection* connection);
 
    void setAllowsConnections(bool allow) { mAllowConnections = allow; }
    bool doesAllowConnections() const { return mAllowConnections; }
@@ -70,8 +89,9 @@ public:
    /// (sendToClients) send a packet when their rate allows.
    void sendToServer();
    void sendToClients();
-   /// Resends and times out pending connections and times out silent established ones; runs
-   /// every frame and acts at most every TimeoutCheckInterval ms.
+   /// Starts the connections whose host name was found; resends and times out pending
+   /// connections and times out silent established ones. Runs every frame; the time-outs act
+   /// at most every TimeoutCheckInterval ms.
    void checkTimeouts();
 
    /// The challenge digest of (address, sequence) under the secret words.
@@ -88,7 +108,11 @@ protected:
    void handleConnectChallengeRequest(const NetAddress* address, BitStream* stream);
    void handleConnectRequest(const NetAddress* address, BitStream* stream);
    void sendConnectAccept(NetConnection* connection);
-   void sendConnectReject(NetConnection* connection, const char* reason);
+   /// Logs the refusal (within the handshake log's rate limit) and tells the peer the reason,
+   /// unless it is empty.
+   void refuseConnection(const NetAddress* address, U32 sequence, const char* reason);
+   /// Whether one more pending connection from that address stays within the limits.
+   bool hasRoomForPendingConnection(const NetAddress* address);
    // Either side.
    void handleDisconnect(const NetAddress* address, BitStream* stream);
 
@@ -101,6 +125,17 @@ protected:
    void sendPackets(bool toServer);
    /// Draws the secret words on first use.
    void initRandomData();
+   /// The connections whose address text waits for its host name.
+   void checkAddressLookups();
+   void failConnect(NetConnection* connection, const char* addressText);
+   bool isLookingUp(const NetConnection* connection) const;
+
+   struct AddressLookup
+   {
+      SimObjectId connection;
+      char address[256];
+   };
+   Vector<AddressLookup> mAddressLookups;
 
    /// Ids of the outgoing connections in the handshake; an id whose object is gone is skipped
    /// and dropped.

@@ -499,6 +499,8 @@ bool SceneObject::sampleLitSurface(const RayInfo& hit, ColorF* color)
 {
    if (TerrainBlock* terrain = dynamic_cast<TerrainBlock*>(hit.object))
    {
+      if (!terrain->getLightMap())
+         return false;
       // Four light-map texels around the hit (two per grid square), blended by the hit's
       // position between them.
       const F32 half = terrain->getSquareSize() * 0.5f;

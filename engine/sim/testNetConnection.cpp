@@ -2,12 +2,35 @@
 // console and to script, and the peer dropped on a packet error.
 #include "sim/testNetConnection.h"
 #include "console/console.h"
+#include "console/consoleTypes.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "platform/platform.h"
 #include "sim/netInterface.h"
 
 IMPLEMENT_CONOBJECT(TestNetConnection);
+
+namespace
+{
+/// $Pref::Net::AcceptTestConnections: whether a connect request may create this class.
+bool sAcceptTestConnections = false;
+} // namespace
+
+void TestNetConnection::registerFields()
+{
+   Parent::registerFields();
+   Con::addVariable("Pref::Net::AcceptTestConnections", TypeBool, &sAcceptTestConnections);
+}
+
+bool TestNetConnection::canRemoteCreate()
+{
+   return sAcceptTestConnections;
+}
+
+void TestNetConnection::setAcceptedFromPeers(bool accepted)
+{
+   sAcceptTestConnections = accepted;
+}
 
 TestNetConnection::TestNetConnection()
 {

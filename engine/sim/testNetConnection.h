@@ -8,6 +8,12 @@
 // "onConnectionDropped", "onConnectionError", "onConnectRequestTimedOut",
 // "onConnectRequestRejected", "onDrop"). A packet error drops the peer; removing a network
 // connection tells the peer first.
+//
+// It checks nothing of its peer: no game string, version, join password or script
+// "onConnectRequest" stands between a connect request naming it and a place in ClientGroup.
+// So a server creates it for a peer (or for a local connection) only when it has opted in with
+// $Pref::Net::AcceptTestConnections (false by default); otherwise a request naming it is
+// refused as any class that peers may not create is.
 #pragma once
 
 // netConnection.h reads NetObject through a smart pointer; the complete type comes first.
@@ -26,8 +32,12 @@ public:
 
    TestNetConnection();
    DECLARE_CONOBJECT(TestNetConnection);
+   static void registerFields();
 
-   bool canRemoteCreate() override { return true; }
+   /// Only where $Pref::Net::AcceptTestConnections is set.
+   bool canRemoteCreate() override;
+   /// Sets $Pref::Net::AcceptTestConnections.
+   static void setAcceptedFromPeers(bool accepted);
    void onConnectionEstablished(bool isInitiator) override;
    void onTimedOut() override;
    void onConnectTimedOut() override;

@@ -1,108 +1,223 @@
 #include "terrain/terrData.h"
 
+#include "console/console.h"
+#include "console/consoleFunctions.h"
+#include "console/consoleTypes.h"
+#include "console/simManager.h"
+#include "core/bitStream.h"
+#include "dgl/materialPropertyMap.h"
 #include "math/mMathFn.h"
+#include "platform/platform.h"
 #include "sceneGraph/sceneState.h"
+#include "sim/container.h"
+#include "sim/netConnection.h"
+#include "terrain/terrRender.h"
+
+#include <cmath>
+#include <cstring>
+
+IMPLEMENT_CO_NETOBJECT(TerrainBlock);
 
 namespace
 {
-const U32 TerrainObjectType = 4;
-/// Fraction of a square the ray test steps by before refining a crossing.
-const F32 RayStepSquares = 0.25f;
-} // namespace
+const U32 StaticObjectType = 1 << 0;
+const U32 TerrainObjectType = 1 << 2;
+const U32 StaticRenderedObjectType = 1 << 26;
+/// The object box of a block: every query of the container reports it.
+const F32 GlobalExtent = 1e10f;
+const char* const LightFalloffTextureName = "QMV/data/lighting/lightFalloffMono";
+const char* const InvalidPacket = "Invalid packet TerrainBlock::unpackUpdate()";
 
-TerrainBlock::TerrainBlock() : mLightMap(LightMapSize, LightMapSize, false, GBitmap::RGB5551)
+bool isEmptyName(StringTableEntry name)
 {
-   mTypeMask |= TerrainObjectType;
-   mHeights.setSize(BlockSize * BlockSize);
-   for (U16& h : mHeights)
-      h = 0;
-   resetBox();
+   return !name || !name[0];
 }
 
-void TerrainBlock::setHeights(const U16* heights)
+/// Every run lies inside the block.
+bool validRuns(const Vector<S32>& runs)
 {
-   mMinHeight = 0xFFFF;
-   mMaxHeight = 0;
-   for (U32 i = 0; i < BlockSize * BlockSize; i++)
-   {
-      mHeights[i] = heights[i];
-      mMinHeight = getMin(mMinHeight, heights[i]);
-      mMaxHeight = getMax(mMaxHeight, heights[i]);
-   }
-   resetBox();
-}
-
-void TerrainBlock::resetBox()
-{
-   const F32 side = F32(mSquareSize * BlockSize);
-   mObjectBox.set(Point3F(0, 0, mMinHeight / 32.0f), Point3F(side, side, mMaxHeight / 32.0f));
-   resetWorldBox();
-}
-
-F32 TerrainBlock::gridHeight(S32 x, S32 y) const
-{
-   return mHeights[(y & (BlockSize - 1)) * BlockSize + (x & (BlockSize - 1))] / 32.0f;
-}
-
-bool TerrainBlock::getHeight(const Point2F& pos, F32* height) const
-{
-   const F32 gx = pos.x / mSquareSize, gy = pos.y / mSquareSize;
-   const S32 x = S32(mFloor(gx)), y = S32(mFloor(gy));
-   const F32 fx = gx - x, fy = gy - y;
-   const F32 bottom = gridHeight(x, y) + (gridHeight(x + 1, y) - gridHeight(x, y)) * fx;
-   const F32 top = gridHeight(x, y + 1) + (gridHeight(x + 1, y + 1) - gridHeight(x, y + 1)) * fx;
-   *height = bottom + (top - bottom) * fy;
+   for (const S32 run : runs)
+      if ((U32(run) & 0xFFFF) + (U32(run) >> 16) > TerrainFile::SquareCount)
+         return false;
    return true;
 }
+} // namespace
 
-bool TerrainBlock::castRay(const Point3F& start, const Point3F& end, RayInfo* info)
+TerrainBlock::TerrainBlock()
 {
-   // March along the segment and refine the first step that goes below the ground.
-   const Point3F delta = end - start;
-   const F32 length2D = mSqrt(delta.x * delta.x + delta.y * delta.y);
-   const U32 steps = getMax(1u, U32(mCeil(length2D / (mSquareSize * RayStepSquares))));
-   auto above = [&](F32 t) {
-      const Point3F p = start + delta * t;
-      F32 h;
-      getHeight(Point2F(p.x, p.y), &h);
-      return p.z - h;
-   };
-   F32 prevT = 0.0f, prevA = above(0.0f);
-   if (prevA < 0.0f)
-      return false;
-   for (U32 i = 1; i <= steps; i++)
-   {
-      const F32 t = F32(i) / steps;
-      const F32 a = above(t);
-      if (a < 0.0f)
-      {
-         F32 lo = prevT, hi = t;
-         for (U32 k = 0; k < 20; k++)
-         {
-            const F32 mid = (lo + hi) * 0.5f;
-            (above(mid) < 0.0f ? hi : lo) = mid;
-         }
-         info->t = lo;
-         const Point3F p = start + delta * lo;
-         F32 h0, hx, hy;
-         getHeight(Point2F(p.x, p.y), &h0);
-         getHeight(Point2F(p.x + 0.1f, p.y), &hx);
-         getHeight(Point2F(p.x, p.y + 0.1f), &hy);
-         Point3F normal(-(hx - h0) / 0.1f, -(hy - h0) / 0.1f, 1.0f);
-         normal.normalize();
-         info->normal = normal;
-         info->object = this;
-         return true;
-      }
-      prevT = t;
-      prevA = a;
-   }
+   mTypeMask |= StaticObjectType | TerrainObjectType | StaticRenderedObjectType | StaticOccluderType;
+   mNetFlags |= Ghostable | ScopeAlways;
+   mDetailTextureName = mTerrFileName = mBumpTextureName = StringTable->insert("");
+   for (S32& index : mMaterialPropertyIndex)
+      index = -1;
+}
+
+TerrainBlock::~TerrainBlock()
+{
+   mConvexList.nukeList();
+   delete mLightMap;
+}
+
+void TerrainBlock::registerFields()
+{
+   Parent::registerFields();
+   // The block's place follows from its square size alone.
+   removeField("position");
+
+   addGroup("Media");
+   addField("detailTexture", TypeFilename, Offset(mDetailTextureName, TerrainBlock));
+   addField("terrainFile", TypeFilename, Offset(mTerrFileName, TerrainBlock));
+   addField("bumpTexture", TypeFilename, Offset(mBumpTextureName, TerrainBlock));
+   endGroup("Media");
+
+   addGroup("Misc");
+   addProtectedField("squareSize", TypeS32, Offset(mSquareSize, TerrainBlock), &setSquareSizeField);
+   addField("emptySquares", TypeS32Vector, Offset(mEmptySquareRuns, TerrainBlock));
+   addField("bumpScale", TypeF32, Offset(mBumpScale, TerrainBlock));
+   addField("bumpOffset", TypeF32, Offset(mBumpOffset, TerrainBlock));
+   addField("zeroBumpScale", TypeS32, Offset(mZeroBumpScale, TerrainBlock));
+   addField("tile", TypeBool, Offset(mTile, TerrainBlock));
+   endGroup("Misc");
+
+   addGroup("ZPH");
+   addField("ignoreZodiacs", TypeBool, Offset(mIgnoreZodiacs, TerrainBlock));
+   endGroup("ZPH");
+}
+
+bool TerrainBlock::setSquareSizeField(ConsoleObject* object, const char* data)
+{
+   // Before the block is added any value is taken, and onAdd refuses a bad one.
+   TerrainBlock* block = static_cast<TerrainBlock*>(object);
+   const S32 size = Platform::atoi(data);
+   if (!block->isProperlyAdded() || isValidSquareSize(size))
+      return true;
+   Con::errorf("TerrainBlock: squareSize %d is outside 1 to %d; it stays %d", size, S32(MaxSquareSize), block->mSquareSize);
    return false;
 }
 
-bool TerrainBlock::collideBox(const Point3F& start, const Point3F& end, RayInfo* info)
+// ---- Adding and removing -------------------------------------------------------------------------
+
+bool TerrainBlock::onAdd()
 {
-   return castRay(start, end, info);
+   if (!isValidSquareSize(mSquareSize))
+   {
+      Con::errorf("TerrainBlock::onAdd: squareSize %d is outside 1 to %d", mSquareSize, S32(MaxSquareSize));
+      return false;
+   }
+   if (!validRuns(mEmptySquareRuns))
+   {
+      Con::errorf("TerrainBlock::unpackEmpties: invalid entry.");
+      return false;
+   }
+   if (!Parent::onAdd())
+      return false;
+
+   setPosition(Point3F(-128.0f * mSquareSize, -128.0f * mSquareSize, 0.0f));
+
+   ResourceObject* entry = ResourceManager ? ResourceManager->load(mTerrFileName, true) : nullptr;
+   if (entry && !dynamic_cast<TerrainFile*>(entry->instance))
+   {
+      ResourceManager->unlock(entry);
+      entry = nullptr;
+   }
+   if (!entry)
+   {
+      if (isClientObject())
+         NetConnection::setLastError("You are missing a file needed to play this mission: %s", mTerrFileName);
+      Con::errorf("TerrainBlock::onAdd: unable to load terrain file %s", mTerrFileName);
+      return false;
+   }
+   const ResourceHandle<TerrainFile> file(entry);
+   setFile(file);
+   findMaterialProperties();
+
+   // Global bounds: every container query and the scene's traversal see the block.
+   Container* container = mContainer;
+   if (container)
+      container->removeObject(this);
+   mGlobalExtent = true;
+   mObjectBox.set(Point3F(-GlobalExtent, -GlobalExtent, -GlobalExtent), Point3F(GlobalExtent, GlobalExtent, GlobalExtent));
+   if (container)
+      container->addObject(this);
+   resetWorldBox();
+   setRenderTransform(mObjectToWorld);
+
+   if (isClientObject())
+   {
+      if (!onAddClient())
+         return false;
+   }
+   else
+      mCRC = file.getCrc();
+
+   addToScene();
+   return unpackEmpties();
+}
+
+bool TerrainBlock::onAddClient()
+{
+   if (mCRC != mFile.getCrc())
+   {
+      NetConnection::setLastError("Your terrain file doesn't match the version that is running on the server.");
+      return false;
+   }
+   loadTextureHandles();
+   createLightMap();
+   if (!refreshMaterials())
+      return false;
+   mTextureEventKey = TextureManager::registerEventCallback(onTextureEvent, this);
+   mLightFalloffTexture = TextureHandle(LightFalloffTextureName, TexBitmap, true);
+   return true;
+}
+
+void TerrainBlock::loadTextureHandles()
+{
+   mDetailTextureHandle = isEmptyName(mDetailTextureName) ? TextureHandle()
+                                                           : TextureHandle(mDetailTextureName, TexDetail, false);
+   mBumpTextureHandle = TextureHandle();
+   mInvertedBumpTextureHandle = TextureHandle();
+   if (isEmptyName(mBumpTextureName))
+      return;
+   mBumpTextureHandle = TextureHandle(mBumpTextureName, TexBump, false);
+   if (mBumpTextureHandle.isNull())
+      Con::errorf("Error: missing bump map texture\n%s", mBumpTextureName);
+   else
+      mInvertedBumpTextureHandle = TextureHandle(mBumpTextureName, TexInvertedBump, false);
+}
+
+void TerrainBlock::createLightMap()
+{
+   if (!mLightMap)
+      mLightMap = new GBitmap(LightMapSize, LightMapSize, false, GBitmap::RGB5551);
+}
+
+void TerrainBlock::onRemove()
+{
+   removeFromScene();
+   flushTextureCache();
+   if (mTextureEventKey)
+      TextureManager::unregisterEventCallback(mTextureEventKey);
+   mTextureEventKey = 0;
+   Parent::onRemove();
+}
+
+void TerrainBlock::onTextureEvent(U32 eventCode, void*)
+{
+   if (eventCode == TextureManager::EventFlush)
+      flushTextureCache();
+}
+
+void TerrainBlock::afterInspectorApply()
+{
+   Parent::afterInspectorApply();
+   if (isServerObject())
+      setMaskBits(InitMask);
+}
+
+void TerrainBlock::setTransform(const MatrixF& mat)
+{
+   Parent::setTransform(mat);
+   setRenderTransform(mat);
 }
 
 bool TerrainBlock::submitRenderImage(SceneState* state, U32 key, U32, bool)
@@ -118,4 +233,480 @@ bool TerrainBlock::submitRenderImage(SceneState* state, U32 key, U32, bool)
    image->sortType = SceneRenderImage::SortTerrain;
    state->insertRenderImage(image);
    return false;
+}
+
+// ---- File and materials ----------------------------------------------------------------------------
+
+void TerrainBlock::setFile(const ResourceHandle<TerrainFile>& file)
+{
+   mFile = file;
+}
+
+U16 TerrainBlock::getMinHeight() const
+{
+   const TerrainFile* file = getTerrainFile();
+   return file ? file->mGridMap[TerrainFile::GridLevels - 1]->minHeight : 0;
+}
+
+U16 TerrainBlock::getMaxHeight() const
+{
+   const TerrainFile* file = getTerrainFile();
+   return file ? file->mGridMap[TerrainFile::GridLevels - 1]->maxHeight : 0;
+}
+
+void TerrainBlock::findMaterialProperties()
+{
+   MaterialPropertyMap* map = nullptr;
+   Sim::findObject("MaterialPropertyMap", map);
+   const TerrainFile* file = getTerrainFile();
+   for (U32 i = 0; i < TerrainFile::MaterialGroups; i++)
+   {
+      mMaterialPropertyIndex[i] = -1;
+      StringTableEntry name = file->mMaterialFileName[i];
+      if (isEmptyName(name))
+         continue;
+      if (!Platform::strncmp(name, "terrain.", 8))
+         name += 8;
+      const char* slash = Platform::strrchr(name, '/');
+      if (map)
+         mMaterialPropertyIndex[i] = map->getIndexFromName(slash ? slash + 1 : name);
+   }
+}
+
+bool TerrainBlock::refreshMaterials()
+{
+   flushTextureCache();
+   return loadMaterialTextures();
+}
+
+void TerrainBlock::flushTextureCache()
+{
+   TerrainRender::flushCache();
+}
+
+bool TerrainBlock::loadMaterialTextures()
+{
+   // The server draws nothing and needs no texture.
+   TerrainFile* file = getTerrainFile();
+   if (!file || isServerObject())
+      return true;
+   const char* directory = mFile.getFilePath() ? mFile.getFilePath() : "";
+   bool missing = false;
+   for (U32 i = 0; i < TerrainFile::MaterialGroups && !isEmptyName(file->mMaterialFileName[i]); i++)
+   {
+      file->getMaterialAlphaMap(i);
+      GBitmap* bitmap = TextureManager::loadBitmapInstance(file->mMaterialFileName[i]);
+      if (!bitmap)
+      {
+         char path[Platform::MaxPathLength];
+         Platform::sprintf(path, sizeof(path), "%s/%s", directory, file->mMaterialFileName[i]);
+         bitmap = TextureManager::loadBitmapInstance(path);
+         if (bitmap)
+            file->mMaterialFileName[i] = StringTable->insert(path, true);
+         else
+         {
+            Con::errorf("Missing terrain texture: %s", path);
+            missing = true;
+            Platform::sprintf(path, sizeof(path), "%s/default", directory);
+            bitmap = TextureManager::loadBitmapInstance(path);
+         }
+      }
+      // The texture blender takes the pixels; until it is made here only their presence counts.
+      delete bitmap;
+   }
+   // A local client keeps the block with substitute textures; a remote one refuses it.
+   return !missing || getServerObject() != nullptr;
+}
+
+void TerrainBlock::buildGridMap()
+{
+   if (TerrainFile* file = getTerrainFile())
+      file->buildGridMap();
+}
+
+void TerrainBlock::updateGrid(const Point2I& min, const Point2I& max)
+{
+   if (TerrainFile* file = getTerrainFile())
+      file->updateGrid(min.x, min.y, max.x, max.y);
+}
+
+void TerrainBlock::updateGridMaterials(const Point2I& min, const Point2I& max)
+{
+   if (TerrainFile* file = getTerrainFile())
+      file->updateGridMaterials(min.x, min.y, max.x, max.y);
+}
+
+void TerrainBlock::updateGridEmptyFlags()
+{
+   if (TerrainFile* file = getTerrainFile())
+      file->updateGridEmptyFlags();
+}
+
+void TerrainBlock::updateChunk(const Point2I& chunk)
+{
+   if (TerrainFile* file = getTerrainFile())
+      file->buildChunk(U32(chunk.x) & (TerrainFile::ChunksPerSide - 1), U32(chunk.y) & (TerrainFile::ChunksPerSide - 1));
+}
+
+void TerrainBlock::getMaterialAlphas(const Point2I& pos, U8 alphas[TerrainFile::MaterialGroups]) const
+{
+   const TerrainFile* file = getTerrainFile();
+   const U32 index = TerrainFile::squareIndex(pos.x, pos.y);
+   for (U32 i = 0; i < TerrainFile::MaterialGroups; i++)
+      alphas[i] = file && file->mMaterialAlphaMap[i] ? file->mMaterialAlphaMap[i][index] : 0;
+}
+
+void TerrainBlock::setMaterialAlphas(const Point2I& pos, const U8 alphas[TerrainFile::MaterialGroups])
+{
+   TerrainFile* file = getTerrainFile();
+   if (!file)
+      return;
+   const U32 index = TerrainFile::squareIndex(pos.x, pos.y);
+   for (U32 i = 0; i < TerrainFile::MaterialGroups; i++)
+      if (file->mMaterialAlphaMap[i])
+         file->mMaterialAlphaMap[i][index] = alphas[i];
+}
+
+U8* TerrainBlock::getMaterialAlphaMap(U32 slot)
+{
+   TerrainFile* file = getTerrainFile();
+   return file && slot < TerrainFile::MaterialGroups ? file->getMaterialAlphaMap(slot) : nullptr;
+}
+
+S32 TerrainBlock::getMaterialIndex(const char* name)
+{
+   TerrainFile* file = getTerrainFile();
+   if (!file)
+      return -1;
+   for (U32 i = 0; i < TerrainFile::MaterialGroups; i++)
+   {
+      StringTableEntry& slot = file->mMaterialFileName[i];
+      if (!isEmptyName(slot))
+      {
+         if (!Platform::stricmp(slot, name))
+            return S32(i);
+         continue;
+      }
+      slot = StringTable->insert(name, false);
+      // Zeroed in place: the blender and the other side's block hold pointers to the map.
+      std::memset(file->getMaterialAlphaMap(i), 0, TerrainFile::SquareCount);
+      refreshMaterials();
+      return S32(i);
+   }
+   return -1;
+}
+
+void TerrainBlock::setMaterialNames(U32 count, const char** names)
+{
+   TerrainFile* file = getTerrainFile();
+   if (!file)
+      return;
+   for (U32 i = 0; i < TerrainFile::MaterialGroups; i++)
+      file->mMaterialFileName[i] = i < count ? StringTable->insert(names[i], false) : nullptr;
+}
+
+// ---- Queries -----------------------------------------------------------------------------------
+
+bool TerrainBlock::locateSquare(const Point2F& pos, SquarePoint* point) const
+{
+   if (!std::isfinite(pos.x) || !std::isfinite(pos.y))
+      return false;
+   const F32 inverse = 1.0f / F32(mSquareSize);
+   const F32 fx = pos.x * inverse, fy = pos.y * inverse;
+   const F32 ix = mFloor(fx), iy = mFloor(fy);
+   point->x = mF32ToS32(ix);
+   point->y = mF32ToS32(iy);
+   point->xf = fx - ix;
+   point->yf = fy - iy;
+   return true;
+}
+
+bool TerrainBlock::isSplit(S32 x, S32 y) const
+{
+   return (getTerrainFile()->findSquare(0, x, y)->flags & QuadSquare::DiagonalSplit) != 0;
+}
+
+void TerrainBlock::squareHeightAndNormal(const SquarePoint& p, Point3F* normal, F32* height) const
+{
+   const TerrainFile& file = *getTerrainFile();
+   const F32 z00 = file.getHeight(p.x, p.y) * TerrainFile::HeightUnit;
+   const F32 z10 = file.getHeight(p.x + 1, p.y) * TerrainFile::HeightUnit;
+   const F32 z01 = file.getHeight(p.x, p.y + 1) * TerrainFile::HeightUnit;
+   const F32 z11 = file.getHeight(p.x + 1, p.y + 1) * TerrainFile::HeightUnit;
+   const F32 s = F32(mSquareSize);
+   if (isSplit(p.x, p.y))
+   {
+      if (p.yf < p.xf)
+      {
+         *height = z00 + p.xf * (z10 - z00) + p.yf * (z11 - z10);
+         normal->set(z00 - z10, z10 - z11, s);
+      }
+      else
+      {
+         *height = z00 + p.yf * (z01 - z00) + p.xf * (z11 - z01);
+         normal->set(z01 - z11, z00 - z01, s);
+      }
+   }
+   else if (p.yf < 1.0f - p.xf)
+   {
+      *height = z10 + (1.0f - p.xf) * (z00 - z10) + p.yf * (z01 - z00);
+      normal->set(z00 - z10, z00 - z01, s);
+   }
+   else
+   {
+      *height = z10 + (1.0f - p.xf) * (z01 - z11) + p.yf * (z11 - z10);
+      normal->set(z01 - z11, z10 - z11, s);
+   }
+}
+
+bool TerrainBlock::getHeight(const Point2F& pos, F32* height) const
+{
+   Point3F normal;
+   return getNormalAndHeight(pos, &normal, height, false);
+}
+
+bool TerrainBlock::getNormal(const Point2F& pos, Point3F* normal, bool normalize) const
+{
+   F32 height;
+   return getNormalAndHeight(pos, normal, &height, normalize);
+}
+
+bool TerrainBlock::getNormalAndHeight(const Point2F& pos, Point3F* normal, F32* height, bool normalize) const
+{
+   const TerrainFile* file = getTerrainFile();
+   SquarePoint p;
+   if (!file || !locateSquare(pos, &p) || (file->findSquare(0, p.x, p.y)->flags & QuadSquare::EntirelyEmpty))
+      return false;
+   squareHeightAndNormal(p, normal, height);
+   if (normalize)
+      normal->normalize();
+   return true;
+}
+
+void TerrainBlock::setHeight(const Point2I& pos, F32 height)
+{
+   if (TerrainFile* file = getTerrainFile())
+      file->mHeightMap[TerrainFile::squareIndex(pos.x, pos.y)] = U16(mClampF(height * 32.0f, 0.0f, 65535.0f));
+}
+
+S32 TerrainBlock::getDominantMaterial(const Point3F& worldPoint) const
+{
+   MaterialPropertyMap* map = nullptr;
+   if (!Sim::findObject("MaterialPropertyMap", map))
+      return -1;
+   const F32 s = F32(mSquareSize);
+   const Point3F origin = getPosition();
+   const Point2I grid(mF32ToS32((worldPoint.x - origin.x + s / 2) / s), mF32ToS32((worldPoint.y - origin.y + s / 2) / s));
+   U8 alphas[TerrainFile::MaterialGroups];
+   getMaterialAlphas(grid, alphas);
+   U32 best = 0;
+   for (U32 i = 1; i < TerrainFile::MaterialGroups; i++)
+      if (alphas[i] > alphas[best])
+         best = i;
+   return mMaterialPropertyIndex[best];
+}
+
+// ---- Empty squares -------------------------------------------------------------------------------
+
+void TerrainBlock::packEmptySquares()
+{
+   mEmptySquareRuns.clear();
+   const TerrainFile* file = getTerrainFile();
+   if (file)
+   {
+      // A run holds at most 65,535 squares in its 16-bit length; a longer one goes on in the next.
+      U32 first = 0, length = 0;
+      for (U32 i = 0; i < TerrainFile::SquareCount && mEmptySquareRuns.size() < MaxEmptyRunPairs; i++)
+      {
+         const bool empty = (file->mMaterialMap[i].flags & TerrainFile::EmptySquare) != 0;
+         if (empty && length == 0)
+            first = i;
+         if (empty)
+            length++;
+         if (length && (!empty || length == 0xFFFF))
+         {
+            mEmptySquareRuns.push_back(S32(first | (length << 16)));
+            length = 0;
+         }
+      }
+      if (length && mEmptySquareRuns.size() < MaxEmptyRunPairs)
+         mEmptySquareRuns.push_back(S32(first | (length << 16)));
+   }
+   if (mEmptySquareRuns.size() == MaxEmptyRunPairs)
+      Con::warnf("TerrainBlock::packEmptySquares: More than %d run pairs encountered.  Extras will not persist.",
+                 S32(MaxEmptyRunPairs));
+   setMaskBits(EmptyMask);
+}
+
+bool TerrainBlock::unpackEmpties()
+{
+   TerrainFile* file = getTerrainFile();
+   if (!validRuns(mEmptySquareRuns))
+   {
+      Con::errorf("TerrainBlock::unpackEmpties: invalid entry.");
+      return false;
+   }
+   if (!file)
+      return true;
+   for (TerrainFile::Material& material : file->mMaterialMap)
+      material.flags &= ~TerrainFile::EmptySquare;
+   for (const S32 run : mEmptySquareRuns)
+   {
+      const U32 first = U32(run) & 0xFFFF, length = U32(run) >> 16;
+      for (U32 i = first; i < first + length; i++)
+         file->mMaterialMap[i].flags |= TerrainFile::EmptySquare;
+   }
+   file->updateGridEmptyFlags();
+   return true;
+}
+
+// ---- Network -----------------------------------------------------------------------------------
+
+namespace
+{
+void writeRuns(BitStream* stream, const Vector<S32>& runs)
+{
+   stream->write(U32(runs.size()));
+   for (const S32 run : runs)
+      stream->write(run);
+}
+
+/// False when the count needs more bits than the packet has left.
+bool readRuns(BitStream* stream, Vector<S32>& runs)
+{
+   U32 count = 0;
+   stream->read(&count);
+   const U32 bytesLeft = U32(getMax(stream->getReadByteSize(), 0));
+   if (!stream->isValid() || count > bytesLeft / 4 + 1)
+      return false;
+   runs.setSize(count);
+   for (S32& run : runs)
+      stream->read(&run);
+   return stream->isValid();
+}
+} // namespace
+
+U32 TerrainBlock::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
+{
+   const U32 retMask = Parent::packUpdate(connection, mask, stream);
+   if (stream->writeFlag(mask & InitMask))
+   {
+      stream->write(mCRC);
+      stream->writeFlag(mTile);
+      stream->writeString(mTerrFileName);
+      stream->writeString(mDetailTextureName);
+      stream->writeString(mBumpTextureName);
+      if (!(mBumpScale > 0.0f))
+      {
+         Con::errorf("Bump scale cannot be less than or equal to 0.  Setting to 0.0001.");
+         mBumpScale = 0.0001f;
+      }
+      stream->write(mBumpScale);
+      stream->write(mBumpOffset);
+      stream->write(mZeroBumpScale);
+      stream->write(mSquareSize);
+      writeRuns(stream, mEmptySquareRuns);
+   }
+   else if (stream->writeFlag(mask & EmptyMask))
+      writeRuns(stream, mEmptySquareRuns);
+   stream->writeFlag(mIgnoreZodiacs);
+   return retMask;
+}
+
+void TerrainBlock::unpackUpdate(NetConnection* connection, BitStream* stream)
+{
+   Parent::unpackUpdate(connection, stream);
+   if (stream->readFlag())
+   {
+      char text[BitStream::StringBufferSize];
+      stream->read(&mCRC);
+      mTile = stream->readFlag();
+      stream->readString(text);
+      mTerrFileName = StringTable->insert(text);
+      stream->readString(text);
+      mDetailTextureName = StringTable->insert(text);
+      stream->readString(text);
+      mBumpTextureName = StringTable->insert(text);
+      stream->read(&mBumpScale);
+      stream->read(&mBumpOffset);
+      stream->read(&mZeroBumpScale);
+      stream->read(&mSquareSize);
+      if (!readRuns(stream, mEmptySquareRuns) || !std::isfinite(mBumpScale) || !std::isfinite(mBumpOffset) ||
+          !isValidSquareSize(mSquareSize))
+      {
+         NetConnection::setLastError("%s", InvalidPacket);
+         return;
+      }
+      if (!isEmptyName(mDetailTextureName) || !isEmptyName(mBumpTextureName))
+         loadTextureHandles();
+      else
+      {
+         mDetailTextureHandle = TextureHandle();
+         mBumpTextureHandle = TextureHandle();
+         mInvertedBumpTextureHandle = TextureHandle();
+      }
+   }
+   else if (stream->readFlag())
+   {
+      if (!readRuns(stream, mEmptySquareRuns) || (getTerrainFile() && !unpackEmpties()))
+      {
+         NetConnection::setLastError("%s", InvalidPacket);
+         return;
+      }
+   }
+   mIgnoreZodiacs = stream->readFlag();
+}
+
+// ---- Script interface ----------------------------------------------------------------------------
+
+ConsoleFunction(getTerrainHeight, F32, 2, 2)
+{
+   Point2F pos(0, 0);
+   Platform::sscanf(argv[1], "%g %g", &pos.x, &pos.y);
+   TerrainBlock* terrain = nullptr;
+   if (!Sim::findObject("Terrain", terrain) || !terrain->isServerObject())
+      return 0;
+   const Point3F origin = terrain->getPosition();
+   F32 height = 0;
+   if (!terrain->getHeight(Point2F(pos.x - origin.x, pos.y - origin.y), &height))
+      return 0;
+   return height;
+}
+
+ConsoleMethod(TerrainBlock, save, bool, 3, 3)
+{
+   TerrainFile* file = object->getTerrainFile();
+   if (file && file->saveAsTer(argv[2]))
+      return true;
+   Con::errorf("TerrainBlock::save: unable to write the terrain file %s", argv[2]);
+   return false;
+}
+
+ConsoleMethod(TerrainBlock, getSquareSize, F32, 2, 2)
+{
+   return F32(object->getSquareSize());
+}
+
+ConsoleMethod(TerrainBlock, setTextureScript, void, 3, 3)
+{
+   if (TerrainFile* file = object->getTerrainFile())
+      file->setTextureScript(argv[2]);
+}
+
+ConsoleMethod(TerrainBlock, setHeightfieldScript, void, 3, 3)
+{
+   if (TerrainFile* file = object->getTerrainFile())
+      file->setHeightfieldScript(argv[2]);
+}
+
+ConsoleMethod(TerrainBlock, getTextureScript, const char*, 2, 2)
+{
+   const TerrainFile* file = object->getTerrainFile();
+   return file ? file->getTextureScript() : "";
+}
+
+ConsoleMethod(TerrainBlock, getHeightfieldScript, const char*, 2, 2)
+{
+   const TerrainFile* file = object->getTerrainFile();
+   return file ? file->getHeightfieldScript() : "";
 }

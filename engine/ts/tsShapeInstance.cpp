@@ -1,8 +1,28 @@
 #include "ts/tsShapeInstance.h"
 
+#include "console/console.h"
+#include "console/consoleTypes.h"
 #include "sceneGraph/detailManager.h"
 
 bool TSShapeInstance::smSkipFog = false;
+bool TSShapeInstance::smFogTexture = false;
+F32 TSShapeInstance::smDetailAdjust = 1.0f;
+S32 TSShapeInstance::smNumSkipLoadDetails = 0;
+S32 TSShapeInstance::smNumSkipRenderDetails = 0;
+bool TSShapeInstance::smSkipFirstFog = false;
+F32 TSShapeInstance::smScreenError = 5.0f;
+bool TSShapeInstance::smUseTriangles = false;
+
+void TSShapeInstance::init()
+{
+   Con::addVariable("$pref::TS::fogTexture", TypeBool, &smFogTexture);
+   Con::addVariable("$pref::TS::detailAdjust", TypeF32, &smDetailAdjust);
+   Con::addVariable("$pref::TS::skipLoadDLs", TypeS32, &smNumSkipLoadDetails);
+   Con::addVariable("$pref::TS::skipRenderDLs", TypeS32, &smNumSkipRenderDetails);
+   Con::addVariable("$pref::TS::skipFirstFog", TypeBool, &smSkipFirstFog);
+   Con::addVariable("$pref::TS::screenError", TypeF32, &smScreenError);
+   Con::addVariable("$pref::TS::UseTriangles", TypeBool, &smUseTriangles);
+}
 
 U32 TSDetailLevels::getPolyCount(S32 detail) const
 {

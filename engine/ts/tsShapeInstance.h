@@ -2,7 +2,8 @@
 // level for a size on screen, report and take the current detail and the position between it
 // and the next, count a detail's polygons, and keep the detail manager's record for the
 // instance. Detail levels are ordered from the finest (0) down; each is drawn from its minimum
-// pixel size up.
+// pixel size up. The shape preferences ($pref::TS::...) live here and are bound at start-up;
+// the shape reader consults two of them (levels not loaded, triangle lists).
 #pragma once
 
 #include "core/vector.h"
@@ -66,8 +67,20 @@ public:
    /// Lets go of the detail manager's record, which must not point at a dead instance.
    ~TSShapeInstance();
 
+   /// Binds the shape preferences ($pref::TS::fogTexture and the rest) at start-up.
+   static void init();
+
    /// Shapes draw without fog while set (the scene's first frame, on request).
    static bool smSkipFog;
+
+   // The shape preferences.
+   static bool smFogTexture;         ///< the fog amount goes into the fog bitmap's alpha
+   static F32 smDetailAdjust;        ///< multiplies every projected size used for detail choice
+   static S32 smNumSkipLoadDetails;  ///< the most detailed levels not loaded
+   static S32 smNumSkipRenderDetails; ///< the most detailed levels never drawn
+   static bool smSkipFirstFog;       ///< the scene skips shape fog in its first frame
+   static F32 smScreenError;         ///< error tolerance in pixels for error-based detail choice
+   static bool smUseTriangles;       ///< mesh assembly joins primitives into triangle lists
 };
 
 /// A shape split into parts that choose their detail together.

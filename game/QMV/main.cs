@@ -11,8 +11,9 @@
 enableWinConsole(true);
 echo("Velmar demo mod");
 echo("Platform: " @ $platform @ ", arguments: " @ $Game::argc);
+// A password is never printed or logged: the value after -password shows as "(hidden)".
 for (%i = 1; %i < $Game::argc; %i++)
-   echo("  argument " @ %i @ ": " @ $Game::argv[%i]);
+   echo("  argument " @ %i @ ": " @ ($Game::argv[%i - 1] $= "-password" ? "(hidden)" : $Game::argv[%i]));
 
 function onStart()
 {
@@ -52,15 +53,19 @@ function demoTick(%n)
 // The start screen: a backdrop with a menu bar, the 3D view of the test scene below it, a panel
 // with a raised frame over the view, a title label, a button whose command prints a line, and a
 // chat box: a line typed into the edit field and sent with Enter appears in the chat view above
-// it. The button acts on a click or on Enter (its accelerator, when the edit field does not hold
-// the keyboard) and shows its tooltip when the mouse rests on it; the Game menu says hello or
-// quits; Escape quits.
+// it, which scrolls to keep the newest line in sight. The edit field holds the keyboard from the
+// start: Enter on an empty line says hello, as the button does on a click or on Enter (its
+// accelerator) when the field does not hold the keyboard; Escape in the field leaves it, and
+// Escape elsewhere quits. The button shows its tooltip when the mouse rests on it; the Game menu
+// says hello or quits.
 function showStartScreen()
 {
    new GuiControlProfile(GuiDefaultProfile) {
       fontType = "DejaVu Sans";
       fontSize = 14;
       fontColor = "20 20 20 255";
+      fontColorHL = "255 255 255 255";
+      fontColorSEL = "255 255 255 255";
       fillColor = "255 255 225 255";
       borderColor = "60 60 60 255";
    };
@@ -111,6 +116,8 @@ function showStartScreen()
    new GuiControlProfile(DemoMenuProfile : GuiDefaultProfile) {
       opaque = true;
       modal = true;
+      canKeyFocus = true;
+      mouseOverSelected = true;
       fillColor = "220 220 210 255";
       fillColorHL = "90 140 200 255";
       fontColorHL = "255 255 255 255";
@@ -158,16 +165,26 @@ function showStartScreen()
             tooltip = "Press Enter to say hello";
             hovertime = 500;
          };
-         new GuiMessageVectorCtrl(DemoChat) {
+         new GuiScrollCtrl(DemoChatScroll) {
             profile = DemoChatProfile;
             position = "20 140";
             extent = "260 100";
+            hScrollBar = "alwaysOff";
+            vScrollBar = "dynamic";
+            // The lines leave room for the scroll bar's width, so nothing moves when the
+            // view starts to scroll.
+            new GuiMessageVectorCtrl(DemoChat) {
+               profile = DemoChatProfile;
+               position = "0 0";
+               extent = "244 100";
+            };
          };
          new GuiTextEditCtrl(DemoChatEdit) {
             profile = DemoEditProfile;
             position = "20 250";
             extent = "260 22";
             altCommand = "demoSay();";
+            escapeCommand = "demoLeaveChat();";
             historySize = 10;
          };
       };
@@ -188,7 +205,7 @@ function showStartScreen()
    Canvas.setContent(DemoScreen);
    DemoChat.attach(DemoChatLines);
    DemoChatLines.pushBackLine("\c1Type a line below and press Enter.", 0);
-   echo("Start screen shown: Enter says hello, Escape quits.");
+   echo("Start screen shown: Enter says hello, Escape leaves the chat field, then quits.");
 }
 
 function DemoMenu::onMenuItemSelect(%this, %menuId, %menuText, %itemId, %itemText)
@@ -199,15 +216,26 @@ function DemoMenu::onMenuItemSelect(%this, %menuId, %menuText, %itemId, %itemTex
       quit();
 }
 
-/// Sends the chat box's line to its view and the console, and empties the field.
+/// Sends the chat box's line to its view and the console, and empties the field; an empty line
+/// says hello, as Enter does when the field does not hold the keyboard.
 function demoSay()
 {
    %line = DemoChatEdit.getText();
    if (%line $= "")
+   {
+      echo("Hello from the start screen.");
       return;
+   }
    DemoChatLines.pushBackLine("You: " @ %line, 0);
    echo("[chat] You: " @ %line);
    DemoChatEdit.setText("");
+}
+
+/// Escape in the chat field gives up the keyboard, so the next Escape quits.
+function demoLeaveChat()
+{
+   DemoChatEdit.makeFirstResponder(false);
+   echo("Left the chat field: Escape again quits.");
 }
 
 // ---- A network game ----------------------------------------------------------------------
@@ -265,7 +293,7 @@ function startDemoServer()
 {
    if (!setNetPort($Demo::Port))
    {
-      echo("Port " @ $Demo::Port @ " is taken; letting the system pick one.");
+      echo("UDP port " @ $Demo::Port @ " cannot be used; letting the system pick one.");
       setNetPort(0);
    }
    $Pref::Server::Password = $Demo::Password;
@@ -317,6 +345,9 @@ function serverCmdChat(%client, %text)
 function startDemoClient(%address)
 {
    setNetPort(0);
+   // A client is no server: it answers no connect requests.
+   allowConnections(false);
+   $Demo::Address = %address;
    echo("Connecting to " @ %address @ " as " @ $Demo::Name @ "...");
    $Demo::Connection = new GameConnection(ServerConnection);
    ServerConnection.setConnectArgs($Demo::Name);
@@ -353,6 +384,7 @@ function clientCmdChatMessage(%sender, %text)
 
 function reportShape(%second)
 {
+   // The connection's end has said why and quits.
    if (!isObject(ServerConnection))
       return;
    %shape = ServerConnection.getControlObject();
@@ -379,9 +411,10 @@ function leaveServer()
    schedule(500, 0, "quit");
 }
 
+// Every way a client's connection ends says why and quits.
 function GameConnection::onConnectRequestRejected(%this, %reason)
 {
-   echo("The server refused us: " @ %reason);
+   echo("Could not join " @ $Demo::Address @ ": " @ %reason);
    quit();
 }
 
@@ -394,6 +427,18 @@ function GameConnection::onConnectRequestTimedOut(%this)
 function GameConnection::onConnectionDropped(%this, %reason)
 {
    echo("The server dropped us: " @ %reason);
+   quit();
+}
+
+function GameConnection::onConnectionTimedOut(%this)
+{
+   echo("The server stopped answering; giving up.");
+   quit();
+}
+
+function GameConnection::onConnectionError(%this, %error)
+{
+   echo("The connection to the server failed: " @ %error);
    quit();
 }
 

@@ -163,9 +163,9 @@ TEST_F(AudioTest, UnreadableSoundsGiveNoHandle)
    ResourceManager->setModPathsFromText(mScratch.c_str());
    AudioSourceDescription description;
    EXPECT_EQ(alxCreateSource(description, (mScratch + "/broken.wav").c_str()), NULL_AUDIOHANDLE);
-   EXPECT_TRUE(printed("AudioBuffer::find - '" + mScratch + "/broken.wav' is no PCM WAV file"));
+   EXPECT_TRUE(printed("AudioBuffer::loadALBuffer - '" + mScratch + "/broken.wav' is no PCM WAV file"));
    EXPECT_EQ(alxCreateSource(description, (mScratch + "/missing.wav").c_str()), NULL_AUDIOHANDLE);
-   EXPECT_TRUE(printed("AudioBuffer::find - could not read '" + mScratch + "/missing.wav'"));
+   EXPECT_TRUE(printed("alxCreateSource - could not find '" + mScratch + "/missing.wav'"));
    EXPECT_EQ(alxCreateSource(description, (mScratch + "/song.ogg").c_str()), NULL_AUDIOHANDLE);
    EXPECT_EQ(alxPlayProfile(nullptr), NULL_AUDIOHANDLE);
 }
@@ -182,6 +182,100 @@ TEST_F(AudioTest, WithoutADeviceEverySourceIsHandleZero)
    AudioSourceDescription description;
    EXPECT_EQ(alxCreateSource(description, "oggMixedStream"), NULL_AUDIOHANDLE);
    alxStop(1);
+}
+
+TEST_F(AudioTest, TheLinearGainIsKeptAndOnlyItsTableGainReachesOpenAL)
+{
+   struct GainCase
+   {
+      F32 given;
+      F32 linear;
+      F32 sent;
+   };
+   AudioProfile* profile = declareProfile("Hum", "volume = 1; isLooping = true;");
+   const AUDIOHANDLE handle = alxPlayProfile(profile);
+   ASSERT_NE(handle, NULL_AUDIOHANDLE);
+   const U32 source = Audio::findSource(handle);
+   ASSERT_NE(source, Audio::InvalidSource);
+   EXPECT_EQ(source, alxGetALSource(handle));
+   for (const GainCase& c : {GainCase{2.0f, 1.0f, 1.0f}, GainCase{0.5f, 0.9140625f, 0.5f},
+                             GainCase{0.45f, 0.90625f, 0.43f}})
+   {
+      alxSourcef(handle, AL_GAIN, c.given);
+      EXPECT_EQ(Audio::gainToLinear(c.given), c.linear) << c.given;
+      ALfloat sent = -1;
+      alGetSourcef(source, AL_GAIN, &sent);
+      EXPECT_EQ(sent, c.sent) << c.given;
+   }
+   alxSourcef(handle, Audio::GainLinear, 0.25f);
+   ALfloat sent = -1;
+   alGetSourcef(source, AL_GAIN, &sent);
+   EXPECT_EQ(sent, Audio::linearToGain(0.25f));
+   EXPECT_EQ(sent, 0.053f);
+
+   S32 looping = -1;
+   alxGetSourcei(handle, AL_LOOPING, &looping);
+   EXPECT_EQ(looping, AL_TRUE);
+   alxSourcei(handle, AL_LOOPING, AL_FALSE);
+   alxGetSourcei(handle, AL_LOOPING, &looping);
+   EXPECT_EQ(looping, AL_FALSE);
+   S32 untouched = 7;
+   alxGetSourcei(handle + 100, AL_LOOPING, &untouched);
+   EXPECT_EQ(untouched, 7);
+   EXPECT_EQ(Audio::findSource(handle + 100), Audio::InvalidSource);
+
+   MatrixF at(true);
+   at.setPosition(Point3F(1, 2, 3));
+   alxSetSourceTransform(handle, at);
+   ALfloat position[3] = {}, direction[3] = {};
+   alGetSourcefv(source, AL_POSITION, position);
+   alGetSourcefv(source, AL_DIRECTION, direction);
+   EXPECT_EQ(position[1], 2.0f);
+   EXPECT_EQ(direction[1], -1.0f);
+}
+
+TEST_F(AudioTest, AWavesLengthFollowsItsRateWidthAndChannels)
+{
+   std::ofstream(mScratch + "/second.wav", std::ios::binary) << wavBytes(1, 16, 22050, 44100, 44100);
+   ResourceManager->setModPathsFromText(mScratch.c_str());
+   ResourceHandle<AudioBuffer> sample = AudioBuffer::findOrCreate((mScratch + "/second.wav").c_str());
+   ASSERT_FALSE(sample.isNull());
+   const U32 buffer = sample->loadALBuffer();
+   ASSERT_NE(buffer, 0u);
+   EXPECT_EQ(sample->loadALBuffer(), buffer);
+   EXPECT_EQ(alxGetWaveLen(buffer), 1000);
+   EXPECT_EQ(alxGetWaveLen(Audio::InvalidSource), 0);
+   EXPECT_EQ(alxGetWaveLen(buffer + 1000), 0);
+   EXPECT_TRUE(printed("alxGetWaveLen: invalid buffer"));
+   EXPECT_TRUE(AudioBuffer::findOrCreate((mScratch + "/none.wav").c_str()).isNull());
+
+   // A closed device takes the buffer; the resource makes it again in the next one.
+   Audio::OpenALShutdown();
+   EXPECT_EQ(sample->loadALBuffer(), 0u);
+   ASSERT_TRUE(Audio::OpenALInit());
+   EXPECT_NE(sample->loadALBuffer(), 0u);
+}
+
+TEST_F(AudioTest, ThirtyTwoChannelsOfWhichClientsHearTheTypeModuloEight)
+{
+   AudioProfile* high = declareProfile("High", "type = 31;");
+   AudioProfile* beyond = declareProfile("Beyond", "type = 40;");
+   AudioProfile* negative = declareProfile("Negative", "type = -1;");
+   AudioProfile* nine = declareProfile("Nine", "type = 9;");
+   ASSERT_TRUE(high && beyond && negative && nine);
+   EXPECT_EQ(high->getDescription()->mType, 31);
+   EXPECT_EQ(beyond->getDescription()->mType, 0);
+   EXPECT_EQ(negative->getDescription()->mType, -1);
+   EXPECT_NE(alxPlayProfile(high), NULL_AUDIOHANDLE);
+   EXPECT_EQ(alxPlayProfile(negative), NULL_AUDIOHANDLE);
+
+   U8 buffer[128];
+   BitStream stream(buffer, sizeof(buffer));
+   nine->getDescriptionObject()->packData(&stream);
+   stream.setBitPosition(0);
+   AudioDescription copy;
+   copy.unpackData(&stream);
+   EXPECT_EQ(copy.mDescription.mType, 1);
 }
 
 TEST_F(AudioTest, DatablocksTravelWhole)

@@ -615,3 +615,55 @@ TEST(BitStreamTest, InfiniteBitStreamCopiesWhatWasWritten)
    EXPECT_EQ(bytes[1], 0xBE);
    EXPECT_EQ(bytes[2], 0x01);
 }
+
+// Writes at random positions into a buffer that holds other bytes already, checked against a
+// model of the bit layout: a multi-bit write sets its bits, keeps the bits below it in its
+// first byte, clears the rest of its last byte and leaves the bytes after it alone; a flag
+// changes its one bit. The same sequence runs where the buffer is large (the word-wise path)
+// and where every write is near its end (the byte-wise path).
+TEST(BitStreamTest, WritesAnywhereKeepTheLayoutOnEveryPath)
+{
+   for (const S32 size : {4096, 24})
+   {
+      std::mt19937 rng(S32(size) * 77);
+      std::vector<U8> bytes(size), model(size);
+      for (S32 i = 0; i < size; i++)
+         bytes[i] = model[i] = U8(rng());
+      BitStream s(bytes.data(), size);
+      const auto setModelBit = [&](S32 bit, bool on) {
+         model[bit >> 3] = on ? U8(model[bit >> 3] | (1 << (bit & 7))) : U8(model[bit >> 3] & ~(1 << (bit & 7)));
+      };
+      for (int step = 0; step < 4000; step++)
+      {
+         const S32 bits = S32(rng() % 40); // 33 and more: a byte-array write
+         const S32 at = S32(rng() % U32(size * 8 - 40));
+         s.setBitPosition(at);
+         if (bits == 0)
+         {
+            const bool on = rng() & 1;
+            s.writeFlag(on);
+            setModelBit(at, on);
+         }
+         else
+         {
+            U8 src[5];
+            for (U8& b : src)
+               b = U8(rng());
+            if (bits <= 32)
+            {
+               U32 value;
+               std::memcpy(&value, src, 4);
+               s.writeInt(value, bits);
+            }
+            else
+               s.writeBits(bits, src);
+            for (S32 i = 0; i < bits; i++)
+               setModelBit(at + i, (src[i >> 3] >> (i & 7)) & 1);
+            for (S32 bit = at + bits; bit & 7; bit++)
+               setModelBit(bit, false);
+         }
+         ASSERT_TRUE(s.isValid());
+         ASSERT_EQ(bytes, model) << "step " << step << ": " << bits << " bits at " << at << " of " << size;
+      }
+   }
+}

@@ -217,6 +217,21 @@ TEST_F(FontCacheTest, FontWrittenAtExitIsFoundAgainWithTheSameGlyphsAndSheets)
    }
 }
 
+TEST_F(FontCacheTest, WithoutACacheDirectoryNothingIsWrittenAndNothingSaid)
+{
+   // An unset $GUI::fontCacheDirectory reaches the font layer as an empty directory.
+   {
+      ResourceHandle<GFont> font = GFont::create("DejaVu Sans", 13, "");
+      ASSERT_FALSE(font.isNull());
+      font->getStrWidthPrecise("Hello");
+      EXPECT_TRUE(font->isDirty());
+      EXPECT_EQ(font->getCacheFileName(), nullptr);
+   }
+   restart();
+   EXPECT_FALSE(std::filesystem::exists("/DejaVu Sans 13 (ansi).uft"));
+   EXPECT_FALSE(errorMentions("could not write the font cache"));
+}
+
 TEST_F(FontCacheTest, CorruptFilesAreRefusedWhole)
 {
    const std::string valid = validFile("Hi");

@@ -150,6 +150,26 @@ TEST_F(TextureTest, MissingTextureWarnsOnceAndGivesNull)
    EXPECT_EQ(TextureManager::getTextureList(), nullptr);
 }
 
+TEST_F(TextureTest, AFileItsReaderRefusesIsNotReportedAsMissing)
+{
+   // The reader has said why it refused the file (the stand-in reader refuses this text).
+   std::filesystem::create_directories(at("art"));
+   std::ofstream(at("art/broken.png")) << "not a picture";
+   scan();
+   const std::string name = at("art/broken");
+   EXPECT_EQ(TextureManager::loadTexture(name.c_str(), TexBitmap, false), nullptr);
+   EXPECT_FALSE(printedPrefix("Could not locate texture"));
+}
+
+TEST_F(TextureTest, AnOptionalTextureThatIsMissingIsNoError)
+{
+   writeImage("art/here.png", 2, 2, GBitmap::RGB, 7);
+   scan();
+   EXPECT_EQ(TextureManager::loadOptionalTexture(at("art/none").c_str(), TexBitmap, false), nullptr);
+   EXPECT_NE(TextureManager::loadOptionalTexture(at("art/here").c_str(), TexBitmap, false), nullptr);
+   EXPECT_FALSE(printedPrefix("Could not locate texture"));
+}
+
 // ---- The counted cache -----------------------------------------------------------------------
 
 TEST_F(TextureTest, SameNameKindAndClampShareOneCountedObject)

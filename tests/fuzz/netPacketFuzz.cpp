@@ -18,6 +18,7 @@ void startWorld()
 {
    if (!startFuzzNet())
       return;
+   TestNetConnection::setAcceptedFromPeers(true);
    SimpleNetObject* object = new SimpleNetObject;
    object->registerObject();
 }

@@ -1,9 +1,11 @@
 // The demo mod's start screen as the program shows it: the real game/QMV/main.cs runs in the
-// real program on a virtual X server, the window is captured from the X server once the test
-// scene's ghosts have arrived, and the 3D view below the panel must show the test boxes' front
-// faces in their colours. The start screen's button still answers a click over the view, and
-// Escape still quits.
+// real program on a virtual X server, driven with xdotool and captured from the X server. The
+// 3D view below the panel must show the test boxes' front faces in their colours once the test
+// scene's ghosts have arrived, and the screen does what the README says of it: the button and
+// Enter say hello, the Game menu's item says hello, Escape in the chat field leaves it and
+// Escape then quits, and chat lines scroll inside the chat view.
 #include "programRun.h"
+#include "../windowCapture.h"
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -11,39 +13,6 @@
 
 namespace
 {
-struct Rgb
-{
-   int r, g, b;
-};
-
-/// A binary PPM picture (P6, 8 bits per channel) as rows of pixels; empty when unreadable.
-struct Picture
-{
-   int width = 0, height = 0;
-   std::vector<unsigned char> rgb;
-
-   Rgb at(int x, int y) const
-   {
-      const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
-      return {rgb[i], rgb[i + 1], rgb[i + 2]};
-   }
-};
-
-Picture readPpm(const std::string& path)
-{
-   Picture picture;
-   std::ifstream in(path, std::ios::binary);
-   std::string magic;
-   int maxValue = 0;
-   in >> magic >> picture.width >> picture.height >> maxValue;
-   in.get();
-   if (!in || magic != "P6" || maxValue != 255 || picture.width <= 0 || picture.height <= 0)
-      return {};
-   picture.rgb.resize(size_t(picture.width) * size_t(picture.height) * 3);
-   in.read(reinterpret_cast<char*>(picture.rgb.data()), std::streamsize(picture.rgb.size()));
-   return in ? picture : Picture{};
-}
-
 std::string readText(const std::string& path)
 {
    std::stringstream text;
@@ -54,7 +23,9 @@ std::string readText(const std::string& path)
 class DemoViewDisplayTest : public ::testing::Test
 {
 protected:
-   static inline const char* const Window = "xdotool search --sync --name '^Velmar$'";
+   static inline const char* const WindowSearch = "search --sync --name '^Velmar$'";
+   // A search for a window that has gone (the program quit early) would wait for ever.
+   static inline const std::string Window = std::string("timeout 20 xdotool ") + WindowSearch;
 
    void SetUp() override
    {
@@ -69,7 +40,8 @@ protected:
    {
       if (mProgram.joinable())
       {
-         std::system((std::string(Window) + " key Escape > /dev/null 2>&1").c_str());
+         // The first Escape leaves the chat field when it holds the keyboard.
+         std::system((std::string(Window) + " key Escape Escape > /dev/null 2>&1").c_str());
          mProgram.join();
       }
       std::system(("rm -rf '" + mDir + "'").c_str());
@@ -88,14 +60,7 @@ protected:
    }
 
    /// The window's content as the X server holds it.
-   Picture capture()
-   {
-      const std::string file = mDir + "/window.ppm";
-      const std::string command =
-         "import -depth 8 -window \"$(" + std::string(Window) + " | head -n 1)\" '" + file + "'";
-      EXPECT_EQ(std::system(command.c_str()), 0) << command;
-      return readPpm(file);
-   }
+   Picture capture() { return captureWindow(WindowSearch, mDir + "/window.ppm"); }
 
    /// Runs an xdotool command on the window (its words after the focus).
    void xdo(const std::string& words)
@@ -154,11 +119,61 @@ TEST_F(DemoViewDisplayTest, TheStartScreenShowsTheTestSceneInItsThreeDView)
    xdo("mousemove --window %1 400 250 click 1");
    EXPECT_TRUE(waitForLog({"Hello from the start screen."}));
 
-   xdo("key Escape");
+   // The chat field holds the keyboard: Escape leaves it, and the second quits.
+   xdo("key Escape Escape");
    mProgram.join();
    EXPECT_EQ(mRun.status, 0);
-   EXPECT_TRUE(containsInOrder(mRun.log, {"Goodbye."})) << mRun.log;
+   EXPECT_TRUE(containsInOrder(mRun.log, {"Left the chat field", "Goodbye."})) << mRun.log;
    // Every function the engine calls into the mod on the way (the video layer's resetCanvas
    // among them) is defined.
    EXPECT_EQ(mRun.log.find("Unable to find function"), std::string::npos) << mRun.log;
+}
+
+TEST_F(DemoViewDisplayTest, TheStartScreenDoesWhatTheReadmeSays)
+{
+   ASSERT_TRUE(waitForLog({"Start screen shown"})) << readText(mDir + "/console.log");
+   // The chat field holds the keyboard from the start: Enter on its empty line says hello.
+   xdo("key Return");
+   EXPECT_TRUE(waitForLog({"Start screen shown", "Hello from the start screen."}));
+
+   // The Game menu opens on a click on its title; its first row says hello.
+   xdo("mousemove --window %1 20 10 click 1");
+   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+   xdo("mousemove --window %1 30 29 click 1");
+   EXPECT_TRUE(waitForLog({"Hello from the menu."})) << readText(mDir + "/console.log");
+
+   // The closed menu gave the keyboard back to the chat field, where Escape only leaves it.
+   xdo("key Escape");
+   EXPECT_TRUE(waitForLog({"Hello from the menu.", "Left the chat field"})) << readText(mDir + "/console.log");
+   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+   EXPECT_EQ(readText(mDir + "/console.log").find("Goodbye."), std::string::npos);
+
+   // A click gives the field the keyboard again; ten lines reach the chat view, which scrolls
+   // inside its frame: below the edit field the panel still shows.
+   xdo("mousemove --window %1 400 411 click 1");
+   // xdotool's type takes every word after it as text, so each line is a command of its own.
+   std::vector<std::string> lines;
+   for (int i = 1; i <= 10; i++)
+   {
+      xdo("type --delay 5 'line " + std::to_string(i) + "'");
+      xdo("key Return");
+      lines.push_back("[chat] You: line " + std::to_string(i));
+   }
+   EXPECT_TRUE(waitForLog(lines)) << readText(mDir + "/console.log");
+   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+   const Picture picture = capture();
+   ASSERT_EQ(picture.width, 800);
+   // The panel (250, 150, 300 x 300, fill 200 200 190) holds the edit field at y 400 to 421;
+   // the chat view's fill is 235 235 225.
+   for (const int y : {428, 436, 442})
+   {
+      const Rgb p = picture.at(400, y);
+      EXPECT_TRUE(std::abs(p.r - 200) <= 2 && std::abs(p.g - 200) <= 2 && std::abs(p.b - 190) <= 2)
+         << "at y " << y << ": " << p.r << " " << p.g << " " << p.b;
+   }
+
+   xdo("key Escape Escape");
+   mProgram.join();
+   EXPECT_EQ(mRun.status, 0);
+   EXPECT_TRUE(containsInOrder(mRun.log, {"[chat] You: line 10", "Left the chat field", "Goodbye."})) << mRun.log;
 }

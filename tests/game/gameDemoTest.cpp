@@ -151,6 +151,21 @@ TEST_F(GameDemoTest, CutStartBlocksAreRefused)
    }
    recorder->deleteObject();
 }
+// A recording to a path outside the game's tree, or to a file name without a folder, is
+// refused with a console error; the connection records nothing.
+TEST_F(GameDemoTest, RecordingToABadPathIsRefusedWithAnError)
+{
+   GameConnection* recorder = makeClient();
+   for (const char* path : {"/tmp/outside.rec", "../up.rec", "bare.rec"})
+   {
+      Con::evaluate(("$r = " + std::to_string(recorder->getId()) + "; $r.startRecording(\"" + path + "\");").c_str(),
+                    false, nullptr);
+      EXPECT_FALSE(recorder->isDemoRecording()) << path;
+      EXPECT_TRUE(logContains(std::string("NetConnection::startDemoRecord - cannot record to '") + path + "'")) << path;
+   }
+   recorder->deleteObject();
+}
+
 TEST_F(GameDemoTest, PlayingAMissingDemoFailsAndDeletesTheConnection)
 {
    GameConnection* player = new GameConnection;

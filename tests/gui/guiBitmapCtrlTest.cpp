@@ -74,6 +74,16 @@ TEST_F(GuiControlsTest, BitmapButtonFallsBackAmongItsImages)
    EXPECT_FALSE(play->getDepressedTexture());
 }
 
+TEST_F(GuiControlsPrintTest, BitmapButtonReportsOnlyAButtonLeftWithoutAnImage)
+{
+   // The highlighted, pressed and inactive images are optional; the normal one is not.
+   registerImage("art/play_n", 20, 10, TexBitmapKeep);
+   show("new GuiControl(Screen) { new GuiBitmapButtonCtrl(Play) { bitmap = \"art/play\"; };"
+        "  new GuiBitmapButtonCtrl(Gone) { bitmap = \"art/gone\"; }; };");
+   EXPECT_FALSE(printedPrefix("Could not locate texture"));
+   EXPECT_EQ(countPrinted("GuiBitmapButtonCtrl::setBitmap: no image art/gone or art/gone_n"), 1u);
+}
+
 TEST_F(GuiControlsTest, BitmapButtonLoadsOnlyWhileAwakeAndNamesTooLongLoadNothing)
 {
    registerImage("art/quit", 20, 10, TexBitmapKeep);

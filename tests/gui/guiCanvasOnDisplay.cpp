@@ -3,6 +3,7 @@
 // (platform pump, event queue, global map, canvas), and the frame is read back from the back
 // buffer before the swap to check a profile's fill and border colours and a tooltip exactly.
 #include "guiDisplayFixture.h"
+#include "guiFrameProbe.h"
 #include "guiTestButton.h"
 
 namespace
@@ -54,6 +55,7 @@ protected:
 
 IMPLEMENT_CONOBJECT(GuiKeyRecorder);
 IMPLEMENT_CONOBJECT(GuiTestButton);
+IMPLEMENT_CONOBJECT(GuiFrameProbe);
 
 TEST_F(GuiCanvasDisplayTest, ASecondCreateCanvasKeepsTheCanvas)
 {
@@ -70,8 +72,34 @@ TEST_F(GuiCanvasDisplayTest, ASecondProcessGetsNoCanvas)
    const ProgramRun run = runProgram({{"QMV/main.cs", "echo(\"created \" @ createCanvas(\"Second\"));\nquit();\n"}});
    EXPECT_EQ(run.status, 0);
    EXPECT_NE(run.log.find("created 0"), std::string::npos) << run.log;
-   // Refused before the video layer started.
+   // Refused before the video layer started, with the lock named.
    EXPECT_EQ(run.log.find("Video Init:"), std::string::npos) << run.log;
+   const std::string lock = std::getenv("VELMAR_INSTANCE_LOCK");
+   EXPECT_NE(run.log.find("another copy of the program holds the single-instance lock \"" + lock + "\""),
+             std::string::npos)
+      << run.log;
+}
+
+TEST_F(GuiCanvasDisplayTest, EachFrameStartsFromAClearedBuffer)
+{
+   // Content that draws nothing over the cursor's old place: the pointer mark must not stay.
+   Con::evaluate("Canvas.setContent(Shade); Canvas.setCursor(\"\"); Canvas.showCursor(); Canvas.setCursorPos(100, 100);");
+   EXPECT_TRUE(pixelAt(100, 100) == ColorI(255, 0, 0, 255));
+   Con::evaluate("Canvas.setCursorPos(200, 200);");
+   EXPECT_TRUE(pixelAt(200, 200) == ColorI(255, 0, 0, 255));
+   const ColorI left = pixelAt(100, 100);
+   EXPECT_TRUE(left == ColorI(0, 0, 0, 255)) << int(left.red) << " " << int(left.green) << " " << int(left.blue);
+   Con::evaluate("Canvas.hideCursor();");
+}
+
+TEST_F(GuiCanvasDisplayTest, AControlDeletingItselfWhileItIsDrawnSkipsNoSibling)
+{
+   Con::evaluate("$rendered = \"\"; Screen.add(new GuiFrameProbe(Quitter) { deleteIn = \"render\"; });"
+                 "Screen.add(new GuiFrameProbe(Next));");
+   pixelAt(0, 0);
+   EXPECT_EQ(eval("$rendered"), "Quitter Next ");
+   EXPECT_EQ(eval("isObject(Quitter)"), "0");
+   Con::evaluate("Next.delete();");
 }
 
 TEST_F(GuiCanvasDisplayTest, AClickOnAButtonRunsItsCommandOnce)

@@ -1,10 +1,15 @@
 // The control base: sizing under each rule, the resize clamp, hit tests through non-modal
-// controls, the profile chosen at wake, trees built from script and from a .gui file, saving,
-// the script methods' texts and actions of inactive controls.
+// controls, the profile chosen at wake, waking and preparing next to controls that go away,
+// a deleted profile's controls, trees built from script and from a .gui file, saving, the
+// script methods' texts and actions of inactive controls.
 #include "guiTestFixture.h"
+#include "guiFrameProbe.h"
 #include "core/fileStream.h"
 
+#include <algorithm>
+
 IMPLEMENT_CONOBJECT(GuiTestButton);
+IMPLEMENT_CONOBJECT(GuiFrameProbe);
 
 namespace
 {
@@ -138,6 +143,51 @@ TEST_F(GuiTest, AControlWithoutAnyProfileRefusesToWakeAndIsDeleted)
    canvas->setContent(find("Content"));
    EXPECT_TRUE(logContains("GuiControl::awaken: failed onWake for obj: Orphan"));
    EXPECT_EQ(eval("isObject(Orphan)"), "0");
+}
+
+TEST_F(GuiTest, ASiblingOfAControlThatFailedToWakeStillWakes)
+{
+   // A window without its skin cannot wake and is deleted; the labels after it wake.
+   run("new GuiControl(Content) { new GuiWindowCtrl(Broken); new GuiTextCtrl(First); new GuiTextCtrl(Second); };");
+   makeCanvas()->setContent(find("Content"));
+   EXPECT_TRUE(logContains("GuiControl::awaken: failed onWake for obj: Broken"));
+   EXPECT_EQ(eval("isObject(Broken)"), "0");
+   EXPECT_EQ(eval("First.isAwake() SPC Second.isAwake()"), "1 1");
+}
+
+TEST_F(GuiTest, AControlDeletingItselfWhileItIsPreparedSkipsNoSibling)
+{
+   run("$preRendered = \"\"; new GuiControl(Content) {"
+       "  new GuiFrameProbe(Quitter) { deleteIn = \"preRender\"; }; new GuiFrameProbe(Next); };");
+   GuiCanvas* canvas = makeCanvas();
+   canvas->setContent(find("Content"));
+   canvas->preRender();
+   EXPECT_EQ(eval("$preRendered"), "Quitter Next ");
+   EXPECT_EQ(eval("isObject(Quitter)"), "0");
+}
+
+TEST_F(GuiTest, ControlsOfADeletedProfileGoOnWithTheProfileTheyWouldWakeWith)
+{
+   GuiCanvas* canvas = makeCanvas();
+   run("new GuiControlProfile(Doomed) { modal = true; }; new GuiControlProfile(GuiTestButtonProfile) { modal = true; };"
+       "new GuiControl(Content) { extent = \"400 400\";"
+       "  new GuiControl(Plain) { profile = Doomed; extent = \"100 100\"; };"
+       "  new GuiTestButton(Button) { profile = Doomed; position = \"200 200\"; extent = \"50 50\"; }; };"
+       "new GuiControl(Asleep) { profile = Doomed; };");
+   canvas->setContent(find("Content"));
+   run("Doomed.delete();");
+   EXPECT_EQ(eval("Plain.profile SPC Button.profile"), "GuiDefaultProfile GuiTestButtonProfile");
+   // Still drawn and hit: neither vanished.
+   EXPECT_EQ(eval("Plain.isAwake() SPC Button.isAwake()"), "1 1");
+   EXPECT_EQ(canvas->findHitControl(Point2I(50, 50)), find("Plain"));
+   EXPECT_EQ(canvas->findHitControl(Point2I(210, 210)), find("Button"));
+   const std::vector<std::string> lines = logBufferTexts();
+   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.find("Doomed was deleted") != std::string::npos; }),
+             1);
+   // A control asleep meanwhile wakes later as one without a profile does.
+   run("Content.add(Asleep);");
+   EXPECT_EQ(eval("Asleep.profile SPC Asleep.isAwake()"), "GuiDefaultProfile 1");
 }
 
 TEST_F(GuiTest, ATreeFromAGuiFileWakesAndSavesWithoutTheUnsavableBranch)

@@ -169,6 +169,29 @@ TEST_F(GuiMenuBarTest, AClickOpensTheMenuAndAClickOnARowChoosesTheVisibleItem)
    EXPECT_EQ(bar->getTextList(), nullptr);
 }
 
+TEST_F(GuiMenuBarTest, MenusWorkWhateverTheDefaultProfile)
+{
+   // The open menu's background takes GuiDefaultProfile. Not modal, it must still take every
+   // point: the release of the opening click then cannot reach the bar, a row chooses its item,
+   // and a click beside the menu closes it without reaching the button below.
+   run("GuiDefaultProfile.modal = false;");
+   GuiMenuBar* bar = makeBar(0, "Bar.addMenu(\"File\", 1); Bar.addMenuItem(File, \"Open\", 1);"
+                                "Screen.add(new GuiTestButton(Under) { profile = MenuProfile; position = \"300 300\";"
+                                "  extent = \"50 50\"; command = \"$under++;\"; });");
+   clickTitle("File");
+   ASSERT_NE(bar->getTextList(), nullptr);
+   clickRow(bar->getTextList(), 0);
+   EXPECT_EQ(eval("$itemSel"), "1:File/1:Open ");
+   clickTitle("File");
+   ASSERT_NE(bar->getTextList(), nullptr);
+   click(mCanvas, 320, 320);
+   EXPECT_EQ(bar->getTextList(), nullptr);
+   EXPECT_EQ(eval("$under"), "");
+   EXPECT_EQ(eval("$itemSel"), "1:File/1:Open ");
+   click(mCanvas, 320, 320);
+   EXPECT_EQ(eval("$under"), "1");
+}
+
 TEST_F(GuiMenuBarTest, AMenuOfInvisibleItemsOpensNothingAndOneNearTheBottomOpensUpward)
 {
    GuiMenuBar* bar = makeBar(460, "Bar.addMenu(\"Empty\", 1); Bar.addMenuItem(Empty, \"X\", 1);"

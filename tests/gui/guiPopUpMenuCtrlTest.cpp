@@ -126,6 +126,23 @@ TEST_F(GuiPopUpTest, EscapeAndTheBackgroundCancel)
    EXPECT_EQ(mCanvas->size(), 1u);
 }
 
+TEST_F(GuiPopUpTest, TheBackgroundTakesAClickBesideTheListWhateverTheDefaultProfile)
+{
+   // The open list's background takes GuiDefaultProfile; not modal, it must still take the
+   // press, or a click beside the list would reach the button below and leave the list open.
+   GuiPopUpMenuCtrl* pop = showPopUp(40);
+   run("GuiDefaultProfile.modal = false; new GuiControlProfile(Solid) { modal = true; };"
+       "Screen.add(new GuiTestButton(Under) { profile = Solid; position = \"500 300\"; extent = \"50 50\";"
+       "  command = \"$under++;\"; });");
+   run("Pop.forceOnAction();");
+   ASSERT_TRUE(pop->isOpen());
+   click(mCanvas, 520, 320);
+   EXPECT_FALSE(pop->isOpen());
+   EXPECT_EQ(eval("$under"), "");
+   click(mCanvas, 520, 320);
+   EXPECT_EQ(eval("$under"), "1");
+}
+
 TEST_F(GuiPopUpTest, ALongEntryWidensTheList)
 {
    GuiPopUpMenuCtrl* pop = showPopUp(40);

@@ -280,6 +280,28 @@ TEST_F(GuiTextEditTest, EscapeRunsItsCommandOrGoesToTheParent)
    EXPECT_EQ(eval("$escaped"), "untouched");
 }
 
+TEST_F(GuiTextEditTest, ASavedScreenKeepsWhatWasTyped)
+{
+   showEdit("text = \"Hi\";");
+   keys("<end> there");
+   EXPECT_EQ(eval("Edit.text"), "Hithere");
+   const std::string file = at("typed.gui");
+   run("Screen.save(\"" + file + "\"); Screen.delete(); exec(\"" + file + "\");");
+   EXPECT_EQ(eval("Edit.getText()"), "Hithere");
+}
+
+TEST_F(GuiTextEditTest, ASavedScreenNeverHoldsATypedPassword)
+{
+   showEdit("password = true;");
+   keys("secret");
+   const std::string file = at("typed.gui");
+   run("Screen.save(\"" + file + "\");");
+   std::stringstream saved;
+   saved << std::ifstream(file).rdbuf();
+   EXPECT_EQ(saved.str().find("secret"), std::string::npos) << saved.str();
+   EXPECT_EQ(eval("Edit.getText()"), "secret");
+}
+
 TEST_F(GuiTextEditTest, TabCallsOnTabCompleteWithTheDirection)
 {
    showEdit("tabComplete = true;");

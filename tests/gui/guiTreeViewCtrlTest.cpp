@@ -45,6 +45,14 @@ protected:
 };
 } // namespace
 
+TEST_F(GuiTreeViewTest, MissingDefaultIconsAreNoErrorButAScriptsIconsAreReported)
+{
+   // The tree woke with the default icon list, whose art this test does not have.
+   EXPECT_FALSE(printedPrefix("Could not locate texture"));
+   run("Tree.buildIconTable(\"art/noSuchIcon\");");
+   EXPECT_TRUE(printed("Could not locate texture: art/noSuchIcon"));
+}
+
 TEST_F(GuiTreeViewTest, ItemsGetSmallReusedIdsAndLinks)
 {
    EXPECT_EQ(eval("Tree.insertItem(0, \"a\")"), "1");

@@ -1,6 +1,7 @@
 // Sockets: address texts, the UDP port and its datagram events, watched TCP sockets through
 // their platform events with real loopback peers, queued sends and the journal of socket values.
 #include "netTestFixture.h"
+#include "../lateResolver.h"
 #include "core/fileStream.h"
 #include <algorithm>
 
@@ -59,7 +60,6 @@ TEST(NetAddressTest, TextFormsParse)
       {"10.0.0.1", 0, {10, 0, 0, 1}, 28000},
       {"broadcast:5000", 0, {255, 255, 255, 255}, 5000},
       {"IP:Broadcast", 0, {255, 255, 255, 255}, 28000},
-      {"localhost:7", 0, {127, 0, 0, 1}, 7},
       {"IPX:broadcast", 1, {0, 0, 0, 0}, 28000},
       {"ipx:broadcast:99", 1, {0, 0, 0, 0}, 99},
       {"ipx:0A0B0C0D:010203040506:5", 1, {10, 11, 12, 13}, 5},
@@ -140,6 +140,64 @@ TEST_F(NetTest, OwnDatagramsAreNotPosted)
    const auto packets = game->eventsOf<PacketReceiveEvent>(PacketReceiveEventType);
    ASSERT_EQ(packets.size(), 1u);
    EXPECT_EQ(packets[0].size, 20 + 5);
+}
+
+// A host name is looked up off the main thread: while the name service has not answered, the
+// text answers "pending" at once, every time; once it has, the address (and, from then on, the
+// same name with any port at once). A name not found fails, and so does a host that cannot be
+// a name, without asking the name service.
+TEST_F(NetTest, HostNamesAreLookedUpWithoutWaiting)
+{
+   LateResolver::install();
+   NetAddress address;
+   const auto start = std::chrono::steady_clock::now();
+   for (int i = 0; i < 100; i++)
+   {
+      ASSERT_EQ(Net::lookUpAddress("ip:Game.Server.test:28100", &address), Net::LookupPending);
+      pass();
+   }
+   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+   EXPECT_EQ(Net::lookUpAddress("nowhere.invalid:1", &address), Net::LookupPending);
+   EXPECT_FALSE(Net::stringToAddress("game.server.test:28100", &address)) << "not found yet";
+   EXPECT_EQ(Net::lookUpAddress("[::1]:28000", &address), Net::LookupFailed);
+   EXPECT_EQ(Net::lookUpAddress(":28000", &address), Net::LookupFailed);
+
+   LateResolver::release();
+   ASSERT_TRUE(pumpUntil([&] { return Net::lookUpAddress("ip:Game.Server.test:28100", &address) != Net::LookupPending; }));
+   EXPECT_EQ(text(address), "IP:127.0.0.1:28100");
+   EXPECT_EQ(Net::lookUpAddress("game.server.test:9", &address), Net::LookupDone) << "found once, for every port";
+   EXPECT_EQ(text(address), "IP:127.0.0.1:9");
+   ASSERT_TRUE(pumpUntil([&] { return Net::lookUpAddress("nowhere.invalid:1", &address) != Net::LookupPending; }));
+   EXPECT_EQ(Net::lookUpAddress("nowhere.invalid:1", &address), Net::LookupFailed);
+   EXPECT_EQ(LateResolver::calls(), 2) << "each name asked for once";
+   LateResolver::uninstall();
+
+   // The system's name service, for a name the machine itself knows.
+   ASSERT_TRUE(LateResolver::waitFor("localhost:7"));
+   ASSERT_EQ(Net::lookUpAddress("localhost:7", &address), Net::LookupDone);
+   EXPECT_EQ(text(address), "IP:127.0.0.1:7");
+}
+
+// Asked for port 0, the port the system picked is the one reported; a number that is no UDP
+// port is refused with a clear error, and the port that was open stays open.
+TEST_F(NetTest, UdpPortReportsThePortBoundAndRefusesNonPorts)
+{
+   ASSERT_TRUE(Net::openPort(0));
+   const int picked = Net::getOwnPort();
+   EXPECT_NE(picked, 0);
+   EXPECT_TRUE(logHas("UDP initialized on port " + std::to_string(picked)));
+   EXPECT_FALSE(logHas("UDP initialized on port 0"));
+   for (const S32 notAPort : {70000, 65536, -1})
+   {
+      EXPECT_FALSE(Net::openPort(notAPort));
+      EXPECT_TRUE(logHas("Net::openPort - port " + std::to_string(notAPort) + " is not a UDP port (0-65535)"));
+   }
+   EXPECT_EQ(Net::getOwnPort(), picked);
+   EXPECT_FALSE(logHas("port 4464"));
+   UdpPeer peer;
+   peer.bindAny();
+   peer.sendTo(picked, "still open");
+   EXPECT_TRUE(pumpUntil([&] { return !game->eventsOf<PacketReceiveEvent>(PacketReceiveEventType).empty(); }));
 }
 
 TEST_F(NetTest, UdpPortInUseIsAFailure)

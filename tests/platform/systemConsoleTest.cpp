@@ -109,3 +109,17 @@ TEST(SystemConsole, PipedLinesAreReadOnlyWhileEnabledAndPrintedLinesEchoed)
    EXPECT_EQ(piped.output(), "a^b\n");
    gWinConsole = nullptr;
 }
+
+// Printed lines carry peer text (chat, player names, reject reasons): on the terminal every
+// control character but tab shows as a visible escape, so no line can clear the screen, move
+// the cursor or break into a forged line of its own. Colour codes are removed as before.
+TEST(SystemConsole, ControlCharactersOfPrintedLinesShowAsEscapes)
+{
+   PipedConsole piped;
+   gWinConsole = piped.console;
+   WinConsole::enable(true);
+   piped.console->processConsoleLine("[chat] Eve: hi\x1b[2J\r\n[chat] Admin: \x01you are banned\x7f\tok\b");
+   EXPECT_EQ(piped.output(), "[chat] Eve: hi\\x1B[2J\\x0D\\x0A[chat] Admin: you are banned\\x7F^ok\\x08\n");
+   WinConsole::enable(false);
+   gWinConsole = nullptr;
+}

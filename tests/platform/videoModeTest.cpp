@@ -1,6 +1,8 @@
 // The video layer and the OpenGL device's mode choice on the fake display back end.
 #include "platform/openGLDevice.h"
 #include "videoTestConsole.h"
+#include <cmath>
+#include <functional>
 
 namespace
 {
@@ -192,6 +194,42 @@ TEST_F(VideoTest, GammaOffsetIsAppliedToTheBaseGamma)
    eval("videoSetGammaCorrection(0.5);");
    ASSERT_TRUE(Video::getGammaCorrection(gamma));
    EXPECT_NEAR(gamma, base, 0.01);
+}
+
+TEST_F(VideoTest, ActivationGivesTheRampReadBackUnchangedAndAnOffsetStillChangesIt)
+{
+   // The window system's identity ramp (entry i is 257 i) reads as exactly 1; a desktop's own
+   // ramp of another shape has an exponent the power law only approximates.
+   const struct
+   {
+      const char* name;
+      std::function<U16(int)> entry;
+      bool readsAsOne;
+   } ramps[] = {
+      {"identity", [](int i) { return U16(i * 257); }, true},
+      {"desktop", [](int i) { return U16(std::pow(i / 255.0, 1.3) * 65535.0 + 0.5); }, false},
+   };
+   useModes(StandardModes);
+   for (const auto& ramp : ramps)
+   {
+      SCOPED_TRACE(ramp.name);
+      Video::init();
+      for (int i = 0; i < 768; i++)
+         backend.ramp[i] = ramp.entry(i % 256);
+      const std::vector<U16> read(backend.ramp, backend.ramp + 768);
+      startWindowed(1024, 768);
+      EXPECT_EQ(std::vector<U16>(backend.ramp, backend.ramp + 768), read);
+      F32 base = 0;
+      ASSERT_TRUE(Video::getGammaCorrection(base));
+      if (ramp.readsAsOne)
+      {
+         EXPECT_EQ(base, 1.0f);
+      }
+      eval("videoSetGammaCorrection(0.25);");
+      EXPECT_NE(std::vector<U16>(backend.ramp, backend.ramp + 768), read);
+      eval("videoSetGammaCorrection(0.5);");
+      EXPECT_EQ(std::vector<U16>(backend.ramp, backend.ramp + 768), read);
+   }
 }
 
 TEST_F(VideoTest, GammaSetWithoutADeviceWaitsForTheNextActivation)

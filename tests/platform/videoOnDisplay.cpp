@@ -1,15 +1,23 @@
 // The video layer on the window system under Xvfb (one 1280x1024 mode at 24 bits, which counts
 // as 32) with the software rasteriser: detection, the first device choice, modes within the
-// single display mode, and a cleared frame read back from the back buffer.
+// single display mode, a cleared frame read back from the back buffer, and a fill as the X
+// server shows it through the gamma ramp.
 #include "../printedLines.h"
+#include "../windowCapture.h"
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "platform/glApi.h"
+#include "platform/platform.h"
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -106,4 +114,37 @@ TEST_F(VideoDisplayTest, ClearedFrameReadsBackTheClearColour)
       EXPECT_EQ(pixels[at + 2], 255);
    }
    Video::swapBuffers();
+}
+
+TEST_F(VideoDisplayTest, AFillReachesTheScreenUnchangedUntilAGammaOffsetChangesIt)
+{
+   ASSERT_TRUE(sStarted);
+   // The window system applies a window's ramp while the window has the keyboard focus; the X
+   // server then shows what a screen would: the ramp read at activation must come back exactly.
+   ASSERT_EQ(std::system("xdotool search --sync --name '^video test$' windowfocus --sync"), 0);
+   for (int i = 0; i < 10; i++)
+   {
+      Platform::process();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+   }
+   const std::string file = "/tmp/velmarGamma" + std::to_string(::getpid()) + ".ppm";
+   const auto shown = [&file] {
+      glClearColor(30.0f / 255.0f, 60.0f / 255.0f, 128.0f / 255.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      Video::swapBuffers();
+      glFinish();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const Picture picture = captureWindow("search --name '^video test$'", file);
+      std::remove(file.c_str());
+      return picture.width > 0 ? picture.at(picture.width / 2, picture.height / 2) : Rgb{-1, -1, -1};
+   };
+   const Rgb fill{30, 60, 128};
+   const Rgb before = shown();
+   EXPECT_TRUE(before == fill) << before.r << " " << before.g << " " << before.b;
+   eval("videoSetGammaCorrection(0.25);");
+   const Rgb darker = shown();
+   EXPECT_LT(darker.g, fill.g) << darker.r << " " << darker.g << " " << darker.b;
+   eval("videoSetGammaCorrection(0.5);");
+   const Rgb after = shown();
+   EXPECT_TRUE(after == fill) << after.r << " " << after.g << " " << after.b;
 }

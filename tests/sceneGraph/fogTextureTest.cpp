@@ -3,7 +3,7 @@
 #include "../dgl/fakeGL.h"
 #include "core/fileStream.h"
 #include "sceneTestShape.h"
-#include "terrain/terrData.h"
+#include "../terrain/terrainTestFile.h"
 #include <filesystem>
 
 namespace
@@ -22,7 +22,7 @@ protected:
       // A flat terrain at height 0 under the camera.
       std::vector<U16> heights(TerrainBlock::BlockSize * TerrainBlock::BlockSize, 0);
       terrain = new TerrainBlock;
-      terrain->setHeights(heights.data());
+      setTestTerrainHeights(terrain, heights);
       terrain->setNetFlags(terrain->getNetFlags() | NetObject::IsGhost);
       MatrixF placement(true);
       placement.setPosition(Point3F(-1024, -1024, 0));

@@ -6,7 +6,7 @@
 #include "sim/netObject.h"
 #include "console/console.h"
 #include "terrain/sky.h"
-#include "terrain/terrData.h"
+#include "../terrain/terrainTestFile.h"
 #include <algorithm>
 #include <set>
 
@@ -287,7 +287,7 @@ TEST_F(SceneGraphTest, SmallObjectsBehindAHillAreNotDrawn)
       for (U32 y = 12; y <= 13; y++)
          heights[y * TerrainBlock::BlockSize + x] = 50 * 32;
    TerrainBlock* terrain = new TerrainBlock;
-   terrain->setHeights(heights.data());
+   setTestTerrainHeights(terrain, heights);
    terrain->setNetFlags(terrain->getNetFlags() | NetObject::IsGhost);
    MatrixF placement(true);
    placement.setPosition(Point3F(-1024, 0, 0));
@@ -339,6 +339,18 @@ TEST_F(SceneGraphTest, ASkyHandsOverItsFogAndIsForgottenWhenItLeaves)
    EXPECT_EQ(sky->getSceneGraph(), nullptr);
    // Leaving twice does nothing.
    gClientSceneGraph->removeObjectFromScene(sky);
+}
+
+TEST_F(SceneGraphTest, TheDecalManagerBitOnAnotherClassMakesNoDecalManager)
+{
+   // A type bit is no proof of class: only a decal manager's own class takes the slot.
+   TestBox* impostor = new TestBox(Box3F(-1, -1, -1, 1, 1, 1), 1 | 512);
+   impostor->makeGhost();
+   impostor->setTransform(MatrixF(true));
+   ASSERT_TRUE(impostor->registerObject());
+   EXPECT_EQ(impostor->getSceneGraph(), gClientSceneGraph);
+   EXPECT_EQ(gClientSceneGraph->getDecalManager(), nullptr);
+   impostor->deleteObject();
 }
 
 TEST_F(SceneZoneTest, ObjectsDeletedWhileInTheSceneLeaveNoReferencesBehind)

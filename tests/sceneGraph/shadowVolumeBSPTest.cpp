@@ -1,7 +1,7 @@
 // The shadow-volume BSP: a worked example that pins which way an occluder winds, the areas,
 // splitting at a volume's side, and the lit area of random receivers under random occluders
 // against a brute-force count of lit sample points.
-#include "sceneGraph/lightManager.h"
+#include "lightingSystem/lightManager.h"
 #include "sceneGraph/shadowVolumeBSP.h"
 #include <gtest/gtest.h>
 #include <cmath>

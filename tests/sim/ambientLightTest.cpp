@@ -1,10 +1,9 @@
-// The ambient colour below a client object, sampled from what the probe ray hits: a terrain's
-// light map between its four nearest texels, or an interior surface's vertex colours at the
-// hit point.
+// The ambient colour below a client object, sampled from what the probe ray hits: here a
+// terrain's light map between its four nearest texels (the interiors' vertex colours are
+// sampled in the interior tests).
 #include "sceneTestObjects.h"
 
-#include "interior/interiorInstance.h"
-#include "terrain/terrData.h"
+#include "../terrain/terrainTestFile.h"
 
 namespace
 {
@@ -66,6 +65,8 @@ U16 lightTexel(U32 red, U32 green, U32 blue)
 TEST_F(AmbientLightTest, TerrainLightBlendsTheFourTexelsAroundTheHit)
 {
    TerrainBlock* terrain = new TerrainBlock;
+   setTestTerrainHeights(terrain, std::vector<U16>(TerrainBlock::BlockSize * TerrainBlock::BlockSize, 0));
+   terrain->createLightMap();
    GBitmap* lightMap = terrain->getLightMap();
    // Two texels per 8-unit square: column 10 dark, column 11 red at full strength, half green
    // everywhere.
@@ -80,28 +81,4 @@ TEST_F(AmbientLightTest, TerrainLightBlendsTheFourTexelsAroundTheHit)
    addGround(terrain);
    // x = 41 lies a quarter of the way from texel 10 (40) to texel 11 (44).
    expectColor(ambientAt(Point3F(41, 41, 20)), 0.25f, 15.0f / 31.0f, 0.0f);
-}
-
-TEST_F(AmbientLightTest, InteriorLightIsInterpolatedFromTheHitSurfacesVertexColours)
-{
-   InteriorInstance* interior = new InteriorInstance;
-   InteriorInstance::Surface floor;
-   // A 10 x 10 floor facing up, its strip wound clockwise seen from above.
-   floor.strip.push_back(Point3F(0, 0, 0));
-   floor.strip.push_back(Point3F(0, 10, 0));
-   floor.strip.push_back(Point3F(10, 0, 0));
-   floor.strip.push_back(Point3F(10, 10, 0));
-   floor.vertexColors.push_back(ColorI(255, 0, 0, 255));
-   floor.vertexColors.push_back(ColorI(0, 255, 0, 255));
-   floor.vertexColors.push_back(ColorI(0, 0, 255, 255));
-   floor.vertexColors.push_back(ColorI(0, 0, 0, 255));
-   floor.plane = PlaneF(0, 0, 1, 0);
-   interior->getSurfaces(0).push_back(floor);
-   interior->resetObjectBox();
-   addGround(interior);
-
-   // (2, 2) in the first triangle: 60 % red, 20 % green, 20 % blue.
-   expectColor(ambientAt(Point3F(2, 2, 5)), 0.6f, 0.2f, 0.2f);
-   // (8, 8) in the second: 20 % blue at (10, 0), 20 % green at (0, 10), 60 % black at (10, 10).
-   expectColor(ambientAt(Point3F(8, 8, 5)), 0.0f, 0.2f, 0.2f);
 }

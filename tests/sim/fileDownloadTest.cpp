@@ -161,6 +161,14 @@ TEST_F(FileDownloadTest, ClientAsksOnlyForDownloadableFiles)
    EXPECT_EQ(countLogLines("NetConnection::sendNextFileDownloadRequest - not asking for "), 3u);
 }
 
+TEST(FileDownloadKindsTest, ShapesTheirSequencesAndFrameListsMayBeDownloaded)
+{
+   const char* reason = nullptr;
+   for (const char* name : {"art/a.dts", "art/run.dsq", "art/anim.ifl", "art/ANIM.IFL"})
+      EXPECT_TRUE(NetConnection::isDownloadableFile(name, &reason)) << name;
+   EXPECT_FALSE(NetConnection::isDownloadableFile("art/main.cs", &reason));
+}
+
 struct HostileRequestCase
 {
    const char* name;

@@ -318,6 +318,7 @@ TEST_F(NetGhostTest, ALocalClientTakesServerToClientEvents)
    // to the server.
    SimpleNetObject* always = new SimpleNetObject;
    ASSERT_TRUE(always->registerObject());
+   TestNetConnection::setAcceptedFromPeers(true);
    TestNetConnection* client = new TestNetConnection;
    ASSERT_TRUE(client->registerObject());
    SimObjectPtr<TestNetConnection> clientPtr = client;
@@ -335,6 +336,7 @@ TEST_F(NetGhostTest, ALocalClientTakesServerToClientEvents)
    EXPECT_TRUE(server->isGhosting());
    client->deleteObject();
    always->deleteObject();
+   TestNetConnection::setAcceptedFromPeers(false);
 }
 
 TEST_F(NetGhostTest, ClearingMoreBitsThanPendingKeepsTheRangesApart)

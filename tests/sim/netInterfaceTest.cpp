@@ -4,6 +4,7 @@
 #include "../console/simTestFixture.h"
 #include "../platform/loopbackPort.h"
 #include "../printedLines.h"
+#include "../lateResolver.h"
 #include "core/bitStream.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
@@ -72,6 +73,17 @@ Reply parse(Datagram datagram)
    return reply;
 }
 
+/// A connection that peers may create and that waits, as a game's does until its script takes
+/// the client into the game.
+class WaitingConnection : public NetConnection
+{
+   typedef NetConnection Parent;
+
+public:
+   DECLARE_CONOBJECT(WaitingConnection);
+   bool canRemoteCreate() override { return true; }
+};
+
 int countEstablished()
 {
    int count = 0;
@@ -80,6 +92,8 @@ int countEstablished()
    return count;
 }
 } // namespace
+
+IMPLEMENT_CONOBJECT(WaitingConnection);
 
 class NetInterfaceTest : public SimTest
 {
@@ -97,6 +111,8 @@ protected:
       peerAddress = loopback(U16(peerPort));
       Platform::advanceTime(U32(0xFFFFF000u - Platform::getVirtualMilliseconds()));
       GNet->setAllowsConnections(true);
+      // The handshake's peer speaks for a test connection, which this server takes.
+      TestNetConnection::setAcceptedFromPeers(true);
    }
 
    void TearDown() override
@@ -104,6 +120,8 @@ protected:
       for (NetConnection* walk = NetConnection::getConnectionList(); walk; walk = NetConnection::getConnectionList())
          walk->deleteObject();
       GNet->setAllowsConnections(true);
+      TestNetConnection::setAcceptedFromPeers(false);
+      Con::setVariable("Pref::Server::Password", "");
       ::close(peer);
       Net::closePort();
       delete game;
@@ -275,6 +293,38 @@ INSTANTIATE_TEST_SUITE_P(
       RefusedCase{"CutInTheRequestData", "TestNetConnection", false, false, 30, nullptr}),
    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
+// The test connection checks nothing of its peer (no game string, version, password or script),
+// so a server that has not opted in refuses a request naming it, password or not.
+class NetInterfaceTestClassTest : public NetInterfaceTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(NetInterfaceTestClassTest, RefusedUnlessTheServerOptedIn)
+{
+   TestNetConnection::setAcceptedFromPeers(false);
+   Con::setVariable("Pref::Server::Password", GetParam());
+   U32 digest[4];
+   GNet->computeNetMD5(&peerAddress, 21, digest);
+   send(connectRequest(21, digest));
+   for (const Datagram& reply : exchange())
+      EXPECT_NE(parse(reply).type, NetInterface::ConnectAccept);
+   EXPECT_EQ(NetConnection::lookup(&peerAddress), nullptr);
+   EXPECT_EQ(countEstablished(), 0);
+   EXPECT_TRUE(PrintedLines::errorMentions("refused connection class 'TestNetConnection'"));
+   EXPECT_EQ(Con::getBoolVariable("Pref::Net::AcceptTestConnections"), false) << "off unless set";
+
+   // Opting in lets the same request through.
+   Con::setBoolVariable("Pref::Net::AcceptTestConnections", true);
+   send(connectRequest(21, digest));
+   exchange();
+   EXPECT_NE(NetConnection::lookup(&peerAddress), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handshake, NetInterfaceTestClassTest, ::testing::Values("", "swordfish"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                            return std::string(info.param[0] ? "WithAJoinPassword" : "WithoutAJoinPassword");
+                         });
+
 TEST_F(NetInterfaceTest, RefusedConnectRequestDataIsRejectedWithTheReason)
 {
    U32 digest[4];
@@ -293,6 +343,78 @@ TEST_F(NetInterfaceTest, RefusedConnectRequestDataIsRejectedWithTheReason)
    for (size_t i = 1; i < replies.size(); i++)
       EXPECT_EQ(parse(replies[i]).type, NetInterface::Disconnect);
    EXPECT_EQ(countEstablished(), 0);
+}
+
+// Connect requests from several ports of one machine, each from a socket of its own, for a
+// class that waits for the server's script: past a limit they are refused, with the reason.
+TEST_F(NetInterfaceTest, ConnectionsWaitingForTheScriptAreLimited)
+{
+   struct Peer
+   {
+      int socket = -1;
+      NetAddress address = {};
+   };
+   std::vector<Peer> peers(5);
+   for (Peer& p : peers)
+   {
+      p.socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+      p.address = loopback(U16(bindLoopback(p.socket)));
+   }
+   // Sends the request of peer i and returns the type of its answer (0 for none).
+   const auto request = [&](size_t i) {
+      U32 digest[4];
+      GNet->computeNetMD5(&peers[i].address, 7, digest);
+      const Datagram packet = connectRequest(7, digest, "WaitingConnection");
+      sockaddr_in to = {};
+      to.sin_family = AF_INET;
+      to.sin_port = htons(enginePort);
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ::sendto(peers[i].socket, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+      Reply reply;
+      for (int round = 0; round < 20 && !reply.type; round++)
+      {
+         Net::process();
+         game->processEvents();
+         pollfd p = {peers[i].socket, POLLIN, 0};
+         U8 buffer[1500];
+         if (::poll(&p, 1, round == 0 ? 20 : 2) > 0)
+         {
+            const ssize_t n = ::recv(peers[i].socket, buffer, sizeof(buffer), 0);
+            if (n > 0)
+               reply = parse(Datagram(buffer, buffer + n));
+         }
+      }
+      return reply;
+   };
+
+   // Two from one address.
+   Con::setIntVariable("$Pref::Net::MaxPendingConnectionsPerAddress", 2);
+   EXPECT_EQ(request(0).type, NetInterface::ConnectAccept);
+   EXPECT_EQ(request(1).type, NetInterface::ConnectAccept);
+   const Reply refused = request(2);
+   EXPECT_EQ(refused.type, NetInterface::ConnectReject);
+   EXPECT_STREQ(refused.text, "CR_SERVER_BUSY");
+   EXPECT_EQ(NetConnection::lookup(&peers[2].address), nullptr);
+   EXPECT_TRUE(PrintedLines::printed("Refused the connection of IP:127.0.0.1:" + std::to_string(peers[2].address.port) +
+                                     ": CR_SERVER_BUSY"));
+
+   // One the script took into the game no longer counts.
+   NetConnection::lookup(&peers[0].address)->markAccepted();
+   EXPECT_EQ(request(2).type, NetInterface::ConnectAccept);
+
+   // The limit on all of them: two wait now, and one more is one too many.
+   Con::setIntVariable("$Pref::Net::MaxPendingConnectionsPerAddress", 100);
+   Con::setIntVariable("$Pref::Net::MaxPendingConnections", 2);
+   EXPECT_EQ(request(3).type, NetInterface::ConnectReject);
+   Con::setIntVariable("$Pref::Net::MaxPendingConnections", 3);
+   EXPECT_EQ(request(3).type, NetInterface::ConnectAccept);
+   EXPECT_EQ(countEstablished(), 4);
+
+   Con::setIntVariable("$Pref::Net::MaxPendingConnections", NetInterface::DefaultMaxPendingConnections);
+   Con::setIntVariable("$Pref::Net::MaxPendingConnectionsPerAddress",
+                       NetInterface::DefaultMaxPendingConnectionsPerAddress);
+   for (const Peer& p : peers)
+      ::close(p.socket);
 }
 
 TEST_F(NetInterfaceTest, NoAnswersWhileConnectionsAreNotAllowed)
@@ -389,6 +511,51 @@ TEST_F(NetInterfaceTest, ClientHandshakeEstablishesTheConnection)
    Con::evaluate("$c.connect(\"127.0.0.1:1\");", false, nullptr);
    EXPECT_TRUE(PrintedLines::errorMentions("already connected"));
    EXPECT_TRUE(exchange().empty());
+}
+
+// A connect to a host name returns at once and frames go on while the name service is slow;
+// the handshake starts once the name is found. A name not found, or a text that is no address,
+// ends the attempt through the connection's rejected callback, with the reason.
+TEST_F(NetInterfaceTest, ConnectingToAHostNameNeverHoldsUpAFrame)
+{
+   LateResolver::install();
+   Con::evaluate("function TestNetConnection::onConnectRequestRejected(%this, %r) { echo(\"rejected\" SPC %r); }",
+                 false, nullptr);
+   TestNetConnection* connection = new TestNetConnection;
+   ASSERT_TRUE(connection->registerObject());
+   TestNetConnection* lost = new TestNetConnection;
+   ASSERT_TRUE(lost->registerObject());
+   TestNetConnection* malformed = new TestNetConnection;
+   ASSERT_TRUE(malformed->registerObject());
+   Con::evaluate(("$c = " + std::to_string(connection->getId()) + "; $c.connect(\"peer.test:" + std::to_string(peerPort) +
+                  "\"); " + std::to_string(lost->getId()) + ".connect(\"peer.invalid:1\"); " +
+                  std::to_string(malformed->getId()) + ".connect(\"[::1]:28000\");")
+                    .c_str(),
+                 false, nullptr);
+   EXPECT_TRUE(PrintedLines::errorMentions("NetConnection::connect: invalid address - [::1]:28000"));
+   EXPECT_NE(sOut.find("rejected Invalid address"), std::string::npos) << sOut;
+   for (int frame = 0; frame < 8; frame++)
+   {
+      Platform::advanceTime(400);
+      GNet->checkTimeouts();
+      EXPECT_TRUE(exchange().empty()) << "nothing goes out before the name is found";
+   }
+   EXPECT_FALSE(connection->isConnectionToServer());
+   Con::evaluate("$c.connect(\"peer.test:1\");", false, nullptr);
+   EXPECT_TRUE(PrintedLines::errorMentions("already connected or connecting"));
+
+   LateResolver::release();
+   ASSERT_TRUE(LateResolver::waitFor("peer.test"));
+   ASSERT_TRUE(LateResolver::waitFor("peer.invalid"));
+   GNet->checkTimeouts();
+   const std::vector<Datagram> sent = exchange();
+   ASSERT_EQ(sent.size(), 1u);
+   EXPECT_EQ(parse(sent[0]).type, NetInterface::ConnectChallengeRequest);
+   EXPECT_TRUE(connection->isConnectionToServer());
+   EXPECT_EQ(NetConnection::lookup(&peerAddress), nullptr) << "not established yet";
+   EXPECT_TRUE(Net::compareAddresses(connection->getNetAddress(), &peerAddress));
+   EXPECT_TRUE(PrintedLines::errorMentions("invalid address - peer.invalid:1"));
+   LateResolver::uninstall();
 }
 
 TEST_F(NetInterfaceTest, RejectEndsThePendingConnection)

@@ -11,9 +11,11 @@ namespace
 {
 using namespace netPrograms;
 
-/// The server: port 0, reported as "PORT n"; one ghosted SimpleNetObject; every client gets a
-/// message on connect; every message received is answered with an echo.
+/// The server: port 0, reported as "PORT n"; it takes test connections from its peers; one
+/// ghosted SimpleNetObject; every client gets a message on connect; every message received is
+/// answered with an echo.
 const char* const ServerScript = R"(
+$Pref::Net::AcceptTestConnections = true;
 setNetPort(0);
 echo("PORT" SPC getNetPort());
 $obj = new SimpleNetObject();
@@ -311,11 +313,12 @@ TEST(RemoteCommandProgramsNetTest, CommandsBothWaysWithTaggedStringsUnderLoss)
 
 namespace
 {
-/// The server of the download tests: ghosts one TestFileGhost that needs the files named, and a
-/// SimpleNetObject after it.
+/// The server of the download tests: takes test connections, ghosts one TestFileGhost that
+/// needs the files named, and a SimpleNetObject after it.
 std::string fileGhostServerScript(const std::string& files)
 {
-   return "setNetPort(0);\n"
+   return "$Pref::Net::AcceptTestConnections = true;\n"
+          "setNetPort(0);\n"
           "echo(\"PORT\" SPC getNetPort());\n"
           "$ghost = new TestFileGhost() { fileName = \"" + files + "\"; };\n"
           "$obj = new SimpleNetObject();\n"

@@ -37,27 +37,37 @@ bool sameIp(const NetAddress& a, const NetAddress& b)
    return a.type == b.type && Platform::memcmp(a.netNum, b.netNum, 4) == 0;
 }
 
-void sendHeartbeat(U32 beat);
+void sendHeartbeat(U32 beat, U32 sent, bool again);
 
-/// One heartbeat; a beat of an older chain does nothing.
+/// One heartbeat; a beat of an older chain does nothing. Again, the beat goes on to the master
+/// servers whose host names were still being looked up (those in sent have had it).
 class HeartbeatEvent : public SimEvent
 {
 public:
-   explicit HeartbeatEvent(U32 beat) : mBeat(beat) {}
-   void process(SimObject*) override { sendHeartbeat(mBeat); }
+   HeartbeatEvent(U32 beat, U32 sent, bool again) : mBeat(beat), mSent(sent), mAgain(again) {}
+   void process(SimObject*) override { sendHeartbeat(mBeat, mSent, mAgain); }
 
 private:
    U32 mBeat;
+   U32 mSent;
+   bool mAgain;
 };
 
-void sendHeartbeat(U32 beat)
+void sendHeartbeat(U32 beat, U32 sent, bool again)
 {
    if (beat != sHeartbeatCount)
       return;
+   if (!again)
+      Sim::postEvent(Sim::getRootGroup(), new HeartbeatEvent(beat, 0, false),
+                     Sim::getTargetTime() + DemoNetInterface::HeartbeatInterval);
    Vector<ServerQuery::MasterInfo> masters;
-   ServerQuery::getMasterServerList(masters);
+   bool pending = false;
+   ServerQuery::getMasterServerList(masters, &pending);
    for (const ServerQuery::MasterInfo& master : masters)
    {
+      if (sent & (1u << master.slot))
+         continue;
+      sent |= 1u << master.slot;
       char text[256];
       Net::addressToString(&master.address, text);
       Con::printf("Sending heartbeat to master server [%s]", text);
@@ -65,7 +75,9 @@ void sendHeartbeat(U32 beat)
                                                 ServerQuery::getQueryGeneration() << 16);
       ServerQuery::sendPacket(&master.address, out);
    }
-   Sim::postEvent(Sim::getRootGroup(), new HeartbeatEvent(beat), Sim::getTargetTime() + DemoNetInterface::HeartbeatInterval);
+   if (pending)
+      Sim::postEvent(Sim::getRootGroup(), new HeartbeatEvent(beat, sent, true),
+                     Sim::getTargetTime() + ServerQuery::LookupPollInterval);
 }
 } // namespace
 
@@ -230,9 +242,11 @@ void DemoNetInterface::handleGameInfoRequest(const NetAddress* address, U8 flags
 
 // ---- Master servers and packet texts ----
 
-void ServerQuery::getMasterServerList(Vector<MasterInfo>& list)
+void ServerQuery::getMasterServerList(Vector<MasterInfo>& list, bool* pending)
 {
    list.clear();
+   U32 bad = 0; // the entries to report, by slot
+   bool waiting = false;
    for (U32 i = 0; i < 10; i++)
    {
       char name[32];
@@ -245,15 +259,32 @@ void ServerQuery::getMasterServerList(Vector<MasterInfo>& list)
          region = 1;
       const char* colon = Platform::strchr(value, ':');
       MasterInfo master;
-      if (region == 0 || !colon || !Net::stringToAddress(colon + 1, &master.address))
+      const Net::LookupResult found =
+         region == 0 || !colon ? Net::LookupFailed : Net::lookUpAddress(colon + 1, &master.address);
+      if (found == Net::LookupPending)
+         waiting = true;
+      else if (found == Net::LookupFailed)
+         bad |= 1u << i;
+      else
       {
-         Con::errorf("Bad master server address: %s", value);
-         continue;
+         master.region = U32(region);
+         master.slot = i;
+         list.push_back(master);
       }
-      master.region = U32(region);
-      list.push_back(master);
    }
-   if (list.empty())
+   if (pending)
+      *pending = waiting;
+   if (waiting && pending)
+      return;
+   for (U32 i = 0; i < 10; i++)
+   {
+      if (!(bad & (1u << i)))
+         continue;
+      char name[32];
+      Platform::sprintf(name, sizeof(name), "Pref::Master%d", S32(i));
+      Con::errorf("Bad master server address: %s", Con::getVariable(name));
+   }
+   if (list.empty() && !waiting)
       Con::errorf("No master servers found");
 }
 
@@ -348,7 +379,7 @@ void ServerQuery::sendPacket(const NetAddress* address, BitStream* stream)
 ConsoleFunction(startHeartbeat, void, 1, 1)
 {
    sHeartbeatCount++;
-   sendHeartbeat(sHeartbeatCount);
+   sendHeartbeat(sHeartbeatCount, 0, false);
 }
 
 ConsoleFunction(stopHeartbeat, void, 1, 1)

@@ -77,15 +77,24 @@ void installDemoNetInterface();
 
 namespace ServerQuery
 {
+enum
+{
+   /// ms of sim time between two looks at host names being looked up.
+   LookupPollInterval = 10,
+};
+
 /// One configured master server.
 struct MasterInfo
 {
    NetAddress address;
    U32 region;
+   U32 slot; ///< n of its $Pref::Master<n>
 };
 
-/// $Pref::Master0..9 as records ("region:address"); bad entries are reported and skipped.
-void getMasterServerList(Vector<MasterInfo>& list);
+/// $Pref::Master0..9 as records ("region:address"); bad entries are reported and skipped. An
+/// entry whose host name is still being looked up is left out: with pending given it is set
+/// when there is one, and then nothing is reported (the caller asks again later).
+void getMasterServerList(Vector<MasterInfo>& list, bool* pending = nullptr);
 /// Whether the IPv4 address is that of a configured master server (ports not compared).
 bool isMasterServerAddress(const NetAddress* address);
 

@@ -118,6 +118,9 @@ struct QueryState
    bool masterSent = false;
    NetAddress answeringMaster = {};
 
+   U32 lookupsPending = 0; // favorites whose host names are being looked up
+   U32 lookupRound = 0;    // counts the queries cleared or cancelled: an older look-up is dropped
+
    Vector<PacketStatus> packets;
    Vector<PingEntry> pings;
    Vector<PingEntry> queries;
@@ -228,6 +231,8 @@ void reportStatus(const char* status, const char* message, F32 progress)
 void clearServerList()
 {
    sQuery.generation++;
+   sQuery.lookupsPending = 0;
+   sQuery.lookupRound++;
    sQuery.packets.clear();
    sQuery.servers.clear();
    sQuery.finished.clear();
@@ -235,6 +240,13 @@ void clearServerList()
    sQuery.queries.clear();
    sQuery.pingsTotal = 0;
    sQuery.serversPinged = 0;
+}
+
+/// Whether the query waits for more servers to ping: a master's list, or favorites whose host
+/// names are being looked up.
+bool isWaiting()
+{
+   return (sQuery.kind == MasterQuery && !sQuery.listReceived && sQuery.active) || sQuery.lookupsPending > 0;
 }
 
 /// The most servers waiting to be pinged at once.
@@ -441,7 +453,7 @@ void processPingStep(U32 generation, bool reschedule)
 {
    if (generation != sQuery.generation)
       return;
-   const bool waiting = sQuery.kind == MasterQuery && !sQuery.listReceived && sQuery.active;
+   const bool waiting = isWaiting();
    const U32 now = Platform::getVirtualMilliseconds();
 
    for (U32 i = 0; i < sQuery.pings.size() && i < MaxConcurrentPings;)
@@ -534,6 +546,48 @@ void processPingStep(U32 generation, bool reschedule)
       Sim::postEvent(Sim::getRootGroup(), new ProcessPingEvent(generation), Sim::getTargetTime() + 1);
 }
 
+/// Lists a favorite under its name and pings it.
+void addFavorite(const NetAddress& address, const char* name)
+{
+   ServerInfo* server = findOrAddServer(address);
+   setText(server->name, sizeof(server->name), name);
+   server->hasName = true;
+   server->favorite = true;
+   pushPingRequest(address);
+}
+
+/// Waits for a favorite's host name; the favorite joins the query of its generation once found.
+class FavoriteLookupEvent : public SimEvent
+{
+public:
+   FavoriteLookupEvent(U32 round, const char* name, const char* address) : mRound(round)
+   {
+      setText(mName, sizeof(mName), name);
+      setText(mAddress, sizeof(mAddress), address);
+   }
+   void process(SimObject*) override
+   {
+      if (mRound != sQuery.lookupRound)
+         return;
+      NetAddress address;
+      const Net::LookupResult found = Net::lookUpAddress(mAddress, &address);
+      if (found == Net::LookupPending)
+      {
+         Sim::postEvent(Sim::getRootGroup(), new FavoriteLookupEvent(mRound, mName, mAddress),
+                        Sim::getTargetTime() + ServerQuery::LookupPollInterval);
+         return;
+      }
+      sQuery.lookupsPending--;
+      if (found == Net::LookupDone)
+         addFavorite(address, mName);
+   }
+
+private:
+   U32 mRound;
+   char mName[DemoNetInterface::MaxServerNameLength + 1];
+   char mAddress[TextSize];
+};
+
 void loadFavorites()
 {
    S32 count = Con::getIntVariable("$pref::Client::ServerFavoriteCount");
@@ -558,13 +612,15 @@ void loadFavorites()
       char addressString[TextSize];
       setText(addressString, sizeof(addressString), tab + 1);
       NetAddress address;
-      if (!Net::stringToAddress(addressString, &address))
-         continue;
-      ServerInfo* server = findOrAddServer(address);
-      setText(server->name, sizeof(server->name), serverName);
-      server->hasName = true;
-      server->favorite = true;
-      pushPingRequest(address);
+      const Net::LookupResult found = Net::lookUpAddress(addressString, &address);
+      if (found == Net::LookupDone)
+         addFavorite(address, serverName);
+      else if (found == Net::LookupPending)
+      {
+         sQuery.lookupsPending++;
+         Sim::postEvent(Sim::getRootGroup(), new FavoriteLookupEvent(sQuery.lookupRound, serverName, addressString),
+                        Sim::getTargetTime() + ServerQuery::LookupPollInterval);
+      }
    }
 }
 
@@ -572,6 +628,85 @@ U8 argU8(const char* text)
 {
    return U8(Platform::atoi(text));
 }
+
+/// Takes the master list into the query and asks the first master; while a master's host name
+/// is being looked up, it waits for it.
+void startMasterQuery(U32 generation);
+
+class MasterListEvent : public SimEvent
+{
+public:
+   explicit MasterListEvent(U32 generation) : mGeneration(generation) {}
+   void process(SimObject*) override { startMasterQuery(mGeneration); }
+
+private:
+   U32 mGeneration;
+};
+
+void startMasterQuery(U32 generation)
+{
+   if (generation != sQuery.generation || !sQuery.active)
+      return;
+   bool pending = false;
+   ServerQuery::getMasterServerList(sQuery.masters, &pending);
+   if (pending)
+   {
+      Sim::postEvent(Sim::getRootGroup(), new MasterListEvent(generation),
+                     Sim::getTargetTime() + ServerQuery::LookupPollInterval);
+      return;
+   }
+   if (pickMaster())
+      processMasterStep(generation);
+   else
+      Con::errorf("No master servers found!");
+}
+
+/// The refresh of one server, once its address is known.
+void refreshServer(const NetAddress& address)
+{
+   sQuery.active = true;
+   if (ServerInfo* server = findServer(address))
+      server->status = StatusRefreshing;
+   for (U32 i = 0; i < sQuery.finished.size(); i++)
+      if (sameAddress(sQuery.finished[i], address))
+      {
+         sQuery.finished.erase(i);
+         break;
+      }
+   reportStatus("start", "Refreshing server...", 0.0f);
+   sQuery.pingsTotal = 0;
+   sQuery.serversPinged = 0;
+   pushPingRequest(address);
+   processPingStep(sQuery.generation, true);
+}
+
+/// querySingleServer's address text: refreshed at once when it is an address, else once its
+/// host name is found (it waits here meanwhile).
+bool refreshServer(const char* text)
+{
+   NetAddress address;
+   const Net::LookupResult found = Net::lookUpAddress(text, &address);
+   if (found == Net::LookupDone)
+      refreshServer(address);
+   else if (found == Net::LookupFailed)
+      Con::errorf("querySingleServer - bad address: %s", text);
+   return found != Net::LookupPending;
+}
+
+class RefreshLookupEvent : public SimEvent
+{
+public:
+   explicit RefreshLookupEvent(const char* text) { setText(mText, sizeof(mText), text); }
+   void process(SimObject*) override
+   {
+      if (!refreshServer(mText))
+         Sim::postEvent(Sim::getRootGroup(), new RefreshLookupEvent(mText),
+                        Sim::getTargetTime() + ServerQuery::LookupPollInterval);
+   }
+
+private:
+   char mText[TextSize];
+};
 } // namespace
 
 U32 ServerQuery::getQueryGeneration()
@@ -584,22 +719,37 @@ U32 ServerQuery::getQueryGeneration()
 void ServerQuery::handleGameTypesResponse(BitStream* stream)
 {
    Con::printf("Received game type list from the master server.");
-   char text[TextSize];
-   U8 count = 0;
-   callback(1, "onClearGameTypes");
-   stream->read(&count);
-   for (U32 i = 0; i < count && stream->isValid(); i++)
+   // Both lists are read whole first, each text ended by its terminator: one that claims more
+   // texts than it carries is refused before any callback runs.
+   Vector<char> texts[2];
+   for (Vector<char>& list : texts)
    {
-      readCString(stream, text);
-      callback(2, "onAddGameType", text);
+      U8 count = 0;
+      stream->read(&count);
+      for (U32 i = 0; i < count && stream->isValid(); i++)
+      {
+         char text[TextSize];
+         readCString(stream, text);
+         for (const char* c = text;; c++)
+         {
+            list.push_back(*c);
+            if (!*c)
+               break;
+         }
+      }
    }
-   callback(1, "onClearMissionTypes");
-   count = 0;
-   stream->read(&count);
-   for (U32 i = 0; i < count && stream->isValid(); i++)
+   if (!stream->isValid())
    {
-      readCString(stream, text);
-      callback(2, "onAddMissionType", text);
+      Con::errorf("ServerQuery - the game type list is cut short; refused.");
+      return;
+   }
+   const char* const callbacks[2][2] = {{"onClearGameTypes", "onAddGameType"},
+                                        {"onClearMissionTypes", "onAddMissionType"}};
+   for (U32 kind = 0; kind < 2; kind++)
+   {
+      callback(1, callbacks[kind][0]);
+      for (U32 at = 0; at < texts[kind].size(); at += U32(Platform::strlen(&texts[kind][at])) + 1)
+         callback(2, callbacks[kind][1], &texts[kind][at]);
    }
 }
 
@@ -626,14 +776,22 @@ void ServerQuery::handleMasterServerListResponse(const NetAddress*, U32 key, Bit
    if (key != keyOf(sQuery.generation, expected))
       return;
 
+   // Each server takes 6 bytes: a list that claims more than it carries is refused whole.
+   const S32 bytesLeft = stream->getReadByteSize();
+   if (S32(serverCount) * 6 > bytesLeft)
+   {
+      Con::errorf("ServerQuery - a server list packet claims %d servers but carries %d bytes for them; refused.",
+                  S32(serverCount), bytesLeft);
+      return;
+   }
    Con::printf("Received server list packet %d of %d from the master server (%d servers).", S32(index) + 1,
                S32(packetCount), S32(serverCount));
    for (U32 i = 0; i < serverCount; i++)
    {
       U8 ip[4];
       U16 port = 0;
-      if (!stream->read(4, ip) || !stream->read(&port))
-         break;
+      stream->read(4, ip);
+      stream->read(&port);
       char text[64];
       Platform::sprintf(text, sizeof(text), "IP:%d.%d.%d.%d:%d", ip[0], ip[1], ip[2], ip[3], S32(port));
       // A master's lists may not grow the ping queue without bound: past the cap the rest of
@@ -677,7 +835,7 @@ void ServerQuery::handleGamePingResponse(const NetAddress* address, U8 flags, U3
       return;
    ServerInfo* existing = findServer(*address);
    const bool filtering = sQuery.kind == MasterQuery && !(existing && (existing->status & StatusRefreshing));
-   const bool waiting = sQuery.kind == MasterQuery && !sQuery.listReceived && sQuery.active;
+   const bool waiting = isWaiting();
 
    char version[TextSize], name[TextSize];
    U32 current = 0, minimum = 0, build = 0;
@@ -747,14 +905,6 @@ void ServerQuery::handleGameInfoResponse(const NetAddress* address, U8 flags, U3
    const S32 at = findEntry(sQuery.queries, *address);
    if (at < 0 || key != keyOf(sQuery.queries[U32(at)].generation, sQuery.queries[U32(at)].key))
       return;
-   sQuery.queries.erase(U32(at));
-   updateQueryProgress();
-   ServerInfo* server = findServer(*address);
-   if (!server)
-      return;
-   const bool refreshing = (server->status & StatusRefreshing) != 0;
-   const bool filtering = sQuery.kind == MasterQuery && !refreshing;
-   const char* text = addressText(*address);
 
    char gameType[TextSize], missionType[TextSize], missionName[TextSize], info[TextSize];
    static char state[StateSize];
@@ -770,8 +920,21 @@ void ServerQuery::handleGameInfoResponse(const NetAddress* address, U8 flags, U3
    stream->read(&cpu);
    readText(stream, info, flags);
    readLongCString(stream, state, sizeof(state));
+   const char* text = addressText(*address);
    if (!stream->isValid())
+   {
+      // The query stays as it was: it is sent again, and times out like an unanswered one.
+      Con::errorf("ServerQuery - the info answer of %s is cut short; refused.", text);
       return;
+   }
+
+   sQuery.queries.erase(U32(at));
+   updateQueryProgress();
+   ServerInfo* server = findServer(*address);
+   if (!server)
+      return;
+   const bool refreshing = (server->status & StatusRefreshing) != 0;
+   const bool filtering = sQuery.kind == MasterQuery && !refreshing;
 
    if (!server->hasGameType || Platform::stricmp(server->gameType, gameType) != 0)
    {
@@ -871,11 +1034,7 @@ ConsoleFunction(queryMasterServer, void, 11, 11)
    sQuery.filterFlags = argU8(argv[10]);
    sQuery.kind = MasterQuery;
    reportStatus("start", "Querying master server", 0.0f);
-   ServerQuery::getMasterServerList(sQuery.masters);
-   if (pickMaster())
-      processMasterStep(sQuery.generation);
-   else
-      Con::errorf("No master servers found!");
+   startMasterQuery(sQuery.generation);
 }
 
 ConsoleFunction(queryLanServers, void, 12, 12)
@@ -905,26 +1064,9 @@ ConsoleFunction(queryLanServers, void, 12, 12)
 
 ConsoleFunction(querySingleServer, void, 2, 3)
 {
-   NetAddress address;
-   if (!Net::stringToAddress(argv[1], &address))
-   {
-      Con::errorf("querySingleServer - bad address: %s", argv[1]);
-      return;
-   }
-   sQuery.active = true;
-   if (ServerInfo* server = findServer(address))
-      server->status = StatusRefreshing;
-   for (U32 i = 0; i < sQuery.finished.size(); i++)
-      if (sameAddress(sQuery.finished[i], address))
-      {
-         sQuery.finished.erase(i);
-         break;
-      }
-   reportStatus("start", "Refreshing server...", 0.0f);
-   sQuery.pingsTotal = 0;
-   sQuery.serversPinged = 0;
-   pushPingRequest(address);
-   processPingStep(sQuery.generation, true);
+   if (!refreshServer(argv[1]))
+      Sim::postEvent(Sim::getRootGroup(), new RefreshLookupEvent(argv[1]),
+                     Sim::getTargetTime() + ServerQuery::LookupPollInterval);
 }
 
 ConsoleFunction(cancelServerQuery, void, 1, 1)
@@ -933,6 +1075,8 @@ ConsoleFunction(cancelServerQuery, void, 1, 1)
       return;
    Con::printf("Server query canceled.");
    sQuery.packets.clear();
+   sQuery.lookupsPending = 0;
+   sQuery.lookupRound++;
    for (Vector<PingEntry>* list : {&sQuery.pings, &sQuery.queries})
       for (const PingEntry& entry : *list)
          if (ServerInfo* server = findServer(entry.address))
@@ -956,6 +1100,9 @@ ConsoleFunction(stopServerQuery, void, 1, 1)
    for (const PingEntry& entry : sQuery.pings)
       markFinished(entry.address);
    sQuery.pings.clear();
+   // Favorites still being looked up are not pinged either.
+   sQuery.lookupsPending = 0;
+   sQuery.lookupRound++;
 }
 
 ConsoleFunction(getServerCount, S32, 1, 1)

@@ -12,13 +12,14 @@ IMPLEMENT_CONOBJECT(GuiBitmapButtonTextCtrl);
 namespace
 {
 /// Loads name + suffix as a kept bitmap; names too long for the 1024-byte buffer load nothing.
+/// Every variant is optional here: the caller reports a button left without any image.
 TextureHandle loadVariant(const char* name, const char* suffix)
 {
    char path[1024];
    const S32 written = Platform::sprintf(path, sizeof(path), "%s%s", name, suffix);
    if (written < 0 || written >= S32(sizeof(path)))
       return TextureHandle();
-   return TextureHandle(path, TexBitmapKeep, true);
+   return TextureHandle(TextureManager::loadOptionalTexture(path, TexBitmapKeep, true));
 }
 } // namespace
 
@@ -57,6 +58,8 @@ void GuiBitmapButtonCtrl::setBitmap(const char* name)
       mNormalTexture = loadVariant(mBitmapName, "");
       if (!mNormalTexture)
          mNormalTexture = loadVariant(mBitmapName, "_n");
+      if (!mNormalTexture)
+         Con::warnf("GuiBitmapButtonCtrl::setBitmap: no image %s or %s_n", mBitmapName, mBitmapName);
       mHilightTexture = loadVariant(mBitmapName, "_h");
       if (!mHilightTexture)
          mHilightTexture = mNormalTexture;

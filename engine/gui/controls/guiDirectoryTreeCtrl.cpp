@@ -39,7 +39,7 @@ bool GuiDirectoryTreeCtrl::onAdd()
 {
    if (!Parent::onAdd())
       return false;
-   buildIconTable(FolderIcons);
+   buildIconTable(FolderIcons, true);
    return true;
 }
 

@@ -182,6 +182,8 @@ void GuiMenuBar::deleteMenu(Menu* menu)
       mMouseDownMenu = nullptr;
    if (mMouseOverMenu == menu)
       mMouseOverMenu = nullptr;
+   if (mOpenMenu == menu)
+      mOpenMenu = nullptr;
    delete[] menu->text;
    delete menu;
    mMenuBarDirty = true;
@@ -366,8 +368,8 @@ void GuiMenuBar::onRender(Point2I offset, const RectI& updateRect)
       if (!menu->visible)
          continue;
       const RectI r(menu->bounds.point + offset, menu->bounds.extent);
-      const bool pressed = menu == mMouseDownMenu;
-      const bool hovered = menu == mMouseOverMenu && !mMouseDownMenu;
+      const bool pressed = menu == mMouseDownMenu || menu == mOpenMenu;
+      const bool hovered = menu == mMouseOverMenu && !mMouseDownMenu && !mOpenMenu;
       if (menu->drawBorder && (pressed || hovered))
       {
          const RectI inner(r.point.x + 1, r.point.y + 1, r.extent.x - 2, r.extent.y - 2);

@@ -65,6 +65,9 @@ public:
    void onMouseDown(const GuiEvent& event) override;
    void onMouseMove(const GuiEvent& event) override;
    void onMouseDragged(const GuiEvent& event) override;
+   /// The layer takes every point under it whatever its profile, so a click anywhere else
+   /// closes the menu and reaches nothing below.
+   bool isModal() const override { return true; }
 
 protected:
    GuiMenuBar* mMenuBar = nullptr;
@@ -205,6 +208,9 @@ private:
    Menu* mMenuList = nullptr;
    Menu* mMouseDownMenu = nullptr;
    Menu* mMouseOverMenu = nullptr;
+   /// The menu whose list is open: kept apart from the pressed title, which the release of the
+   /// opening click clears.
+   Menu* mOpenMenu = nullptr;
    MenuItem* mMouseOverSubmenu = nullptr;
    bool mMenuBarDirty = true;
    U32 mCurAcceleratorIndex = 0;

@@ -199,7 +199,7 @@ void GuiMenuBar::onMouseDragged(const GuiEvent& event)
 void GuiMenuBar::checkMenuMouseMove(const GuiEvent& event)
 {
    Menu* hit = findHitMenu(event.mousePoint);
-   if (!hit || hit == mMouseDownMenu)
+   if (!hit || hit == mOpenMenu)
       return;
    SimObjectUse use(this);
    mTextList->setSelectedCell(Point2I(-1, -1));
@@ -311,6 +311,7 @@ void GuiMenuBar::onAction()
       at.y = title.y - extent.y; // no room below: it opens upward, ending at the title's top
    frame->resize(at, extent);
    mTextList->resize(Point2I(3, 3), mTextList->getExtent());
+   mOpenMenu = menu;
    pushMenuLayer(mBackground, frame, mTextList);
 }
 
@@ -347,7 +348,8 @@ void GuiMenuBar::closeMenu()
    removeLayer(mBackground);
    mBackground = nullptr;
    mTextList = nullptr;
-   Menu* menu = mMouseDownMenu;
+   Menu* menu = mOpenMenu;
+   mOpenMenu = nullptr;
    mMouseDownMenu = nullptr;
    if (menu && hasMenu(menu))
       if (MenuItem* item = visibleItem(menu->firstMenuItem, row))
@@ -373,9 +375,9 @@ void GuiMenuBar::reportItem(Menu* menu, MenuItem* item)
 
 void GuiMenuBar::highlightedMenuItem(S32 row, const RectI& listBounds, Point2I cellSize)
 {
-   if (!mMouseDownMenu)
+   if (!mOpenMenu)
       return;
-   MenuItem* item = visibleItem(mMouseDownMenu->firstMenuItem, row);
+   MenuItem* item = visibleItem(mOpenMenu->firstMenuItem, row);
    if (!item || item == mMouseOverSubmenu)
       return;
    closeSubmenu();

@@ -53,6 +53,9 @@ public:
    DECLARE_CONOBJECT(GuiPopUpBackgroundCtrl);
 
    void onMouseDown(const GuiEvent& event) override;
+   /// The layer takes every point under it whatever its profile: a click beside the open list
+   /// closes it and reaches nothing below.
+   bool isModal() const override { return true; }
 
 private:
    SimObjectPtr<GuiPopUpMenuCtrl> mPopUpCtrl;

@@ -22,7 +22,7 @@ bool GuiTextCtrl::setTextField(ConsoleObject* object, const char* data)
 
 const char* GuiTextCtrl::getTextField(ConsoleObject* object, const char*)
 {
-   return static_cast<GuiTextCtrl*>(object)->mTextBuffer;
+   return static_cast<GuiTextCtrl*>(object)->getFieldText();
 }
 
 void GuiTextCtrl::registerFields()

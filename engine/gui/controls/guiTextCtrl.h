@@ -39,6 +39,8 @@ public:
    const char* getText() const { return mTextBuffer; }
 
 protected:
+   /// What the "text" field reads (and saving writes): the label.
+   virtual const char* getFieldText() { return mTextBuffer; }
    /// Sizes the control to the text as the profile's autosize flags ask.
    void autoSize();
    /// Copies into the buffer, at most `limit` bytes.

@@ -112,6 +112,11 @@ void GuiTextEditCtrl::setText16(const UTF16* text)
    mCursorPos = S32(mTextBuffer16.length());
 }
 
+const char* GuiTextEditCtrl::getFieldText()
+{
+   return mPassword ? Parent::getFieldText() : reinterpret_cast<const char*>(mTextBuffer16.getPtr8());
+}
+
 const char* GuiTextEditCtrl::getScriptValue()
 {
    return StringTable->insert(reinterpret_cast<const char*>(mTextBuffer16.getPtr8()));

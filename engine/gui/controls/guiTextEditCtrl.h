@@ -85,6 +85,9 @@ public:
    static S32 getAwakeCount() { return sAwakeCount; }
 
 protected:
+   /// The edited text, so that a saved screen keeps what was typed; a password editor's field
+   /// keeps reading the label, and what was typed into it is never written out.
+   const char* getFieldText() override;
    void saveUndoState();
    void onUndo();
    /// Copies the selection to the clipboard; a cut removes it. Nothing in password mode.

@@ -214,7 +214,7 @@ void GuiTreeViewCtrl::registerFields()
 // ---------------------------------------------------------------------------------------------
 // Icons
 
-void GuiTreeViewCtrl::buildIconTable(const char* list)
+void GuiTreeViewCtrl::buildIconTable(const char* list, bool optional)
 {
    if (!list)
       list = DefaultIconList;
@@ -236,7 +236,8 @@ void GuiTreeViewCtrl::buildIconTable(const char* list)
       std::memcpy(name, start, length);
       name[length] = 0;
       if (length)
-         mIconTable[slot] = TextureHandle(name, TexBitmap, false);
+         mIconTable[slot] = optional ? TextureHandle(TextureManager::loadOptionalTexture(name, TexBitmap, false))
+                                     : TextureHandle(name, TexBitmap, false);
       slot++;
       start = stop + 1;
    }
@@ -869,7 +870,7 @@ void GuiTreeViewCtrl::inspectObject(SimSet* set, bool editable)
    mTreeFlags = editable ? mTreeFlags | IsEditable : mTreeFlags & ~U32(IsEditable);
    const char* defined = isMethod("onDefineIcons") ? Con::executef(this, 1, "onDefineIcons") : "";
    if (!readsTrue(defined))
-      buildIconTable(nullptr);
+      buildIconTable(nullptr, true);
    if (set && set->isRegistered())
       addInspectorDataItem(nullptr, set);
 }
@@ -974,7 +975,7 @@ bool GuiTreeViewCtrl::onWake()
       if (!isRegistered())
          return true;
       if (!readsTrue(defined))
-         buildIconTable(nullptr);
+         buildIconTable(nullptr, true);
    }
    if (profile->mAutoSizeHeight)
    {

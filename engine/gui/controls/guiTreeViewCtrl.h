@@ -146,7 +146,9 @@ public:
    void addInspectorDataItem(Item* parent, SimObject* object);
    void destroyTree();
    /// Loads the icon table from a colon-separated list of texture names; null: the default list.
-   void buildIconTable(const char* list);
+   /// Optional icons (the engine's own lists, whose art a game may not ship) that are missing
+   /// print nothing; the icons of a script's list are reported when missing.
+   void buildIconTable(const char* list, bool optional = false);
    static S32 getIconIndexForClass(const char* className);
 
    // Selection (guiTreeViewCtrlInput.cpp).

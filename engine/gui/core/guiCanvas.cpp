@@ -112,7 +112,7 @@ void GuiCanvas::rebuildAcceleratorMap(bool topOnly)
          continue;
       GuiControl* layer = childAt(i);
       layer->buildAcceleratorMap();
-      if (topOnly || (layer->getControlProfile() && layer->getControlProfile()->mModal))
+      if (topOnly || layer->isModal())
          break;
    }
 }
@@ -564,7 +564,7 @@ void GuiCanvas::rootMouseDown(const GuiEvent& event)
          if (i >= size())
             continue;
          GuiControl* hit = childAt(i)->findHitControl(event.mousePoint - childAt(i)->getPosition());
-         if (hit->isActive() || (hit->getControlProfile() && hit->getControlProfile()->mModal))
+         if (hit->isActive() || hit->isModal())
          {
             dispatchTo(hit, [&](GuiControl* c) { c->onMouseDown(event); });
             break;

@@ -112,6 +112,8 @@ private:
    /// Counts a press as part of a multiple click by the button's rule.
    U8 countClick(U32 button);
    void renderTooltipOf(GuiControl* control, U32 now);
+   /// Clears the region (canvas coordinates) of the draw buffer to opaque black.
+   static void clearRegion(const RectI& region);
    void renderCursor(GuiCursor* cursor, const RectI& updateUnion);
 
    RectI mOldUpdateRects[2];

@@ -6,6 +6,7 @@
 #include "console/consoleFunctions.h"
 #include "dgl/dgl.h"
 #include "dgl/gFont.h"
+#include "game/main.h"
 #include "platform/glApi.h"
 #include "platform/platform.h"
 #include "platform/platformVideo.h"
@@ -118,12 +119,15 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap)
    buildUpdateUnion(&updateUnion);
    if (updateUnion.intersect(screenRect))
    {
-      for (U32 i = 0; i < this->size(); i++)
+      clearRegion(updateUnion);
+      for (U32 i = 0; i < this->size();)
       {
          GuiControl* layer = childAt(i);
+         SimObjectUse layerUse(layer);
          dglSetClipRect(updateUnion);
          glDisable(GL_CULL_FACE);
          layer->onRender(layer->getPosition(), updateUnion);
+         i = indexAfter(i, layer);
       }
       if (GuiControl* control = mMouseControl)
          renderTooltipOf(control, Platform::getRealMilliseconds());
@@ -132,6 +136,18 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap)
    if (bufferSwap)
       swapBuffers();
    glFinish();
+}
+
+void GuiCanvas::clearRegion(const RectI& region)
+{
+   // The layers draw over what the buffer held; content that is not opaque would show the
+   // last frames through it (cursor trails, text blended twice).
+   glEnable(GL_SCISSOR_TEST);
+   glScissor(region.point.x, Platform::getWindowSize().y - (region.point.y + region.extent.y), region.extent.x,
+             region.extent.y);
+   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+   glClear(GL_COLOR_BUFFER_BIT);
+   glDisable(GL_SCISSOR_TEST);
 }
 
 void GuiCanvas::renderTooltipOf(GuiControl* control, U32 now)
@@ -235,6 +251,7 @@ ConsoleFunction(createCanvas, bool, 2, 2)
       return false;
    }
    Canvas = canvas;
+   GameInitShaderKit();
    return true;
 }
 

@@ -273,11 +273,13 @@ GuiControlProfile* GuiControl::findDefaultProfile() const
       Platform::sprintf(name, sizeof(name), "%.*sProfile", S32(ctrl - className), className);
    else
       Platform::sprintf(name, sizeof(name), "%sProfile", className);
+   // A profile on its way out (its deletion is what asks) is no choice.
    GuiControlProfile* profile = nullptr;
-   if (Sim::findObject(name, profile))
+   if (Sim::findObject(name, profile) && !profile->isRemoved())
       return profile;
-   Sim::findObject("GuiDefaultProfile", profile);
-   return profile;
+   if (Sim::findObject("GuiDefaultProfile", profile) && !profile->isRemoved())
+      return profile;
+   return nullptr;
 }
 
 void GuiControl::awaken()
@@ -285,16 +287,25 @@ void GuiControl::awaken()
    if (mAwake)
       return;
    SimObjectUse use(this);
-   for (U32 i = 0; i < size(); i++)
-      if (!childAt(i)->isAwake())
-         childAt(i)->awaken();
+   for (U32 i = 0; i < size();)
+   {
+      GuiControl* child = childAt(i);
+      SimObjectUse childUse(child);
+      if (!child->isAwake())
+         child->awaken();
+      i = indexAfter(i, child);
+   }
    if (!isRegistered() || mAwake)
       return;
-   if (!onWake())
-   {
-      Con::errorf("GuiControl::awaken: failed onWake for obj: %s", getName() ? getName() : "");
-      deleteObject();
-   }
+   wakeOrDelete();
+}
+
+void GuiControl::wakeOrDelete()
+{
+   if (onWake())
+      return;
+   Con::errorf("GuiControl::awaken: failed onWake for obj: %s", getName() ? getName() : "");
+   deleteObject();
 }
 
 void GuiControl::sleep()
@@ -302,9 +313,14 @@ void GuiControl::sleep()
    if (!mAwake)
       return;
    SimObjectUse use(this);
-   for (U32 i = 0; i < size(); i++)
-      if (childAt(i)->isAwake())
-         childAt(i)->sleep();
+   for (U32 i = 0; i < size();)
+   {
+      GuiControl* child = childAt(i);
+      SimObjectUse childUse(child);
+      if (child->isAwake())
+         child->sleep();
+      i = indexAfter(i, child);
+   }
    onSleep();
 }
 
@@ -357,10 +373,49 @@ void GuiControl::preRender()
    // A control's preparation may run script that deletes it or its siblings: each is kept
    // alive through its own call, and the list is read afresh at every step.
    SimObjectUse use(this);
-   for (U32 i = 0; i < size(); i++)
-      childAt(i)->preRender();
+   for (U32 i = 0; i < size();)
+   {
+      GuiControl* child = childAt(i);
+      SimObjectUse childUse(child);
+      child->preRender();
+      i = indexAfter(i, child);
+   }
    if (isRegistered())
       onPreRender();
+}
+
+U32 GuiControl::indexAfter(U32 index, const GuiControl* child) const
+{
+   if (index < size() && childAt(index) == child)
+      return index + 1;
+   for (U32 i = 0; i < size(); i++)
+      if (childAt(i) == child)
+         return i + 1;
+   return index;
+}
+
+U32 GuiControl::replaceDeletedProfile(const GuiControlProfile* profile)
+{
+   SimObjectUse use(this);
+   U32 replaced = 0;
+   for (U32 i = 0; i < size();)
+   {
+      GuiControl* child = childAt(i);
+      SimObjectUse childUse(child);
+      replaced += child->replaceDeletedProfile(profile);
+      i = indexAfter(i, child);
+   }
+   if (mTooltipProfile == profile)
+      mTooltipProfile = nullptr;
+   if (!mAwake || !isRegistered() || mProfile != profile || dynamic_cast<GuiCanvas*>(this))
+      return replaced;
+   // Asleep and awake again, as an edited profile takes effect: what the control took from
+   // the old profile (fonts, bitmaps) goes with it, and the wake chooses the new one.
+   onSleep();
+   mProfile = nullptr;
+   if (isRegistered() && !mAwake)
+      wakeOrDelete();
+   return replaced + 1;
 }
 
 void GuiControl::setProfile(GuiControlProfile* profile)
@@ -487,11 +542,13 @@ GuiControl* GuiControl::findHitControl(const Point2I& point, S32 initialLayer)
       if (!child->pointInControl(point))
          continue;
       GuiControl* hit = child->findHitControl(point - child->mBounds.point, -1);
-      if (hit->mProfile && hit->mProfile->mModal)
+      if (hit->isModal())
          return hit;
    }
    return this;
 }
+
+bool GuiControl::isModal() const { return mProfile && mProfile->mModal; }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
@@ -523,19 +580,19 @@ void GuiControl::onRender(Point2I offset, const RectI& updateRect)
 
 void GuiControl::renderChildren(Point2I offset, const RectI& updateRect)
 {
-   for (U32 i = 0; i < size(); i++)
+   for (U32 i = 0; i < size();)
    {
       GuiControl* child = childAt(i);
-      if (!child->mVisible)
-         continue;
+      SimObjectUse use(child);
       const Point2I childOffset = offset + child->mBounds.point;
       RectI childClip(childOffset, child->mBounds.extent);
-      if (!childClip.intersect(updateRect))
-         continue;
-      dglSetClipRect(childClip);
-      glDisable(GL_CULL_FACE);
-      SimObjectUse use(child);
-      child->onRender(childOffset, childClip);
+      if (child->mVisible && childClip.intersect(updateRect))
+      {
+         dglSetClipRect(childClip);
+         glDisable(GL_CULL_FACE);
+         child->onRender(childOffset, childClip);
+      }
+      i = indexAfter(i, child);
    }
 }
 

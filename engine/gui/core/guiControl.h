@@ -82,6 +82,8 @@ public:
    virtual void setScriptValue(const char*) {}
    virtual bool pointInControl(const Point2I& parentCoordPoint);
    virtual GuiControl* findHitControl(const Point2I& point, S32 initialLayer = -1);
+   /// Whether hit tests stop at this control: its profile's modal flag.
+   virtual bool isModal() const;
    virtual bool onInputEvent(const InputEvent&) { return false; }
    virtual void onMouseUp(const GuiEvent&) {}
    virtual void onMouseDown(const GuiEvent&) {}
@@ -131,7 +133,15 @@ public:
    void sleep();
    void preRender();
    void renderChildren(Point2I offset, const RectI& updateRect);
+   /// Where a walk over the children goes on after calling the child found at index: past it
+   /// when it is still a child, at the same index when it has left (its followers moved up),
+   /// so a child deleted by the call never makes the walk skip its next sibling.
+   U32 indexAfter(U32 index, const GuiControl* child) const;
    void setProfile(GuiControlProfile* profile);
+   /// Gives every awake control of this tree that uses the profile, which is being deleted, the
+   /// profile it would wake with (named after its class, else "GuiDefaultProfile"); the number
+   /// of controls that changed.
+   U32 replaceDeletedProfile(const GuiControlProfile* profile);
    void setActive(bool value);
    void clearFirstResponder();
    bool isFirstResponder() const;
@@ -209,6 +219,8 @@ private:
    /// The profile named after the class ("GuiButtonCtrl" gives "GuiButtonProfile"), else
    /// "GuiDefaultProfile".
    GuiControlProfile* findDefaultProfile() const;
+   /// onWake; a control that cannot wake is deleted with a console error.
+   void wakeOrDelete();
    /// Whether this control and every ancestor may be saved.
    bool canSaveWithAncestors() const;
 };

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/consoleFunctions.h"
+#include "game/main.h"
 #include "platform/glApi.h"
 #include "platform/glCapabilities.h"
 #include "platform/platform.h"
@@ -123,5 +124,6 @@ ConsoleFunction(createEffectCanvas, bool, 2, 2)
       return false;
    }
    Canvas = canvas;
+   GameInitShaderKit();
    return true;
 }

@@ -7,6 +7,7 @@
 #include "dgl/dgl.h"
 #include "dgl/gBitmap.h"
 #include "dgl/gFont.h"
+#include "gui/core/guiCanvas.h"
 #include "math/mathTypes.h"
 #include "platform/platform.h"
 
@@ -181,6 +182,29 @@ bool GuiControlProfile::onAdd()
    fileInDataGroup(this);
    watchSounds();
    return true;
+}
+
+void GuiControlProfile::onRemove()
+{
+   // The canvases are the roots of every awake tree; they live in the root group.
+   // Kept by id: the controls' wake and sleep callbacks may delete a canvas.
+   Vector<SimObjectId> canvases;
+   if (SimGroup* root = Sim::getRootGroup())
+      for (SimObject* member : *root)
+         if (dynamic_cast<GuiCanvas*>(member))
+            canvases.push_back(member->getId());
+   U32 replaced = 0;
+   for (SimObjectId id : canvases)
+   {
+      GuiCanvas* canvas = nullptr;
+      if (Sim::findObject(id, canvas))
+         replaced += canvas->replaceDeletedProfile(this);
+   }
+   if (replaced)
+      Con::warnf("GuiControlProfile::onRemove: %s was deleted while %u controls used it; they take the profile "
+                 "they would wake with",
+                 getName() ? getName() : getIdString(), replaced);
+   Parent::onRemove();
 }
 
 void GuiControlProfile::onFieldModified(const char*)

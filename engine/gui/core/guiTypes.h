@@ -65,6 +65,9 @@ public:
    DECLARE_CONOBJECT(GuiControlProfile);
    static void registerFields();
    bool onAdd() override;
+   /// Awake controls that use the profile go on with the profile they would wake with, and
+   /// one console line names the profile.
+   void onRemove() override;
    void onFieldModified(const char* slotName) override;
    /// A deleted sound leaves the fields that named it empty.
    void onDeleteNotify(SimObject* object) override;

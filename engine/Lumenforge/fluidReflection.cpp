@@ -1,0 +1,100 @@
+// The water reflection holders, their kit-wide limits and the script functions that set them.
+#include "Lumenforge/fluidReflection.h"
+#include "Lumenforge/renderTexture.h"
+#include "Lumenforge/shaderKitRenderState.h"
+#include "console/console.h"
+#include "console/consoleFunctions.h"
+#include "platform/platform.h"
+
+namespace
+{
+S32 sReflectionSizeLimit = 1;
+bool sRefractionAllowed = false;
+/// The reflection texture's colour and depth bits.
+const U32 ReflectionColorBits = 32;
+const U32 ReflectionDepthBits = 24;
+} // namespace
+
+namespace LFFluid
+{
+S32 raiseToPowerOfTwo(S32 size)
+{
+   S32 power = 1;
+   while (power < size && power < (1 << 30))
+      power <<= 1;
+   return power;
+}
+
+void setReflectionSizeLimit(S32 size)
+{
+   sReflectionSizeLimit = raiseToPowerOfTwo(size);
+}
+
+S32 getReflectionSizeLimit()
+{
+   return sReflectionSizeLimit;
+}
+
+void setRefractionAllowed(bool allowed)
+{
+   sRefractionAllowed = allowed;
+}
+
+bool isRefractionAllowed()
+{
+   return sRefractionAllowed;
+}
+} // namespace LFFluid
+
+FluidReflection::FluidReflection() : mSize(sReflectionSizeLimit), mRefract(sRefractionAllowed) {}
+
+FluidReflection::~FluidReflection()
+{
+   RenderTextureManager::releaseTexture(mTexture);
+}
+
+void FluidReflection::setReflectionSize(S32 size)
+{
+   mSize = LFFluid::raiseToPowerOfTwo(size > sReflectionSizeLimit ? sReflectionSizeLimit : size);
+   if (mTexture && mTexture->getWidth() != U32(mSize))
+   {
+      RenderTextureManager::releaseTexture(mTexture);
+      mTexture = nullptr;
+   }
+   if (!mTexture && mSize >= 2)
+      mTexture = RenderTextureManager::createTexture(U32(mSize), U32(mSize), ReflectionColorBits, ReflectionDepthBits);
+}
+
+void FluidReflection::setRefraction(bool refract)
+{
+   mRefract = refract && sRefractionAllowed;
+}
+
+void FluidReflection::setupReflection(MatrixF* camera, const PlaneF& plane)
+{
+   setReflectionSize(mSize);
+   ShaderKitRenderState::setReflection(camera, plane, mTexture);
+}
+
+namespace
+{
+// The two script functions of the namespace LFFluid.
+void lfFluidSetReflectionSize(SimObject*, S32, const char** argv)
+{
+   const S32 requested = Platform::atoi(argv[1]);
+   const S32 size = LFFluid::raiseToPowerOfTwo(requested == 0 ? 1 : requested);
+   LFFluid::setReflectionSizeLimit(size);
+   Con::setIntVariable("$pref::Water::reflectionSize", size);
+}
+ConsoleFunctionRegistration gLFFluidSetReflectionSize("LFFluid", "setReflectionSize", lfFluidSetReflectionSize, "",
+                                                      2, 2);
+
+void lfFluidEnableRefraction(SimObject*, S32, const char** argv)
+{
+   const bool allowed = Platform::atob(argv[1]);
+   LFFluid::setRefractionAllowed(allowed);
+   Con::setBoolVariable("$pref::Water::Refract", allowed);
+}
+ConsoleFunctionRegistration gLFFluidEnableRefraction("LFFluid", "enableRefraction", lfFluidEnableRefraction, "", 2,
+                                                     2);
+} // namespace

@@ -1,0 +1,5 @@
+#include "audio/audioEnvironment.h"
+
+IMPLEMENT_CO_DATABLOCK(AudioEnvironment);
+
+ConsoleDatablockType(AudioEnvironment)

@@ -1,0 +1,105 @@
+// LightManager: the dynamic lights of one scene graph's frame. Once per rendered frame the
+// scene render calls registerLights, which empties the frame's list and asks every member of
+// the named set "LightSet" for its lights (SimObject::registerLights); each member adds its
+// records with addLight. Before a renderer draws an object it calls setupObjectLights, which
+// binds the frame's lights that reach the object to the fixed-function GL lights (at most
+// eight), and resetGLLights when it is done.
+//
+// The manager keeps pointers, not copies: a record lives in its owner, which refills it before
+// adding it, and stays valid until the frame's rendering ends. Objects join "LightSet" while
+// they carry a light (items and projectiles with lights, on clients) and leave it with their
+// light or their removal.
+#pragma once
+
+#include "core/color.h"
+#include "core/vector.h"
+#include "math/mPoint.h"
+#include "platform/types.h"
+
+class SceneObject;
+
+/// One light of the frame, as its owner hands it to the manager.
+struct LightRecord
+{
+   enum Type
+   {
+      PointLight = 0,
+      SpotLight = 1,
+      VectorLight = 2, ///< directional; the only type that casts shadow volumes
+      AmbientLight = 3,
+      StaticPointLight = 4,
+      StaticSpotLight = 5,
+   };
+   S32 type = VectorLight;
+   Point3F position = Point3F(0.0f, 0.0f, 0.0f);
+   Point3F direction = Point3F(0.0f, 0.0f, 1.0f); ///< vector and spot lights: the way the light travels
+   ColorF color = ColorF(0.0f, 0.0f, 0.0f, 1.0f); ///< diffuse
+   ColorF ambient = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+   F32 radius = 1.0f; ///< reach in world units
+
+   /// Vector and ambient lights reach everything.
+   bool isDirectional() const { return type == VectorLight || type == AmbientLight; }
+};
+
+class LightManager
+{
+public:
+   enum
+   {
+      MaxGLLights = 8, ///< fixed-function GL lights one object is drawn with
+   };
+
+   LightManager() = default;
+   LightManager(const LightManager&) = delete;
+   LightManager& operator=(const LightManager&) = delete;
+
+   /// Binds the kit's preferences ("$pref::LightManager::qfDynamicShadowQuality", an index
+   /// into the shadow quality table, 0 at start).
+   static void initPrefs();
+   static S32 getDynamicShadowQuality() { return smDynamicShadowQuality; }
+
+   /// Empties the frame's lights and asks every member of "LightSet", in set order, for its
+   /// lights; lightingScene is true while the scene's static lighting is being built.
+   void registerLights(bool lightingScene);
+   /// Adds a light for the current frame; a null record is ignored.
+   void addLight(LightRecord* light);
+   const Vector<LightRecord*>& getLights() const { return mLights; }
+
+   /// Binds the frame's lights that reach the object to GL_LIGHT0 and up: directional lights
+   /// first, then the others in the order they were added, at most MaxGLLights.
+   void setupObjectLights(SceneObject* object);
+   /// Resets the GL lights, then keeps, best first, at most count of the frame's lights that
+   /// reach the box centre +- radius on every axis (for a terrain block: the camera and the
+   /// visible distance). Each scores by how near the box's centre it lies within its reach
+   /// plus the box's own; directional lights reach it fully. Nothing is installed: the terrain
+   /// renderer draws the lights itself.
+   void setupTerrainLights(SceneObject* terrain, const Point3F& centre, F32 radius, U32 count);
+   /// Turns off every GL light and GL lighting, and clears the lights set up for the last object.
+   void resetGLLights();
+   /// The lights the last set-up call chose, in GL light order.
+   const Vector<LightRecord*>& getBestLights() const { return mBestLights; }
+
+   /// The sun's owner makes its record special light 0 in every frame the scene is not being
+   /// lit; each registerLights empties the slot again.
+   void setSpecialLight(U32 index, LightRecord* light);
+   /// The record in the slot (0 is the sun), or the program's default record, a vector light
+   /// with black colour, when the slot is empty.
+   const LightRecord& getSpecialLight(U32 index) const;
+
+private:
+   /// Whether the light reaches a sphere (directional lights reach everything).
+   static bool reaches(const LightRecord& light, const Point3F& center, F32 radius);
+   /// One GL light from a record: a directional light with its diffuse colour dimmed by its
+   /// ambient, or a positioned one at full strength at its radius, falling with the square of
+   /// the distance.
+   static void installGLLight(const LightRecord& light, U32 glLight);
+
+   /// The score of a light for a box's bounding sphere in box mode, 0 when it does not reach.
+   static S32 boxScore(const LightRecord& light, const Point3F& center, F32 radius);
+
+   Vector<LightRecord*> mLights;     // registered this frame
+   LightRecord* mSun = nullptr;      // special light 0
+   Vector<LightRecord*> mBestLights; // set up for the object being drawn
+
+   static S32 smDynamicShadowQuality;
+};

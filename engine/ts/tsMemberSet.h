@@ -1,0 +1,70 @@
+// TSMemberSet: a fixed set of the members 0 to 191, six words of bits. Sequences say with eight
+// of them which nodes, objects, decals and frame-list materials they animate; the animation
+// keeps its per-frame marks in them. Member i is bit (i mod 32) of word (i / 32). No count is
+// kept: walks run from first() through next() while the position is below 192 (or below end()).
+//
+// Stream form: an S32 that is ignored, an S32 word count n (0 to 6), then n U32 words that
+// become words 0 to n-1; the words not read are zero. A count outside 0-6 refuses the data.
+#pragma once
+
+#include "platform/types.h"
+
+class TSReadCursor;
+
+class TSMemberSet
+{
+public:
+   static constexpr U32 WordCount = 6;
+   static constexpr U32 Capacity = WordCount * 32; // 192 members
+
+   TSMemberSet() {}
+
+   bool test(U32 member) const { return member < Capacity && (mWords[member >> 5] >> (member & 31)) & 1; }
+   void set(U32 member)
+   {
+      if (member < Capacity)
+         mWords[member >> 5] |= 1u << (member & 31);
+   }
+   void clear(U32 member)
+   {
+      if (member < Capacity)
+         mWords[member >> 5] &= ~(1u << (member & 31));
+   }
+
+   /// Clears the members below bound (192 or more empties the set).
+   void clearUpTo(U32 bound);
+   /// Sets the members below bound.
+   void fillUpTo(U32 bound);
+   /// Whether some member below bound is set.
+   bool anyBelow(U32 bound) const;
+   bool isEmpty() const { return !anyBelow(Capacity); }
+   /// Number of members.
+   U32 count() const;
+   /// The position of the member within the set: how many members lie below it.
+   U32 rank(U32 member) const;
+
+   void addAll(const TSMemberSet& other);
+   void removeAll(const TSMemberSet& other);
+
+   /// The lowest member; 192 when the set is empty.
+   U32 first() const { return next(U32(-1)); }
+   /// One more than the highest member; 0 when the set is empty.
+   U32 end() const;
+   /// The lowest member above position; 192 when none remains. next(-1) is first().
+   U32 next(U32 position) const;
+
+   const U32* getWords() const { return mWords; }
+   U32 getWord(U32 index) const { return mWords[index]; }
+   void setWord(U32 index, U32 bits) { mWords[index] = bits; }
+
+   /// Reads the stream form; false (the cursor failed, naming the check) for a word count
+   /// outside 0-6 or short data.
+   bool read(TSReadCursor& in);
+
+   bool operator==(const TSMemberSet& other) const;
+   bool operator!=(const TSMemberSet& other) const { return !(*this == other); }
+
+private:
+   U32 mWords[WordCount] = {0, 0, 0, 0, 0, 0};
+};
+static_assert(sizeof(TSMemberSet) == 24, "a member set is six words");
