@@ -392,6 +392,18 @@ void traverseTile(TerrainEdge* top, TerrainEdge* right, TerrainEdge* bottom, Ter
    }
 }
 
+void getTileRange(F32 camera, F32 farDistance, F32 blockSize, S32* first, S32* last)
+{
+   *first = truncateToS32(mFloor((camera - farDistance) / blockSize));
+   *last = truncateToS32(mCeil((camera + farDistance) / blockSize));
+   if (S64(*last) - S64(*first) > S64(MaxTilesPerAxis))
+   {
+      // Held away from the ends of the range, so that the sums below cannot overflow.
+      *first = mClamp(truncateToS32(mFloor(camera / blockSize)), -(1 << 24), 1 << 24) - MaxTilesPerAxis / 2;
+      *last = *first + MaxTilesPerAxis;
+   }
+}
+
 // ---- drawBlock ------------------------------------------------------------------------------------
 
 namespace
@@ -444,23 +456,14 @@ void traverseTiles(const TerrainBlock& block)
    S32 firstColumn = 0, lastColumn = 1, firstRow = 0, lastRow = 1;
    if (block.isTiling())
    {
-      const F32 far = gFrame.farDistance;
-      firstColumn = truncateToS32(mFloor((gFrame.camera.x - far) / blockSize));
-      lastColumn = truncateToS32(mCeil((gFrame.camera.x + far) / blockSize));
-      firstRow = truncateToS32(mFloor((gFrame.camera.y - far) / blockSize));
-      lastRow = truncateToS32(mCeil((gFrame.camera.y + far) / blockSize));
-      // At most MaxTilesPerAxis tiles, those around the camera's own.
-      if (lastColumn - firstColumn > MaxTilesPerAxis)
-      {
-         firstColumn = truncateToS32(mFloor(gFrame.camera.x / blockSize)) - MaxTilesPerAxis / 2;
-         lastColumn = firstColumn + MaxTilesPerAxis;
-      }
-      if (lastRow - firstRow > MaxTilesPerAxis)
-      {
-         firstRow = truncateToS32(mFloor(gFrame.camera.y / blockSize)) - MaxTilesPerAxis / 2;
-         lastRow = firstRow + MaxTilesPerAxis;
-      }
+      getTileRange(gFrame.camera.x, gFrame.farDistance, blockSize, &firstColumn, &lastColumn);
+      getTileRange(gFrame.camera.y, gFrame.farDistance, blockSize, &firstRow, &lastRow);
    }
+   // Grid positions of tiles this far out would overflow: nothing is drawn there.
+   const S32 farthestTile = 1 << 22;
+   for (const S32 tile : {firstColumn, lastColumn, firstRow, lastRow})
+      if (tile < -farthestTile || tile > farthestTile)
+         return;
    const S32 columns = lastColumn - firstColumn, rows = lastRow - firstRow;
    if (columns <= 0 || rows <= 0)
       return;

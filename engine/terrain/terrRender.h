@@ -270,6 +270,9 @@ F32 boxDistance(const Point3F& min, const Point3F& max, F32* verticalGap);
 /// The subdivision level and morph of a chunk with those deviances (1/32 units) at that
 /// distance, for an error per distance e.
 void chooseChunkLevel(const U16 deviance[3], F32 distance, F32 errorPerDistance, S32* level, F32* morph);
+/// The tiles [first, last) along one axis that a tiled block covers within the far distance of
+/// the camera coordinate, at most MaxTilesPerAxis around the camera's own.
+void getTileRange(F32 camera, F32 farDistance, F32 blockSize, S32* first, S32* last);
 /// Walks one tile (its offsets are in the frame) from its four edges.
 void traverseTile(TerrainEdge* top, TerrainEdge* right, TerrainEdge* bottom, TerrainEdge* left);
 
