@@ -150,6 +150,8 @@ TEST_F(ShowTSShapeTest, PlayingThreadsAdvanceEachTickAndStoppedOnesStay)
    ShowTSShape* shape = ShowTSShape::getCurrent();
    TSThread* thread = shape->getThread(0);
    ASSERT_NE(thread, nullptr);
+   run("sequenceList.setSelectedRow(1); showSelectSequence();");
+   ASSERT_EQ(std::string(shape->getShapeInstance()->getShape()->getName(thread->getSequence().nameIndex)), "slide");
    ShowTSShape::advanceTime(32); // "slide" lasts 1.024 s: 1/32 a tick
    EXPECT_EQ(thread->getPos(), 1.0f / 32.0f);
    run("showStop();");
