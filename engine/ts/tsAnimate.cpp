@@ -23,7 +23,9 @@ template <class Array, class T> const T& keyAt(const Array& keys, S64 index, con
    return index >= 0 && U64(index) < keys.size() ? keys[U32(index)] : fallback;
 }
 
-QuatF rotationKey(const Vector<TSShape::Quat16>& keys, S64 index)
+/// Inline, so that the quaternion stays in registers on its way into the interpolation (one
+/// returned through memory stalls every node's key).
+inline __attribute__((always_inline)) QuatF rotationKey(const Vector<TSShape::Quat16>& keys, S64 index)
 {
    static const TSShape::Quat16 identity = {0, 0, 0, 32767};
    return keyAt(keys, index, identity).getQuatF();
@@ -125,19 +127,6 @@ void TSAnimationScratch::reserveNodes(U32 count)
       scaleFactors[i].set(1.0f, 1.0f, 1.0f);
       scaleRotations[i] = IdentityQuat;
    }
-}
-
-QuatF& TSInterpolateQuat(QuatF& out, const QuatF& q1, const QuatF& q2, F32 f)
-{
-   QuatF from = q1;
-   if (from.dot(q2) < 0.0f)
-      from.set(-from.x, -from.y, -from.z, -from.w);
-   out.set(from.x + f * (q2.x - from.x), from.y + f * (q2.y - from.y), from.z + f * (q2.z - from.z),
-           from.w + f * (q2.w - from.w));
-   const F32 l = out.x * out.x + out.y * out.y + out.z * out.z + out.w * out.w;
-   const F32 k = l < 0.857f ? l * (l * 0.699368f - 1.819985f) + 2.126369f : l * (l * 0.454012f - 1.403517f) + 1.949542f;
-   out.set(out.x * k, out.y * k, out.z * k, out.w * k);
-   return out;
 }
 
 TSShape::Quat16 TSPackQuat(const QuatF& q)

@@ -8,11 +8,6 @@
 #include "ts/tsMesh.h"
 #include "ts/tsShapeInstance.h"
 
-QuatF TSShape::Quat16::getQuatF() const
-{
-   return QuatF(F32(x) / 32767.0f, F32(y) / 32767.0f, F32(z) / 32767.0f, F32(w) / 32767.0f);
-}
-
 void TSShape::Quat16::set(const QuatF& q)
 {
    x = S16(q.x * 32767.0f);

@@ -114,7 +114,11 @@ public:
    struct Quat16
    {
       S16 x, y, z, w;
-      QuatF getQuatF() const;
+      /// Inline: node animation unpacks a key for every node it interpolates.
+      QuatF getQuatF() const
+      {
+         return QuatF(F32(x) / 32767.0f, F32(y) / 32767.0f, F32(z) / 32767.0f, F32(w) / 32767.0f);
+      }
       void set(const QuatF& q);
       bool operator==(const Quat16& q) const { return x == q.x && y == q.y && z == q.z && w == q.w; }
    };

@@ -414,7 +414,18 @@ private:
 
 /// The interpolation every rotation key uses: a component-wise blend of q1 (negated when it
 /// points away) toward q2, scaled back toward unit length by a two-branch polynomial in place
-/// of a square root.
-QuatF& TSInterpolateQuat(QuatF& out, const QuatF& q1, const QuatF& q2, F32 f);
+/// of a square root. Inline: node animation runs it for every node of every thread.
+inline QuatF& TSInterpolateQuat(QuatF& out, const QuatF& q1, const QuatF& q2, F32 f)
+{
+   QuatF from = q1;
+   if (from.dot(q2) < 0.0f)
+      from.set(-from.x, -from.y, -from.z, -from.w);
+   out.set(from.x + f * (q2.x - from.x), from.y + f * (q2.y - from.y), from.z + f * (q2.z - from.z),
+           from.w + f * (q2.w - from.w));
+   const F32 l = out.x * out.x + out.y * out.y + out.z * out.z + out.w * out.w;
+   const F32 k = l < 0.857f ? l * (l * 0.699368f - 1.819985f) + 2.126369f : l * (l * 0.454012f - 1.403517f) + 1.949542f;
+   out.set(out.x * k, out.y * k, out.z * k, out.w * k);
+   return out;
+}
 /// A quaternion packed into 16-bit components (times 32767, truncated, saturating at +-32767).
 TSShape::Quat16 TSPackQuat(const QuatF& q);
