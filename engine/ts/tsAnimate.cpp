@@ -31,6 +31,16 @@ inline __attribute__((always_inline)) QuatF rotationKey(const Vector<TSShape::Qu
    return keyAt(keys, index, identity).getQuatF();
 }
 
+/// Every member except those that some thread's sequence animates (by one of its member sets).
+TSMemberSet notAnimated(const Vector<TSThread*>& threads, TSMemberSet TSShape::Sequence::*members)
+{
+   TSMemberSet set;
+   set.fillUpTo(TSMemberSet::Capacity);
+   for (const TSThread* thread : threads)
+      set.removeAll(thread->getSequence().*members);
+   return set;
+}
+
 /// The scale kind of sequence or shape flags: aligned, else arbitrary, else uniform.
 U32 scaleKindOf(U32 flags)
 {
@@ -495,10 +505,7 @@ void TSShapeInstance::animateVisibility(S32 subShape)
    const TSShape& shape = *mShape;
    const S32 a = shape.subShapeFirstObject[U32(subShape)];
    const S32 b = a + shape.subShapeNumObjects[U32(subShape)];
-   TSMemberSet beenSet;
-   beenSet.fillUpTo(TSMemberSet::Capacity);
-   for (const TSThread* thread : mThreadList)
-      beenSet.removeAll(thread->getSequence().visMatters);
+   TSMemberSet beenSet = notAnimated(mThreadList, &TSShape::Sequence::visMatters);
    for (S32 o = a; o < b; o++)
       if (beenSet.test(U32(o)))
          mMeshObjects[U32(o)].visible = shape.objectStates[U32(o)].vis;
@@ -532,10 +539,7 @@ void TSShapeInstance::animateObjectStates(S32 subShape, Members members, Read re
    const TSShape& shape = *mShape;
    const S32 a = shape.subShapeFirstObject[U32(subShape)];
    const S32 b = a + shape.subShapeNumObjects[U32(subShape)];
-   TSMemberSet beenSet;
-   beenSet.fillUpTo(TSMemberSet::Capacity);
-   for (const TSThread* thread : mThreadList)
-      beenSet.removeAll(thread->getSequence().*members);
+   TSMemberSet beenSet = notAnimated(mThreadList, members);
    for (S32 o = a; o < b; o++)
       if (beenSet.test(U32(o)))
          write(mMeshObjects[U32(o)], read(shape.objectStates[U32(o)]));
@@ -576,10 +580,7 @@ void TSShapeInstance::animateDecals(S32 subShape)
    const TSShape& shape = *mShape;
    const S32 a = shape.subShapeFirstDecal[U32(subShape)];
    const S32 b = a + shape.subShapeNumDecals[U32(subShape)];
-   TSMemberSet beenSet;
-   beenSet.fillUpTo(TSMemberSet::Capacity);
-   for (const TSThread* thread : mThreadList)
-      beenSet.removeAll(thread->getSequence().decalMatters);
+   TSMemberSet beenSet = notAnimated(mThreadList, &TSShape::Sequence::decalMatters);
    for (S32 d = a; d < b; d++)
       if (beenSet.test(U32(d)))
          mDecalObjects[U32(d)].frame = shape.decalStates[U32(d)];
