@@ -51,8 +51,8 @@ const F32 HalfPi = Pi / 2.0f;
 const F32 TwoPi = Pi * 2.0f;
 
 /// A benchmark shape the test-shape writer made, loaded once (after the processor's math
-/// kernels are installed, as the game's start-up does).
-TSShape* benchShape(const char* name)
+/// kernels are installed, as the game's start-up does); the benchmark skips without it.
+TSShape* loadBenchShape(const char* name)
 {
    startConsole();
    static const bool kernels = [] {
@@ -79,6 +79,26 @@ TSShape* benchShape(const char* name)
    return loaded.back().second.get();
 }
 
+TSShape* benchShape(benchmark::State& state, const char* name)
+{
+   TSShape* shape = loadBenchShape(name);
+   if (!shape)
+      state.SkipWithError((std::string(name) + " did not load").c_str());
+   return shape;
+}
+
+/// Instances of the shape, each with one thread of the first sequence at its own position.
+std::vector<std::unique_ptr<TSShapeInstance>> instancesWithThread(TSShape* shape, U32 count)
+{
+   std::vector<std::unique_ptr<TSShapeInstance>> instances;
+   for (U32 i = 0; i < count; i++)
+   {
+      instances.emplace_back(new TSShapeInstance(shape, false));
+      instances.back()->setSequence(instances.back()->addThread(), 0, F32(i) / F32(count));
+   }
+   return instances;
+}
+
 /// The skeleton posed by "walk" and "wave", leaned by the blend "lean", with the walk thread
 /// in a long transition to "run".
 std::unique_ptr<TSShapeInstance> posedSkeleton(TSShape& shape)
@@ -95,9 +115,9 @@ std::unique_ptr<TSShapeInstance> posedSkeleton(TSShape& shape)
 
 void BM_AnimateSkeleton(benchmark::State& state)
 {
-   TSShape* shape = benchShape("bench_skeleton.dts");
+   TSShape* shape = benchShape(state, "bench_skeleton.dts");
    if (!shape)
-      return state.SkipWithError("bench_skeleton.dts did not load");
+      return;
    std::unique_ptr<TSShapeInstance> instance = posedSkeleton(*shape);
    // Back and forth by a millisecond: every frame moves every thread, and the transition
    // never runs out.
@@ -115,9 +135,9 @@ BENCHMARK(BM_AnimateSkeleton)->Unit(benchmark::kMicrosecond);
 
 void BM_AnimateClean(benchmark::State& state)
 {
-   TSShape* shape = benchShape("bench_skeleton.dts");
+   TSShape* shape = benchShape(state, "bench_skeleton.dts");
    if (!shape)
-      return state.SkipWithError("bench_skeleton.dts did not load");
+      return;
    std::unique_ptr<TSShapeInstance> instance = posedSkeleton(*shape);
    for (auto _ : state)
    {
@@ -132,9 +152,9 @@ BENCHMARK(BM_AnimateClean)->Unit(benchmark::kNanosecond);
 /// translation lerped twice, the local matrix built and multiplied onto the parent's.
 void BM_AnimatePlainLoop(benchmark::State& state)
 {
-   TSShape* shape = benchShape("bench_skeleton.dts");
+   TSShape* shape = benchShape(state, "bench_skeleton.dts");
    if (!shape)
-      return state.SkipWithError("bench_skeleton.dts did not load");
+      return;
    struct Node
    {
       S32 parent;
@@ -193,16 +213,11 @@ BENCHMARK(BM_AnimatePlainLoop)->Unit(benchmark::kMicrosecond);
 
 void BM_AnimateCrowd(benchmark::State& state)
 {
-   TSShape* shape = benchShape("bench_small.dts");
+   TSShape* shape = benchShape(state, "bench_small.dts");
    if (!shape)
-      return state.SkipWithError("bench_small.dts did not load");
+      return;
    const U32 count = 500;
-   std::vector<std::unique_ptr<TSShapeInstance>> crowd;
-   for (U32 i = 0; i < count; i++)
-   {
-      crowd.emplace_back(new TSShapeInstance(shape, false));
-      crowd.back()->setSequence(crowd.back()->addThread(), 0, F32(i) / F32(count));
-   }
+   std::vector<std::unique_ptr<TSShapeInstance>> crowd = instancesWithThread(shape, count);
    for (auto _ : state)
       for (auto& instance : crowd)
       {
@@ -215,21 +230,25 @@ void BM_AnimateCrowd(benchmark::State& state)
 }
 BENCHMARK(BM_AnimateCrowd)->Unit(benchmark::kMillisecond);
 
-TSSkinMesh* skinOf(TSShape& shape)
+/// The skeleton's skinned mesh; the benchmark skips without it.
+TSSkinMesh* skeletonSkin(benchmark::State& state)
 {
-   for (TSMesh* mesh : shape.meshes)
+   TSShape* shape = benchShape(state, "bench_skeleton.dts");
+   if (!shape)
+      return nullptr;
+   for (TSMesh* mesh : shape->meshes)
       if (mesh && mesh->getMeshType() == TSMesh::SkinMeshType)
          return static_cast<TSSkinMesh*>(mesh);
+   state.SkipWithError("bench_skeleton.dts has no skin");
    return nullptr;
 }
 
 void BM_SkinMesh(benchmark::State& state)
 {
-   TSShape* shape = benchShape("bench_skeleton.dts");
-   TSSkinMesh* skin = shape ? skinOf(*shape) : nullptr;
+   TSSkinMesh* skin = skeletonSkin(state);
    if (!skin)
-      return state.SkipWithError("bench_skeleton.dts has no skin");
-   std::unique_ptr<TSShapeInstance> instance = posedSkeleton(*shape);
+      return;
+   std::unique_ptr<TSShapeInstance> instance = posedSkeleton(*loadBenchShape("bench_skeleton.dts"));
    const TSSkinMesh::NodeTransforms pose(instance->mNodeTransforms.address(), instance->mNodeTransforms.size());
    for (auto _ : state)
    {
@@ -244,11 +263,10 @@ BENCHMARK(BM_SkinMesh)->Unit(benchmark::kMicrosecond);
 /// The same weights through plain 3x4 matrices of floats.
 void BM_SkinPlainLoop(benchmark::State& state)
 {
-   TSShape* shape = benchShape("bench_skeleton.dts");
-   TSSkinMesh* skin = shape ? skinOf(*shape) : nullptr;
+   TSSkinMesh* skin = skeletonSkin(state);
    if (!skin)
-      return state.SkipWithError("bench_skeleton.dts has no skin");
-   std::unique_ptr<TSShapeInstance> instance = posedSkeleton(*shape);
+      return;
+   std::unique_ptr<TSShapeInstance> instance = posedSkeleton(*loadBenchShape("bench_skeleton.dts"));
    struct Mat34
    {
       F32 m[12];
@@ -300,18 +318,14 @@ BENCHMARK(BM_SkinPlainLoop)->Unit(benchmark::kMicrosecond);
 
 void BM_CastRayBoxes(benchmark::State& state)
 {
-   TSShape* shape = benchShape("bench_box.dts");
+   TSShape* shape = benchShape(state, "bench_box.dts");
    if (!shape)
-      return state.SkipWithError("bench_box.dts did not load");
+      return;
    const S32 collision = shape->findDetailByName("Collision-1");
    const U32 count = 1000;
-   std::vector<std::unique_ptr<TSShapeInstance>> boxes;
-   for (U32 i = 0; i < count; i++)
-   {
-      boxes.emplace_back(new TSShapeInstance(shape, false));
-      boxes.back()->setSequence(boxes.back()->addThread(), 0, F32(i) / F32(count));
-      boxes.back()->animate(collision);
-   }
+   std::vector<std::unique_ptr<TSShapeInstance>> boxes = instancesWithThread(shape, count);
+   for (auto& box : boxes)
+      box->animate(collision);
    U32 hits = 0;
    for (auto _ : state)
    {
@@ -333,9 +347,9 @@ BENCHMARK(BM_CastRayBoxes)->Unit(benchmark::kMicrosecond);
 
 void BM_ThreadAdvance(benchmark::State& state)
 {
-   TSShape* shape = benchShape("bench_skeleton.dts");
+   TSShape* shape = benchShape(state, "bench_skeleton.dts");
    if (!shape)
-      return state.SkipWithError("bench_skeleton.dts did not load");
+      return;
    // 100 instances of 100 threads each, over the four sequences.
    std::vector<std::unique_ptr<TSShapeInstance>> instances;
    for (U32 i = 0; i < 100; i++)
@@ -467,9 +481,9 @@ void BM_DrawInstances(benchmark::State& state)
 {
    if (!haveContext())
       return state.SkipWithError("no display");
-   TSShape* shape = benchShape("bench_mesh.dts");
+   TSShape* shape = benchShape(state, "bench_mesh.dts");
    if (!shape)
-      return state.SkipWithError("bench_mesh.dts did not load");
+      return;
    gridTexture();
    std::vector<std::unique_ptr<TSShapeInstance>> instances;
    for (U32 i = 0; i < 200; i++)
@@ -507,9 +521,9 @@ void BM_DrawPlainElements(benchmark::State& state)
 {
    if (!haveContext())
       return state.SkipWithError("no display");
-   TSShape* shape = benchShape("bench_mesh.dts");
+   TSShape* shape = benchShape(state, "bench_mesh.dts");
    if (!shape)
-      return state.SkipWithError("bench_mesh.dts did not load");
+      return;
    const TSMesh* mesh = shape->meshes[0];
    std::vector<GLushort> indices;
    for (U32 i = 0; i < mesh->mIndices.size(); i++)
@@ -567,9 +581,9 @@ void BM_BillboardPictures(benchmark::State& state)
       return state.SkipWithError("no display");
    if (!gGLCaps.framebufferObjects)
       return state.SkipWithError("no framebuffer objects");
-   TSShape* shape = benchShape("bench_mesh.dts");
+   TSShape* shape = benchShape(state, "bench_mesh.dts");
    if (!shape)
-      return state.SkipWithError("bench_mesh.dts did not load");
+      return;
    gridTexture();
    TSShapeInstance instance(shape, true);
    for (auto _ : state)
@@ -587,9 +601,9 @@ void BM_BillboardWindowReadBack(benchmark::State& state)
 {
    if (!haveContext())
       return state.SkipWithError("no display");
-   TSShape* shape = benchShape("bench_mesh.dts");
+   TSShape* shape = benchShape(state, "bench_mesh.dts");
    if (!shape)
-      return state.SkipWithError("bench_mesh.dts did not load");
+      return;
    gridTexture();
    TSShapeInstance instance(shape, true);
    const U32 k = 2, size = 128 * k;
