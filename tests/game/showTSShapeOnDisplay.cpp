@@ -5,6 +5,7 @@
 // diffuse 0.9: a face turned toward the camera gets the ambient only until the light is set
 // behind the camera. The viewer ticks as the client tick runs it, 32 ms at a time; frames are
 // drawn at once and read from the back buffer.
+#include "../gui/canvasPixels.h"
 #include "../printedLines.h"
 
 #include "console/console.h"
@@ -38,13 +39,7 @@ void run(const std::string& text) { Con::evaluate(text.c_str()); }
 
 ::testing::AssertionResult near(const ColorI& actual, const ColorI& expected, S32 tolerance = 2)
 {
-   const S32 d[3] = {actual.red - expected.red, actual.green - expected.green, actual.blue - expected.blue};
-   for (S32 v : d)
-      if (v > tolerance || v < -tolerance)
-         return ::testing::AssertionFailure()
-                << "(" << S32(actual.red) << ", " << S32(actual.green) << ", " << S32(actual.blue) << ") is not ("
-                << S32(expected.red) << ", " << S32(expected.green) << ", " << S32(expected.blue) << ")";
-   return ::testing::AssertionSuccess();
+   return nearColour(actual, expected, tolerance);
 }
 
 const char* const WindowTitle = "VelmarShapeViewerCheck";
@@ -151,15 +146,7 @@ protected:
       run("sequenceList.setSelectedRow(" + std::to_string(shape->findSequenceByName(name)) + "); showSelectSequence();");
    }
 
-   static ColorI pixel(S32 x, S32 y)
-   {
-      Canvas->renderFrame(false, false);
-      U8 rgba[4] = {};
-      glPixelStorei(GL_PACK_ALIGNMENT, 1);
-      glReadBuffer(GL_BACK);
-      glReadPixels(x, Platform::getWindowSize().y - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-      return ColorI(rgba[0], rgba[1], rgba[2], rgba[3]);
-   }
+   static ColorI pixel(S32 x, S32 y) { return canvasPixel(x, y); }
 
    /// The middle column of the pixels of row y that are not black.
    static F32 litCentre(S32 y)
