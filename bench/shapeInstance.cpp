@@ -6,7 +6,7 @@
 //    transition and blend) at least 1.5x slower.
 //  - BM_AnimateClean (a second animate with nothing moved): about 0.
 //  - BM_AnimateCrowd (500 instances of 30 nodes, one thread each, a 60 Hz frame): at most
-//    1.5 ms per frame, 100 ns per node (reported as ns_per_node).
+//    1.5 ms per frame, 100 ns per node (reported as seconds_per_node).
 //  - BM_SkinMesh (10,000 vertices of 4 weights each): at most 0.5 ms, within 1.3x of
 //    BM_SkinPlainLoop (bone matrices, the same weights through 3x4 matrices, normals
 //    renormalised).
@@ -225,8 +225,8 @@ void BM_AnimateCrowd(benchmark::State& state)
          instance->animate();
       }
    const F64 nodes = F64(count) * F64(shape->nodes.size());
-   state.counters["ns_per_node"] =
-      benchmark::Counter(nodes * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+   state.counters["seconds_per_node"] =
+      benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AnimateCrowd)->Unit(benchmark::kMillisecond);
 
@@ -340,8 +340,8 @@ void BM_CastRayBoxes(benchmark::State& state)
       benchmark::DoNotOptimize(hits);
    }
    state.counters["hits"] = F32(hits);
-   state.counters["ns_per_box"] =
-      benchmark::Counter(F64(count) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+   state.counters["seconds_per_box"] =
+      benchmark::Counter(F64(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CastRayBoxes)->Unit(benchmark::kMicrosecond);
 
