@@ -85,6 +85,8 @@ public:
    /// The record in the slot (0 is the sun), or the program's default record, a vector light
    /// with black colour, when the slot is empty.
    const LightRecord& getSpecialLight(U32 index) const;
+   /// Whether the slot holds a record this frame (false: getSpecialLight gives the default).
+   bool hasSpecialLight(U32 index) const { return index == 0 && mSun; }
 
 private:
    /// Whether the light reaches a sphere (directional lights reach everything).
