@@ -36,6 +36,9 @@ struct LightRecord
    ColorF color = ColorF(0.0f, 0.0f, 0.0f, 1.0f); ///< diffuse
    ColorF ambient = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
    F32 radius = 1.0f; ///< reach in world units
+   bool castsShadows = false;
+   bool doubleSided = false; ///< ambient on both sides of a surface
+   bool useNormals = true;   ///< lighting follows the surface normals
 
    /// Vector and ambient lights reach everything.
    bool isDirectional() const { return type == VectorLight || type == AmbientLight; }
