@@ -68,6 +68,9 @@ void WaterBlock::buildDepthMap(U32 which)
             texel[3] = depthAlpha(mSurfaceHeight - height, fade);
       }
    }
+   // The texture keeps a mip chain of the map: made again from the new picture.
+   if (map->getNumMipLevels() > 1)
+      map->extrudeMipLevels();
    mDepthTexture[which].refresh();
 }
 
