@@ -160,6 +160,27 @@ public:
    static F32 distanceFade(F32 distance);
 
 private:
+   /// The parts of a vertex's values that depend on one coordinate alone (its wave, its
+   /// environment wobble and its distortion), worked out once for each column and row of a
+   /// block: every vertex of the column or row shares them.
+   struct AxisTerms
+   {
+      F32 coordinate;
+      F32 wave;
+      F32 wobble;  ///< x: the cosine term, y: the sine term of the environment coordinates
+      F32 distort; ///< x: j, y: l of the texture distortion
+   };
+
+   /// The axis terms along one side of a node: entry k is the column (or row) k steps from its
+   /// corner, made when a block first asks for it, so that blocks side by side share theirs.
+   struct AxisLine
+   {
+      F32 origin;
+      bool isX;
+      bool ready[MaxBlocks * 4 + 1];
+      AxisTerms terms[MaxBlocks * 4 + 1];
+   };
+
    /// A quad-tree node on the walk's stack: its cell, its corner in terrain coordinates and its
    /// side, and the clip codes of its corners (x0 y0, x1 y0, x0 y1, x1 y1).
    struct Node
@@ -183,18 +204,25 @@ private:
    void walkQuadTree();
    U8 getClipCode(F32 x, F32 y) const;
    void emitNode(const Node& node);
-   void emitBlock(F32 x0, F32 y0);
-   void emitFullBlock(F32 x0, F32 y0, const F32 cornerDistance[4]);
-   void emitMorphBlock(F32 x0, F32 y0, const F32 cornerDistance[4], const F32 cornerWeight[4]);
-   void emitSeamBlock(F32 x0, F32 y0, const F32 cornerDistance[4], const F32 cornerWeight[4]);
-   void emitSimpleBlock(F32 x0, F32 y0, const F32 cornerDistance[4]);
+   /// The block whose corner is column kx and row ky of the node's lines.
+   void emitBlock(AxisLine& columns, AxisLine& rows, U32 kx, U32 ky);
+   // Each form takes the five columns and rows of its block (the simple form reads only the
+   // corners' and the middle ones).
+   void emitFullBlock(const AxisTerms* columns, const AxisTerms* rows, const F32 cornerDistance[4]);
+   void emitMorphBlock(const AxisTerms* columns, const AxisTerms* rows, const F32 cornerDistance[4],
+                       const F32 cornerWeight[4]);
+   void emitSeamBlock(const AxisTerms* columns, const AxisTerms* rows, const F32 cornerDistance[4],
+                      const F32 cornerWeight[4]);
+   void emitSimpleBlock(const AxisTerms* columns, const AxisTerms* rows, const F32 cornerDistance[4]);
    /// The 25 vertices of a 5 x 5 block and its 32 triangles.
-   void emitGrid(F32 x0, F32 y0, const F32 cornerDistance[4]);
+   void emitGrid(const AxisTerms* columns, const AxisTerms* rows, const F32 cornerDistance[4]);
    /// Room for a block; a full mesh is drawn (when drawing) and started again.
    void reserveBlock(U32 vertices, U32 indices);
-   Vertex& addVertex(F32 x, F32 y, F32 distance);
+   /// Entry k of the line, made now when it is not yet.
+   const AxisTerms& axisTerm(AxisLine& line, U32 k) const;
+   Vertex& addVertex(const AxisTerms& x, const AxisTerms& y, F32 distance);
    void addTriangle(U32 a, U32 b, U32 c);
-   void calcVertex(F32 x, F32 y, F32 distance, Vertex& vertex) const;
+   void calcVertex(const AxisTerms& x, const AxisTerms& y, F32 distance, Vertex& vertex) const;
    F32 eyeDistance(F32 x, F32 y) const;
    /// Blends the inner vertex toward the line between the corners by its weight (height and
    /// environment coordinates only).

@@ -6,6 +6,7 @@
 #include "sceneGraph/sceneGraph.h"
 #include "terrain/fluid.h"
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -17,6 +18,7 @@ const U32 GridIndices = 96;
 /// levels below each.
 const U32 MaxStackNodes = 64;
 
+/// The wave at a point: the same sums the vertices make from their columns and rows.
 F32 waveHeight(F32 x, F32 y, F32 time, F32 amplitude, F32 surface)
 {
    return (mSin(x * 0.05f + time) + mSin(y * 0.05f + time)) * amplitude + surface;
@@ -135,14 +137,46 @@ void Fluid::walkQuadTree()
 void Fluid::emitNode(const Node& node)
 {
    const U32 blocks = U32(MaxBlocks) >> node.level;
+   AxisLine columns, rows;
+   columns.origin = node.left;
+   columns.isX = true;
+   rows.origin = node.bottom;
+   rows.isX = false;
+   std::memset(columns.ready, 0, blocks * 4 + 1);
+   std::memset(rows.ready, 0, blocks * 4 + 1);
    for (U32 by = 0; by < blocks; by++)
       for (U32 bx = 0; bx < blocks; bx++)
-         emitBlock(node.left + F32(bx) * mStep[4], node.bottom + F32(by) * mStep[4]);
+         emitBlock(columns, rows, bx * 4, by * 4);
 }
 
-void Fluid::emitBlock(F32 x0, F32 y0)
+const Fluid::AxisTerms& Fluid::axisTerm(AxisLine& line, U32 k) const
 {
-   const F32 x1 = x0 + mStep[4], y1 = y0 + mStep[4];
+   AxisTerms& t = line.terms[k];
+   if (line.ready[k])
+      return t;
+   line.ready[k] = true;
+   // The same sum a block makes from its own corner: the corner, then the steps into it.
+   t.coordinate = line.origin + F32(k / 4) * mStep[4] + mStep[k % 4];
+   // A distortion time not above 0 stands the distortion still.
+   const F32 phase = mDistortTime > 0.0f ? mTime / mDistortTime : 0.0f;
+   t.wave = mSin(t.coordinate * 0.05f + mTime);
+   if (line.isX)
+   {
+      t.wobble = mCos(phase + t.coordinate / 150.0f);
+      t.distort = mCos(phase + t.coordinate * mDistortGridScale) * mDistortMagnitude;
+   }
+   else
+   {
+      t.wobble = mSin(phase + t.coordinate / 150.0f);
+      t.distort = mSin(t.coordinate * mDistortGridScale + phase) * mDistortMagnitude;
+   }
+   return t;
+}
+
+void Fluid::emitBlock(AxisLine& columnLine, AxisLine& rowLine, U32 kx, U32 ky)
+{
+   const F32 x0 = axisTerm(columnLine, kx).coordinate, x1 = axisTerm(columnLine, kx + 4).coordinate;
+   const F32 y0 = axisTerm(rowLine, ky).coordinate, y1 = axisTerm(rowLine, ky + 4).coordinate;
    const F32 distance[4] = {eyeDistance(x0, y0), eyeDistance(x1, y0), eyeDistance(x0, y1), eyeDistance(x1, y1)};
    F32 weight[4];
    U32 ones = 0, positive = 0;
@@ -152,14 +186,25 @@ void Fluid::emitBlock(F32 x0, F32 y0)
       ones += weight[i] == 1.0f;
       positive += weight[i] > 0.0f;
    }
+   // The middle column and row, and for every form but the simple one the others too.
+   axisTerm(columnLine, kx + 2);
+   axisTerm(rowLine, ky + 2);
+   if (positive > 0)
+      for (const U32 k : {1u, 3u})
+      {
+         axisTerm(columnLine, kx + k);
+         axisTerm(rowLine, ky + k);
+      }
+   const AxisTerms* columns = &columnLine.terms[kx];
+   const AxisTerms* rows = &rowLine.terms[ky];
    if (ones == 4)
-      emitFullBlock(x0, y0, distance);
+      emitFullBlock(columns, rows, distance);
    else if (positive == 4)
-      emitMorphBlock(x0, y0, distance, weight);
+      emitMorphBlock(columns, rows, distance, weight);
    else if (positive > 0)
-      emitSeamBlock(x0, y0, distance, weight);
+      emitSeamBlock(columns, rows, distance, weight);
    else
-      emitSimpleBlock(x0, y0, distance);
+      emitSimpleBlock(columns, rows, distance);
 }
 
 void Fluid::reserveBlock(U32 vertices, U32 indices)
@@ -178,7 +223,7 @@ void Fluid::reserveBlock(U32 vertices, U32 indices)
    smBlockStart = smVertexCount;
 }
 
-Fluid::Vertex& Fluid::addVertex(F32 x, F32 y, F32 distance)
+Fluid::Vertex& Fluid::addVertex(const AxisTerms& x, const AxisTerms& y, F32 distance)
 {
    Vertex& vertex = smVertices[smVertexCount++];
    calcVertex(x, y, distance, vertex);
@@ -194,16 +239,16 @@ void Fluid::addTriangle(U32 a, U32 b, U32 c)
    smIndexCount += 3;
 }
 
-void Fluid::emitGrid(F32 x0, F32 y0, const F32 cornerDistance[4])
+void Fluid::emitGrid(const AxisTerms* columns, const AxisTerms* rows, const F32 cornerDistance[4])
 {
    reserveBlock(GridVertices, GridIndices);
    for (U32 row = 0; row < 5; row++)
       for (U32 column = 0; column < 5; column++)
       {
-         const F32 x = x0 + mStep[column], y = y0 + mStep[row];
          const bool cornerColumn = column == 0 || column == 4, cornerRow = row == 0 || row == 4;
-         const F32 distance = cornerColumn && cornerRow ? cornerDistance[(row / 4) * 2 + column / 4] : eyeDistance(x, y);
-         addVertex(x, y, distance);
+         const F32 distance = cornerColumn && cornerRow ? cornerDistance[(row / 4) * 2 + column / 4]
+                                                        : eyeDistance(columns[column].coordinate, rows[row].coordinate);
+         addVertex(columns[column], rows[row], distance);
       }
    // Each cell split along the diagonal through its corners of even row + column.
    for (U32 row = 0; row < 4; row++)
@@ -223,9 +268,9 @@ void Fluid::emitGrid(F32 x0, F32 y0, const F32 cornerDistance[4])
       }
 }
 
-void Fluid::emitFullBlock(F32 x0, F32 y0, const F32 cornerDistance[4])
+void Fluid::emitFullBlock(const AxisTerms* columns, const AxisTerms* rows, const F32 cornerDistance[4])
 {
-   emitGrid(x0, y0, cornerDistance);
+   emitGrid(columns, rows, cornerDistance);
 }
 
 void Fluid::morphVertex(Vertex& vertex, const Vertex& a, const Vertex& b, U32 k, F32 weightA, F32 weightB)
@@ -238,9 +283,10 @@ void Fluid::morphVertex(Vertex& vertex, const Vertex& a, const Vertex& b, U32 k,
    blend(vertex.envCoord[1], a.envCoord[1], b.envCoord[1]);
 }
 
-void Fluid::emitMorphBlock(F32 x0, F32 y0, const F32 cornerDistance[4], const F32 cornerWeight[4])
+void Fluid::emitMorphBlock(const AxisTerms* columns, const AxisTerms* rows, const F32 cornerDistance[4],
+                           const F32 cornerWeight[4])
 {
-   emitGrid(x0, y0, cornerDistance);
+   emitGrid(columns, rows, cornerDistance);
    Vertex* v = smVertices.address() + smBlockStart;
    // Each edge's inner vertices toward the straight line between its corners, counted from the
    // edge's lower corner, so that the neighbour sharing the edge computes the same values.
@@ -273,7 +319,8 @@ void Fluid::emitMorphBlock(F32 x0, F32 y0, const F32 cornerDistance[4], const F3
    }
 }
 
-void Fluid::emitSeamBlock(F32 x0, F32 y0, const F32 cornerDistance[4], const F32 cornerWeight[4])
+void Fluid::emitSeamBlock(const AxisTerms* columns, const AxisTerms* rows, const F32 cornerDistance[4],
+                          const F32 cornerWeight[4])
 {
    reserveBlock(5 + 12, 16 * 3);
    // The corners around the block, then the centre.
@@ -283,11 +330,10 @@ void Fluid::emitSeamBlock(F32 x0, F32 y0, const F32 cornerDistance[4], const F32
    F32 weight[4];
    for (U32 i = 0; i < 4; i++)
    {
-      addVertex(x0 + mStep[cornerColumn[i]], y0 + mStep[cornerRow[i]], cornerDistance[distanceIndex[i]]);
+      addVertex(columns[cornerColumn[i]], rows[cornerRow[i]], cornerDistance[distanceIndex[i]]);
       weight[i] = cornerWeight[distanceIndex[i]];
    }
-   const F32 cx = x0 + mStep[2], cy = y0 + mStep[2];
-   addVertex(cx, cy, eyeDistance(cx, cy));
+   addVertex(columns[2], rows[2], eyeDistance(columns[2].coordinate, rows[2].coordinate));
    const U32 centre = 4;
    U32 next = 5;
    for (U32 edge = 0; edge < 4; edge++)
@@ -307,8 +353,8 @@ void Fluid::emitSeamBlock(F32 x0, F32 y0, const F32 cornerDistance[4], const F32
       {
          const U32 column = cornerColumn[low] == cornerColumn[high] ? cornerColumn[low] : k;
          const U32 row = cornerRow[low] == cornerRow[high] ? cornerRow[low] : k;
-         const F32 x = x0 + mStep[column], y = y0 + mStep[row];
-         Vertex& extra = addVertex(x, y, eyeDistance(x, y));
+         Vertex& extra =
+            addVertex(columns[column], rows[row], eyeDistance(columns[column].coordinate, rows[row].coordinate));
          const Vertex* v = smVertices.address() + smBlockStart;
          morphVertex(extra, v[low], v[high], k, weight[low], weight[high]);
          along[forward ? k - 1 : 3 - k] = next++;
@@ -320,25 +366,24 @@ void Fluid::emitSeamBlock(F32 x0, F32 y0, const F32 cornerDistance[4], const F32
    }
 }
 
-void Fluid::emitSimpleBlock(F32 x0, F32 y0, const F32 cornerDistance[4])
+void Fluid::emitSimpleBlock(const AxisTerms* columns, const AxisTerms* rows, const F32 cornerDistance[4])
 {
    reserveBlock(5, 12);
-   const F32 x1 = x0 + mStep[4], y1 = y0 + mStep[4];
-   addVertex(x0, y0, cornerDistance[0]);
-   addVertex(x1, y0, cornerDistance[1]);
-   addVertex(x0, y1, cornerDistance[2]);
-   addVertex(x1, y1, cornerDistance[3]);
-   const F32 cx = x0 + mStep[2], cy = y0 + mStep[2];
-   addVertex(cx, cy, eyeDistance(cx, cy));
+   addVertex(columns[0], rows[0], cornerDistance[0]);
+   addVertex(columns[4], rows[0], cornerDistance[1]);
+   addVertex(columns[0], rows[4], cornerDistance[2]);
+   addVertex(columns[4], rows[4], cornerDistance[3]);
+   addVertex(columns[2], rows[2], eyeDistance(columns[2].coordinate, rows[2].coordinate));
    addTriangle(0, 1, 4);
    addTriangle(1, 3, 4);
    addTriangle(3, 2, 4);
    addTriangle(2, 0, 4);
 }
 
-void Fluid::calcVertex(F32 x, F32 y, F32 distance, Vertex& vertex) const
+void Fluid::calcVertex(const AxisTerms& ax, const AxisTerms& ay, F32 distance, Vertex& vertex) const
 {
-   F32 h = waveHeight(x, y, mTime, mWaveAmplitude, mSurfaceZ);
+   const F32 x = ax.coordinate, y = ay.coordinate;
+   F32 h = (ax.wave + ay.wave) * mWaveAmplitude + mSurfaceZ;
 
    // Near the eye the surface keeps a quarter unit away from it, on the eye's side of the water.
    if (distance < mStep[2])
@@ -374,23 +419,17 @@ void Fluid::calcVertex(F32 x, F32 y, F32 distance, Vertex& vertex) const
       u = (x - mEye.x) * k;
       v = (mEye.y - y) * k;
    }
-   // A distortion time not above 0 stands the distortion still.
-   const F32 phase = mDistortTime > 0.0f ? mTime / mDistortTime : 0.0f;
-   const F32 cosTerm = mCos(phase + x / 150.0f);
-   const F32 sinTerm = mSin(phase + y / 150.0f);
-   vertex.envCoord[0] = 0.5f * u + 0.5f + 0.01f * cosTerm;
-   vertex.envCoord[1] = 0.5f * v + 0.5f + 0.01f * sinTerm;
+   vertex.envCoord[0] = 0.5f * u + 0.5f + 0.01f * ax.wobble;
+   vertex.envCoord[1] = 0.5f * v + 0.5f + 0.01f * ay.wobble;
    vertex.color[0] = vertex.color[1] = vertex.color[2] = 1.0f;
-   vertex.color[3] = ((cosTerm + sinTerm) * 0.15f + 0.5f) * mEnvIntensity;
+   vertex.color[3] = ((ax.wobble + ay.wobble) * 0.15f + 0.5f) * mEnvIntensity;
 
-   const F32 j = mCos(phase + x * mDistortGridScale) * mDistortMagnitude;
-   const F32 l = mSin(y * mDistortGridScale + phase) * mDistortMagnitude;
    const F32 s = (x - F32(mSquareX) * F32(mSquareSize)) * mInvWidth;
    const F32 t = (y - F32(mSquareY) * F32(mSquareSize)) * mInvHeight;
-   vertex.surface[0] = s * mTessSurface + j;
-   vertex.surface[1] = t * mTessSurface + l;
-   vertex.shore[0] = s * mTessShore + j;
-   vertex.shore[1] = t * mTessShore + l;
+   vertex.surface[0] = s * mTessSurface + ax.distort;
+   vertex.surface[1] = t * mTessSurface + ay.distort;
+   vertex.shore[0] = s * mTessShore + ax.distort;
+   vertex.shore[1] = t * mTessShore + ay.distort;
    vertex.depthCoord[0] = s;
    vertex.depthCoord[1] = t;
    vertex.specular[0] = vertex.specular[1] = vertex.specular[2] = vertex.specular[3] = 0.0f;
