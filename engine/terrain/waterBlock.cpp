@@ -11,6 +11,7 @@
 #include "sim/netConnection.h"
 #include "terrain/terrData.h"
 #include <cmath>
+#include <cstring>
 
 IMPLEMENT_CO_NETOBJECT(WaterBlock);
 
@@ -138,10 +139,11 @@ bool WaterBlock::onAdd()
 {
    if (!Parent::onAdd())
       return false;
+   // The depth maps stay transparent until a terrain fills them. The textures own them, so
+   // without a texture manager (nothing is drawn) a ghost goes on without them.
    if (isGhost())
    {
-      // The depth maps stay transparent until a terrain fills them.
-      for (U32 i = 0; i < 2; i++)
+      for (U32 i = 0; i < 2 && TextureManager::isCreated(); i++)
       {
          GBitmap* map = new GBitmap(DepthMapSize, DepthMapSize, false, GBitmap::RGBA);
          if (!map->getWritableBits())
@@ -151,8 +153,8 @@ bool WaterBlock::onAdd()
             return false;
          }
          std::memset(map->getWritableBits(), 0, DepthMapSize * DepthMapSize * 4);
-         mDepthMap[i] = map;
          mDepthTexture[i] = TextureHandle(nullptr, map, TexRegistered, false);
+         mDepthMap[i] = mDepthTexture[i].isNull() ? nullptr : map;
       }
       if (!loadTextures())
          return false;
