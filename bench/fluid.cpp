@@ -117,6 +117,8 @@ const S32 WindowWidth = 640, WindowHeight = 480;
 bool haveContext()
 {
    static bool ready = [] {
+      // The extension check publishes its findings as console variables.
+      startSim();
       if (SDL_Init(SDL_INIT_VIDEO) != 0)
          return false;
       SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
@@ -127,7 +129,6 @@ bool haveContext()
       GLContextHandle context = wglCreateContext(window);
       if (!context || !wglMakeCurrent(window, context) || !GLBinding::detectExtensions())
          return false;
-      startSim();
       ResourceManagerImpl::create();
       TextureManager::create();
       GameRenderingActive = true;
