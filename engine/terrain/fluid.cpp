@@ -42,8 +42,9 @@ S32 snapSquares(S32 squares, bool smallBlocks)
       return squares <= 0 ? 4 : (squares + 3) & ~3;
    if (squares <= 0)
       return 8;
-   const S32 rounded = (squares + 7) & ~7;
-   return rounded > 248 ? 256 : rounded;
+   // Past 248 squares the next whole block is a whole tile (tested first: a saturated count
+   // has no room for the rounding).
+   return squares > 248 ? 256 : (squares + 7) & ~7;
 }
 } // namespace
 
@@ -201,7 +202,8 @@ void Fluid::buildMasks()
       for (S32 i = 0; i < rows; i++)
          for (S32 j = 0; j < columns; j++)
          {
-            const U32 square = ((U32(mSquareY + i) & 255) << 8) + (U32(mSquareX + j) & 255);
+            // Unsigned: a start square far out wraps into the tile rather than overflowing.
+            const U32 square = (((U32(mSquareY) + U32(i)) & 255) << 8) + ((U32(mSquareX) + U32(j)) & 255);
             wet[U32(i * columns + j)] = mTerrainHeights[square] < threshold;
          }
       if (mRemoveWetEdges)

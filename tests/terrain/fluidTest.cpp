@@ -40,6 +40,8 @@ const SnapCase sSnapCases[] = {
    {"TwoHundredFortyEightSquaresStay", 0, 0, 1984, 1984, 0, 0, 1984, 1984, false, 31, 31},
    {"MoreThan248SquaresBecomeTheWholeTile", 0, 0, 4000, 100, 0, 0, 2048, 128, false, 32, 2},
    {"NoSizeBesideAWideSideIsOneEightSquareBlock", 0, 0, 2000, 0, 0, 0, 2048, 64, false, 32, 1},
+   // Counts past 32 bits saturate: the corner at the last square, the size a whole tile.
+   {"AFarCornerAndAHugeSizeSaturate", 1e30f, 0, 1e30f, 3e38f, 2147483648.0f * 8, 0, 2048, 2048, false, 32, 32},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FluidSnapTest, testing::ValuesIn(sSnapCases),
@@ -121,6 +123,21 @@ TEST(FluidMaskTest, BlocksOverDryGroundHoldNoLiquidAndTheLevelsAboveFollow)
    EXPECT_TRUE(small.isEmpty(5, 2, 0));
    EXPECT_TRUE(small.isFull(4, 0, 0));
    EXPECT_FALSE(small.isFull(3, 0, 0));
+}
+
+TEST(FluidMaskTest, AFluidFarOutReadsTheTerrainWrappedIntoTheTile)
+{
+   // The start square saturates at 2^31 - 1, which is terrain column 255; the next is column 0.
+   Heights heights;
+   heights.wet(255, 0, 255, 255);
+   Fluid fluid;
+   Fluid::Settings settings;
+   settings.surfaceHeight = 10.0f;
+   F32 x = 1e30f, y = 0, width = 2048, height = 2048;
+   fluid.setInfo(x, y, width, height, settings);
+   fluid.setTerrainData(heights.values.data());
+   EXPECT_TRUE(fluid.isBlockWet(0, 0));
+   EXPECT_FALSE(fluid.isBlockWet(1, 0));
 }
 
 // A channel that winds from the block's lower border through the block, and a pond that touches
