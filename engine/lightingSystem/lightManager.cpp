@@ -9,10 +9,56 @@
 #include "sim/sceneObject.h"
 
 S32 LightManager::smDynamicShadowQuality = 0;
+bool LightManager::smBlendedTerrainLighting = true;
 
 void LightManager::initPrefs()
 {
    Con::addVariable("$pref::LightManager::qfDynamicShadowQuality", TypeS32, &smDynamicShadowQuality);
+   Con::addVariable("$pref::LightManager::qfBlendedTerrainDynamicLighting", TypeBool, &smBlendedTerrainLighting);
+}
+
+namespace
+{
+bool multitextureUsable()
+{
+   return gGLCaps.multitexture && !gGLCaps.disableARBMultitexture;
+}
+
+bool combineUsable()
+{
+   return multitextureUsable() && gGLCaps.textureEnvCombine && !gGLCaps.disableEXTTexEnvCombine;
+}
+} // namespace
+
+bool LightManager::useBlendedTerrainLighting()
+{
+   return smBlendedTerrainLighting && multitextureUsable() && gGLCaps.textureUnits > 2;
+}
+
+void LightManager::setupTextureCombine()
+{
+   if (!combineUsable())
+      return;
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
+   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PREVIOUS);
+   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
+}
+
+void LightManager::resetTextureCombine()
+{
+   if (!combineUsable())
+      return;
+   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 1);
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 }
 
 void LightManager::registerLights(bool lightingScene)

@@ -58,6 +58,17 @@ public:
    static void initPrefs();
    static S32 getDynamicShadowQuality() { return smDynamicShadowQuality; }
 
+   /// Whether the terrain takes its light map on a second texture unit: the preference
+   /// "$pref::LightManager::qfBlendedTerrainDynamicLighting" (on at start) is on, multitexturing
+   /// is usable and more than two texture units exist.
+   static bool useBlendedTerrainLighting();
+   /// The active texture unit multiplies its texture by the previous unit's colour and alpha,
+   /// colour scaled by 2; nothing without usable multitexturing and texture combining.
+   static void setupTextureCombine();
+   /// The active unit back to GL_REPLACE with colour scale 1; nothing without usable
+   /// multitexturing and texture combining.
+   static void resetTextureCombine();
+
    /// Empties the frame's lights and asks every member of "LightSet", in set order, for its
    /// lights; lightingScene is true while the scene's static lighting is being built.
    void registerLights(bool lightingScene);
@@ -102,4 +113,5 @@ private:
    Vector<LightRecord*> mBestLights; // set up for the object being drawn
 
    static S32 smDynamicShadowQuality;
+   static bool smBlendedTerrainLighting;
 };

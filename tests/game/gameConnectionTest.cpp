@@ -3,6 +3,7 @@
 // test shape's colour in its ghost updates, the view and camera rules, the field of view, the
 // chase camera, the fade and the lag icon.
 #include "../console/simTestFixture.h"
+#include "testShapeData.h"
 #include "core/bitStream.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
@@ -100,7 +101,7 @@ protected:
    /// A registered TestShape in the root group, as script makes them; deleted at the end.
    TestShape* makeShape()
    {
-      TestShape* shape = new TestShape;
+      TestShape* shape = newTestShape();
       EXPECT_TRUE(shape->registerObject());
       Sim::getRootGroup()->addObject(shape);
       return shape;
