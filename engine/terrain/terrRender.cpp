@@ -543,7 +543,8 @@ void drawBlock(TerrainBlock* block, SceneState* state)
       gClientSceneGraph->getFogTexture(fogTexture);
    setupFrame(block, state);
    gBlockOffset.set(0, 0);
-   traverseTiles(*block);
+   if (allocBatchArrays())
+      traverseTiles(*block);
    trimCache();
 
    const bool drawing = beginPasses(fogTexture);
@@ -571,6 +572,8 @@ void drawBlock(TerrainBlock* block, SceneState* state)
    deleteChainedEntries();
    gFrame.currentEntry = nullptr;
    gFrame.litTriangles = nullptr;
+   gFrame.vertices = nullptr;
+   gFrame.indices = nullptr;
    gFrame.block = nullptr;
    gFrame.state = nullptr;
    FrameAllocator::setWaterMark(mark);

@@ -324,8 +324,11 @@ void buildLightTriangle(TerrainLitTriangle* triangle, const TerrainDynamicLight&
 void applyTexGenPlanes(const F32 planeS[4], const F32 planeT[4]);
 /// The per-frame values of the detail and bump passes.
 void setupPassValues();
+/// The frame's batch arrays (vertices, indices, bump fade colours), taken before the walk so
+/// that a walk that fills the frame memory still draws what it filed; false without room.
+bool allocBatchArrays();
 /// GL set-up before the batch loop, the fog texture on its unit; false when the frame has no
-/// room for its arrays.
+/// batch arrays.
 bool beginPasses(const TextureHandle& fogTexture);
 /// Builds the entry's chunks in batches and draws each with the texture given.
 void drawEntryChunks(TerrainTextureEntry* entry, const TextureHandle& texture);

@@ -233,6 +233,14 @@ void buildLightTriangle(TerrainLitTriangle* triangle, const TerrainDynamicLight&
    triangle->lit = true;
 }
 
+bool allocBatchArrays()
+{
+   gFrame.vertices = static_cast<TerrainRenderVertex*>(frameAlloc(BatchVertices * sizeof(TerrainRenderVertex)));
+   gFrame.indices = static_cast<U16*>(frameAlloc(BatchIndices * sizeof(U16)));
+   sPasses.colors = static_cast<U8*>(frameAlloc(BatchVertices * 4));
+   return gFrame.vertices && gFrame.indices && sPasses.colors;
+}
+
 bool beginPasses(const TextureHandle& fogTexture)
 {
    sPasses.multitexture = gGLCaps.multitexture && !gGLCaps.disableARBMultitexture;
@@ -241,9 +249,6 @@ bool beginPasses(const TextureHandle& fogTexture)
    sPasses.blended = LightManager::useBlendedTerrainLighting();
    sPasses.fogUnit = sPasses.blended ? 2 : 1;
    sPasses.fogTextureName = fogTexture.getGLName();
-   gFrame.vertices = static_cast<TerrainRenderVertex*>(frameAlloc(BatchVertices * sizeof(TerrainRenderVertex)));
-   gFrame.indices = static_cast<U16*>(frameAlloc(BatchIndices * sizeof(U16)));
-   sPasses.colors = static_cast<U8*>(frameAlloc(BatchVertices * 4));
    if (!gFrame.vertices || !gFrame.indices || !sPasses.colors)
       return false;
    gFrame.batchKey = 0;

@@ -8,6 +8,7 @@
 #include "../printedLines.h"
 #include "console/console.h"
 #include "console/simManager.h"
+#include "console/simSet.h"
 #include "core/bitStream.h"
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
