@@ -200,6 +200,7 @@ extern SceneRoot* gServerSceneRoot;
 
 /// Process-wide values the scene reads.
 extern F32 gVisibleDistanceMod; ///< $pref::visibleDistanceMod, clamped to [0.1, 1] at each render
+extern F32 gAutoDetail;         ///< $pref::TS::autoDetail, read by the shape instances
 extern bool gSpecialFog;        ///< specialFog: build the fog texture from the fog volumes
 
 namespace SceneGraphWorld

@@ -121,6 +121,21 @@ TEST_F(InteriorCollisionTest, ALightingRayPassesALeafOfPassableNullSurfacesOnly)
    EXPECT_TRUE(slab().castRay(Point3F(1, 1, 5), Point3F(1, 1, -5), &info));
 }
 
+TEST_F(InteriorCollisionTest, ASolidLeafWithoutSurfacesIsAHit)
+{
+   Interior itr;
+   itr.mFileVersion = 14;
+   itr.mPlanes.push_back(PlaneF(0, 0, 1, 0));
+   itr.mBSPNodes.push_back({0, 0x80000, 0x80000 | 0x40000, 0});
+   itr.mBSPSolidLeaves.push_back({0, 0});
+   Interior::smLightingRaySwitch = true;
+   RayInfo info;
+   ASSERT_TRUE(itr.castRay(Point3F(0, 0, 1), Point3F(0, 0, -1), &info));
+   EXPECT_EQ(info.point, Point3F(0, 0, 0));
+   EXPECT_EQ(info.normal, Point3F(0, 0, 1));
+   EXPECT_EQ(info.face, -1);
+}
+
 TEST_F(InteriorCollisionTest, PointsFindTheirZones)
 {
    auto row = loadFixture("zones");

@@ -196,6 +196,18 @@ TEST_F(InteriorReadTest, TheRoomsRecordsAndTablesAreRead)
    EXPECT_EQ(mirror->getAlphaLevel(), 0.5f);
    EXPECT_EQ(mirror->getCentroid(), Point3F(4, 0, 2));
    EXPECT_FALSE(mirror->isReflectionValid());
+   // Written back, its fields are the file's bytes after the key.
+   char written[64];
+   MemStream out(sizeof(written), written, false, true);
+   ASSERT_TRUE(mirror->write(out));
+   const std::string bytes = difBytes("room");
+   const std::string mirrorFields(written, out.getPosition());
+   EXPECT_EQ(mirrorFields.size(), 32u);
+   EXPECT_NE(bytes.find(std::string("\x01\0\0\0", 4) + mirrorFields), std::string::npos);
+   InteriorSubObject* copy = mirror->clone(nullptr);
+   EXPECT_EQ(static_cast<MirrorSubObject*>(copy)->getSurfaceStart(), 6u);
+   EXPECT_EQ(copy->getInstance(), nullptr);
+   delete copy;
 
    // The static mesh: bounds from its vertices, its picture in place of its material's texture.
    ASSERT_EQ(itr.mStaticMeshes.size(), 1u);
