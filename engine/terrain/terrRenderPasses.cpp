@@ -251,7 +251,6 @@ bool beginPasses(const TextureHandle& fogTexture)
    sPasses.fogTextureName = fogTexture.getGLName();
    if (!gFrame.vertices || !gFrame.indices || !sPasses.colors)
       return false;
-   gFrame.batchKey = 0;
 
    sPasses.cullWasOn = glIsEnabled(GL_CULL_FACE);
    glFrontFace(GL_CW);
@@ -495,26 +494,6 @@ void drawBatch(bool detailWanted, bool bumpWanted)
       drawDetailPass();
    if (sPasses.compiledArrays)
       glUnlockArraysEXT();
-}
-
-void drawEntryChunks(TerrainTextureEntry* entry, const TextureHandle& texture)
-{
-   TerrainChunkRequest* chunk = entry->chunks;
-   while (chunk)
-   {
-      beginBatch();
-      gFrame.drawnEntry = entry;
-      gFrame.drawnTexture = &texture;
-      bool detail = false, bump = false;
-      while (chunk && gFrame.vertexCount < BatchFillVertices)
-      {
-         buildChunkGeometry(chunk);
-         detail |= chunk->detail != 0;
-         bump |= chunk->bump != 0;
-         chunk = chunk->next;
-      }
-      drawBatch(detail && gSettings.enableDetails, bump && gSettings.enableEmbossBumps);
-   }
 }
 
 void endPasses()
