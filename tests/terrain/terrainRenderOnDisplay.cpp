@@ -1,6 +1,7 @@
 // The terrain's shape on the software rasteriser: the level of detail counted by the GL
 // metrics, a mesh without cracks at several screen errors, holes in the block's own tile only,
-// the tiles around the block, and nothing drawn beyond the far distance.
+// the tiles around the block, nothing drawn beyond the far distance, and a frame memory that
+// runs out.
 #include "terrainDisplayFixture.h"
 
 #include <cmath>
@@ -206,4 +207,36 @@ TEST_F(TerrainShapeTest, NothingIsDrawnBeyondTheFarDistance)
    EXPECT_EQ(beyond, 0u);
    EXPECT_GT(near, 10000u);
    EXPECT_EQ(missing, 0u);
+}
+
+// A frame memory that runs out during the walk warns once per frame and draws the chunks filed
+// before it ran out, whole; with the memory back the next frame is complete and silent.
+TEST_F(TerrainShapeTest, AFullFrameMemoryDrawsWhatWasFiled)
+{
+   addSky(5000);
+   Con::evaluate("GLEnableMetrics(1);", false, nullptr);
+   TerrainBlock* block = addBlock("plasma_solid", {{"grass", "grey100.png"}}, "tile = false;");
+   ASSERT_NE(block, nullptr);
+   const Point3F camera(0, 0, groundAt(block, Point2F(0, 0)) + 150);
+   const auto [triangles, primitives] = metricsFrom(camera, 1e-4f);
+   ASSERT_GT(primitives, 100);
+
+   const std::string warning = "TerrainRender: the frame allocator is full; the terrain of this frame is incomplete";
+   const U32 mark = FrameAllocator::getWaterMark();
+   // Room for the batch arrays and a little of the walk.
+   const U32 arrays = U32(TerrainRender::BatchVertices * (sizeof(TerrainRenderVertex) + 4) +
+                          TerrainRender::BatchIndices * sizeof(U16));
+   FrameAllocator::alloc(FrameAllocator::getSize() - mark - arrays - 48 * 1024);
+   const size_t before = countPrinted(warning);
+   renderFrom(lookingDown(camera));
+   const auto [partTriangles, partPrimitives] = metrics();
+   FrameAllocator::setWaterMark(mark);
+   EXPECT_EQ(countPrinted(warning), before + 1);
+   EXPECT_GT(partPrimitives, 0);
+   EXPECT_LT(partPrimitives, primitives);
+   EXPECT_EQ(partTriangles, 8 * partPrimitives);
+
+   renderFrom(lookingDown(camera));
+   EXPECT_EQ(metrics(), std::make_pair(triangles, primitives));
+   EXPECT_EQ(countPrinted(warning), before + 1);
 }
