@@ -1,6 +1,7 @@
 // The terrain's colours on the software rasteriser: the blended and lit material with the light
 // map applied by the blender or by GL, each side of a split material and of a coloured light
-// map, the texture cache's counters across frames, flushes, camera moves and material edits,
+// map, the texture cache's counters across frames, flushes, camera moves, material edits and
+// texDetail,
 // and the detail, bump and dynamic light passes, with GL left clean for the GUI after them.
 #include "terrainDisplayFixture.h"
 
@@ -176,6 +177,30 @@ TEST_F(TerrainColourTest, TheCacheSizeBoundsWhatIsKept)
       renderFrom(a);
       EXPECT_EQ(counter("$Zr::dynamicTextureCount") - afterB, size == 0 ? atA : 0);
    }
+}
+
+// texDetail makes every entry that many levels above the chunks' own: at 4 the untiled block
+// seen whole is drawn with at most its 16 textures of 64 x 64 squares. Values outside 0 to 4
+// count as the nearest of them.
+TEST_F(TerrainColourTest, TexDetailRaisesTheLevelOfTheTextures)
+{
+   addSky(2000);
+   TerrainBlock* block = addBlock("plasma", {{"grass", "grass.png"}, {"rock", "rock.png"}}, "tile = false;");
+   ASSERT_NE(block, nullptr);
+   const MatrixF camera = lookingDown(Point3F(0, 0, 1200));
+   auto texturesDrawn = [&](S32 texDetail) {
+      TerrainRender::gSettings.texDetail = texDetail;
+      TerrainRender::flushCache();
+      const S32 start = counter("$Zr::staticTextureCount");
+      renderFrom(camera);
+      return counter("$Zr::staticTextureCount") - start;
+   };
+   const S32 bySize = texturesDrawn(0), coarsest = texturesDrawn(4);
+   EXPECT_GT(bySize, 16);
+   EXPECT_GT(coarsest, 0);
+   EXPECT_LE(coarsest, 16);
+   EXPECT_EQ(texturesDrawn(9), coarsest);
+   EXPECT_EQ(texturesDrawn(-5), bySize);
 }
 
 // A material edit reaches the cached textures of every tile: seen on the tile east of the block,
