@@ -1,8 +1,8 @@
 // The terrain's colours on the software rasteriser: the blended and lit material with the light
 // map applied by the blender or by GL, each side of a split material and of a coloured light
 // map, the texture cache's counters across frames, flushes, camera moves, material edits and
-// texDetail,
-// and the detail, bump and dynamic light passes, with GL left clean for the GUI after them.
+// texDetail, and the detail, bump and dynamic light passes, with GL left clean for the GUI
+// after them.
 #include "terrainDisplayFixture.h"
 
 namespace
