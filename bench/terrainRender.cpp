@@ -7,6 +7,7 @@
 // uploaded per second, and one texture's upload through the texture manager against a bare
 // glTexSubImage2D of the same bytes.
 #include "../tests/consoleStart.h"
+#include "../tests/terrain/terrainFrame.h"
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
 #include "dgl/dgl.h"
@@ -291,30 +292,17 @@ BENCHMARK(BM_BuildTextureMemoryFloor)->Unit(benchmark::kMicrosecond);
 /// One whole frame as the game's 3D view draws it, the camera placed in the world.
 void drawFrame(const MatrixF& camera)
 {
-   MatrixF worldToCamera = camera;
-   worldToCamera.inverse();
-   const F64 frustum[6] = {-0.1, 0.1, -0.075, 0.075, 0.1, F64(FarDistance)};
    gClientSceneGraph->setVisibleDistance(FarDistance);
-   glViewport(0, 0, Width, Height);
-   glEnable(GL_DEPTH_TEST);
-   glDepthFunc(GL_LEQUAL);
-   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-   glMatrixMode(GL_PROJECTION);
-   glLoadIdentity();
-   dglSetViewport(RectI(0, 0, Width, Height));
-   dglSetFrustum(frustum[0], frustum[1], frustum[2], frustum[3], frustum[4], frustum[5]);
-   glMatrixMode(GL_MODELVIEW);
-   dglLoadMatrix(worldToCamera);
    // The block's position is the world's origin here: the block space is the world.
-   gClientSceneGraph->renderSceneFrom(worldToCamera, frustum, RectI(0, 0, Width, Height), 0xFFFFFFFF);
+   renderClientScene(camera, Width, Height, FarDistance);
    glFinish();
 }
 
 /// Whole frames with a camera flying north over the ground at a speed in units per second, 30
-/// frames a second for five seconds of flight, from a view whose textures are already made (as in play, where the cache
-/// holds what the last frames showed): the textures blended and uploaded per second of
-/// flight, and the frame time (wall clock: the software rasteriser draws on threads of its
-/// own) on the software rasteriser.
+/// frames a second for five seconds of flight, from a view whose textures are already made
+/// (as in play, where the cache holds what the last frames showed): the textures blended and
+/// uploaded per second of flight, and the frame time on the software rasteriser (wall clock:
+/// it draws on threads of its own).
 void BM_FlyingCameraFrames(benchmark::State& state)
 {
    World& w = world();
@@ -342,7 +330,8 @@ void BM_FlyingCameraFrames(benchmark::State& state)
       drawFrame(cameraAt(*w.block, 1024, y));
    }
    const F64 frames = F64(std::max<S64>(state.iterations(), 1));
-   state.counters["texturesPerSecond"] = F64(TerrainRender::gSettings.dynamicTextureCount - blended) / (frames * frameSeconds);
+   const F64 newTextures = F64(TerrainRender::gSettings.dynamicTextureCount - blended);
+   state.counters["texturesPerSecond"] = newTextures / (frames * frameSeconds);
    state.counters["texturesPerFrame"] = F64(TerrainRender::gSettings.staticTextureCount - drawn) / frames;
 }
 BENCHMARK(BM_FlyingCameraFrames)
