@@ -153,7 +153,8 @@ U32 write(const Decimal& decimal, char* out)
    // trailing zeros of the fraction, and the point with them.
    const U32 high = decimal.digits / 1000;
    const U32 low = decimal.digits - high * 1000;
-   char digits[8] = {};
+   // Room for every block read from it below (the fraction's five bytes from the sixth).
+   char digits[16] = {};
    std::memcpy(digits, kTriples.text[high], 3);
    std::memcpy(digits + 3, kTriples.text[low], 3);
    const S32 kept = low ? 6 - kTriples.trailingZeros[low] : 3 - kTriples.trailingZeros[high];
