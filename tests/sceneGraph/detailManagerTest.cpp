@@ -8,11 +8,22 @@
 
 namespace
 {
+/// The test's manager is the process's one while the test runs, as in the game: an instance
+/// that goes away at the end of a test releases its record, and the manager that outlives it
+/// never reaches back into it.
 class DetailManagerTest : public ::testing::Test
 {
 protected:
+   void SetUp() override
+   {
+      savedManager = gDetailManager;
+      gDetailManager = &manager;
+   }
+   void TearDown() override { gDetailManager = savedManager; }
+
    TSShape* levels = &detailTestShape();
    DetailManager manager;
+   DetailManager* savedManager = nullptr;
 };
 } // namespace
 
@@ -82,8 +93,6 @@ TEST_F(DetailManagerTest, RecordsStayWhileSubmittedAndAreRecycledWhenNot)
 
 TEST_F(DetailManagerTest, AnInstanceThatGoesAwayLeavesItsRecordToBeRecycled)
 {
-   DetailManager* saved = gDetailManager;
-   gDetailManager = &manager;
    manager.beginPreRender();
    {
       TSShapeInstance shape(levels, false);
@@ -92,5 +101,4 @@ TEST_F(DetailManagerTest, AnInstanceThatGoesAwayLeavesItsRecordToBeRecycled)
    manager.computePotentialDetails();
    EXPECT_EQ(manager.getActiveCount(), 0u);
    EXPECT_EQ(manager.getFreeCount(), 1u);
-   gDetailManager = saved;
 }
