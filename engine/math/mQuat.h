@@ -41,6 +41,9 @@ public:
    /// Writes the rotation matrix (translation 0); a quaternion whose vector part is below
    /// 1e-19 in squared length writes the identity. Not normalised here.
    MatrixF* setMatrix(MatrixF* m) const;
+   /// The same matrix built in line rather than through the kernel table, for loops that
+   /// build one for every node of a skeleton (the plain kernel's arithmetic, so the same values).
+   void setMatrixInline(MatrixF& m) const;
 
    F32 dot(const QuatF& q) const { return x * q.x + y * q.y + z * q.z + w * q.w; }
    /// this = a (x) b, the Hamilton product.
@@ -62,6 +65,37 @@ public:
    bool operator!=(const QuatF& q) const { return !(*this == q); }
 };
 static_assert(sizeof(QuatF) == 16, "QuatF is four F32");
+
+/// The rotation matrix of the quaternion (x, y, z, w), translation 0: the body of the plain
+/// kernel mMatrixFromQuat and of QuatF::setMatrixInline.
+inline void mQuatRotationMatrix(F32 x, F32 y, F32 z, F32 w, MatrixF& out)
+{
+   F32* m = out.m;
+   const F32 xs = x * 2.0f, ys = y * 2.0f, zs = z * 2.0f;
+   const F32 wx = w * xs, wy = w * ys, wz = w * zs;
+   const F32 xx = x * xs, xy = x * ys, xz = x * zs;
+   const F32 yy = y * ys, yz = y * zs, zz = z * zs;
+   m[0] = 1.0f - (yy + zz);
+   m[1] = xy + wz;
+   m[2] = xz - wy;
+   m[4] = xy - wz;
+   m[5] = 1.0f - (xx + zz);
+   m[6] = yz + wx;
+   m[8] = xz + wy;
+   m[9] = yz - wx;
+   m[10] = 1.0f - (xx + yy);
+   m[3] = m[7] = m[11] = 0.0f;
+   m[12] = m[13] = m[14] = 0.0f;
+   m[15] = 1.0f;
+}
+
+inline void QuatF::setMatrixInline(MatrixF& m) const
+{
+   if (x * x + y * y + z * z < 1e-19f)
+      m.identity();
+   else
+      mQuatRotationMatrix(x, y, z, w, m);
+}
 
 class AngAxisF
 {

@@ -2,6 +2,7 @@
 #include "math/mathKernels.h"
 #include "math/mMatrix.h"
 #include "math/mPlane.h"
+#include "math/mQuat.h"
 
 namespace
 {
@@ -114,26 +115,7 @@ void mPoint3FBulkDotIndexed(const Point3F& ref, const void* base, U32 count, S32
       out[i] = mDot(ref, pointAt(base, S64(stride) * index[i]));
 }
 
-void mMatrixFromQuat(F32 x, F32 y, F32 z, F32 w, MatrixF& out)
-{
-   F32* m = out.m;
-   const F32 xs = x * 2.0f, ys = y * 2.0f, zs = z * 2.0f;
-   const F32 wx = w * xs, wy = w * ys, wz = w * zs;
-   const F32 xx = x * xs, xy = x * ys, xz = x * zs;
-   const F32 yy = y * ys, yz = y * zs, zz = z * zs;
-   m[0] = 1.0f - (yy + zz);
-   m[1] = xy + wz;
-   m[2] = xz - wy;
-   m[4] = xy - wz;
-   m[5] = 1.0f - (xx + zz);
-   m[6] = yz + wx;
-   m[8] = xz + wy;
-   m[9] = yz - wx;
-   m[10] = 1.0f - (xx + yy);
-   m[3] = m[7] = m[11] = 0.0f;
-   m[12] = m[13] = m[14] = 0.0f;
-   m[15] = 1.0f;
-}
+void mMatrixFromQuat(F32 x, F32 y, F32 z, F32 w, MatrixF& out) { mQuatRotationMatrix(x, y, z, w, out); }
 
 void mMatrixIdentity(MatrixF& out)
 {

@@ -98,7 +98,7 @@ void applyScale(MatrixF& m, U32 kind, const ScaleValue& scale)
       return;
    }
    MatrixF q;
-   scale.rotation.setMatrix(&q);
+   scale.rotation.setMatrixInline(q);
    MatrixF inverse = q;
    inverse.transpose();
    q.scale(scale.factors);
@@ -320,7 +320,7 @@ void TSShapeInstance::animateNodes(S32 subShape)
       if (mHandsOffNodes.test(U32(n)))
          continue;
       MatrixF& transform = mNodeTransforms[U32(n)];
-      scratch.rotations[U32(n)].setMatrix(&transform);
+      scratch.rotations[U32(n)].setMatrixInline(transform);
       transform.setPosition(scratch.translations[U32(n)]);
    }
    if (mScaleCurrentlyAnimated)
@@ -401,13 +401,15 @@ void TSShapeInstance::handleNodeScale(S32 a, S32 b)
 void TSShapeInstance::handleTransitionNodes(S32 a, S32 b)
 {
    TSAnimationScratch& scratch = TSAnimationScratch::get();
-   // The position of the thread that decides a node's blend for one kind of key.
+   // The position of the thread that decides a node's blend for one kind of key. The sequence
+   // is looked up here, in line, since this runs for every node in a transition.
    const auto deciding = [this](U32 n, TSThread* owner, TSMemberSet TSThread::Transition::*oldSet,
                                 TSMemberSet TSShape::Sequence::*members) -> F32 {
       if (owner && owner->mTransition.inTransition)
          return owner->mTransition.pos;
       for (TSThread* thread : mTransitionThreads)
-         if ((thread->mTransition.*oldSet).test(n) || (thread->getSequence().*members).test(n))
+         if ((thread->mTransition.*oldSet).test(n) ||
+             (mShape->sequences[U32(thread->getSequenceIndex())].*members).test(n))
             return thread->mTransition.pos;
       return 1.0f;
    };
@@ -471,15 +473,17 @@ void TSShapeInstance::handleBlendSequence(TSThread* thread, S32 a, S32 b)
       const bool isScale = seq.scaleMatters.test(n);
       if (n >= U32(a) && !mDisableBlendNodes.test(n))
       {
-         MatrixF blend(true);
+         MatrixF blend;
          if (isRot)
          {
             const S64 base = seq.baseRotation + rot * keys;
             QuatF q;
             TSInterpolateQuat(q, rotationKey(shape.nodeRotations, base + k1), rotationKey(shape.nodeRotations, base + k2),
                               f);
-            q.setMatrix(&blend);
+            q.setMatrixInline(blend);
          }
+         else
+            blend.identity();
          if (isTran)
          {
             const S64 base = seq.baseTranslation + tran * keys;

@@ -72,23 +72,6 @@ U32 TSMemberSet::end() const
    return 0;
 }
 
-U32 TSMemberSet::next(U32 position) const
-{
-   const U32 start = position + 1; // -1 wraps to 0
-   if (start >= Capacity)
-      return Capacity;
-   U32 w = start >> 5;
-   U32 bits = mWords[w] & ~((1u << (start & 31)) - 1);
-   for (;;)
-   {
-      if (bits)
-         return w * 32 + U32(__builtin_ctz(bits));
-      if (++w == WordCount)
-         return Capacity;
-      bits = mWords[w];
-   }
-}
-
 bool TSMemberSet::read(TSReadCursor& in)
 {
    *this = TSMemberSet();

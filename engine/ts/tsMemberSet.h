@@ -50,7 +50,8 @@ public:
    U32 first() const { return next(U32(-1)); }
    /// One more than the highest member; 0 when the set is empty.
    U32 end() const;
-   /// The lowest member above position; 192 when none remains. next(-1) is first().
+   /// The lowest member above position; 192 when none remains. next(-1) is first(). Inline:
+   /// the node animation walks its sets through it.
    U32 next(U32 position) const;
 
    const U32* getWords() const { return mWords; }
@@ -68,3 +69,20 @@ private:
    U32 mWords[WordCount] = {0, 0, 0, 0, 0, 0};
 };
 static_assert(sizeof(TSMemberSet) == 24, "a member set is six words");
+
+inline U32 TSMemberSet::next(U32 position) const
+{
+   const U32 start = position + 1; // -1 wraps to 0
+   if (start >= Capacity)
+      return Capacity;
+   U32 w = start >> 5;
+   U32 bits = mWords[w] & ~((1u << (start & 31)) - 1);
+   for (;;)
+   {
+      if (bits)
+         return w * 32 + U32(__builtin_ctz(bits));
+      if (++w == WordCount)
+         return Capacity;
+      bits = mWords[w];
+   }
+}
