@@ -9,10 +9,12 @@
 #include "sim/sceneObject.h"
 
 S32 LightManager::smDynamicShadowQuality = 0;
+S32 LightManager::smMaxBestLights = 10;
 
 void LightManager::initPrefs()
 {
    Con::addVariable("$pref::LightManager::qfDynamicShadowQuality", TypeS32, &smDynamicShadowQuality);
+   Con::addVariable("$pref::LightManager::qfMaxBestLights", TypeS32, &smMaxBestLights);
 }
 
 void LightManager::registerLights(bool lightingScene)
@@ -55,12 +57,16 @@ void LightManager::setupObjectLights(SceneObject* object)
          if (light->isDirectional() == (pass == 0) && reaches(*light, sphere.center, sphere.radius))
             mBestLights.push_back(light);
       }
-   if (mBestLights.empty())
-      return;
+   if (!mBestLights.empty())
+      installGLLights();
+}
+
+void LightManager::installGLLights()
+{
    glEnable(GL_LIGHTING);
    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
-   for (U32 i = 0; i < mBestLights.size(); i++)
+   for (U32 i = 0; i < mBestLights.size() && i < U32(MaxGLLights); i++)
    {
       glEnable(GL_LIGHT0 + i);
       installGLLight(*mBestLights[i], GL_LIGHT0 + i);
@@ -95,7 +101,24 @@ void LightManager::setupTerrainLights(SceneObject*, const Point3F& centre, F32 r
 {
    resetGLLights();
    // The box's bounding sphere: its half-diagonal is radius x sqrt(3).
-   const F32 sphereRadius = mSqrt(3.0f) * radius;
+   selectBestLights(centre, mSqrt(3.0f) * radius, count);
+}
+
+void LightManager::setupBoxLights(SceneObject*, const Box3F& box, U32 count)
+{
+   resetGLLights();
+   selectBestLights(box.getCenter(), box.getExtents().len() * 0.5f, count);
+}
+
+void LightManager::removeLightsByKind(bool keepStatic)
+{
+   for (U32 i = mBestLights.size(); i-- > 0;)
+      if (mBestLights[i]->isStatic() != keepStatic)
+         mBestLights.erase(i);
+}
+
+void LightManager::selectBestLights(const Point3F& centre, F32 sphereRadius, U32 count)
+{
    Vector<S32> scores;
    for (LightRecord* light : mLights)
    {
@@ -157,4 +180,30 @@ void LightManager::resetGLLights()
    for (S32 i = MaxGLLights - 1; i >= 0; i--)
       glDisable(GL_LIGHT0 + U32(i));
    glDisable(GL_LIGHTING);
+}
+
+void LightManager::setupTextureCombine()
+{
+   if (!gGLCaps.multitexture || gGLCaps.disableARBMultitexture || !gGLCaps.textureEnvCombine ||
+       gGLCaps.disableEXTTexEnvCombine)
+      return;
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_EXT);
+   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, GL_MODULATE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_EXT, GL_TEXTURE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_EXT, GL_SRC_COLOR);
+   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_EXT, GL_PREVIOUS_EXT);
+   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB_EXT, GL_SRC_COLOR);
+   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_EXT, GL_MODULATE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_EXT, GL_TEXTURE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_EXT, GL_SRC_ALPHA);
+   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_EXT, GL_PREVIOUS_EXT);
+   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA_EXT, GL_SRC_ALPHA);
+   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE_EXT, 2);
+}
+
+void LightManager::resetTextureCombine()
+{
+   if (gGLCaps.textureEnvCombine)
+      glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE_EXT, 1);
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 }

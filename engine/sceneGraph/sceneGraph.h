@@ -101,6 +101,13 @@ public:
    const FogVolume* getFogVolumes() const { return mFogVolumes; }
    /// The fog texture and the three values that give its texture coordinates.
    const TextureHandle& getFogTexture() const { return mFogTexture; }
+   /// A counted copy of the fog texture for a renderer to bind (empty when there is none); the
+   /// caller releases it when done. Answers the copy.
+   TextureHandle& getFogTexture(TextureHandle& copy) const
+   {
+      copy = mFogTexture;
+      return copy;
+   }
    F32 getFogInvVisibleDistance() const { return mFogInvVisibleDistance; }
    F32 getFogBaseHeight() const { return mFogBaseHeight; }
    F32 getFogInvHeightRange() const { return mFogInvHeightRange; }
