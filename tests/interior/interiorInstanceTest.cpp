@@ -34,6 +34,8 @@ protected:
       Con::setVariable("$Pref::Server::Password", "");
       for (const char* name : {"room", "slab", "floor", "minimal"})
          std::ofstream(mScratch + "/" + name + ".dif", std::ios::binary) << difBytes(name);
+      for (const auto& [file, picture] : fixtureTextures())
+         std::ofstream(mScratch + "/" + file, std::ios::binary) << pictureBytes(picture);
       const char* mods[] = {mScratch.c_str()};
       ResourceManager->setModPaths(1, mods);
    }
