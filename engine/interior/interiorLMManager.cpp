@@ -122,7 +122,8 @@ void InteriorLMManager::unregisterInterior(S32 interiorHandle)
       Con::errorf("InteriorLMManager::unregisterInterior: no interior %d", interiorHandle);
       return;
    }
-   // Instances still registered lose their slots with the interior.
+   // Instances still registered lose their slots with the interior; their handle variables
+   // stay theirs (they hold the handle of every detail level). The base goes last.
    while (!entry->instances.empty())
       unregisterInstance(interiorHandle, S32(entry->instances.size()) - 1);
    *entry->handleVariable = -1;
@@ -170,7 +171,8 @@ void InteriorLMManager::unregisterInstance(S32 interiorHandle, S32 instanceHandl
    }
    InteriorEntry& interior = *mInteriors[interiorHandle];
    releaseSlots(*entry);
-   *entry->handleVariable = -1;
+   if (interior.instances.size() == 1)
+      *entry->handleVariable = -1;
    delete entry;
    if (swapRemove(interior.instances, U32(instanceHandle)))
       *interior.instances[instanceHandle]->handleVariable = instanceHandle;
@@ -181,7 +183,9 @@ void InteriorLMManager::unregisterInstance(S32 interiorHandle, S32 instanceHandl
 const TextureHandle& InteriorLMManager::lightMapTexture(S32 interiorHandle, S32 instanceHandle, U32 index) const
 {
    TextureHandle** own = slot(interiorHandle, instanceHandle, index);
-   if (own && *own)
+   if (!own)
+      return sEmptyHandle;
+   if (*own)
       return **own;
    TextureHandle** base = slot(interiorHandle, 0, index);
    return base && *base ? **base : sEmptyHandle;
@@ -218,8 +222,12 @@ bool InteriorLMManager::reloadBaseBitmaps(S32 interiorHandle, S32 instanceHandle
    InstanceEntry* instance = instanceEntry(interiorHandle, instanceHandle);
    if (!instance || instanceHandle == 0 || !entry->lightMapCount)
       return false;
-   const TextureHandle* first = entry->instances[0]->lightMaps[0];
-   if (first && first->getBitmap())
+   // Nothing to read when every base texture still has its bitmap (not only the first: light
+   // maps that animated lights leave alone drop theirs after the upload).
+   bool present = true;
+   for (const TextureHandle* base : entry->instances[0]->lightMaps)
+      present = present && base && base->getBitmap();
+   if (present)
       return true;
    InteriorInstance* owner = instance->instance;
    if (!owner || !owner->getNumDetailLevels())

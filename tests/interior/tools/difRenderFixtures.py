@@ -1,0 +1,230 @@
+"""The test interiors of the rendering tests, built with the writer's helpers: quads with chosen
+light maps and materials, grids of small quads for the draw-call counts, a lit room, rooms joined
+by portals (a chain, a cycle, one whose far room no eye in the first can see), static meshes
+with an embedded or a file texture, and a large generated interior for the benchmarks.
+
+Everything faces -y unless said otherwise: a camera at negative y looking along +y sees the
+front of each surface.
+"""
+
+from difFormat import FLIP, Interior, StaticMesh, empty, node
+from difWriter import Builder, finish, picture, quad, quad_outline, resource, zone
+
+
+def lit_quad(light_map, material):
+    """The minimal quad (64 x 64 in y = 0, facing -y) with its own light map and material."""
+    itr = quad(14)
+    itr.light_maps = [(picture(light_map), 1)]
+    itr.materials = [material]
+    return resource(itr)
+
+
+def clamped_quad():
+    """The quad with a light map whose coordinates run far outside the map (code 0x2042,
+    offsets 0.5 and 0.25) over the two-coloured palette map."""
+    from difFormat import lmap_code
+    itr = quad(14)
+    itr.light_maps = [(picture("lmPalette.png"), 1)]
+    itr.materials = ["white"]
+    itr.surfaces[0]["lmapTexGen"] = (lmap_code(1, 1, 2), 0.5, 0.25)
+    return resource(itr)
+
+
+def wall_quad(b, lo_x, hi_x, lo_z, hi_z, y, plane_ref, light_map=0, texture=0):
+    """A quad of the plane y = const facing -y."""
+    corners = [(lo_x, y, lo_z), (hi_x, y, lo_z), (hi_x, y, hi_z), (lo_x, y, hi_z)]
+    outline = [b.point(p) for p in quad_outline(corners, (0, -1, 0))]
+    return b.surface(outline, plane_ref, light_map=light_map, alarm_map=light_map, texture=texture)
+
+
+def quads(n, light_maps, group):
+    """n x n unit quads in y = 0 facing -y, x and z from -n/2; quad k takes light map
+    (k // group) % len(light_maps), one material."""
+    itr = Interior(14)
+    b = Builder(itr)
+    ref = b.plane((0, -1, 0, 0))
+    half = n / 2.0
+    for k in range(n * n):
+        i, j = k % n, k // n
+        wall_quad(b, i - half, i + 1 - half, j - half, j + 1 - half, 0, ref, light_map=(k // group) % len(light_maps))
+    itr.bsp_nodes = [(ref, empty(0), empty(0))]
+    itr.zones = [zone(0, len(itr.surfaces))]
+    itr.zone_surfaces = list(range(len(itr.surfaces)))
+    itr.materials = ["white"]
+    itr.light_maps = [(picture(name), 1) for name in light_maps]
+    finish(itr, (-half, -1, -half), (half, 1, half))
+    return resource(itr)
+
+
+def batch_edge(triangles):
+    """triangles one-triangle surfaces and then one quad, all in y = 0: a batch of 3 x
+    triangles indices before the quad's six."""
+    itr = Interior(14)
+    b = Builder(itr)
+    ref = b.plane((0, -1, 0, 0))
+    side = 40
+    for k in range(triangles):
+        x, z = (k % side) * 0.5, (k // side) * 0.5
+        outline = [b.point(p) for p in quad_outline([(x, 0, z), (x + 0.4, 0, z), (x, 0, z + 0.4)], (0, -1, 0))]
+        b.surface(outline, ref, rect=(0, 0, 1, 1))
+    wall_quad(b, -2, -1, -2, -1, 0, ref)
+    itr.bsp_nodes = [(ref, empty(0), empty(0))]
+    itr.zones = [zone(0, len(itr.surfaces))]
+    itr.zone_surfaces = list(range(len(itr.surfaces)))
+    itr.materials = ["white"]
+    itr.light_maps = [(picture("lmGrey128.png"), 1)]
+    finish(itr, (-2, -1, -2), (side * 0.5, 1, side * 0.5))
+    return resource(itr)
+
+
+def lit_room():
+    """A closed room [-4, 4] x [-4, 4] x [0, 4] (zone 1) in solid: its walls face in. The +y
+    wall has light map 0 (grey 128), the +x wall light map 1 (grey 64), both the material
+    "wall"; the other four light map 0 and "white"."""
+    from difWriter import box_faces
+    itr = Interior(14)
+    b = Builder(itr)
+    lo, hi = (-4, -4, 0), (4, 4, 4)
+    refs = []
+    for plane, corners in box_faces(lo, hi):
+        ref = b.plane(plane)
+        refs.append(ref)
+        outline = [b.point(c) for c in reversed(corners)]
+        texture, light_map = 1, 0
+        if plane[1] == 1:
+            texture = 0
+        elif plane[0] == 1:
+            texture, light_map = 0, 1
+        b.surface(outline, ref | FLIP, light_map=light_map, alarm_map=light_map, texture=texture)
+    from difFormat import solid
+    for k, ref in enumerate(refs):
+        back = node(k + 1) if k < 5 else empty(1)
+        itr.bsp_nodes.append((ref, solid(0), back))
+    itr.bsp_solid_leaves = [(0, 0)]
+    itr.zones = [zone(), zone(0, 6)]
+    itr.zone_surfaces = list(range(6))
+    itr.materials = ["wall", "white"]
+    itr.light_maps = [(picture("lmGrey128.png"), 1), (picture("lmGrey64.png"), 1)]
+    finish(itr, lo, hi)
+    return resource(itr)
+
+
+def portal_chain(holes, end_texture="red"):
+    """Rooms along y joined by portals: zone k (1 up) is y in [8 (k - 2), 8 (k - 1)), the first
+    below 0 and the last open to +y. Between zone k and k + 1 stands a grey wall at y = 8 (k - 1)
+    (x and z in [-4, 4] x [0, 4], belonging to zone k) with a hole (x0, x1) at z 1..3, the
+    portal. The last zone has a red wall at its far end."""
+    itr = Interior(14)
+    b = Builder(itr)
+    zones = len(holes) + 1
+    planes = [b.plane((0, 1, 0, -8.0 * k)) for k in range(len(holes))]
+    zone_surfaces = [[] for _ in range(zones + 1)]
+    zone_portals = [[] for _ in range(zones + 1)]
+    for k, (x0, x1) in enumerate(holes):
+        y = 8.0 * k
+        facing = planes[k] | FLIP
+        pieces = [(-4, x0, 0, 4), (x1, 4, 0, 4), (x0, x1, 0, 1), (x0, x1, 3, 4)]
+        for lo_x, hi_x, lo_z, hi_z in pieces:
+            zone_surfaces[k + 1].append(wall_quad(b, lo_x, hi_x, lo_z, hi_z, y, facing, light_map=1))
+        fan = [b.point(p) for p in ((x0, y, 1), (x1, y, 1), (x1, y, 3), (x0, y, 3))]
+        itr.winding_runs.append((len(itr.windings), 4))
+        itr.windings += fan
+        itr.tex_mat_indices += [0] * 4
+        portal = len(itr.portals)
+        itr.portals.append((planes[k], 1, len(itr.winding_runs) - 1, k + 2, k + 1))
+        zone_portals[k + 1].append(portal)
+        zone_portals[k + 2].append(portal)
+    far = 8.0 * len(holes)
+    end = b.plane((0, -1, 0, far))
+    zone_surfaces[zones].append(wall_quad(b, -4, 4, 0, 4, far, end, light_map=0, texture=1))
+    for k in range(len(holes)):
+        back = empty(k + 1)
+        front = node(k + 1) if k + 1 < len(holes) else empty(zones)
+        itr.bsp_nodes.append((planes[k], front, back))
+    itr.zones = [zone()]
+    for z in range(1, zones + 1):
+        start = len(itr.zone_surfaces)
+        itr.zone_surfaces += zone_surfaces[z]
+        portal_start = len(itr.zone_portal_list)
+        itr.zone_portal_list += zone_portals[z]
+        itr.zones.append(zone(start, len(zone_surfaces[z]), portal_start, len(zone_portals[z])))
+    itr.materials = ["white", end_texture]
+    itr.light_maps = [(picture("lmGrey128.png"), 1), (picture("lmGrey64.png"), 1)]
+    finish(itr, (-4, -8, 0), (4, far, 4))
+    return resource(itr)
+
+
+def portal_cycle():
+    """Three zones around the z axis that see one another in a ring: zone 1 is y < 0, zone 2
+    y >= 0 with x < 0, zone 3 y >= 0 with x >= 0. Portals: 1-2 in y = 0 at x -3..-1, 3-1 in
+    y = 0 at x 1..3, 2-3 in x = 0 at y 1..3; all at z 1..3. Zones 2 and 3 each have a wall
+    at y = 6 facing -y, red and white."""
+    itr = Interior(14)
+    b = Builder(itr)
+    y0 = b.plane((0, 1, 0, 0))
+    x0 = b.plane((1, 0, 0, 0))
+    wall = b.plane((0, -1, 0, 6))
+    itr.bsp_nodes = [(y0, node(1), empty(1)), (x0, empty(3), empty(2))]
+
+    def fan(points):
+        itr.winding_runs.append((len(itr.windings), len(points)))
+        itr.windings += [b.point(p) for p in points]
+        itr.tex_mat_indices += [0] * len(points)
+        return len(itr.winding_runs) - 1
+
+    f12 = fan([(-3, 0, 1), (-1, 0, 1), (-1, 0, 3), (-3, 0, 3)])
+    f31 = fan([(1, 0, 1), (3, 0, 1), (3, 0, 3), (1, 0, 3)])
+    f23 = fan([(0, 1, 1), (0, 3, 1), (0, 3, 3), (0, 1, 3)])
+    itr.portals = [(y0, 1, f12, 2, 1), (y0, 1, f31, 3, 1), (x0, 1, f23, 3, 2)]
+    red = wall_quad(b, -4, 0, 0, 4, 6, wall, texture=1)
+    white = wall_quad(b, 0, 4, 0, 4, 6, wall, texture=0)
+    itr.zones = [zone(), zone(0, 0, 0, 2), zone(0, 1, 2, 2), zone(1, 1, 4, 2)]
+    itr.zone_surfaces = [red, white]
+    itr.zone_portal_list = [0, 1, 0, 2, 1, 2]
+    itr.materials = ["white", "red"]
+    itr.light_maps = [(picture("lmGrey128.png"), 1)]
+    finish(itr, (-4, -6, 0), (4, 6, 4))
+    return resource(itr)
+
+
+def mesh_quad(embedded):
+    """The white quad with a static mesh in front of it (y = -1, x and z in [-2, 2], facing
+    -y) of material "m": its texture embedded green when embedded, else from the file m.png."""
+    itr = quad(14)
+    itr.light_maps = [(picture("lmGrey128.png"), 1)]
+    itr.materials = ["white"]
+    mesh = StaticMesh()
+    mesh.vertices = [(-2, -1, -2), (-2, -1, 2), (2, -1, -2), (2, -1, 2)]
+    mesh.normals = [(0, -1, 0)] * 4
+    mesh.diffuse_uvs = [(0, 0), (0, 1), (1, 0), (1, 1)]
+    mesh.lightmap_uvs = [(0.5, 0.5)] * 4
+    mesh.indices = [0, 1, 2, 3]
+    mesh.primitives = [{"start": 0, "count": 4, "diffuse": 0, "lightMap": 0}]
+    mesh.materials = ["m"]
+    mesh.textures = [picture("lmGreen.png") if embedded else None]
+    itr.static_meshes = [mesh]
+    itr.zones = [zone(0, 1, mesh_start=0, mesh_count=1)]
+    itr.zone_static_meshes = [0]
+    return resource(itr)
+
+
+def render_fixtures():
+    return {
+        "quadGrey64": lit_quad("lmGrey64.png", "white"),
+        "quadGrey128": lit_quad("lmGrey128.png", "white"),
+        "quadNull": lit_quad("lmGrey128.png", "NULL"),
+        "quadLowerNull": lit_quad("lmGrey128.png", "null"),
+        "quadSkin": lit_quad("lmGrey128.png", "wall.blnd"),
+        "quadClamped": clamped_quad(),
+        "quads100": quads(10, ["lmGrey128.png"], 100),
+        "quadsAlternating": quads(10, ["lmGrey128.png", "lmGrey64.png"], 10),
+        "batchEdge1363": batch_edge(1363),
+        "batchEdge1364": batch_edge(1364),
+        "litRoom": lit_room(),
+        "portalRoom": portal_chain([(-1, 1)]),
+        "portalChain": portal_chain([(-1, 1), (-1, 1), (-1, 1)]),
+        "portalHidden": portal_chain([(-1, 1), (2, 3)]),
+        "portalCycle": portal_cycle(),
+        "meshEmbedded": mesh_quad(True),
+        "meshFile": mesh_quad(False),
+    }
