@@ -76,6 +76,8 @@ struct ZonePath
    {
       return ++visits <= Interior::ZoneVisitBudget;
    }
+   /// No visit is made once the budget is spent.
+   bool spent() const { return visits > Interior::ZoneVisitBudget; }
    bool canPush() const { return depth < Interior::MaxZoneDepth; }
    void push(U32 zone) { stack[depth++] = zone; }
    void pop() { depth--; }
@@ -110,7 +112,7 @@ void VisibilityFlood::flood(U32 zone, U32 rangeStart, U32 rangeCount)
    if (!path.visit())
       return;
    const Interior::Zone& z = interior.mZones[zone];
-   for (U32 i = 0; i < z.portalCount; i++)
+   for (U32 i = 0; i < z.portalCount && !path.spent(); i++)
    {
       const Interior::Portal& portal = interior.mPortals[interior.mZonePortalList[z.portalStart + i]];
       const U32 other = otherZone(portal, zone);
@@ -135,7 +137,7 @@ void VisibilityFlood::flood(U32 zone, U32 rangeStart, U32 rangeCount)
       else
       {
          const bool backZone = zone != portal.zoneFront;
-         for (U32 f = 0; f < portal.triFanCount; f++)
+         for (U32 f = 0; f < portal.triFanCount && !path.spent(); f++)
          {
             Point3F points[CSGPlane::MaxClipPoints];
             U32 count = copyFan(interior, interior.mWindingRuns[portal.triFanStart + f], points);
@@ -363,7 +365,7 @@ void RectTraversal::traverse(U32 zone, const FrustumRect* rects, U32 count)
 
    const F64 L = rs.frustum[0], R = rs.frustum[1], B = rs.frustum[2], T = rs.frustum[3];
    const Interior::Zone& z = interior.mZones[zone];
-   for (U32 i = 0; i < z.portalCount; i++)
+   for (U32 i = 0; i < z.portalCount && !path.spent(); i++)
    {
       const Interior::Portal& portal = interior.mPortals[interior.mZonePortalList[z.portalStart + i]];
       const U32 other = otherZone(portal, zone);

@@ -70,7 +70,8 @@ inline std::vector<std::pair<std::string, std::string>> fixtureTextures()
 {
    return {{"wall.png", "wall.png"},   {"floor.blnd.png", "floor.blnd.png"}, {"floor.png", "white.png"},
            {"slab.png", "white.png"},  {"quad.png", "white.png"},           {"door.png", "white.png"},
-           {"sign.png", "white.png"}};
+           {"sign.png", "white.png"},  {"white.png", "white.png"},          {"red.png", "red.png"},
+           {"wall.blnd.png", "wall.blnd.png"}, {"wall.night.png", "wall.night.png"}};
 }
 } // namespace interiorTest
 

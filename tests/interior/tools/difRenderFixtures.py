@@ -7,8 +7,21 @@ Everything faces -y unless said otherwise: a camera at negative y looking along 
 front of each surface.
 """
 
-from difFormat import FLIP, Interior, StaticMesh, empty, node
-from difWriter import Builder, finish, picture, quad, quad_outline, resource, zone
+from difFormat import FLIP, Interior, StaticMesh, empty, node, solid
+from difWriter import Builder, chain, finish, picture, quad, quad_outline, resource, zone
+
+
+def bound_xz(itr, b, reach=50):
+    """Wraps the tree in the planes x and z = +-reach: beyond them lies the outside, zone 0."""
+    planes = [b.plane(p) for p in ((1, 0, 0, -reach), (-1, 0, 0, -reach), (0, 0, 1, -reach), (0, 0, -1, -reach))]
+    shift = len(planes)
+
+    def moved(ref):
+        kind, i = ref
+        return node(i + shift) if kind == "node" else ref
+
+    inner = [(p, moved(front), moved(back)) for p, front, back in itr.bsp_nodes]
+    itr.bsp_nodes = chain(planes, node(shift)) + inner
 
 
 def lit_quad(light_map, material):
@@ -74,6 +87,33 @@ def batch_edge(triangles):
     itr.materials = ["white"]
     itr.light_maps = [(picture("lmGrey128.png"), 1)]
     finish(itr, (-2, -1, -2), (side * 0.5, 1, side * 0.5))
+    return resource(itr)
+
+
+def light_walls():
+    """Two solid slabs y in [0, 1], z in [-5, 5]: A at x -15..-5 and B at x 5..15, each its own
+    solid leaf on its side of x = 0 (dynamic lights find surfaces through the leaves their box
+    reaches); grey-64 light map, material "white"."""
+    itr = Interior(14)
+    b = Builder(itr)
+    slabs = []
+    for k, (lo, hi) in enumerate((((-15, 0, -5), (-5, 1, 5)), ((5, 0, -5), (15, 1, 5)))):
+        planes, refs, _ = b.box(lo, hi, visible=True)
+        itr.bsp_solid_leaves.append((len(itr.solid_leaf_surfaces), len(refs)))
+        itr.solid_leaf_surfaces += refs
+        slabs.append(planes)
+    middle = b.plane((1, 0, 0, 0))
+    itr.bsp_nodes = [(middle, node(7), node(1))]
+    for k, planes in enumerate(slabs):
+        first = len(itr.bsp_nodes)
+        for m, ref in enumerate(planes):
+            back = node(first + m + 1) if m < 5 else solid(k)
+            itr.bsp_nodes.append((ref, empty(0), back))
+    itr.zones = [zone(0, len(itr.surfaces))]
+    itr.zone_surfaces = list(range(len(itr.surfaces)))
+    itr.materials = ["white"]
+    itr.light_maps = [(picture("lmGrey64.png"), 1)]
+    finish(itr, (-15, 0, -5), (15, 1, 5))
     return resource(itr)
 
 
@@ -148,6 +188,7 @@ def portal_chain(holes, end_texture="red"):
         portal_start = len(itr.zone_portal_list)
         itr.zone_portal_list += zone_portals[z]
         itr.zones.append(zone(start, len(zone_surfaces[z]), portal_start, len(zone_portals[z])))
+    bound_xz(itr, b)
     itr.materials = ["white", end_texture]
     itr.light_maps = [(picture("lmGrey128.png"), 1), (picture("lmGrey64.png"), 1)]
     finish(itr, (-4, -8, 0), (4, far, 4))
@@ -181,10 +222,59 @@ def portal_cycle():
     itr.zones = [zone(), zone(0, 0, 0, 2), zone(0, 1, 2, 2), zone(1, 1, 4, 2)]
     itr.zone_surfaces = [red, white]
     itr.zone_portal_list = [0, 1, 0, 2, 1, 2]
+    bound_xz(itr, b)
     itr.materials = ["white", "red"]
     itr.light_maps = [(picture("lmGrey128.png"), 1)]
     finish(itr, (-4, -6, 0), (4, 6, 4))
     return resource(itr)
+
+
+def portal_ladder(walls):
+    """Zones 1 .. walls + 1 along y as in portal_chain, each wall (no surfaces) open whole
+    through two portals of the same polygon: the paths from the first zone to the last double
+    with every wall."""
+    itr = Interior(14)
+    b = Builder(itr)
+    planes = [b.plane((0, 1, 0, -8.0 * k)) for k in range(walls)]
+    zone_portals = [[] for _ in range(walls + 2)]
+    for k in range(walls):
+        y = 8.0 * k
+        for x0, x1 in ((-4, 4), (-4, 4)):
+            itr.winding_runs.append((len(itr.windings), 4))
+            itr.windings += [b.point(p) for p in ((x0, y, 0), (x1, y, 0), (x1, y, 4), (x0, y, 4))]
+            itr.tex_mat_indices += [0] * 4
+            zone_portals[k + 1].append(len(itr.portals))
+            zone_portals[k + 2].append(len(itr.portals))
+            itr.portals.append((planes[k], 1, len(itr.winding_runs) - 1, k + 2, k + 1))
+        front = node(k + 1) if k + 1 < walls else empty(walls + 1)
+        itr.bsp_nodes.append((planes[k], front, empty(k + 1)))
+    itr.zones = [zone()]
+    for z in range(1, walls + 2):
+        start = len(itr.zone_portal_list)
+        itr.zone_portal_list += zone_portals[z]
+        itr.zones.append(zone(0, 0, start, len(zone_portals[z])))
+    finish(itr, (-4, -8, 0), (4, 8.0 * walls, 4))
+    return resource(itr)
+
+
+def shared_surface():
+    """The portal room whose far red wall (zone 2) zone 1 lists too, and a quad in y = -2 with
+    its flipped twin in zone 1: the one facing -y and the one facing +y."""
+    res = portal_chain([(-1, 1)])
+    itr = res.details[0]
+    b = Builder(itr)
+    red = itr.zones[2]["surfaceStart"]
+    plane = b.plane((0, 1, 0, 2))
+    twins = [wall_quad(b, -1, 1, 0, 1, -2, plane | FLIP), wall_quad(b, -1, 1, 0, 1, -2, plane)]
+    first = itr.zones[1]
+    ones = itr.zone_surfaces[first["surfaceStart"]:first["surfaceStart"] + first["surfaceCount"]]
+    ones += [itr.zone_surfaces[red]] + twins
+    twos = [itr.zone_surfaces[red]]
+    itr.zone_surfaces = ones + twos
+    itr.zones[1] = zone(0, len(ones), first["portalStart"], first["portalCount"])
+    second = itr.zones[2]
+    itr.zones[2] = zone(len(ones), 1, second["portalStart"], second["portalCount"])
+    return res
 
 
 def mesh_quad(embedded):
@@ -216,15 +306,18 @@ def render_fixtures():
         "quadLowerNull": lit_quad("lmGrey128.png", "null"),
         "quadSkin": lit_quad("lmGrey128.png", "wall.blnd"),
         "quadClamped": clamped_quad(),
-        "quads100": quads(10, ["lmGrey128.png"], 100),
+        "quads100": quads(10, ["lmGrey64.png"], 100),
         "quadsAlternating": quads(10, ["lmGrey128.png", "lmGrey64.png"], 10),
         "batchEdge1363": batch_edge(1363),
         "batchEdge1364": batch_edge(1364),
         "litRoom": lit_room(),
+        "lightWalls": light_walls(),
         "portalRoom": portal_chain([(-1, 1)]),
         "portalChain": portal_chain([(-1, 1), (-1, 1), (-1, 1)]),
         "portalHidden": portal_chain([(-1, 1), (2, 3)]),
         "portalCycle": portal_cycle(),
+        "portalLadder": portal_ladder(16),
+        "sharedSurface": shared_surface(),
         "meshEmbedded": mesh_quad(True),
         "meshFile": mesh_quad(False),
     }
