@@ -18,6 +18,8 @@
 #include "platform/glApi.h"
 #include "platform/glOutline.h"
 #include "platform/platformWindow.h"
+#include "terrain/terrData.h"
+#include "terrain/terrFile.h"
 
 #include <SDL.h>
 
@@ -247,6 +249,34 @@ TEST_F(InteriorDisplayTest, WallsShowTextureTimesLightMapAndGLLightingIgnoresThe
    render(Point3F(-2, 0, 2), M_PI_F / 2);
    EXPECT_TRUE(near(pixel(32, 32), front, 1));
    EXPECT_FALSE(near(front, expected, 8));
+}
+
+TEST_F(InteriorDisplayTest, BlueSkyFogOverAShortDistanceTurnsFarWallsBlue)
+{
+   // The scene's fog texture is built over a terrain's heights: a small one far below.
+   ResourceManager->registerExtension(".ter", constructTerrainFile);
+   writeFile("flat.ter", readBytes(std::string(VELMAR_TERRAIN_FIXTURES) + "/flat.ter"));
+   const std::string terrain = Con::evaluate(("return new TerrainBlock() { terrainFile = \"" + mScratch +
+                                              "/flat.ter\"; tile = false; position = \"5000 5000 -3000\"; };")
+                                                .c_str());
+   ASSERT_NE(terrain, "0");
+   mObjects.push_back(dynamic_cast<SceneObject*>(Sim::findObject(terrain.c_str())));
+   show("litRoom");
+   ASSERT_NE(gClientSceneGraph->getCurrentTerrain(), nullptr);
+
+   const ColorI clearWall(lit(192, 128), lit(48, 128), lit(32, 128), 255);
+   render(Point3F(0, -3, 2));
+   EXPECT_TRUE(near(pixel(32, 32), clearWall, 2)); // fog from 250 on: the room is clear
+
+   gClientSceneGraph->setFogColor(ColorF(0, 0, 1, 1));
+   gClientSceneGraph->setFogDistance(1);
+   gClientSceneGraph->setVisibleDistance(10);
+   render(Point3F(0, -3, 2));
+   // The far wall seven units off: haze 0.885 of the fog's blue over it.
+   const ColorI far = pixel(32, 32);
+   EXPECT_TRUE(near(far, ColorI(22, 6, 229, 255), 4));
+   // The white floor two units ahead of the camera's feet keeps most of its red.
+   EXPECT_GT(pixel(32, 62).red, far.red + 150);
 }
 
 TEST_F(InteriorDisplayTest, AGUIBitmapAfterTheViewKeepsItsExactColours)
