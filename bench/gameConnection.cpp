@@ -6,6 +6,7 @@
 // The benchmark's time is one server tick for all clients; the figure printed is per client.
 // Target: under 30 microseconds per client-tick, and no allocation in the steady state.
 #include "../tests/consoleStart.h"
+#include "../tests/game/testShapeData.h"
 #include "core/bitStream.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
@@ -103,7 +104,7 @@ void makePairs()
       pair.client->setEstablished();
       pair.server->setEstablished();
       // The shapes stand in a row, each within sight of the others.
-      TestShape* shape = new TestShape;
+      TestShape* shape = newTestShape();
       shape->setPosition(Point3F(F32(i) * 2.0f, 0.0f, 0.0f));
       shape->registerObject();
       pair.server->setControlObject(shape);

@@ -1,22 +1,32 @@
 // The script interpreter against a reference interpreter of another small language on the same
 // programs: recursive calls, a loop of integer and float arithmetic on locals, calls with one and
 // with three arguments, a loop on globals, object fields and methods through an id, field writes
-// and reads, array-variable updates and string building. Each program is a script function compiled
-// once and timed call by call (the best run counts); the reference runs the same program three
-// times inside its own process, timed by its own clock, and reports its best. Each engine row
-// prints the reference's time and the ratio beside its own.
+// and reads, array-variable updates and string building; then the patterns of game code: calls
+// by name and from the engine (callbacks), float values that do not read back exactly from their
+// text stored in fields and passed through calls, a thousand objects in a set stepped frame by
+// frame, a walk over a set's members, array variables keyed by texts and by two indices, a heap
+// of timed events in array variables whose handlers are called by name, and calls whose result
+// is dropped. Each program is a script function compiled once and timed call by call (the best
+// run counts); the reference runs the same program three times inside its own process, timed by
+// its own clock, and reports its best. Each engine row prints the reference's time and the ratio
+// beside its own; a row with a peer (the same work made by a direct script call) also prints
+// its ratio to the peer's time, measured in the same rounds.
 //
 // The machine's speed may change for seconds at a time, by half or more, so the ratio is not
 // the two bests' ratio: the engine's best of three runs and the reference's are taken side by
 // side in five rounds, and the ratio printed is the median of the rounds' ratios.
 //
-// "bench_script --once NAME" runs one program's function once and exits, for instruction
-// counts under callgrind: the count of "--once empty" is the start-up to subtract.
+// "bench_script --once NAME [RUNS]" runs one program's function once (or RUNS times) and exits,
+// for instruction counts under callgrind: the difference of two runs and one is one run's.
 // "bench_script --train" runs every program's function once: the run that the profiled build
-// (tools/buildProfiled.sh) records its profile from.
+// (tools/buildProfiled.sh) records its profile from. "bench_script --results" prints each
+// program's result from both interpreters, which agree.
 #include "../tests/consoleStart.h"
 #include "console/console.h"
+#include "console/consoleFunctions.h"
 #include "console/namespace.h"
+#include "console/simManager.h"
+#include "console/stringStack.h"
 #include "core/stringTable.h"
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -33,7 +43,45 @@ struct Program
    const char* name;
    const char* script; ///< defines the function bench_<name>(), and what it needs
    const char* other;  ///< defines the function body() of the reference program
+   const char* peer = nullptr; ///< the program making the same calls directly, or null
 };
+
+// The set of a thousand objects that the set programs step and walk, each made of class
+// BenchMover with its place x, its speed v, its turns (laps) and its number n. The places keep
+// four decimals, so that their texts and the reference's doubles print alike; no place ever
+// equals a bound.
+#define BENCH_SET                                                                                      \
+   "function BenchMover::step(%this, %dt) { %this.x = %this.x + %this.v * %dt;"                        \
+   " if (%this.x > 10.00005 || %this.x < -0.00005) { %this.v = -%this.v; %this.laps = %this.laps + 1; } }" \
+   "if (!isObject(BenchSet)) { new SimSet(BenchSet); for (%i = 0; %i < 1000; %i++)"                    \
+   " BenchSet.add(new ScriptObject() { class = BenchMover; n = %i; }); }"
+#define BENCH_SET_OTHER                                                                                \
+   "local Mover = {} Mover.__index = Mover "                                                         \
+   "function Mover:step(dt) self.x = self.x + self.v * dt if self.x > 10.00005 or self.x < -0.00005 then " \
+   "self.v = -self.v self.laps = self.laps + 1 end end "                                               \
+   "local set = {} for i = 0, 999 do set[i + 1] = setmetatable({n = i, laps = 0}, Mover) end "
+// The binary heap of event times and handler names in the array variables $HeapT and $HeapF.
+#define BENCH_HEAP                                                                                     \
+   "function heapPush(%t, %f) { %i = $HeapN; $HeapN++; while (%i > 0) { %p = (%i - 1) >> 1;"           \
+   " if ($HeapT[%p] <= %t) break; $HeapT[%i] = $HeapT[%p]; $HeapF[%i] = $HeapF[%p]; %i = %p; }"         \
+   " $HeapT[%i] = %t; $HeapF[%i] = %f; }"                                                               \
+   "function heapPop() { %f = $HeapF[0]; $HeapN--; %n = $HeapN; %t = $HeapT[%n]; %g = $HeapF[%n]; %i = 0;" \
+   " while (true) { %c = %i * 2 + 1; if (%c >= %n) break; if (%c + 1 < %n && $HeapT[%c + 1] < $HeapT[%c]) %c++;" \
+   " if (%t <= $HeapT[%c]) break; $HeapT[%i] = $HeapT[%c]; $HeapF[%i] = $HeapF[%c]; %i = %c; }"         \
+   " $HeapT[%i] = %t; $HeapF[%i] = %g; return %f; }"                                                    \
+   "function evA(%t) { $BenchFired++; heapPush(%t + 37.5, \"evB\"); }"                                 \
+   "function evB(%t) { $BenchFired++; heapPush(%t + 12.5, \"evA\"); }"
+#define BENCH_HEAP_OTHER                                                                               \
+   "HeapT, HeapF, HeapN, Fired = {}, {}, 0, 0 "                                                        \
+   "local function heapPush(t, f) local i = HeapN HeapN = HeapN + 1 while i > 0 do local p = (i - 1) >> 1 " \
+   "if HeapT[p] <= t then break end HeapT[i] = HeapT[p] HeapF[i] = HeapF[p] i = p end "                 \
+   "HeapT[i] = t HeapF[i] = f end "                                                                   \
+   "local function heapPop() local f = HeapF[0] HeapN = HeapN - 1 local n = HeapN local t = HeapT[n] "   \
+   "local g = HeapF[n] local i = 0 while true do local c = i * 2 + 1 if c >= n then break end "          \
+   "if c + 1 < n and HeapT[c + 1] < HeapT[c] then c = c + 1 end if t <= HeapT[c] then break end "         \
+   "HeapT[i] = HeapT[c] HeapF[i] = HeapF[c] i = c end HeapT[i] = t HeapF[i] = g return f end "            \
+   "function evA(t) Fired = Fired + 1 heapPush(t + 37.5, 'evB') end "                                  \
+   "function evB(t) Fired = Fired + 1 heapPush(t + 12.5, 'evA') end "
 
 const Program kPrograms[] = {
    {"empty", "function bench_empty() { }", "function body() end"},
@@ -93,7 +141,109 @@ const Program kPrograms[] = {
     " %s = \"item\" @ %i SPC %i * 2 @ \",\" @ %i TAB \"end\"; return %s; }",
     "function body() local s for i = 0, 99999 do s = 'item' .. i .. ' ' .. i * 2 .. ',' .. i .. '\\t' .. 'end' end "
     "return s end"},
+   {"callByName1M",
+    "function one(%x) { return %x; }"
+    "function bench_callByName1M() { %s = 0; for (%i = 0; %i < 1000000; %i++) %s = call(\"one\", %i); return %s; }",
+    "function one(x) return x end "
+    "function body() local s, name = 0, 'one' for i = 0, 999999 do s = _G[name](i) end return s end",
+    "call1arg1M"},
+   {"callback1M",
+    "function one(%x) { return %x; }"
+    "function bench_callback1M() { return benchCallbacks(1000000, \"one\"); }",
+    "function one(x) return x end "
+    "function body() local s, name = 0, 'one' for i = 0, 999999 do s = _G[name](i) end return s end",
+    "call1arg1M"},
+   {"methodCall1M",
+    "if (!isObject(BenchObject)) new ScriptObject(BenchObject);"
+    "function ScriptObject::onTick(%this, %i) { return %i; }"
+    "function bench_methodCall1M() { %o = BenchObject.getId(); for (%i = 0; %i < 1000000; %i++) %s = %o.onTick(%i);"
+    " return %s; }",
+    "local O = {} O.__index = O function O:onTick(i) return i end "
+    "function body() local o, s = setmetatable({}, O), 0 for i = 0, 999999 do s = o:onTick(i) end return s end"},
+   {"methodCallback1M",
+    "if (!isObject(BenchObject)) new ScriptObject(BenchObject);"
+    "function ScriptObject::onTick(%this, %i) { return %i; }"
+    "function bench_methodCallback1M() { return benchCallbacks(1000000, \"onTick\", BenchObject); }",
+    "local O = {} O.__index = O function O:onTick(i) return i end "
+    "function body() local o, s, name = setmetatable({}, O), 0, 'onTick' for i = 0, 999999 do s = o[name](o, i) end "
+    "return s end",
+    "methodCall1M"},
+   {"droppedCall1M",
+    "function one(%x) { return %x; }"
+    "function bench_droppedCall1M() { for (%i = 0; %i < 1000000; %i++) one(%i); return %i - 1; }",
+    "local function one(x) return x end "
+    "function body() local n = 0 for i = 0, 999999 do one(i) n = i end return n end",
+    "call1arg1M"},
+   {"floatFields100k",
+    "if (!isObject(BenchObject)) new ScriptObject(BenchObject);"
+    "function bench_floatFields100k() { %o = BenchObject.getId(); %o.x = 0; %o.v = 1.7;"
+    " for (%i = 0; %i < 100000; %i++) { %o.x = %o.x + %o.v * 0.032; if (%o.x > 10.00005) %o.x = %o.x - 10;"
+    " %o.y = %o.x * 0.5 + 0.25; } return %o.x SPC %o.y; }",
+    "function body() local o = {x = 0, v = 1.7} for i = 0, 99999 do o.x = o.x + o.v * 0.032 "
+    "if o.x > 10.00005 then o.x = o.x - 10 end o.y = o.x * 0.5 + 0.25 end return string.format('%g %g', o.x, o.y) end"},
+   {"floatCalls100k",
+    "function toScreen(%x, %scale) { return %x * %scale + 0.25; }"
+    "function clampScale(%v) { if (%v > 2000000) return 2000000; return %v; }"
+    "function bench_floatCalls100k() { for (%i = 0; %i < 100000; %i++) %w = clampScale(toScreen(%i * 0.37, 29.3));"
+    " return %w; }",
+    "local function toScreen(x, scale) return x * scale + 0.25 end "
+    "local function clampScale(v) if v > 2000000 then return 2000000 end return v end "
+    "function body() local w for i = 0, 99999 do w = clampScale(toScreen(i * 0.37, 29.3)) end "
+    "return string.format('%g', w) end"},
+   {"objectSet100k",
+    BENCH_SET
+    "function bench_objectSet100k() { %n = BenchSet.getCount(); for (%i = 0; %i < %n; %i++) {"
+    " %o = BenchSet.getObject(%i); %o.x = %i * 0.01; %o.v = 0.37 + %i * 0.001; %o.laps = 0; }"
+    " for (%f = 0; %f < 100; %f++) for (%i = 0; %i < %n; %i++) { %o = BenchSet.getObject(%i); %o.step(0.5);"
+    " %o.seen = %f; } %o = BenchSet.getObject(999); return %o.x SPC %o.laps; }",
+    BENCH_SET_OTHER
+    "function body() local n = #set for i = 1, n do local o = set[i] o.x = (i - 1) * 0.01 o.v = 0.37 + (i - 1) * 0.001 "
+    "o.laps = 0 end for f = 0, 99 do for i = 1, n do local o = set[i] o:step(0.5) o.seen = f end end "
+    "return string.format('%g', set[1000].x) .. ' ' .. set[1000].laps end"},
+   {"setWalk100k",
+    BENCH_SET
+    "function bench_setWalk100k() { %set = BenchSet.getId(); %sum = 0; for (%r = 0; %r < 100; %r++)"
+    " for (%i = 0; %i < 1000; %i++) %sum = (%sum + %set.getObject(%i).n) % 1000003; return %sum; }",
+    BENCH_SET_OTHER
+    "function body() local sum = 0 for r = 0, 99 do for i = 1, 1000 do sum = (sum + set[i].n) % 1000003 end end "
+    "return sum end"},
+   {"arrayTextKeys200k",
+    "for (%i = 0; %i < 100; %i++) { $BenchName[%i] = \"item\" @ %i; $BenchPrice[$BenchName[%i]] = %i * 3 + 1; }"
+    "function bench_arrayTextKeys200k() { for (%k = 0; %k < 100; %k++) $BenchInv[%k % 8, $BenchName[%k]] = 0;"
+    " %total = 0; for (%i = 0; %i < 200000; %i++) { %k = %i % 100;"
+    " %total = (%total + $BenchPrice[$BenchName[%k]]) % 1000003;"
+    " $BenchInv[%k % 8, $BenchName[%k]] = $BenchInv[%k % 8, $BenchName[%k]] + 1; }"
+    " return %total SPC $BenchInv[3, \"item11\"]; }",
+    "Name, Price, Inv = {}, {}, {} for i = 0, 99 do Name[i] = 'item' .. i Price[Name[i]] = i * 3 + 1 end "
+    "for p = 0, 7 do Inv[p] = {} end "
+    "function body() for k = 0, 99 do Inv[k % 8][Name[k]] = 0 end local total = 0 "
+    "for i = 0, 199999 do local k = i % 100 total = (total + Price[Name[k]]) % 1000003 "
+    "Inv[k % 8][Name[k]] = Inv[k % 8][Name[k]] + 1 end return total .. ' ' .. Inv[3]['item11'] end"},
+   {"eventHeap50k",
+    BENCH_HEAP
+    "function bench_eventHeap50k() { $HeapN = 0; $BenchFired = 0;"
+    " for (%i = 0; %i < 100; %i++) heapPush(%i * 1.5, %i % 2 ? \"evA\" : \"evB\");"
+    " for (%i = 0; %i < 50000; %i++) { %t = $HeapT[0]; call(heapPop(), %t); } return $BenchFired SPC %t; }",
+    BENCH_HEAP_OTHER
+    "function body() HeapN = 0 Fired = 0 for i = 0, 99 do heapPush(i * 1.5, i % 2 == 1 and 'evA' or 'evB') end "
+    "local t for i = 0, 49999 do t = HeapT[0] _G[heapPop()](t) end return Fired .. ' ' .. string.format('%g', t) end"},
 };
+
+/// Calls the script function argv[2], as a method of the object argv[3] when one is given,
+/// argv[1] times with the count as its argument, as the engine calls its callbacks: by name,
+/// through the console's call by text. The last result.
+ConsoleFunction(benchCallbacks, const char*, 3, 4)
+{
+   char name[64];
+   Platform::strncpy(name, argv[2], sizeof(name) - 1);
+   name[sizeof(name) - 1] = 0;
+   SimObject* const object = argc > 3 ? Sim::findObject(argv[3]) : nullptr;
+   const S32 count = Platform::atoi(argv[1]);
+   const char* result = "";
+   for (S32 i = 0; i < count; i++)
+      result = object ? Con::executef(object, 2, name, Con::getIntArg(i)) : Con::executef(2, name, Con::getIntArg(i));
+   return result;
+}
 
 const Program* findProgram(const char* name)
 {
@@ -115,26 +265,37 @@ const char* runProgram(const Program& program)
    return Con::executef(1, function.c_str());
 }
 
-/// The reference program's best of three runs in milliseconds, timed inside its process; a
-/// negative value when it could not run.
-double referenceMs(const Program& program)
+/// The first line the reference program prints after its body (the driver, which calls
+/// body()), or "" when it could not run.
+std::string runReference(const Program& program, const char* driver)
 {
    const std::string path = std::string("/tmp/velmar_bench_script_") + program.name + ".lua";
    FILE* file = std::fopen(path.c_str(), "w");
    if (!file)
-      return -1;
-   std::fprintf(file,
-                "%s\nlocal best = math.huge\nfor k = 1, 3 do local t = os.clock() body() t = os.clock() - t "
-                "if t < best then best = t end end\nprint(best * 1000)\n",
-                program.other);
+      return "";
+   std::fprintf(file, "%s\n%s\n", program.other, driver);
    std::fclose(file);
    FILE* pipe = popen(("lua5.4 " + path + " 2>/dev/null").c_str(), "r");
    if (!pipe)
-      return -1;
-   double ms = -1;
-   if (std::fscanf(pipe, "%lf", &ms) != 1)
-      ms = -1;
+      return "";
+   char line[256] = "";
+   if (!std::fgets(line, sizeof(line), pipe))
+      line[0] = 0;
    pclose(pipe);
+   line[std::strcspn(line, "\n")] = 0;
+   return line;
+}
+
+/// The reference program's best of three runs in milliseconds, timed inside its process; a
+/// negative value when it could not run.
+double referenceMs(const Program& program)
+{
+   const std::string printed = runReference(program, "local best = math.huge\nfor k = 1, 3 do local t = os.clock() "
+                                                     "body() t = os.clock() - t if t < best then best = t end end\n"
+                                                     "print(best * 1000)");
+   double ms = -1;
+   if (std::sscanf(printed.c_str(), "%lf", &ms) != 1)
+      ms = -1;
    return ms;
 }
 
@@ -146,8 +307,20 @@ double engineMs(const Program& program)
    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+/// The best of runs of the program's function in milliseconds.
+double engineBestMs(const Program& program, U32 runs)
+{
+   double best = 1e300;
+   for (U32 run = 0; run < runs; run++)
+      best = std::min(best, engineMs(program));
+   return best;
+}
+
 void runBench(benchmark::State& state, const Program& program)
 {
+   const Program* const peer = program.peer ? findProgram(program.peer) : nullptr;
+   if (peer)
+      loadProgram(*peer);
    loadProgram(program);
    double best = 1e300;
    for (auto _ : state)
@@ -158,13 +331,13 @@ void runBench(benchmark::State& state, const Program& program)
       Rounds = 5,
       RunsPerRound = 3,
    };
-   double ratios[Rounds];
+   double ratios[Rounds], peerRatios[Rounds];
    double otherBest = 1e300;
    for (U32 round = 0; round < Rounds; round++)
    {
-      double engine = 1e300;
-      for (U32 run = 0; run < RunsPerRound; run++)
-         engine = std::min(engine, engineMs(program));
+      const double engine = engineBestMs(program, RunsPerRound);
+      if (peer)
+         peerRatios[round] = engine / engineBestMs(*peer, RunsPerRound);
       const double other = referenceMs(program);
       if (other <= 0)
       {
@@ -180,12 +353,17 @@ void runBench(benchmark::State& state, const Program& program)
    state.counters["best_ms"] = best;
    state.counters["lua5.4_ms"] = otherBest;
    state.counters["x_lua5.4"] = ratios[Rounds / 2];
+   if (peer)
+   {
+      std::sort(peerRatios, peerRatios + Rounds);
+      state.counters["x_peer"] = peerRatios[Rounds / 2];
+   }
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-   if (argc == 3 && std::strcmp(argv[1], "--once") == 0)
+   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--once") == 0)
    {
       const Program* program = findProgram(argv[2]);
       if (!program)
@@ -194,7 +372,22 @@ int main(int argc, char** argv)
          return 1;
       }
       loadProgram(*program);
+      const int runs = argc == 4 ? std::atoi(argv[3]) : 1;
+      for (int run = 1; run < runs; run++)
+         runProgram(*program);
       std::printf("%s\n", runProgram(*program));
+      return 0;
+   }
+   if (argc == 2 && std::strcmp(argv[1], "--results") == 0)
+   {
+      // Each program's result from both interpreters: they do the same work.
+      for (const Program& program : kPrograms)
+      {
+         loadProgram(program);
+         const std::string engine = runProgram(program);
+         std::printf("%s: %.60s | %.60s\n", program.name, engine.c_str(),
+                     runReference(program, "print(body())").c_str());
+      }
       return 0;
    }
    if (argc == 2 && std::strcmp(argv[1], "--train") == 0)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Velmar guided by a profile of the script interpreter, in one tree (build-profiled/ by
 # default): an instrumented build runs the script benchmark programs once ("bench_script
-# --train") and records where they spend their time, then the tree is built again from that
+# --train": the language's basics and the patterns of game code, such as calls by name and
+# from the engine, float fields and arguments, sets of objects and text-keyed array
+# variables) and records where they spend their time, then the tree is built again from that
 # record. The result is the release build (link-time optimisation) with the interpreter's hot
 # paths laid out and given registers as they run: DIR/velmar and DIR/bench/bench_script.
 #   tools/buildProfiled.sh [dir] [cmake options...]

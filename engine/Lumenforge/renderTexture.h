@@ -23,6 +23,8 @@ public:
    U32 getWidth() const { return mWidth; }
    U32 getHeight() const { return mHeight; }
    bool isValid() const { return mValid; }
+   /// The GL name of the colour texture (0 without one).
+   U32 getTextureName() const { return mTexture; }
    /// Binds the colour texture to texture unit 0 + unit (the active unit stays changed).
    void bind(U32 unit) const;
 

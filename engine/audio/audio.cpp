@@ -4,6 +4,7 @@
 #include "audio/audioDataBlock.h"
 #include "audio/audioStreamSource.h"
 #include "console/console.h"
+#include "core/resManager.h"
 #include "core/vector.h"
 #include "math/mMathFn.h"
 #include "platform/platform.h"
@@ -167,6 +168,11 @@ bool OpenALInit()
    }
    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
    alGetError();
+   // The resource manager knows sound files without loading them: AudioBuffer::findOrCreate
+   // attaches their instances.
+   if (ResourceManager)
+      for (const char* extension : {".wav", ".ogg"})
+         ResourceManager->registerExtension(extension, [](Stream&) -> ResourceInstance* { return nullptr; });
    Con::printf("   Audio: OpenAL device opened");
    return true;
 }

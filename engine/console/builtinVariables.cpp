@@ -38,10 +38,15 @@ ConsoleFunction(deactivatePackage, void, 2, 2)
    Namespace::deactivatePackage(StringTable->insert(argv[1]));
 }
 
-ConsoleFunction(call, const char*, 2, 0)
+const char* Con::callByName(SimObject*, S32 argc, const char** argv)
 {
-   return Con::execute(argc - 1, argv + 1);
+   return execute(argc - 1, argv + 1);
 }
+
+namespace
+{
+ConsoleFunctionRegistration gCallByName(nullptr, "call", &Con::callByName, "", 2, 0);
+} // namespace
 
 ConsoleFunction(expandFilename, const char*, 2, 2)
 {

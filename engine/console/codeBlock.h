@@ -88,6 +88,12 @@ public:
       S32 sequence;
       Namespace* objectNamespace;
       Namespace::Entry* script;
+      /// A method site's last object found by an id, valid while the object system that found
+      /// it is installed and its find sequence stands still (null while there is none).
+      ScriptObjectSystem* objectSystem;
+      U32 objectId;
+      U64 objectSequence;
+      SimObject* object;
    };
 
    /// A variable named by a selection opcode. A global's entry is cached here and holds while
@@ -247,6 +253,17 @@ public:
    Vector<NumberText> numberTexts;       ///< per variable reference, made with the decoded copy
    Vector<NumberCallSite> numberCalls;    ///< per fused number call with arguments
    Vector<NumberArgument> numberArguments; ///< their arguments, each call's in a run
+   /// A constant pushed as a call argument (FusedOpcode::CONSTANT_ARGUMENT) whose text is the
+   /// "%g" text of a float: its string table offset, doubled, plus 1 in a function's table,
+   /// and the double, so that the float goes to the callee as a number argument does.
+   struct FloatConstant
+   {
+      U32 key;
+      F64 value;
+   };
+   Vector<FloatConstant> floatConstants; ///< sorted by key
+   /// The float of a constant argument at offset of the tables a run reads, when it has one.
+   bool findFloatConstant(const Interpreter::Tables* tables, U32 offset, F64* value) const;
    U32 maxIntDepth = 0;                  ///< integer stack room any run of the code needs
    U32 maxFloatDepth = 0;                ///< float stack room any run of the code needs
    /// One more than the highest slot number of a local in the code (at least 1): a run's frame
@@ -276,6 +293,9 @@ public:
    /// stack when the run ends, valid until the string stack changes.
    const char* exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                     bool noCalls, StringTableEntry packageName, S32 setFrame = -1);
+   /// exec of entry's script function of this block, called as argv[0] with argv's arguments:
+   /// plain arguments are bound as a script call binds them.
+   const char* execFunction(const Namespace::Entry* entry, U32 argc, const char** argv);
 
    /// Writes a compiled result as a compiled file body behind the version.
    static bool writeCode(Stream& stream, const CompiledCode& compiled);
@@ -387,14 +407,16 @@ private:
    const char* run(U32 ip, const char* functionName, Namespace* thisNamespace, const Args* args, bool noCalls,
                    StringTableEntry packageName, S32 setFrame);
    /// After a script call at ip: writes the text of a number result left unwritten unless the
-   /// next instruction converts the result to a number or a variable's store takes it and drops it.
-   inline void takeScriptResult(U32 ip);
+   /// next instruction converts the result to a number, drops it or pushes it as an argument
+   /// (done here: 1 is returned, the words it consumed past the call) or a variable's store
+   /// takes it and drops it; else 0.
+   inline U32 takeScriptResult(U32 ip);
    /// Runs entry's script function, called by its own name (a call site's name is the same
-   /// interned identifier), with the arguments of the string stack's top frame, bound where
-   /// they lie; the result is the string stack's current text, a number's text perhaps
+   /// interned identifier), with the arguments of the string stack's top frame (those after
+   /// the first skipped ones), bound where they lie; the result is the string stack's current text, a number's text perhaps
    /// unwritten (takeScriptResult). The entry gives the function's position in this block, its
    /// namespace, package and kind of arguments.
-   void callWithStackArguments(const Namespace::Entry* entry);
+   void callWithStackArguments(const Namespace::Entry* entry, U32 skipped = 0);
    /// The same for a call whose one argument is number, with no argument frame open.
    void callWithNumberArgument(const Namespace::Entry* entry, S32 number);
    /// The same for a call whose count arguments are numbers, with no argument frame open.

@@ -6,9 +6,12 @@
 // away), and a sequence with a breakpoint over any of its opcodes stays unfused there, so the
 // break is met.
 #include "console/codeBlock.h"
+#include "console/floatText.h"
 #include "console/fusedOpcodes.h"
 #include "console/stringStack.h"
+#include "platform/platform.h"
 #include "platform/platformMemory.h"
+#include <algorithm>
 
 namespace
 {
@@ -218,6 +221,33 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       else if (addNumberCall(ip))
          fusions.push_back({ip, FusedOpcode::CALL_WITH_NUMBERS});
    }
+   // Constant arguments that are floats' texts, among the bytes no tagged string rewrites.
+   floatConstants.clear();
+   for (const Fusion& fusion : fusions)
+   {
+      if (fusion.fused != FusedOpcode::CONSTANT_ARGUMENT)
+         continue;
+      const bool inFunction = (wordUse[fusion.ip] & WordInFunction) != 0;
+      const char* const strings = inFunction ? functionStrings : globalStrings;
+      const U8* const lengths = inFunction ? functionStringLengths.address() : globalStringLengths.address();
+      const U32 offset = code[fusion.ip + 1];
+      bool rewritten = false;
+      for (const Tagged& tag : tagged)
+         if (tag.inFunction == inFunction && offset + lengths[offset] >= tag.offset && offset < tag.offset + 8)
+            rewritten = true;
+      S32 integer;
+      if (rewritten || lengths[offset] >= FloatText::Room ||
+          StringStack::readIntegerConstant(strings + offset, lengths[offset], &integer))
+         continue;
+      const F64 value = FloatText::parse(strings + offset);
+      char text[FloatText::Room];
+      FloatText::format(value, text);
+      if (StringStack::printsAsInteger(value) || Platform::strcmp(text, strings + offset) != 0)
+         continue;
+      floatConstants.push_back({offset * 2 + (inFunction ? 1 : 0), value});
+   }
+   std::sort(floatConstants.begin(), floatConstants.end(),
+             [](const FloatConstant& a, const FloatConstant& b) { return a.key < b.key; });
    // The sites start empty: the first run of each fills it.
    objectSites.setSize(variableRefs.size());
    for (ObjectSite& site : objectSites)
@@ -255,6 +285,24 @@ void CodeBlock::refreshDecoded()
       site.firstWord = decoded[site.ip + 1];
       decoded[site.ip + 1] = i;
    }
+}
+
+bool CodeBlock::findFloatConstant(const Interpreter::Tables* tables, U32 offset, F64* value) const
+{
+   const U32 key = offset * 2 + (tables == &functionTables ? 1 : 0);
+   U32 low = 0, high = floatConstants.size();
+   while (low < high)
+   {
+      const U32 middle = (low + high) / 2;
+      if (floatConstants[middle].key < key)
+         low = middle + 1;
+      else
+         high = middle;
+   }
+   if (low == floatConstants.size() || floatConstants[low].key != key)
+      return false;
+   *value = floatConstants[low].value;
+   return true;
 }
 
 U32 CodeBlock::numberCallWord(U32 ip) const

@@ -10,6 +10,7 @@
 #include "console/namespace.h"
 #include "console/opcodes.h"
 #include "console/scriptObjectSystem.h"
+#include "console/simSet.h"
 #include "console/stringStack.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
@@ -68,6 +69,45 @@ U32 deliverNumber(U32 next, S64 asInt, F64 asFloat, bool isFloat)
          gStringStack.setIntValue(S32(asInt));
       return 0;
    }
+}
+/// The script function that a call of the console function call(name, ...) names in its open
+/// argument frame, when it is one with a body; null for any other call, which goes the console
+/// way. With tracing on, the console way prints the function as the call names it.
+Namespace::Entry* scriptCalledByName(const Namespace::Entry* entry)
+{
+   if (entry->mType != Namespace::Entry::StringCallbackType || entry->cb.mStringCallbackFunc != &Con::callByName ||
+       gEvalState.traceOn)
+      return nullptr;
+   StringStack& ss = gStringStack;
+   U32 len = 0;
+   const char* const name = ss.getOpenArgumentCount() ? ss.peekFirstArgument(&len) : nullptr;
+   if (!name || name[len] != 0)
+      return nullptr;
+   Namespace::Entry* const target = Namespace::findGlobalFunction(name, len);
+   return target && target->isScriptWithBody() ? target : nullptr;
+}
+
+/// A method call of a set's getCount or getObject, whose argument frame is still open, made
+/// with the numbers the frame holds and without the texts a console call needs: true, with the
+/// words consumed past the call's operands (as deliverNumber gives them), when entry is one of
+/// them and the frame holds the object and its arguments. A call of any other count goes the
+/// console way, which says what is wrong.
+bool answerSetMethod(const Namespace::Entry* entry, SimObject* object, U32 next, U32* consumed)
+{
+   if (entry->mType != Namespace::Entry::IntCallbackType)
+      return false;
+   const bool getObject = entry->cb.mIntCallbackFunc == &SimSet::scriptGetObject;
+   if (!getObject && entry->cb.mIntCallbackFunc != &SimSet::scriptGetCount)
+      return false;
+   StringStack& ss = gStringStack;
+   if (ss.getOpenArgumentCount() != (getObject ? 2u : 1u))
+      return false;
+   SimSet* const set = static_cast<SimSet*>(object);
+   const S32 result = getObject ? set->getObjectId(ss.getOpenArgumentInteger(1)) : S32(set->size());
+   U32 dropped;
+   ss.takeArguments(&dropped);
+   *consumed = deliverNumber(next, result, result, false);
+   return true;
 }
 } // namespace
 
@@ -142,10 +182,7 @@ U32 CodeBlock::callNative(Namespace::Entry* entry, U32 ip, U32 argc, const char*
 U32 CodeBlock::callFunction(U32 ip, const Run& run)
 {
    if (code[ip + 2] == CallFunction && callScriptFunction(ip, run))
-   {
-      takeScriptResult(ip);
-      return ip + 3;
-   }
+      return ip + 3 + takeScriptResult(ip);
    return callFunctionGeneral(ip, run);
 }
 
@@ -200,12 +237,24 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const Run& run)
    }
 
    U32 consumed = operands;
+   U32 answered = 0;
+   Namespace::Entry* byName;
    if (entry && !noCalls && entry->isScriptWithBody())
    {
       // A script function takes its arguments straight from the string stack.
       entry->mCode->callWithStackArguments(entry);
-      takeScriptResult(ip);
+      consumed += takeScriptResult(ip);
    }
+   else if (entry && !noCalls && callType == CallFunction && (byName = scriptCalledByName(entry)))
+   {
+      // call(name, ...) of a script function: the function takes the arguments after the name.
+      byName->mCode->callWithStackArguments(byName, 1);
+      consumed += takeScriptResult(ip);
+   }
+   else if (entry && !noCalls && callType == CallMethod &&
+            answerSetMethod(entry, gEvalState.thisObject, ip + 3 < codeSize ? code[ip + 3] : U32(Opcode::INVALID),
+                            &answered))
+      consumed += answered;
    else
    {
       U32 argc;

@@ -57,16 +57,21 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumb
    return true;
 }
 
-__attribute__((always_inline)) inline void CodeBlock::takeScriptResult(U32 ip)
+__attribute__((always_inline)) inline U32 CodeBlock::takeScriptResult(U32 ip)
 {
    // A number result left unwritten stays so only for a conversion to a number, which reads
-   // the number (StringStack::getNumber), and for a variable's store that drops the text at
-   // once, which stores the number; whatever else follows may read the text.
+   // the number (StringStack::getNumber), for a drop of the result, after which the statement
+   // ends and the next one sets its own text, and for a variable's store that drops the text
+   // at once, which stores the number; whatever else follows may read the text.
    const U32 next = ip + 3 < codeSize ? code[ip + 3] : U32(Opcode::INVALID);
-   if (next == Opcode::STRING_TO_FLOAT || next == Opcode::STRING_TO_INT)
-      return;
+   if (next == Opcode::STRING_TO_FLOAT || next == Opcode::STRING_TO_INT || next == Opcode::STRING_TO_NONE)
+      return 0;
    if (next == Opcode::SELECT_OR_CREATE_VARIABLE && ip + 6 < codeSize &&
        code[ip + 5] == Opcode::STORE_VARIABLE_STRING && code[ip + 6] == Opcode::STRING_TO_NONE)
-      return;
+      return 0;
+   // Pushed as an argument of the next call, it goes as a number argument does, unwritten.
+   if (next == Opcode::ARGUMENT_PUSH && gStringStack.pushUnwrittenResult())
+      return 1;
    gStringStack.writeUnwrittenText();
+   return 0;
 }

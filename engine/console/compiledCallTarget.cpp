@@ -52,6 +52,26 @@ CodeBlock::CallTarget CodeBlock::findCallTarget(U32 ip, Namespace* thisNamespace
    case CallMethod:
    {
       ScriptObjectSystem& objects = ScriptObjectSystem::get();
+      // An object named by its id as a number is found by the id, its text left unwritten
+      // (the digits of a non-negative integer name that id's object alone), and kept in the
+      // site for the next call on the same id.
+      S32 id;
+      if (gStringStack.getFirstArgumentNumber(&id) && id >= 0)
+      {
+         CallSite& site = callSites[code[ip + 1] - 1];
+         const U64 sequence = objects.getFindSequence();
+         SimObject* object = site.object;
+         if (!object || site.objectId != U32(id) || site.objectSequence != sequence || site.objectSystem != &objects)
+         {
+            object = objects.findObjectById(U32(id));
+            site.object = sequence == ScriptObjectSystem::NoFindSequence ? nullptr : object;
+            site.objectSystem = &objects;
+            site.objectId = U32(id);
+            site.objectSequence = sequence;
+         }
+         if (object)
+            return {findMethodEntry(ip, objects.getNamespace(object)), object, true};
+      }
       U32 len = 0;
       const char* text = gStringStack.peekFirstArgument(&len);
       if (text && text[len] != 0)

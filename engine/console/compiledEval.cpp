@@ -84,8 +84,8 @@ __attribute__((always_inline)) inline void storeFieldText(SimFieldDictionary::En
       setField(text);
       return;
    }
-   S32 number;
-   if (ss.getNumber(&number))
+   F64 number;
+   if (ss.readNumber(&number))
    {
       entry->number = number;
       entry->numberKnown = true;
@@ -204,6 +204,35 @@ __attribute__((noinline)) SimObject* findSiteObject(CodeBlock::ObjectSite& site,
    return object;
 }
 
+/// The id a variable's value names an object by without its text: a non-negative integer,
+/// whose text is its digits, which name the object of that id and nothing else. -1 otherwise.
+inline S64 objectIdOf(const VariableDictionary::Entry* entry)
+{
+   return entry->type == VariableDictionary::Entry::TypeInternalInt && S32(entry->ival) >= 0 ? S64(entry->ival) : -1;
+}
+
+/// findSiteObject of a variable that holds an object's id as an integer: found by the id.
+__attribute__((noinline)) SimObject* findSiteObjectById(CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry)
+{
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   const U64 sequence = objects.getFindSequence();
+   SimObject* const object = objects.findObjectById(entry->ival);
+   U64 key[2];
+   if (object && sequence != ScriptObjectSystem::NoFindSequence && objectKeyOf(entry, key))
+      site = {&objects, entry->type, {key[0], key[1]}, sequence, object};
+   return object;
+}
+
+/// The object a site holds for the variable's value, or the one its integer value is the id
+/// of; null when neither answers (the value is then found by its text).
+__attribute__((always_inline)) inline SimObject* siteObjectOrById(CodeBlock::ObjectSite& site,
+                                                                  const VariableDictionary::Entry* entry)
+{
+   if (SimObject* const object = siteObject(site, entry))
+      return object;
+   return objectIdOf(entry) >= 0 ? findSiteObjectById(site, entry) : nullptr;
+}
+
 VariableDictionary* topFrame()
 {
    return gEvalState.stack.empty() ? nullptr : gEvalState.stack.last();
@@ -297,14 +326,22 @@ inline bool constantInteger(const Interpreter::Run& run, U32 offset, S32* number
 }
 
 /// A script call's result left unwritten goes into a local as the integer it is while it is
-/// not negative, as an argument binds; true when stored so. Otherwise its text is written for
-/// the store (a global gets the text, which its export writes as a text).
+/// not negative, as an argument binds; a float's goes in as an argument of its text binds.
+/// True when stored so. Otherwise its text is written for the store (a global gets the text,
+/// which its export writes as a text).
 __attribute__((noinline)) bool storeUnwrittenResult(VariableDictionary::Entry* to)
 {
+   const bool global = to->name[0] == '$';
+   F64 real;
+   if (gStringStack.getUnwrittenFloat(&real))
+   {
+      to->setFloatText(real, global);
+      return true;
+   }
    S32 number;
    if (!gStringStack.getUnwrittenNumber(&number))
       return false;
-   if (number >= 0 && to->name[0] != '$')
+   if (number >= 0 && !global)
    {
       to->setIntValue(U32(number));
       return true;
@@ -533,38 +570,41 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       istack[++itop] = left op right;                                \
       NEXT();                                                        \
    }
-// A variable's value pushed as a call argument: a number that prints as an integer goes
-// without its text, which is written only if the callee reads it as text.
+// A variable's value pushed as a call argument: a number goes without its text, which is
+// written only if the callee reads it as text.
 #define PUSH_ARGUMENT_OF(entry)                                                                     \
    do {                                                                                                \
       VariableDictionary::Entry* const arg = (entry);                                               \
       S32 number;                                                                                   \
       if (integerTextOf(arg, &number))                                                              \
          ss.advanceNumber(number);                                                                  \
+      else if (arg->type == VariableDictionary::Entry::TypeInternalFloat)                           \
+         ss.advanceFloat(F64(arg->fval));                                                           \
       else                                                                                          \
       {                                                                                             \
          loadTextOf(arg);                                                                           \
          ss.advance();                                                                              \
       }                                                                                             \
    } while (0)
-// A float pushed as a call argument: one that prints as an integer goes without its text.
+// A float pushed as a call argument goes without its text.
 #define PUSH_FLOAT_ARGUMENT(expression)                                                             \
    do {                                                                                                \
       const F64 pushed = (expression);                                                              \
       if (StringStack::printsAsInteger(pushed))                                                     \
          ss.advanceNumber(S32(pushed));                                                             \
       else                                                                                          \
-      {                                                                                             \
-         ss.setFloatValue(pushed);                                                                  \
-         ss.advance();                                                                              \
-      }                                                                                             \
+         ss.advanceFloat(pushed);                                                                   \
    } while (0)
 // The string stack's current text into a variable; a script call's result left unwritten,
-// as storeUnwrittenResult stores it.
+// as storeUnwrittenResult stores it. A text known as a non-negative integer goes into a local
+// as that integer, as an argument of it binds.
 #define STORE_TEXT_IN(entry)                                                                        \
    do {                                                                                                \
       VariableDictionary::Entry* const to = (entry);                                                \
       if (ss.mUnwrittenAt == ss.mStart && storeUnwrittenResult(to))                                 \
+         break;                                                                                     \
+      if (ss.mNumberAt == ss.mStart && ss.mNumber >= 0 && to->name[0] != '$' &&                     \
+          to->setIntValueQuickly(U32(ss.mNumber)))                                                  \
          break;                                                                                     \
       if (ss.mLen < VariableDictionary::Entry::InlineSize &&                                        \
           ss.holds(ss.getStringValue(), VariableDictionary::Entry::InlineSize))                     \
@@ -588,7 +628,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       {                                                                                              \
          if (entry->numberKnown)                                                                     \
          {                                                                                           \
-            fstack[++ftop] = F64(entry->number);                                                     \
+            fstack[++ftop] = entry->number;                                                          \
             NEXT();                                                                                  \
          }                                                                                           \
          /* Every value's buffer holds at least one short-text block. */                             \
@@ -636,8 +676,13 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       CodeBlock::ObjectSite& objectSite = objectSites[REF_INDEX(word)];                               \
       if (!(gReg.curObject = siteObject(objectSite, var)))                                            \
       {                                                                                              \
-         loadText;                                                                                   \
-         CALL_OUT(gReg.curObject = findSiteObject(objectSite, var, ss.getStringValue(), ss.mLen));   \
+         if (objectIdOf(var) >= 0)                                                                   \
+            CALL_OUT(gReg.curObject = findSiteObjectById(objectSite, var));                          \
+         else                                                                                        \
+         {                                                                                           \
+            loadText;                                                                                \
+            CALL_OUT(gReg.curObject = findSiteObject(objectSite, var, ss.getStringValue(), ss.mLen)); \
+         }                                                                                           \
       }                                                                                              \
    }
 #define FLOAT_BINARY(op)                                             \
@@ -848,9 +893,16 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          STORE_TEXT_IN(var);
       NEXT();
 
+   // A text known as a non-negative integer (a call's result) names the object of that id.
    op_SELECT_OBJECT:
-      CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectCached(ss.getStringValue(), ss.mLen));
+   {
+      S32 id;
+      if (ss.getNumber(&id) && id >= 0)
+         CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectById(U32(id)));
+      else
+         CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectCached(ss.getStringValue(), ss.mLen));
       NEXT();
+   }
    op_SELECT_NEW_OBJECT:
       gReg.curObject = gReg.newObject;
       NEXT();
@@ -897,13 +949,18 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_STRING_TO_INT:
    {
       S32 number;
-      istack[++itop] = S64(U32(ss.getNumber(&number) ? number : StringStack::textToInt(ss.getStringValue())));
+      if (!ss.getNumber(&number))
+      {
+         ss.writeUnwrittenText();
+         number = StringStack::textToInt(ss.getStringValue());
+      }
+      istack[++itop] = S64(U32(number));
       NEXT();
    }
    op_STRING_TO_FLOAT:
    {
-      S32 number;
-      fstack[++ftop] = ss.getNumber(&number) ? F64(number) : StringStack::textToFloat(ss.getStringValue());
+      F64 number;
+      fstack[++ftop] = ss.readNumber(&number) ? number : StringStack::textToFloat(ss.getStringValue());
       NEXT();
    }
    op_STRING_TO_NONE:
@@ -1146,7 +1203,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       VariableDictionary::Entry* const holder = CACHED_LOCAL(ip + 4);
       SimObject* object;
       if (!value || !holder || ss.mStartStackSize == StringStack::StackSize ||
-          !(object = siteObject(objectSites[REF_INDEX(ip + 4)], holder)))
+          !(object = siteObjectOrById(objectSites[REF_INDEX(ip + 4)], holder)))
          goto op_SELECT_VARIABLE;
       loadLocalText(numberTexts[REF_INDEX(ip)], value);
       // Pushed and joined again, the text is known as no number.
@@ -1161,7 +1218,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    {
       VariableDictionary::Entry* const holder = CACHED_LOCAL(ip + 2);
       SimObject* object;
-      if (!holder || !(object = siteObject(objectSites[REF_INDEX(ip + 2)], holder)) ||
+      if (!holder || !(object = siteObjectOrById(objectSites[REF_INDEX(ip + 2)], holder)) ||
           __builtin_expect(ss.mStartStackSize == StringStack::StackSize, false))
          goto op_FLOAT_TO_STRING;
       ss.setFloatValue(fstack[ftop--]);
@@ -1265,8 +1322,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          ip += 4;
          goto storeCallResult;
       }
-      takeScriptResult(ip);
-      ip += 3;
+      ip += 3 + takeScriptResult(ip);
       NEXT();
    generalCall:
       CALL_OUT(ip = callFunctionGeneral(ip, run));
@@ -1277,14 +1333,23 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       ip += 1;
       NEXT();
    // A constant argument written as a non-negative integer the way a number prints (one to
-   // eight digits, no leading zero) goes without its text; any other runs as the two opcodes.
+   // eight digits, no leading zero) goes without its text, and so does one that is a float's
+   // "%g" text (CodeBlock::floatConstants); any other runs as the two opcodes.
    // The constant is read where it stands each time (a tagged string's load rewrites its
    // text); the table's padding makes eight bytes readable from any constant.
    fused_CONSTANT_ARGUMENT:
    {
       S32 number;
       if (!constantInteger(run, words[ip], &number))
-         goto op_LOAD_STRING_CONSTANT;
+      {
+         // A float's text goes as that float, without its text.
+         F64 real;
+         if (floatConstants.empty() || !findFloatConstant(run.tables, words[ip], &real))
+            goto op_LOAD_STRING_CONSTANT;
+         ss.advanceFloat(real);
+         ip += 2;
+         NEXT();
+      }
       ss.advanceNumber(number);
       ip += 2;
       NEXT();
@@ -1310,7 +1375,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_ELEMENT_OF_LOCAL: SELECT_ELEMENT_OF_LOCAL(false)
    fused_ELEMENT_OF_LOCAL_CREATE: SELECT_ELEMENT_OF_LOCAL(true)
 #undef SELECT_ELEMENT_OF_LOCAL
-   // A result that prints as an integer is left unwritten (StringStack::setUnwrittenNumber):
+   // A numeric result is left unwritten (StringStack::setUnwrittenNumber, setUnwrittenFloat):
    // a script caller that converts it to a number at once never needs its text.
    fused_RETURN_FLOAT:
    {
@@ -1318,7 +1383,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       if (StringStack::printsAsInteger(value))
          ss.setUnwrittenNumber(S32(value));
       else
-         ss.setFloatValue(value);
+         ss.setUnwrittenFloat(value);
       ip += 1;
       goto done;
    }
@@ -1329,6 +1394,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       S32 number;
       if (integerTextOf(var, &number))
          ss.setUnwrittenNumber(number);
+      else if (var->type == VariableDictionary::Entry::TypeInternalFloat)
+         ss.setUnwrittenFloat(F64(var->fval));
       else
          loadTextOf(var);
    }

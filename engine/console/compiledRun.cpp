@@ -53,7 +53,9 @@ struct RunMark
    }
 };
 
-/// A call's arguments as a console call gives them: argv[1] on.
+/// A call's arguments as a console call gives them: argv[1] on. A call through a function's
+/// entry (the engine's callbacks, calls by name) knows whether its arguments are plain locals,
+/// and binds them as a script call does.
 struct ArgvArguments
 {
    /// The result goes back as text: its caller reads the text the run returns.
@@ -63,10 +65,10 @@ struct ArgvArguments
    static constexpr bool UnwoundByCaller = false;
    /// The caller names the function as it called it, which the trace prints.
    static constexpr bool NamedAsDeclared = false;
-   static constexpr bool plain = false;
-   static constexpr const StringTableEntry* names = nullptr;
    U32 count;
    const char* const* argv;
+   bool plain;                    ///< Namespace::Entry::mPlainArguments, or false
+   const StringTableEntry* names; ///< then Namespace::Entry::mArgumentNames
 
    const char* text(U32 i) const { return argv[i + 1]; }
    void bind(VariableDictionary::Entry* var, U32 i, bool) const { var->setStringValue(argv[i + 1]); }
@@ -114,11 +116,22 @@ struct StackArguments
    }
    void bind(VariableDictionary::Entry* var, U32 i, bool global) const
    {
+      F64 real;
       if (gStringStack.isUnwritten(first, i))
       {
          S32 number = 0;
-         gStringStack.getArgumentNumber(first, i, &number);
-         bindNumber(var, number, global);
+         if (__builtin_expect(gStringStack.getArgumentFloat(first, i, &real), false))
+            var->setFloatText(real, global);
+         else
+         {
+            gStringStack.getArgumentNumber(first, i, &number);
+            bindNumber(var, number, global);
+         }
+         return;
+      }
+      if (__builtin_expect(gStringStack.getArgumentFloat(first, i, &real), false))
+      {
+         var->setFloatText(real, global);
          return;
       }
       const char* value = gStringStack.getArgument(first, i);
@@ -171,6 +184,15 @@ template <class Args> bool bindQuickly(const Args& args, VariableDictionary::Ent
 bool bindQuickly(const NumberArguments& args, VariableDictionary::Entry* var, U32 i)
 {
    return __builtin_expect(args.numbers[i] >= 0, true) && var->setIntValueQuickly(U32(args.numbers[i]));
+}
+
+/// An argument on the string stack is bound quickly when it is a non-negative integer whose
+/// text is not written (a local's number, an object's id), as a number argument is.
+bool bindQuickly(const StackArguments& args, VariableDictionary::Entry* var, U32 i)
+{
+   const S64 number = gStringStack.mStartNumbers[args.first + i];
+   return number >= StringStack::UnwrittenNumber && number <= StringStack::UnwrittenNumber + S32_MAX &&
+          var->setIntValueQuickly(U32(number - StringStack::UnwrittenNumber));
 }
 
 /// bind of the arguments of a plain call from first on into the kept entries, after the
@@ -458,14 +480,21 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                             bool noCalls, StringTableEntry packageName, S32 setFrame)
 {
-   const ArgvArguments args = {argc ? argc - 1 : 0, argv};
+   const ArgvArguments args = {argc ? argc - 1 : 0, argv, false, nullptr};
    return run(ip, functionName, thisNamespace, argv ? &args : nullptr, noCalls, packageName, setFrame);
 }
 
-void CodeBlock::callWithStackArguments(const Namespace::Entry* entry)
+const char* CodeBlock::execFunction(const Namespace::Entry* entry, U32 argc, const char** argv)
+{
+   const ArgvArguments args = {argc ? argc - 1 : 0, argv, entry->mPlainArguments, entry->mArgumentNames};
+   return run(entry->mFunctionOffset, argv[0], entry->mNamespace, &args, false, entry->mPackage, -1);
+}
+
+void CodeBlock::callWithStackArguments(const Namespace::Entry* entry, U32 skipped)
 {
    StackArguments args;
-   args.first = gStringStack.takeArguments(&args.count);
+   args.first = gStringStack.takeArguments(&args.count) + skipped;
+   args.count = args.count > skipped ? args.count - skipped : 0;
    args.plain = entry->mPlainArguments;
    args.names = entry->mArgumentNames;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);

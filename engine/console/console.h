@@ -134,5 +134,8 @@ const char* execute(S32 argc, const char* argv[]);
 const char* execute(SimObject* object, S32 argc, const char* argv[]);
 const char* executef(S32 argc, ...);
 const char* executef(SimObject* object, S32 argc, ...);
+/// The console function call(name, arguments...): execute of its arguments. The interpreter
+/// makes such a call of a script function itself, with the arguments where they lie.
+const char* callByName(SimObject*, S32 argc, const char** argv);
 S32 tabComplete(char* inputBuffer, U32 cursorPos, U32 maxResultLength, bool forwardTab);
 } // namespace Con

@@ -2,6 +2,7 @@
 // function form of Con::execute.
 #include "console/consoleFunctions.h"
 #include "console/console.h"
+#include "console/floatText.h"
 #include "console/simManager.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
@@ -43,7 +44,7 @@ const char* intText(S32 value)
 const char* floatText(F32 value)
 {
    char* text = Con::getReturnBuffer(NumberTextSize);
-   Platform::sprintf(text, NumberTextSize, "%g", F64(value));
+   FloatText::format(F64(value), text);
    return text;
 }
 } // namespace
@@ -95,9 +96,7 @@ const char* execute(S32 argc, const char* argv[])
    // Script runs on the main thread only: other threads hand the call over and wait.
    if (!isMainThread())
       return Sim::executeOnMainThread(argc, argv);
-   // A name never interned names no function: looking it up keeps stray names out of the table.
-   StringTableEntry name = StringTable->lookup(argv[0]);
-   Namespace::Entry* entry = name ? Namespace::global()->lookup(name) : nullptr;
+   Namespace::Entry* entry = Namespace::findGlobalFunction(argv[0], U32(Platform::strlen(argv[0])));
    if (!entry)
    {
       warnf(ConsoleLogEntry::Script, "%s: Unknown command.", argv[0]);

@@ -2,6 +2,7 @@
 // innermost call frame.
 #include "console/scriptObjectSystem.h"
 #include "console/console.h"
+#include "console/floatText.h"
 #include "console/namespace.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
@@ -94,8 +95,8 @@ void setIntVariable(const char* name, S32 value)
 
 void setFloatVariable(const char* name, F32 value)
 {
-   char text[32];
-   Platform::sprintf(text, sizeof(text), "%g", value);
+   char text[FloatText::Room];
+   FloatText::format(F64(value), text);
    setVariable(name, text);
 }
 

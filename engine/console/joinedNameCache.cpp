@@ -13,9 +13,13 @@ JoinedNameCache::Slot* JoinedNameCache::findAgain(const char* text, U32 len)
    }
    U64 key[Words];
    const U32 count = TextKey::make(text, len, key);
-   Slot& slot = slotOf(key, count, len);
-   if (slot.name && slot.len == len && TextKey::same(slot.key, key, count))
-      return &slot;
+   Slot* const set = setOf(key, count, len);
+   for (U32 way = 0; way < Ways; way++)
+      if (set[way].name && set[way].len == len && TextKey::same(set[way].key, key, count))
+         return &set[way];
+   for (U32 way = Ways - 1; way > 0; way--)
+      set[way] = set[way - 1];
+   Slot& slot = set[0];
    slot.name = StringTable->insert(text);
    slot.global = nullptr;
    slot.len = len;

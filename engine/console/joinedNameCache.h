@@ -1,8 +1,9 @@
 // The interned names of the variable names that array accesses build: "$list" and the index
 // "7" join to "$list7", which is interned before the variable is looked up by it. Interning
 // hashes and compares the whole text without regard to case every time; this cache maps the
-// exact bytes of a joined text to its interned name in a direct-mapped table, so an access
-// repeated with the same spelling costs one hash of a few words and one compare. A slot of a
+// exact bytes of a joined text to its interned name in a table of two-way sets (a set's newer
+// text first), so an access repeated with the same spelling costs one hash of a few words and
+// a compare or two, and two texts of one set do not push each other out. A slot of a
 // global's name also keeps the global's entry, valid while the globals' removal count is the
 // one recorded with it, so the variable itself is not looked up again either.
 //
@@ -25,8 +26,9 @@ class JoinedNameCache
 public:
    enum
    {
-      SlotBits = 9,
-      Slots = 1 << SlotBits,
+      SetBits = 9,
+      Sets = 1 << SetBits,
+      Ways = 2,
       Words = 6,      ///< 8-byte words of a slot's text
       MaxLength = Words * 8 - 1, ///< characters of the longest cached text
    };
@@ -48,24 +50,25 @@ public:
       {
          U64 key[Words];
          const U32 count = TextKey::make(text, len, key);
-         Slot& slot = slotOf(key, count, len);
-         if (slot.name && slot.len == len && TextKey::same(slot.key, key, count))
-            return &slot;
+         Slot* const set = setOf(key, count, len);
+         for (U32 way = 0; way < Ways; way++)
+            if (set[way].name && set[way].len == len && TextKey::same(set[way].key, key, count))
+               return &set[way];
       }
       return findAgain(text, len);
    }
 
 private:
-   Slot& slotOf(const U64* key, U32 count, U32 len)
+   Slot* setOf(const U64* key, U32 count, U32 len)
    {
       // The top bits: only they depend on every bit of every word.
-      return mSlots[TextKey::hash(key, count, len) >> (64 - SlotBits)];
+      return mSlots + (TextKey::hash(key, count, len) >> (64 - SetBits)) * Ways;
    }
    /// find the long way: empties a table of another string table's names, and fills the
-   /// text's slot when it does not hold the text.
+   /// text's set when it does not hold the text: the newer text first, the older one out.
    Slot* findAgain(const char* text, U32 len);
 
-   Slot mSlots[Slots];
+   Slot mSlots[Sets * Ways];
    U32 mTable = 0; ///< the string table's creation number the slots came from
 };
 

@@ -1,4 +1,5 @@
 #include "console/namespace.h"
+#include "console/textKey.h"
 #include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/tabCompletion.h"
@@ -241,6 +242,43 @@ void Namespace::buildHashTable()
       }
    }
    mHashSequence = smCacheSequence;
+}
+
+namespace
+{
+/// The recent answers of Namespace::findFunction, by namespace and the key words of their texts.
+struct FunctionByText
+{
+   U64 key[2] = {};
+   U32 len = 0;
+   S32 sequence = -1;
+   const Namespace* space = nullptr;
+   Namespace::Entry* entry = nullptr;
+};
+const U32 FunctionByTextBits = 6;
+FunctionByText gFunctionsByText[1 << FunctionByTextBits];
+const U32 FunctionByTextLongest = 16;
+} // namespace
+
+Namespace::Entry* Namespace::findFunction(const char* text, U32 len)
+{
+   U64 key[2] = {0, 0};
+   FunctionByText* slot = nullptr;
+   if (len <= FunctionByTextLongest)
+   {
+      const U32 count = TextKey::make(text, len, key);
+      const U64 hash = TextKey::hash(key, count, len) ^ (U64(uintptr_t(this)) * 0x9E3779B97F4A7C15ull);
+      slot = &gFunctionsByText[hash >> (64 - FunctionByTextBits)];
+      if (slot->entry && slot->space == this && slot->sequence == smCacheSequence && slot->len == len &&
+          slot->key[0] == key[0] && slot->key[1] == key[1])
+         return slot->entry;
+   }
+   // A name never interned names no function: looking it up keeps stray names out of the table.
+   const StringTableEntry name = StringTable->lookupn(text, S32(len));
+   Namespace::Entry* const entry = name ? lookup(name) : nullptr;
+   if (slot && entry)
+      *slot = {{key[0], key[1]}, len, smCacheSequence, this, entry};
+   return entry;
 }
 
 Namespace::Entry* Namespace::lookup(StringTableEntry name)

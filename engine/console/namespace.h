@@ -118,6 +118,12 @@ public:
    /// list when missing.
    static Namespace* find(StringTableEntry name, StringTableEntry package = nullptr);
    static Namespace* global();
+   /// The visible entry named by the text of len characters (without regard to case), as a
+   /// call by name finds it; null when none. The answers for short texts are kept in a small
+   /// table of their own while the lookup sequence stands still.
+   Entry* findFunction(const char* text, U32 len);
+   /// findFunction of the global namespace.
+   static Entry* findGlobalFunction(const char* text, U32 len) { return global()->findFunction(text, len); }
    /// Head of the list of every namespace, newest first (follow mNext).
    static Namespace* getNamespaceList();
    static void init();

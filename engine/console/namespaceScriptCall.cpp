@@ -8,5 +8,5 @@ const char* Namespace::Entry::executeScript(S32 argc, const char** argv)
 {
    if (!mCode || !mFunctionOffset)
       return "";
-   return mCode->exec(mFunctionOffset, argv[0], mNamespace, U32(argc), argv, false, mPackage, -1);
+   return mCode->execFunction(this, U32(argc), argv);
 }

@@ -1,5 +1,6 @@
 #include "console/scriptObjectSystem.h"
 #include "console/console.h"
+#include "platform/platform.h"
 #include <cstring>
 
 namespace
@@ -27,6 +28,13 @@ NoObjects gNoObjects;
 } // namespace
 
 ScriptObjectSystem* ScriptObjectSystem::smCurrent = &gNoObjects;
+
+SimObject* ScriptObjectSystem::findObjectById(U32 id)
+{
+   char text[16];
+   Platform::sprintf(text, sizeof(text), "%u", id);
+   return findObject(text);
+}
 
 void ScriptObjectSystem::install(ScriptObjectSystem* system)
 {

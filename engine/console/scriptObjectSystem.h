@@ -30,6 +30,8 @@ public:
    virtual ~ScriptObjectSystem() = default;
 
    virtual SimObject* findObject(const char* name) = 0;
+   /// findObject of the decimal text of an id (the answer of every text of digits alone).
+   virtual SimObject* findObjectById(U32 id);
    /// findObject of an interned name, without interning its text again.
    virtual SimObject* findNamedObject(StringTableEntry name) { return findObject(name); }
    virtual Namespace* getNamespace(SimObject* object) = 0;

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/namespace.h"
 #include "console/simObject.h"
+#include "console/stringStack.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
 #include <cstdarg>
@@ -21,12 +22,11 @@ const char* execute(SimObject* object, S32 argc, const char* argv[])
       warnf(ConsoleLogEntry::Script, "Con::execute - %d has no namespace: %s", S32(object->getId()), argv[0]);
       return "";
    }
-   char idText[16];
-   Platform::sprintf(idText, sizeof(idText), "%d", S32(object->getId()));
+   char idText[StringStack::NumberRoom];
+   StringStack::formatInt(idText, S32(object->getId()));
    argv[1] = idText;
 
-   StringTableEntry name = StringTable->lookup(argv[0]);
-   Namespace::Entry* entry = name ? ns->lookup(name) : nullptr;
+   Namespace::Entry* const entry = ns->findFunction(argv[0], U32(Platform::strlen(argv[0])));
    if (!entry)
       return "";
 

@@ -32,11 +32,11 @@ public:
       U32 room;    // bytes value's buffer holds: a value shorter than that is written in place
       U32 len;     // characters of value
       Entry* next;
-      /// The number value is the decimal form of, kept by the interpreter once it knows it (it
-      /// stored the text of a number, or read the text as one), so that the next read as a
-      /// number takes it without reading the text: valid while numberKnown, which every write
-      /// of value clears.
-      S32 number;
+      /// The number value reads as (an integer's text its integer, a float's text the double
+      /// it reads back as), kept by the interpreter once it knows it (it stored the text of a
+      /// number, or read the text as one), so that the next read as a number takes it without
+      /// reading the text: valid while numberKnown, which every write of value clears.
+      F64 number;
       bool numberKnown;
    };
 

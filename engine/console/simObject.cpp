@@ -119,12 +119,6 @@ void SimObject::deleteObject()
    releaseUse();
 }
 
-void SimObject::releaseUse()
-{
-   if (--mUseCount == 0 && (mFlags & FlagDeleted))
-      delete this;
-}
-
 bool SimObject::onAdd()
 {
    mFlags |= FlagAdded;

@@ -139,7 +139,11 @@ public:
    // Use counting: deleteObject frees the memory only when no call on the object runs.
    void acquireUse() { mUseCount++; }
    /// Ends one use; frees the object when it was deleted meanwhile and this was the last.
-   void releaseUse();
+   void releaseUse()
+   {
+      if (--mUseCount == 0 && (mFlags & FlagDeleted))
+         delete this;
+   }
 
    // Virtual operations.
    virtual bool save(const char* fileName, bool selectedOnly = false, bool leaveOutDeleteLine = true);

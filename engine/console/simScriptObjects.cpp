@@ -166,6 +166,7 @@ class SimScriptObjects final : public ScriptObjectSystem
 public:
    SimScriptObjects() { mFindSequence = &gSimDictionaryChanges; }
    SimObject* findObject(const char* name) override { return Sim::findObject(name); }
+   SimObject* findObjectById(U32 id) override { return Sim::findObject(SimObjectId(id)); }
    SimObject* findNamedObject(StringTableEntry name) override { return findByInternedName(name); }
    Namespace* getNamespace(SimObject* object) override { return object->getNamespace(); }
    U32 getId(SimObject* object) override { return object->getId(); }

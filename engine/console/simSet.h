@@ -96,6 +96,13 @@ public:
 
    /// Prints one line per member.
    void listObjects();
+   /// The id of the member at index, or -1 after the message of the script method getObject
+   /// when there is none.
+   S32 getObjectId(S32 index) const;
+   /// The callbacks of the script methods getCount and getObject, which the interpreter
+   /// answers itself with the numbers it has (size and getObjectId) when it calls them.
+   static S32 scriptGetCount(SimObject* object, S32 argc, const char** argv);
+   static S32 scriptGetObject(SimObject* object, S32 argc, const char** argv);
 
 protected:
    SimObjectList mObjectList;

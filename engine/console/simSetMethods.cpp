@@ -62,21 +62,31 @@ ConsoleMethod(SimSet, reorder, void, 4, 4)
    reorderChildren(object, argv[2], argv[3]);
 }
 
-ConsoleMethod(SimSet, getCount, S32, 2, 2)
+S32 SimSet::getObjectId(S32 index) const
 {
-   return S32(object->size());
-}
-
-ConsoleMethod(SimSet, getObject, S32, 3, 3)
-{
-   const S32 index = Platform::atoi(argv[2]);
-   if (index < 0 || U32(index) >= object->size())
+   if (index < 0 || U32(index) >= size())
    {
       Con::printf("Set::getObject index out of range.");
       return -1;
    }
-   return S32(object->at(U32(index))->getId());
+   return S32(at(U32(index))->getId());
 }
+
+S32 SimSet::scriptGetCount(SimObject* object, S32, const char**)
+{
+   return S32(static_cast<SimSet*>(object)->size());
+}
+
+S32 SimSet::scriptGetObject(SimObject* object, S32, const char** argv)
+{
+   return static_cast<SimSet*>(object)->getObjectId(Platform::atoi(argv[2]));
+}
+
+namespace
+{
+ConsoleFunctionRegistration gSimSetGetCount("SimSet", "getCount", &SimSet::scriptGetCount, "", 2, 2);
+ConsoleFunctionRegistration gSimSetGetObject("SimSet", "getObject", &SimSet::scriptGetObject, "", 3, 3);
+} // namespace
 
 ConsoleMethod(SimSet, isMember, bool, 3, 3)
 {

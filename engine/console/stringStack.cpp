@@ -2,7 +2,6 @@
 #include "platform/platform.h"
 #include "platform/platformMemory.h"
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 StringStack gStringStack;
@@ -10,7 +9,7 @@ StringStack gStringStack;
 StringStack::StringStack()
    : mBufferSize(InitialSize), mStart(0), mLen(0), mStartStackSize(0), mFrameStackSize(0),
      mReturnBufferSize(InitialReturnSize), mArgumentOffset(0), mArgumentsTop(0), mArgumentsEnd(0),
-     mNumberAt(NoNumber), mUnwrittenAt(NoNumber), mNumber(0), mStops{false, false}
+     mNumberAt(NoNumber), mUnwrittenAt(NoNumber), mNumber(0), mFloat(0), mStops{false, false}
 {
    mBuffer = static_cast<char*>(Memory::malloc(mBufferSize));
    mBuffer[0] = 0;
@@ -120,10 +119,9 @@ U32 StringStack::formatInt(char* out, S32 value)
 
 U32 StringStack::formatFloat(char* out, F64 value)
 {
-   // The integers, the common case, are made without the C library's float formatting.
    if (printsAsInteger(value))
       return formatInt(out, S32(value));
-   return U32(std::snprintf(out, NumberRoom, "%g", value));
+   return FloatText::format(value, out);
 }
 
 S32 StringStack::textToInt(const char* text)
@@ -136,7 +134,7 @@ F64 StringStack::textToFloat(const char* text)
 {
    S32 value;
    if (!readShortInteger(text, &value))
-      return Platform::atod(text);
+      return FloatText::parse(text);
    return value == 0 && text[0] == '-' ? -0.0 : F64(value);
 }
 
@@ -144,8 +142,9 @@ void StringStack::setFloatText(F64 value)
 {
    if (!validateBufferSize(mStart + NumberRoom))
       return;
-   mLen = U32(std::snprintf(mBuffer + mStart, NumberRoom, "%g", value));
-   mNumberAt = NoNumber;
+   mLen = FloatText::format(value, mBuffer + mStart);
+   mNumberAt = mStart | FloatMark;
+   mFloat = value;
 }
 
 void StringStack::setStringValue(const char* text)
@@ -177,11 +176,13 @@ void StringStack::setStringValueGrowing(const char* text, U32 len)
 
 void StringStack::advanceCharGrowing(char c)
 {
-   const S64 number = mNumberAt == mStart ? S64(mNumber) : NoStartNumber;
+   const bool isFloat = mNumberAt == (mStart | FloatMark);
+   const S64 number = mNumberAt == mStart ? S64(mNumber) : isFloat ? FloatStartNumber : NoStartNumber;
    mNumberAt = NoNumber;
    if (!validateBufferSize(mStart + mLen + 2) || !pushStart(mStart))
       return;
    mStartNumbers[mStartStackSize - 1] = number;
+   mStartFloats[mStartStackSize - 1] = mFloat;
    mStart += mLen;
    mBuffer[mStart++] = c;
    mBuffer[mStart] = 0;

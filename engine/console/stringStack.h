@@ -7,11 +7,12 @@
 //
 // A number formatted onto the stack is remembered beside its text while that text is current,
 // and an argument keeps it beside its text, so that a number that goes through a call as text
-// is not parsed back: only where the text reads back as exactly that number (integers, and
-// floats printed as integers). A number pushed as an argument by advanceNumber is not even
-// written: its place keeps the room for its text, which is written only when something reads
-// the argument as text (a console function's argv, a method call's object, tracing); a script
-// function binds the number itself.
+// is not parsed back: an integer (or a float printed as one) as itself, any other float as a
+// double whose "%g" text the text is, which reads back as what that text reads as
+// (FloatText::read). A number pushed as an argument by advanceNumber or advanceFloat, or left
+// as a script function's result, is not even written: its place keeps the room for its text,
+// which is written only when something reads it as text (a console function's argv, a method
+// call's object, tracing, a join); a script function binds the number itself.
 //
 // Every operation leaves the current text ending at its length (a NUL at buffer + start +
 // len), which the readers by length (stores into variables and fields, name look-ups) and the
@@ -23,6 +24,7 @@
 // so no operation ever reaches outside the buffers.
 #pragma once
 
+#include "console/floatText.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
 #include "platform/types.h"
@@ -45,13 +47,21 @@ struct StringStack
    };
    /// mNumberAt when no text is known to be a number.
    static const U32 NoNumber = 0xFFFFFFFFu;
+   /// Added to mStart in mNumberAt when the current text is the "%g" text of mFloat.
+   static const U32 FloatMark = 0x80000000u;
    /// mStartNumbers of a start whose text is not known to be a number.
    static const S64 NoStartNumber = S64(-0x7FFFFFFFFFFFFFFFLL - 1);
+   /// mStartNumbers of a start whose text is the "%g" text of its mStartFloats.
+   static const S64 FloatStartNumber = NoStartNumber + 1;
    /// Added to mStartNumbers of an argument whose text is not written yet; the low 32 bits
    /// stay the number.
    static const S64 UnwrittenNumber = S64(1) << 40;
+   /// mStartNumbers of an argument that is the "%g" text of its mStartFloats, not written yet.
+   static const S64 UnwrittenFloatNumber = S64(1) << 42;
    /// Bytes an unwritten number's place keeps: "-2147483648" and its NUL.
    static const U32 UnwrittenRoom = 12;
+   /// Bytes an unwritten float's place keeps.
+   static const U32 UnwrittenFloatRoom = FloatText::Room;
    /// Largest buffer size; a script that needs more is stopped.
    static const U32 MaxBufferSize = 1u << 30;
 
@@ -61,6 +71,7 @@ struct StringStack
    U32 mLen;
    U32 mStartStack[StackSize];
    S64 mStartNumbers[StackSize]; ///< per start: the number its text was pushed as, or NoStartNumber
+   F64 mStartFloats[StackSize];  ///< per start marked FloatStartNumber or UnwrittenFloatNumber: its float
    U32 mStartStackSize;
    U32 mFrameStack[StackSize];
    U32 mFrameStackSize;
@@ -70,9 +81,10 @@ struct StringStack
    U32 mArgumentOffset;
    U32 mArgumentsTop; ///< start-stack index past the last argument of the frame taken last
    U32 mArgumentsEnd; ///< buffer offset past the NUL of that frame's last argument
-   U32 mNumberAt;     ///< the start whose text is the decimal form of mNumber, or NoNumber
-   U32 mUnwrittenAt;  ///< the start where setUnwrittenNumber left the text unwritten, or NoNumber
+   U32 mNumberAt;     ///< the start whose text is the decimal form of mNumber (or, marked, the "%g" of mFloat), or NoNumber
+   U32 mUnwrittenAt;  ///< the start where setUnwrittenNumber or setUnwrittenFloat left the text unwritten, or NoNumber
    S32 mNumber;
+   F64 mFloat;
    /// The flags that stop running code at its next checkpoint (a jump, a call, an object
    /// creation): a bound of this stack was hit (cleared by whoever reports it), or the
    /// interpreter raised a script error (cleared by the run that stops the script). They sit
@@ -117,6 +129,33 @@ struct StringStack
       *value = mNumber;
       return true;
    }
+   /// True, with a double whose "%g" text the current text is (an integer's own value), when
+   /// the current text was set as a number. Its text reads back as FloatText::read gives.
+   bool getFloat(F64* value) const
+   {
+      if (mNumberAt == mStart)
+      {
+         *value = F64(mNumber);
+         return true;
+      }
+      if (mNumberAt != (mStart | FloatMark))
+         return false;
+      *value = mFloat;
+      return true;
+   }
+   /// True, with what it reads as, when the current text is known as a number (written or not).
+   bool readNumber(F64* value) const
+   {
+      if (mNumberAt == mStart)
+      {
+         *value = F64(mNumber);
+         return true;
+      }
+      if (mNumberAt != (mStart | FloatMark))
+         return false;
+      *value = FloatText::read(mFloat).value;
+      return true;
+   }
 
    void setIntValue(S32 value)
    {
@@ -142,6 +181,37 @@ struct StringStack
       mNumber = value;
       mUnwrittenAt = mStart;
    }
+   /// setUnwrittenNumber of a float that does not print as an integer: the current text is
+   /// the "%g" text of value once written.
+   void setUnwrittenFloat(F64 value)
+   {
+      if (mStart + NumberRoom > mBufferSize)
+      {
+         setFloatValue(value);
+         return;
+      }
+      mBuffer[mStart] = 0;
+      mLen = 0;
+      mNumberAt = mStart | FloatMark;
+      mFloat = value;
+      mUnwrittenAt = mStart;
+   }
+   /// Pushes the current text as an argument (advance) while setUnwrittenNumber or
+   /// setUnwrittenFloat leaves it unwritten, as advanceNumber or advanceFloat push it; false,
+   /// with nothing done, otherwise.
+   bool pushUnwrittenResult()
+   {
+      if (mUnwrittenAt != mStart)
+         return false;
+      mUnwrittenAt = NoNumber;
+      if (mNumberAt == mStart)
+         advanceNumber(mNumber);
+      else if (mNumberAt == (mStart | FloatMark))
+         advanceFloat(mFloat);
+      else
+         return false;
+      return true;
+   }
    /// True, with the number, while the current text is one setUnwrittenNumber left unwritten.
    bool getUnwrittenNumber(S32* value) const
    {
@@ -150,15 +220,27 @@ struct StringStack
       *value = mNumber;
       return true;
    }
-   /// Writes the current text when setUnwrittenNumber left it unwritten. Any text set at the
-   /// same start since then either cleared the number (mNumberAt) or is the decimal form of
-   /// the number it set, which this writes again unchanged.
+   /// True, with the float, while the current text is one setUnwrittenFloat left unwritten.
+   bool getUnwrittenFloat(F64* value) const
+   {
+      if (mUnwrittenAt != mStart || mNumberAt != (mStart | FloatMark))
+         return false;
+      *value = mFloat;
+      return true;
+   }
+   /// Writes the current text when setUnwrittenNumber or setUnwrittenFloat left it unwritten.
+   /// Any text set at the same start since then either cleared the number (mNumberAt) or is
+   /// the text of the number it set, which this writes again unchanged.
    void writeUnwrittenText()
    {
-      S32 value;
-      if (!getUnwrittenNumber(&value))
+      if (mUnwrittenAt != mStart)
          return;
-      mLen = formatInt(mBuffer + mStart, value);
+      if (mNumberAt == mStart)
+         mLen = formatInt(mBuffer + mStart, mNumber);
+      else if (mNumberAt == (mStart | FloatMark))
+         mLen = FloatText::format(mFloat, mBuffer + mStart);
+      else
+         return;
       mUnwrittenAt = NoNumber;
    }
    void setFloatValue(F64 value)
@@ -230,6 +312,17 @@ struct StringStack
 
    /// Keeps the current string and starts the next one behind its NUL.
    void advance() { advanceChar(0); }
+   /// The mStartNumbers of the current text, which a start pushed at mStartStackSize keeps
+   /// (a float's in mStartFloats there).
+   __attribute__((always_inline)) S64 currentStartNumber()
+   {
+      if (mNumberAt == mStart)
+         return S64(mNumber);
+      if (__builtin_expect(mNumberAt != (mStart | FloatMark), true))
+         return NoStartNumber;
+      mStartFloats[mStartStackSize] = mFloat;
+      return FloatStartNumber;
+   }
    /// The same, with c written in place of the NUL (joining the two strings by c).
    __attribute__((always_inline)) void advanceChar(char c)
    {
@@ -238,7 +331,7 @@ struct StringStack
          advanceCharGrowing(c);
          return;
       }
-      mStartNumbers[mStartStackSize] = mNumberAt == mStart ? S64(mNumber) : NoStartNumber;
+      mStartNumbers[mStartStackSize] = currentStartNumber();
       mStartStack[mStartStackSize++] = mStart;
       mStart += mLen;
       mBuffer[mStart++] = c;
@@ -270,6 +363,29 @@ struct StringStack
       // code joins an argument).
       buffer[start] = 0;
       buffer[start + UnwrittenRoom] = 0;
+   }
+   /// advanceNumber of a float that does not print as an integer, whose "%g" text the
+   /// argument is.
+   __attribute__((always_inline)) void advanceFloat(F64 value)
+   {
+      if (mStart + UnwrittenFloatRoom + 1 > mBufferSize || mStartStackSize == StackSize)
+      {
+         setFloatValue(value);
+         advance();
+         return;
+      }
+      const U32 start = mStart;
+      const U32 top = mStartStackSize;
+      char* const buffer = mBuffer;
+      mStartNumbers[top] = UnwrittenFloatNumber;
+      mStartFloats[top] = value;
+      mStartStack[top] = start;
+      mStartStackSize = top + 1;
+      mStart = start + UnwrittenFloatRoom;
+      mLen = 0;
+      mNumberAt = NoNumber;
+      buffer[start] = 0;
+      buffer[start + UnwrittenFloatRoom] = 0;
    }
    /// Starts the next string right behind the current one (no separator).
    void push()
@@ -360,6 +476,16 @@ struct StringStack
       const S64 number = mStartNumbers[first + i];
       return number != NoStartNumber && number >= UnwrittenNumber / 2;
    }
+   /// True, with the float, when the argument is the "%g" text of a float (written or not),
+   /// which reads back as FloatText::read gives.
+   bool getArgumentFloat(U32 first, U32 i, F64* value) const
+   {
+      const S64 number = mStartNumbers[first + i];
+      if (number != UnwrittenFloatNumber && number != FloatStartNumber)
+         return false;
+      *value = mStartFloats[first + i];
+      return true;
+   }
    /// The argument's text, written first when it is an unwritten number; its length in len.
    const char* writeArgument(U32 index, U32* len)
    {
@@ -367,6 +493,12 @@ struct StringStack
       if (!isUnwritten(index, 0))
       {
          *len = U32(Platform::strlen(text));
+         return text;
+      }
+      if (mStartNumbers[index] == UnwrittenFloatNumber)
+      {
+         mStartNumbers[index] = FloatStartNumber;
+         *len = FloatText::format(mStartFloats[index], text);
          return text;
       }
       const S32 value = S32(U32(U64(mStartNumbers[index])));
@@ -390,11 +522,38 @@ struct StringStack
       *len = end > start ? end - start - 1 : 0;
       return mBuffer + start;
    }
-   /// True, with the number, when the argument's text was pushed as that number.
+   /// The texts pushed into the top argument frame, still open.
+   U32 getOpenArgumentCount() const
+   {
+      if (mFrameStackSize == 0 || mStartStackSize <= mFrameStack[mFrameStackSize - 1])
+         return 0;
+      return mStartStackSize - mFrameStack[mFrameStackSize - 1] - 1;
+   }
+   /// The open frame's argument i (below getOpenArgumentCount) as an integer: the number it
+   /// was pushed as, else its text (written first when unwritten) read as atoi reads it.
+   S32 getOpenArgumentInteger(U32 i)
+   {
+      const U32 at = mFrameStack[mFrameStackSize - 1] + 1 + i;
+      S32 value;
+      if (getArgumentNumber(at, 0, &value))
+         return value;
+      U32 len;
+      return Platform::atoi(writeArgument(at, &len));
+   }
+   /// True, with the number, when the top argument frame, still open, has a first argument
+   /// pushed as an integer (its text written or not).
+   bool getFirstArgumentNumber(S32* value) const
+   {
+      if (mFrameStackSize == 0)
+         return false;
+      const U32 at = mFrameStack[mFrameStackSize - 1] + 1;
+      return at < mStartStackSize && getArgumentNumber(at, 0, value);
+   }
+   /// True, with the number, when the argument's text was pushed as that integer.
    bool getArgumentNumber(U32 first, U32 i, S32* value) const
    {
       const S64 number = mStartNumbers[first + i];
-      if (number == NoStartNumber)
+      if (number == NoStartNumber || number == FloatStartNumber || number == UnwrittenFloatNumber)
          return false;
       *value = S32(U32(U64(number)));
       return true;

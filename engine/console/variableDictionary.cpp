@@ -1,11 +1,13 @@
 #include "console/variableDictionary.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/floatText.h"
 #include "console/stringStack.h"
 #include "console/tabCompletion.h"
 #include "core/findMatch.h"
 #include "platform/platform.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -43,6 +45,16 @@ S32 floatToS32(F32 value)
    if (value <= -2147483648.0f)
       return S32_MIN;
    return S32(value);
+}
+
+/// A text's double as its F32, as Platform::atof gives it: beyond the F32 range an infinity.
+F32 textFloat(F64 value)
+{
+   if (value > 3.4028234663852886e38)
+      return HUGE_VALF;
+   if (value < -3.4028234663852886e38)
+      return -HUGE_VALF;
+   return F32(value);
 }
 
 VariableDictionary::HashTable* newHashTable(VariableDictionary* owner)
@@ -121,10 +133,29 @@ void VariableDictionary::Entry::parseNumbers()
    }
    else
    {
-      fval = Platform::atof(sval);
+      fval = textFloat(FloatText::parse(sval));
       ival = U32(Platform::atoi(sval));
    }
    numbersStale = false;
+}
+
+void VariableDictionary::Entry::setFloatText(F64 value, bool asText)
+{
+   const FloatText::Reading reading = FloatText::read(value);
+   if (reading.plain && !asText && !isBound())
+   {
+      setFloatValue(F32(reading.value));
+      return;
+   }
+   char text[FloatText::Room];
+   setStringValue(text, FloatText::format(value, text));
+   if (type == TypeInternalString)
+   {
+      ival = U32(reading.integer);
+      fval = textFloat(reading.value);
+      numbersStale = false;
+      textIsNumber = false;
+   }
 }
 
 U32 VariableDictionary::Entry::getIntValueSlow()
@@ -203,8 +234,8 @@ void VariableDictionary::Entry::setFloatValueSlow(F32 value)
 {
    if (isBound())
    {
-      char text[32];
-      Platform::sprintf(text, sizeof(text), "%g", value);
+      char text[FloatText::Room];
+      FloatText::format(F64(value), text);
       const char* argv[1] = {text};
       Con::setData(type, dataPtr, 0, 1, argv);
       return;

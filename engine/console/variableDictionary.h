@@ -135,6 +135,12 @@ public:
             textIsNumber = true;
          }
       }
+      /// Sets the "%g" text of value, with the numbers it reads as (FloatText::read) known at
+      /// once. Unless asText is set, a text without an exponent is kept as the F32 of its
+      /// number, which prints the same text and reads as the same integer; the text is then
+      /// made only when something reads it. A global's value is kept as text (asText), which
+      /// its export writes as a text.
+      void setFloatText(F64 value, bool asText);
       /// Drops the own buffer; the text becomes the shared empty text.
       void freeBuffer();
       /// True while the text lives in a heap buffer of the entry's own (not in line, not the
@@ -335,8 +341,9 @@ public:
    void remove(Entry* entry);
    /// Frees every entry; the bucket count goes back to 15 (the bucket array keeps its size).
    /// A frame whose variables never joined the chains keeps its entries for the next call, and
-   /// a call's frame that holds its arguments alone keeps them bound (keepsArguments).
-   void reset()
+   /// a call's frame that holds its arguments alone keeps them bound (keepsArguments). Always
+   /// inlined, as the frame's pop that makes it.
+   __attribute__((always_inline)) void reset()
    {
       HashTable& table = *hashTable;
       if (__builtin_expect(!KeepsFreed || table.count != 0 || table.size != InitialBuckets, false))
@@ -581,8 +588,8 @@ public:
       return frame;
    }
    /// Removes and deletes the innermost frame (one with a table of its own is emptied and
-   /// kept for the next frame at its depth).
-   void popFrame()
+   /// kept for the next frame at its depth). Always inlined: every script call pops one.
+   __attribute__((always_inline)) void popFrame()
    {
       if (stack.empty())
          return;

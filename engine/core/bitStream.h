@@ -56,6 +56,7 @@ public:
 
    /// The previous string for prefix compression (StringBufferSize bytes), or null for none.
    void setStringBuffer(char* buffer) { mStringBuffer = buffer; }
+   char* getStringBuffer() const { return mStringBuffer; }
    /// The reference for compressed points; both ends must set the same one.
    void setCompressionPoint(const Point3F& point);
    void clearCompressionPoint();

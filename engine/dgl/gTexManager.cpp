@@ -370,6 +370,9 @@ void uploadPalette(const GBitmap& image)
                    GL_UNSIGNED_BYTE, palette->getColors());
 }
 
+/// Texels made in GL since start-up, every level counted ("Video::numTexelsLoaded").
+S32 sTexelsLoaded = 0;
+
 /// Uploads levels first..last of the image as GL levels 0.. into the bound texture.
 void uploadLevels(const GBitmap& image, U32 first, U32 last, GLint internal, bool subImage)
 {
@@ -382,7 +385,10 @@ void uploadLevels(const GBitmap& image, U32 first, U32 last, GLint internal, boo
       if (subImage)
          glTexSubImage2D(GL_TEXTURE_2D, target, 0, 0, w, h, format.format, format.type, image.getBits(level));
       else
+      {
          glTexImage2D(GL_TEXTURE_2D, target, internal, w, h, 0, format.format, format.type, image.getBits(level));
+         sTexelsLoaded += S32(w * h);
+      }
    }
    // A chain that stops before 1 by 1 is still complete up to its last level.
    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(last - first));
@@ -680,6 +686,11 @@ U32 clampMipReduction(const char* text)
 
 namespace TextureManager
 {
+S32* getTexelCounter()
+{
+   return &sTexelsLoaded;
+}
+
 void create()
 {
    AssertFatal(!sCreated, "TextureManager::create - already created!");

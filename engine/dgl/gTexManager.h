@@ -86,6 +86,9 @@ void preDestroy();
 /// Frees every object and stops the manager (not created: fatal error).
 void destroy();
 bool isCreated();
+/// The count of texels made in GL, every mip level counted, that "Video::numTexelsLoaded"
+/// shows script.
+S32* getTexelCounter();
 
 /// The cached texture of that name, kind and clamp flag, or a newly loaded one; null for a null
 /// or empty name or when no file is found ("Could not locate texture: %s"; a file that is there

@@ -1,44 +1,242 @@
-// GameBase: filing in the process list of its side, the tick hooks, the controlling client and
-// the checksum of the control object's packet data.
+// GameBase and GameBaseData: datablocks and their namespaces, filing in the process lists, the
+// tick hooks, the controlling client, the ghost priority and the shared network state.
 #include "game/gameBase.h"
+#include "console/console.h"
+#include "console/consoleFunctions.h"
+#include "console/namespace.h"
+#include "console/simManager.h"
 #include "core/bitStream.h"
 #include "core/crc.h"
 #include "game/gameConnection.h"
 #include "game/processList.h"
+#include "math/mMathFn.h"
+#include "sim/netConnection.h"
+#include "zph/zephrane.h"
+#include <cmath>
 
+IMPLEMENT_CO_DATABLOCK(GameBaseData);
 IMPLEMENT_CO_NETOBJECT(GameBase);
+ConsoleDatablockType(GameBaseData)
 
-GameBase::GameBase()
+namespace
 {
-   mTypeMask |= GameBaseObjectType;
+/// The classes the ghost priority gives a type factor, tested in this order.
+const U32 PlayerObjectType = 1 << 14;
+const U32 ItemObjectType = 1 << 15;
+const U32 ProjectileObjectType = 1 << 18;
+
+const char* const InvalidUpdate = "Invalid packet GameBase::unpackUpdate()";
+
+bool isUsableScale(const Point3F& scale)
+{
+   return std::isfinite(scale.x) && std::isfinite(scale.y) && std::isfinite(scale.z) && scale.x != 0.0f &&
+          scale.y != 0.0f && scale.z != 0.0f;
+}
+} // namespace
+
+// ---- GameBaseData ---------------------------------------------------------------------------------
+
+GameBaseData::GameBaseData() : category(StringTable->insert("")), className(StringTable->insert("")) {}
+
+GameBaseData::GameBaseData(const GameBaseData& source, bool clone)
+   : SimDataBlock(source, clone), category(source.category), className(source.className), mPacked(source.mPacked)
+{
 }
 
-GameBase::~GameBase() = default;
+void GameBaseData::registerFields()
+{
+   Parent::registerFields();
+   addField("category", TypeCaseString, Offset(category, GameBaseData));
+   addField("className", TypeString, Offset(className, GameBaseData));
+}
 
-bool GameBase::onAdd()
+bool GameBaseData::onAdd()
 {
    if (!Parent::onAdd())
       return false;
-   mProcessList = isGhost() ? &gClientProcessList : &gServerProcessList;
-   mProcessList->addObject(this);
+   if (const StringTableEntry name = getName())
+   {
+      const char* const classSpace = getClassRep()->getNameSpace()->mName;
+      // Each link only when the one before it took: a chain that would contradict an existing
+      // link stays where it was.
+      if (*className && Platform::stricmp(className, classSpace) != 0)
+      {
+         if (Con::classLinkNamespaces(classSpace, className) && Con::classLinkNamespaces(className, name))
+            mNameSpace = Con::lookupNamespace(name);
+      }
+      else if (Con::classLinkNamespaces(classSpace, name))
+         mNameSpace = Con::lookupNamespace(name);
+      Namespace::trashCache();
+   }
+   if (!*className)
+      className = StringTable->insert(getClassName());
+   return true;
+}
+
+void GameBaseData::unpackData(BitStream* stream)
+{
+   Parent::unpackData(stream);
+   mPacked = true;
+}
+
+bool GameBaseData::preload(bool server, char errorBuffer[256])
+{
+   if (!Parent::preload(server, errorBuffer))
+      return false;
+   mPacked = false;
+   return true;
+}
+
+GameBaseData* GameBaseData::find(SimObjectId id)
+{
+   return dynamic_cast<GameBaseData*>(Sim::findObject(id));
+}
+
+GameBaseData* GameBaseData::find(const char* name)
+{
+   return dynamic_cast<GameBaseData*>(Sim::findObject(name));
+}
+
+// ---- GameBase -------------------------------------------------------------------------------------
+
+GameBase::GameBase() : mNameTag(StringTable->insert("")), mProcessLink(this)
+{
+   mTypeMask |= GameBaseObjectType;
+   mNetFlags |= Ghostable;
+}
+
+GameBase::~GameBase()
+{
+   if (mInScopedList)
+      Zephrane::removeScopedObject(this);
+   unlinkFromProcessList();
+}
+
+void GameBase::registerFields()
+{
+   Parent::registerFields();
+   addGroup("Misc");
+   addField("nameTag", TypeCaseString, Offset(mNameTag, GameBase));
+   addField("dataBlock", TypeGameBaseDataPtr, Offset(mDataBlock, GameBase));
+   endGroup("Misc");
+}
+
+bool GameBase::onAdd()
+{
+   if (!Parent::onAdd() || !mDataBlock)
+      return false;
+   if (isGhost())
+   {
+      // A ghost runs last in the next tick.
+      linkBeforeInProcessList(&gClientProcessList);
+      if (mScopeId != 0 && !mInScopedList)
+         Zephrane::addScopedObject(this);
+      return true;
+   }
+   if (!onNewDataBlock(mDataBlock))
+      return false;
+   linkBeforeInProcessList(&gServerProcessList);
    return true;
 }
 
 void GameBase::onRemove()
 {
-   if (mProcessList)
-      mProcessList->removeObject(this);
-   mProcessList = nullptr;
+   if (mInScopedList)
+      Zephrane::removeScopedObject(this);
+   unlinkFromProcessList();
    Parent::onRemove();
 }
 
-void GameBase::processTick(const Move*) {}
+void GameBase::afterInspectorApply()
+{
+   Parent::afterInspectorApply();
+   setMaskBits(ExtendedInfoMask);
+}
 
-void GameBase::interpolateBetweenTicks(F32) {}
+// ---- Datablock --------------------------------------------------------------------------------------
+
+bool GameBase::setDataBlock(GameBaseData* dataBlock)
+{
+   if (!isProperlyAdded() && !isGhost())
+   {
+      mDataBlock = dataBlock;
+      return true;
+   }
+   if (dataBlock == mDataBlock)
+      return true;
+   return onNewDataBlock(dataBlock);
+}
+
+bool GameBase::onNewDataBlock(GameBaseData* dataBlock)
+{
+   mDataBlock = dataBlock;
+   if (!dataBlock)
+      return false;
+   if (!dataBlock->isTempClone())
+      setMaskBits(DataBlockMask);
+   return true;
+}
+
+// ---- Ticks --------------------------------------------------------------------------------------------
+
+void GameBase::processTick(const Move*)
+{
+   mLastDelta = 0.0f;
+}
+
+void GameBase::interpolateBetweenTicks(F32 delta)
+{
+   mLastDelta = delta;
+}
+
+void GameBase::advanceTime(F32) {}
+
+// ---- Process order ------------------------------------------------------------------------------------
+
+ProcessList* GameBase::getProcessList() const
+{
+   return isGhost() ? &gClientProcessList : &gServerProcessList;
+}
+
+bool GameBase::processAfter(GameBase* object)
+{
+   mAfterObject = object;
+   // The newest relation wins a two-object cycle.
+   if (object->mAfterObject.getObject() == this)
+      object->mAfterObject = nullptr;
+   getProcessList()->markDirty();
+   return true;
+}
+
+void GameBase::clearProcessAfter()
+{
+   mAfterObject = nullptr;
+}
+
+void GameBase::unlinkFromProcessList()
+{
+   mProcessLink.unlink();
+}
+
+void GameBase::linkBeforeInProcessList(ProcessList* list)
+{
+   mProcessLink.unlink();
+   mProcessLink.linkBefore(&list->mHead);
+}
+
+// ---- Control ------------------------------------------------------------------------------------------
 
 void GameBase::setControllingClient(GameConnection* client)
 {
+   if (isGhost())
+   {
+      if (getControllingClient())
+         Con::executef(this, 2, "setControl", "0");
+      if (client)
+         Con::executef(this, 2, "setControl", "1");
+   }
    mControllingClient = client;
+   setMaskBits(ControlMask);
 }
 
 GameConnection* GameBase::getControllingClient() const
@@ -58,7 +256,135 @@ U32 GameBase::getPacketDataChecksum(GameConnection* connection)
    return calculateCRC(buffer, stream.getPosition());
 }
 
+// ---- Script callbacks ---------------------------------------------------------------------------------
+
+void GameBase::scriptOnAdd()
+{
+   if (!isGhost() && mDataBlock)
+      Con::executef(mDataBlock, 2, "onAdd", getIdString());
+}
+
+void GameBase::scriptOnNewDataBlock()
+{
+   if (!isGhost() && mDataBlock)
+      Con::executef(mDataBlock, 2, "onNewDataBlock", getIdString());
+}
+
+void GameBase::scriptOnRemove()
+{
+   if (!isGhost() && mDataBlock)
+      Con::executef(mDataBlock, 2, "onRemove", getIdString());
+}
+
+// ---- Networking ---------------------------------------------------------------------------------------
+
 void GameBase::onScopeIdChanged()
 {
    setMaskBits(ScopeIdMask);
+}
+
+F32 GameBase::computeGhostPriority(CameraScopeQuery* focus, U32, S32 updateSkips)
+{
+   Point3F toObject = getWorldBox().getCenter() - focus->pos;
+   F32 distance = toObject.len();
+   if (distance == 0.0f)
+      distance = 0.001f;
+   toObject /= distance;
+
+   const F32 distanceFactor = focus->visibleDistance > distance ? 1.0f - distance / focus->visibleDistance : 0.0f;
+   const F32 inView = mDot(focus->orientation, toObject) > focus->cosFov ? 1.0f : 0.0f;
+
+   F32 velocityFactor = 0.0f;
+   const Point3F velocity = getVelocity();
+   if (inView > 0.0f)
+   {
+      // A camera that sees nothing (no field of view or no distance) gives no velocity term.
+      const F32 divisor = focus->fov * focus->visibleDistance;
+      Point3F across;
+      mCross(focus->orientation, velocity, &across);
+      if (divisor != 0.0f)
+         velocityFactor = getMin(across.len() * focus->fov / divisor, 1.0f);
+   }
+
+   F32 typeFactor = 0.0f;
+   if (mTypeMask & PlayerObjectType)
+      typeFactor = 0.75f;
+   else if (mTypeMask & ProjectileObjectType)
+   {
+      // Projectiles coming at the camera matter more the faster they come.
+      const F32 speedToCamera = -mDot(velocity, toObject);
+      typeFactor = speedToCamera > 0.0f ? 0.3f + 0.2f * speedToCamera : 0.3f;
+   }
+   else if (mTypeMask & ItemObjectType)
+      typeFactor = 0.25f;
+
+   return 1.0f * inView + 0.4f * distanceFactor + 0.4f * velocityFactor + 0.2f * (F32(updateSkips) * 0.5f) +
+          0.2f * typeFactor;
+}
+
+U32 GameBase::packUpdate(NetConnection*, U32 mask, BitStream* stream)
+{
+   if (stream->writeFlag((mask & ScaleMask) != 0))
+   {
+      stream->write(mObjectScale.x);
+      stream->write(mObjectScale.y);
+      stream->write(mObjectScale.z);
+   }
+   if (stream->writeFlag((mask & DataBlockMask) != 0 && mDataBlock))
+      stream->writeInt(mDataBlock->getId() - DataBlockObjectIdFirst, DataBlockIdBits);
+   if (stream->writeFlag((mask & ScopeIdMask) != 0))
+      if (stream->writeFlag(mScopeIdRefs > 0))
+         stream->writeInt(mScopeId, ScopeIdBits);
+   return 0;
+}
+
+void GameBase::unpackUpdate(NetConnection*, BitStream* stream)
+{
+   if (stream->readFlag())
+   {
+      Point3F scale;
+      stream->read(&scale.x);
+      stream->read(&scale.y);
+      stream->read(&scale.z);
+      if (!stream->isValid() || !isUsableScale(scale))
+      {
+         NetConnection::setLastError(InvalidUpdate);
+         return;
+      }
+      SceneObject::setScale(scale);
+   }
+   if (stream->readFlag())
+   {
+      const SimObjectId id = stream->readInt(DataBlockIdBits) + DataBlockObjectIdFirst;
+      GameBaseData* dataBlock = GameBaseData::find(id);
+      if (!stream->isValid() || !dataBlock || !setDataBlock(dataBlock))
+      {
+         NetConnection::setLastError(InvalidUpdate);
+         return;
+      }
+   }
+   if (stream->readFlag())
+   {
+      mScopeId = stream->readFlag() ? U16(stream->readInt(ScopeIdBits)) : 0;
+      mScopeIdRefs = 0;
+   }
+}
+
+// ---- Script methods -----------------------------------------------------------------------------------
+
+ConsoleMethod(GameBase, getDataBlock, S32, 2, 2)
+{
+   GameBaseData* dataBlock = object->getDataBlock();
+   return dataBlock ? S32(dataBlock->getId()) : 0;
+}
+
+ConsoleMethod(GameBase, setDataBlock, bool, 3, 3)
+{
+   GameBaseData* dataBlock = GameBaseData::find(argv[2]);
+   if (!dataBlock)
+   {
+      Con::errorf("Could not find data block \"%s\"", argv[2]);
+      return false;
+   }
+   return object->setDataBlock(dataBlock);
 }

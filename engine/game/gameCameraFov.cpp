@@ -19,7 +19,7 @@ F32 sCameraFov = 90.0f;
 F32 sTargetCameraFov = 90.0f;
 F32 sDefaultCameraFov = 90.0f;
 S32 sZoomSpeedMs = 500;       // 0 jumps at once
-F32 sLastZoomTime = 0.0f;     // virtual ms of the last zoom step
+U32 sLastZoomTime = 0;        // virtual ms of the last zoom step
 F32 sCameraFovVariable = 90.0f; // "cameraFov"
 
 /// A script's degrees within 1..179; anything not above 1, NaN included, is 1.
@@ -66,15 +66,17 @@ F32 GameGetCameraTargetFov()
 
 void GameAdvanceCameraZoom()
 {
-   const F32 now = F32(Platform::getVirtualMilliseconds());
+   // In integer milliseconds: a clock that has run for hours keeps every millisecond, and
+   // the difference survives its wrap.
+   const U32 now = Platform::getVirtualMilliseconds();
    if (sCameraFov != sTargetCameraFov)
    {
-      const F32 elapsed = now - sLastZoomTime;
-      if (sZoomSpeedMs == 0 || elapsed <= 0.0f)
+      const S32 elapsed = S32(now - sLastZoomTime);
+      if (sZoomSpeedMs == 0 || elapsed <= 0)
          sCameraFov = sTargetCameraFov;
       else
       {
-         const F32 step = elapsed / F32(sZoomSpeedMs) * ZoomSweepDegrees;
+         const F32 step = F32(elapsed) / F32(sZoomSpeedMs) * ZoomSweepDegrees;
          if (sCameraFov < sTargetCameraFov)
             sCameraFov = sCameraFov + step >= sTargetCameraFov ? sTargetCameraFov : sCameraFov + step;
          else

@@ -51,12 +51,12 @@ U32 dataBlockClassCount(NetConnection* connection)
 class StringBufferOff
 {
 public:
-   StringBufferOff(NetConnection* connection, BitStream* stream) : mStream(stream)
+   explicit StringBufferOff(BitStream* stream) : mStream(stream), mBuffer(stream->getStringBuffer())
    {
-      const GameConnection* game = dynamic_cast<GameConnection*>(connection);
-      mBuffer = game ? game->getPacketStringBuffer() : nullptr;
       mStream->setStringBuffer(nullptr);
    }
+   // The stream gets back the buffer it had: a demo's start block, written and read without
+   // one, stays without one after its datablocks.
    ~StringBufferOff() { mStream->setStringBuffer(mBuffer); }
    StringBufferOff(const StringBufferOff&) = delete;
    StringBufferOff& operator=(const StringBufferOff&) = delete;
@@ -104,7 +104,7 @@ void SimDataBlockEvent::packDataBlock(GameConnection* connection, BitStream* str
 
 void SimDataBlockEvent::pack(NetConnection* connection, BitStream* stream)
 {
-   StringBufferOff off(connection, stream);
+   StringBufferOff off(stream);
    GameConnection* game = dynamic_cast<GameConnection*>(connection);
    SimDataBlock* dataBlock = nullptr;
    Sim::findObject(mObjectId, dataBlock);
@@ -118,7 +118,7 @@ void SimDataBlockEvent::pack(NetConnection* connection, BitStream* stream)
 void SimDataBlockEvent::write(NetConnection* connection, BitStream* stream)
 {
    GameConnection* game = dynamic_cast<GameConnection*>(connection);
-   StringBufferOff off(connection, stream);
+   StringBufferOff off(stream);
    if (stream->writeFlag(mHasObject && mObject && game))
       writeFields(game, stream, mObject, mIndex, mTotal);
 }
@@ -126,7 +126,7 @@ void SimDataBlockEvent::write(NetConnection* connection, BitStream* stream)
 void SimDataBlockEvent::unpack(NetConnection* connection, BitStream* stream)
 {
    const S32 start = stream->getBitPosition();
-   StringBufferOff off(connection, stream);
+   StringBufferOff off(stream);
    if (!stream->readFlag())
       return;
    mHasObject = true;

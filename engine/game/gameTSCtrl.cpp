@@ -7,9 +7,11 @@
 #include "game/game.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
+#include "Lumenforge/shaderKitRenderState.h"
 #include "platform/glApi.h"
 #include "platform/platform.h"
 #include "sceneGraph/sceneGraph.h"
+#include "terrain/waterBlock.h"
 
 IMPLEMENT_CONOBJECT(GameTSCtrl);
 IMPLEMENT_CONOBJECT(GuiNoMouseCtrl);
@@ -33,6 +35,14 @@ bool clientSceneHasWater()
    Vector<SceneObject*> water;
    gClientSceneGraph->getWaterObjectList(water);
    return !water.empty();
+}
+
+/// The first object of the client scene's water list, when it is a water block.
+WaterBlock* firstWaterBlock()
+{
+   Vector<SceneObject*> water;
+   gClientSceneGraph->getWaterObjectList(water);
+   return water.empty() ? nullptr : dynamic_cast<WaterBlock*>(water[0]);
 }
 } // namespace
 
@@ -64,17 +74,49 @@ void GameTSCtrl::onRender(Point2I offset, const RectI& updateRect)
 bool GameTSCtrl::queryCamera(CameraQuery* query)
 {
    GameAdvanceCameraZoom();
-   return GameProcessCameraQuery(query);
+   const bool result = GameProcessCameraQuery(query);
+   if (mReflectionPass && gClientSceneGraph)
+      setUpReflection(query);
+   return result;
+}
+
+void GameTSCtrl::setUpReflection(CameraQuery* query)
+{
+   WaterBlock* water = firstWaterBlock();
+   if (!water)
+      return;
+   Point3F up = water->getRenderTransform().getColumn(2);
+   const F32 length = up.len();
+   up = length > 0.0f ? up / length : Point3F(0.0f, 0.0f, 1.0f);
+   const F32 surface = water->getSurfaceHeight();
+   FluidReflection* fluid = water->getFluid();
+   fluid->setReflectionSize(water->getReflectionSize());
+   fluid->setRefraction(water->getRefract());
+   fluid->setupReflection(&query->cameraMatrix, PlaneF(up.x, up.y, up.z, -(up.z * surface)));
+   mClipPlane = PlaneF(up.x, up.y, up.z, 0.5f - surface);
 }
 
 void GameTSCtrl::renderWorld(const RectI& updateRect)
 {
-   // The reflection pass renders only into the water's reflection target; without one begun
-   // there is nothing to draw into, and the normal pass is unaffected.
    if (mReflectionPass)
-      return;
-   glCullFace(GL_BACK);
+   {
+      // Without a target begun there is nothing to draw into.
+      if (!ShaderKitRenderState::beginReflectionRender())
+         return;
+      const GLdouble plane[4] = {mClipPlane.x, mClipPlane.y, mClipPlane.z, mClipPlane.d};
+      glClipPlane(GL_CLIP_PLANE0, plane);
+      glEnable(GL_CLIP_PLANE0);
+      glCullFace(GL_FRONT);
+   }
+   else
+      glCullFace(GL_BACK);
    GameDrawWorld();
+   if (mReflectionPass)
+   {
+      glDisable(GL_CLIP_PLANE0);
+      glCullFace(GL_BACK);
+      ShaderKitRenderState::endReflectionRender();
+   }
    dglSetClipRect(updateRect);
 }
 

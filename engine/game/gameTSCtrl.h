@@ -10,15 +10,18 @@
 // and tinted with it.
 //
 // When the client scene graph holds water, a reflection pass runs before the normal one each
-// frame: it renders through the same camera query and world render with the reflection flag
-// set. The pass needs the water's reflection render target; until a target can be begun, it
-// draws nothing.
+// frame: the first water block's reflection holder makes its texture the target and mirrors
+// the camera about the water's surface, and the world is drawn into it clipped below the
+// surface (user clip plane 0, set under the mirrored view) with front faces culled, since the
+// mirrored view reverses the winding. Without a target (a reflection size below 2, or no frame
+// buffer objects) the pass draws nothing; the normal pass is unaffected either way.
 //
 // GuiNoMouseCtrl is a plain control that the mouse never hits, so that a frame placed over the
 // 3D view lets clicks through to what lies beneath it.
 #pragma once
 
 #include "gui/core/guiTSControl.h"
+#include "math/mPlane.h"
 
 class GameTSCtrl : public GuiTSCtrl
 {
@@ -32,7 +35,12 @@ public:
    void renderWorld(const RectI& updateRect) override;
 
 private:
+   /// In the reflection pass: the first water block's holder gets its settings and the plane
+   /// of its surface, and mirrors the query's camera.
+   void setUpReflection(CameraQuery* query);
+
    bool mReflectionPass = false; ///< true while the water reflection pass renders
+   PlaneF mClipPlane = PlaneF(0.0f, 0.0f, 1.0f, 0.0f); ///< what the reflection pass keeps
 };
 
 class GuiNoMouseCtrl : public GuiControl

@@ -18,6 +18,7 @@
 #include "dgl/gTexManager.h"
 #include "dgl/materialList.h"
 #include "dgl/materialPropertyMap.h"
+#include "game/game.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
@@ -43,10 +44,14 @@
 #include "interior/interiorResource.h"
 #include "sim/netStringTable.h"
 #include "sim/remoteCommandEvent.h"
+#include "sim/container.h"
+#include "sim/decalManager.h"
+#include "sim/fxDecalManager.h"
 #include "terrain/terrFile.h"
 #include "terrain/terrRender.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
+#include "zph/zephrane.h"
 
 namespace
 {
@@ -110,17 +115,68 @@ FrameRates sFrameRates;
 
 /// The longest elapsed time one frame catches up on, in ms.
 const U32 MaxFrameElapsed = 1024;
-U32 sFramesSinceDrawn = 0; // frames since the canvas last drew, for frameSkip
+U32 sFrameCounter = 0;       // frames that reached the canvas, for frameSkip
+U32 sRenderFrameCounter = 0; // incremented just before each call of the canvas
 
-/// Draws the canvas when it exists and rendering is on; with frameSkip N > 0 every Nth frame.
+/// The client tick being run: its step in ms, whether the process list ticked, and the
+/// real-time ms of the last audio update.
+struct ClientTickState
+{
+   U32 step;
+   bool ticked;
+   U32 lastAudioUpdate;
+};
+ClientTickState sClientTickState = {0, false, 0};
+/// The least real time between two audio updates, in ms.
+const U32 AudioUpdateInterval = 125;
+/// A player-centric listener stands this far above the control object.
+const F32 ListenerHeight = 2.0f;
+
+/// Draws the canvas when it exists and rendering is on; with frameSkip N (read unsigned) only
+/// every Nth frame in full, the others run the controls' pre-render pass only.
 void renderCanvasFrame()
 {
    if (!Canvas || !GameRenderingActive)
       return;
-   if (gFrameSkip > 0 && ++sFramesSinceDrawn < U32(gFrameSkip))
-      return;
-   sFramesSinceDrawn = 0;
-   Canvas->renderFrame(false);
+   const bool skip = gFrameSkip != 0 && sFrameCounter % U32(gFrameSkip) != 0;
+   sRenderFrameCounter++;
+   Canvas->renderFrame(skip, true);
+   sFrameCounter++;
+}
+
+/// The listener follows the camera, or, with a player-centric listener, the control object
+/// two units up.
+bool placeListener()
+{
+   MatrixF camera;
+   Point3F velocity;
+   const bool haveCamera = GameGetControlCamera(&camera, &velocity);
+   if (!GameUsesPlayerCentricListener())
+   {
+      if (haveCamera)
+         alxSetListenerTransform(camera);
+      return true;
+   }
+   GameConnection* connection = GameConnection::getServerConnection();
+   if (ShapeBase* control = connection ? connection->getControlObject() : nullptr)
+   {
+      MatrixF transform = control->getTransform();
+      transform.setPosition(transform.getPosition() + Point3F(0.0f, 0.0f, ListenerHeight));
+      alxSetListenerTransform(transform);
+   }
+   return true;
+}
+
+/// The audio update, at most every 125 ms of real time.
+bool updateAudio()
+{
+   const U32 now = Platform::getRealMilliseconds();
+   if (now - sClientTickState.lastAudioUpdate >= AudioUpdateInterval)
+   {
+      Audio::update();
+      sClientTickState.lastAudioUpdate = now;
+   }
+   return true;
 }
 
 bool initNetwork()
@@ -165,6 +221,42 @@ bool createMaterialPropertyMap()
       delete map;
       Con::errorf("initGameWorld - could not register the MaterialPropertyMap");
    }
+   return true;
+}
+
+/// The client's two decal managers, each in the client container and then the client scene
+/// graph (never registered as simulation objects).
+bool createDecalManagers()
+{
+   gDecalManager = new DecalManager;
+   gClientContainer.addObject(gDecalManager);
+   gClientSceneGraph->addObjectToScene(gDecalManager);
+   gFxDecalManager = new fxDecalManager;
+   gClientContainer.addObject(gFxDecalManager);
+   gClientSceneGraph->addObjectToScene(gFxDecalManager);
+   return true;
+}
+
+/// Shutdown: each decal manager leaves the client scene graph and the client container.
+bool removeDecalManagers()
+{
+   for (SceneObject* manager : {static_cast<SceneObject*>(gDecalManager), static_cast<SceneObject*>(gFxDecalManager)})
+   {
+      if (!manager)
+         continue;
+      if (gClientSceneGraph)
+         gClientSceneGraph->removeObjectFromScene(manager);
+      gClientContainer.removeObject(manager);
+   }
+   return true;
+}
+
+bool deleteDecalManagers()
+{
+   delete gDecalManager;
+   delete gFxDecalManager;
+   gDecalManager = nullptr;
+   gFxDecalManager = nullptr;
    return true;
 }
 
@@ -216,15 +308,22 @@ const GameStep sGameWorldStartup[] = {
    {"video counters", initVideoCounters},
    {"timeScale, timeAdvance, frameSkip", bindFrameVariables},
    {"$TypeMasks", setTypeMasks},
+   {"Video::numTexelsLoaded",
+    [] {
+       Con::addVariable("Video::numTexelsLoaded", TypeS32, TextureManager::getTexelCounter());
+       return true;
+    }},
    {"TerrainRender::init", [] { TerrainRender::init(); return true; }},
    {"MasterServerAddress", [] { registerMasterServerAddress(); return true; }},
-   {"cameraFov", GameBindCameraFov},
+   {"game preferences", GameBindPreferences},
    {"DemoNetInterface", [] { installDemoNetInterface(); return true; }},
    {"Sim::init", [] { Sim::init(); return true; }},
    {"GlobalActionMap", [] { ActionMap::createGlobalActionMap(); return true; }},
    {"MaterialPropertyMap", createMaterialPropertyMap},
    {"LightManager::initPrefs", [] { LightManager::initPrefs(); return true; }},
    {"client and server SceneGraph", SceneGraphWorld::create},
+   {"DecalManager and fxDecalManager", createDecalManagers},
+   {"initEffectsKit", [] { initEffectsKit(); return true; }},
    {"DetailManager", [] { DetailManager::create(); return true; }},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
    {"Audio::OpenALInit", Audio::OpenALInit},
@@ -263,12 +362,6 @@ const GameStep sFrame_[] = {
     }},
    {"Sim::advanceTime", [] { Sim::advanceTime(sFrame.step); return true; }},
    {"tickClient", [] { sFrame.clientTicked = tickClient(sFrame.step); return true; }},
-   {"GameConnection::detectLag",
-    [] {
-       if (GameConnection* connection = GameConnection::getServerConnection())
-          connection->detectLag();
-       return true;
-    }},
    {"NetInterface::sendToServer",
     [] {
        if (sFrame.clientTicked)
@@ -290,16 +383,33 @@ const GameStep sFrame_[] = {
 };
 
 const GameStep sClientTick[] = {
-   {"ITickable::advanceGlobalTime", [] { ITickable::advanceGlobalTime(sFrame.step); return true; }},
+   {"effectsKitFrameUpdate", [] { effectsKitFrameUpdate(); return true; }},
+   {"ITickable::advanceGlobalTime", [] { ITickable::advanceGlobalTime(sClientTickState.step); return true; }},
+   {"ProcessList::advanceClientTime",
+    [] {
+       sClientTickState.ticked = gClientProcessList.advanceClientTime(sClientTickState.step);
+       return true;
+    }},
+   {"alxSetListenerTransform", placeListener},
+   {"GameConnection::detectLag",
+    [] {
+       if (GameConnection* connection = GameConnection::getServerConnection())
+          connection->detectLag();
+       return true;
+    }},
+   {"Audio::update", updateAudio},
 };
 
 const GameStep sGameWorldShutdown[] = {
    {"onExit", [] { Con::executef(1, "onExit"); return true; }},
    {"DetailManager", [] { DetailManager::destroy(); return true; }},
+   {"Zephrane::clearLists", [] { Zephrane::clearLists(); return true; }},
    {"Sim::shutdown", [] { Sim::shutdown(); return true; }},
    {"Audio::OpenALShutdown", [] { Audio::OpenALShutdown(); return true; }},
+   {"decal managers leave the client scene", removeDecalManagers},
    {"scene roots leave their scenes", [] { SceneGraphWorld::removeRoots(); return true; }},
    {"scene roots and scene graphs deleted", [] { SceneGraphWorld::destroy(); return true; }},
+   {"decal managers deleted", deleteDecalManagers},
    {"TerrainRender blend bitmap deleted", [] { TerrainRender::deleteBlendBitmap(); return true; }},
    {"TerrainRender::flushCache", [] { TerrainRender::flushCache(); return true; }},
 };
@@ -437,13 +547,24 @@ void processFrame(U32 elapsedMs)
 
 bool tickServer(U32 stepMs)
 {
-   return gServerProcessList.advanceTime(stepMs);
+   return gServerProcessList.advanceServerTime(stepMs);
+}
+
+U32 getRenderFrameCounter() { return sRenderFrameCounter; }
+
+bool GameGetControlCamera(MatrixF* transform, Point3F* velocity)
+{
+   GameConnection* connection = GameConnection::getServerConnection();
+   return connection && connection->getControlCameraTransform(0.0f, transform) &&
+          connection->getControlCameraVelocity(velocity);
 }
 
 bool tickClient(U32 stepMs)
 {
+   sClientTickState.step = stepMs;
+   sClientTickState.ticked = false;
    runGameSequence(sSequences[ClientTick]);
-   return gClientProcessList.advanceTime(stepMs);
+   return sClientTickState.ticked;
 }
 
 void FrameRates::update(U32 realMs, U32 virtualMs)

@@ -7,6 +7,7 @@
 // A step that fails (only the network start and the start-up text can) ends its sequence.
 #pragma once
 
+#include "math/mMatrix.h"
 #include "platform/gameInterface.h"
 #include "platform/types.h"
 
@@ -44,6 +45,12 @@ void processFrame(U32 elapsedMs);
 /// The server and client ticks of a frame; true when a 32 ms tick ran.
 bool tickServer(U32 stepMs);
 bool tickClient(U32 stepMs);
+/// Frames the canvas was called for (full or pre-render only), counted just before the call:
+/// objects compare it with a stamp of their own to do per-frame work once per frame.
+U32 getRenderFrameCounter();
+/// The camera of the client's control object: true only with a connection to the server
+/// whose control object gives its camera transform (no time step) and velocity.
+bool GameGetControlCamera(MatrixF* transform, Point3F* velocity);
 /// Offers a key, button or axis event to its takers in order until one takes it: the global
 /// action map, then the canvas, then the other active action maps, the most recently pushed
 /// first. True when one took it.

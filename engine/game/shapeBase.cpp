@@ -45,6 +45,15 @@ ShapeBase::ShapeBase()
 
 ShapeBase::~ShapeBase() = default;
 
+bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock)
+{
+   ShapeBaseData* shapeData = dynamic_cast<ShapeBaseData*>(dataBlock);
+   if (!shapeData || !Parent::onNewDataBlock(dataBlock))
+      return false;
+   mShapeData = shapeData;
+   return true;
+}
+
 void ShapeBase::onRemove()
 {
    setControlObject(nullptr);
@@ -76,27 +85,27 @@ void ShapeBase::scopeForCamera(NetConnection* connection, CameraScopeQuery* quer
 
 F32 ShapeBase::getDefaultCameraFov() const
 {
-   return mDataBlock ? mDataBlock->cameraDefaultFov : DefaultFovDegrees;
+   return mShapeData ? mShapeData->cameraDefaultFov : DefaultFovDegrees;
 }
 
 bool ShapeBase::isValidCameraFov(F32 fov) const
 {
-   const F32 low = mDataBlock ? mDataBlock->cameraMinFov : MinFovDegrees;
-   const F32 high = mDataBlock ? mDataBlock->cameraMaxFov : MaxFovDegrees;
+   const F32 low = mShapeData ? mShapeData->cameraMinFov : MinFovDegrees;
+   const F32 high = mShapeData ? mShapeData->cameraMaxFov : MaxFovDegrees;
    return fov >= low && fov <= high;
 }
 
 void ShapeBase::setCameraFov(F32 fov)
 {
-   const F32 low = mDataBlock ? mDataBlock->cameraMinFov : MinFovDegrees;
-   const F32 high = mDataBlock ? mDataBlock->cameraMaxFov : MaxFovDegrees;
+   const F32 low = mShapeData ? mShapeData->cameraMinFov : MinFovDegrees;
+   const F32 high = mShapeData ? mShapeData->cameraMaxFov : MaxFovDegrees;
    mCameraFov = mClampF(fov, low, high);
 }
 
 void ShapeBase::getCameraTransform(F32* position, MatrixF* transform)
 {
    *transform = getRenderTransform();
-   const F32 distance = mDataBlock ? mDataBlock->cameraMaxDist * *position : 0.0f;
+   const F32 distance = mShapeData ? mShapeData->cameraMaxDist * *position : 0.0f;
    if (distance > 0.0f)
    {
       // Straight back from the eye along the object's forward axis.

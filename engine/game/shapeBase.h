@@ -4,16 +4,15 @@
 // another: a player its vehicle; the controlled one knows its controlling object), and the
 // damage flash and white-out levels its controlling client is sent.
 //
-// ShapeBaseData is the datablock every shape-based object may carry; the game connection reads
-// its two camera flags and the default and limits of the field of view.
+// ShapeBaseData is the datablock of every shape-based object; the game connection reads its two
+// camera flags and the default and limits of the field of view.
 #pragma once
 
-#include "console/simDatablock.h"
 #include "game/gameBase.h"
 
-class ShapeBaseData : public SimDataBlock
+class ShapeBaseData : public GameBaseData
 {
-   typedef SimDataBlock Parent;
+   typedef GameBaseData Parent;
 
 public:
    DECLARE_CONOBJECT(ShapeBaseData);
@@ -44,10 +43,11 @@ public:
    /// scene graph sees from there within its visible distance is in scope, with the object.
    void scopeForCamera(NetConnection* connection, CameraScopeQuery* query) override;
 
-   ShapeBaseData* getDataBlock() const { return mDataBlock; }
-   void setDataBlock(ShapeBaseData* dataBlock) { mDataBlock = dataBlock; }
-   bool isFirstPersonOnly() const { return mDataBlock && mDataBlock->firstPersonOnly; }
-   bool usesEyePoint() const { return mDataBlock && mDataBlock->useEyePoint; }
+   /// Takes only a ShapeBaseData.
+   bool onNewDataBlock(GameBaseData* dataBlock) override;
+   ShapeBaseData* getDataBlock() const { return mShapeData; }
+   bool isFirstPersonOnly() const { return mShapeData && mShapeData->firstPersonOnly; }
+   bool usesEyePoint() const { return mShapeData && mShapeData->useEyePoint; }
 
    // ---- Camera ----
    F32 getCameraFov() const { return mCameraFov; }
@@ -70,12 +70,15 @@ public:
    void setDamageFlash(F32 level);
    F32 getWhiteOut() const { return mWhiteOut; }
    void setWhiteOut(F32 level);
+   /// The strength of the invincibility tint over the controlling client's view, 0..1.
+   F32 getInvincibleEffect() const { return mInvincibleEffect; }
 
 protected:
-   ShapeBaseData* mDataBlock = nullptr;
+   ShapeBaseData* mShapeData = nullptr; // the datablock, once applied
    F32 mCameraFov = 90.0f;
    SimObjectPtr<ShapeBase> mControlObject;
    SimObjectPtr<ShapeBase> mControllingObject;
    F32 mDamageFlash = 0.0f; // 0..1
    F32 mWhiteOut = 0.0f;    // 0..1.5
+   F32 mInvincibleEffect = 0.0f;
 };

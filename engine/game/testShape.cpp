@@ -13,6 +13,7 @@
 #include "sim/netConnection.h"
 #include <cmath>
 
+IMPLEMENT_CO_DATABLOCK(TestShapeData);
 IMPLEMENT_CO_NETOBJECT(TestShape);
 
 namespace
@@ -59,13 +60,25 @@ bool TestShape::onAdd()
    if (!Parent::onAdd())
       return false;
    addToScene();
+   scriptOnAdd();
    return true;
 }
 
 void TestShape::onRemove()
 {
+   // Only an object whose datablock was applied was ever announced.
+   if (getDataBlock())
+      scriptOnRemove();
    removeFromScene();
    Parent::onRemove();
+}
+
+bool TestShape::onNewDataBlock(GameBaseData* dataBlock)
+{
+   if (!dynamic_cast<TestShapeData*>(dataBlock) || !Parent::onNewDataBlock(dataBlock))
+      return false;
+   scriptOnNewDataBlock();
+   return true;
 }
 
 void TestShape::processTick(const Move* move)

@@ -4,6 +4,9 @@
 // the network tests and the demo can watch moves travel, run on the server and come back as
 // ghost updates, and watch the client predict its own control object.
 //
+// Its datablock is a TestShapeData, which adds nothing to the shape-based one; its script
+// callbacks on the server are the datablock's "onAdd", "onNewDataBlock" and "onRemove".
+//
 // With logMoves set, the server prints one line per move it runs: "TestShape ID move N".
 //
 // On clients it draws as a solid box, its object box, in its "color" (opaque; set on the server,
@@ -15,6 +18,14 @@
 
 #include "core/color.h"
 #include "game/shapeBase.h"
+
+class TestShapeData : public ShapeBaseData
+{
+   typedef ShapeBaseData Parent;
+
+public:
+   DECLARE_CONOBJECT(TestShapeData);
+};
 
 class TestShape : public ShapeBase
 {
@@ -41,6 +52,8 @@ public:
 
    bool onAdd() override;
    void onRemove() override;
+   /// Takes only a TestShapeData.
+   bool onNewDataBlock(GameBaseData* dataBlock) override;
 
    void processTick(const Move* move) override;
    void writePacketData(GameConnection* connection, BitStream* stream) override;

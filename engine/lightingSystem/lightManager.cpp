@@ -10,11 +10,57 @@
 
 S32 LightManager::smDynamicShadowQuality = 0;
 S32 LightManager::smMaxBestLights = 10;
+bool LightManager::smBlendedTerrainLighting = true;
 
 void LightManager::initPrefs()
 {
    Con::addVariable("$pref::LightManager::qfDynamicShadowQuality", TypeS32, &smDynamicShadowQuality);
    Con::addVariable("$pref::LightManager::qfMaxBestLights", TypeS32, &smMaxBestLights);
+   Con::addVariable("$pref::LightManager::qfBlendedTerrainDynamicLighting", TypeBool, &smBlendedTerrainLighting);
+}
+
+namespace
+{
+bool multitextureUsable()
+{
+   return gGLCaps.multitexture && !gGLCaps.disableARBMultitexture;
+}
+
+bool combineUsable()
+{
+   return multitextureUsable() && gGLCaps.textureEnvCombine && !gGLCaps.disableEXTTexEnvCombine;
+}
+} // namespace
+
+bool LightManager::useBlendedTerrainLighting()
+{
+   return smBlendedTerrainLighting && multitextureUsable() && gGLCaps.textureUnits > 2;
+}
+
+void LightManager::setupTextureCombine()
+{
+   if (!combineUsable())
+      return;
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
+   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PREVIOUS);
+   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
+}
+
+void LightManager::resetTextureCombine()
+{
+   if (!combineUsable())
+      return;
+   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 1);
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 }
 
 void LightManager::registerLights(bool lightingScene)
@@ -180,30 +226,4 @@ void LightManager::resetGLLights()
    for (S32 i = MaxGLLights - 1; i >= 0; i--)
       glDisable(GL_LIGHT0 + U32(i));
    glDisable(GL_LIGHTING);
-}
-
-void LightManager::setupTextureCombine()
-{
-   if (!gGLCaps.multitexture || gGLCaps.disableARBMultitexture || !gGLCaps.textureEnvCombine ||
-       gGLCaps.disableEXTTexEnvCombine)
-      return;
-   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_EXT);
-   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, GL_MODULATE);
-   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_EXT, GL_TEXTURE);
-   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_EXT, GL_SRC_COLOR);
-   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_EXT, GL_PREVIOUS_EXT);
-   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB_EXT, GL_SRC_COLOR);
-   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_EXT, GL_MODULATE);
-   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_EXT, GL_TEXTURE);
-   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_EXT, GL_SRC_ALPHA);
-   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_EXT, GL_PREVIOUS_EXT);
-   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA_EXT, GL_SRC_ALPHA);
-   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE_EXT, 2);
-}
-
-void LightManager::resetTextureCombine()
-{
-   if (gGLCaps.textureEnvCombine)
-      glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE_EXT, 1);
-   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 }

@@ -68,6 +68,17 @@ public:
    static void initPrefs();
    static S32 getDynamicShadowQuality() { return smDynamicShadowQuality; }
 
+   /// Whether the terrain takes its light map on a second texture unit: the preference
+   /// "$pref::LightManager::qfBlendedTerrainDynamicLighting" (on at start) is on, multitexturing
+   /// is usable and more than two texture units exist.
+   static bool useBlendedTerrainLighting();
+   /// The active texture unit multiplies its texture by the previous unit's colour and alpha,
+   /// colour scaled by 2; nothing without usable multitexturing and texture combining.
+   static void setupTextureCombine();
+   /// The active unit back to GL_REPLACE with colour scale 1; nothing without usable
+   /// multitexturing and texture combining.
+   static void resetTextureCombine();
+
    /// Empties the frame's lights and asks every member of "LightSet", in set order, for its
    /// lights; lightingScene is true while the scene's static lighting is being built.
    void registerLights(bool lightingScene);
@@ -93,11 +104,6 @@ public:
    void installGLLights();
    /// Turns off every GL light and GL lighting, and clears the lights set up for the last object.
    void resetGLLights();
-   /// The current texture unit multiplies its texture by the previous unit's result, doubled;
-   /// nothing without multitexturing and texture combining.
-   static void setupTextureCombine();
-   /// Back to GL_REPLACE with scale 1 on the current unit.
-   static void resetTextureCombine();
    /// $pref::LightManager::qfMaxBestLights: lights a static mesh of an interior is lit by.
    static S32 getMaxBestLights() { return smMaxBestLights; }
    /// The lights the last set-up call chose, in GL light order.
@@ -129,4 +135,5 @@ private:
 
    static S32 smDynamicShadowQuality;
    static S32 smMaxBestLights;
+   static bool smBlendedTerrainLighting;
 };

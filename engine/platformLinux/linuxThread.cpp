@@ -83,5 +83,9 @@ bool Thread::isAlive()
 
 U32 Thread::getCurrentThreadId()
 {
-   return U32(syscall(SYS_gettid));
+   // Asked on every call from the engine into script (the console's thread check): the system
+   // call is made once per thread, and its answer kept in the thread's own storage. The program
+   // starts other programs without forking itself, so no copy of a thread inherits a stale id.
+   static thread_local U32 id = U32(syscall(SYS_gettid));
+   return id;
 }

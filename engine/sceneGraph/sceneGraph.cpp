@@ -21,6 +21,7 @@ SceneGraph* gServerSceneGraph = nullptr;
 SceneRoot* gClientSceneRoot = nullptr;
 SceneRoot* gServerSceneRoot = nullptr;
 F32 gVisibleDistanceMod = 1.0f;
+F32 gAutoDetail = 1.0f;
 bool gSpecialFog = false;
 
 U32 SceneGraph::smTraversalKey = 0;
@@ -50,8 +51,6 @@ F32 sHazeTable[SceneGraph::FogTextureSize];
 F32 sRatioTable[SceneGraph::FogTextureSize];
 U8 sHazeByteTable[SceneGraph::FogTextureSize];
 bool sFogTextureDumped = false;
-
-F32 sAutoDetail = 1.0f;
 
 /// A colour channel as a texel byte: x 255 + 0.5, keeping the low 8 bits.
 U8 channelByte(F32 c)
@@ -648,8 +647,6 @@ namespace SceneGraphWorld
 {
 bool create()
 {
-   Con::addVariable("$pref::visibleDistanceMod", TypeF32, &gVisibleDistanceMod);
-   Con::addVariable("$pref::TS::autoDetail", TypeF32, &sAutoDetail);
    Con::addVariable("specialFog", TypeBool, &gSpecialFog);
 
    gClientSceneGraph = new SceneGraph(true);

@@ -101,12 +101,12 @@ public:
    const FogVolume* getFogVolumes() const { return mFogVolumes; }
    /// The fog texture and the three values that give its texture coordinates.
    const TextureHandle& getFogTexture() const { return mFogTexture; }
-   /// A counted copy of the fog texture for a renderer to bind (empty when there is none); the
-   /// caller releases it when done. Answers the copy.
-   TextureHandle& getFogTexture(TextureHandle& copy) const
+   /// The renderers' counted copy of the fog texture: out holds it (and a reference, when
+   /// there is one) until the caller releases it.
+   TextureHandle& getFogTexture(TextureHandle& out) const
    {
-      copy = mFogTexture;
-      return copy;
+      out = mFogTexture;
+      return out;
    }
    F32 getFogInvVisibleDistance() const { return mFogInvVisibleDistance; }
    F32 getFogBaseHeight() const { return mFogBaseHeight; }
@@ -200,6 +200,7 @@ extern SceneRoot* gServerSceneRoot;
 
 /// Process-wide values the scene reads.
 extern F32 gVisibleDistanceMod; ///< $pref::visibleDistanceMod, clamped to [0.1, 1] at each render
+extern F32 gAutoDetail;         ///< $pref::TS::autoDetail, read by the shape instances
 extern bool gSpecialFog;        ///< specialFog: build the fog texture from the fog volumes
 
 namespace SceneGraphWorld

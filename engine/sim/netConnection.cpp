@@ -122,9 +122,7 @@ NetConnection::~NetConnection()
    releaseEvents();
    clearGhostState();
    clearClientGhosts();
-   delete[] mGhostArray;
-   delete[] mGhostRefs;
-   delete[] mGhostLookupTable;
+   freeGhostTables();
    delete[] mLocalGhosts;
    delete mStringTable;
    clearMissingFileList();

@@ -9,7 +9,7 @@
 // A connection is also a SimGroup: a client's ghost objects are members of its connection.
 //
 // Ghosting (netGhost.cpp): the server side keeps one GhostInfo per object in scope for this
-// client, in an array split in three ranges (objects with bits to send, objects with nothing
+// client, in an order split in three ranges (objects with bits to send, objects with nothing
 // to send, free records), so that each packet sorts only what has something to say. The client
 // side keeps its ghosts by ghost index (0-4095).
 //
@@ -94,13 +94,17 @@ struct CameraScopeQuery
    F32 visibleDistance = 1.0f;
 };
 
-/// The server's record of one object ghosted to one connection.
+/// The server's record of one object ghosted to one connection: the links that tie it to its
+/// object and to the packets that carry it, and its update mask, which the object's changes
+/// reach through those links. What else every packet reads of a ghost (its object, flags, skip
+/// count and priority) lies in its connection's arrays, by index.
 class GhostInfo
 {
 public:
+   /// Whether a record is in scope for the packet being built is kept as the packet's number
+   /// (NetConnection's scope marks), not as a flag.
    enum Flags
    {
-      InScope = 0x2,
       ScopeAlways = 0x4,
       NotYetGhosted = 0x8,
       Ghosting = 0x10,          // the create is in flight
@@ -110,18 +114,12 @@ public:
       ScopeLocalAlways = 0x100, // kept in scope for this connection by script
    };
 
-   NetObject* obj = nullptr; // null once detached
-   U32 updateMask = 0;       // state bits still to send
-   GhostRef* updateChain = nullptr; // updates in flight, newest first
-   GhostInfo* nextObjectRef = nullptr; // the object's records on other connections
+   NetConnection* connection = nullptr; // owner
+   GhostInfo* nextObjectRef = nullptr;  // the object's records on other connections
    GhostInfo* prevObjectRef = nullptr;
-   NetConnection* connection = nullptr;
-   GhostInfo* nextLookupInfo = nullptr;
-   U32 updateSkipCount = 0;  // packets since this ghost was last written
-   U32 flags = 0;
-   F32 priority = 0;
-   U32 index = 0;            // the ghost index, fixed per record
-   S32 arrayIndex = 0;       // position in the ghost array
+   GhostRef* updateChain = nullptr;     // updates in flight, newest first
+   U32 updateMask = 0;                  // state bits still to send
+   U32 index = 0;                       // the ghost index, fixed per record
 };
 
 class NetConnection : public ConnectionProtocol, public SimGroup
@@ -368,12 +366,46 @@ public:
    U32 getGhostingSequence() const { return mGhostingSequence; }
    S32 getGhostsActive() const { return mGhostsActive; }
 
-   /// Puts the object in scope for this connection for the packet being built.
-   void objectInScope(NetObject* object);
+   /// Puts the object in scope for this connection for the packet being built. A scope
+   /// function calls it for every object the client may see, every packet, so an object that
+   /// has its record is found here, reading nothing of the object but its id.
+   void objectInScope(NetObject* object)
+   {
+      if (!mScoping || !mGhostRefs)
+         return;
+      const S32 found = findGhost(object);
+      if (found >= 0)
+         mGhostScopedAt[found] = mGhostPacketCount;
+      else
+         scopeNewObject(object);
+   }
    void objectLocalScopeAlways(NetObject* object);
    void objectLocalClearAlways(NetObject* object);
    /// Marks the record for deletion on the client and cuts it from its object.
-   void detachObject(GhostInfo* info);
+   void detachObject(GhostInfo* info) { detachGhost(info->index); }
+   /// The object's state bits changed: mask joins the record's update mask (which puts it
+   /// among the ghosts with something to send).
+   void addGhostUpdateBits(GhostInfo* info, U32 mask)
+   {
+      U32& pending = info->updateMask;
+      if (!pending)
+      {
+         pending = mask;
+         ghostPushNonZero(info->index);
+      }
+      else
+         pending |= mask;
+   }
+   /// The bits leave the record's update mask (a record left with nothing to send leaves the
+   /// next packet's sort).
+   void clearGhostUpdateBits(GhostInfo* info, U32 bits)
+   {
+      U32& pending = info->updateMask;
+      const U32 before = pending;
+      pending &= ~bits;
+      if (before && !pending)
+         ghostPushToZero(info->index);
+   }
    void setScopeObject(NetObject* object);
    NetObject* getScopeObject() const { return mScopeObject; }
 
@@ -473,12 +505,14 @@ protected:
    void clearGhostState();
    /// Client: deletes every ghost and every pending ghost-always object.
    void clearClientGhosts();
-   void freeGhostInfo(GhostInfo* info);
+   void detachGhost(U32 index);
+   void freeGhost(U32 index);
    /// The server tables, once.
    void allocateGhostTables();
+   void freeGhostTables();
    void loadNextGhostAlwaysObject(bool hadNewFiles);
    /// Hands a ghost-always object to a local client without a packet.
-   void sendGhostAlwaysObjectLocally(GhostInfo* info);
+   void sendGhostAlwaysObjectLocally(U32 index);
    /// Client: the class id of a new ghost and the object, not yet unpacked or registered;
    /// null, with the last error set, when it names no ghostable class.
    NetObject* newGhostOfClass(BitStream* stream, S32 index);
@@ -505,16 +539,28 @@ protected:
    bool readDemoBlockHeader();
    void closeDemoPlayback();
 
-   /// Calls visit(GhostInfo*) once for every record of the non-zero range.
+   /// Calls visit(ghost index) once for every record of the non-zero range.
    template <class Visit> void forEachNonZeroGhost(Visit visit);
+   static U32 ghostLookupSlot(const NetObject* object) { return object->getId() & (GhostLookupTableSize - 1); }
+   /// The record of the object in the lookup chains (by its id's low 12 bits), or -1.
+   S32 findGhost(const NetObject* object) const
+   {
+      for (U32 link = mGhostLookupHeads[ghostLookupSlot(object)]; link; link = mGhostLookupNext[link - 1])
+         if (mGhostObjects[link - 1] == object)
+            return S32(link - 1);
+      return -1;
+   }
+   /// objectInScope for an object without a record here: a new one, unless the limit or the
+   /// object's class stands in the way.
+   void scopeNewObject(NetObject* object);
 
-   // The three ranges of the ghost array.
-   /// Swaps the record into slot to of the ghost array, keeping both records' indices right.
-   void ghostSwapInto(GhostInfo* info, S32 to);
-   void ghostPushNonZero(GhostInfo* info);
-   void ghostPushToZero(GhostInfo* info);
-   void ghostPushZeroToFree(GhostInfo* info);
-   void ghostPushFreeToZero(GhostInfo* info);
+   // The three ranges of the ghost order.
+   /// Swaps the record into position to of the ghost order, keeping both positions right.
+   void ghostSwapInto(U32 index, S32 to);
+   void ghostPushNonZero(U32 index);
+   void ghostPushToZero(U32 index);
+   void ghostPushZeroToFree(U32 index);
+   void ghostPushFreeToZero(U32 index);
 
    // ---- Rate blocks and the notify queue ----
    void writeRateBlocks(BitStream* stream, PacketNotify* note);
@@ -574,9 +620,30 @@ protected:
 
    // Ghosting, server side.
    bool mGhostFrom = false;               // this side ghosts to its peer
-   GhostInfo** mGhostArray = nullptr;     // MaxGhostCount, in three ranges; from activateGhosting
-   GhostInfo* mGhostRefs = nullptr;       // the records, ghost index = position
-   GhostInfo** mGhostLookupTable = nullptr; // chains by object id & 4095
+   // The records by ghost index, from activateGhosting. A packet reads what it needs of every
+   // ghost from these arrays, a few KB each, rather than from whole records.
+   GhostInfo* mGhostRefs = nullptr;       // the links and update masks
+   NetObject** mGhostObjects = nullptr;   // the object; null for a free or detached record
+   // The packets since a ghost was last written, counted only while it had bits to send:
+   // what it had counted when it last entered the non-zero range, and the packet count then.
+   // So no packet has to count every ghost up.
+   U32* mGhostSkipBase = nullptr;
+   U32* mGhostEnteredAt = nullptr;
+   U32* mGhostScopedAt = nullptr;         // the packet count when the ghost was last scoped
+   U32 mGhostPacketCount = 0;             // packets that carried ghosts
+   F32* mGhostPriorities = nullptr;       // computed each packet
+   U32 mGhostSwaps = 0;                   // moves between the ranges, counted
+   S32 mGhostUntaken = 0;                 // while a packet is written: positions not taken yet
+   U16* mGhostFlags = nullptr;            // GhostInfo::Flags
+   // The three ranges: the ghost indices in order of position, and each index's position.
+   U16* mGhostOrder = nullptr;
+   U16* mGhostPositions = nullptr;
+   // Chains of the records by object id & 4095: index + 1, 0 ending a chain.
+   U16* mGhostLookupHeads = nullptr;
+   U16* mGhostLookupNext = nullptr;
+   /// The keys of a packet's non-zero range (priority above ghost index): what it picks its
+   /// ghosts from, and the heap of the rest when it takes more.
+   U64* mGhostHeap = nullptr;
    S32 mGhostZeroUpdateIndex = 0;
    S32 mGhostFreeIndex = 0;
    bool mGhosting = false;

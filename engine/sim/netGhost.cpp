@@ -45,37 +45,91 @@ S32 ghostIndexBits(U32 maxIndex)
 {
    return std::max(3, getBinLog2(maxIndex) + 1);
 }
+
+/// How many of the highest priorities a packet picks before it needs the rest in a heap.
+const S32 PickedGhosts = 64;
+
+/// The highest (at most PickedGhosts) of the keys, highest first, into picked; their count.
+/// Most keys are turned away by one comparison with the lowest one kept.
+S32 pickHighest(const U64* keys, S32 count, U64* picked)
+{
+   const auto higher = [](U64 a, U64 b) { return a > b; };
+   S32 kept = 0;
+   for (S32 i = 0; i < count; i++)
+   {
+      const U64 key = keys[i];
+      if (kept < PickedGhosts)
+      {
+         picked[kept++] = key;
+         std::push_heap(picked, picked + kept, higher);
+      }
+      else if (key > picked[0])
+      {
+         std::pop_heap(picked, picked + kept, higher);
+         picked[kept - 1] = key;
+         std::push_heap(picked, picked + kept, higher);
+      }
+   }
+   std::sort(picked, picked + kept, higher);
+   return kept;
+}
+
+/// A ghost's place in a packet's order: its priority as a number that orders as the
+/// priorities do (the sign bit flipped, and the rest too for negative ones; NaN takes a fixed
+/// place instead of breaking the order), above its index, inverted so that of equal
+/// priorities the lower index comes first. The index is the key's low 16 bits, inverted.
+U64 ghostKey(F32 priority, U32 index)
+{
+   U32 bits;
+   Platform::memcpy(&bits, &priority, sizeof(bits));
+   const U32 order = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+   return U64(order) << 32 | (0xFFFF & ~index);
+}
+
+U32 ghostOfKey(U64 key)
+{
+   return 0xFFFF & ~U32(key);
+}
 } // namespace
 
-// ---- The three ranges of the ghost array ----
+// ---- The three ranges of the ghost order ----
 
-void NetConnection::ghostSwapInto(GhostInfo* info, S32 to)
+void NetConnection::ghostSwapInto(U32 index, S32 to)
 {
-   const S32 from = info->arrayIndex;
-   mGhostArray[from] = mGhostArray[to];
-   mGhostArray[to] = info;
-   mGhostArray[from]->arrayIndex = from;
-   info->arrayIndex = to;
+   mGhostSwaps++;
+   const S32 from = mGhostPositions[index];
+   const U16 other = mGhostOrder[to];
+   mGhostOrder[from] = other;
+   mGhostPositions[other] = U16(from);
+   mGhostOrder[to] = U16(index);
+   mGhostPositions[index] = U16(to);
 }
 
-void NetConnection::ghostPushNonZero(GhostInfo* info)
+void NetConnection::ghostPushNonZero(U32 index)
 {
-   ghostSwapInto(info, mGhostZeroUpdateIndex++);
+   mGhostEnteredAt[index] = mGhostPacketCount;
+   ghostSwapInto(index, mGhostZeroUpdateIndex++);
 }
 
-void NetConnection::ghostPushToZero(GhostInfo* info)
+void NetConnection::ghostPushToZero(U32 index)
 {
-   ghostSwapInto(info, --mGhostZeroUpdateIndex);
+   mGhostSkipBase[index] += mGhostPacketCount - mGhostEnteredAt[index];
+   // While a packet is written, a ghost not taken yet that loses its bits (an update written
+   // before it cleared them) first leaves the ghosts not taken, so that no taken one lands among
+   // them.
+   if (mGhostUntaken > 0 && mGhostPositions[index] < mGhostUntaken)
+      ghostSwapInto(index, --mGhostUntaken);
+   ghostSwapInto(index, --mGhostZeroUpdateIndex);
 }
 
-void NetConnection::ghostPushZeroToFree(GhostInfo* info)
+void NetConnection::ghostPushZeroToFree(U32 index)
 {
-   ghostSwapInto(info, --mGhostFreeIndex);
+   ghostSwapInto(index, --mGhostFreeIndex);
 }
 
-void NetConnection::ghostPushFreeToZero(GhostInfo* info)
+void NetConnection::ghostPushFreeToZero(U32 index)
 {
-   ghostSwapInto(info, mGhostFreeIndex++);
+   ghostSwapInto(index, mGhostFreeIndex++);
 }
 
 // ---- Tables ----
@@ -88,19 +142,46 @@ void NetConnection::setGhostFrom(bool enable)
 
 void NetConnection::allocateGhostTables()
 {
-   if (mGhostArray)
+   if (mGhostRefs)
       return;
-   mGhostArray = new GhostInfo*[MaxGhostCount];
    mGhostRefs = new GhostInfo[MaxGhostCount];
+   mGhostObjects = new NetObject*[MaxGhostCount]();
+   mGhostSkipBase = new U32[MaxGhostCount]();
+   mGhostEnteredAt = new U32[MaxGhostCount]();
+   mGhostScopedAt = new U32[MaxGhostCount]();
+   mGhostPriorities = new F32[MaxGhostCount]();
+   mGhostFlags = new U16[MaxGhostCount]();
+   mGhostOrder = new U16[MaxGhostCount];
+   mGhostPositions = new U16[MaxGhostCount];
+   mGhostLookupHeads = new U16[GhostLookupTableSize]();
+   mGhostLookupNext = new U16[MaxGhostCount]();
+   mGhostHeap = new U64[MaxGhostCount];
    for (S32 i = 0; i < MaxGhostCount; i++)
    {
       mGhostRefs[i].index = U32(i);
-      mGhostRefs[i].arrayIndex = i;
-      mGhostArray[i] = &mGhostRefs[i];
+      mGhostRefs[i].connection = this;
+      mGhostOrder[i] = U16(i);
+      mGhostPositions[i] = U16(i);
    }
-   mGhostLookupTable = new GhostInfo*[GhostLookupTableSize]();
    mGhostZeroUpdateIndex = 0;
    mGhostFreeIndex = 0;
+}
+
+void NetConnection::freeGhostTables()
+{
+   delete[] mGhostRefs;
+   delete[] mGhostObjects;
+   delete[] mGhostSkipBase;
+   delete[] mGhostEnteredAt;
+   delete[] mGhostScopedAt;
+   delete[] mGhostPriorities;
+   delete[] mGhostFlags;
+   delete[] mGhostOrder;
+   delete[] mGhostPositions;
+   delete[] mGhostLookupHeads;
+   delete[] mGhostLookupNext;
+   delete[] mGhostHeap;
+   mGhostRefs = nullptr;
 }
 
 void NetConnection::setGhostTo(bool enable)
@@ -117,110 +198,103 @@ void NetConnection::setScopeObject(NetObject* object)
 
 // ---- Scope ----
 
-void NetConnection::objectInScope(NetObject* object)
+void NetConnection::scopeNewObject(NetObject* object)
 {
-   if (!mScoping || !mGhostArray)
-      return;
+   // Whether an object is ghosted only to a local connection is its class's, so only a new
+   // record asks.
    if (object->isScopeLocal() && !isLocalConnection())
       return;
-   const U32 slot = object->getId() & (GhostLookupTableSize - 1);
-   for (GhostInfo* walk = mGhostLookupTable[slot]; walk; walk = walk->nextLookupInfo)
-   {
-      if (walk->obj == object)
-      {
-         walk->flags |= GhostInfo::InScope;
-         return;
-      }
-   }
    // At the limit further objects wait until records are freed. An object whose class cannot
    // travel on this connection's group is never ghosted.
    if (mGhostFreeIndex == MaxGhostCount || object->getClassRep()->getClassId(mNetClassGroup) < 0)
       return;
 
-   GhostInfo* info = mGhostArray[mGhostFreeIndex];
-   ghostPushFreeToZero(info);
-   info->updateMask = 0xFFFFFFFF;
-   ghostPushNonZero(info);
-   info->flags = GhostInfo::NotYetGhosted | GhostInfo::InScope;
+   const U32 index = mGhostOrder[mGhostFreeIndex];
+   ghostPushFreeToZero(index);
+   mGhostRefs[index].updateMask = 0xFFFFFFFF;
+   mGhostSkipBase[index] = 0;
+   ghostPushNonZero(index);
+   U16 flags = GhostInfo::NotYetGhosted;
    if (object->isScopeAlways())
-      info->flags |= GhostInfo::ScopeAlways;
-   info->obj = object;
-   info->updateChain = nullptr;
-   info->updateSkipCount = 0;
-   info->connection = this;
+      flags |= GhostInfo::ScopeAlways;
+   mGhostFlags[index] = flags;
+   mGhostScopedAt[index] = mGhostPacketCount;
+   mGhostObjects[index] = object;
+   GhostInfo& info = mGhostRefs[index];
+   info.updateChain = nullptr;
 
-   info->prevObjectRef = nullptr;
-   info->nextObjectRef = object->mFirstObjectRef;
+   info.prevObjectRef = nullptr;
+   info.nextObjectRef = object->mFirstObjectRef;
    if (object->mFirstObjectRef)
-      object->mFirstObjectRef->prevObjectRef = info;
-   object->mFirstObjectRef = info;
+      object->mFirstObjectRef->prevObjectRef = &info;
+   object->mFirstObjectRef = &info;
 
-   info->nextLookupInfo = mGhostLookupTable[slot];
-   mGhostLookupTable[slot] = info;
+   const U32 slot = ghostLookupSlot(object);
+   mGhostLookupNext[index] = mGhostLookupHeads[slot];
+   mGhostLookupHeads[slot] = U16(index + 1);
 }
 
 void NetConnection::objectLocalScopeAlways(NetObject* object)
 {
-   if (!mGhostArray)
+   if (!mGhostRefs)
       return;
    objectInScope(object);
-   const U32 slot = object->getId() & (GhostLookupTableSize - 1);
-   for (GhostInfo* walk = mGhostLookupTable[slot]; walk; walk = walk->nextLookupInfo)
-      if (walk->obj == object)
-         walk->flags |= GhostInfo::ScopeLocalAlways;
+   const S32 found = findGhost(object);
+   if (found >= 0)
+      mGhostFlags[found] |= GhostInfo::ScopeLocalAlways;
 }
 
 void NetConnection::objectLocalClearAlways(NetObject* object)
 {
-   if (!mGhostArray)
+   if (!mGhostRefs)
       return;
-   const U32 slot = object->getId() & (GhostLookupTableSize - 1);
-   for (GhostInfo* walk = mGhostLookupTable[slot]; walk; walk = walk->nextLookupInfo)
-      if (walk->obj == object)
-         walk->flags &= ~U32(GhostInfo::ScopeLocalAlways);
+   const S32 found = findGhost(object);
+   if (found >= 0)
+      mGhostFlags[found] &= U16(~GhostInfo::ScopeLocalAlways);
 }
 
-void NetConnection::detachObject(GhostInfo* info)
+void NetConnection::detachGhost(U32 index)
 {
-   NetObject* object = info->obj;
+   NetObject* object = mGhostObjects[index];
    if (!object)
       return;
-   info->flags |= GhostInfo::KillGhost;
-   if (!info->updateMask)
+   mGhostFlags[index] |= GhostInfo::KillGhost;
+   if (!mGhostRefs[index].updateMask)
    {
-      info->updateMask = 0xFFFFFFFF;
-      ghostPushNonZero(info);
+      mGhostRefs[index].updateMask = 0xFFFFFFFF;
+      ghostPushNonZero(index);
    }
 
-   if (info->prevObjectRef)
-      info->prevObjectRef->nextObjectRef = info->nextObjectRef;
+   GhostInfo& info = mGhostRefs[index];
+   if (info.prevObjectRef)
+      info.prevObjectRef->nextObjectRef = info.nextObjectRef;
    else
-      object->mFirstObjectRef = info->nextObjectRef;
-   if (info->nextObjectRef)
-      info->nextObjectRef->prevObjectRef = info->prevObjectRef;
-   info->prevObjectRef = info->nextObjectRef = nullptr;
+      object->mFirstObjectRef = info.nextObjectRef;
+   if (info.nextObjectRef)
+      info.nextObjectRef->prevObjectRef = info.prevObjectRef;
+   info.prevObjectRef = info.nextObjectRef = nullptr;
 
-   const U32 slot = object->getId() & (GhostLookupTableSize - 1);
-   for (GhostInfo** walk = &mGhostLookupTable[slot]; *walk; walk = &(*walk)->nextLookupInfo)
+   const U32 slot = ghostLookupSlot(object);
+   for (U16* link = &mGhostLookupHeads[slot]; *link; link = &mGhostLookupNext[*link - 1])
    {
-      if (*walk == info)
+      if (*link == index + 1)
       {
-         *walk = info->nextLookupInfo;
+         *link = mGhostLookupNext[index];
          break;
       }
    }
-   info->nextLookupInfo = nullptr;
-   info->obj = nullptr;
+   mGhostLookupNext[index] = 0;
+   mGhostObjects[index] = nullptr;
 }
 
-void NetConnection::freeGhostInfo(GhostInfo* info)
+void NetConnection::freeGhost(U32 index)
 {
-   if (info->arrayIndex < mGhostZeroUpdateIndex)
+   if (mGhostPositions[index] < mGhostZeroUpdateIndex)
    {
-      info->updateMask = 0;
-      ghostPushToZero(info);
+      mGhostRefs[index].updateMask = 0;
+      ghostPushToZero(index);
    }
-   ghostPushZeroToFree(info);
+   ghostPushZeroToFree(index);
 }
 
 // ---- Lookups ----
@@ -229,14 +303,11 @@ S32 NetConnection::getGhostIndex(NetObject* object)
 {
    if (!mGhostFrom)
       return object->getNetIndex();
-   if (!mGhostArray)
+   if (!mGhostRefs)
       return -1;
    const U32 unsent = GhostInfo::NotYetGhosted | GhostInfo::Ghosting | GhostInfo::KillGhost | GhostInfo::KillingGhost;
-   const U32 slot = object->getId() & (GhostLookupTableSize - 1);
-   for (GhostInfo* walk = mGhostLookupTable[slot]; walk; walk = walk->nextLookupInfo)
-      if (walk->obj == object && !(walk->flags & unsent))
-         return S32(walk->index);
-   return -1;
+   const S32 found = findGhost(object);
+   return found >= 0 && !(mGhostFlags[found] & unsent) ? found : -1;
 }
 
 NetObject* NetConnection::resolveGhost(S32 index) const
@@ -250,26 +321,26 @@ NetObject* NetConnection::resolveObjectFromGhostIndex(S32 index) const
 {
    if (!mGhostRefs || index < 0 || index >= MaxGhostCount)
       return nullptr;
-   return mGhostRefs[index].obj;
+   return mGhostObjects[index];
 }
 
 // ---- The ghost part of a packet ----
 
-template <class Visit> void NetConnection::forEachNonZeroGhost(Visit visit)
+template <class Visit> inline __attribute__((always_inline)) void NetConnection::forEachNonZeroGhost(Visit visit)
 {
-   // A large range is visited in the records' memory order, which the processor prefetches;
-   // the array's order is random after the packets' heaps. A visit may free its record: the
-   // partners of the swaps stay in their ranges, so every record is seen once.
+   // A large range is visited in index order, so the arrays are read front to back, which the
+   // processor prefetches; positions are in no order after the packets' heaps. A visit may free
+   // its record: the partners of the swaps stay in their ranges, so every record is seen once.
    if (mGhostZeroUpdateIndex > MaxGhostCount / 8)
    {
-      for (GhostInfo* info = mGhostRefs; info != mGhostRefs + MaxGhostCount; info++)
-         if (info->arrayIndex < mGhostZeroUpdateIndex)
-            visit(info);
+      for (U32 index = 0; index < U32(MaxGhostCount); index++)
+         if (mGhostPositions[index] < mGhostZeroUpdateIndex)
+            visit(index);
    }
    else
    {
-      for (S32 i = mGhostZeroUpdateIndex - 1; i >= 0; i--)
-         visit(mGhostArray[i]);
+      for (S32 position = mGhostZeroUpdateIndex - 1; position >= 0; position--)
+         visit(U32(mGhostOrder[position]));
    }
 }
 
@@ -282,96 +353,150 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
    if (!stream->writeFlag(mGhosting))
       return;
 
-   forEachNonZeroGhost([](GhostInfo* info) {
-      info->updateSkipCount++;
-      if (!(info->flags & (GhostInfo::ScopeAlways | GhostInfo::ScopeLocalAlways)))
-         info->flags &= ~U32(GhostInfo::InScope);
-   });
-
+   // A new packet: every ghost with bits to send has skipped one more (as its skip count
+   // reads from the packet count), and is in scope only if scoped for this one or always.
+   mGhostPacketCount++;
    CameraScopeQuery query;
    if (NetObject* scopeObject = mScopeObject)
       scopeObject->scopeForCamera(this, &query);
 
-   // Ghosts that left scope are marked for deletion, then every ghost gets its priority.
+   // Ghosts that left scope are marked for deletion, then every ghost gets its priority, kept
+   // as its key for the pick below.
    U32 maxIndex = 0;
-   forEachNonZeroGhost([&](GhostInfo* info) {
-      if (!(info->flags & GhostInfo::InScope))
-         detachObject(info);
-      if ((info->flags & (GhostInfo::KillGhost | GhostInfo::NotYetGhosted)) ==
-          (GhostInfo::KillGhost | GhostInfo::NotYetGhosted))
+   const U32 packet = mGhostPacketCount;
+   S32 count = 0;
+   U32 expectedSwaps = mGhostSwaps;
+   forEachNonZeroGhost([&](U32 index) __attribute__((always_inline)) {
+      if (!(mGhostFlags[index] & (GhostInfo::ScopeAlways | GhostInfo::ScopeLocalAlways)) &&
+          mGhostScopedAt[index] != packet)
+         detachGhost(index);
+      const U32 flags = mGhostFlags[index];
+      if ((flags & (GhostInfo::KillGhost | GhostInfo::NotYetGhosted)) == (GhostInfo::KillGhost | GhostInfo::NotYetGhosted))
       {
          // Never created on the client: nothing to tell it.
-         freeGhostInfo(info);
+         freeGhost(index);
+         expectedSwaps += 2;
          return;
       }
-      maxIndex = std::max(maxIndex, info->index);
-      if (info->flags & (GhostInfo::Ghosting | GhostInfo::KillingGhost))
-         info->priority = 0;
-      else if (info->flags & GhostInfo::KillGhost)
-         info->priority = 10000.0f;
+      maxIndex = std::max(maxIndex, index);
+      F32 priority;
+      if (flags & (GhostInfo::Ghosting | GhostInfo::KillingGhost))
+         priority = 0;
+      else if (flags & GhostInfo::KillGhost)
+         priority = 10000.0f;
       else
-         info->priority = info->obj->computeGhostPriority(&query, info->updateMask, S32(info->updateSkipCount));
+      {
+         const U32 skips = mGhostSkipBase[index] + packet - mGhostEnteredAt[index];
+         priority = mGhostObjects[index]->computeGhostPriority(&query, mGhostRefs[index].updateMask, S32(skips));
+      }
+      mGhostPriorities[index] = priority;
+      mGhostHeap[count++] = ghostKey(priority, index);
    });
+   // An object's priority hook that changed other ghosts' ranges (clearing their bits) leaves
+   // the keys for another set than the non-zero range: they are made from that range again.
+   if (mGhostSwaps != expectedSwaps || count != mGhostZeroUpdateIndex)
+   {
+      count = mGhostZeroUpdateIndex;
+      for (S32 position = 0; position < count; position++)
+      {
+         const U32 index = mGhostOrder[position];
+         mGhostHeap[position] = ghostKey(mGhostPriorities[index], index);
+      }
+   }
 
    const S32 indexBits = ghostIndexBits(maxIndex);
    stream->writeInt(U32(indexBits - 3), 4);
 
-   // Highest priority first. Only the ghosts that fit are ever taken, so the non-zero range is
-   // made a heap and popped while the packet has room: each popped ghost lands just below the
-   // ones taken before it, exactly where a full sort would have put it.
-   const auto lowerPriority = [](const GhostInfo* a, const GhostInfo* b) { return a->priority < b->priority; };
-   S32 heapEnd = mGhostZeroUpdateIndex;
-   std::make_heap(mGhostArray, mGhostArray + heapEnd, lowerPriority);
+   // Highest priority first. Only the ghosts that fit are ever taken, a few dozen of
+   // thousands: the highest keys (the priority above the index, read without a look-up) are
+   // picked in one pass and sorted, and only when the packet takes all of them does the rest
+   // become a heap to pop from. Each ghost taken is swapped to just below the ones taken before
+   // it, exactly where a full sort would have put it; the others keep the positions below, in no
+   // particular order.
+   U64 picked[PickedGhosts];
+   const S32 pickedCount = pickHighest(mGhostHeap, count, picked);
+   S32 nextPicked = 0;
+   S32 heapSize = -1; // keys left in the heap of mGhostHeap, once it is made
+   // The ghosts not taken yet hold the positions below mGhostUntaken. A ghost found at or above
+   // it has left them since its key was made (an update written before it cleared its bits).
+   mGhostUntaken = count;
 
    GhostRef* packetList = nullptr;
-   while (heapEnd > 0 && !isStreamFull(stream))
+   while (mGhostUntaken > 0 && !isStreamFull(stream))
    {
-      std::pop_heap(mGhostArray, mGhostArray + heapEnd, lowerPriority);
-      heapEnd--;
-      GhostInfo* info = mGhostArray[heapEnd];
-      info->arrayIndex = heapEnd;
-      if (info->flags & (GhostInfo::Ghosting | GhostInfo::KillingGhost))
+      U32 index;
+      if (nextPicked < pickedCount)
+         index = ghostOfKey(picked[nextPicked++]);
+      else
+      {
+         if (heapSize < 0)
+         {
+            // Every picked ghost is in the packet and there is room for more: the rest, as a heap.
+            heapSize = 0;
+            for (S32 i = 0; i < count; i++)
+               if (mGhostPositions[ghostOfKey(mGhostHeap[i])] < mGhostUntaken)
+                  mGhostHeap[heapSize++] = mGhostHeap[i];
+            std::make_heap(mGhostHeap, mGhostHeap + heapSize);
+         }
+         if (heapSize == 0)
+            break;
+         std::pop_heap(mGhostHeap, mGhostHeap + heapSize);
+         index = ghostOfKey(mGhostHeap[--heapSize]);
+      }
+      if (mGhostPositions[index] >= mGhostUntaken)
          continue;
+      ghostSwapInto(index, --mGhostUntaken);
+      U16& flags = mGhostFlags[index];
+      if (flags & (GhostInfo::Ghosting | GhostInfo::KillingGhost))
+         continue;
+      if ((flags & (GhostInfo::KillGhost | GhostInfo::NotYetGhosted)) == (GhostInfo::KillGhost | GhostInfo::NotYetGhosted))
+      {
+         // Its object went while the packet was written, before its create did.
+         freeGhost(index);
+         continue;
+      }
 
       stream->writeFlag(true);
-      stream->writeInt(info->index, indexBits);
+      stream->writeInt(index, indexBits);
 
+      GhostInfo& info = mGhostRefs[index];
       GhostRef* ref = sGhostRefPool.alloc();
-      ref->ghost = info;
+      ref->ghost = &info;
       ref->nextRef = packetList;
       packetList = ref;
-      ref->nextUpdateChain = info->updateChain;
-      info->updateChain = ref;
+      ref->nextUpdateChain = info.updateChain;
+      info.updateChain = ref;
 
-      if (stream->writeFlag((info->flags & GhostInfo::KillGhost) != 0))
+      if (stream->writeFlag((flags & GhostInfo::KillGhost) != 0))
       {
-         info->flags &= ~U32(GhostInfo::KillGhost);
-         info->flags |= GhostInfo::KillingGhost;
-         ref->mask = info->updateMask;
+         flags &= U16(~GhostInfo::KillGhost);
+         flags |= GhostInfo::KillingGhost;
+         ref->mask = mGhostRefs[index].updateMask;
          ref->ghostInfoFlags = GhostInfo::KillingGhost;
-         info->updateMask = 0;
-         ghostPushToZero(info);
+         mGhostRefs[index].updateMask = 0;
+         ghostPushToZero(index);
       }
       else
       {
-         if (info->flags & GhostInfo::NotYetGhosted)
+         NetObject* object = mGhostObjects[index];
+         if (flags & GhostInfo::NotYetGhosted)
          {
-            writeGhostClassId(stream, info->obj);
-            info->flags &= ~U32(GhostInfo::NotYetGhosted);
-            info->flags |= GhostInfo::Ghosting;
+            writeGhostClassId(stream, object);
+            flags &= U16(~GhostInfo::NotYetGhosted);
+            flags |= GhostInfo::Ghosting;
             ref->ghostInfoFlags = GhostInfo::Ghosting;
          }
-         const U32 sentMask = info->updateMask;
-         const U32 keptMask = info->obj->packUpdate(this, sentMask, stream);
+         const U32 sentMask = mGhostRefs[index].updateMask;
+         const U32 keptMask = object->packUpdate(this, sentMask, stream);
          ref->mask = sentMask & ~keptMask;
-         info->updateMask = keptMask;
+         mGhostRefs[index].updateMask = keptMask;
          if (!keptMask)
-            ghostPushToZero(info);
+            ghostPushToZero(index);
       }
-      info->updateSkipCount = 0;
+      mGhostSkipBase[index] = 0;
+      mGhostEnteredAt[index] = mGhostPacketCount;
    }
-   for (S32 i = 0; i < heapEnd; i++)
-      mGhostArray[i]->arrayIndex = i;
+   mGhostUntaken = 0;
    stream->writeFlag(false);
    note->ghostList = packetList;
 }
@@ -488,9 +613,9 @@ void NetConnection::ghostPacketReceived(PacketNotify* note)
          }
       }
       if (ref->ghostInfoFlags & GhostInfo::Ghosting)
-         info->flags &= ~U32(GhostInfo::Ghosting);
+         mGhostFlags[info->index] &= U16(~GhostInfo::Ghosting);
       else if (ref->ghostInfoFlags & GhostInfo::KillingGhost)
-         freeGhostInfo(info);
+         freeGhost(info->index);
       sGhostRefPool.free(ref);
       ref = next;
    }
@@ -504,6 +629,7 @@ void NetConnection::ghostPacketDropped(PacketNotify* note)
    {
       GhostRef* next = ref->nextRef;
       GhostInfo* info = ref->ghost;
+      const U32 index = info->index;
 
       // Bits a newer packet carries again need not be resent.
       U32 newerMask = 0;
@@ -517,26 +643,27 @@ void NetConnection::ghostPacketDropped(PacketNotify* note)
          *walk = ref->nextUpdateChain;
 
       U32 resend = ref->mask & ~newerMask;
+      U16& flags = mGhostFlags[index];
       if (ref->ghostInfoFlags & GhostInfo::Ghosting)
       {
-         info->flags |= GhostInfo::NotYetGhosted;
-         info->flags &= ~U32(GhostInfo::Ghosting);
+         flags |= GhostInfo::NotYetGhosted;
+         flags &= U16(~GhostInfo::Ghosting);
       }
       else if (ref->ghostInfoFlags & GhostInfo::KillingGhost)
       {
-         info->flags |= GhostInfo::KillGhost;
-         info->flags &= ~U32(GhostInfo::KillingGhost);
+         flags |= GhostInfo::KillGhost;
+         flags &= U16(~GhostInfo::KillingGhost);
          resend |= 0xFFFFFFFF; // a kill is resent whatever its mask was
       }
       if (resend)
       {
-         if (!info->updateMask)
+         if (!mGhostRefs[index].updateMask)
          {
-            info->updateMask = resend;
-            ghostPushNonZero(info);
+            mGhostRefs[index].updateMask = resend;
+            ghostPushNonZero(index);
          }
          else
-            info->updateMask |= resend;
+            mGhostRefs[index].updateMask |= resend;
       }
       sGhostRefPool.free(ref);
       ref = next;
@@ -547,14 +674,14 @@ void NetConnection::clearGhostState()
 {
    for (PacketNotify* walk = mNotifyQueueHead; walk; walk = walk->nextPacket)
       ghostPacketReceived(walk);
-   if (!mGhostArray)
+   if (!mGhostRefs)
       return;
    while (mGhostFreeIndex > 0)
    {
-      GhostInfo* info = mGhostArray[mGhostFreeIndex - 1];
-      detachObject(info);
-      freeGhostInfo(info);
-      info->updateChain = nullptr;
+      const U32 index = mGhostOrder[mGhostFreeIndex - 1];
+      detachGhost(index);
+      freeGhost(index);
+      mGhostRefs[index].updateChain = nullptr;
    }
 }
 
@@ -698,11 +825,11 @@ void NetConnection::activateGhosting()
    SimSet* ghostAlwaysSet = Sim::getGhostAlwaysSet();
    const S32 count = std::min(S32(ghostAlwaysSet ? ghostAlwaysSet->size() : 0), S32(MaxGhostCount));
    for (S32 i = 0; i < count; i++)
-      mGhostArray[i] = &mGhostRefs[MaxGhostCount - count + i];
+      mGhostOrder[i] = U16(MaxGhostCount - count + i);
    for (S32 i = count; i < MaxGhostCount; i++)
-      mGhostArray[i] = &mGhostRefs[i - count];
+      mGhostOrder[i] = U16(i - count);
    for (S32 i = 0; i < MaxGhostCount; i++)
-      mGhostArray[i]->arrayIndex = i;
+      mGhostPositions[mGhostOrder[i]] = U16(i);
 
    mScoping = true;
    if (ghostAlwaysSet)
@@ -719,23 +846,23 @@ void NetConnection::activateGhosting()
    const bool local = this == smLocalClientConnection.getObject() && !mRemoteConnection.isNull();
    for (S32 i = mGhostZeroUpdateIndex - 1; i >= 0; i--)
    {
-      GhostInfo* info = mGhostArray[i];
-      info->updateMask = 0;
-      ghostPushToZero(info);
-      info->flags &= ~U32(GhostInfo::NotYetGhosted);
-      info->flags |= GhostInfo::ScopedEvent;
+      const U32 index = mGhostOrder[i];
+      mGhostRefs[index].updateMask = 0;
+      ghostPushToZero(index);
+      mGhostFlags[index] &= U16(~GhostInfo::NotYetGhosted);
+      mGhostFlags[index] |= GhostInfo::ScopedEvent;
       if (local)
-         sendGhostAlwaysObjectLocally(info);
+         sendGhostAlwaysObjectLocally(index);
       else
-         postNetEvent(new GhostAlwaysObjectEvent(info->obj, info->index));
+         postNetEvent(new GhostAlwaysObjectEvent(mGhostObjects[index], index));
    }
    sendConnectionMessage(GhostAlwaysDone, mGhostingSequence);
 }
 
-void NetConnection::sendGhostAlwaysObjectLocally(GhostInfo* info)
+void NetConnection::sendGhostAlwaysObjectLocally(U32 index)
 {
    NetConnection* client = mRemoteConnection;
-   NetObject* object = info->obj;
+   NetObject* object = mGhostObjects[index];
    AbstractClassRep* rep = object ? object->getClassRep() : NetObject::getStaticClassRep();
    NetObject* ghost = static_cast<NetObject*>(rep->create());
 
@@ -746,11 +873,11 @@ void NetConnection::sendGhostAlwaysObjectLocally(GhostInfo* info)
    const S32 written = stream.getBitPosition();
    stream.setBuffer(buffer, S32(stream.getPosition()));
    ghost->setNetFlags(NetObject::IsGhost);
-   ghost->setNetIndex(S32(info->index));
+   ghost->setNetIndex(S32(index));
    if (written)
       ghost->unpackUpdate(client, &stream);
    callScriptCallback("onGhostAlwaysObjectReceived");
-   client->setGhostAlwaysObject(ghost, info->index);
+   client->setGhostAlwaysObject(ghost, index);
 }
 
 void NetConnection::resetGhosting()
@@ -776,7 +903,7 @@ void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 ghost
          return;
       }
       // Before the first ghosting cycle there is nothing the client can be ready for.
-      if (sequence != mGhostingSequence || !mGhostArray)
+      if (sequence != mGhostingSequence || !mGhostRefs)
          return;
       if (isMethod("onGhostAlwaysObjectsReceived"))
          Con::executef(this, 1, "onGhostAlwaysObjectsReceived");
@@ -785,8 +912,11 @@ void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 ghost
       Con::printf("Ghost Always objects received.");
       mGhosting = true;
       for (S32 i = 0; i < mGhostFreeIndex; i++)
-         if (mGhostArray[i]->flags & GhostInfo::ScopedEvent)
-            mGhostArray[i]->flags &= ~U32(GhostInfo::Ghosting | GhostInfo::ScopedEvent);
+      {
+         U16& flags = mGhostFlags[mGhostOrder[i]];
+         if (flags & GhostInfo::ScopedEvent)
+            flags &= U16(~(GhostInfo::Ghosting | GhostInfo::ScopedEvent));
+      }
       return;
    }
    if (!isConnectionToServer() || !mLocalGhosts || message >= NumConnectionMessages)

@@ -117,12 +117,7 @@ void NetObject::clearMaskBits(U32 bits)
    // A record left with nothing to send leaves the next packet's sort (its range follows its
    // mask, also when only some of the cleared bits were pending).
    for (GhostInfo* walk = mFirstObjectRef; walk; walk = walk->nextObjectRef)
-   {
-      const U32 pending = walk->updateMask;
-      walk->updateMask &= ~bits;
-      if (pending && !walk->updateMask)
-         walk->connection->ghostPushToZero(walk);
-   }
+      walk->connection->clearGhostUpdateBits(walk, bits);
 }
 
 void NetObject::collectDirtyMasks()
@@ -132,7 +127,7 @@ void NetObject::collectDirtyMasks()
    // cache misses overlap instead of following one another.
    enum
    {
-      Lanes = 8,
+      Lanes = 16,
    };
    GhostInfo* walks[Lanes];
    U32 masks[Lanes];
@@ -163,13 +158,11 @@ void NetObject::collectDirtyMasks()
                continue;
             busy = true;
             walks[lane] = walk->nextObjectRef;
-            if (!walk->updateMask)
-            {
-               walk->updateMask = masks[lane];
-               walk->connection->ghostPushNonZero(walk);
-            }
-            else
+            // Most records have bits pending already: their connection is not read then.
+            if (walk->updateMask)
                walk->updateMask |= masks[lane];
+            else
+               walk->connection->addGhostUpdateBits(walk, masks[lane]);
          }
       }
    }

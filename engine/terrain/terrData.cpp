@@ -5,12 +5,17 @@
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
 #include "core/bitStream.h"
+#include "dgl/dgl.h"
 #include "dgl/materialPropertyMap.h"
+#include "lightingSystem/lightManager.h"
 #include "math/mMathFn.h"
+#include "platform/glApi.h"
 #include "platform/platform.h"
+#include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneState.h"
 #include "sim/container.h"
 #include "sim/netConnection.h"
+#include "terrain/terrBlender.h"
 #include "terrain/terrRender.h"
 
 #include <cmath>
@@ -56,6 +61,8 @@ TerrainBlock::~TerrainBlock()
 {
    mConvexList.nukeList();
    delete mLightMap;
+   delete mLightMap2;
+   delete mBlender;
 }
 
 void TerrainBlock::registerFields()
@@ -193,6 +200,9 @@ void TerrainBlock::createLightMap()
 
 void TerrainBlock::onRemove()
 {
+   mLightMapTexture.unlock();
+   delete mBlender;
+   mBlender = nullptr;
    removeFromScene();
    flushTextureCache();
    if (mTextureEventKey)
@@ -233,6 +243,36 @@ bool TerrainBlock::submitRenderImage(SceneState* state, U32 key, U32, bool)
    image->sortType = SceneRenderImage::SortTerrain;
    state->insertRenderImage(image);
    return false;
+}
+
+void TerrainBlock::renderObject(SceneState* state, SceneRenderImage*)
+{
+   glMatrixMode(GL_PROJECTION);
+   glPushMatrix();
+   RectI viewport;
+   dglGetViewport(&viewport);
+   if (!state->isTerrainOverridden())
+      state->setupObjectProjection(this);
+   else
+      state->setupBaseProjection();
+   glMatrixMode(GL_MODELVIEW);
+   glPushMatrix();
+   dglMultMatrix(getRenderTransform());
+   glScalef(mObjectScale.x, mObjectScale.y, mObjectScale.z);
+   SceneGraph* graph = mSceneGraph ? mSceneGraph : gClientSceneGraph;
+   LightManager* lights = graph ? &graph->getLightManager() : nullptr;
+   if (lights)
+      lights->setupTerrainLights(this, state->getCameraPosition(), state->getVisibleDistance(),
+                                 TerrainRender::BlockLights);
+   TerrainRender::drawBlock(this, state);
+   if (lights)
+      lights->resetGLLights();
+   glMatrixMode(GL_PROJECTION);
+   glPopMatrix();
+   glMatrixMode(GL_MODELVIEW);
+   glPopMatrix();
+   dglSetViewport(viewport);
+   dglSetCanonicalState();
 }
 
 // ---- File and materials ----------------------------------------------------------------------------
@@ -276,7 +316,7 @@ void TerrainBlock::findMaterialProperties()
 bool TerrainBlock::refreshMaterials()
 {
    flushTextureCache();
-   return loadMaterialTextures();
+   return initBlender();
 }
 
 void TerrainBlock::flushTextureCache()
@@ -284,17 +324,83 @@ void TerrainBlock::flushTextureCache()
    TerrainRender::flushCache();
 }
 
-bool TerrainBlock::loadMaterialTextures()
+namespace
 {
+/// A material texture as the blender takes it: 256 x 256 RGB (other sizes are resampled to the
+/// nearest texel, other formats converted), with its mip levels.
+GBitmap* materialBitmap(const GBitmap& source)
+{
+   const U32 side = TerrainBlender::MaterialSide;
+   GBitmap* material = new GBitmap(side, side, true, GBitmap::RGB);
+   const U32 width = source.getWidth(), height = source.getHeight();
+   for (U32 y = 0; y < side; y++)
+      for (U32 x = 0; x < side; x++)
+      {
+         ColorI color(255, 255, 255, 255);
+         if (width && height)
+            source.getColor(x * width / side, y * height / side, color);
+         U8* texel = material->getAddress(S32(x), S32(y));
+         texel[0] = color.red;
+         texel[1] = color.green;
+         texel[2] = color.blue;
+      }
+   material->extrudeMipLevels();
+   smoothMipSeams(material);
+   return material;
+}
+
+/// The mean of two channel bytes as the seam smoothing takes it.
+U8 seamMean(U8 a, U8 b)
+{
+   return U8((a >> 1) + (b >> 1) + (a & b & 1));
+}
+} // namespace
+
+void smoothMipSeams(GBitmap* bitmap)
+{
+   const U32 levels = bitmap->getNumMipLevels();
+   for (U32 level = 0; level + 4 < levels; level++)
+   {
+      const S32 w = S32(bitmap->getWidth(level)), h = S32(bitmap->getHeight(level));
+      auto smooth = [&](S32 ax, S32 ay, S32 bx, S32 by) {
+         U8* a = bitmap->getAddress(ax, ay, level);
+         U8* b = bitmap->getAddress(bx, by, level);
+         for (U32 c = 0; c < 3; c++)
+            a[c] = b[c] = seamMean(a[c], b[c]);
+      };
+      for (S32 y = 0; y < h; y++)
+      {
+         smooth(w - 1, y, 0, y);
+         smooth(w / 2 - 1, y, w / 2, y);
+      }
+      for (S32 x = 0; x < w; x++)
+      {
+         smooth(x, h - 1, x, 0);
+         smooth(x, h / 2 - 1, x, h / 2);
+      }
+   }
+}
+
+bool TerrainBlock::initBlender()
+{
+   delete mBlender;
+   mBlender = nullptr;
    // The server draws nothing and needs no texture.
    TerrainFile* file = getTerrainFile();
    if (!file || isServerObject())
       return true;
+   U32 count = 0;
+   while (count < TerrainFile::MaterialGroups && !isEmptyName(file->mMaterialFileName[count]))
+      count++;
+   const U8* alphaMaps[TerrainFile::MaterialGroups];
+   for (U32 i = 0; i < count; i++)
+      alphaMaps[i] = file->getMaterialAlphaMap(i);
+   mBlender = new TerrainBlender(count, TerrainBlender::SourceLevels, alphaMaps, file->mGridMap[0]);
+
    const char* directory = mFile.getFilePath() ? mFile.getFilePath() : "";
    bool missing = false;
-   for (U32 i = 0; i < TerrainFile::MaterialGroups && !isEmptyName(file->mMaterialFileName[i]); i++)
+   for (U32 i = 0; i < count; i++)
    {
-      file->getMaterialAlphaMap(i);
       GBitmap* bitmap = TextureManager::loadBitmapInstance(file->mMaterialFileName[i]);
       if (!bitmap)
       {
@@ -311,11 +417,46 @@ bool TerrainBlock::loadMaterialTextures()
             bitmap = TextureManager::loadBitmapInstance(path);
          }
       }
-      // The texture blender takes the pixels; until it is made here only their presence counts.
+      GBitmap* material = bitmap ? materialBitmap(*bitmap) : materialBitmap(GBitmap());
       delete bitmap;
+      const U8* levels[TerrainBlender::SourceLevels];
+      for (U32 level = 0; level < TerrainBlender::SourceLevels; level++)
+         levels[level] = material->getBits(level);
+      mBlender->setMaterialTexture(i, levels);
+      delete material;
    }
    // A local client keeps the block with substitute textures; a remote one refuses it.
    return !missing || getServerObject() != nullptr;
+}
+
+const U16* TerrainBlock::prepareBlendedLighting()
+{
+   if (!mLightMap2 && mLightMap)
+   {
+      const U32 pixels = LightMapSize * LightMapSize;
+      mLightMap2 = new GBitmap(LightMapSize, LightMapSize, false, GBitmap::RGB5551);
+      U16* grey = reinterpret_cast<U16*>(mLightMap2->getWritableBits(0));
+      for (U32 i = 0; i < pixels; i++)
+         grey[i] = 0x7BDF; // 15 of 31 in every channel, alpha bit set
+      // The light map keeps red in bits 1-5 and blue in 11-15; GL reads RGB5551 the other way.
+      GBitmap* swapped = new GBitmap(LightMapSize, LightMapSize, false, GBitmap::RGB5551);
+      const U16* source = reinterpret_cast<const U16*>(mLightMap->getBits(0));
+      U16* target = reinterpret_cast<U16*>(swapped->getWritableBits(0));
+      for (U32 i = 0; i < pixels; i++)
+      {
+         const U16 p = source[i];
+         target[i] = U16((p & 0x07C1) | ((p >> 1) & 31) << 11 | ((p >> 11) & 31) << 1);
+      }
+      mLightMapTexture = TextureHandle(TextureManager::registerTexture(nullptr, swapped, false));
+   }
+   return mLightMap2 ? reinterpret_cast<const U16*>(mLightMap2->getBits(0)) : nullptr;
+}
+
+void TerrainBlock::releaseBlendedLighting()
+{
+   delete mLightMap2;
+   mLightMap2 = nullptr;
+   mLightMapTexture.unlock();
 }
 
 void TerrainBlock::buildGridMap()
@@ -332,8 +473,11 @@ void TerrainBlock::updateGrid(const Point2I& min, const Point2I& max)
 
 void TerrainBlock::updateGridMaterials(const Point2I& min, const Point2I& max)
 {
-   if (TerrainFile* file = getTerrainFile())
-      file->updateGridMaterials(min.x, min.y, max.x, max.y);
+   TerrainFile* file = getTerrainFile();
+   if (!file)
+      return;
+   file->updateGridMaterials(min.x, min.y, max.x, max.y);
+   TerrainRender::invalidateCacheRect(RectI(min.x, min.y, max.x - min.x, max.y - min.y));
 }
 
 void TerrainBlock::updateGridEmptyFlags()

@@ -24,6 +24,8 @@
 #include "sim/sceneObject.h"
 #include "terrain/terrFile.h"
 
+class TerrainBlender;
+
 class TerrainBlock : public SceneObject
 {
    typedef SceneObject Parent;
@@ -59,6 +61,9 @@ public:
    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
    void setTransform(const MatrixF& mat) override;
    bool submitRenderImage(SceneState* state, U32 key, U32 startZone, bool modifyBaseState) override;
+   /// Draws the block through the terrain renderer with the projection and placement of the
+   /// state and the light manager's terrain lights; GL is left in its canonical state.
+   void renderObject(SceneState* state, SceneRenderImage* image) override;
 
    // ---- Queries (block space) ----------------------------------------------------------------
 
@@ -87,9 +92,15 @@ public:
    ResourceHandle<TerrainFile> getFile() const { return mFile; }
    TerrainFile* getTerrainFile() const { return mFile.getObject(); }
    U32 getFileCRC() const { return mCRC; }
-   /// Flushes the renderer's texture cache and loads the material textures again; false when a
-   /// texture was missing on a client of a remote server.
+   /// Flushes the renderer's texture cache and builds the blender again; false when a texture
+   /// was missing on a client of a remote server.
    bool refreshMaterials();
+   /// The texture blender over the leading named material slots, each texture loaded (from the
+   /// terrain file's directory when not found as named, else "default" there, else a grey
+   /// bitmap), made 256 x 256 RGB and handed over with five mip levels. Clients only; false as
+   /// refreshMaterials.
+   bool initBlender();
+   TerrainBlender* getBlender() const { return mBlender; }
    static void flushTextureCache();
 
    void buildGridMap();
@@ -123,6 +134,13 @@ public:
    void createLightMap();
    /// Null on the server.
    GBitmap* getLightMap() const { return mLightMap; }
+   /// For light maps applied by GL: makes (when missing) the neutral-grey lighting bitmap the
+   /// blender lights with and the light map's texture (red and blue fields exchanged, as GL
+   /// reads RGB5551), and answers the grey bitmap's texels.
+   const U16* prepareBlendedLighting();
+   const TextureHandle& getLightMapTexture() const { return mLightMapTexture; }
+   /// Drops both, so the next use makes them from the current light map.
+   void releaseBlendedLighting();
    /// Lights the whole light map by one directional light with the terrain's own shadows; does
    /// nothing for a light straight up or down or without a light map.
    void relight(const ColorF& lightColor, const ColorF& ambient, const Point3F& lightDirection);
@@ -165,8 +183,6 @@ private:
    /// Client half of onAdd: the CRC, the textures and the light map.
    bool onAddClient();
    void loadTextureHandles();
-   /// Loads the material textures; false when one was missing.
-   bool loadMaterialTextures();
    static void onTextureEvent(U32 eventCode, void* userData);
 
    // Collision helpers (terrCollision.cpp).
@@ -196,6 +212,9 @@ private:
    ResourceHandle<TerrainFile> mFile;
    U32 mCRC = 0;
    GBitmap* mLightMap = nullptr;
+   GBitmap* mLightMap2 = nullptr;     ///< the neutral-grey lighting of blended terrain lighting
+   TextureHandle mLightMapTexture;
+   TerrainBlender* mBlender = nullptr;
    TextureHandle mLightFalloffTexture;
    TextureHandle mDetailTextureHandle;
    TextureHandle mBumpTextureHandle;
@@ -210,3 +229,7 @@ private:
 /// A light-map pixel: bit 0 set, red x 31 in bits 1-5, green in 6-10, blue in 11-15, each
 /// channel clamped to 0..1 and truncated; alpha is not kept.
 U16 packLightmapPixel(F32 red, F32 green, F32 blue, F32 alpha);
+
+/// Evens out the texels on both sides of each mip level's wrap and middle seams (levels 0 to
+/// count - 5 of an RGB bitmap), so that a repeated material shows no seam in its lower levels.
+void smoothMipSeams(GBitmap* bitmap);

@@ -12,6 +12,7 @@ IMPLEMENT_CO_NETOBJECT(WaterBlock);
 
 bool WaterBlock::smCameraSubmerged = false;
 S32 WaterBlock::smCameraLiquidType = 0;
+TextureHandle WaterBlock::smSubmergeTextures[2];
 
 namespace
 {
@@ -42,6 +43,7 @@ void WaterBlock::registerFields()
    addGroup("Media");
    addField("ReflectionSize", TypeS32, Offset(mReflectionSize, WaterBlock));
    addField("Refract", TypeBool, Offset(mRefract, WaterBlock));
+   addField("submergeTexture", TypeFilename, Offset(mSubmergeName, WaterBlock), 2);
    endGroup("Media");
    addGroup("Fluid");
    addField("liquidType", TypeEnum, Offset(mLiquidType, WaterBlock), 1, &sLiquidTypeTable);
@@ -56,12 +58,16 @@ bool WaterBlock::onAdd()
       return false;
    updateSurface();
    resetWorldBox();
+   if (isGhost())
+      loadSubmergeTextures();
    addToScene();
    return true;
 }
 
 void WaterBlock::onRemove()
 {
+   for (TextureHandle& texture : smSubmergeTextures)
+      texture.unlock();
    removeFromScene();
    Parent::onRemove();
 }
@@ -94,6 +100,22 @@ bool WaterBlock::isPointSubmerged(const Point3F& point, bool) const
           point.y <= corner.y + mObjectScale.y;
 }
 
+void WaterBlock::loadSubmergeTextures()
+{
+   for (U32 slot = 0; slot < 2; slot++)
+   {
+      if (!mSubmergeName[slot] || !*mSubmergeName[slot])
+         continue;
+      mSubmergeTexture[slot].set(mSubmergeName[slot], TexMesh);
+      smSubmergeTextures[slot] = mSubmergeTexture[slot];
+   }
+}
+
+TextureHandle WaterBlock::getSubmergeTexture(U32 slot)
+{
+   return slot < 2 ? smSubmergeTextures[slot] : TextureHandle();
+}
+
 void WaterBlock::setCameraSubmerged(S32 liquidType)
 {
    smCameraSubmerged = true;
@@ -116,6 +138,8 @@ U32 WaterBlock::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
    stream->write(mObjectScale.z);
    stream->write(mReflectionSize);
    stream->writeFlag(mRefract);
+   for (const StringTableEntry name : mSubmergeName)
+      stream->writeString(name ? name : "");
    stream->write(mLiquidType);
    stream->write(mDensity);
    stream->write(mViscosity);
@@ -134,6 +158,9 @@ void WaterBlock::unpackUpdate(NetConnection* connection, BitStream* stream)
    S32 reflectionSize = 0, liquidType = 0;
    stream->read(&reflectionSize);
    const bool refract = stream->readFlag();
+   char submerge[2][BitStream::StringBufferSize];
+   for (char* name : submerge)
+      stream->readString(name);
    stream->read(&liquidType);
    F32 density = 0.0f, viscosity = 0.0f;
    stream->read(&density);
@@ -150,8 +177,12 @@ void WaterBlock::unpackUpdate(NetConnection* connection, BitStream* stream)
    mRefract = refract;
    mDensity = density;
    mViscosity = viscosity;
+   for (U32 slot = 0; slot < 2; slot++)
+      mSubmergeName[slot] = StringTable->insert(submerge[slot], true);
    mFluid.setReflectionSize(mReflectionSize);
    mFluid.setRefraction(mRefract);
+   if (isProperlyAdded())
+      loadSubmergeTextures();
    mObjectScale = scale;
    setTransform(transform);
 }

@@ -9,10 +9,13 @@
 // the camera-submerged flag with its liquid type; the game's screen tints read the flag after
 // the scene and clear it, so each frame's water rendering sets it anew. The block's reflection
 // holder (getFluid) receives its reflection size and refraction flag; the game's 3D view renders
-// the world mirrored about its surface into it.
+// the world mirrored about its surface into it. A client's block also hands its two submerge
+// textures (the picture over the view while the camera is in lava) to the client-wide pair
+// that the screen overlay reads; removing any block empties the pair.
 #pragma once
 
 #include "Lumenforge/fluidReflection.h"
+#include "dgl/gTexManager.h"
 #include "sim/sceneObject.h"
 
 class WaterBlock : public SceneObject
@@ -69,10 +72,14 @@ public:
    static void setCameraSubmerged(S32 liquidType);
    /// Lowers the flag and resets the type to 0.
    static void clearCameraSubmerged();
+   /// The client-wide submerge texture of slot 0 or 1; empty when none.
+   static TextureHandle getSubmergeTexture(U32 slot);
 
 private:
    /// The surface height from the placement.
    void updateSurface();
+   /// A client's block loads its submerge textures and hands them to the client-wide pair.
+   void loadSubmergeTextures();
 
    S32 mLiquidType = OceanWater;
    F32 mDensity = 1.0f;
@@ -81,7 +88,10 @@ private:
    bool mRefract = false;
    F32 mSurfaceHeight = 0.0f;
    FluidReflection mFluid;
+   StringTableEntry mSubmergeName[2] = {nullptr, nullptr}; // script field "submergeTexture"
+   TextureHandle mSubmergeTexture[2];
 
    static bool smCameraSubmerged;
    static S32 smCameraLiquidType;
+   static TextureHandle smSubmergeTextures[2];
 };

@@ -102,9 +102,6 @@ public:
    virtual Type getMeshType() const { return StandardMeshType; }
    /// The flags word: the mesh type, the file's flags and the marks added since.
    U32 getFlags() const { return U32(getMeshType()) | mFlags; }
-   bool getFlag(U32 flag) const { return (mFlags & flag) != 0; }
-   void setFlags(U32 flags) { mFlags |= flags; }
-   void clearFlags(U32 flags) { mFlags &= ~flags; }
 
    // ---- queries (frame-indexed; skinned meshes skin first) ----
    /// Polygon count: index count - 2 for a strip, index count / 3 for a list, summed.

@@ -76,14 +76,6 @@ S32 TSShape::findNode(S32 nameIndex) const
    return -1;
 }
 
-S32 TSShape::findObject(S32 nameIndex) const
-{
-   for (U32 i = 0; i < objects.size(); i++)
-      if (objects[i].nameIndex == nameIndex)
-         return S32(i);
-   return -1;
-}
-
 S32 TSShape::findDetail(S32 nameIndex) const
 {
    for (U32 i = 0; i < details.size(); i++)

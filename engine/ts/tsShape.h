@@ -203,7 +203,6 @@ public:
 
    // ---- look-ups ----
    S32 findNode(S32 nameIndex) const;
-   S32 findObject(S32 nameIndex) const;
    S32 findDetail(S32 nameIndex) const;
    S32 findSequence(S32 nameIndex) const;
    /// The name text ("" for an index out of range).

@@ -102,15 +102,6 @@ S32 TSShapeAlloc::get32(const char* what)
    return v ? S32(*v) : 0;
 }
 
-F32 TSShapeAlloc::getF32(const char* what)
-{
-   const U32* v = reinterpret_cast<const U32*>(pointerInto(mPart32, mCount32, mAt32, 1, what));
-   F32 value = 0.0f;
-   if (v)
-      std::memcpy(&value, v, sizeof(value));
-   return value;
-}
-
 S16 TSShapeAlloc::get16(const char* what)
 {
    const S16* v = pointerInto(mPart16, mCount16, mAt16, 1, what);
@@ -140,11 +131,6 @@ S32* TSShapeAlloc::copyToShape32(S64 n, const char* what, bool returnFilePointer
 S16* TSShapeAlloc::copyToShape16(S64 n, const char* what, bool returnFilePointer)
 {
    return copyPart(mPart16, mCount16, mAt16, n, what, returnFilePointer);
-}
-
-S8* TSShapeAlloc::copyToShape8(S64 n, const char* what, bool returnFilePointer)
-{
-   return copyPart(mPart8, mCount8, mAt8, n, what, returnFilePointer);
 }
 
 S32* TSShapeAlloc::copyFromToShape32(const S32* source, S64 n)
@@ -200,12 +186,6 @@ bool TSShapeAlloc::checkGuard()
    return true;
 }
 
-bool TSShapeAlloc::atEnd() const
-{
-   // The 16-bit part may end with one value of padding, the 8-bit part with up to three bytes.
-   return mAt32 == mCount32 && mCount16 - mAt16 <= 1 && mCount8 - mAt8 <= 3;
-}
-
 void TSShapeAlloc::setWrite(S32 version)
 {
    mVersion = version;
@@ -242,7 +222,6 @@ void TSShapeAlloc::copyToBuffer32(const void* values, U32 n) { append(mWrite32, 
 
 void TSShapeAlloc::copyToBuffer16(const S16* values, U32 n) { append(mWrite16, values, n); }
 
-void TSShapeAlloc::copyToBuffer8(const S8* values, U32 n) { append(mWrite8, values, n); }
 
 void TSShapeAlloc::setGuard()
 {

@@ -39,12 +39,10 @@ public:
    void rewind();
    /// The block the copy pass copies into (null for the counting pass).
    void setDestination(U8* block, U64 size);
-   U8* getDestination() const { return mDestinationStart; }
    /// Bytes the copies needed so far.
    U64 getSize() const { return mSize; }
    /// 1, or 0 while a skipped mesh is read.
    void setMultiplier(U32 multiplier) { mMultiplier = multiplier; }
-   U32 getMultiplier() const { return mMultiplier; }
    bool isCounting() const { return mDestination == nullptr; }
    S32 getVersion() const { return mVersion; }
 
@@ -54,7 +52,6 @@ public:
    void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
    S32 get32(const char* what = "value");
-   F32 getF32(const char* what = "value");
    S16 get16(const char* what = "value");
    S8 get8(const char* what = "value");
    /// n values of a part in place (no copy); null (and a failure) when they are not there.
@@ -66,7 +63,6 @@ public:
    /// returnFilePointer, the values in place; else null.
    S32* copyToShape32(S64 n, const char* what, bool returnFilePointer = false);
    S16* copyToShape16(S64 n, const char* what, bool returnFilePointer = false);
-   S8* copyToShape8(S64 n, const char* what, bool returnFilePointer = false);
    /// Copies n values from elsewhere into the block (a parent's arrays that must outlive the
    /// file); gives the copy, or source itself while counting.
    S32* copyFromToShape32(const S32* source, S64 n);
@@ -79,8 +75,6 @@ public:
    /// Takes one value from each part and compares each with its counter; false on a mismatch.
    bool checkGuard();
 
-   /// Whether every part has been read to its end (padding of the two short parts aside).
-   bool atEnd() const;
    /// Values left in the 32-bit and the 8-bit part: a count read from the block is held to them
    /// before anything is sized by it.
    U32 getRemaining32() const { return mCount32 - mAt32; }
@@ -95,7 +89,6 @@ public:
    void set8(S8 value);
    void copyToBuffer32(const void* values, U32 n);
    void copyToBuffer16(const S16* values, U32 n);
-   void copyToBuffer8(const S8* values, U32 n);
    /// Writes one guard into each part from its counter.
    void setGuard();
    /// The write guard counters (all three move together).

@@ -297,6 +297,7 @@ function startDemoServer()
       setNetPort(0);
    }
    $Pref::Server::Password = $Demo::Password;
+   createDemoDataBlocks();
    echo("Dedicated server listening on UDP port " @ getNetPort() @
         ($Demo::Password $= "" ? "" : " (password required)"));
    echo("Join it with: tools/run.sh -connect 127.0.0.1:" @ getNetPort());
@@ -309,20 +310,34 @@ function GameConnection::onConnectRequest(%client, %address, %name)
    return "";
 }
 
+/// The server's datablocks: every test shape's. Clients receive them before their shapes are
+/// ghosted.
+function createDemoDataBlocks()
+{
+   if (!isObject(DemoShape))
+      datablock TestShapeData(DemoShape) { category = "Demo"; };
+}
+
 function GameConnection::onConnect(%client, %name)
 {
    if ($Demo::TestScene)
-   {
       buildTestScene(%client);
-      return;
+   else
+   {
+      %client.playerName = %name $= "" ? "Player" : %name;
+      %client.joined = true;
+      %shape = new TestShape() { dataBlock = DemoShape; position = getRandom(-5, 5) SPC getRandom(-5, 5) SPC "0"; };
+      %client.shape = %shape;
+      %client.setControlObject(%shape);
+      echo(%client.playerName @ " joined; their shape " @ %shape @ " starts at " @ %shape.getPosition());
    }
-   %client.playerName = %name $= "" ? "Player" : %name;
-   %client.joined = true;
-   %shape = new TestShape() { position = getRandom(-5, 5) SPC getRandom(-5, 5) SPC "0"; };
-   %client.shape = %shape;
-   %client.setControlObject(%shape);
+   %client.transmitDataBlocks(0);
+}
+
+/// Ghosts follow once the client holds the datablocks.
+function GameConnection::onDataBlocksDone(%client, %sequence)
+{
    %client.activateGhosting();
-   echo(%client.playerName @ " joined; their shape " @ %shape @ " starts at " @ %shape.getPosition());
 }
 
 function GameConnection::onDrop(%client, %reason)
@@ -453,6 +468,7 @@ $Demo::TestScene = false;
 function startTestScene()
 {
    $Demo::TestScene = true;
+   createDemoDataBlocks();
    new GameConnection(ServerConnection);
    %error = ServerConnection.connectLocal();
    if (%error !$= "")
@@ -463,14 +479,13 @@ function buildTestScene(%client)
 {
    %client.joined = true;
    %client.playerName = "Viewer";
-   %client.shape = new TestShape() { position = "0 0 1"; };
+   %client.shape = new TestShape() { dataBlock = DemoShape; position = "0 0 1"; };
    %client.setControlObject(%client.shape);
    %scene = new SimGroup(TestScene);
    // Unit boxes standing on their position: left and right of the panel, and one above it.
-   %scene.add(new TestShape() { position = "-3 5 0.5"; color = "220 40 40 255"; });
-   %scene.add(new TestShape() { position = "3 5 0.5"; color = "40 200 60 255"; });
-   %scene.add(new TestShape() { position = "0 6 3.5"; color = "50 90 230 255"; });
-   %client.activateGhosting();
+   %scene.add(new TestShape() { dataBlock = DemoShape; position = "-3 5 0.5"; color = "220 40 40 255"; });
+   %scene.add(new TestShape() { dataBlock = DemoShape; position = "3 5 0.5"; color = "40 200 60 255"; });
+   %scene.add(new TestShape() { dataBlock = DemoShape; position = "0 6 3.5"; color = "50 90 230 255"; });
    echo("Test scene shown: " @ %scene.getCount() @ " shapes in front of the 3D view.");
 }
 

@@ -100,6 +100,25 @@ const BoundaryCase kObjectCases[] = {
     " echo(%s); }"
     "walk();",
     "1,3,,9,4\n2359\n"},
+   // A method called on an object named by its id as a number: found by the id while it
+   // lives, missing once deleted (with the console's warning), and never an object whose
+   // name is that id's text; a negative number names no id.
+   {"MethodsOfObjectsNamedByTheirIdsAsNumbers",
+    "function ScriptObject::tag(%this) { return \"<\" @ %this.n @ \">\"; }"
+    "function byId() { %a = new ScriptObject() { n = 4; }; %id = %a.getId(); %r = %id.tag() @ %id.tag();"
+    " %a.delete(); %b = new ScriptObject() { n = 5; }; %b.setName(%id); %r = %r @ \"[\" @ %id.tag() @ \"]\";"
+    " %m = 0 - 1; %r = %r @ \"[\" @ %m.tag() @ \"]\" @ %b.tag(); %b.delete(); echo(%r); }"
+    "byId();",
+    "<4><4>[][]<5>\n"},
+   // call(name, ...) reaches script functions, natives and nothing the same way, its arguments
+   // numbers or texts, however many.
+   {"CallsByNameOfEveryKind",
+    "function sum3(%a, %b, %c) { return %a + %b + %c; } function texts(%a, %b) { return %a @ \"|\" @ %b; }"
+    "function byName() { %f = \"sum3\"; %x = 2; echo(call(%f, %x, 3.5, \"4\"), \" \", call(\"texts\", \"a b\", %x * 1.5),"
+    " \" \", call(\"strlen\", \"four\"), \" [\", call(\"noSuchFunctionHere\", 1), \"] \", call(\"SUM3\", 1),"
+    " \" \", call(\"sum3\", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21)); }"
+    "byName();",
+    "9.5 a b|3 4 [] 1 6\n"},
 };
 
 class GameCodeObjectSuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
@@ -169,4 +188,29 @@ TEST_F(GameCodeObjectSuite, FloatStepsSummedWhereverTheSumLives)
       "echo(sums(" + std::to_string(steps) + "));";
    EXPECT_EQ(runWay(script, false), expected) << "direct run";
    EXPECT_EQ(runWay(script, true), expected) << "compiled file";
+}
+
+// A set's getCount and getObject give what their console calls give, whatever the argument
+// (a number, a float, a text, out of range), and say the same when it is out of range.
+TEST_F(GameCodeObjectSuite, SetMethodsGiveWhatTheirConsoleCallsGive)
+{
+   run("function fill() { new SimSet(NumberedSet); for (%i = 0; %i < 3; %i++)"
+       " NumberedSet.add(new ScriptObject() { n = %i * 10; }); } fill();"
+       "function countOf(%s) { return %s.getCount(); } function memberOf(%s, %i) { return %s.getObject(%i); }");
+   SimObject* const set = Sim::findObject("NumberedSet");
+   ASSERT_NE(set, nullptr);
+   const std::string id = std::to_string(set->getId());
+   EXPECT_EQ(eval("countOf(" + id + ")"), Con::executef(set, 1, "getCount"));
+   const char* const indices[] = {"1", "1 + 1", "1.7", "\" 1\"", "\"2x\"", "3", "0 - 1", "\"\""};
+   for (const char* index : indices)
+   {
+      const std::string text = eval(index);
+      const std::string direct = eval("memberOf(" + id + ", " + index + ")");
+      const std::string console = Con::executef(set, 2, "getObject", text.c_str());
+      EXPECT_EQ(direct, console) << index;
+   }
+   EXPECT_TRUE(logContains("Set::getObject index out of range."));
+   EXPECT_EQ(eval(id + ".getObject()"), "");
+   EXPECT_TRUE(logContains("::getObject - wrong number of arguments."));
+   set->deleteObject();
 }

@@ -306,6 +306,18 @@ TEST_F(TextureTest, PaddingRepeatsTheLastColumnAndRow)
       }
 }
 
+TEST_F(TextureTest, TheTexelCounterAddsEveryLevelMadeInGL)
+{
+   contextAppears();
+   const S32 before = *TextureManager::getTexelCounter();
+   TextureHandle handle(nullptr, coordinateBitmap(100, 60), TexBitmap);
+   S32 made = 0;
+   for (const FakeGL::Upload& up : gl.uploadsOf(handle.getGLName()))
+      made += up.subImage ? 0 : up.width * up.height;
+   EXPECT_EQ(made, 128 * 64);
+   EXPECT_EQ(*TextureManager::getTexelCounter() - before, made);
+}
+
 TEST_F(TextureTest, PaddedMipChainStaysInsideThePicture)
 {
    // A chain of 100x60 does not halve into power-of-two levels; the padded copy gets its own.

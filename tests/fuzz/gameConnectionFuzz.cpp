@@ -5,6 +5,7 @@
 // packet (moves and their acknowledgement, the control object, selection, field of view) at
 // once. A packet error drops the connection; the pair is made again for the next input.
 #include "fuzzConnectionPacket.h"
+#include "../game/testShapeData.h"
 #include "core/bitStream.h"
 #include "game/moveManager.h"
 #include "game/processList.h"
@@ -30,7 +31,7 @@ void connectPair()
 {
    if (!connectFuzzPair(gClient, gServer))
       return;
-   TestShape* shape = new TestShape;
+   TestShape* shape = newTestShape();
    shape->registerObject();
    gServer->setControlObject(shape);
    gServer->activateGhosting();

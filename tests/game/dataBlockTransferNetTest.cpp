@@ -5,7 +5,9 @@
 // loads the recorded cache file without any server, and refuses cut and damaged copies of it.
 // Sound runs on OpenAL's null back end.
 #include "../netPrograms.h"
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <cstdint>
 
 using namespace netPrograms;
@@ -148,7 +150,10 @@ TEST(DataBlockTransferNetTest, DatablocksArriveInOrderAreCachedAndSoundsPlay)
    EXPECT_TRUE(contains(relay.log(), " lost")) << "the relay lost nothing: the window was not exercised";
 
    // The cache file the client wrote once its transfer was loaded.
-   const std::string cache = readFile(client.dir() + "/cache/client.dbc");
+   // Read whole: the cache is binary, and the log reader would drop its carriage-return bytes.
+   std::stringstream cacheBytes;
+   cacheBytes << std::ifstream(client.dir() + "/cache/client.dbc", std::ios::binary).rdbuf();
+   const std::string cache = cacheBytes.str();
    ASSERT_GT(cache.size(), 16u);
    EXPECT_EQ(wordAt(cache, 0), 0x48158Eu);
    EXPECT_EQ(wordAt(cache, 12), 0x48158Eu);

@@ -2,6 +2,7 @@
 // zoom's pace on the virtual clock, the camera query through the connection to the server, and
 // the field of view handed to the control object (and clamped by it).
 #include "../console/simTestFixture.h"
+#include "testShapeData.h"
 #include "game/game.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
@@ -56,7 +57,7 @@ protected:
       mClient = client;
       EXPECT_STREQ(client->connectLocal(), "");
       mServer = static_cast<GameConnection*>(client->getRemoteConnection());
-      TestShape* shape = new TestShape;
+      TestShape* shape = newTestShape();
       shape->setPosition(position);
       EXPECT_TRUE(shape->registerObject());
       Sim::getRootGroup()->addObject(shape);
@@ -73,7 +74,7 @@ protected:
 
    SimObjectPtr<GameConnection> mClient;
    SimObjectPtr<GameConnection> mServer;
-   ShapeBaseData* mLimits = nullptr;
+   TestShapeData* mLimits = nullptr;
 };
 } // namespace
 
@@ -183,7 +184,7 @@ TEST_F(GameCameraTest, AControlObjectThatRefusesTheFieldOfViewGivesItsOwnLimit)
 {
    ShapeBase* ghost = connectWithControlObject(Point3F(0, 0, 0));
    ASSERT_NE(ghost, nullptr);
-   mLimits = new ShapeBaseData;
+   mLimits = new TestShapeData;
    mLimits->cameraMinFov = 20.0f;
    mLimits->cameraMaxFov = 100.0f;
    ghost->setDataBlock(mLimits);

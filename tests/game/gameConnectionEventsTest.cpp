@@ -5,6 +5,7 @@
 // the client must not build, a datablock that replaces one of another class), sounds on the
 // null back end, the mission CRC, and a server refusing what only a server may send.
 #include "../console/simTestFixture.h"
+#include "testShapeData.h"
 #include "../printedLines.h"
 #include "audio/audio.h"
 #include "audio/audioDataBlock.h"
@@ -295,7 +296,7 @@ TEST_F(GameEventsTest, ASoundOutOfThePlayersRangeIsNotSent)
    AudioProfile* boom = nullptr;
    ASSERT_TRUE(Sim::findObject("Boom", boom));
    connect();
-   ShapeBase* player = new ShapeBase;
+   ShapeBase* player = newTestShape();
    ASSERT_TRUE(player->registerObject());
    MatrixF place(true);
    place.setPosition(Point3F(20, 0, 0));

@@ -23,14 +23,17 @@ function GameConnection::onConnectRequest(%this, %address, %a, %b) {
    if (%a $= "accept13") %this.setOfferedVersions(13, 12);
    return "";
 }
+datablock TestShapeData(ClientShape) { category = "Tests"; };
 function GameConnection::onConnect(%this, %a, %b) {
    echo("SERVER connect" SPC %this SPC "[" @ %a @ "] [" @ %b @ "]");
    %this.joined = true;
-   %shape = new TestShape() { logMoves = true; };
+   %shape = new TestShape() { dataBlock = ClientShape; logMoves = true; };
    %this.shape = %shape;
    %this.setControlObject(%shape);
-   %this.activateGhosting();
+   // Ghosts follow once the client holds the datablocks.
+   %this.transmitDataBlocks(0);
 }
+function GameConnection::onDataBlocksDone(%this, %sequence) { %this.activateGhosting(); }
 function GameConnection::onDrop(%this, %reason) {
    // Refused requests are dropped too; only a client that joined ends the run.
    if (!%this.joined) return;

@@ -3,6 +3,7 @@
 // test shape's colour in its ghost updates, the view and camera rules, the field of view, the
 // chase camera, the fade and the lag icon.
 #include "../console/simTestFixture.h"
+#include "testShapeData.h"
 #include "core/bitStream.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
@@ -100,7 +101,7 @@ protected:
    /// A registered TestShape in the root group, as script makes them; deleted at the end.
    TestShape* makeShape()
    {
-      TestShape* shape = new TestShape;
+      TestShape* shape = newTestShape();
       EXPECT_TRUE(shape->registerObject());
       Sim::getRootGroup()->addObject(shape);
       return shape;
@@ -452,4 +453,105 @@ TEST_F(GameConnectionTest, TheLagIconChangesOnlyWhenTheStateDoes)
    Sim::advanceTime(1);
    connection->detectLag();
    EXPECT_EQ(sOut, "lag true\nlag false\nlag true\n");
+}
+
+namespace
+{
+/// The control object's damage flash and white-out on the server, and what the client reads
+/// from the game part of a packet: 7-bit fractions, the white-out sent as a third less.
+struct DamageLevelCase
+{
+   const char* name;
+   F32 flash;
+   F32 whiteOut;
+   F32 clientFlash;
+   F32 clientWhiteOut;
+};
+
+void PrintTo(const DamageLevelCase& c, std::ostream* os)
+{
+   *os << c.name;
+}
+
+class GameConnectionDamageTest : public GameConnectionTest, public ::testing::WithParamInterface<DamageLevelCase>
+{
+};
+} // namespace
+
+TEST_P(GameConnectionDamageTest, LevelsReachTheClientAsSevenBitFractions)
+{
+   const DamageLevelCase& c = GetParam();
+   connectLocally();
+   TestShape* shape = makeShape();
+   mServer->setControlObject(shape);
+   mServer->activateGhosting();
+   exchange(6);
+   // Stale levels on the client are replaced by what each packet carries.
+   shape->setDamageFlash(0.75f);
+   shape->setWhiteOut(1.2f);
+   exchange(1);
+   shape->setDamageFlash(c.flash);
+   shape->setWhiteOut(c.whiteOut);
+   exchange(1);
+   EXPECT_FLOAT_EQ(mClient->getDamageFlash(), c.clientFlash);
+   EXPECT_FLOAT_EQ(mClient->getWhiteOut(), c.clientWhiteOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+   GamePacket, GameConnectionDamageTest,
+   ::testing::Values(DamageLevelCase{"Both", 0.5f, 0.9f, 63 / 127.0f, 76 / 127.0f * 1.5f},
+                     DamageLevelCase{"FullLevels", 1.0f, 1.5f, 1.0f, 1.5f},
+                     DamageLevelCase{"FlashOnly", 0.25f, 0.0f, 31 / 127.0f, 0.0f},
+                     DamageLevelCase{"WhiteOutOnly", 0.0f, 0.01f, 0.0f, 0.0f},
+                     DamageLevelCase{"Neither", 0.0f, 0.0f, 0.0f, 0.0f}),
+   [](const ::testing::TestParamInfo<DamageLevelCase>& info) { return std::string(info.param.name); });
+
+// The rollover object becomes the pre-selection; the selection takes it only within the
+// pre-selection's time-out, and either way the pre-selection is gone afterwards.
+TEST_F(GameConnectionTest, APreSelectionIsSelectedOnlyWithinItsTimeOut)
+{
+   run("function GameConnection::onObjectSelected(%this, %obj) { echo(\"selected \" @ %obj); }");
+   connectLocally();
+   TestShape* shape = makeShape();
+   const std::string client = mClient->getIdString();
+   mClient->setRolloverObj(shape);
+
+   Con::setIntVariable("pref::ZPH::targetSelectionTimeoutMS", 0);
+   run(client + ".setPreSelectedObjFromRollover(); " + client + ".setSelectedObjFromPreSelected();");
+   EXPECT_EQ(mClient->getSelectedObj(), nullptr) << "timed out";
+   EXPECT_EQ(sOut, "");
+
+   Con::setIntVariable("pref::ZPH::targetSelectionTimeoutMS", 600000);
+   run(client + ".setPreSelectedObjFromRollover(); " + client + ".setSelectedObjFromPreSelected();");
+   EXPECT_EQ(mClient->getSelectedObj(), shape);
+   EXPECT_EQ(sOut, "selected " + std::string(shape->getIdString()) + "\n");
+   // The pre-selection was used up: a second try finds nothing to select.
+   mClient->setSelectedObj(nullptr, false);
+   run(client + ".setSelectedObjFromPreSelected();");
+   EXPECT_EQ(mClient->getSelectedObj(), nullptr);
+
+   run(client + ".setPreSelectedObjFromRollover(); " + client + ".clearPreSelectedObj(); " + client +
+       ".setSelectedObjFromPreSelected();");
+   EXPECT_EQ(mClient->getSelectedObj(), nullptr) << "cleared";
+   Con::setIntVariable("pref::ZPH::targetSelectionTimeoutMS", 500);
+}
+
+// Every class that has an id in the connection's group and can be made, under two header
+// lines, its id in seven digits.
+TEST_F(GameConnectionTest, ListClassIDsNamesTheClassesThatCanTravel)
+{
+   GameConnection* connection = make();
+   run(std::string(connection->getIdString()) + ".listClassIDs();");
+   const std::vector<std::string> lines = logBufferTexts();
+   const auto at = std::find(lines.begin(), lines.end(), "--------------- Class ID Listing ----------------");
+   ASSERT_NE(at, lines.end());
+   ASSERT_NE(at + 1, lines.end());
+   EXPECT_EQ(*(at + 1), " id    |   name");
+   char expected[64];
+   const S32 shapeId = TestShape::getStaticClassRep()->getClassId(connection->getNetClassGroup());
+   ASSERT_GE(shapeId, 0);
+   Platform::sprintf(expected, sizeof(expected), "%07d| TestShape", shapeId);
+   EXPECT_NE(std::find(at, lines.end(), std::string(expected)), lines.end()) << expected;
+   for (auto line = at + 2; line != lines.end(); ++line)
+      EXPECT_EQ(line->find("| SimObject"), std::string::npos) << "no id in the group: " << *line;
 }

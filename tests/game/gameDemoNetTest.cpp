@@ -19,12 +19,15 @@ const char* const ServerScript = R"(
 setNetPort(0);
 echo("PORT" SPC getNetPort());
 $obj = new SimpleNetObject();
+datablock TestShapeData(ClientShape) { category = "Tests"; };
 function GameConnection::onConnect(%this) {
-   %shape = new TestShape();
+   %shape = new TestShape() { dataBlock = ClientShape; };
    %this.shape = %shape;
    %this.setControlObject(%shape);
-   %this.activateGhosting();
+   // Ghosts follow once the client holds the datablocks.
+   %this.transmitDataBlocks(0);
 }
+function GameConnection::onDataBlocksDone(%this, %sequence) { %this.activateGhosting(); }
 function GameConnection::onDrop(%this, %reason) { schedule(300, 0, quit); }
 function serverTalks(%client, %n) {
    if (!isObject(%client) || %n > 10) return;

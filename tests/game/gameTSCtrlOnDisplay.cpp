@@ -6,24 +6,30 @@
 // either order, the water pass, and project. A click through a GuiNoMouseCtrl travels the game's
 // road (X input, platform pump, event queue, canvas) to the button beneath it.
 #include "../gui/guiDisplayFixture.h"
+#include "testShapeData.h"
 #include "../gui/guiTestButton.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "dgl/gTexManager.h"
+#include "game/game.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
 #include "game/main.h"
 #include "game/moveManager.h"
 #include "game/testShape.h"
 #include "gui/core/guiCanvas.h"
+#include "Lumenforge/renderTexture.h"
+#include "terrain/waterBlock.h"
 #include "platform/glApi.h"
 #include "platform/platform.h"
 #include "platform/platformWindow.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/netStringTable.h"
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -31,6 +37,22 @@ IMPLEMENT_CONOBJECT(GuiTestButton);
 
 namespace
 {
+/// A HUD child that counts how often it is drawn.
+class CountingCtrl : public GuiControl
+{
+   typedef GuiControl Parent;
+
+public:
+   DECLARE_CONOBJECT(CountingCtrl);
+   void onRender(Point2I offset, const RectI& updateRect) override
+   {
+      sDraws++;
+      Parent::onRender(offset, updateRect);
+   }
+   static inline S32 sDraws = 0;
+};
+IMPLEMENT_CONOBJECT(CountingCtrl);
+
 /// What the water renderer's blocks are to the scene graph: an object of the water type.
 class WaterStandIn : public SceneObject
 {
@@ -139,7 +161,7 @@ protected:
 
    static TestShape* addShape(const Point3F& position)
    {
-      TestShape* shape = new TestShape;
+      TestShape* shape = newTestShape();
       shape->setPosition(position);
       EXPECT_TRUE(shape->registerObject());
       Sim::getRootGroup()->addObject(shape);
@@ -293,18 +315,133 @@ TEST_F(GameTSCtrlDisplayTest, TheFilterFlagPutsTheHudUnderOrOverTheTints)
 
 TEST_F(GameTSCtrlDisplayTest, WaterAddsAReflectionPassThatLeavesTheFrameAlone)
 {
+   Con::evaluate("View.add(new CountingCtrl() { profile = ClearProfile; extent = \"10 10\"; });");
    S32 before = frameCount();
+   S32 draws = CountingCtrl::sDraws;
    drawFrame();
    EXPECT_EQ(frameCount(), before + 1);
+   EXPECT_EQ(CountingCtrl::sDraws, draws + 1);
 
    WaterStandIn water;
    ASSERT_TRUE(gClientSceneGraph->addObjectToScene(&water));
    before = frameCount();
+   draws = CountingCtrl::sDraws;
    drawFrame();
+   // The children are drawn by both passes (with the filter on), and both passes count.
    EXPECT_EQ(frameCount(), before + 2);
+   EXPECT_EQ(CountingCtrl::sDraws, draws + 2);
    EXPECT_TRUE(near(pixel(BoxX, BoxY), BoxFront));
    EXPECT_TRUE(near(pixel(ViewCornerX, ViewCornerY), Backdrop, 0));
    gClientSceneGraph->removeObjectFromScene(&water);
+}
+
+TEST_F(GameTSCtrlDisplayTest, ACameraUnderWaterSeesTheWaterTintAndInLavaOrQuicksandNone)
+{
+   const struct
+   {
+      const char* liquid;
+      ColorI atBox;
+   } cases[] = {
+      // 0.7 of the box and 0.3 of (0.2, 0.6, 0.6).
+      {"OceanWater", ColorI(127, 102, 74)},
+      // The overlay's two layers have no textures here: nothing shows.
+      {"HotLava", BoxFront},
+      {"Quicksand", BoxFront},
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.liquid);
+      Con::evaluate((std::string("$pool = new WaterBlock() { position = \"-10 -10 -5\"; scale = \"20 20 6\";"
+                                 " liquidType = \"") + c.liquid + "\"; };")
+                       .c_str());
+      exchange(4);
+      drawFrame();
+      EXPECT_TRUE(near(pixel(BoxX, BoxY), c.atBox, 2));
+      // Each frame's water sets the flag again: the tints lowered it.
+      EXPECT_FALSE(WaterBlock::isCameraSubmerged());
+      Con::evaluate("$pool.delete();");
+      exchange(4);
+   }
+   drawFrame();
+   EXPECT_TRUE(near(pixel(BoxX, BoxY), BoxFront));
+}
+
+TEST_F(GameTSCtrlDisplayTest, TheReflectionPassDrawsTheMirroredWorldAboveTheSurfaceIntoTheWatersTexture)
+{
+   // The surface at z = -0.75, below the eye; a green box lies below the surface, which the
+   // clip plane keeps out of the reflection.
+   Con::evaluate("LFFluid::setReflectionSize(256);"
+                 "$pool = new WaterBlock() { position = \"-50 -50 -1.75\"; scale = \"100 100 1\";"
+                 " ReflectionSize = 256; };");
+   TestShape* sunk = addShape(Point3F(0, 5, -2.5f));
+   sunk->setColor(ColorI(40, 200, 60));
+   exchange(6);
+   drawFrame();
+   // The window shows the normal pass.
+   EXPECT_TRUE(near(pixel(BoxX, BoxY), BoxFront));
+
+   Vector<SceneObject*> waters;
+   gClientSceneGraph->getWaterObjectList(waters);
+   ASSERT_EQ(waters.size(), 1u);
+   WaterBlock* ghost = dynamic_cast<WaterBlock*>(waters[0]);
+   ASSERT_NE(ghost, nullptr);
+   RenderTexture* texture = ghost->getFluid()->getTexture();
+   ASSERT_NE(texture, nullptr);
+   ASSERT_EQ(texture->getWidth(), 256u);
+   std::vector<U8> texels(256 * 256 * 4);
+   glBindTexture(GL_TEXTURE_2D, texture->getTextureName());
+   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+   glBindTexture(GL_TEXTURE_2D, 0);
+   U32 boxTexels = 0, sunkTexels = 0;
+   for (size_t i = 0; i < texels.size(); i += 4)
+   {
+      const S32 r = texels[i], g = texels[i + 1], b = texels[i + 2];
+      boxTexels += r > g + 20 && g > b && r >= 60;
+      sunkTexels += g > r + 40 && g > b + 40;
+   }
+   EXPECT_GT(boxTexels, 100u);
+   EXPECT_EQ(sunkTexels, 0u);
+
+   sunk->deleteObject();
+   Con::evaluate("$pool.delete(); LFFluid::setReflectionSize(1);");
+   exchange(4);
+}
+
+TEST_F(GameTSCtrlDisplayTest, APanoramaTakesItsPicturesTurnedAboutTheVertical)
+{
+   ShapeBase* eye = sClient->getControlObject();
+   const MatrixF start = eye->getTransform();
+   const struct
+   {
+      S32 count;
+      S32 lastStep; ///< of the last picture, in steps
+   } cases[] = {{3, 1}, {4, 1}, {0, 0}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.count);
+      eye->setTransform(start);
+      CameraQuery query;
+      ASSERT_TRUE(GameProcessCameraQuery(&query));
+      const F32 step = query.fov * 0.75f;
+      const std::string base = "pano" + std::to_string(c.count);
+      Con::evaluate(("panoramaScreenShot(\"" + base + "\", " + std::to_string(c.count) + ");").c_str());
+      for (S32 i = 0; i < c.count + 1; i++)
+      {
+         const std::string name = base + "-" + std::to_string(i) + ".png";
+         EXPECT_EQ(std::ifstream(name).good(), i < c.count) << name;
+         std::remove(name.c_str());
+      }
+      if (c.count == 0)
+         continue;
+      // The camera object keeps the transform of the last picture.
+      MatrixF expected = query.cameraMatrix;
+      expected.mul(MatrixF(Point3F(0.0f, 0.0f, F32(c.lastStep) * step)));
+      const MatrixF& now = eye->getTransform();
+      for (S32 k = 0; k < 16; k++)
+         EXPECT_NEAR(now[k], expected[k], 1e-5) << k;
+   }
+   eye->setTransform(start);
 }
 
 TEST_F(GameTSCtrlDisplayTest, AClickOnAGuiNoMouseCtrlReachesTheControlBeneath)

@@ -288,3 +288,45 @@ TEST_F(FileDownloadTest, GhostAlwaysObjectWithoutItsFileFailsWithItsError)
    EXPECT_TRUE(logContains("No such file '" + art("rock.png") + "'."));
    object->deleteObject();
 }
+
+// The ghost-always handshake as the client's script sees it: the start with the count, each
+// object as it arrives, and on the server the end once every object is loaded. The end marker
+// arrives while the first object still waits for its file, and waits behind it: the server
+// starts ghosting only after the download.
+TEST_F(FileDownloadTest, GhostAlwaysObjectsAndTheirEndWaitForAFileDownload)
+{
+   Con::evaluate("function onGhostAlwaysStarted(%count) { echo(\"started\" SPC %count); }\n"
+                 "function onGhostAlwaysObjectReceived() { echo(\"object received\"); }\n"
+                 "function PipeConnection::onGhostAlwaysObjectsReceived(%this) { echo(\"all received\"); }",
+                 false, nullptr);
+   // Ghost-always objects go out from the last of the set to the first: the one that needs a
+   // file goes first.
+   TestFileGhost* plain = new TestFileGhost;
+   ASSERT_TRUE(plain->registerObject());
+   TestFileGhost* needsFile = new TestFileGhost;
+   needsFile->mFileName = StringTable->insert(art("rock.png").c_str());
+   ASSERT_TRUE(needsFile->registerObject());
+   sOut.clear();
+
+   mServer->activateGhosting();
+   mServer->checkPacketSend(true);
+   mPipe.deliver();
+   EXPECT_EQ(sOut, "started 2\nobject received\nobject received\n");
+   EXPECT_EQ(mClient->getGhostsActive(), 0) << "the second waits behind the first";
+   EXPECT_EQ(mClient->getMissingFileList().size(), 1u);
+
+   // The server has the file when the client's request reaches it.
+   serverHas(art("rock.png"), testBytes(100));
+   mClient->checkPacketSend(true);
+   mPipe.deliver();
+   removeFile(art("rock.png"));
+   EXPECT_FALSE(mServer->isGhosting());
+
+   ASSERT_TRUE(runUntil([&] { return mServer->isGhosting(); }));
+   EXPECT_EQ(mClient->getGhostsActive(), 2);
+   EXPECT_EQ(sOut, "started 2\nobject received\nobject received\nall received\n");
+   EXPECT_TRUE(logContains("TestFileGhost loaded " + art("rock.png") + " (100 bytes)"));
+   EXPECT_TRUE(mClient->errors.empty());
+   needsFile->deleteObject();
+   plain->deleteObject();
+}

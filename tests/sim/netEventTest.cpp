@@ -156,3 +156,82 @@ TEST_F(NetEventTest, RemovalTellsQueuedEventsTheyWereDelivered)
    EXPECT_EQ(delivered, range(0, 6));
    EXPECT_EQ(TestEvent::sLive, 0);
 }
+
+namespace
+{
+/// The bits of value, least significant first, as the stream writes them.
+std::string bits(U32 value, S32 count)
+{
+   std::string out;
+   for (S32 i = 0; i < count; i++)
+      out += (value >> i) & 1 ? '1' : '0';
+   return out;
+}
+
+/// The event part of a data packet a client sent: after the protocol header, its ack mask and
+/// the two rate flags (no rate block follows them here), up to the end of the packet.
+std::string eventPartOf(const std::vector<U8>& packet)
+{
+   std::string all;
+   for (U8 byte : packet)
+      all += bits(byte, 8);
+   // Bits 22-24: the ack byte count, least significant first.
+   const size_t ackBytes = size_t(all[22] - '0') | size_t(all[23] - '0') << 1 | size_t(all[24] - '0') << 2;
+   const size_t start = 25 + ackBytes * 8;
+   EXPECT_EQ(all.substr(start, 2), "00") << "no rate block";
+   return all.substr(start + 2);
+}
+
+/// A TestEvent as the event part carries it: its class id, then its pack (2-bit guarantee,
+/// 32-bit value).
+std::string eventBits(NetConnection* connection, U32 value, NetEvent::GuaranteeType guarantee)
+{
+   const U32 group = connection->getNetClassGroup();
+   const U32 classCount = AbstractClassRep::getClassCount(group, AbstractClassRep::ClassTypeEvent);
+   return bits(U32(TestEvent::getStaticClassRep()->getClassId(group)), BitStream::getClassIdBitSize(classCount)) +
+          bits(guarantee, 2) + bits(value, 32);
+}
+} // namespace
+
+// The event part's exact bits, against bit strings written out: two 0 flags for an empty part;
+// an unordered event behind a 1 flag, then the 0 that ends the unordered events; an ordered
+// event behind a 1 flag, then one flag for a sequence that follows the one before it or a 0 and
+// the 7-bit sequence for one that does not (the first of a packet, or after a gap).
+TEST_F(NetEventTest, TheEventPartHasItsExactBits)
+{
+   connect();
+   run(4); // the rate blocks are settled
+   const auto sent = [&] {
+      mClient->checkPacketSend(true);
+      const std::string part = eventPartOf(mClient->lastPacket);
+      mPipe.deliver();
+      return part;
+   };
+   const auto ordered = [&](U32 value) { return eventBits(mClient, value, NetEvent::GuaranteedOrdered); };
+
+   std::string part = sent();
+   EXPECT_EQ(part.substr(0, 2), "00");
+   EXPECT_EQ(part.find('1', 2), std::string::npos) << "nothing but padding after the empty part";
+
+   post(mClient, 7, 1, NetEvent::Unguaranteed);
+   post(mClient, 100, 3, NetEvent::GuaranteedOrdered); // sequences 0, 1, 2
+   const std::string expected = "1" + eventBits(mClient, 7, NetEvent::Unguaranteed) + "0" +
+                                "1" "0" + bits(0, 7) + ordered(100) + "1" "1" + ordered(101) + "1" "1" + ordered(102) + "0";
+   part = sent();
+   EXPECT_EQ(part.substr(0, expected.size()), expected);
+
+   // Sequence 3 is lost; 4 arrives; then 3 goes again, with 5 behind a gap.
+   post(mClient, 103, 1, NetEvent::GuaranteedOrdered);
+   mPipe.blockToServer = true;
+   sent();
+   mPipe.blockToServer = false;
+   post(mClient, 104, 1, NetEvent::GuaranteedOrdered);
+   sent();
+   mServer->checkPacketSend(true); // tells the client what arrived
+   mPipe.deliver();
+   post(mClient, 105, 1, NetEvent::GuaranteedOrdered);
+   const std::string gap = "0" "1" "0" + bits(3, 7) + ordered(103) + "1" "0" + bits(5, 7) + ordered(105) + "0";
+   part = sent();
+   EXPECT_EQ(part.substr(0, gap.size()), gap);
+   EXPECT_EQ(TestEvent::sReceived, (std::vector<U32>{7, 100, 101, 102, 103, 104, 105})) << "in their order";
+}

@@ -2,28 +2,9 @@
 #include "sim/simpleNetObject.h"
 #include "sim/testNetConnection.h"
 
-class NetGhostTest : public NetTest
+class NetGhostTest : public NetScopedTest
 {
 protected:
-   void TearDown() override
-   {
-      if (TestScope* scope = mScope)
-         scope->deleteObject();
-      NetTest::TearDown();
-   }
-
-   /// Connects, gives the server a scope object and runs the ghosting handshake to its end.
-   void connectAndGhost()
-   {
-      connect();
-      TestScope* scope = new TestScope;
-      ASSERT_TRUE(scope->registerObject());
-      mScope = scope;
-      mServer->setScopeObject(scope);
-      mServer->activateGhosting();
-      ASSERT_TRUE(runUntil([&] { return mServer->isGhosting(); }));
-   }
-
    static TestGhost* makeGhostable()
    {
       TestGhost* object = new TestGhost;
@@ -37,8 +18,6 @@ protected:
       const S32 index = mServer->getGhostIndex(object);
       return index < 0 ? nullptr : dynamic_cast<TestGhost*>(mClient->resolveGhost(index));
    }
-
-   SimObjectPtr<TestScope> mScope;
 };
 
 TEST_F(NetGhostTest, AnObjectFollowsItsScopeThroughALossyLine)

@@ -216,6 +216,7 @@ TEST_F(NetInterfaceTest, ServerAnswersChallengeAndAcceptsOnce)
    ASSERT_EQ(replies.size(), 1u);
    EXPECT_EQ(parse(replies[0]).type, NetInterface::ConnectAccept);
    EXPECT_EQ(parse(replies[0]).sequence, 77u);
+   EXPECT_TRUE(PrintedLines::printed("Got Connect Request"));
    NetConnection* connection = NetConnection::lookup(&peerAddress);
    ASSERT_NE(connection, nullptr);
    EXPECT_STREQ(connection->getClassName(), "TestNetConnection");
@@ -464,9 +465,14 @@ TEST_F(NetInterfaceTest, DisconnectWithTheHandshakeSequenceEndsTheConnection)
    EXPECT_NE(Sim::findObject(id), nullptr);
 
    send(PacketWriter(NetInterface::Disconnect).u32(40).text("bye").bytes());
-   exchange();
+   const std::vector<Datagram> answer = exchange();
    EXPECT_EQ(Sim::findObject(id), nullptr);
    EXPECT_TRUE(PrintedLines::printed("Client " + std::to_string(id) + " disconnected."));
+   // Its removal tells the peer, with the reason it was given.
+   EXPECT_TRUE(PrintedLines::printed("Issuing Disconnect packet."));
+   ASSERT_EQ(answer.size(), 1u);
+   EXPECT_EQ(parse(answer[0]).type, NetInterface::Disconnect);
+   EXPECT_STREQ(parse(answer[0]).text, "bye");
 }
 
 TEST_F(NetInterfaceTest, ClientHandshakeEstablishesTheConnection)
@@ -486,6 +492,9 @@ TEST_F(NetInterfaceTest, ClientHandshakeEstablishesTheConnection)
    const Reply request = parse(sent[0]);
    EXPECT_EQ(request.type, NetInterface::ConnectChallengeRequest);
    EXPECT_EQ(request.sequence, connection->getHandshakeSequence());
+   const size_t adding = PrintedLines::indexOf("Adding a pending connection");
+   EXPECT_NE(adding, std::string::npos);
+   EXPECT_NE(PrintedLines::indexOf("Sending Connect challenge Request", adding), std::string::npos);
 
    // An answer for another attempt is ignored; the right one moves the handshake on.
    send(PacketWriter(NetInterface::ConnectChallengeResponse).u32(request.sequence + 1).u32(1).u32(2).u32(3).u32(4).bytes());
@@ -495,6 +504,9 @@ TEST_F(NetInterfaceTest, ClientHandshakeEstablishesTheConnection)
    ASSERT_EQ(sent.size(), 1u);
    const Reply connect = parse(sent[0]);
    EXPECT_EQ(connect.type, NetInterface::ConnectRequest);
+   const size_t response = PrintedLines::indexOf("Got Connect challenge Response");
+   EXPECT_NE(response, std::string::npos);
+   EXPECT_NE(PrintedLines::indexOf("Sending Connect Request", response), std::string::npos);
    EXPECT_EQ(connect.sequence, request.sequence);
    EXPECT_EQ(Words(connect.digest, connect.digest + 4), (Words{11, 12, 13, 14}));
    EXPECT_STREQ(connect.text, "TestNetConnection");
@@ -615,6 +627,62 @@ TEST_F(NetInterfaceTest, SilentPeerTimesOut)
    EXPECT_TRUE(PrintedLines::printed("Client " + std::to_string(id) + " timed out."));
    // Fifteen pings, then the disconnect packet that its removal sends.
    EXPECT_EQ(pings, 16u);
+}
+
+namespace
+{
+/// A net interface whose secret words the test chooses.
+class KnownSecret : public NetInterface
+{
+public:
+   explicit KnownSecret(U32 seed)
+   {
+      for (U32 i = 0; i < RandomWordCount; i++)
+         mRandomData[i] = seed * 2654435761u + i * 40503u;
+      mRandomDataInitialized = true;
+   }
+   U32 word(U32 i) const { return mRandomData[i]; }
+};
+
+/// What md5Block.py prints for the sixteen words.
+std::string pythonDigest(const std::vector<U32>& words)
+{
+   std::string command = "python3 " VELMAR_MD5_BLOCK;
+   for (U32 word : words)
+      command += " " + std::to_string(word);
+   std::string out;
+   if (FILE* pipe = popen(command.c_str(), "r"))
+   {
+      char buffer[256];
+      while (fgets(buffer, sizeof(buffer), pipe))
+         out += buffer;
+      pclose(pipe);
+   }
+   return out;
+}
+} // namespace
+
+// The challenge digest is one MD5 compression of the block: address type, the IPv4 address as a
+// big-endian number, the port, the sequence, the 12 secret words; checked against a compression
+// written apart from the engine's.
+TEST_F(NetInterfaceTest, TheChallengeDigestIsTheCompressionOfItsBlock)
+{
+   KnownSecret secret(77);
+   NetAddress address = loopback(28123);
+   address.netNum[0] = 192;
+   address.netNum[1] = 168;
+   address.netNum[2] = 7;
+   address.netNum[3] = 250;
+   for (const U32 sequence : {0u, 0x89ABCDEFu})
+   {
+      U32 digest[4];
+      secret.computeNetMD5(&address, sequence, digest);
+      std::vector<U32> block = {0, (192u << 24) | (168u << 16) | (7u << 8) | 250u, 28123, sequence};
+      for (U32 i = 0; i < NetInterface::RandomWordCount; i++)
+         block.push_back(secret.word(i));
+      EXPECT_EQ(pythonDigest(block), std::to_string(digest[0]) + " " + std::to_string(digest[1]) + " " +
+                                        std::to_string(digest[2]) + " " + std::to_string(digest[3]) + "\n");
+   }
 }
 
 // The challenge secret is fresh in every run, except that a recorded run's playback answers

@@ -56,6 +56,7 @@ public:
    NetPipe* pipe = nullptr;
    std::vector<std::string> errors;
    U32 packetsSent = 0; // datagrams handed to the pipe (or the base send)
+   std::vector<U8> lastPacket; // the bytes of the last one
    U32 notices = 0;     // delivered or lost notices of sent data packets
 };
 
@@ -122,6 +123,7 @@ private:
 inline void PipeConnection::sendPacket(BitStream* stream)
 {
    packetsSent++;
+   lastPacket.assign(stream->getBuffer(), stream->getBuffer() + stream->getPosition());
    if (pipe)
       pipe->send(this, stream);
    else
@@ -334,4 +336,30 @@ protected:
    NetPipe mPipe;
    SimObjectPtr<PipeConnection> mClient;
    SimObjectPtr<PipeConnection> mServer;
+};
+
+/// The ghosting tests' fixture: a connected pair whose server ghosts what its scope object lists.
+class NetScopedTest : public NetTest
+{
+protected:
+   void TearDown() override
+   {
+      if (TestScope* scope = mScope)
+         scope->deleteObject();
+      NetTest::TearDown();
+   }
+
+   /// Connects, gives the server a scope object and runs the ghosting handshake to its end.
+   void connectAndGhost()
+   {
+      connect();
+      TestScope* scope = new TestScope;
+      ASSERT_TRUE(scope->registerObject());
+      mScope = scope;
+      mServer->setScopeObject(scope);
+      mServer->activateGhosting();
+      ASSERT_TRUE(runUntil([&] { return mServer->isGhosting(); }));
+   }
+
+   SimObjectPtr<TestScope> mScope;
 };

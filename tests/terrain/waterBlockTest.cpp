@@ -105,6 +105,8 @@ TEST_F(WaterBlockTest, AnUnknownLiquidReadsAsWaterAndAnUnusableScaleFailsThePack
       out.write(scale.z);
       out.write(S32(0));
       out.writeFlag(false);
+      out.writeString("");
+      out.writeString("");
       out.write(liquidType);
       out.write(1.0f);
       out.write(15.0f);

@@ -19,6 +19,10 @@
 #include "dgl/gFont.h"
 #include "gui/core/guiControl.h"
 
+/// The text without the markup tags and control characters, cut to size - 1 bytes (the body
+/// of the script function StripMLControlChars).
+void stripMLControlChars(const char* text, char* result, U32 size);
+
 class GuiMLTextCtrl : public GuiControl
 {
    typedef GuiControl Parent;

@@ -461,15 +461,12 @@ size_t strippedTagLength(const char* text)
 }
 } // namespace
 
-ConsoleFunction(StripMLControlChars, const char*, 2, 2)
+void stripMLControlChars(const char* text, char* result, U32 size)
 {
-   const char* text = argv[1];
-   if (!text)
-      return nullptr;
-   const size_t ResultSize = 64;
-   char* result = Con::getReturnBuffer(ResultSize);
+   if (!size)
+      return;
    size_t out = 0;
-   for (size_t i = 0; text[i] && out < ResultSize - 1;)
+   for (size_t i = 0; text[i] && out < size - 1;)
    {
       const U8 c = U8(text[i]);
       if (c == '<')
@@ -483,5 +480,15 @@ ConsoleFunction(StripMLControlChars, const char*, 2, 2)
       i++;
    }
    result[out] = 0;
+}
+
+ConsoleFunction(StripMLControlChars, const char*, 2, 2)
+{
+   const char* text = argv[1];
+   if (!text)
+      return nullptr;
+   const U32 ResultSize = 64;
+   char* result = Con::getReturnBuffer(ResultSize);
+   stripMLControlChars(text, result, ResultSize);
    return result;
 }

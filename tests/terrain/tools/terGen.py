@@ -206,6 +206,8 @@ def fixtures():
     add("basin", basin_heights(), names=("sand", "rock"))
     plasma = plasma_heights()
     add("plasma", plasma, names=("grass", "rock", "sand"))
+    # The same ground under one material, which shows its texture unblended.
+    add("plasma_solid", plasma)
 
     # The same ground in every version, with two named slots.
     for version in range(4):

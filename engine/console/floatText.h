@@ -1,0 +1,58 @@
+// The text of a script float and what such a text reads back as. A float that crosses a call,
+// a field or a joined text becomes its "%g" text (six significant digits), and whatever reads
+// it again reads that text. Both directions are worked out here without the C library's float
+// formatting and parsing in the common cases, with the same bytes and the same numbers: the
+// value is rounded to six decimal digits by one multiplication or division by an exact power
+// of ten (exact enough to decide every rounding that is not within 2^-30 of a tie), and a
+// decimal of few digits is read back by one exact operation of the same kind. What the quick
+// paths cannot decide (ties, values that are not finite, very large or very small) goes to
+// std::to_chars, whose general format of precision 6 writes the bytes "%g" writes, and to
+// the C library's parser.
+#pragma once
+
+#include "platform/types.h"
+
+namespace FloatText
+{
+enum
+{
+   /// Bytes a float's text may take with its NUL ("-1.23457e-308").
+   Room = 16,
+};
+
+/// Six significant decimal digits and the power of ten of the first one, as "%g" rounds a
+/// value: the decimal is digits * 10^(exponent - 5).
+struct Decimal
+{
+   U32 digits;   ///< 100000 to 999999; 0 for a zero
+   S32 exponent; ///< of the first digit, -17 to 27
+   bool negative;
+};
+
+/// The decimal "%g" rounds value to; false when the quick path leaves it to the library (a
+/// tie or near one, a value that is not finite, above 10^27 or below 10^-17).
+bool toDecimal(F64 value, Decimal* out);
+/// "%g" of the decimal into out (Room bytes); its length.
+U32 write(const Decimal& decimal, char* out);
+/// The double the decimal's text reads as (the nearest to the decimal).
+F64 valueOf(const Decimal& decimal);
+
+/// "%g" of value into out (Room bytes); its length.
+U32 format(F64 value, char* out);
+
+/// What the "%g" text of a value reads as, worked out without writing the text when it can:
+/// the double and the integer it reads as (the C library's atod and atoi of the text), and
+/// whether it is written without an exponent, between 10^-4 and 10^6 (then a float variable
+/// of that double prints the same text, and reads as the same integer, truncated).
+struct Reading
+{
+   F64 value;
+   S32 integer;
+   bool plain;
+};
+Reading read(F64 value);
+
+/// The double a text reads as: the C library's parser (Platform::atod) for any text but the
+/// common ones, a plain decimal with an optional exponent, which one exact operation reads.
+F64 parse(const char* text);
+} // namespace FloatText

@@ -1,0 +1,38 @@
+// Debris: DebrisData, the datablock of pieces thrown out of an explosion or a destroyed shape,
+// and Debris, the client-side object of one piece. The owner makes a piece with its datablock,
+// places it (setTransform) and starts it with a position and a velocity (init). A datablock
+// that lists debris pieces but names no debris gets a default DebrisData.
+#pragma once
+
+#include "game/fx/fxObject.h"
+
+class DebrisData : public GameBaseData
+{
+   typedef GameBaseData Parent;
+
+public:
+   DECLARE_CONOBJECT(DebrisData);
+};
+
+DefineConsoleType(TypeDebrisDataPtr)
+
+class Debris : public FxObject
+{
+   typedef FxObject Parent;
+
+public:
+   /// The type bit of every piece of debris ("$TypeMasks::DebrisObjectType").
+   static constexpr U32 DebrisObjectType = 1 << 22;
+
+   Debris();
+   DECLARE_CONOBJECT(Debris);
+
+   /// Takes only a DebrisData.
+   bool onNewDataBlock(GameBaseData* dataBlock) override;
+   /// Starts the piece at the position with the velocity.
+   void init(const Point3F& position, const Point3F& velocity);
+   Point3F getVelocity() const override { return mVelocity; }
+
+private:
+   Point3F mVelocity = Point3F(0.0f, 0.0f, 0.0f);
+};

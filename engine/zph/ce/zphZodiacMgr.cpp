@@ -1,0 +1,163 @@
+// The zodiac manager's terrain side: the list in block space, the per-square narrowing, the
+// frame's polygon chain and its drawing.
+#include "zph/ce/zphZodiacMgr.h"
+
+#include "core/frameAllocator.h"
+#include "dgl/gTexManager.h"
+#include "math/mMathFn.h"
+#include "platform/glApi.h"
+#include "platform/platform.h"
+
+Vector<zphZodiacMgr::Zodiac> zphZodiacMgr::smTerrainZodiacs;
+zphZodiacMgr::TerrainPoly* zphZodiacMgr::smPolyHead = nullptr;
+zphZodiacMgr::TerrainPoly* zphZodiacMgr::smPolyTail = nullptr;
+zphZodiacMgr::TerrainPoly* zphZodiacMgr::smReserved = nullptr;
+U32 zphZodiacMgr::smReservedCount = 0;
+U32 zphZodiacMgr::smReservedUsed = 0;
+
+namespace
+{
+const U32 BlendBits = 3;
+
+/// The heading of a world-to-object matrix, in 0 .. 2 pi.
+F32 headingOf(const MatrixF& m)
+{
+   F32 heading = mAtan(m[1], m[5]);
+   while (heading < 0)
+      heading += 6.2831855f;
+   return heading;
+}
+} // namespace
+
+void zphZodiacMgr::ZodiacSet::clear()
+{
+   for (U32& word : bits)
+      word = 0;
+}
+
+void zphZodiacMgr::ZodiacSet::setFirst(U32 count)
+{
+   clear();
+   for (U32 i = 0; i < count && i < MaxZodiacs; i++)
+      bits[i >> 5] |= 1u << (i & 31);
+}
+
+bool zphZodiacMgr::ZodiacSet::any() const
+{
+   for (U32 word : bits)
+      if (word)
+         return true;
+   return false;
+}
+
+void zphZodiacMgr::transformZodiacs(const MatrixF& worldToObject)
+{
+   const F32 heading = headingOf(worldToObject);
+   for (Zodiac& zodiac : smTerrainZodiacs)
+   {
+      worldToObject.mulP(zodiac.position, &zodiac.localPosition);
+      zodiac.cosAngle = mCos(zodiac.angle + heading);
+      zodiac.sinAngle = mSin(zodiac.angle + heading);
+   }
+   smPolyHead = smPolyTail = nullptr;
+   smReserved = nullptr;
+   smReservedCount = smReservedUsed = 0;
+}
+
+void zphZodiacMgr::testTerrainSquare(U32 level, S32 x, S32 y, S32 squareSize, const Point2F& origin, ZodiacSet& set)
+{
+   const F32 size = F32(squareSize) * F32(1u << level);
+   const F32 x0 = F32(x) * squareSize + origin.x, y0 = F32(y) * squareSize + origin.y;
+   for (U32 i = 0; i < smTerrainZodiacs.size(); i++)
+   {
+      if (!set.test(i))
+         continue;
+      const Point3F& c = smTerrainZodiacs[i].localPosition;
+      const F32 dx = c.x < x0 ? x0 - c.x : (c.x > x0 + size ? c.x - (x0 + size) : 0.0f);
+      const F32 dy = c.y < y0 ? y0 - c.y : (c.y > y0 + size ? c.y - (y0 + size) : 0.0f);
+      if (mSqrt(dx * dx + dy * dy) > smTerrainZodiacs[i].radius)
+         set.bits[i >> 5] &= ~(1u << (i & 31));
+   }
+}
+
+void zphZodiacMgr::allocTerrainPolys(U32 count)
+{
+   smReserved = nullptr;
+   smReservedCount = smReservedUsed = 0;
+   if (count == 0)
+      return;
+   TerrainPoly* polys = static_cast<TerrainPoly*>(FrameAllocator::alloc(count * U32(sizeof(TerrainPoly))));
+   if (!polys)
+      return;
+   Platform::memset(polys, 0, count * sizeof(TerrainPoly));
+   for (U32 i = 0; i < count; i++)
+      polys[i].next = i + 1 < count ? &polys[i + 1] : nullptr;
+   if (smPolyTail)
+      smPolyTail->next = polys;
+   else
+      smPolyHead = polys;
+   smPolyTail = &polys[count - 1];
+   smReserved = polys;
+   smReservedCount = count;
+}
+
+void zphZodiacMgr::addTerrainPoly(const Point3F& v0, const Point3F& v1, const Point3F& v2, U32 index, F32 fade)
+{
+   if (!smReserved || smReservedUsed >= smReservedCount || index >= smTerrainZodiacs.size())
+      return;
+   const Zodiac& zodiac = smTerrainZodiacs[index];
+   TerrainPoly& poly = smReserved[smReservedUsed++];
+   poly.color = zodiac.color;
+   poly.color.alpha = U8(F32(zodiac.color.alpha) * fade);
+   const Point3F* corners[3] = {&v0, &v1, &v2};
+   const F32 k = 1.0f / zodiac.radius;
+   for (U32 i = 0; i < 3; i++)
+   {
+      const F32 dx = (corners[i]->x - zodiac.localPosition.x) * k, dy = (corners[i]->y - zodiac.localPosition.y) * k;
+      poly.vertices[i].u = ((dx * zodiac.cosAngle - dy * zodiac.sinAngle) + 1) * 0.5f;
+      poly.vertices[i].v = 1 - ((dx * zodiac.sinAngle + dy * zodiac.cosAngle) + 1) * 0.5f;
+      poly.vertices[i].position = *corners[i];
+   }
+   poly.flags = zodiac.flags;
+   poly.texture = zodiac.texture;
+}
+
+void zphZodiacMgr::renderTerrainZodiacs()
+{
+   if (!smPolyHead)
+      return;
+   glEnable(GL_TEXTURE_2D);
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+   glEnable(GL_BLEND);
+   const TerrainPoly* previous = nullptr;
+   for (const TerrainPoly* poly = smPolyHead; poly; poly = poly->next)
+   {
+      if (!previous || poly->texture != previous->texture || (poly->flags & BlendBits) != (previous->flags & BlendBits))
+      {
+         if (previous)
+            glEnd();
+         const U32 blend = poly->flags & BlendBits;
+         if (blend == 1)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+         else if (blend == 2)
+            glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+         else
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+         glBindTexture(GL_TEXTURE_2D, poly->texture ? poly->texture->getGLName() : 0);
+         glBegin(GL_TRIANGLES);
+      }
+      glColor4ub(poly->color.red, poly->color.green, poly->color.blue, poly->color.alpha);
+      for (const TerrainPoly::Vertex& vertex : poly->vertices)
+      {
+         glTexCoord2f(vertex.u, vertex.v);
+         glVertex3f(vertex.position.x, vertex.position.y, vertex.position.z);
+      }
+      previous = poly;
+   }
+   if (previous)
+      glEnd();
+   glBlendFunc(GL_ONE, GL_ZERO);
+   glDisable(GL_TEXTURE_2D);
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+   glDisable(GL_BLEND);
+}

@@ -1,0 +1,86 @@
+// zphZodiacMgr: the frame's ground zodiacs (decals that effects lay on the terrain and on
+// interiors) and their hand-over to the renderers. The terrain renderer transforms the list
+// into each block's space, narrows a 256-bit set of zodiacs per grid square it visits,
+// reserves and fills polygons from the chunks it draws and has them drawn after the terrain.
+// Until the effects kit lists zodiacs the terrain list stays empty and every operation here
+// finds nothing to do. Main thread only; polygons live in the frame allocator.
+#pragma once
+
+#include "core/color.h"
+#include "core/vector.h"
+#include "math/mMatrix.h"
+#include "math/mPoint.h"
+#include "platform/types.h"
+
+class TextureHandle;
+
+class zphZodiacMgr
+{
+public:
+   enum
+   {
+      MaxZodiacs = 256, ///< records per list and frame
+   };
+
+   /// One bit per zodiac of the terrain list.
+   struct ZodiacSet
+   {
+      U32 bits[MaxZodiacs / 32];
+      void clear();
+      /// Bits 0 to count - 1 set (count at most MaxZodiacs).
+      void setFirst(U32 count);
+      bool any() const;
+      bool test(U32 i) const { return (bits[i >> 5] >> (i & 31)) & 1; }
+   };
+
+   struct Zodiac
+   {
+      Point3F position; ///< world space
+      F32 radius;
+      ColorI color;
+      F32 angle;        ///< radians
+      U32 flags;
+      const TextureHandle* texture;
+      F32 distanceMaxSquared;
+      F32 distanceFalloffSquared;
+      F32 fadeSpan;     ///< the difference of the two
+      Point3F localPosition; ///< in the current terrain block's space
+      F32 cosAngle, sinAngle;
+   };
+
+   struct TerrainPoly
+   {
+      ColorI color;
+      struct Vertex
+      {
+         F32 u, v;
+         Point3F position;
+      } vertices[3];
+      U32 flags;
+      const TextureHandle* texture;
+      TerrainPoly* next;
+   };
+
+   static U32 getTerrainZodiacCount() { return smTerrainZodiacs.size(); }
+   static const Zodiac& getTerrainZodiac(U32 index) { return smTerrainZodiacs[index]; }
+
+   /// Positions and angles of the terrain list in a block's space; empties the polygon chain.
+   static void transformZodiacs(const MatrixF& worldToObject);
+   /// Clears the bits of the zodiacs that do not reach the square of 2^level grid squares at
+   /// grid (x, y) of a block with that square size, offset by origin (block space).
+   static void testTerrainSquare(U32 level, S32 x, S32 y, S32 squareSize, const Point2F& origin, ZodiacSet& set);
+   /// Reserves count polygons for the triangles that follow; 0 reserves none.
+   static void allocTerrainPolys(U32 count);
+   /// Fills the next reserved polygon; nothing when none is left.
+   static void addTerrainPoly(const Point3F& v0, const Point3F& v1, const Point3F& v2, U32 zodiac, F32 fade);
+   /// Draws the chain of the block drawn last.
+   static void renderTerrainZodiacs();
+
+private:
+   static Vector<Zodiac> smTerrainZodiacs;
+   static TerrainPoly* smPolyHead;
+   static TerrainPoly* smPolyTail;
+   static TerrainPoly* smReserved;
+   static U32 smReservedCount;
+   static U32 smReservedUsed;
+};
