@@ -298,6 +298,141 @@ def mesh_quad(embedded):
     return resource(itr)
 
 
+# ---- benchmark interiors ----------------------------------------------------------------------
+
+def filled_chain(zones, triangles):
+    """portal_chain of zones rooms through centred holes, each room also holding triangles
+    one-triangle surfaces in four planes y = const across it, alternately facing -y and +y
+    (half of them face a camera in the first room), in runs of eight that take the two
+    materials and the two light maps in turn."""
+    res = portal_chain([(-1, 1)] * (zones - 1))
+    itr = res.details[0]
+    b = Builder(itr)
+    extra = [[] for _ in range(zones + 1)]
+    for z in range(1, zones + 1):
+        base = 8.0 * (z - 2)
+        for k in range(triangles):
+            y = base + 1.5 + (k % 4) * 1.5
+            facing = -1 if (k // 4) % 2 == 0 else 1
+            ref = b.plane((0, facing, 0, -facing * y))
+            x, h = -3.5 + (k % 28) * 0.25, 0.25 + ((k // 28) % 14) * 0.25
+            corners = [(x, y, h), (x + 0.2, y, h), (x, y, h + 0.2)]
+            if facing > 0:
+                corners.reverse()
+            run = (k // 8) % 4
+            extra[z].append(b.surface([b.point(c) for c in corners], ref, light_map=run % 2,
+                                      alarm_map=run % 2, texture=run // 2))
+    lists = []
+    for z in range(1, zones + 1):
+        first = itr.zones[z]
+        own = itr.zone_surfaces[first["surfaceStart"]:first["surfaceStart"] + first["surfaceCount"]]
+        itr.zones[z] = zone(sum(len(l) for l in lists), len(own) + len(extra[z]), first["portalStart"],
+                            first["portalCount"])
+        lists.append(own + extra[z])
+    itr.zone_surfaces = [s for l in lists for s in l]
+    return res
+
+
+def portal_grid(n):
+    """n x n rooms of 8 x 8 x 4 (x, y in [0, 8n]), zone 1 + i + n j for room (i, j), each joined
+    to its neighbours by a portal at 1..7 along the shared wall and z 0.5..3.5; beyond the outer
+    walls lies the outside. No surfaces: the zone rectangles alone."""
+    itr = Interior(14)
+    b = Builder(itr)
+    zone_portals = [[] for _ in range(n * n + 1)]
+
+    def zone_of(i, j):
+        return 1 + i + n * j
+
+    def fan(points):
+        itr.winding_runs.append((len(itr.windings), len(points)))
+        itr.windings += [b.point(p) for p in points]
+        itr.tex_mat_indices += [0] * len(points)
+        return len(itr.winding_runs) - 1
+
+    for j in range(n):
+        for i in range(n):
+            if i + 1 < n:
+                x = 8.0 * (i + 1)
+                ref = b.plane((1, 0, 0, -x))
+                y = 8.0 * j
+                run = fan([(x, y + 1, 0.5), (x, y + 7, 0.5), (x, y + 7, 3.5), (x, y + 1, 3.5)])
+                zone_portals[zone_of(i, j)].append(len(itr.portals))
+                zone_portals[zone_of(i + 1, j)].append(len(itr.portals))
+                itr.portals.append((ref, 1, run, zone_of(i + 1, j), zone_of(i, j)))
+            if j + 1 < n:
+                y = 8.0 * (j + 1)
+                ref = b.plane((0, 1, 0, -y))
+                x = 8.0 * i
+                run = fan([(x + 1, y, 0.5), (x + 7, y, 0.5), (x + 7, y, 3.5), (x + 1, y, 3.5)])
+                zone_portals[zone_of(i, j)].append(len(itr.portals))
+                zone_portals[zone_of(i, j + 1)].append(len(itr.portals))
+                itr.portals.append((ref, 1, run, zone_of(i, j + 1), zone_of(i, j)))
+    size = 8.0 * n
+    bounds = [b.plane(p) for p in ((-1, 0, 0, 0), (1, 0, 0, -size), (0, -1, 0, 0), (0, 1, 0, -size))]
+    itr.bsp_nodes = chain(bounds, node(len(bounds)))
+
+    def build(ilo, ihi, jlo, jhi):
+        if ihi - ilo > 1:
+            mid = (ilo + ihi) // 2
+            ref = b.plane((1, 0, 0, -8.0 * mid))
+        elif jhi - jlo > 1:
+            mid = (jlo + jhi) // 2
+            ref = b.plane((0, 1, 0, -8.0 * mid))
+        else:
+            return empty(zone_of(ilo, jlo))
+        at = len(itr.bsp_nodes)
+        itr.bsp_nodes.append(None)
+        if ihi - ilo > 1:
+            front, back = build(mid, ihi, jlo, jhi), build(ilo, mid, jlo, jhi)
+        else:
+            front, back = build(ilo, ihi, mid, jhi), build(ilo, ihi, jlo, mid)
+        itr.bsp_nodes[at] = (ref, front, back)
+        return node(at)
+
+    build(0, n, 0, n)
+    itr.zones = [zone()]
+    for z in range(1, n * n + 1):
+        start = len(itr.zone_portal_list)
+        itr.zone_portal_list += zone_portals[z]
+        itr.zones.append(zone(0, 0, start, len(zone_portals[z])))
+    finish(itr, (0, 0, 0), (size, size, 4))
+    return resource(itr)
+
+
+def triangle_runs(count):
+    """count one-triangle surfaces in four planes y = 0, 1, 2, 3 facing -y (x and z in
+    [-5, 5]), all in zone 0, in runs of eight that take the two materials and the two light
+    maps in turn: count / 8 runs of (texture, light map) in surface order."""
+    itr = Interior(14)
+    b = Builder(itr)
+    refs = [b.plane((0, -1, 0, float(y))) for y in range(4)]
+    for k in range(count):
+        y = k % 4
+        x, z = -5 + ((k // 4) % 40) * 0.25, -5 + ((k // 160) % 40) * 0.25
+        corners = quad_outline([(x, y, z), (x + 0.2, y, z), (x, y, z + 0.2)], (0, -1, 0))
+        run = (k // 8) % 4
+        b.surface([b.point(c) for c in corners], refs[y], light_map=run % 2, alarm_map=run % 2, texture=run // 2)
+    itr.bsp_nodes = [(refs[0], empty(0), empty(0))]
+    itr.zones = [zone(0, len(itr.surfaces))]
+    itr.zone_surfaces = list(range(len(itr.surfaces)))
+    itr.materials = ["white", "red"]
+    itr.light_maps = [(picture("lmGrey128.png"), 1), (picture("lmGrey64.png"), 1)]
+    finish(itr, (-5, 0, -5), (5, 3, 5))
+    return resource(itr)
+
+
+def render_bench_fixtures():
+    from difWriter import city
+    return {
+        "benchZoneChain": filled_chain(64, 312),
+        "benchPortalChain": portal_chain([(-1, 1)] * 63),
+        "benchPortalGrid": portal_grid(4),
+        "benchRuns": triangle_runs(1000),
+        "benchTown": resource(city(13, [(picture("lmGrey128.png"), 1)])),
+    }
+
+
 def render_fixtures():
     return {
         "quadGrey64": lit_quad("lmGrey64.png", "white"),

@@ -1041,7 +1041,10 @@ def main():
     if sys.argv[1] == "--bench":
         out = sys.argv[2]
         os.makedirs(out, exist_ok=True)
-        for name, res in bench_fixtures(sys.argv[3]).items():
+        from difRenderFixtures import render_bench_fixtures
+        fixtures = bench_fixtures(sys.argv[3])
+        fixtures.update(render_bench_fixtures())
+        for name, res in fixtures.items():
             with open(os.path.join(out, name + ".dif"), "wb") as f:
                 f.write(res.encode().data)
         return
