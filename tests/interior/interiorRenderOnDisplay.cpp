@@ -10,6 +10,7 @@
 #include "interiorGhostFixture.h"
 
 #include "dgl/dgl.h"
+#include "dgl/materialPropertyMap.h"
 #include "interior/interior.h"
 #include "interior/interiorLMManager.h"
 #include "lightingSystem/lightManager.h"
@@ -434,4 +435,27 @@ TEST_F(InteriorDisplayTest, StaticMeshesDrawTheirEmbeddedOrFileTextures)
    EXPECT_TRUE(near(pixel(32, 32), ColorI(255, 0, 0, 255), 2));
    // Around the mesh the quad behind it.
    EXPECT_TRUE(near(pixel(4, 32), ColorI(255, 255, 255, 255), 2));
+}
+
+TEST_F(InteriorDisplayTest, AnEnvironmentMapBlendsOverTheWallByItsFactor)
+{
+   // The quad's material "white" reflects red.png at a quarter over its lit colour.
+   MaterialPropertyMap* map = new MaterialPropertyMap;
+   ASSERT_TRUE(map->registerObject("MaterialPropertyMap"));
+   const std::string environment = "environment: " + mScratch + "/red 0.25";
+   const char* mapping[] = {"white", environment.c_str()};
+   map->addMapping(2, mapping);
+   show("quadGrey64");
+   render(Point3F(0, -40, 0));
+   const F32 base = lit(255, 64);
+   EXPECT_TRUE(near(pixel(32, 32), ColorI(U8(0.25f * 255 + 0.75f * base + 0.5f), U8(0.75f * base + 0.5f),
+                                          U8(0.75f * base + 0.5f), 255),
+                    3));
+
+   // With the preference off the list stays empty and the pass is skipped.
+   Con::setBoolVariable("$pref::Interior::ShowEnvironmentMaps", false);
+   render(Point3F(0, -40, 0));
+   EXPECT_TRUE(near(pixel(32, 32), ColorI(U8(base), U8(base), U8(base), 255), 2));
+   Con::setBoolVariable("$pref::Interior::ShowEnvironmentMaps", true);
+   map->deleteObject();
 }
