@@ -5,7 +5,8 @@
 // twice their product; surfaces behind the camera are culled; each (texture, light map) run is
 // one draw call; a portal shows what lies behind it only through its hole; the detail level
 // follows the camera's distance; dynamic point lights add their falloff where they reach; skins
-// and static meshes draw their textures; and the GL state the GUI draws with afterwards is the
+// and static meshes draw their textures; environment maps blend over the walls by their factor;
+// alarm mode draws the alarm light maps; and the GL state the GUI draws with afterwards is the
 // one it had.
 #include "interiorGhostFixture.h"
 
@@ -458,4 +459,22 @@ TEST_F(InteriorDisplayTest, AnEnvironmentMapBlendsOverTheWallByItsFactor)
    EXPECT_TRUE(near(pixel(32, 32), ColorI(U8(base), U8(base), U8(base), 255), 2));
    Con::setBoolVariable("$pref::Interior::ShowEnvironmentMaps", true);
    map->deleteObject();
+}
+
+TEST_F(InteriorDisplayTest, AlarmModeDrawsTheAlarmLightMaps)
+{
+   InteriorInstance* ghost = show("quadAlarm");
+   ASSERT_NE(ghost, nullptr);
+   InteriorInstance* server = dynamic_cast<InteriorInstance*>(mObjects[0].getObject());
+   const ColorI normal(lit(255, 64), lit(255, 64), lit(255, 64), 255);
+   render(Point3F(0, -40, 0));
+   EXPECT_TRUE(near(pixel(32, 32), normal, 2));
+   Con::evaluate((std::to_string(server->getId()) + ".setAlarmMode(\"On\");").c_str());
+   exchange(4);
+   render(Point3F(0, -40, 0));
+   EXPECT_TRUE(near(pixel(32, 32), ColorI(255, 0, 0, 255), 2));
+   Con::evaluate((std::to_string(server->getId()) + ".setAlarmMode(\"Off\");").c_str());
+   exchange(4);
+   render(Point3F(0, -40, 0));
+   EXPECT_TRUE(near(pixel(32, 32), normal, 2));
 }

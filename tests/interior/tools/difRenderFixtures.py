@@ -32,6 +32,16 @@ def lit_quad(light_map, material):
     return resource(itr)
 
 
+def alarm_quad():
+    """The white quad under the grey-64 light map, and under the red one in alarm mode."""
+    itr = quad(14)
+    itr.light_maps = [(picture("lmGrey64.png"), 1), (picture("lmRed.png"), 1)]
+    itr.materials = ["white"]
+    itr.has_alarm_state = 1
+    itr.alarm_lmap_indices = [1]
+    return resource(itr)
+
+
 def clamped_quad():
     """The quad with a light map whose coordinates run far outside the map (code 0x2042,
     offsets 0.5 and 0.25) over the two-coloured palette map."""
@@ -441,6 +451,7 @@ def render_fixtures():
         "quadLowerNull": lit_quad("lmGrey128.png", "null"),
         "quadSkin": lit_quad("lmGrey128.png", "wall.blnd"),
         "quadClamped": clamped_quad(),
+        "quadAlarm": alarm_quad(),
         "quads100": quads(10, ["lmGrey64.png"], 100),
         "quadsAlternating": quads(10, ["lmGrey128.png", "lmGrey64.png"], 10),
         "batchEdge1363": batch_edge(1363),
