@@ -315,6 +315,15 @@ private:
    std::vector<SimObjectPtr<InteriorInstance>> mPlaced;
 };
 
+/// The client world, or null with the benchmark skipped when there is no display.
+World* worldOrSkip(benchmark::State& state)
+{
+   World* world = World::get();
+   if (!world)
+      state.SkipWithError("no display");
+   return world;
+}
+
 /// The runs of equal (texture, light map) in the drawn order of the last render list: the
 /// fewest draw calls that can draw it.
 U32 runsOfLastList(const Interior& interior)
@@ -357,12 +366,9 @@ std::vector<GLuint> trianglesOfLastList(const Interior& interior)
 
 void BM_FrameOfRuns(benchmark::State& state)
 {
-   World* world = World::get();
+   World* world = worldOrSkip(state);
    if (!world)
-   {
-      state.SkipWithError("no display");
       return;
-   }
    InteriorInstance* ghost = world->place("benchRuns", {Point3F(0, 0, 0)})[0];
    const Point3F camera(0, -10, 0);
    GLOutline::enableMetrics(true);
@@ -384,12 +390,9 @@ BENCHMARK(BM_FrameOfRuns)->Unit(benchmark::kMicrosecond);
 /// The floor of the frame above: the same triangles as one glDrawElements, untextured.
 void BM_FrameFloorOneDrawElements(benchmark::State& state)
 {
-   World* world = World::get();
+   World* world = worldOrSkip(state);
    if (!world)
-   {
-      state.SkipWithError("no display");
       return;
-   }
    InteriorInstance* ghost = world->place("benchRuns", {Point3F(0, 0, 0)})[0];
    const Point3F camera(0, -10, 0);
    World::render(camera);
@@ -415,12 +418,9 @@ BENCHMARK(BM_FrameFloorOneDrawElements)->Unit(benchmark::kMicrosecond);
 /// Frames of count instances of the 1,000-surface interior side by side, all in view.
 void BM_FrameOfInstances(benchmark::State& state)
 {
-   World* world = World::get();
+   World* world = worldOrSkip(state);
    if (!world)
-   {
-      state.SkipWithError("no display");
       return;
-   }
    const S32 count = S32(state.range(0));
    std::vector<Point3F> positions;
    for (S32 i = 0; i < count; i++)
@@ -438,12 +438,9 @@ BENCHMARK(BM_FrameOfInstances)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 /// range 0 keeps it still, so the instance's light cache answers, range 1 moves it every frame.
 void BM_FrameWithDynamicLight(benchmark::State& state)
 {
-   World* world = World::get();
+   World* world = worldOrSkip(state);
    if (!world)
-   {
-      state.SkipWithError("no display");
       return;
-   }
    world->place("benchCity", {Point3F(0, 0, 0)});
    BenchLight* light = new BenchLight;
    light->record.type = LightRecord::PointLight;

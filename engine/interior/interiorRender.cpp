@@ -48,6 +48,20 @@ void activeUnit(U32 unit)
       glActiveTextureARB(GL_TEXTURE0_ARB + unit);
 }
 
+/// 2D texturing on both units, unit 1 (when multitexturing is usable) multiplying by what unit 0
+/// gives; unit 0 active.
+void enableCombinedUnits(bool multi)
+{
+   if (multi)
+   {
+      activeUnit(1);
+      glEnable(GL_TEXTURE_2D);
+      LightManager::setupTextureCombine();
+   }
+   activeUnit(0);
+   glEnable(GL_TEXTURE_2D);
+}
+
 void clientUnit(U32 unit)
 {
    if (multitextureUsable())
@@ -209,14 +223,7 @@ void Interior::drawLightMapped(bool alarm, MaterialList* materials, S32 instance
       glTexCoordPointer(2, GL_FLOAT, sizeof(LFInterior::Vertex), arrayAt(BaseCoordOffset));
    }
    // The fixed-function units: the light map replaces, the base texture multiplies it by two.
-   if (multi)
-   {
-      activeUnit(1);
-      glEnable(GL_TEXTURE_2D);
-      LightManager::setupTextureCombine();
-   }
-   activeUnit(0);
-   glEnable(GL_TEXTURE_2D);
+   enableCombinedUnits(multi);
    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, multi ? GL_REPLACE : GL_MODULATE);
    glColor4f(1, 1, 1, 1);
 
@@ -620,14 +627,7 @@ void Interior::drawStaticMeshesLit(InteriorInstance* instance)
    const bool multi = multitextureUsable();
    LightManager& lights = gClientSceneGraph->getLightManager();
    const U32 limit = U32(getMax(LightManager::getMaxBestLights(), 0));
-   if (multi)
-   {
-      activeUnit(1);
-      glEnable(GL_TEXTURE_2D);
-      LightManager::setupTextureCombine();
-   }
-   activeUnit(0);
-   glEnable(GL_TEXTURE_2D);
+   enableCombinedUnits(multi);
    if (gGLCaps.textureEnvCombine && !gGLCaps.disableEXTTexEnvCombine)
    {
       // The light map plus the GL-lit colour, times the base texture on unit 1.

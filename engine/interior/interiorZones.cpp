@@ -81,6 +81,25 @@ struct ZonePath
    bool canPush() const { return depth < Interior::MaxZoneDepth; }
    void push(U32 zone) { stack[depth++] = zone; }
    void pop() { depth--; }
+
+   /// Calls step(portal, other zone, side) for each portal of the zone that leads to a zone off
+   /// the path with room to push it and that the eye sees from its outer side (side 1) or lies
+   /// on (side 0), while the budget lasts. A step answering false ends the walk.
+   template <class Step>
+   void forEachPortalOut(const Interior& interior, U32 zone, const Point3F& eye, Step&& step)
+   {
+      const Interior::Zone& z = interior.mZones[zone];
+      for (U32 i = 0; i < z.portalCount && !spent(); i++)
+      {
+         const Interior::Portal& portal = interior.mPortals[interior.mZonePortalList[z.portalStart + i]];
+         const U32 other = otherZone(portal, zone);
+         if (other == zone || onPath(other) || !canPush())
+            continue;
+         const S32 out = facingOut(interior, portal, zone, eye);
+         if (out >= 0 && !step(portal, other, out))
+            return;
+      }
+   }
 };
 } // namespace
 
@@ -111,16 +130,7 @@ void VisibilityFlood::flood(U32 zone, U32 rangeStart, U32 rangeCount)
    flags[zone] = 1;
    if (!path.visit())
       return;
-   const Interior::Zone& z = interior.mZones[zone];
-   for (U32 i = 0; i < z.portalCount && !path.spent(); i++)
-   {
-      const Interior::Portal& portal = interior.mPortals[interior.mZonePortalList[z.portalStart + i]];
-      const U32 other = otherZone(portal, zone);
-      if (other == zone || path.onPath(other) || !path.canPush())
-         continue;
-      const S32 out = facingOut(interior, portal, zone, eye);
-      if (out < 0)
-         continue;
+   path.forEachPortalOut(interior, zone, eye, [&](const Interior::Portal& portal, U32 other, S32 out) {
       path.push(zone);
       if (out == 0)
       {
@@ -159,7 +169,8 @@ void VisibilityFlood::flood(U32 zone, U32 rangeStart, U32 rangeCount)
          }
       }
       path.pop();
-   }
+      return true;
+   });
 }
 } // namespace
 
@@ -364,21 +375,12 @@ void RectTraversal::traverse(U32 zone, const FrustumRect* rects, U32 count)
       return;
 
    const F64 L = rs.frustum[0], R = rs.frustum[1], B = rs.frustum[2], T = rs.frustum[3];
-   const Interior::Zone& z = interior.mZones[zone];
-   for (U32 i = 0; i < z.portalCount && !path.spent(); i++)
-   {
-      const Interior::Portal& portal = interior.mPortals[interior.mZonePortalList[z.portalStart + i]];
-      const U32 other = otherZone(portal, zone);
-      if (other == zone || path.onPath(other) || !path.canPush())
-         continue;
-      const S32 out = facingOut(interior, portal, zone, rs.cameraPoint);
-      if (out < 0)
-         continue;
+   path.forEachPortalOut(interior, zone, rs.cameraPoint, [&](const Interior::Portal& portal, U32 other, S32 out) {
       FrameAllocatorMarker scratch;
       const U32 room = out == 0 ? count : count * portal.triFanCount;
       FrustumRect* kept = static_cast<FrustumRect*>(scratch.alloc(U32(sizeof(FrustumRect)) * getMax(room, 1u)));
       if (!kept)
-         return;
+         return false;
       U32 keptCount = 0;
       if (out == 0)
       {
@@ -403,11 +405,12 @@ void RectTraversal::traverse(U32 zone, const FrustumRect* rects, U32 count)
             }
          }
       if (!keptCount)
-         continue;
+         return true;
       path.push(zone);
       traverse(other, kept, keptCount);
       path.pop();
-   }
+      return true;
+   });
 }
 } // namespace
 
