@@ -62,6 +62,20 @@ void enableCombinedUnits(bool multi)
    glEnable(GL_TEXTURE_2D);
 }
 
+/// The reverse of enableCombinedUnits: unit 1's combine reset and its texturing off, unit 0
+/// active and back to GL_REPLACE.
+void disableCombinedUnits(bool multi)
+{
+   if (multi)
+   {
+      activeUnit(1);
+      LightManager::resetTextureCombine();
+      glDisable(GL_TEXTURE_2D);
+   }
+   activeUnit(0);
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+}
+
 void clientUnit(U32 unit)
 {
    if (multitextureUsable())
@@ -549,14 +563,7 @@ void Interior::drawDynamicLight(const LightRecord& light, const MatrixF& worldTo
 
    glDisable(GL_POLYGON_OFFSET_FILL);
    glDepthMask(GL_TRUE);
-   if (multi)
-   {
-      activeUnit(1);
-      LightManager::resetTextureCombine();
-      glDisable(GL_TEXTURE_2D);
-   }
-   activeUnit(0);
-   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+   disableCombinedUnits(multi);
    glDisable(GL_BLEND);
    glBlendFunc(GL_ONE, GL_ZERO);
 }
@@ -682,14 +689,7 @@ void Interior::drawStaticMeshesLit(InteriorInstance* instance)
    pass(true);
 
    glPushMatrix();
-   if (multi)
-   {
-      activeUnit(1);
-      LightManager::resetTextureCombine();
-      glDisable(GL_TEXTURE_2D);
-   }
-   activeUnit(0);
-   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+   disableCombinedUnits(multi);
    glDisable(GL_CULL_FACE);
    glBlendFunc(GL_ONE, GL_ZERO);
    glDisable(GL_BLEND);
