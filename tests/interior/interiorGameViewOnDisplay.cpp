@@ -91,11 +91,17 @@ function shootInside()
 {
    screenShot("inside.png", "PNG");
    $Host.eye.setTransform("0 -12 2 0 0 1 0");
-   schedule(500, 0, "shootOutside");
+   schedule(32, 0, "shootOutside");
 }
 
+// Once the client's camera shape has taken the move.
 function shootOutside()
 {
+   if (getWord(ServerConnection.getControlObject().getPosition(), 1) > -11)
+   {
+      schedule(32, 0, "shootOutside");
+      return;
+   }
    screenShot("outside.png", "PNG");
    echo("VIEW done");
    quit();
