@@ -4,7 +4,8 @@
 // (where many portal paths lead to each zone) under half a millisecond. With a display (run
 // under xvfb-run), frames drawn by the client scene in a window: the draw calls of a frame
 // beside their lower bound, the number of (texture, light map) runs in the drawn order, and the
-// frame's time beside the floor of one glDrawElements of the same triangles; 100 placed
+// frame's time beside the floor of one glDrawElements of the same triangles and beside the GL
+// cost of one glDrawElements per run with its texture switches; 100 placed
 // instances of a 1,014-surface interior beside 100 times one; and a dynamic light that stays
 // where it is (its surfaces come from the light cache) beside one that moves every frame (the
 // surfaces in its box are searched again). Without a display those report why they skipped.
@@ -414,6 +415,67 @@ void BM_FrameFloorOneDrawElements(benchmark::State& state)
    world->clear();
 }
 BENCHMARK(BM_FrameFloorOneDrawElements)->Unit(benchmark::kMicrosecond);
+
+/// The GL cost of the runs alone: the same triangles as one glDrawElements per run of eight
+/// surfaces, unit 0 and unit 1 each switching between two 8 x 8 textures as the runs do.
+void BM_FrameFloorOneDrawPerRun(benchmark::State& state)
+{
+   World* world = worldOrSkip(state);
+   if (!world)
+      return;
+   InteriorInstance* ghost = world->place("benchRuns", {Point3F(0, 0, 0)})[0];
+   const Point3F camera(0, -10, 0);
+   World::render(camera);
+   const Interior& interior = *ghost->getDetailInterior(0);
+   const std::vector<GLuint> indices = trianglesOfLastList(interior);
+   GLuint textures[4];
+   glGenTextures(4, textures);
+   std::vector<U8> texels(8 * 8 * 3, 200);
+   for (GLuint name : textures)
+   {
+      glBindTexture(GL_TEXTURE_2D, name);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 8, 8, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+   }
+   const U32 run = 8 * 3; // indices of a run of eight one-triangle surfaces
+   for (auto _ : state)
+   {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_DEPTH_TEST);
+      World::setCamera(camera);
+      glEnableClientState(GL_VERTEX_ARRAY);
+      glVertexPointer(3, GL_FLOAT, sizeof(Interior::PointRecord), &interior.mPoints[0].point);
+      glClientActiveTextureARB(GL_TEXTURE0_ARB);
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glTexCoordPointer(2, GL_FLOAT, sizeof(Interior::PointRecord), &interior.mPoints[0].point);
+      for (U32 unit = 0; unit < 2; unit++)
+      {
+         glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+         glEnable(GL_TEXTURE_2D);
+         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+      }
+      for (U32 start = 0, r = 0; start < indices.size(); start += run, r++)
+      {
+         glActiveTextureARB(GL_TEXTURE0_ARB);
+         glBindTexture(GL_TEXTURE_2D, textures[r % 2]);
+         glActiveTextureARB(GL_TEXTURE1_ARB);
+         glBindTexture(GL_TEXTURE_2D, textures[2 + (r / 2) % 2]);
+         glDrawElements(GL_TRIANGLES, GLsizei(getMin(run, U32(indices.size()) - start)), GL_UNSIGNED_INT,
+                        indices.data() + start);
+      }
+      glDisable(GL_TEXTURE_2D);
+      glActiveTextureARB(GL_TEXTURE0_ARB);
+      glDisable(GL_TEXTURE_2D);
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      glDisableClientState(GL_VERTEX_ARRAY);
+      glFinish();
+   }
+   glDeleteTextures(4, textures);
+   state.counters["drawCalls"] = F64((indices.size() + run - 1) / run);
+   world->clear();
+}
+BENCHMARK(BM_FrameFloorOneDrawPerRun)->Unit(benchmark::kMicrosecond);
 
 /// Frames of count instances of the 1,000-surface interior side by side, all in view.
 void BM_FrameOfInstances(benchmark::State& state)
