@@ -4,6 +4,7 @@
 #pragma once
 
 #include "interiorTestFixture.h"
+#include "../game/localGame.h"
 
 #include "core/bitStream.h"
 #include "game/gameConnection.h"
@@ -39,10 +40,7 @@ protected:
 
    void TearDown() override
    {
-      for (SimObjectPtr<GameConnection>* connection : {&mClient, &mServer})
-         if (GameConnection* object = *connection)
-            object->deleteObject();
-      NetObject::collectDirtyMasks();
+      closeLocalGame(mClient, mServer);
       for (SimObjectPtr<SceneObject>& object : mObjects)
          if (object)
             object->deleteObject();
@@ -80,25 +78,12 @@ protected:
 
    void connectLocally()
    {
-      GameConnection* client = new GameConnection;
-      ASSERT_TRUE(client->registerObject());
-      mClient = client;
-      ASSERT_STREQ(client->connectLocal(), "");
-      mServer = static_cast<GameConnection*>(client->getRemoteConnection());
-      mServer->activateGhosting();
+      connectLocalGame(mClient, mServer);
+      if (GameConnection* server = mServer)
+         server->activateGhosting();
    }
 
-   void exchange(U32 count)
-   {
-      for (U32 i = 0; i < count; i++)
-      {
-         NetObject::collectDirtyMasks();
-         if (GameConnection* server = mServer)
-            server->checkPacketSend(true);
-         if (GameConnection* client = mClient)
-            client->checkPacketSend(true);
-      }
-   }
+   void exchange(U32 count) { exchangeGamePackets(mServer, mClient, count); }
 
    InteriorInstance* ghostOf(InteriorInstance* object)
    {
