@@ -388,41 +388,16 @@ void BM_FrameOfRuns(benchmark::State& state)
 }
 BENCHMARK(BM_FrameOfRuns)->Unit(benchmark::kMicrosecond);
 
-/// The floor of the frame above: the same triangles as one glDrawElements, untextured.
-void BM_FrameFloorOneDrawElements(benchmark::State& state)
+/// The floors of the frame above, drawing the same triangles straight through GL. Range 0: one
+/// glDrawElements, untextured. Range 1: the GL cost of the runs alone, one glDrawElements per
+/// run of eight surfaces with unit 0 and unit 1 each switching between two 8 x 8 textures as
+/// the runs do.
+void BM_FrameFloor(benchmark::State& state)
 {
    World* world = worldOrSkip(state);
    if (!world)
       return;
-   InteriorInstance* ghost = world->place("benchRuns", {Point3F(0, 0, 0)})[0];
-   const Point3F camera(0, -10, 0);
-   World::render(camera);
-   const Interior& interior = *ghost->getDetailInterior(0);
-   const std::vector<GLuint> indices = trianglesOfLastList(interior);
-   for (auto _ : state)
-   {
-      glClearColor(0, 0, 0, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      glEnable(GL_DEPTH_TEST);
-      World::setCamera(camera);
-      glEnableClientState(GL_VERTEX_ARRAY);
-      glVertexPointer(3, GL_FLOAT, sizeof(Interior::PointRecord), &interior.mPoints[0].point);
-      glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, indices.data());
-      glDisableClientState(GL_VERTEX_ARRAY);
-      glFinish();
-   }
-   state.counters["triangles"] = F64(indices.size() / 3);
-   world->clear();
-}
-BENCHMARK(BM_FrameFloorOneDrawElements)->Unit(benchmark::kMicrosecond);
-
-/// The GL cost of the runs alone: the same triangles as one glDrawElements per run of eight
-/// surfaces, unit 0 and unit 1 each switching between two 8 x 8 textures as the runs do.
-void BM_FrameFloorOneDrawPerRun(benchmark::State& state)
-{
-   World* world = worldOrSkip(state);
-   if (!world)
-      return;
+   const bool perRun = state.range(0) != 0;
    InteriorInstance* ghost = world->place("benchRuns", {Point3F(0, 0, 0)})[0];
    const Point3F camera(0, -10, 0);
    World::render(camera);
@@ -437,7 +412,7 @@ void BM_FrameFloorOneDrawPerRun(benchmark::State& state)
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 8, 8, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
    }
-   const U32 run = 8 * 3; // indices of a run of eight one-triangle surfaces
+   const U32 run = perRun ? 8 * 3 : U32(indices.size()); // indices of one draw call
    for (auto _ : state)
    {
       glClearColor(0, 0, 0, 1);
@@ -447,20 +422,26 @@ void BM_FrameFloorOneDrawPerRun(benchmark::State& state)
       glEnableClientState(GL_VERTEX_ARRAY);
       glVertexPointer(3, GL_FLOAT, sizeof(Interior::PointRecord), &interior.mPoints[0].point);
       glClientActiveTextureARB(GL_TEXTURE0_ARB);
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(2, GL_FLOAT, sizeof(Interior::PointRecord), &interior.mPoints[0].point);
-      for (U32 unit = 0; unit < 2; unit++)
+      if (perRun)
       {
-         glActiveTextureARB(GL_TEXTURE0_ARB + unit);
-         glEnable(GL_TEXTURE_2D);
-         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+         glTexCoordPointer(2, GL_FLOAT, sizeof(Interior::PointRecord), &interior.mPoints[0].point);
+         for (U32 unit = 0; unit < 2; unit++)
+         {
+            glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+            glEnable(GL_TEXTURE_2D);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+         }
       }
       for (U32 start = 0, r = 0; start < indices.size(); start += run, r++)
       {
-         glActiveTextureARB(GL_TEXTURE0_ARB);
-         glBindTexture(GL_TEXTURE_2D, textures[r % 2]);
-         glActiveTextureARB(GL_TEXTURE1_ARB);
-         glBindTexture(GL_TEXTURE_2D, textures[2 + (r / 2) % 2]);
+         if (perRun)
+         {
+            glActiveTextureARB(GL_TEXTURE0_ARB);
+            glBindTexture(GL_TEXTURE_2D, textures[r % 2]);
+            glActiveTextureARB(GL_TEXTURE1_ARB);
+            glBindTexture(GL_TEXTURE_2D, textures[2 + (r / 2) % 2]);
+         }
          glDrawElements(GL_TRIANGLES, GLsizei(getMin(run, U32(indices.size()) - start)), GL_UNSIGNED_INT,
                         indices.data() + start);
       }
@@ -473,9 +454,10 @@ void BM_FrameFloorOneDrawPerRun(benchmark::State& state)
    }
    glDeleteTextures(4, textures);
    state.counters["drawCalls"] = F64((indices.size() + run - 1) / run);
+   state.counters["triangles"] = F64(indices.size() / 3);
    world->clear();
 }
-BENCHMARK(BM_FrameFloorOneDrawPerRun)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 /// Frames of count instances of the 1,000-surface interior side by side, all in view.
 void BM_FrameOfInstances(benchmark::State& state)
