@@ -11,6 +11,7 @@
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
 #include "game/net/serverQuery.h"
+#include "game/shapeBase.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "lightingSystem/sceneLighting.h"
 #include "math/mMathFn.h"
@@ -205,6 +206,7 @@ bool GameBindPreferences()
    Preferences& p = sPreferences;
    GLCapabilities& gl = gGLCaps;
    Con::addVariable("movementSpeed", TypeF32, &p.movementSpeed);
+   ShapeBase::bindVariables();
    Con::addVariable("$pref::OpenGL::disableEXTPalettedTexture", TypeBool, &gl.disableEXTPalettedTexture);
    Con::addVariable("$pref::OpenGL::disableEXTCompiledVertexArray", TypeBool, &gl.disableEXTCompiledVertexArray);
    Con::addVariable("$pref::OpenGL::disableARBMultitexture", TypeBool, &gl.disableARBMultitexture);
