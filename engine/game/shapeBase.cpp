@@ -10,6 +10,7 @@
 #include "game/fx/explosion.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
+#include "game/physicalZone.h"
 #include "game/processList.h"
 #include "math/mMathFn.h"
 #include "sim/container.h"
@@ -944,42 +945,54 @@ void ShapeBase::updateContainer()
    mBuoyancy = 0.0f;
    mGravityMod = 1.0f;
    mAppliedForce.set(0.0f, 0.0f, 0.0f);
-   struct Gather
-   {
-      ShapeBase* self;
-      F32 coverage = 0.0f;
-      const WaterBlock* water = nullptr;
-   } gather{this};
    Container* container = getContainer();
-   if (container)
-      container->findObjectsInBox(getWorldBox(), WaterBlock::WaterObjectType,
-                                  [](SceneObject* object, void* key) {
-                                     Gather* g = static_cast<Gather*>(key);
-                                     WaterBlock* water = dynamic_cast<WaterBlock*>(object);
-                                     if (!water)
-                                     {
-                                        g->coverage = 0.0f;
-                                        return;
-                                     }
-                                     if (!water->isPointSubmerged(g->self->getPosition()))
-                                        return;
-                                     const Box3F& box = g->self->getWorldBox();
-                                     const F32 top = water->getWorldBox().max.z;
-                                     const F32 height = box.max.z - box.min.z;
-                                     g->coverage = box.max.z > top && height > 0.0f ? (top - box.min.z) / height : 1.0f;
-                                     g->water = water;
-                                  },
-                                  &gather);
-   mWaterCoverage = mClampF(gather.coverage, 0.0f, 1.0f);
-   if (gather.water)
+   if (!container)
+      return;
+   // The objects around are gathered first: the zones' tests build this object's polygons.
+   Vector<SceneObject*> found;
+   container->findObjectsInBox(getWorldBox(), WaterBlock::WaterObjectType | PhysicalZone::PhysicalZoneObjectType,
+                               [](SceneObject* object, void* key) {
+                                  static_cast<Vector<SceneObject*>*>(key)->push_back(object);
+                               },
+                               &found);
+   F32 coverage = 0.0f;
+   const WaterBlock* water = nullptr;
+   for (SceneObject* object : found)
    {
-      mLiquidType = gather.water->getLiquidType();
-      mLiquidHeight = gather.water->getSurfaceHeight();
+      if (PhysicalZone* zone = dynamic_cast<PhysicalZone*>(object))
+      {
+         if (zone->testObject(this) && zone->isActive() && !zone->isExcluded(this))
+         {
+            mGravityMod *= zone->getGravityMod();
+            mAppliedForce += zone->getForce(this);
+         }
+         continue;
+      }
+      if (!(object->getType() & WaterBlock::WaterObjectType))
+         continue;
+      WaterBlock* block = dynamic_cast<WaterBlock*>(object);
+      if (!block)
+      {
+         coverage = 0.0f;
+         continue;
+      }
+      if (!block->isPointSubmerged(getPosition()))
+         continue;
+      const Box3F& box = getWorldBox();
+      const F32 top = block->getWorldBox().max.z;
+      const F32 height = box.max.z - box.min.z;
+      coverage = box.max.z > top && height > 0.0f ? (top - box.min.z) / height : 1.0f;
+      water = block;
+   }
+   mWaterCoverage = mClampF(coverage, 0.0f, 1.0f);
+   if (water)
+   {
+      mLiquidType = water->getLiquidType();
+      mLiquidHeight = water->getSurfaceHeight();
       if (mWaterCoverage >= 0.1f && mShapeData)
       {
-         mDrag = mWaterCoverage * mShapeData->drag * gather.water->getViscosity();
-         mBuoyancy = mShapeData->density > 0.0f ? mWaterCoverage * gather.water->getDensity() / mShapeData->density
-                                                 : 0.0f;
+         mDrag = mWaterCoverage * mShapeData->drag * water->getViscosity();
+         mBuoyancy = mShapeData->density > 0.0f ? mWaterCoverage * water->getDensity() / mShapeData->density : 0.0f;
       }
    }
 }
