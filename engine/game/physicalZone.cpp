@@ -264,7 +264,7 @@ U32 PhysicalZone::packUpdate(NetConnection* connection, U32 mask, BitStream* str
       for (U32 i = 0; i < count; i++)
       {
          SceneObject* excluded = mExcluded[i];
-         const S32 ghost = excluded ? connection->getGhostIndex(excluded) : -1;
+         const S32 ghost = excluded && connection ? connection->getGhostIndex(excluded) : -1;
          if (stream->writeFlag(ghost != -1))
             stream->writeInt(U32(ghost), ExcludedGhostBits);
       }
@@ -329,7 +329,8 @@ void PhysicalZone::unpackUpdate(NetConnection* connection, BitStream* stream)
          if (stream->readFlag())
          {
             const S32 ghost = S32(stream->readInt(ExcludedGhostBits));
-            if (SceneObject* object = dynamic_cast<SceneObject*>(connection->resolveGhost(ghost)))
+            SceneObject* object = connection ? dynamic_cast<SceneObject*>(connection->resolveGhost(ghost)) : nullptr;
+            if (object)
                mExcluded.push_back(object);
          }
    }

@@ -46,6 +46,29 @@ bool isFinite(F32 value)
 {
    return std::isfinite(value);
 }
+
+/// A string handle; without a connection it travels as the empty one.
+void packHandle(NetConnection* connection, BitStream* stream, const NetStringHandle& handle)
+{
+   if (connection)
+      connection->packStringHandle(stream, handle);
+   else
+      stream->writeFlag(false);
+}
+
+/// The reader of packHandle; false for a handle that cannot be read here.
+bool unpackHandle(NetConnection* connection, BitStream* stream, NetStringHandle* handle)
+{
+   if (connection)
+   {
+      *handle = connection->unpackStringHandle(stream);
+      return stream->isValid();
+   }
+   if (stream->readFlag())
+      return false;
+   *handle = NetStringHandle();
+   return true;
+}
 } // namespace
 
 // ---- Priority and scope ------------------------------------------------------------------------------
@@ -202,7 +225,7 @@ U32 ShapeBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
             stream->writeFlag(mFadeVal == 1.0f);
       }
       if (stream->writeFlag((mask & NameMask) != 0))
-         connection->packStringHandle(stream, mShapeNameHandle);
+         packHandle(connection, stream, mShapeNameHandle);
       if (stream->writeFlag((mask & EnergyMask) != 0))
       {
          stream->writeNormalVector(mPackedNormal, NormalBits);
@@ -214,14 +237,14 @@ U32 ShapeBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
          stream->write(mInvincible.sentSpeed);
       }
       if (stream->writeFlag((mask & SkinMask) != 0))
-         connection->packStringHandle(stream, mSkinNameHandle);
+         packHandle(connection, stream, mSkinNameHandle);
    }
 
    if (mask & MountedMask)
    {
       if (ShapeBase* mount = mMount.object)
       {
-         const S32 ghostIndex = connection->getGhostIndex(mount);
+         const S32 ghostIndex = connection ? connection->getGhostIndex(mount) : -1;
          if (ghostIndex == -1)
          {
             stream->writeFlag(false);
@@ -357,8 +380,11 @@ void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
             mFadeVal = stream->readFlag() ? 1.0f : 0.0f;
          }
       }
-      if (stream->readFlag())
-         mShapeNameHandle = connection->unpackStringHandle(stream);
+      if (stream->readFlag() && !unpackHandle(connection, stream, &mShapeNameHandle))
+      {
+         NetConnection::setLastError(InvalidUpdate);
+         return;
+      }
       if (stream->readFlag())
       {
          stream->readNormalVector(NormalBits);
@@ -379,7 +405,12 @@ void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
       }
       if (stream->readFlag())
       {
-         const NetStringHandle skin = connection->unpackStringHandle(stream);
+         NetStringHandle skin;
+         if (!unpackHandle(connection, stream, &skin))
+         {
+            NetConnection::setLastError(InvalidUpdate);
+            return;
+         }
          if (skin != mSkinNameHandle)
          {
             mSkinNameHandle = skin;
@@ -394,7 +425,9 @@ void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
       {
          const S32 ghostIndex = S32(stream->readInt(NetConnection::GhostIdBitSize));
          const U32 node = stream->readInt(MountNodeBits);
-         ShapeBase* mount = stream->isValid() ? dynamic_cast<ShapeBase*>(connection->resolveGhost(ghostIndex)) : nullptr;
+         ShapeBase* mount = stream->isValid() && connection && node < U32(ShapeBaseData::NumMountPoints)
+                               ? dynamic_cast<ShapeBase*>(connection->resolveGhost(ghostIndex))
+                               : nullptr;
          // A mount that is this object or rides on it would close a loop.
          if (!mount || mount->onMountChain(this))
          {

@@ -184,7 +184,8 @@ U32 StaticShape::packUpdate(NetConnection* connection, U32 mask, BitStream* stre
       stream->write(mCustomAmbientLighting);
       stream->writeFlag(mReceiveLMLighting);
       stream->writeFlag(mUseLightingOcclusion);
-      resolveLightGhostList(connection);
+      if (connection)
+         resolveLightGhostList(connection);
       const U32 count = getMin(U32(mLightGhostIndices.size()), MaxLightGhosts);
       stream->writeInt(count, LightGhostCountBits);
       for (U32 i = 0; i < count; i++)

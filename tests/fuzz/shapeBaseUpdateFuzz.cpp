@@ -1,0 +1,57 @@
+// Feeds arbitrary bytes, as a hostile server could send them, to the ghost update of a
+// shape-based object: a new ShapeBase ghost with a real datablock reads them (the shared game
+// object state, then its own). A read the object accepts leaves its damage within the
+// datablock's limits, a known damage state, thread sequences the shape has and no mount loop.
+#include "core/bitStream.h"
+#include "fuzzScratch.h"
+#include "game/shapeBase.h"
+#include "sim/netConnection.h"
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+void startWorld()
+{
+   static bool started = false;
+   if (started)
+      return;
+   started = true;
+   fuzzSimSetup();
+   // Ids 3 and 4: a plain datablock and one of wide damage limits.
+   Con::evaluate("datablock ShapeBaseData(FuzzBox) { category = \"fuzz\"; };"
+                 "datablock ShapeBaseData(FuzzWide) { maxDamage = 100; maxEnergy = 50; };");
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+   if (size > BitStream::MaxPacketSize)
+      return 0;
+   startWorld();
+   U8 bytes[BitStream::MaxPacketSize] = {};
+   std::memcpy(bytes, data, size);
+   BitStream stream(bytes, S32(size));
+   ShapeBase* ghost = new ShapeBase;
+   ghost->setNetFlags(NetObject::IsGhost);
+   NetConnection::clearLastError();
+   ghost->unpackUpdate(nullptr, &stream);
+   if (!NetConnection::hasLastError())
+   {
+      const ShapeBaseData* dataBlock = ghost->getDataBlock();
+      const F32 damage = ghost->getDamageLevel();
+      if (!std::isfinite(damage) || damage < 0.0f || (dataBlock && damage > dataBlock->maxDamage))
+         std::abort();
+      if (ghost->getDamageState() >= ShapeBase::NumDamageStates)
+         std::abort();
+      for (U32 i = 0; i < ShapeBase::MaxScriptThreads; i++)
+         if (ghost->getThread(i).sequence != -1)
+            std::abort(); // shapeless datablocks have no sequences
+      if (ghost->isMounted())
+         std::abort();
+   }
+   delete ghost;
+   NetConnection::clearLastError();
+   return 0;
+}

@@ -1,0 +1,53 @@
+// Feeds arbitrary bytes, as a hostile server could send them, to the ghost update of a static
+// shape: the shape base's part, then its transform and scale, powered flag and lighting
+// fields. A read the object accepts leaves a finite transform and a usable scale.
+#include "core/bitStream.h"
+#include "fuzzScratch.h"
+#include "game/staticShape.h"
+#include "sim/netConnection.h"
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+void startWorld()
+{
+   static bool started = false;
+   if (started)
+      return;
+   started = true;
+   fuzzSimSetup();
+   // Id 3 is a static shape's datablock, id 4 a plain shape base one the object refuses.
+   Con::evaluate("datablock StaticShapeData(FuzzFloor) { dynamicType = 7; };"
+                 "datablock ShapeBaseData(FuzzOther) { category = \"fuzz\"; };");
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+   if (size > BitStream::MaxPacketSize)
+      return 0;
+   startWorld();
+   U8 bytes[BitStream::MaxPacketSize] = {};
+   std::memcpy(bytes, data, size);
+   BitStream stream(bytes, S32(size));
+   StaticShape* ghost = new StaticShape;
+   ghost->setNetFlags(NetObject::IsGhost);
+   NetConnection::clearLastError();
+   ghost->unpackUpdate(nullptr, &stream);
+   if (!NetConnection::hasLastError())
+   {
+      const MatrixF& transform = ghost->getTransform();
+      for (S32 i = 0; i < 16; i++)
+         if (!std::isfinite(transform[i]))
+            std::abort();
+      const Point3F scale = ghost->getScale();
+      if (!std::isfinite(scale.x) || !std::isfinite(scale.y) || !std::isfinite(scale.z) || scale.x == 0.0f ||
+          scale.y == 0.0f || scale.z == 0.0f)
+         std::abort();
+   }
+   delete ghost;
+   NetConnection::clearLastError();
+   return 0;
+}
