@@ -164,15 +164,15 @@ TEST_F(TriggerTest, ObjectsEnterOnceAreCheckedEveryFifthTickAndLeaveLastEnteredF
        "new Trigger(T) { dataBlock = DT; polyhedron = \"-2 2 -2 4 0 0 0 -4 0 0 0 4\"; };");
    Trigger* t = trigger("T");
    ASSERT_NE(t, nullptr);
-   BoxMover* a = addMover("Ma", Point3F(0, 0, 0));
-   BoxMover* b = addMover("Mb", Point3F(1, 0, 0));
-   BoxMover* outside = addMover("Mo", Point3F(10, 0, 0));
+   BoxMover* a = addMover("Walker1", Point3F(0, 0, 0));
+   BoxMover* b = addMover("Walker2", Point3F(1, 0, 0));
+   BoxMover* outside = addMover("Walker3", Point3F(10, 0, 0));
    sOut.clear();
    t->potentialEnterObject(a);
    t->potentialEnterObject(a);
    t->potentialEnterObject(b);
    t->potentialEnterObject(outside);
-   EXPECT_EQ(sOut, "enter Ma\nenter Mb\n");
+   EXPECT_EQ(sOut, "enter Walker1\nenter Walker2\n");
    EXPECT_EQ(eval("T.getNumObjects() SPC T.getObject(-1) SPC T.getObject(2)"), "2 -1 -1");
    EXPECT_EQ(eval("T.getObject(0)"), a->getIdString());
 
@@ -186,12 +186,12 @@ TEST_F(TriggerTest, ObjectsEnterOnceAreCheckedEveryFifthTickAndLeaveLastEnteredF
    out.clear();
    for (int i = 0; i < 5; i++)
       out += tick();
-   EXPECT_EQ(out, "leave Mb\nleave Ma\n");
+   EXPECT_EQ(out, "leave Walker2\nleave Walker1\n");
 
    // An object deleted inside leaves at once; a callback deleting the trigger ends the walk.
    b->setPosition(Point3F(0, 0, 0));
    t->potentialEnterObject(b);
-   EXPECT_EQ(run("Mb.delete();"), "leave Mb\n");
+   EXPECT_EQ(run("Walker2.delete();"), "leave Walker2\n");
    a->setPosition(Point3F(0, 0, 0));
    t->potentialEnterObject(a);
    run("function DT::onLeaveTrigger(%db, %t, %o) { %t.delete(); }");
