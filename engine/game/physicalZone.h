@@ -70,6 +70,7 @@ public:
    /// The force on the object (none for the radial kinds without one).
    Point3F getForce(const SceneObject* object) const;
    void setPolyhedron(const Polyhedron& polyhedron);
+   const Polyhedron& getPolyhedron() const { return mPolyhedron; }
    /// A factor on the whole force, 0..1; travels as a byte.
    void setFadeAmount(F32 fade);
    F32 getFadeAmount() const { return mFade; }

@@ -47,6 +47,48 @@ bool isFinite(F32 value)
    return std::isfinite(value);
 }
 
+/// A normal vector's encoding (17 bits for 8-bit normals), remembered for the last vector
+/// written and the last bits read: most objects send (0, 0, 1) in every update, and the
+/// encoding takes two arc tangents, the decoding four sines and cosines.
+const S32 PackedNormalBits = 2 * NormalBits + 1;
+
+void writeNormal(BitStream* stream, const Point3F& normal)
+{
+   static Point3F sLastNormal(0.0f, 0.0f, 0.0f);
+   static U32 sLastBits = 0;
+   static bool sValid = false;
+   if (!sValid || normal.x != sLastNormal.x || normal.y != sLastNormal.y || normal.z != sLastNormal.z)
+   {
+      U8 scratch[8] = {};
+      BitStream encoder(scratch, sizeof(scratch));
+      encoder.writeNormalVector(normal, NormalBits);
+      BitStream decoder(scratch, sizeof(scratch));
+      sLastBits = decoder.readInt(PackedNormalBits);
+      sLastNormal = normal;
+      sValid = true;
+   }
+   stream->writeInt(sLastBits, PackedNormalBits);
+}
+
+Point3F readNormal(BitStream* stream)
+{
+   static U32 sLastBits = 0;
+   static Point3F sLastNormal(0.0f, 0.0f, 0.0f);
+   static bool sValid = false;
+   const U32 bits = stream->readInt(PackedNormalBits);
+   if (!sValid || bits != sLastBits)
+   {
+      U8 scratch[8] = {};
+      BitStream encoder(scratch, sizeof(scratch));
+      encoder.writeInt(bits, PackedNormalBits);
+      BitStream decoder(scratch, sizeof(scratch));
+      sLastNormal = decoder.readNormalVector(NormalBits);
+      sLastBits = bits;
+      sValid = true;
+   }
+   return sLastNormal;
+}
+
 /// A string handle; without a connection it travels as the empty one.
 void packHandle(NetConnection* connection, BitStream* stream, const NetStringHandle& handle)
 {
@@ -182,7 +224,7 @@ U32 ShapeBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
       const F32 maxDamage = mShapeData ? mShapeData->maxDamage : 0.0f;
       stream->writeFloat(maxDamage > 0.0f ? mClampF(mDamage / maxDamage, 0.0f, 1.0f) : 0.0f, DamageLevelBits);
       stream->writeInt(U32(mDamageState), DamageStateBits);
-      stream->writeNormalVector(mDamageDir, NormalBits);
+      writeNormal(stream, mDamageDir);
    }
 
    if (stream->writeFlag((mask & ThreadMask) != 0))
@@ -228,7 +270,7 @@ U32 ShapeBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
          packHandle(connection, stream, mShapeNameHandle);
       if (stream->writeFlag((mask & EnergyMask) != 0))
       {
-         stream->writeNormalVector(mPackedNormal, NormalBits);
+         writeNormal(stream, mPackedNormal);
          stream->writeFloat(mClampF(getEnergyPercent(), 0.0f, 1.0f), EnergyBits);
       }
       if (stream->writeFlag((mask & InvincibleMask) != 0))
@@ -289,7 +331,7 @@ void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
    {
       const F32 level = stream->readFloat(DamageLevelBits);
       const U32 state = stream->readInt(DamageStateBits);
-      const Point3F direction = stream->readNormalVector(NormalBits);
+      const Point3F direction = readNormal(stream);
       if (state >= U32(NumDamageStates) || !stream->isValid())
       {
          NetConnection::setLastError(InvalidUpdate);
@@ -387,7 +429,8 @@ void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
       }
       if (stream->readFlag())
       {
-         stream->readNormalVector(NormalBits);
+         // Read and discarded: the normal never changes and the energy is the control object's.
+         stream->readInt(PackedNormalBits);
          stream->readFloat(EnergyBits);
       }
       if (stream->readFlag())
