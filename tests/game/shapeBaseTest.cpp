@@ -563,3 +563,71 @@ TEST_F(ShapeBaseTest, StaticShapesJoinTheSceneWithTheirBitsAndFollowTheirServerT
    EXPECT_EQ(eval("Slab.getPosition()"), "9 0 0");
    EXPECT_EQ(run("Slab.unmount();"), "");
 }
+
+// ---- Collisions and the control object's packet data ---------------------------------------------------
+
+namespace
+{
+/// Records the collisions it is told of, as the effects kit's listener does.
+struct CollisionRecorder : ShapeBase::CollisionEventCallback
+{
+   void collisionNotify(ShapeBase*, SceneObject*, const Point3F&) override { Con::printf("notified"); }
+};
+} // namespace
+
+TEST_F(ShapeBaseTest, ObjectsCollidingEveryTickHearOfItOncePerQuarterSecondEach)
+{
+   run("function ShapeBaseData::onCollision(%db, %obj, %other, %vec, %len) { echo(\"hit\" SPC %obj.getName() SPC "
+       "%other.getName() SPC %vec SPC %len); }"
+       "new ShapeBase(Ca) { dataBlock = Box; }; new ShapeBase(Cb) { dataBlock = Box; };");
+   ShapeBase* a = dynamic_cast<ShapeBase*>(Sim::findObject("Ca"));
+   ShapeBase* b = dynamic_cast<ShapeBase*>(Sim::findObject("Cb"));
+   ASSERT_TRUE(a && b);
+   CollisionRecorder recorder;
+   a->registerCollisionCallback(&recorder);
+   a->registerCollisionCallback(&recorder);
+   std::string out;
+   for (int i = 0; i < 16; i++)
+   {
+      tick(1);
+      sOut.clear();
+      a->queueCollision(b, Point3F(3, 4, 0));
+      a->notifyCollision();
+      out += sOut;
+   }
+   // Every 8 ticks (256 ms), each side once.
+   EXPECT_EQ(out, "hit Ca Cb 3 4 0 5\nhit Cb Ca 3 4 0 5\nhit Ca Cb 3 4 0 5\nhit Cb Ca 3 4 0 5\n");
+   EXPECT_EQ(countPrinted("notified"), 2u);
+   a->unregisterCollisionCallback(&recorder);
+
+   // A callback that deletes the other object ends the pair's notice there.
+   run("function ShapeBaseData::onCollision(%db, %obj, %other, %vec, %len) { %other.delete(); }");
+   tick(9);
+   a->queueCollision(b, Point3F(0, 0, 1));
+   a->notifyCollision();
+   EXPECT_EQ(eval("isObject(Cb) SPC isObject(Ca)"), "0 1");
+}
+
+TEST_F(ShapeBaseTest, TheControlObjectsPacketDataCarriesEnergyAndFovUnderItsChecksum)
+{
+   run("new ShapeBase(P) { dataBlock = Box2; }; P.setEnergyLevel(40); P.setCameraFov(70);");
+   ShapeBase* shape = dynamic_cast<ShapeBase*>(Sim::findObject("P"));
+   ASSERT_NE(shape, nullptr);
+   U8 bytes[64] = {};
+   BitStream out(bytes, sizeof(bytes));
+   shape->writePacketData(nullptr, &out);
+   EXPECT_EQ(out.getBitPosition(), 64);
+   const U32 before = shape->getPacketDataChecksum(nullptr);
+   EXPECT_EQ(shape->getPacketDataChecksum(nullptr), before);
+
+   run("new ShapeBase(Q) { dataBlock = Box2; };");
+   ShapeBase* copy = dynamic_cast<ShapeBase*>(Sim::findObject("Q"));
+   ASSERT_NE(copy, nullptr);
+   BitStream in(bytes, sizeof(bytes));
+   copy->readPacketData(nullptr, &in);
+   EXPECT_EQ(copy->getEnergyLevel(), 40.0f);
+   EXPECT_EQ(copy->getCameraFov(), 70.0f);
+   EXPECT_EQ(copy->getPacketDataChecksum(nullptr), before);
+   run("Q.setEnergyLevel(41);");
+   EXPECT_NE(copy->getPacketDataChecksum(nullptr), before);
+}
