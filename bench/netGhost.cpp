@@ -157,11 +157,14 @@ static void BM_GhostServerTick(benchmark::State& state)
       state.ResumeTiming();
    }
 
+   // Per tick of the steady state: the counts' growth since tick 201 of this run (they are
+   // static, so a repetition starts from what the runs before it wrote).
    const U64 updates = BenchGhost::sUpdatesWritten - updatesBefore;
-   if (updates)
+   if (updates && tick > 201)
+   {
       state.counters["bytes/update"] = F64(BenchConnection::sBytesSent - bytesBefore) / F64(updates);
-   state.counters["updates/tick"] =
-      benchmark::Counter(F64(BenchGhost::sUpdatesWritten), benchmark::Counter::kAvgIterations);
+      state.counters["updates/tick"] = F64(updates) / F64(tick - 201);
+   }
 
    for (U32 i = 0; i < ConnectionCount; i++)
    {

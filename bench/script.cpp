@@ -8,7 +8,8 @@
 // of timed events in array variables whose handlers are called by name, and calls whose result
 // is dropped. Each program is a script function compiled once and timed call by call (the best
 // run counts); the reference runs the same program three times inside its own process, timed by
-// its own clock, and reports its best. Each engine row prints the reference's time and the ratio
+// its own clock, and reports its best. Both sides time the processor time their process used,
+// not the time on the wall, so that a busy machine weighs on neither. Each engine row prints the reference's time and the ratio
 // beside its own; a row with a peer (the same work made by a direct script call) also prints
 // its ratio to the peer's time, measured in the same rounds.
 //
@@ -30,10 +31,10 @@
 #include "core/stringTable.h"
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace
@@ -299,12 +300,14 @@ double referenceMs(const Program& program)
    return ms;
 }
 
-/// One run of the program's function in milliseconds.
+/// One run of the program's function in milliseconds of the process's processor time, the
+/// clock the reference reads (os.clock), so that time the machine gives other programs counts
+/// on neither side.
 double engineMs(const Program& program)
 {
-   const auto start = std::chrono::steady_clock::now();
+   const std::clock_t start = std::clock();
    benchmark::DoNotOptimize(runProgram(program));
-   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+   return double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC;
 }
 
 /// The best of runs of the program's function in milliseconds.

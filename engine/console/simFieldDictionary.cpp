@@ -2,6 +2,7 @@
 
 #include "core/dataChunker.h"
 #include "platform/platform.h"
+#include "platform/platformCopy.h"
 #include "platform/platformMemory.h"
 
 namespace
@@ -21,7 +22,7 @@ char* copyText(const char* text, size_t len, U32& room)
 {
    room = U32(len + SimFieldDictionary::RoomStep) & ~U32(SimFieldDictionary::RoomStep - 1);
    char* copy = static_cast<char*>(Memory::malloc(room));
-   Platform::memcpy(copy, text, len);
+   Platform::moveBlock(copy, text, len);
    copy[len] = 0;
    return copy;
 }

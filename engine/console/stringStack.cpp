@@ -169,7 +169,7 @@ void StringStack::setStringValueGrowing(const char* text, U32 len)
    }
    if (inside)
       text = mBuffer + offset;
-   std::memmove(mBuffer + mStart, text, len + 1);
+   Platform::moveBlock(mBuffer + mStart, text, len + 1);
    mLen = len;
    mNumberAt = NoNumber;
 }

@@ -27,6 +27,7 @@
 #include "console/floatText.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
+#include "platform/platformCopy.h"
 #include "platform/types.h"
 #include <cmath>
 #include <type_traits>
@@ -277,7 +278,7 @@ struct StringStack
          setStringValueGrowing(text, len);
          return;
       }
-      Platform::memmove(mBuffer + mStart, text, len + 1);
+      Platform::moveBlock(mBuffer + mStart, text, len + 1);
       mLen = len;
       mNumberAt = NoNumber;
    }

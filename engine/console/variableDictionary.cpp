@@ -6,6 +6,7 @@
 #include "console/tabCompletion.h"
 #include "core/findMatch.h"
 #include "platform/platform.h"
+#include "platform/platformCopy.h"
 
 #include <cmath>
 #include <cstdint>
@@ -309,7 +310,7 @@ void VariableDictionary::Entry::setStringValueSlow(const char* value, U32 len)
    }
    bufferLen = size;
    textLen = len;
-   std::memmove(sval, value, len);
+   Platform::moveBlock(sval, value, len);
    sval[len] = 0;
 }
 

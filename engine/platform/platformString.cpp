@@ -2,6 +2,7 @@
 // -1, 0 or 1 with bytes taken as unsigned; bounded formatting answers -1 when the text was cut.
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
+#include "platform/platformCopy.h"
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -221,6 +222,29 @@ S32 sscanf(const char* text, const char* format, ...)
 void qsort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*))
 {
    std::qsort(base, count, size, compare);
+}
+
+void* moveAliased(void* dst, const void* src, size_t n)
+{
+   char* const to = static_cast<char*>(dst);
+   const char* const from = static_cast<const char*>(src);
+   // Each piece is moved whole before the next is read; pieces go from the end first when the
+   // destination overlaps the source from above, so that none is overwritten before it moves.
+   if (to > from && to < from + n)
+   {
+      for (size_t end = n; end > 0;)
+      {
+         const size_t piece = end < size_t(LongCopy) ? end : size_t(LongCopy);
+         end -= piece;
+         std::memmove(to + end, from + end, piece);
+      }
+   }
+   else
+   {
+      for (size_t at = 0; at < n; at += LongCopy)
+         std::memmove(to + at, from + at, n - at < size_t(LongCopy) ? n - at : size_t(LongCopy));
+   }
+   return dst;
 }
 
 char* strdup(const char* s, const char* file, U32 line)

@@ -50,6 +50,15 @@ bool isHostName(const char* host)
    return true;
 }
 
+/// Whether the text is made of digits and dots only.
+bool isNumeric(const char* host)
+{
+   for (const char* c = host; *c; c++)
+      if (!((*c >= '0' && *c <= '9') || *c == '.'))
+         return false;
+   return true;
+}
+
 /// The host as an IPv4 address in network byte order: "broadcast", a dotted address, or a
 /// name, looked up off the main thread.
 Net::LookupResult resolveHost(const char* host, U32& address)
@@ -62,6 +71,15 @@ Net::LookupResult resolveHost(const char* host, U32& address)
    in_addr dotted;
    if (inet_pton(AF_INET, host, &dotted) == 1)
    {
+      address = dotted.s_addr;
+      return Net::LookupDone;
+   }
+   // Digits and dots are an address in one of the shorter forms ("10.1" is 10.0.0.1) or none:
+   // never a name to ask the name service about.
+   if (isNumeric(host))
+   {
+      if (inet_aton(host, &dotted) == 0)
+         return Net::LookupFailed;
       address = dotted.s_addr;
       return Net::LookupDone;
    }

@@ -137,13 +137,10 @@ U32 testSquareLights(const QuadSquare& square, S32 level, S32 x, S32 y, U32 ligh
 
 // ---- Culling and level of detail ----------------------------------------------------------------
 
-void setupCullPlanes(bool flipCull)
+void setupCullPlanes(const MatrixF& cameraToBlock, bool flipCull)
 {
    F64 frustum[6];
    dglGetFrustum(&frustum[0], &frustum[1], &frustum[2], &frustum[3], &frustum[4], &frustum[5]);
-   MatrixF cameraToBlock;
-   dglGetModelview(&cameraToBlock);
-   cameraToBlock.inverse();
    PlaneF farPlane;
    SGUtil::buildFrustumPlanes(frustum, cameraToBlock, cameraToBlock.getPosition(), farPlane, gFrame.cullPlanes[0],
                               gFrame.cullPlanes[1], gFrame.cullPlanes[2], gFrame.cullPlanes[3]);
@@ -409,19 +406,17 @@ void getTileRange(F32 camera, F32 farDistance, F32 blockSize, S32* first, S32* l
 namespace
 {
 /// Everything the frame reads before the walk: camera, distances, planes, lights, zodiacs.
-void setupFrame(TerrainBlock* block, SceneState* state)
+void setupFrame(TerrainBlock* block, SceneState* state, const MatrixF& cameraToBlock)
 {
    gFrame.block = block;
    gFrame.state = state;
    gFrame.frameCounter++;
    gFrame.memoryFull = false;
+   gFrame.batchKey = 0;
    gFrame.currentEntry = nullptr;
    gFrame.litTriangles = nullptr;
    gFrame.farDistance = state->getVisibleDistance();
    gSettings.farDistance = gFrame.farDistance;
-   MatrixF cameraToBlock;
-   dglGetModelview(&cameraToBlock);
-   cameraToBlock.inverse();
    gFrame.camera = cameraToBlock.getPosition();
 
    const SceneGraph* graph = gClientSceneGraph;
@@ -436,7 +431,7 @@ void setupFrame(TerrainBlock* block, SceneState* state)
    const F32 projection = dglProjectRadius(1.0f, 1.0f);
    const F32 screenError = gSettings.screenError;
    gFrame.errorPerDistance = screenError < 0.001f || !(projection > 0) ? 0.000001f : screenError / projection;
-   setupCullPlanes(state->isFlipCull());
+   setupCullPlanes(cameraToBlock, state->isFlipCull());
    gatherDynamicLights();
    if (!block->ignoresZodiacs())
       zphZodiacMgr::transformZodiacs(block->getRenderWorldTransform());
@@ -517,6 +512,47 @@ void traverseTiles(const TerrainBlock& block)
 }
 } // namespace
 
+bool buildFrame(TerrainBlock* block, SceneState* state, const MatrixF& cameraToBlock)
+{
+   sMemoryWarned = false;
+   setupFrame(block, state, cameraToBlock);
+   gBlockOffset.set(0, 0);
+   const bool arrays = allocBatchArrays();
+   if (arrays)
+      traverseTiles(*block);
+   trimCache();
+   return arrays;
+}
+
+void drawFrameEntries(void (*drawBatch)(bool detailWanted, bool bumpWanted), bool makeTextures)
+{
+   while (TerrainTextureEntry* entry = takeFrameEntry())
+   {
+      gSettings.staticTextureCount++;
+      if (drawBatch && makeTextures && !entry->texture)
+         buildEntryTexture(entry);
+      for (TerrainTextureEntry* drawn = entry; drawn; drawn = drawn->chain)
+      {
+         if (drawBatch)
+            buildEntryBatches(drawn, entry->texture, drawBatch);
+         drawn->chunks = nullptr;
+      }
+      entry->chain = nullptr;
+   }
+}
+
+void endFrame(U32 frameMark)
+{
+   deleteChainedEntries();
+   gFrame.currentEntry = nullptr;
+   gFrame.litTriangles = nullptr;
+   gFrame.vertices = nullptr;
+   gFrame.indices = nullptr;
+   gFrame.block = nullptr;
+   gFrame.state = nullptr;
+   FrameAllocator::setWaterMark(frameMark);
+}
+
 void drawBlock(TerrainBlock* block, SceneState* state)
 {
    if (!block || !state || !block->getTerrainFile() || !block->getLightMap() || !block->getBlender() || !gBlendBitmap)
@@ -537,29 +573,14 @@ void drawBlock(TerrainBlock* block, SceneState* state)
    makeRecycledTextures();
 
    const U32 mark = FrameAllocator::getWaterMark();
-   sMemoryWarned = false;
    TextureHandle fogTexture;
    if (gClientSceneGraph)
       gClientSceneGraph->getFogTexture(fogTexture);
-   setupFrame(block, state);
-   gBlockOffset.set(0, 0);
-   traverseTiles(*block);
-   trimCache();
-
-   const bool drawing = beginPasses(fogTexture);
-   while (TerrainTextureEntry* entry = takeFrameEntry())
-   {
-      gSettings.staticTextureCount++;
-      if (drawing && !entry->texture)
-         buildEntryTexture(entry);
-      for (TerrainTextureEntry* drawn = entry; drawn; drawn = drawn->chain)
-      {
-         if (drawing)
-            drawEntryChunks(drawn, entry->texture);
-         drawn->chunks = nullptr;
-      }
-      entry->chain = nullptr;
-   }
+   MatrixF cameraToBlock;
+   dglGetModelview(&cameraToBlock);
+   cameraToBlock.inverse();
+   const bool drawing = buildFrame(block, state, cameraToBlock) && beginPasses(fogTexture);
+   drawFrameEntries(drawing ? drawBatch : nullptr, true);
    if (drawing)
    {
       endPasses();
@@ -568,12 +589,7 @@ void drawBlock(TerrainBlock* block, SceneState* state)
          zphZodiacMgr::renderTerrainZodiacs();
       finishPasses();
    }
-   deleteChainedEntries();
-   gFrame.currentEntry = nullptr;
-   gFrame.litTriangles = nullptr;
-   gFrame.block = nullptr;
-   gFrame.state = nullptr;
-   FrameAllocator::setWaterMark(mark);
+   endFrame(mark);
    gGLCaps.countCategory = 0;
 }
 } // namespace TerrainRender

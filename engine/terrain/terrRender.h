@@ -20,6 +20,7 @@
 #pragma once
 
 #include "dgl/gTexManager.h"
+#include "math/mMatrix.h"
 #include "math/mPlane.h"
 #include "math/mPoint.h"
 #include "math/mRect.h"
@@ -206,6 +207,17 @@ void invalidateCacheRect(const RectI& rect);
 /// render transform. Called only from TerrainBlock::renderObject.
 void drawBlock(TerrainBlock* block, SceneState* state);
 
+/// What drawBlock does before GL, from the camera placed in block space by the matrix: the
+/// frame's values, its batch arrays, the walk of every tile and the cache trim; false when
+/// the frame memory had no room for the arrays (nothing was filed).
+bool buildFrame(TerrainBlock* block, SceneState* state, const MatrixF& cameraToBlock);
+/// Takes every entry of the frame list in turn (counted as drawn). With a batch function, the
+/// entry's texture is made when it has none (if makeTextures) and its chunks and those of its
+/// chain are built in batches, each handed to the function.
+void drawFrameEntries(void (*drawBatch)(bool detailWanted, bool bumpWanted), bool makeTextures);
+/// Deletes the frame's chained entries and releases its frame memory back to the mark.
+void endFrame(U32 frameMark);
+
 // ---- The frame ------------------------------------------------------------------------------------
 
 /// What the frame knows of the block being drawn, set for each block and each of its tiles.
@@ -260,8 +272,9 @@ S32 getPower(S32 n);
 /// plus squareSize * 2^level on x and y, and the square's height range on z.
 U32 testSquareLights(const QuadSquare& square, S32 level, S32 x, S32 y, U32 lightMask);
 
-/// The four side planes of the GL view in block space, negated for a mirrored view.
-void setupCullPlanes(bool flipCull);
+/// The four side planes of the dgl frustum seen from the camera in block space, negated for a
+/// mirrored view.
+void setupCullPlanes(const MatrixF& cameraToBlock, bool flipCull);
 /// The planes of the mask that still cut the box, or -1 when it lies outside one of them by
 /// more than the margin.
 S32 testBoxPlanes(const Point3F& min, const Point3F& max, U32 planeMask, F32 margin);
@@ -324,11 +337,15 @@ void buildLightTriangle(TerrainLitTriangle* triangle, const TerrainDynamicLight&
 void applyTexGenPlanes(const F32 planeS[4], const F32 planeT[4]);
 /// The per-frame values of the detail and bump passes.
 void setupPassValues();
+/// The frame's batch arrays (vertices, indices, bump fade colours), taken before the walk so
+/// that a walk that fills the frame memory still draws what it filed; false without room.
+bool allocBatchArrays();
 /// GL set-up before the batch loop, the fog texture on its unit; false when the frame has no
-/// room for its arrays.
+/// batch arrays.
 bool beginPasses(const TextureHandle& fogTexture);
-/// Builds the entry's chunks in batches and draws each with the texture given.
-void drawEntryChunks(TerrainTextureEntry* entry, const TextureHandle& texture);
+/// Builds the entry's chunks in batches for the texture given, handing each batch to draw.
+void buildEntryBatches(TerrainTextureEntry* entry, const TextureHandle& texture,
+                       void (*draw)(bool detailWanted, bool bumpWanted));
 /// Draws the batch built for the drawn entry.
 void drawBatch(bool detailWanted, bool bumpWanted);
 /// Every texture unit and client array off again after the last batch.

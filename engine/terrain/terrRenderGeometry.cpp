@@ -691,6 +691,26 @@ void beginBatch()
    gFrame.batchKey++;
 }
 
+void buildEntryBatches(TerrainTextureEntry* entry, const TextureHandle& texture, void (*draw)(bool, bool))
+{
+   TerrainChunkRequest* chunk = entry->chunks;
+   while (chunk)
+   {
+      beginBatch();
+      gFrame.drawnEntry = entry;
+      gFrame.drawnTexture = &texture;
+      bool detail = false, bump = false;
+      while (chunk && gFrame.vertexCount < BatchFillVertices)
+      {
+         buildChunkGeometry(chunk);
+         detail |= chunk->detail != 0;
+         bump |= chunk->bump != 0;
+         chunk = chunk->next;
+      }
+      draw(detail && gSettings.enableDetails, bump && gSettings.enableEmbossBumps);
+   }
+}
+
 void drawPrimitives()
 {
    for (U32 at = 0; at < gFrame.indexCount; at += 2 + gFrame.indices[at + 1])

@@ -233,6 +233,14 @@ void buildLightTriangle(TerrainLitTriangle* triangle, const TerrainDynamicLight&
    triangle->lit = true;
 }
 
+bool allocBatchArrays()
+{
+   gFrame.vertices = static_cast<TerrainRenderVertex*>(frameAlloc(BatchVertices * sizeof(TerrainRenderVertex)));
+   gFrame.indices = static_cast<U16*>(frameAlloc(BatchIndices * sizeof(U16)));
+   sPasses.colors = static_cast<U8*>(frameAlloc(BatchVertices * 4));
+   return gFrame.vertices && gFrame.indices && sPasses.colors;
+}
+
 bool beginPasses(const TextureHandle& fogTexture)
 {
    sPasses.multitexture = gGLCaps.multitexture && !gGLCaps.disableARBMultitexture;
@@ -241,12 +249,8 @@ bool beginPasses(const TextureHandle& fogTexture)
    sPasses.blended = LightManager::useBlendedTerrainLighting();
    sPasses.fogUnit = sPasses.blended ? 2 : 1;
    sPasses.fogTextureName = fogTexture.getGLName();
-   gFrame.vertices = static_cast<TerrainRenderVertex*>(frameAlloc(BatchVertices * sizeof(TerrainRenderVertex)));
-   gFrame.indices = static_cast<U16*>(frameAlloc(BatchIndices * sizeof(U16)));
-   sPasses.colors = static_cast<U8*>(frameAlloc(BatchVertices * 4));
    if (!gFrame.vertices || !gFrame.indices || !sPasses.colors)
       return false;
-   gFrame.batchKey = 0;
 
    sPasses.cullWasOn = glIsEnabled(GL_CULL_FACE);
    glFrontFace(GL_CW);
@@ -490,26 +494,6 @@ void drawBatch(bool detailWanted, bool bumpWanted)
       drawDetailPass();
    if (sPasses.compiledArrays)
       glUnlockArraysEXT();
-}
-
-void drawEntryChunks(TerrainTextureEntry* entry, const TextureHandle& texture)
-{
-   TerrainChunkRequest* chunk = entry->chunks;
-   while (chunk)
-   {
-      beginBatch();
-      gFrame.drawnEntry = entry;
-      gFrame.drawnTexture = &texture;
-      bool detail = false, bump = false;
-      while (chunk && gFrame.vertexCount < BatchFillVertices)
-      {
-         buildChunkGeometry(chunk);
-         detail |= chunk->detail != 0;
-         bump |= chunk->bump != 0;
-         chunk = chunk->next;
-      }
-      drawBatch(detail && gSettings.enableDetails, bump && gSettings.enableEmbossBumps);
-   }
 }
 
 void endPasses()

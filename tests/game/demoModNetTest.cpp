@@ -81,8 +81,9 @@ TEST(DemoModNetTest, PasswordsStayHiddenClientsServeNoOneAndPeerTextIsShownEscap
    EXPECT_FALSE(contains(terminal, "\x1b")) << terminal;
 }
 
-// A -connect address that cannot be used, and a connection that breaks on a malformed packet
-// (from the relay, in the server's name): the client says why and quits.
+// A -connect address that cannot be used, a wrong join password (which the server refuses,
+// logging the reason), and a connection that breaks on a malformed packet (from the relay, in
+// the server's name): the client says why and quits.
 TEST(DemoModNetTest, AClientSaysWhyAndQuitsWhenItCannotPlay)
 {
    Program unusable;
@@ -92,13 +93,25 @@ TEST(DemoModNetTest, AClientSaysWhyAndQuitsWhenItCannotPlay)
    EXPECT_TRUE(contains(unusable.log(), "Could not join [::1]:28000: Invalid address")) << unusable.log();
 
    Program server;
-   const std::string port = startServer(server);
+   const std::string port = startServer(server, {"-password", "swordfish"});
    ASSERT_FALSE(port.empty()) << server.log();
+   Program guessing;
+   guessing.run(demoMod(), {}, VELMAR_BINARY_DIR "/velmar", {"-connect", "127.0.0.1:" + port, "-password", "guess"});
+   std::string guessingPort;
+   ASSERT_TRUE(guessing.waitForLine("UDP initialized on port ", &guessingPort)) << guessing.log();
+   ASSERT_EQ(guessing.wait(30), 0) << guessing.log();
+   EXPECT_TRUE(contains(guessing.log(), "Could not join 127.0.0.1:" + port + ": CHR_PASSWORD")) << guessing.log();
+   EXPECT_TRUE(server.waitForLine("Refused the connection of IP:127.0.0.1:" + guessingPort.substr(0, guessingPort.find(' ')) +
+                                  ": CHR_PASSWORD"))
+      << server.log();
+   EXPECT_FALSE(contains(server.log(), "guess")) << server.log();
+
    Relay relay;
    const int relayPort = relay.run(std::atoi(port.c_str()), {"--inject", "outofrange@10/0:s2c"});
    ASSERT_GT(relayPort, 0);
    Program broken;
-   broken.run(demoMod(), {}, VELMAR_BINARY_DIR "/velmar", {"-connect", "127.0.0.1:" + std::to_string(relayPort)});
+   broken.run(demoMod(), {}, VELMAR_BINARY_DIR "/velmar",
+              {"-connect", "127.0.0.1:" + std::to_string(relayPort), "-password", "swordfish"});
    ASSERT_EQ(broken.wait(30), 0) << broken.log();
    EXPECT_TRUE(contains(broken.log(), "The connection to the server failed: Invalid packet.")) << broken.log();
    EXPECT_FALSE(contains(broken.log(), "Done driving")) << broken.log();

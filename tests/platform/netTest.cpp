@@ -161,6 +161,10 @@ TEST_F(NetTest, HostNamesAreLookedUpWithoutWaiting)
    EXPECT_FALSE(Net::stringToAddress("game.server.test:28100", &address)) << "not found yet";
    EXPECT_EQ(Net::lookUpAddress("[::1]:28000", &address), Net::LookupFailed);
    EXPECT_EQ(Net::lookUpAddress(":28000", &address), Net::LookupFailed);
+   // Digits and dots are an address (in a shorter form too) or nothing, never a name.
+   EXPECT_EQ(Net::lookUpAddress("029..10:1", &address), Net::LookupFailed);
+   ASSERT_EQ(Net::lookUpAddress("10.1:7", &address), Net::LookupDone);
+   EXPECT_EQ(text(address), "IP:10.0.0.1:7");
 
    LateResolver::release();
    ASSERT_TRUE(pumpUntil([&] { return Net::lookUpAddress("ip:Game.Server.test:28100", &address) != Net::LookupPending; }));

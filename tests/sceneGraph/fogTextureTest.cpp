@@ -121,3 +121,22 @@ TEST_F(FogTextureTest, SpecialFogBlendsTheBandColourAndWritesOneDebugImagePerRun
    EXPECT_FALSE(std::filesystem::exists("fogTextureTest.png"));
    std::filesystem::current_path(home);
 }
+
+// The renderers' copy of the fog texture holds one reference until it is released; an empty
+// handle copies as empty and changes no count.
+TEST_F(FogTextureTest, ACopyHoldsOneReferenceUntilReleased)
+{
+   TextureHandle copy;
+   EXPECT_TRUE(gClientSceneGraph->getFogTexture(copy).isNull());
+   render(Point3F(0, 0, 2));
+   TextureObject* fog = gClientSceneGraph->getFogTexture().getObject();
+   ASSERT_NE(fog, nullptr);
+   const S32 count = fog->refCount;
+   EXPECT_EQ(&gClientSceneGraph->getFogTexture(copy), &copy);
+   EXPECT_EQ(copy.getObject(), fog);
+   EXPECT_EQ(fog->refCount, count + 1);
+   gClientSceneGraph->getFogTexture(copy);
+   EXPECT_EQ(fog->refCount, count + 1);
+   copy.unlock();
+   EXPECT_EQ(fog->refCount, count);
+}

@@ -6,8 +6,10 @@
 #pragma once
 
 #include "../printedLines.h"
+#include "terrainFrame.h"
 #include "console/console.h"
 #include "console/simManager.h"
+#include "console/simSet.h"
 #include "core/bitStream.h"
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
@@ -209,22 +211,9 @@ protected:
    /// One frame of the client scene from the camera over a cleared screen of the colour.
    static void renderFrom(const MatrixF& cameraToWorld, const ColorI& clear = ColorI(0, 0, 0))
    {
-      glViewport(0, 0, Width, Height);
       glClearColor(clear.red / 255.0f, clear.green / 255.0f, clear.blue / 255.0f, 1);
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LEQUAL);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      MatrixF worldToCamera = cameraToWorld;
-      worldToCamera.inverse();
-      const F64 frustum[6] = {-0.1, 0.1, -0.075, 0.075, 0.1,
-                              F64(gClientSceneGraph->getVisibleDistance() * gVisibleDistanceMod)};
-      glMatrixMode(GL_PROJECTION);
-      glLoadIdentity();
-      dglSetViewport(RectI(0, 0, Width, Height));
-      dglSetFrustum(frustum[0], frustum[1], frustum[2], frustum[3], frustum[4], frustum[5]);
-      glMatrixMode(GL_MODELVIEW);
-      dglLoadMatrix(worldToCamera);
-      gClientSceneGraph->renderSceneFrom(worldToCamera, frustum, RectI(0, 0, Width, Height), 0xFFFFFFFF);
+      const F32 farDistance = gClientSceneGraph->getVisibleDistance() * gVisibleDistanceMod;
+      renderClientScene(cameraToWorld, Width, Height, F64(farDistance));
       glDisable(GL_DEPTH_TEST);
    }
 

@@ -137,7 +137,7 @@ protected:
       gBlockOffset.set(0, 0);
       gDynamicLightCount = 0;
       gSettings = Settings();
-      setHeights([](S32 x, S32 y) { return U16(((x * 37 + y * 11) % 97) * 8); });
+      setHeights([](S32 x, S32 y) { return U16(((x * x * 7 + y * y * 13 + x * y) % 97) * 8); });
       beginBatch();
    }
 
