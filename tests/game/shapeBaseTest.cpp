@@ -416,6 +416,21 @@ TEST_F(ShapeBaseTest, AFreshObjectsUpdateHasItsFixedSizeAndDamageArrivesInSixBit
    EXPECT_EQ(ghost->getDamageState(), ShapeBase::Destroyed);
    EXPECT_STREQ(ghost->getShapeName(), "Alpha");
    EXPECT_TRUE(ghost->getCloakedState());
+
+   // A mount without a ghost keeps the mount dirty; once ghosted, the client mounts too.
+   run("new ShapeBase(Holder) { dataBlock = Box; }; Holder.mountObject(G, 3);");
+   U8 mountBytes[512] = {};
+   BitStream mountOut(mountBytes, sizeof(mountBytes));
+   EXPECT_NE(shape->packUpdate(mServer, ShapeBase::MountedMask, &mountOut) & ShapeBase::MountedMask, 0u);
+   run("Holder.setScopeAlways();");
+   exchange(4);
+   ShapeBase* holderGhost = ghostOf<ShapeBase>(dynamic_cast<ShapeBase*>(Sim::findObject("Holder")));
+   ASSERT_NE(holderGhost, nullptr);
+   EXPECT_EQ(ghost->getObjectMount(), holderGhost);
+   EXPECT_EQ(ghost->getMountNode(), 3);
+   run("G.unmount();");
+   exchange(3);
+   EXPECT_FALSE(ghost->isMounted());
 }
 
 TEST_F(ShapeBaseTest, AFadeTravelsOnlyInTheTickItsDelayPasses)
