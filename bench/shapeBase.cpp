@@ -7,7 +7,7 @@
 // Targets: the tick at most 1 us per object; pack and unpack at most 200 ns per object; the
 // trigger and zone passes each under 1 ms per tick (3% of the 32 ms tick).
 #include "../tests/consoleStart.h"
-#include "collision/abstractPolyList.h"
+#include "../tests/game/boxMover.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
 #include "game/physicalZone.h"
@@ -39,20 +39,6 @@ ShapeBaseData* benchData()
 {
    return dynamic_cast<ShapeBaseData*>(Sim::findObject("BenchBox"));
 }
-
-/// A mover whose polygons are its unit box, as players and vehicles give triggers and zones.
-class BoxMover : public ShapeBase
-{
-public:
-   BoxMover() { mObjectBox = Box3F(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)); }
-   bool buildPolyList(AbstractPolyList* list, const Box3F&, const SphereF&) override
-   {
-      list->setTransform(&getTransform(), getScale());
-      list->setCurrentObject(this);
-      list->addBox(mObjectBox);
-      return true;
-   }
-};
 
 template <class T> T* addObject(T* object)
 {

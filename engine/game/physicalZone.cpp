@@ -6,6 +6,7 @@
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
+#include "game/ghostTransform.h"
 #include "game/trigger.h"
 #include "math/mMathFn.h"
 #include "math/mathTypes.h"
@@ -240,10 +241,7 @@ U32 PhysicalZone::packUpdate(NetConnection* connection, U32 mask, BitStream* str
       TriggerPolyhedron::write(stream, mPolyhedron);
    if (stream->writeFlag((mask & MoveMask) != 0))
    {
-      stream->writeAffineTransform(getTransform());
-      stream->write(mObjectScale.x);
-      stream->write(mObjectScale.y);
-      stream->write(mObjectScale.z);
+      writeTransformAndScale(stream, getTransform(), mObjectScale);
    }
    if (stream->writeFlag((mask & SettingsMask) != 0))
    {
@@ -289,12 +287,8 @@ void PhysicalZone::unpackUpdate(NetConnection* connection, BitStream* stream)
    if (stream->readFlag())
    {
       MatrixF transform;
-      stream->readAffineTransform(&transform);
       Point3F scale;
-      stream->read(&scale.x);
-      stream->read(&scale.y);
-      stream->read(&scale.z);
-      if (!stream->isValid() || !finite(scale) || scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f)
+      if (!readTransformAndScale(stream, &transform, &scale))
       {
          NetConnection::setLastError(InvalidUpdate);
          return;

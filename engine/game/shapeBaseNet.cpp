@@ -316,7 +316,7 @@ U32 ShapeBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
 void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
    Parent::unpackUpdate(connection, stream);
-   if (NetConnection::getLastError() && NetConnection::getLastError()[0])
+   if (NetConnection::hasLastError())
       return;
    if (!stream->readFlag())
       return;

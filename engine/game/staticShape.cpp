@@ -6,9 +6,9 @@
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "core/color.h"
+#include "game/ghostTransform.h"
 #include "math/mMathFn.h"
 #include "sim/netConnection.h"
-#include <cmath>
 
 IMPLEMENT_CO_DATABLOCK(StaticShapeData);
 IMPLEMENT_CO_NETOBJECT(StaticShape);
@@ -21,13 +21,6 @@ const char* const InvalidUpdate = "Invalid packet StaticShape::unpackUpdate()";
 const U32 LightGhostCountBits = 3;
 const U32 MaxLightGhosts = (1 << LightGhostCountBits) - 1;
 
-bool isUsableTransform(const MatrixF& m)
-{
-   for (S32 i = 0; i < 16; i++)
-      if (!std::isfinite(m[i]))
-         return false;
-   return true;
-}
 } // namespace
 
 // ---- StaticShapeData -----------------------------------------------------------------------------------
@@ -169,10 +162,7 @@ U32 StaticShape::packUpdate(NetConnection* connection, U32 mask, BitStream* stre
    const U32 retMask = Parent::packUpdate(connection, mask, stream);
    if (stream->writeFlag((mask & PositionMask) != 0))
    {
-      stream->writeAffineTransform(mObjectToWorld);
-      stream->write(mObjectScale.x);
-      stream->write(mObjectScale.y);
-      stream->write(mObjectScale.z);
+      writeTransformAndScale(stream, mObjectToWorld, mObjectScale);
    }
    stream->writeFlag(mPowered);
    if (stream->writeFlag((mask & LightingMask) != 0))
@@ -197,18 +187,13 @@ U32 StaticShape::packUpdate(NetConnection* connection, U32 mask, BitStream* stre
 void StaticShape::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
    Parent::unpackUpdate(connection, stream);
-   if (NetConnection::getLastError() && NetConnection::getLastError()[0])
+   if (NetConnection::hasLastError())
       return;
    if (stream->readFlag())
    {
       MatrixF transform;
-      stream->readAffineTransform(&transform);
       Point3F scale;
-      stream->read(&scale.x);
-      stream->read(&scale.y);
-      stream->read(&scale.z);
-      if (!stream->isValid() || !isUsableTransform(transform) || !std::isfinite(scale.x) || !std::isfinite(scale.y) ||
-          !std::isfinite(scale.z) || scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f)
+      if (!readTransformAndScale(stream, &transform, &scale))
       {
          NetConnection::setLastError(InvalidUpdate);
          return;

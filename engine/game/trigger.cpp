@@ -9,6 +9,7 @@
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "core/bitStream.h"
+#include "game/ghostTransform.h"
 #include "math/mMathFn.h"
 #include "math/mSphere.h"
 #include "math/mathUtils.h"
@@ -595,10 +596,7 @@ void Trigger::buildConvex(const Box3F& box, Convex* convex)
 U32 Trigger::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
 {
    const U32 retMask = Parent::packUpdate(connection, mask, stream);
-   stream->writeAffineTransform(getTransform());
-   stream->write(mObjectScale.x);
-   stream->write(mObjectScale.y);
-   stream->write(mObjectScale.z);
+   writeTransformAndScale(stream, getTransform(), mObjectScale);
    TriggerPolyhedron::write(stream, mTriggerPolyhedron);
    return retMask;
 }
@@ -607,14 +605,9 @@ void Trigger::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
    Parent::unpackUpdate(connection, stream);
    MatrixF transform;
-   stream->readAffineTransform(&transform);
    Point3F scale;
-   stream->read(&scale.x);
-   stream->read(&scale.y);
-   stream->read(&scale.z);
    Polyhedron polyhedron;
-   if (!stream->isValid() || !finite(scale) || scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f ||
-       !TriggerPolyhedron::read(stream, polyhedron))
+   if (!readTransformAndScale(stream, &transform, &scale) || !TriggerPolyhedron::read(stream, polyhedron))
    {
       NetConnection::setLastError(InvalidUpdate);
       return;

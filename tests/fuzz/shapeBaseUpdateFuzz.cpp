@@ -2,13 +2,12 @@
 // shape-based object: a new ShapeBase ghost with a real datablock reads them (the shared game
 // object state, then its own). A read the object accepts leaves its damage within the
 // datablock's limits, a known damage state, thread sequences the shape has and no mount loop.
-#include "core/bitStream.h"
+#include "fuzzGhostUpdate.h"
 #include "fuzzScratch.h"
 #include "game/shapeBase.h"
 #include "sim/netConnection.h"
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -30,13 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    if (size > BitStream::MaxPacketSize)
       return 0;
    startWorld();
-   U8 bytes[BitStream::MaxPacketSize] = {};
-   std::memcpy(bytes, data, size);
-   BitStream stream(bytes, S32(size));
-   ShapeBase* ghost = new ShapeBase;
-   ghost->setNetFlags(NetObject::IsGhost);
-   NetConnection::clearLastError();
-   ghost->unpackUpdate(nullptr, &stream);
+   ShapeBase* ghost = readFuzzedGhost<ShapeBase>(data, size);
    if (!NetConnection::hasLastError())
    {
       const ShapeBaseData* dataBlock = ghost->getDataBlock();

@@ -1,13 +1,12 @@
 // Feeds arbitrary bytes, as a hostile server could send them, to the ghost update of a static
 // shape: the shape base's part, then its transform and scale, powered flag and lighting
 // fields. A read the object accepts leaves a finite transform and a usable scale.
-#include "core/bitStream.h"
+#include "fuzzGhostUpdate.h"
 #include "fuzzScratch.h"
 #include "game/staticShape.h"
 #include "sim/netConnection.h"
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -29,13 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    if (size > BitStream::MaxPacketSize)
       return 0;
    startWorld();
-   U8 bytes[BitStream::MaxPacketSize] = {};
-   std::memcpy(bytes, data, size);
-   BitStream stream(bytes, S32(size));
-   StaticShape* ghost = new StaticShape;
-   ghost->setNetFlags(NetObject::IsGhost);
-   NetConnection::clearLastError();
-   ghost->unpackUpdate(nullptr, &stream);
+   StaticShape* ghost = readFuzzedGhost<StaticShape>(data, size);
    if (!NetConnection::hasLastError())
    {
       const MatrixF& transform = ghost->getTransform();

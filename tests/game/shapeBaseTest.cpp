@@ -4,32 +4,21 @@
 // datablock's wire form and preload against the writer's golden shapes, the ghost update
 // (its size, the damage fraction, the fade delay, one-shot sounds, refused updates), static
 // and scope-always shapes.
-#include "../console/simTestFixture.h"
-#include "../printedLines.h"
-#include "localGame.h"
+#include "shapeWorldTest.h"
 #include "core/bitStream.h"
 #include "game/gameConnection.h"
-#include "game/moveManager.h"
-#include "game/processList.h"
 #include "game/staticShape.h"
-#include "sim/netConnection.h"
-#include "sim/netStringTable.h"
 #include "ts/tsShape.h"
 #include <filesystem>
 
 namespace
 {
-class ShapeBaseTest : public SimTest, protected PrintedLines
+class ShapeBaseTest : public ShapeWorldTest
 {
 protected:
    void SetUp() override
    {
-      SimTest::SetUp();
-      start();
-      NetStringTable::create();
-      MoveManager::init();
-      NetConnection::clearLastError();
-      ShapeBase::bindVariables();
+      ShapeWorldTest::SetUp();
       ResourceManager->registerExtension(".dts", TSShape::createFromStream);
       // Every callback echoes its arguments.
       run("function ShapeBaseData::onDamage(%db, %obj, %delta) { echo(\"onDamage\" SPC %obj SPC %delta); }"
@@ -46,27 +35,6 @@ protected:
           "datablock ShapeBaseData(Box2) { maxDamage = 10; repairRate = 0.5; maxEnergy = 100; };");
    }
 
-   void TearDown() override
-   {
-      closeLocalGame(mClient, mServer);
-      NetConnection::clearLastError();
-      NetStringTable::destroy();
-      stop();
-      SimTest::TearDown();
-   }
-
-   /// Server ticks: simulation time and the server's process list move together.
-   static std::string tick(U32 count = 1)
-   {
-      sOut.clear();
-      for (U32 i = 0; i < count; i++)
-      {
-         Sim::advanceTime(ProcessList::TickMs);
-         gServerProcessList.advanceServerTime(ProcessList::TickMs);
-      }
-      return sOut;
-   }
-
    void copyShape(const std::string& name)
    {
       std::filesystem::copy_file(std::string(VELMAR_SHAPES_DIR) + "/" + name, at(name),
@@ -75,24 +43,6 @@ protected:
    }
 
    std::string at(const std::string& name) const { return mScratch + "/" + name; }
-
-   void connectLocally()
-   {
-      connectLocalGame(mClient, mServer);
-      ASSERT_NE(mServer.getObject(), nullptr);
-      mServer->activateGhosting();
-   }
-
-   void exchange(U32 count) { exchangeGamePackets(mServer, mClient, count); }
-
-   template <class T> T* ghostOf(NetObject* object)
-   {
-      const S32 index = mServer->getGhostIndex(object);
-      return index < 0 ? nullptr : dynamic_cast<T*>(mClient->resolveGhost(index));
-   }
-
-   SimObjectPtr<GameConnection> mClient;
-   SimObjectPtr<GameConnection> mServer;
 };
 
 std::string id(const char* name)

@@ -2,68 +2,23 @@
 // trigger datablock's clamps and default forwarding (through Parent::), membership over ticks
 // with deleting callbacks, ghosting only under the editor, the zone's clamps, force kinds and
 // aliases, the fade byte, exclusion and the zone's ghost.
-#include "../console/simTestFixture.h"
-#include "../printedLines.h"
-#include "localGame.h"
-#include "collision/abstractPolyList.h"
+#include "boxMover.h"
+#include "shapeWorldTest.h"
 #include "core/bitStream.h"
 #include "game/gameConnection.h"
-#include "game/moveManager.h"
 #include "game/physicalZone.h"
-#include "game/processList.h"
-#include "game/shapeBase.h"
 #include "game/trigger.h"
-#include "sim/netConnection.h"
-#include "sim/netStringTable.h"
 
 namespace
 {
-/// A game object whose polygons are its unit box: what triggers and zones test.
-class BoxMover : public ShapeBase
-{
-public:
-   BoxMover() { mObjectBox = Box3F(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)); }
-   bool buildPolyList(AbstractPolyList* list, const Box3F&, const SphereF&) override
-   {
-      list->setTransform(&getTransform(), getScale());
-      list->setCurrentObject(this);
-      list->addBox(mObjectBox);
-      return true;
-   }
-};
-
-class TriggerTest : public SimTest, protected PrintedLines
+class TriggerTest : public ShapeWorldTest
 {
 protected:
    void SetUp() override
    {
-      SimTest::SetUp();
-      start();
-      NetStringTable::create();
-      MoveManager::init();
-      NetConnection::clearLastError();
+      ShapeWorldTest::SetUp();
       run("datablock TriggerData(DT) { tickPeriodMS = 100; };"
           "datablock ShapeBaseData(MoverData) { category = \"tests\"; };");
-   }
-
-   void TearDown() override
-   {
-      closeLocalGame(mClient, mServer);
-      NetConnection::clearLastError();
-      NetStringTable::destroy();
-      stop();
-      SimTest::TearDown();
-   }
-
-   static std::string tick(U32 count = 1)
-   {
-      sOut.clear();
-      for (U32 i = 0; i < count; i++)
-      {
-         Sim::advanceTime(ProcessList::TickMs);
-         gServerProcessList.advanceServerTime(ProcessList::TickMs);
-      }
-      return sOut;
    }
 
    static BoxMover* addMover(const char* name, const Point3F& position)
@@ -77,9 +32,6 @@ protected:
    }
 
    static Trigger* trigger(const char* name) { return dynamic_cast<Trigger*>(Sim::findObject(name)); }
-
-   SimObjectPtr<GameConnection> mClient;
-   SimObjectPtr<GameConnection> mServer;
 };
 
 struct ForceCase
@@ -209,12 +161,9 @@ TEST_F(TriggerTest, ATriggerIsGhostedOnlyWhileTheEditorIsActive)
    t->onEditorEnable();
    EXPECT_TRUE(t->isGhostable());
    EXPECT_TRUE(t->isScopeAlways());
-   connectLocalGame(mClient, mServer);
-   mServer->activateGhosting();
-   exchangeGamePackets(mServer, mClient, 3);
-   const S32 index = mServer->getGhostIndex(t);
-   ASSERT_GE(index, 0);
-   Trigger* ghost = dynamic_cast<Trigger*>(mClient->resolveGhost(index));
+   connectLocally();
+   exchange(3);
+   Trigger* ghost = ghostOf<Trigger>(t);
    ASSERT_NE(ghost, nullptr);
    EXPECT_EQ(ghost->getTriggerPolyhedron().pointList.size(), 8u);
    t->onEditorDisable();
@@ -261,21 +210,18 @@ TEST_F(TriggerTest, AZoneClampsItsSettingsWithFiveLinesAndTakesTheForceTypeAlias
    EXPECT_EQ(eval("Z.forceType"), "vector");
 
    // The zone's ghost exists without the editor, with its settings.
-   connectLocalGame(mClient, mServer);
-   mServer->activateGhosting();
-   exchangeGamePackets(mServer, mClient, 3);
+   connectLocally();
+   exchange(3);
    PhysicalZone* zone = dynamic_cast<PhysicalZone*>(Sim::findObject("Z"));
    ASSERT_NE(zone, nullptr);
    zone->setFadeAmount(0.2f);
-   exchangeGamePackets(mServer, mClient, 3);
-   const S32 index = mServer->getGhostIndex(zone);
-   ASSERT_GE(index, 0);
-   PhysicalZone* ghost = dynamic_cast<PhysicalZone*>(mClient->resolveGhost(index));
+   exchange(3);
+   PhysicalZone* ghost = ghostOf<PhysicalZone>(zone);
    ASSERT_NE(ghost, nullptr);
    EXPECT_EQ(ghost->getGravityMod(), 40.0f);
    EXPECT_EQ(ghost->getFadeAmount(), 51.0f / 255.0f);
    run("Z.deactivate();");
-   exchangeGamePackets(mServer, mClient, 3);
+   exchange(3);
    EXPECT_FALSE(ghost->isActive());
 }
 
