@@ -3,33 +3,19 @@
 // object state, then its own). A read the object accepts leaves its damage within the
 // datablock's limits, a known damage state, thread sequences the shape has and no mount loop.
 #include "fuzzGhostUpdate.h"
-#include "fuzzScratch.h"
 #include "game/shapeBase.h"
 #include "sim/netConnection.h"
 #include <cmath>
 #include <cstdlib>
 
-namespace
-{
-void startWorld()
-{
-   static bool started = false;
-   if (started)
-      return;
-   started = true;
-   fuzzSimSetup();
-   // Ids 3 and 4: a plain datablock and one of wide damage limits.
-   Con::evaluate("datablock ShapeBaseData(FuzzBox) { category = \"fuzz\"; };"
-                 "datablock ShapeBaseData(FuzzWide) { maxDamage = 100; maxEnergy = 50; };");
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   if (size > BitStream::MaxPacketSize)
-      return 0;
-   startWorld();
+   // Ids 3 and 4: a plain datablock and one of wide damage limits.
+   startFuzzWorld("datablock ShapeBaseData(FuzzBox) { category = \"fuzz\"; };"
+                  "datablock ShapeBaseData(FuzzWide) { maxDamage = 100; maxEnergy = 50; };");
    ShapeBase* ghost = readFuzzedGhost<ShapeBase>(data, size);
+   if (!ghost)
+      return 0;
    if (!NetConnection::hasLastError())
    {
       const ShapeBaseData* dataBlock = ghost->getDataBlock();

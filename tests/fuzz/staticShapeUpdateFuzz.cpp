@@ -2,33 +2,19 @@
 // shape: the shape base's part, then its transform and scale, powered flag and lighting
 // fields. A read the object accepts leaves a finite transform and a usable scale.
 #include "fuzzGhostUpdate.h"
-#include "fuzzScratch.h"
 #include "game/staticShape.h"
 #include "sim/netConnection.h"
 #include <cmath>
 #include <cstdlib>
 
-namespace
-{
-void startWorld()
-{
-   static bool started = false;
-   if (started)
-      return;
-   started = true;
-   fuzzSimSetup();
-   // Id 3 is a static shape's datablock, id 4 a plain shape base one the object refuses.
-   Con::evaluate("datablock StaticShapeData(FuzzFloor) { dynamicType = 7; };"
-                 "datablock ShapeBaseData(FuzzOther) { category = \"fuzz\"; };");
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   if (size > BitStream::MaxPacketSize)
-      return 0;
-   startWorld();
+   // Id 3 is a static shape's datablock, id 4 a plain shape base one the object refuses.
+   startFuzzWorld("datablock StaticShapeData(FuzzFloor) { dynamicType = 7; };"
+                  "datablock ShapeBaseData(FuzzOther) { category = \"fuzz\"; };");
    StaticShape* ghost = readFuzzedGhost<StaticShape>(data, size);
+   if (!ghost)
+      return 0;
    if (!NetConnection::hasLastError())
    {
       const MatrixF& transform = ghost->getTransform();
