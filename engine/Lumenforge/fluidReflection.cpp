@@ -76,6 +76,22 @@ void FluidReflection::setupReflection(MatrixF* camera, const PlaneF& plane)
    ShaderKitRenderState::setReflection(camera, plane, mTexture);
 }
 
+void FluidReflection::bindTexture(U32 unit) const
+{
+   if (mTexture)
+      mTexture->bind(unit);
+}
+
+void FluidReflection::drawRefractionMask(const void*, const U16*, U32, U32)
+{
+   // The mask is drawn for the water shader, which the kit does not have yet.
+}
+
+bool FluidReflection::setupShader(bool, U32)
+{
+   return false;
+}
+
 namespace
 {
 // The two script functions of the namespace LFFluid.

@@ -4,6 +4,11 @@
 // and refraction flag and the water plane (setupReflection); the holder makes its texture the
 // reflection target and mirrors the view's camera.
 //
+// The fluid's shader path goes through the holder too: it hands over its mesh for the
+// refraction mask, asks for the water shader (setupShader) and binds the reflection texture.
+// The kit loads no shaders yet, so no water shader can be set up and the fluid draws its
+// fixed-function passes.
+//
 // Two settings of the whole kit bound every holder: the reflection size limit (a power of
 // two, from "$pref::Water::reflectionSize" when the kit starts; 1 at first, which leaves
 // every fluid without a texture) and whether refraction is allowed ("$pref::Water::refract").
@@ -47,6 +52,15 @@ public:
    /// about the plane.
    void setupReflection(MatrixF* camera, const PlaneF& plane);
    RenderTexture* getTexture() const { return mTexture; }
+   /// Binds the reflection texture to texture unit 0 + unit (nothing without a texture).
+   void bindTexture(U32 unit) const;
+
+   /// The fluid's mesh (interleaved records of stride bytes, 16-bit triangle indices) for the
+   /// refraction mask; drawn only with a water shader, so nothing while the kit has none.
+   void drawRefractionMask(const void* vertices, const U16* indices, U32 stride, U32 indexCount);
+   /// Binds the water shader for a camera above or below the surface; false when no shader
+   /// could be bound (always, while the kit loads no shaders).
+   bool setupShader(bool cameraSubmerged, U32 variant);
 
 private:
    RenderTexture* mTexture = nullptr;

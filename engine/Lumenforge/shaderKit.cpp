@@ -2,6 +2,7 @@
 #include "Lumenforge/shaderKit.h"
 #include "Lumenforge/fluidReflection.h"
 #include "Lumenforge/renderTexture.h"
+#include "Lumenforge/shaderKitRenderState.h"
 #include "console/console.h"
 
 bool initShaderKit()
@@ -13,6 +14,7 @@ bool initShaderKit()
 
 void killShaderKit()
 {
+   ShaderKitRenderState::releaseScreenCopy();
    RenderTextureManager::killTextures();
 }
 
@@ -23,5 +25,6 @@ void resurrectShaderKit()
 
 void shutdownShaderKit()
 {
+   ShaderKitRenderState::releaseScreenCopy();
    RenderTextureManager::destroy();
 }

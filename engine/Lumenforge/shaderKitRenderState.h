@@ -7,7 +7,11 @@
 // A view's reflection pass: the water hooks set a target and mirror the view's camera
 // (setReflection); the view renders between beginReflectionRender, which refuses when there
 // is no target (no reflection this frame, not an error), and endReflectionRender, which
-// returns to the window and consumes the target. Main thread only.
+// returns to the window and consumes the target.
+//
+// A refracting water surface samples the frame drawn behind it: copyScreen copies the current
+// viewport into the kit's screen texture (made on first use, power-of-two sides, lower left
+// corner the viewport's), bindScreenCopy binds it for a shader. Main thread only.
 #pragma once
 
 #include "math/mMatrix.h"
@@ -35,6 +39,14 @@ public:
    /// Back to the window; the target is consumed.
    static void endReflectionRender();
 
+   /// Copies the current viewport of the frame buffer into the screen texture.
+   static void copyScreen();
+   /// Binds the screen texture to texture unit 0 + unit (name 0 before the first copy).
+   static void bindScreenCopy(U32 unit);
+   /// Deletes the screen texture's GL name (the GL context is about to go); the next copy
+   /// makes it again.
+   static void releaseScreenCopy();
+
    /// The camera transform mirrored about the plane: each axis and the position reflected. The
    /// frame is left-handed, so a view drawn with it culls front faces.
    static MatrixF mirrorCamera(const MatrixF& camera, const PlaneF& plane);
@@ -43,4 +55,6 @@ private:
    static inline bool smReflectionActive = false;
    static inline Point2I smTargetSize = Point2I(0, 0);
    static inline RenderTexture* smReflectionTarget = nullptr;
+   static inline U32 smScreenTexture = 0;
+   static inline Point2I smScreenTextureSize = Point2I(0, 0);
 };

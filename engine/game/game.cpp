@@ -117,7 +117,7 @@ bool GameProcessCameraQuery(CameraQuery* query)
    query->object = connection->getControlObject();
    query->nearPlane = CameraNearPlane;
    const Sky* sky = gClientSceneGraph ? gClientSceneGraph->getCurrentSky() : nullptr;
-   query->farPlane = sky ? sky->visibleDistance : DefaultFarPlane;
+   query->farPlane = sky ? sky->getVisibleDistance() : DefaultFarPlane;
    F32 fovDegrees = 0.0f;
    if (!connection->getControlCameraFov(&fovDegrees))
       return false;

@@ -36,6 +36,9 @@ struct LightRecord
    ColorF color = ColorF(0.0f, 0.0f, 0.0f, 1.0f); ///< diffuse
    ColorF ambient = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
    F32 radius = 1.0f; ///< reach in world units
+   bool castsShadows = false;
+   bool doubleSided = false; ///< ambient on both sides of a surface
+   bool useNormals = true;   ///< lighting follows the surface normals
 
    /// Vector and ambient lights reach everything.
    bool isDirectional() const { return type == VectorLight || type == AmbientLight; }
@@ -96,6 +99,8 @@ public:
    /// The record in the slot (0 is the sun), or the program's default record, a vector light
    /// with black colour, when the slot is empty.
    const LightRecord& getSpecialLight(U32 index) const;
+   /// Whether the slot holds a record this frame (false: getSpecialLight gives the default).
+   bool hasSpecialLight(U32 index) const { return index == 0 && mSun; }
 
 private:
    /// Whether the light reaches a sphere (directional lights reach everything).

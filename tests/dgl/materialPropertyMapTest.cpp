@@ -86,7 +86,9 @@ TEST_F(MaterialPropertyMapTest, DetailAndEnvironmentNames)
    EXPECT_FLOAT_EQ(entry->environMapFactor, 0.25f);
 
    eval("addMaterialMapping(\"glass\", \"environment: sky\");");
-   EXPECT_STREQ(map->getMapEntry("glass")->environMapName, "sky");
+   // Names are interned without regard to case: the table keeps the spelling it met first
+   // (here the sky class's).
+   EXPECT_STRCASEEQ(map->getMapEntry("glass")->environMapName, "sky");
    EXPECT_FLOAT_EQ(map->getMapEntry("glass")->environMapFactor, 0.0f);
 }
 

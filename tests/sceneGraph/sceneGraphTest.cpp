@@ -317,28 +317,26 @@ TEST_F(SceneGraphTest, SmallObjectsBehindAHillAreNotDrawn)
 
 TEST_F(SceneGraphTest, ASkyHandsOverItsFogAndIsForgottenWhenItLeaves)
 {
-   Sky* sky = new Sky;
-   sky->fogDistance = 100;
-   sky->visibleDistance = 300;
-   sky->fogColor = ColorF(0.1f, 0.2f, 0.3f, 1);
-   sky->numFogVolumes = 1;
-   sky->fogVolumes[0].maxHeight = 40;
-   sky->setNetFlags(NetObject::IsGhost);
-   sky->setTransform(MatrixF(true));
-   sky->addToScene();
-   mLoose.push_back(sky);
-   EXPECT_EQ(gClientSceneGraph->getCurrentSky(), sky);
-   EXPECT_FLOAT_EQ(gClientSceneGraph->getFogDistance(), 100);
-   EXPECT_FLOAT_EQ(gClientSceneGraph->getVisibleDistance(), 300);
-   EXPECT_FLOAT_EQ(gClientSceneGraph->getFogColor().blue, 0.3f);
-   ASSERT_EQ(gClientSceneGraph->getFogVolumeCount(), 1u);
-   EXPECT_FLOAT_EQ(gClientSceneGraph->getFogVolumes()[0].maxHeight, 40);
+   // A server sky: its side's scene graph takes its fog.
+   Sky* sky = nullptr;
+   Sim::findObject(eval("new Sky() { fogDistance = 100; visibleDistance = 300; fogColor = \"0.1 0.2 0.3 1\";"
+                        " fogVolume1 = \"200 0 40\"; }")
+                      .c_str(),
+                   sky);
+   ASSERT_NE(sky, nullptr);
+   EXPECT_EQ(gServerSceneGraph->getCurrentSky(), sky);
+   EXPECT_FLOAT_EQ(gServerSceneGraph->getFogDistance(), 100);
+   EXPECT_FLOAT_EQ(gServerSceneGraph->getVisibleDistance(), 300);
+   EXPECT_FLOAT_EQ(gServerSceneGraph->getFogColor().blue, 0.3f);
+   ASSERT_EQ(gServerSceneGraph->getFogVolumeCount(), 1u);
+   EXPECT_FLOAT_EQ(gServerSceneGraph->getFogVolumes()[0].maxHeight, 40);
 
    sky->removeFromScene();
-   EXPECT_EQ(gClientSceneGraph->getCurrentSky(), nullptr);
+   EXPECT_EQ(gServerSceneGraph->getCurrentSky(), nullptr);
    EXPECT_EQ(sky->getSceneGraph(), nullptr);
    // Leaving twice does nothing.
-   gClientSceneGraph->removeObjectFromScene(sky);
+   gServerSceneGraph->removeObjectFromScene(sky);
+   sky->deleteObject();
 }
 
 TEST_F(SceneGraphTest, TheDecalManagerBitOnAnotherClassMakesNoDecalManager)

@@ -177,11 +177,12 @@ protected:
    void addSky(F32 visibleDistance)
    {
       mSky = new Sky;
-      mSky->visibleDistance = visibleDistance;
-      mSky->fogDistance = visibleDistance / 2;
+      mSky->setDataField(StringTable->insert("visibleDistance"), nullptr, std::to_string(visibleDistance).c_str());
+      mSky->setDataField(StringTable->insert("fogDistance"), nullptr, std::to_string(visibleDistance / 2).c_str());
       mSky->setNetFlags(NetObject::IsGhost);
       mSky->setTransform(MatrixF(true));
       mSky->addToScene();
+      mSky->applyFog();
    }
 
    /// A camera at the world position looking straight down (screen up is world +y).
