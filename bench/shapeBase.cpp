@@ -3,16 +3,19 @@
 // one virtual call doing a few float operations; every part of one object's ghost update but
 // the shared game object state, written and read back; 100 movers reporting themselves to the triggers their container search finds
 // among 1,000, with the triggers' own checks; 200 movers each updating their container among
-// 100 physical zones.
+// 100 physical zones; scoping 2,000 objects by a container sweep for 16 connections.
 // Targets: the tick at most 1 us per object; pack and unpack at most 200 ns per object; the
 // trigger and zone passes each under 1 ms per tick (3% of the 32 ms tick).
 #include "../tests/consoleStart.h"
 #include "../tests/game/boxMover.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
+#include "game/gameConnection.h"
+#include "game/moveManager.h"
 #include "game/physicalZone.h"
 #include "game/processList.h"
 #include "game/shapeBase.h"
+#include "game/staticShape.h"
 #include "game/trigger.h"
 #include "sim/container.h"
 #include "sim/netStringTable.h"
@@ -32,7 +35,8 @@ void startWorld()
    startSim();
    NetStringTable::create();
    Con::evaluate("datablock ShapeBaseData(BenchBox) { maxDamage = 10; maxEnergy = 100; };"
-                 "datablock TriggerData(BenchTrigger) { tickPeriodMS = 100; };");
+                 "datablock TriggerData(BenchTrigger) { tickPeriodMS = 100; };"
+                 "datablock StaticShapeData(BenchFloor) { category = \"bench\"; };");
 }
 
 ShapeBaseData* benchData()
@@ -184,6 +188,50 @@ void BM_TriggersPotentialEnter(benchmark::State& state)
    deleteAll(objects);
 }
 
+/// 2,000 static shapes in the server container, outside any scene graph, swept into the scope
+/// of 16 local clients that each watch through their own shape.
+void BM_ScopeByContainerSweep(benchmark::State& state)
+{
+   startWorld();
+   MoveManager::init();
+   std::vector<SimObject*> objects;
+   for (S32 i = 0; i < 2000; i++)
+   {
+      StaticShape* shape = new StaticShape;
+      shape->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("BenchFloor")));
+      shape->setPosition(Point3F(F32(i % 50) * 4.0f, F32(i / 50) * 4.0f, 0.0f));
+      addObject(shape);
+      objects.push_back(shape);
+   }
+   std::vector<GameConnection*> clients;
+   std::vector<ShapeBase*> cameras;
+   for (S32 i = 0; i < 16; i++)
+   {
+      GameConnection* client = new GameConnection;
+      client->registerObject();
+      client->connectLocal();
+      GameConnection* server = static_cast<GameConnection*>(client->getRemoteConnection());
+      server->activateGhosting();
+      ShapeBase* camera = addObject(new ShapeBase);
+      camera->setDataBlock(benchData());
+      camera->onNewDataBlock(benchData());
+      clients.push_back(client);
+      cameras.push_back(camera);
+      objects.push_back(camera);
+   }
+   for (auto _ : state)
+      for (S32 i = 0; i < 16; i++)
+      {
+         CameraScopeQuery query;
+         cameras[i]->scopeForCamera(clients[i]->getRemoteConnection(), &query);
+      }
+   state.SetItemsProcessed(state.iterations() * 16);
+   for (GameConnection* client : clients)
+      client->deleteObject();
+   NetObject::collectDirtyMasks();
+   deleteAll(objects);
+}
+
 void BM_ZonesUpdateContainer(benchmark::State& state)
 {
    startWorld();
@@ -224,5 +272,6 @@ BENCHMARK(BM_ShapelessProcessTick)->Arg(2000);
 BENCHMARK(BM_PlainVirtualLoop)->Arg(2000);
 BENCHMARK(BM_ShapeBasePackUnpack);
 BENCHMARK(BM_TriggersPotentialEnter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScopeByContainerSweep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZonesUpdateContainer)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
