@@ -217,33 +217,24 @@ const Vector<CameraSpline::Distance>& CameraSpline::distanceTable()
    return mTable;
 }
 
-F32 CameraSpline::distanceAt(F32 t)
+F32 CameraSpline::interpolate(F32 key, F32 Distance::*from, F32 Distance::*to)
 {
    if (mSize <= 1)
       return 0.0f;
    rebuildIfDirty();
    U32 e = 1;
-   while (mTable[e].parameter < t && e + 1 < mTable.size())
+   while (mTable[e].*from < key && e + 1 < mTable.size())
       e++;
    const Distance& q = mTable[e - 1];
    const Distance& k = mTable[e];
-   return q.length + (t - q.parameter) / (k.parameter - q.parameter) * (k.length - q.length);
+   if (k.*from == q.*from)
+      return k.*to;
+   return q.*to + (key - q.*from) / (k.*from - q.*from) * (k.*to - q.*to);
 }
 
-F32 CameraSpline::paramAtDistance(F32 d)
-{
-   if (mSize <= 1)
-      return 0.0f;
-   rebuildIfDirty();
-   U32 e = 1;
-   while (mTable[e].length < d && e + 1 < mTable.size())
-      e++;
-   const Distance& q = mTable[e - 1];
-   const Distance& k = mTable[e];
-   if (k.length == q.length)
-      return k.parameter;
-   return q.parameter + (d - q.length) / (k.length - q.length) * (k.parameter - q.parameter);
-}
+F32 CameraSpline::distanceAt(F32 t) { return interpolate(t, &Distance::parameter, &Distance::length); }
+
+F32 CameraSpline::paramAtDistance(F32 d) { return interpolate(d, &Distance::length, &Distance::parameter); }
 
 F32 CameraSpline::advanceDist(F32 t, F32 dist)
 {

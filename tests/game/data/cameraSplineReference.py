@@ -69,25 +69,22 @@ class Spline:
             if not time < last:
                 break
 
-    def distance_at(self, t):
+    def interpolate(self, key, src, dst):
         if self.n <= 1:
             return 0.0
         e = 1
-        while self.table[e][0] < t and e + 1 < len(self.table):
+        while self.table[e][src] < key and e + 1 < len(self.table):
             e += 1
         q, k = self.table[e - 1], self.table[e]
-        return f(q[1] + f(f(f(t - q[0]) / f(k[0] - q[0])) * f(k[1] - q[1])))
+        if k[src] == q[src]:
+            return k[dst]
+        return f(q[dst] + f(f(f(key - q[src]) / f(k[src] - q[src])) * f(k[dst] - q[dst])))
+
+    def distance_at(self, t):
+        return self.interpolate(t, 0, 1)
 
     def param_at_distance(self, d):
-        if self.n <= 1:
-            return 0.0
-        e = 1
-        while self.table[e][1] < d and e + 1 < len(self.table):
-            e += 1
-        q, k = self.table[e - 1], self.table[e]
-        if k[1] == q[1]:
-            return k[0]
-        return f(q[0] + f(f(f(d - q[1]) / f(k[1] - q[1])) * f(k[0] - q[0])))
+        return self.interpolate(d, 1, 0)
 
     def speed(self, t):
         n = self.n
