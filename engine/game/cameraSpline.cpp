@@ -1,5 +1,6 @@
 #include "game/cameraSpline.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/console.h"
@@ -222,11 +223,14 @@ F32 CameraSpline::interpolate(F32 key, F32 Distance::*from, F32 Distance::*to)
    if (mSize <= 1)
       return 0.0f;
    rebuildIfDirty();
-   U32 e = 1;
-   while (mTable[e].*from < key && e + 1 < mTable.size())
-      e++;
-   const Distance& q = mTable[e - 1];
-   const Distance& k = mTable[e];
+   // Both columns ascend, so the first row from the second on whose column is not below key
+   // (or else the last row) is found by bisection: the same row as a walk from the front.
+   const Distance* first = mTable.address() + 1;
+   const Distance* last = mTable.address() + mTable.size() - 1;
+   const Distance* e = std::lower_bound(first, last, key,
+                                        [from](const Distance& row, F32 k) { return row.*from < k; });
+   const Distance& q = e[-1];
+   const Distance& k = *e;
    if (k.*from == q.*from)
       return k.*to;
    return q.*to + (key - q.*from) / (k.*from - q.*from) * (k.*to - q.*to);

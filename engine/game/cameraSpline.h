@@ -98,7 +98,7 @@ public:
 
 private:
    void rebuildTable();
-   /// Walks the table on one column up to key and interpolates the other column there; past
+   /// Finds the row pair around key on one column and interpolates the other column there; past
    /// either end the first or last row pair extrapolates.
    F32 interpolate(F32 key, F32 Distance::*from, F32 Distance::*to);
    void rebuildIfDirty()
