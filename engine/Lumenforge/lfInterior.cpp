@@ -30,15 +30,18 @@ bool LFInterior::buildVertexData(const Vertex* vertices, U32 count)
    delete mIndexBuffer;
    mVertexBuffer = new VertexBufferObject(VertexBufferObject::VertexData, count * U32(sizeof(Vertex)));
    mIndexBuffer = new VertexBufferObject(VertexBufferObject::IndexData, IndexBufferSize * U32(sizeof(U16)));
-   mVertexCount = 0;
-   void* data = mVertexBuffer->map();
-   if (!data)
-      return false;
-   Platform::memcpy(data, vertices, size_t(count) * sizeof(Vertex));
-   if (!mVertexBuffer->unmap())
-      return false;
+   mClientVertices.clear();
    mVertexCount = count;
-   return true;
+   void* data = mVertexBuffer->map();
+   if (data)
+   {
+      Platform::memcpy(data, vertices, size_t(count) * sizeof(Vertex));
+      if (mVertexBuffer->unmap())
+         return true;
+   }
+   mClientVertices.setSize(count);
+   Platform::memcpy(mClientVertices.address(), vertices, size_t(count) * sizeof(Vertex));
+   return false;
 }
 
 bool LFInterior::isEnabled() const
@@ -48,10 +51,10 @@ bool LFInterior::isEnabled() const
 
 namespace
 {
-/// A byte offset into the bound buffer, as the GL array pointers take it.
-const void* bufferOffset(uintptr_t bytes)
+/// A byte offset into the bound buffer or the client copy, as the GL array pointers take it.
+const void* arrayAt(const U8* base, uintptr_t bytes)
 {
-   return reinterpret_cast<const void*>(bytes);
+   return base ? static_cast<const void*>(base + bytes) : reinterpret_cast<const void*>(bytes);
 }
 } // namespace
 
@@ -59,16 +62,17 @@ bool LFInterior::beginRender()
 {
    if (!mVertexCount)
       return false;
-   VBOManager::bindVertexBuffer(mVertexBuffer);
-   VBOManager::bindIndexBuffer(mIndexBuffer);
+   const U8* base = getArrayBase();
+   VBOManager::bindVertexBuffer(base ? nullptr : mVertexBuffer);
+   VBOManager::bindIndexBuffer(base ? nullptr : mIndexBuffer);
    glEnableClientState(GL_VERTEX_ARRAY);
-   glVertexPointer(3, GL_FLOAT, sizeof(Vertex), bufferOffset(16));
+   glVertexPointer(3, GL_FLOAT, sizeof(Vertex), arrayAt(base, 16));
    glClientActiveTextureARB(GL_TEXTURE0_ARB);
    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-   glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), bufferOffset(0));
+   glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), arrayAt(base, 0));
    glClientActiveTextureARB(GL_TEXTURE1_ARB);
    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-   glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), bufferOffset(8));
+   glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), arrayAt(base, 8));
    glClientActiveTextureARB(GL_TEXTURE0_ARB);
    return true;
 }

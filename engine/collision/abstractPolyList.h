@@ -62,6 +62,12 @@ public:
    void setBaseMatrix(const MatrixF& m) { mBaseMatrix = m; }
    /// The emitting object's object-to-world matrix and scale.
    void setTransform(const MatrixF* m, const Point3F& s);
+   /// The matrix and scale setTransform last gave.
+   void getTransform(MatrixF* m, Point3F* s) const
+   {
+      *m = mObjectMatrix;
+      *s = mScale;
+   }
    void setCurrentObject(SceneObject* o) { mCurrObject = o; }
    /// Planes whose list-space normal does not point against n are of no interest from now on.
    void setInterestNormal(const Point3F& n);

@@ -3,6 +3,8 @@
 #include "dgl/gBitmap.h"
 #include "dgl/gTexManager.h"
 #include "interior/difRead.h"
+#include "interior/interiorLMManager.h"
+#include "platform/glApi.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsShape.h"
 
@@ -162,4 +164,64 @@ void ConstructorSimpleMesh::calculateBounds()
       mBounds.min.setMin(v);
       mBounds.max.setMax(v);
    }
+}
+
+void ConstructorSimpleMesh::render(bool alphaPass, bool useTextures, bool useLightMaps, bool swapUnits,
+                                   S32 lightMapHandle, S32 instanceHandle) const
+{
+   if (!mMaterialList || mVertices.empty())
+      return;
+   const GLenum baseUnit = swapUnits ? GL_TEXTURE1_ARB : GL_TEXTURE0_ARB;
+   const GLenum lightMapUnit = swapUnits ? GL_TEXTURE0_ARB : GL_TEXTURE1_ARB;
+   glEnableClientState(GL_VERTEX_ARRAY);
+   glVertexPointer(3, GL_FLOAT, 0, mVertices.address());
+   glEnableClientState(GL_NORMAL_ARRAY);
+   glNormalPointer(GL_FLOAT, 0, mNormals.address());
+   glClientActiveTextureARB(baseUnit);
+   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+   glTexCoordPointer(2, GL_FLOAT, 0, mDiffuseUVs.address());
+   glClientActiveTextureARB(lightMapUnit);
+   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+   glTexCoordPointer(2, GL_FLOAT, 0, mLightMapUVs.address());
+
+   const U32 none = 0xFFFFFFFF;
+   U32 lastBase = none, lastLightMap = none;
+   for (const Primitive& primitive : mPrimitives)
+   {
+      if (primitive.alpha != alphaPass)
+         continue;
+      if (useTextures)
+      {
+         const U32 name = mMaterialList->getMaterial(primitive.diffuseIndex).getGLName();
+         if (name != lastBase)
+         {
+            glActiveTextureARB(baseUnit);
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(primitive.wrapS));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(primitive.wrapT));
+            lastBase = name;
+         }
+      }
+      if (useLightMaps)
+      {
+         const U32 name =
+            gInteriorLMManager.lightMapTexture(lightMapHandle, instanceHandle, primitive.lightMapIndex).getGLName();
+         if (name != lastLightMap)
+         {
+            glActiveTextureARB(lightMapUnit);
+            glBindTexture(GL_TEXTURE_2D, name);
+            lastLightMap = name;
+         }
+      }
+      glDrawElements(GL_TRIANGLE_STRIP, GLsizei(primitive.count), GL_UNSIGNED_SHORT,
+                     mIndices.address() + primitive.start);
+   }
+
+   glClientActiveTextureARB(GL_TEXTURE1_ARB);
+   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+   glClientActiveTextureARB(GL_TEXTURE0_ARB);
+   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+   glDisableClientState(GL_NORMAL_ARRAY);
+   glDisableClientState(GL_VERTEX_ARRAY);
+   glActiveTextureARB(GL_TEXTURE0_ARB);
 }

@@ -2,7 +2,7 @@
 // of triangle-strip primitives over its own vertices, normals and two sets of texture
 // coordinates, with its own shape-form material list whose textures the file may replace with
 // embedded pictures, lit by the interior's light maps. The interior reads it with its record;
-// drawing is the interior renderer's.
+// the interior renderer places it and calls render for each pass.
 //
 // The file is outside input: the read checks that the four vertex lists are equally long, every
 // index names a vertex, every strip lies inside the indices, materials exist, wrap modes are GL
@@ -47,6 +47,11 @@ public:
    bool lightMapsFit(U32 count) const;
    /// Drops every list and the material list.
    void clear();
+   /// Draws the primitives of one pass (translucent or opaque) as 16-bit triangle strips from
+   /// client arrays: base textures on unit 0, light maps (the interior's, through the light-map
+   /// manager) on unit 1, the two exchanged with swapUnits. Nothing without a material list.
+   void render(bool alphaPass, bool useTextures, bool useLightMaps, bool swapUnits, S32 lightMapHandle,
+               S32 instanceHandle) const;
 
    bool mFlagA = false;
    bool mFlagB = false;

@@ -24,10 +24,12 @@
 #include "game/moveManager.h"
 #include "game/net/banList.h"
 #include "game/processList.h"
+#include "game/showTSShape.h"
 #include "game/net/tcpObject.h"
 #include "interior/interiorLMManager.h"
 #include "Lumenforge/shaderKit.h"
 #include "lightingSystem/lightManager.h"
+#include "lightingSystem/qfObjectShadows.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathInit.h"
 #include "platform/platform.h"
@@ -316,6 +318,7 @@ const GameStep sGameWorldStartup[] = {
    {"TerrainRender::init", [] { TerrainRender::init(); return true; }},
    {"MasterServerAddress", [] { registerMasterServerAddress(); return true; }},
    {"game preferences", GameBindPreferences},
+   {"ShowTSShape::init", [] { ShowTSShape::init(); return true; }},
    {"DemoNetInterface", [] { installDemoNetInterface(); return true; }},
    {"Sim::init", [] { Sim::init(); return true; }},
    {"GlobalActionMap", [] { ActionMap::createGlobalActionMap(); return true; }},
@@ -368,6 +371,7 @@ const GameStep sFrame_[] = {
           GNet->sendToServer();
        return true;
     }},
+   {"qfObjectShadows::purgeStaleShadows", [] { qfObjectShadows::purgeStaleShadows(); return true; }},
    {"GuiCanvas::renderFrame", [] { renderCanvasFrame(); return true; }},
    {"NetInterface::checkTimeouts", [] { GNet->checkTimeouts(); return true; }},
    {"updateFrameRates",
@@ -383,6 +387,7 @@ const GameStep sFrame_[] = {
 };
 
 const GameStep sClientTick[] = {
+   {"ShowTSShape::advanceTime", [] { ShowTSShape::advanceTime(sClientTickState.step); return true; }},
    {"effectsKitFrameUpdate", [] { effectsKitFrameUpdate(); return true; }},
    {"ITickable::advanceGlobalTime", [] { ITickable::advanceGlobalTime(sClientTickState.step); return true; }},
    {"ProcessList::advanceClientTime",
@@ -422,6 +427,7 @@ const GameStep sEngineShutdown[] = {
        return true;
     }},
    {"RedBookDevice::destroyAll", [] { RedBookDevice::destroyAll(); return true; }},
+   {"TSShapeInstance::destroy", [] { TSShapeInstance::destroy(); return true; }},
    {"InteriorLMManager::shutdown", [] { gInteriorLMManager.shutdown(); return true; }},
    {"TextureManager::preDestroy",
     [] {

@@ -4,12 +4,14 @@
 #include "constructor/constructorSimpleMesh.h"
 #include "dgl/gBitmap.h"
 #include "dgl/materialList.h"
+#include "interior/interiorLMManager.h"
 #include "interior/interiorSubObject.h"
 
 #include <algorithm>
 
 bool Interior::smLightingRaySwitch = false;
 bool Interior::smHullSearchSwitch = false;
+Interior::RenderState Interior::smRenderState;
 
 Interior::Interior() : mShaderData(LFInterior::initData())
 {
@@ -24,6 +26,8 @@ Interior::Interior() : mShaderData(LFInterior::initData())
 Interior::~Interior()
 {
    delete mMaterialList;
+   if (mLightMapHandle != -1)
+      gInteriorLMManager.unregisterInterior(mLightMapHandle);
    for (GBitmap* bitmap : mLightMaps)
       delete bitmap;
    for (InteriorSubObject* object : mSubObjects)

@@ -19,18 +19,25 @@
 
 #include "core/color.h"
 #include "core/vector.h"
+#include "dgl/gTexManager.h"
 #include "math/mBox.h"
+#include "math/mMatrix.h"
 #include "math/mPlane.h"
+#include "math/mRect.h"
 #include "math/mSphere.h"
+
+#include <cstdint>
 
 class AbstractPolyList;
 class ConstructorSimpleMesh;
 class GBitmap;
+class InteriorInstance;
 class InteriorSubObject;
 class LFInterior;
 class MaterialList;
-class MatrixF;
+class SceneState;
 class TSReadCursor;
+struct LightRecord;
 struct RayInfo;
 
 class Interior
@@ -300,10 +307,149 @@ public:
    /// While set, buildPolyList skips the static-mesh hulls (shadow receivers set it).
    static bool smHullSearchSwitch;
 
+   // ---- Zones and portals for rendering and scoping (interiorZones.cpp) ----------------------
+
+   enum : U32
+   {
+      MaxZoneDepth = 64,          ///< zones on one portal path
+      MaxVisibilityPlanes = 1024, ///< planes of the scoping flood's open ranges
+      ZoneVisitBudget = 4096,     ///< zone visits of one traversal, against cycles and blow-up
+   };
+
+   /// How the render set-up tells whether a zone renders: kind ScenePass reads the scene
+   /// state's zone states (detail level 0, whose zones the instance registered), kind
+   /// PortalPass this interior's own portal render info (the other detail levels).
+   struct RenderInfo
+   {
+      enum Kind : U32
+      {
+         ScenePass = 0,
+         PortalPass = 1,
+      };
+      U32 kind = ScenePass;
+      SceneState* state = nullptr;
+      U32 baseZone = 0;       ///< the scene zone of local zone 1
+      U32 zoneStateIndex = 0; ///< the scene zone that stands for local zone 0
+   };
+
+   /// One zone of the last render set-up.
+   struct PortalRenderInfo
+   {
+      bool render = false;
+      F64 frustum[4] = {0, 0, 0, 0}; ///< left, right, bottom, top at the near distance
+      RectI viewport;                ///< pixels, y downwards
+   };
+
+   /// The screen rectangle through which a zone is seen, in frustum units on the near plane.
+   struct ZoneRect
+   {
+      F64 x = 0, y = 0, width = 0, height = 0;
+      bool valid = false;
+   };
+
+   /// The program-wide state of the render set-up and the draw (one interior is set up and
+   /// drawn at a time, on the main thread): every set-up rebuilds it, and its lists hold until
+   /// the next one. The render list lives in the frame allocator.
+   struct RenderState
+   {
+      // The zone set-up.
+      RectI viewport;                  ///< the viewport the start zone is seen through
+      F64 frustum[6] = {0, 0, 0, 0, 0, 0}; ///< left, right, bottom, top, near, far
+      MatrixF objectToClip;
+      MatrixF cameraTransform;         ///< the camera in object space (unscaled)
+      Point3F cameraPoint;
+      PlaneF frustumPlanes[5];         ///< far, left, right, top, bottom in object space
+      Vector<PortalRenderInfo> portalInfo;
+      Vector<ZoneRect> zoneRects;
+      U32 zoneStack[MaxZoneDepth];
+      U32 zoneStackDepth = 0;
+      U32 zoneVisits = 0;              ///< traversal steps of the last set-up
+      // The render list.
+      const U16* surfaces = nullptr;
+      U32 surfaceCount = 0;
+      const U16* envMapSurfaces = nullptr;
+      U32 envMapSurfaceCount = 0;
+      bool fogActive = false;
+      const Point2F* fogCoords = nullptr; ///< one per point, valid for the listed surfaces' points
+      // The draw.
+      Point3F cameraPosition;          ///< object space, divided by the scale
+      ColorF fogColor = ColorF(1, 1, 1, 1);
+   };
+   static RenderState smRenderState;
+
+   /// Marks every zone seen from the object-space eye through portals (start zone -1: every
+   /// zone); flags has one entry per zone. Answers zone 0's mark.
+   bool setupZoneVisibility(S32 startZone, const Point3F& eye, U8* flags) const;
+   /// Sets up a render pass of this interior from the scene state and copies the visible
+   /// zones' frusta and viewports into the state's zone states at baseZoneNumber + zone - 1;
+   /// answers whether zone 0 renders.
+   bool setupRenderState(SceneState* state, S32 sourceZoneState, S32 startZone, S32 baseZoneNumber,
+                         const MatrixF& transform, const Point3F& scale, bool updateBase, bool baseOnly,
+                         bool flipped);
+   /// The same set-up seen through one zone state, keeping the results here.
+   void setupRenderStateForZone(SceneState* state, S32 zoneStateIndex, S32 startZone, const MatrixF& transform,
+                                const Point3F& scale, bool flipped);
+   /// The zones seen from the start zone: their rectangles, frusta and viewports.
+   void prepZoneRects(S32 startZone, bool flipped);
+   bool isZoneRendered(const RenderInfo& info, U32 zone) const;
+
+   // ---- Render preparation and the frame's surface lists (interiorPrepare.cpp) ---------------
+
+   enum LightingTexture
+   {
+      WhiteAlpha255,
+      WhiteNoAlpha,
+      BlackTexture,
+      LightFalloffMono, ///< the dynamic lights' falloff
+      NumLightingTextures,
+   };
+
+   /// Loads the textures once, registers the light maps and makes the shader kit's data; false
+   /// when a named material has no texture (the instance is then refused).
+   bool prepForRender(const char* path);
+   void computeAverageTexelSize();
+   /// Builds the frame's render list: the surfaces of the rendered zones that face the camera,
+   /// the environment-mapped ones, whether fog shows and the points' fog coordinates.
+   void setupRenderLists(const RenderInfo& info, SceneState* state, const Point3F& camera, const Point3F& viewDir,
+                         const Point3F& up, F32 worldHeightOffset, const Point3F& scale);
+   /// One colour per winding entry from the light maps the instance draws with (and from the
+   /// alarm light maps when the interior has an alarm state).
+   void buildVertexColors(S32 instanceHandle, Vector<ColorI>& colors, Vector<ColorI>& alarmColors) const;
+
+   // ---- Drawing (interiorRender.cpp) -----------------------------------------------------------
+
+   enum : U32
+   {
+      BatchIndexRoom = 4096,       ///< U16 indices of the index buffer; a batch holds at most 4095
+      MaxBufferWindings = 65536,   ///< winding entries that 16-bit indices can address
+   };
+
+   /// The render list's surfaces with their light maps, then the fog and environment-map
+   /// passes; materials is the instance's material map (skins apply).
+   void drawLightMapped(bool alarm, MaterialList* materials, S32 instanceHandle, const Vector<ColorI>& normalColors,
+                        const Vector<ColorI>& alarmColors);
+   /// Every surface lit by the GL lights, then the static meshes unlit.
+   void drawGLLit();
+   /// One additive pass of a point light's falloff over the surfaces (indices of this
+   /// interior's surfaces).
+   void drawDynamicLight(const LightRecord& light, const MatrixF& worldToObject, const Point3F& scale,
+                         const Vector<U32>& surfaces);
+   void drawStaticMeshes(bool combineLightMaps, bool lightMapped, S32 instanceHandle);
+   /// The static meshes lit by the GL lights around each and by their light maps.
+   void drawStaticMeshesLit(InteriorInstance* instance);
+   static void setCameraPosition(const Point3F& objectSpaceCamera);
+   /// Hooks around the draw; GL fog is not used, the fog is drawLightMapped's fog pass.
+   static void beginFogState(SceneState* state);
+   static void endFogState();
+   static void setFogColor(const ColorF& color);
+   /// Appends the triangles of one strip (count vertices from first); the new position.
+   static U16* stripToTriangleList(U16* at, U32 first, U32 count);
+
    // ---- The record ---------------------------------------------------------------------------------
 
    U32 mTrailingValue = 0;
    LFInterior* mShaderData;
+   S32 mLightMapHandle = -1; ///< the light-map manager's handle, -1 until registered
    U32 mFileVersion = 0;
    U32 mDetailLevel = 0;
    U32 mMinPixels = 0;
@@ -364,6 +510,14 @@ public:
    Vector<ConstructorSimpleMesh*> mStaticMeshes;
    U16 mSearchTag = 0;
 
+   // Built at render preparation.
+   bool mRenderPrepared = false;
+   TextureHandle mLightingTextures[NumLightingTextures];
+   Vector<TextureHandle> mEnvironmentMaps; ///< one per material, empty where none
+   Vector<F32> mEnvironmentMapFactors;
+   U32 mEnvironmentMapCount = 0;
+   F32 mAverageTexelSize = 0;
+
    /// The name of an animated light (lightNames at its name index).
    const char* getLightName(U32 light) const
    {
@@ -403,6 +557,14 @@ private:
    /// word that must be zero is not.
    bool readTail(TSReadCursor& cursor);
    const char* validateVehicleCollision() const;
+
+   // Drawing (interiorRender.cpp).
+   /// Builds the shader kit's vertices on the first draw; false when there is nothing to draw.
+   bool ensureVertexData();
+   /// An array pointer for a byte offset into the kit's vertices (buffer or client memory).
+   const void* arrayAt(uintptr_t offset) const;
+   void drawFogPass();
+   void drawEnvironmentMapPass();
 
    bool castRaySegment(U32 child, U16 lastPlane, const Point3F& start, const Point3F& end, RayInfo* info) const;
    /// The solid-leaf part of a ray hit: normal, face and material; false when the leaf lets a

@@ -10,8 +10,11 @@
 #include "console/simManager.h"
 #include "core/bitStream.h"
 #include "core/frameAllocator.h"
+#include "dgl/gBitmap.h"
+#include "dgl/materialList.h"
 #include "interior/interior.h"
 #include "interior/interiorConvex.h"
+#include "interior/interiorLMManager.h"
 #include "interior/interiorResource.h"
 #include "interior/interiorSubObject.h"
 #include "interior/lightKeyGrouper.h"
@@ -21,6 +24,7 @@
 #include "platform/platform.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/container.h"
+#include "sim/missionEditor.h"
 #include "sim/netConnection.h"
 
 #include <cmath>
@@ -115,6 +119,10 @@ void InteriorInstance::freeInstanceState()
          delete list;
       colors->clear();
    }
+   for (MaterialList* map : mMaterialMaps)
+      delete map;
+   mMaterialMaps.clear();
+   mLightCache.clear();
 }
 
 void InteriorInstance::registerFields()
@@ -206,6 +214,10 @@ bool InteriorInstance::onAdd()
          NetConnection::setLastError("Local interior file '%s' does not match version on server.", mInteriorFile);
          return false;
       }
+      InteriorResource* resource = static_cast<InteriorResource*>(handle.getEntry()->instance);
+      for (U32 d = 0; d < resource->getNumDetailLevels(); d++)
+         if (!resource->getDetailLevel(d)->prepForRender(handle.getEntry()->path))
+            return false;
    }
    else
       mCRC = handle.getCrc();
@@ -234,14 +246,27 @@ bool InteriorInstance::onAdd()
       for (const InteriorSubObject* object : getDetailInterior(d)->mSubObjects)
          mSubObjects[d].push_back(object->clone(this));
    }
-   // Ambient lights run by themselves on clients; triggerable ones follow the server.
+   // On clients: the light-map handle (one for every detail level, which all list the
+   // instances in the same order), the material maps, and the ambient lights, which run by
+   // themselves; triggerable ones follow the server.
    if (isClientObject())
+   {
+      mLastLightUpdate = Platform::getVirtualMilliseconds();
       for (U32 d = 0; d < details; d++)
       {
-         const Interior& itr = *getDetailInterior(d);
+         Interior& itr = *getDetailInterior(d);
+         gInteriorLMManager.registerInstance(itr.mLightMapHandle, &mLightMapHandle, this);
+         if (gMissionEditorActive)
+         {
+            gInteriorLMManager.shareBaseLightMaps(itr.mLightMapHandle, mLightMapHandle);
+            gInteriorLMManager.uploadGLTextures(itr.mLightMapHandle);
+         }
+         mMaterialMaps.push_back(itr.mMaterialList ? new MaterialList(*itr.mMaterialList) : new MaterialList);
          for (U32 light = itr.mNumTriggerableLights; light < itr.mAnimatedLights.size(); light++)
             activateLightByIndex(d, light);
       }
+      applySkin();
+   }
 
    addToScene();
    return true;
@@ -250,8 +275,45 @@ bool InteriorInstance::onAdd()
 void InteriorInstance::onRemove()
 {
    mConvexList->nukeList();
+   if (isClientObject() && getResource() && mLightMapHandle != -1)
+   {
+      // Each removal writes the handle variable, so the loop keeps its own copy.
+      const S32 handle = mLightMapHandle;
+      for (U32 d = 0; d < getNumDetailLevels(); d++)
+         if (getDetailInterior(d)->mLightMapHandle != -1)
+            gInteriorLMManager.unregisterInstance(getDetailInterior(d)->mLightMapHandle, handle);
+      mLightMapHandle = -1;
+   }
+   mLightCache.clear();
    removeFromScene();
    Parent::onRemove();
+}
+
+bool InteriorInstance::loadBaseLightMaps(Vector<Vector<GBitmap*>>& out) const
+{
+   Stream* stream = ResourceManager ? ResourceManager->openStream(mInteriorFile) : nullptr;
+   if (!stream)
+   {
+      Con::errorf("Unable to load interior: %s", mInteriorFile);
+      return false;
+   }
+   InteriorResource* fresh = static_cast<InteriorResource*>(InteriorResource::create(*stream));
+   ResourceManager->closeStream(stream);
+   if (!fresh)
+      return false;
+   out.setSize(getNumDetailLevels());
+   for (U32 d = 0; d < out.size(); d++)
+   {
+      out[d].clear();
+      if (d >= fresh->getNumDetailLevels())
+         continue;
+      // The bitmaps move out: the fresh resource frees none of them.
+      Vector<GBitmap*>& maps = fresh->getDetailLevel(d)->mLightMaps;
+      out[d] = maps;
+      maps.clear();
+   }
+   delete fresh;
+   return true;
 }
 
 void InteriorInstance::onFieldModified(const char* fieldName)
@@ -308,6 +370,40 @@ void InteriorInstance::setSkinBase(const char* name)
    mSkinBase = StringTable->insert(name);
    if (isServerObject())
       setMaskBits(SkinMask);
+   else
+      applySkin();
+}
+
+void InteriorInstance::applySkin()
+{
+   // Materials named "x.blnd" take the texture "x.<skin>" where one loads ("x.blnd" for the
+   // skin "base"), else their own.
+   static const char Blend[] = ".blnd";
+   const U32 blendLength = sizeof(Blend) - 1;
+   const char* replacement = !Platform::stricmp(mSkinBase, "base") ? "blnd" : mSkinBase;
+   const char* path = mInteriorRes.getEntry() ? mInteriorRes.getEntry()->path : nullptr;
+   for (MaterialList* map : mMaterialMaps)
+      for (U32 i = 0; i < map->size(); i++)
+      {
+         const char* name = map->getMaterialName(i);
+         const U32 length = name ? U32(Platform::strlen(name)) : 0;
+         if (length <= blendLength || Platform::stricmp(name + length - blendLength, Blend))
+            continue;
+         char texture[MaterialList::MaxTexturePathLength + 1];
+         const S32 written = Platform::sprintf(texture, sizeof(texture), "%s%s%.*s.%s", path ? path : "",
+                                               path ? "/" : "", S32(length - blendLength), name, replacement);
+         if (written < 0 || U32(written) >= sizeof(texture))
+            continue;
+         TextureHandle skin(TextureManager::loadOptionalTexture(texture, TexMesh, false));
+         const bool usable = skin && (skin.getObject()->texGLName || !TextureManager::uploadsAllowed());
+         if (usable)
+            map->getMaterial(i) = skin;
+         else
+         {
+            map->getMaterial(i) = TextureHandle();
+            map->loadMaterial(i, path);
+         }
+      }
 }
 
 void InteriorInstance::setAlarmMode(bool on)
@@ -763,7 +859,10 @@ void InteriorInstance::unpackUpdate(NetConnection* connection, BitStream* stream
    setAlarmMode(stream->readFlag());
    readLightGroups(stream);
    if (stream->readFlag())
+   {
       mSkinBase = stream->readSTString();
+      applySkin();
+   }
    if (stream->readFlag())
       readAudio(stream);
 }

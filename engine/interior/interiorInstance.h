@@ -15,20 +15,38 @@
 // Transforms from script and peers must be finite with no zero scale component; others are
 // refused. The ambient light of an interior is white; an object below it samples the vertex
 // colours of the surface it stands on (sampleSurface).
+//
+// On clients the instance prepares every detail level for rendering, draws with the light-map
+// manager's textures under its own handle and with its own copies of the material lists (its
+// material maps, which skins change). It is a zone manager: the interior's zones 1 and up are
+// scene zones from its zone range start on, and local zone 0 is the zone it stands in
+// (interiorInstanceRender.cpp).
 #pragma once
 
 #include "core/resManager.h"
 #include "interior/instanceLightSet.h"
 #include "math/mPoint.h"
+#include "sceneGraph/sceneState.h"
 #include "sim/sceneObject.h"
 
 class AudioEnvironment;
 class AudioProfile;
 class Convex;
+class GBitmap;
 class Interior;
 class InteriorResource;
 class InteriorSubObject;
 class LightKeyGrouper;
+class MaterialList;
+struct LightRecord;
+
+/// The render request of a placed interior.
+class InteriorRenderImage : public SceneRenderImage
+{
+public:
+   U32 detailLevel = 0;
+   U32 baseZone = 0; ///< the camera's local zone, 0 outside
+};
 
 class InteriorInstance : public SceneObject
 {
@@ -63,6 +81,50 @@ public:
    bool buildPolyList(AbstractPolyList* polyList, const Box3F& box, const SphereF& sphere) override;
    bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) override;
    bool getLightingAmbientColor(ColorF* color) override;
+
+   // ---- Zones and rendering (interiorInstanceRender.cpp) ---------------------------------------
+
+   enum : U32
+   {
+      MaxQueryZones = 128,   ///< zones getOverlappingZones stores
+      MaxScopeZones = 256,   ///< zones of detail level 0 that scoping handles
+      MaxDynamicLights = 32, ///< point lights one instance is drawn with
+      MaxCachedLights = 64,  ///< light cache nodes an instance keeps
+   };
+
+   bool onSceneAdd(SceneGraph* graph) override;
+   void onSceneRemove() override;
+   U32 getPointZone(const Point3F& p) override;
+   bool getOverlappingZones(SceneObject* object, U32* zones, U32* numZones) override;
+   bool scopeObject(const Point3F& rootPosition, F32 rootDistance, bool* zoneScopeState) override;
+   bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
+   void renderObject(SceneState* state, SceneRenderImage* image) override;
+
+   /// The detail level a pass draws from the camera (world space).
+   U32 selectDetailLevel(SceneState* state, const Point3F& camera);
+   /// The scene zone of the n-th zone the instance stands in (-1 past the last).
+   S32 getZoneOfRef(U32 n) const;
+   /// Every detail level's vertex colours again, from the light maps the instance draws with.
+   void buildVertexColorSets();
+
+   /// What a point light last reached of one detail level: the surfaces whose planes its box
+   /// cuts, kept while the light, the interior and the instance's placement stay the same.
+   struct LightCacheNode
+   {
+      const LightRecord* light = nullptr;
+      const Interior* interior = nullptr;
+      U32 lightCRC = 0;      ///< of the light's fields, one by one
+      U32 stamp = 0;         ///< the light's cache stamp when the list was made
+      bool valid = false;
+      MatrixF placement;     ///< the render world-to-object matrix the list was made for
+      Point3F scale;
+      Vector<U32> surfaces;
+   };
+   /// The node of a light, made (not valid) when new; it is invalidated when the interior,
+   /// the light's fields or the placement differ from those it was made for.
+   LightCacheNode& findLightCacheNode(const Interior* interior, const LightRecord& light);
+   /// The number of times the surfaces of a cached light were looked up again (benchmarks).
+   static U32 getLightCacheRebuilds() { return smLightCacheRebuilds; }
 
    // ---- The resource --------------------------------------------------------------------------
 
@@ -104,6 +166,13 @@ public:
    void deactivateLightByIndex(U32 detail, U32 light);
    /// Prints the triggerable lights of detail level 0.
    void echoTriggerableLights() const;
+   /// Reads the light maps of every detail level from the file again into one list per
+   /// detail level (the caller owns the bitmaps); false when the file cannot be read.
+   bool loadBaseLightMaps(Vector<Vector<GBitmap*>>& out) const;
+   /// The instance's handle in the light-map manager (-1 on servers).
+   S32 getLightMapHandle() const { return mLightMapHandle; }
+   /// A detail level's material map (the client's copy of its materials, with the skin).
+   MaterialList* getMaterialMap(U32 detail) const { return detail < mMaterialMaps.size() ? mMaterialMaps[detail] : nullptr; }
    const InstanceLightSet* getLightSet(U32 detail) const { return mLightSets[detail]; }
    const LightKeyGrouper* getLightKeyGrouper() const { return mLightKeyGrouper; }
 
@@ -141,6 +210,12 @@ private:
    void readPlacement(BitStream* stream);
    void freeInstanceState();
    void recomputeGradientCosines();
+   /// Gives the material maps the textures of the skin base.
+   void applySkin();
+   /// Draws the frame's point lights that reach the instance (renderObject's last passes).
+   void renderDynamicLights(Interior* interior);
+   /// The camera in object space, divided by the scale.
+   Point3F objectSpacePoint(const Point3F& world) const;
 
    Convex* mConvexList;
    bool mUseGLLighting = false;
@@ -165,4 +240,10 @@ private:
    bool mInvertGradientRange = false;
    Point2F mGradientRange = Point2F(0, 180);
    Point2F mGradientCosines;
+   S32 mLightMapHandle = -1;
+   Vector<MaterialList*> mMaterialMaps;
+   U32 mLastLightUpdate = 0; ///< virtual milliseconds
+   Vector<LightCacheNode> mLightCache;
+
+   static U32 smLightCacheRebuilds;
 };

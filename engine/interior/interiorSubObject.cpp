@@ -45,3 +45,8 @@ const MatrixF& InteriorSubObject::getInstanceTransform() const
    static const MatrixF identity(true);
    return mInstance ? mInstance->getTransform() : identity;
 }
+
+SubObjectRenderImage* InteriorSubObject::getRenderImage(SceneState*, const Point3F&)
+{
+   return nullptr;
+}

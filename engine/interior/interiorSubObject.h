@@ -7,12 +7,20 @@
 // fields; readSubObject is the factory the record reader calls.
 #pragma once
 
+#include "sceneGraph/sceneState.h"
 #include "sim/sceneObject.h"
 
 class Interior;
 class InteriorInstance;
 class Stream;
 class TSReadCursor;
+
+/// The render request of a sub-object: the detail level of the instance it was made for.
+class SubObjectRenderImage : public SceneRenderImage
+{
+public:
+   U32 detailLevel = 0;
+};
 
 class InteriorSubObject : public SceneObject
 {
@@ -40,6 +48,9 @@ public:
    virtual U32 getZone() const = 0;
    /// The owning instance moved or was scaled.
    virtual void transformChanged() {}
+   /// A render request for the pass seen from the camera (object space, unscaled), which the
+   /// instance inserts; null when the sub-object draws nothing in it.
+   virtual SubObjectRenderImage* getRenderImage(SceneState* state, const Point3F& camera);
    /// A copy for one placed instance.
    virtual InteriorSubObject* clone(InteriorInstance* instance) const = 0;
    /// Whether what the sub-object indexes exists in the record that holds it; the failure's text

@@ -8,6 +8,7 @@
 #include "constructor/constructorSimpleMesh.h"
 #include "dgl/gBitmap.h"
 #include "dgl/materialList.h"
+#include "interior/csgPlane.h"
 #include "interior/interiorSubObject.h"
 #include "platform/platform.h"
 
@@ -192,6 +193,9 @@ const char* Interior::validate() const
       return reference & NullSurfaceBit ? (reference & ~NullSurfaceBit) < nulls : reference < surfaces;
    };
 
+   // The renderer's vertex buffer holds one vertex per winding entry, named by 16-bit indices.
+   if (windings > MaxBufferWindings)
+      return failure("%u winding entries (at most %u)", windings, U32(MaxBufferWindings));
    for (U32 i = 0; i < windings; i++)
       if (mWindings[i] >= points)
          return failure("winding %u is not a point", i);
@@ -322,6 +326,11 @@ const char* Interior::validate() const
          return failure("portal %u names plane %u", i, U32(p.planeIndex & PlaneIndexMask));
       if (!runFits(p.triFanStart, p.triFanCount, mWindingRuns.size()))
          return failure("portal %u's fans run past the winding runs", i);
+      // The traversals clip each fan in a buffer that clipping may grow by one point.
+      for (U32 f = 0; f < p.triFanCount; f++)
+         if (mWindingRuns[p.triFanStart + f].windingCount >= CSGPlane::MaxClipPoints)
+            return failure("portal %u has a fan of %u points (at most %u)", i,
+                           mWindingRuns[p.triFanStart + f].windingCount, CSGPlane::MaxClipPoints - 1);
       if (p.zoneFront >= zones || p.zoneBack >= zones)
          return failure("portal %u joins zones %u and %u of %u", i, U32(p.zoneFront), U32(p.zoneBack), zones);
    }

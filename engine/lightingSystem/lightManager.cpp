@@ -9,11 +9,13 @@
 #include "sim/sceneObject.h"
 
 S32 LightManager::smDynamicShadowQuality = 0;
+S32 LightManager::smMaxBestLights = 10;
 bool LightManager::smBlendedTerrainLighting = true;
 
 void LightManager::initPrefs()
 {
    Con::addVariable("$pref::LightManager::qfDynamicShadowQuality", TypeS32, &smDynamicShadowQuality);
+   Con::addVariable("$pref::LightManager::qfMaxBestLights", TypeS32, &smMaxBestLights);
    Con::addVariable("$pref::LightManager::qfBlendedTerrainDynamicLighting", TypeBool, &smBlendedTerrainLighting);
 }
 
@@ -101,12 +103,16 @@ void LightManager::setupObjectLights(SceneObject* object)
          if (light->isDirectional() == (pass == 0) && reaches(*light, sphere.center, sphere.radius))
             mBestLights.push_back(light);
       }
-   if (mBestLights.empty())
-      return;
+   if (!mBestLights.empty())
+      installGLLights();
+}
+
+void LightManager::installGLLights()
+{
    glEnable(GL_LIGHTING);
    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
-   for (U32 i = 0; i < mBestLights.size(); i++)
+   for (U32 i = 0; i < mBestLights.size() && i < U32(MaxGLLights); i++)
    {
       glEnable(GL_LIGHT0 + i);
       installGLLight(*mBestLights[i], GL_LIGHT0 + i);
@@ -141,7 +147,24 @@ void LightManager::setupTerrainLights(SceneObject*, const Point3F& centre, F32 r
 {
    resetGLLights();
    // The box's bounding sphere: its half-diagonal is radius x sqrt(3).
-   const F32 sphereRadius = mSqrt(3.0f) * radius;
+   selectBestLights(centre, mSqrt(3.0f) * radius, count);
+}
+
+void LightManager::setupBoxLights(SceneObject*, const Box3F& box, U32 count)
+{
+   resetGLLights();
+   selectBestLights(box.getCenter(), box.getExtents().len() * 0.5f, count);
+}
+
+void LightManager::removeLightsByKind(bool keepStatic)
+{
+   for (U32 i = mBestLights.size(); i-- > 0;)
+      if (mBestLights[i]->isStatic() != keepStatic)
+         mBestLights.erase(i);
+}
+
+void LightManager::selectBestLights(const Point3F& centre, F32 sphereRadius, U32 count)
+{
    Vector<S32> scores;
    for (LightRecord* light : mLights)
    {

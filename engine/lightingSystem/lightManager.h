@@ -13,6 +13,7 @@
 
 #include "core/color.h"
 #include "core/vector.h"
+#include "math/mBox.h"
 #include "math/mPoint.h"
 #include "platform/types.h"
 
@@ -37,11 +38,19 @@ struct LightRecord
    ColorF ambient = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
    F32 radius = 1.0f; ///< reach in world units
    bool castsShadows = false;
-   bool doubleSided = false; ///< ambient on both sides of a surface
-   bool useNormals = true;   ///< lighting follows the surface normals
+   bool doubleSided = false;  ///< ambient on both sides of a surface; lights surfaces from behind too
+   bool useNormals = true;    ///< lighting follows the surface normals
+   S32 zones[2] = {-1, -1};   ///< the zones a zone-restricted light may reach (-1: none)
+   bool zoneRestricted = false;
+   U32 cacheStamp = 0;        ///< changes whenever the owner moves or changes the light
+   bool cacheable = false;    ///< renderers may keep what they derived from the light until the stamp changes
 
    /// Vector and ambient lights reach everything.
    bool isDirectional() const { return type == VectorLight || type == AmbientLight; }
+   /// Whether the light may light something in the zone.
+   bool canAffectZone(S32 zone) const { return !zoneRestricted || zone == zones[0] || zone == zones[1]; }
+   /// The kit's own lights, lit into light maps: dynamic passes leave them out.
+   bool isStatic() const { return type == StaticPointLight || type == StaticSpotLight; }
 };
 
 class LightManager
@@ -88,8 +97,17 @@ public:
    /// plus the box's own; directional lights reach it fully. Nothing is installed: the terrain
    /// renderer draws the lights itself.
    void setupTerrainLights(SceneObject* terrain, const Point3F& centre, F32 radius, U32 count);
+   /// Resets the GL lights, then keeps, best first, at most count of the frame's lights that
+   /// reach the world box (scored as for a terrain block, over the box's bounding sphere).
+   void setupBoxLights(SceneObject* object, const Box3F& box, U32 count);
+   /// Keeps in the chosen lights only the kit's static lights (true) or only the others.
+   void removeLightsByKind(bool keepStatic);
+   /// Enables GL lighting and installs the chosen lights, at most MaxGLLights.
+   void installGLLights();
    /// Turns off every GL light and GL lighting, and clears the lights set up for the last object.
    void resetGLLights();
+   /// $pref::LightManager::qfMaxBestLights: lights a static mesh of an interior is lit by.
+   static S32 getMaxBestLights() { return smMaxBestLights; }
    /// The lights the last set-up call chose, in GL light order.
    const Vector<LightRecord*>& getBestLights() const { return mBestLights; }
 
@@ -112,11 +130,14 @@ private:
 
    /// The score of a light for a box's bounding sphere in box mode, 0 when it does not reach.
    static S32 boxScore(const LightRecord& light, const Point3F& center, F32 radius);
+   /// Keeps, best first, at most count of the frame's lights that reach the sphere.
+   void selectBestLights(const Point3F& centre, F32 sphereRadius, U32 count);
 
    Vector<LightRecord*> mLights;     // registered this frame
    LightRecord* mSun = nullptr;      // special light 0
    Vector<LightRecord*> mBestLights; // set up for the object being drawn
 
    static S32 smDynamicShadowQuality;
+   static S32 smMaxBestLights;
    static bool smBlendedTerrainLighting;
 };

@@ -2,6 +2,8 @@
 #include "lightingSystem/sceneLighting.h"
 #include "console/console.h"
 #include "game/gameConnection.h"
+#include "interior/interiorInstance.h"
+#include "interior/interiorLMManager.h"
 #include "lightingSystem/lightManager.h"
 #include "sceneGraph/sceneGraph.h"
 
@@ -35,6 +37,12 @@ bool SceneLighting::light(U32)
 
 void SceneLighting::finishPass()
 {
+   // The interiors draw with the light maps of their files: they reach GL now (vertex
+   // lighting draws without them). The bitmaps stay for the vertex colours.
+   if (InteriorInstance::smVertexLighting)
+      gInteriorLMManager.releaseLightMapTextures();
+   else
+      gInteriorLMManager.uploadAllGLTextures();
    const StringTableEntry callback = smCallback;
    smCallback = nullptr;
    if (callback && *callback)

@@ -2,7 +2,8 @@
 // maps of interiors and terrains) from the lights the light manager gathers, run on the client
 // for the connection to its server. A pass lights the objects it has a lighting proxy for;
 // until interiors and terrains bring theirs, a pass finds nothing to light and ends as soon
-// as it starts: it calls its completion callback and reports that no pass is running.
+// as it starts: the interiors' light maps, as their files give them, are made in GL, the
+// completion callback runs, and no pass is running.
 //
 // Callers: the script function lightScene, the demo player when it opens a demo, and the
 // interior light-map manager when textures come back.

@@ -1,5 +1,6 @@
 #include "sceneGraph/detailManager.h"
 
+#include "ts/tsPartInstance.h"
 #include "ts/tsShapeInstance.h"
 
 DetailManager* gDetailManager = nullptr;
@@ -60,7 +61,7 @@ DetailRecord* DetailManager::recordFor(DetailRecord*& slot, TSShapeInstance* sha
 S32 DetailManager::selectPotentialDetails(TSShapeInstance* instance, F32 pixelSize, F32 scale,
                                           const DetailParameters&)
 {
-   const S32 detail = instance->selectCurrentDetail(pixelSize * scale);
+   const S32 detail = instance->selectCurrentDetailBySize(pixelSize * scale);
    if (detail < 0)
       return detail;
    DetailRecord* record = recordFor(instance->mDetailRecord, instance, nullptr);
@@ -72,7 +73,7 @@ S32 DetailManager::selectPotentialDetails(TSShapeInstance* instance, F32 pixelSi
 S32 DetailManager::selectPotentialDetails(TSPartInstance* instance, F32 pixelSize, F32 scale,
                                           const DetailParameters&)
 {
-   const S32 detail = instance->selectCurrentDetail(pixelSize * scale);
+   const S32 detail = instance->selectCurrentDetailBySize(pixelSize * scale);
    if (detail < 0)
       return detail;
    DetailRecord* record = recordFor(instance->mDetailRecord, nullptr, instance);

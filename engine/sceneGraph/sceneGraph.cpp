@@ -212,7 +212,7 @@ void SceneGraph::rezoneObject(SceneObject* object)
       U32 found[SceneObject::MaxObjectZones];
       U32 numFound = 0;
       const bool further = manager->getOverlappingZones(object, found, &numFound);
-      numFound = getMin(numFound, U32(SceneObject::MaxObjectZones));
+      // A manager may report more zones than it stored; more than there is room for overflow.
       if (count + numFound > SceneObject::MaxObjectZones)
       {
          Con::errorf("Zone Overflow!  Object will NOT render correctly.  Copying out as many as possible");

@@ -23,6 +23,15 @@ public:
    S32 getNumPolys() const override { return 0; }
    void assemble(TSMeshAssembly& in) override;
    void writeAssembly(TSShapeAlloc& out) const override;
+   /// Draws the primitives of decal frame matFrame over the target's frame, with texture
+   /// coordinates from the frame's planes (nothing without a target, planes or indices).
+   void render(S32 frame, S32 matFrame, TSMaterialList* materials) override;
+   /// Nothing: a decal casts no shadow of its own.
+   void renderShadow(S32, const MatrixF&, S32, U32*, TSMaterialList*) override {}
+
+   /// The GL and render state around the decals of a detail, and back.
+   static void setupDecals();
+   static void resetDecals();
 
    TSMesh* mTargetMesh = nullptr;
    TSFixedArray<S32> mStartPrimitive; ///< per decal frame

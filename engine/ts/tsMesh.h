@@ -102,6 +102,9 @@ public:
    virtual Type getMeshType() const { return StandardMeshType; }
    /// The flags word: the mesh type, the file's flags and the marks added since.
    U32 getFlags() const { return U32(getMeshType()) | mFlags; }
+   bool getFlag(U32 flag) const { return (mFlags & flag) != 0; }
+   /// Adds marks (instances mark the meshes that their detail and light map passes draw).
+   void setFlags(U32 flags) { mFlags |= flags; }
 
    // ---- queries (frame-indexed; skinned meshes skin first) ----
    /// Polygon count: index count - 2 for a strip, index count / 3 for a list, summed.
@@ -122,6 +125,19 @@ public:
    /// Bounds of one frame's vertices (-1: all) under the matrix; centre and radius when asked.
    virtual void computeBounds(const MatrixF& transform, Box3F& bounds, S32 frame = -1, Point3F* center = nullptr,
                               F32* radius = nullptr) const;
+
+   // ---- drawing (tsMeshRender.cpp), through the render state of TSMeshRender ----
+   /// Draws the frame with texture coordinates of the material frame; a skinned mesh skins first.
+   virtual void render(S32 frame, S32 matFrame, TSMaterialList* materials);
+   /// Rasterises the frame into a dim x dim bit mask: x from the projection's row 0, y from
+   /// row 2 (each with its translation), clamped into the mask. Nothing when the first
+   /// primitive's material is translucent.
+   virtual void renderShadow(S32 frame, const MatrixF& projection, S32 dim, U32* bits, TSMaterialList* materials);
+   /// The separate passes, drawn over the base pass.
+   void renderEnvironmentMap(S32 frame, S32 matFrame, TSMaterialList* materials);
+   void renderDetailMap(S32 frame, S32 matFrame, TSMaterialList* materials);
+   void renderLightMap(S32 frame, S32 matFrame, TSMaterialList* materials);
+   void renderFog(S32 frame, TSMaterialList* materials);
 
    // ---- file form ----
    /// Reads the mesh from the file's parts; failures stay in the allocator.
@@ -185,7 +201,16 @@ public:
    S32 mPlanesPerFrame = 0;
    S32 mMergeBufferStart = 0;
 
+   /// The vertices and normals drawn for a frame (a skinned mesh's freshly skinned ones), or
+   /// false when there is nothing to draw.
+   virtual bool getDrawArrays(S32 frame, const Point3F** verts, const Point3F** norms);
+   /// The texture coordinates of a material frame, or null.
+   const Point2F* getFrameTVerts(S32 matFrame) const;
+   /// Replaces the rotation of the modelview for a billboard mesh (the caller pushed it).
+   void setupBillboard() const;
+
 protected:
+
    /// The standard items, shared by every kind that has them; the guard of item 18 included.
    void assembleStandard(TSMeshAssembly& in, bool useTriangles);
    void writeStandard(TSShapeAlloc& out) const;

@@ -3,14 +3,10 @@
 
 #include "core/memStream.h"
 #include "platform/platform.h"
+#include "ts/tsLastDetail.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShapeInstance.h"
-
-QuatF TSShape::Quat16::getQuatF() const
-{
-   return QuatF(F32(x) / 32767.0f, F32(y) / 32767.0f, F32(z) / 32767.0f, F32(w) / 32767.0f);
-}
 
 void TSShape::Quat16::set(const QuatF& q)
 {
@@ -57,6 +53,9 @@ void TSShape::freeMemory()
    for (ConvexHullAccelerator* accelerator : detailCollisionAccelerators)
       delete accelerator;
    detailCollisionAccelerators.clear();
+   for (TSLastDetail* billboard : billboardDetails)
+      delete billboard;
+   billboardDetails.clear();
    delete materialList;
    materialList = nullptr;
    for (char* name : mLocalNames)

@@ -31,6 +31,8 @@ class TSMaterialList;
 class TSMesh;
 class TSReadCursor;
 class TSShapeAlloc;
+class TSShapeInstance;
+class TSLastDetail;
 
 class TSShape : public ResourceInstance
 {
@@ -112,7 +114,11 @@ public:
    struct Quat16
    {
       S16 x, y, z, w;
-      QuatF getQuatF() const;
+      /// Inline: node animation unpacks a key for every node it interpolates.
+      QuatF getQuatF() const
+      {
+         return QuatF(F32(x) / 32767.0f, F32(y) / 32767.0f, F32(z) / 32767.0f, F32(w) / 32767.0f);
+      }
       void set(const QuatF& q);
       bool operator==(const Quat16& q) const { return x == q.x && y == q.y && z == q.z && w == q.w; }
    };
@@ -250,6 +256,9 @@ public:
    /// parent's).
    void computeRestTransforms(Vector<MatrixF>& transforms) const;
 
+   /// Once per shape: one billboard picture set per billboard detail, taken from the instance.
+   void createBillboardDetails(TSShapeInstance* instance);
+
    /// The mesh an object shows at an object detail number, or null.
    TSMesh* getObjectMesh(const Object& object, S32 objectDetail) const;
 
@@ -285,6 +294,7 @@ public:
    Vector<Trigger> triggers;
    Vector<F32> iflFrameOffTimes;
    Vector<ConvexHullAccelerator*> detailCollisionAccelerators;
+   Vector<TSLastDetail*> billboardDetails; ///< per detail index; null where none
    Vector<StringTableEntry> names;
    TSMaterialList* materialList = nullptr;
    F32 radius = 0.0f;

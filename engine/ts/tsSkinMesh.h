@@ -63,6 +63,9 @@ public:
    TSFixedArray<Point3F> mInitialVerts;
    TSFixedArray<Point3F> mInitialNorms;
 
+   /// The vertices and normals of the drawing instance's pose (tsMeshRender.cpp).
+   bool getDrawArrays(S32 frame, const Point3F** verts, const Point3F** norms) override;
+
 private:
    /// The skinned vertices as one frame, or null when skinning failed.
    const Point3F* skinnedFrame();

@@ -32,6 +32,8 @@ public:
    S32 getNumPolys() const override;
    void assemble(TSMeshAssembly& in) override;
    void writeAssembly(TSShapeAlloc& out) const override;
+   /// Draws the clusters from the frame's start cluster, back to front from the camera.
+   void render(S32 frame, S32 matFrame, TSMaterialList* materials) override;
 
    TSFixedArray<Cluster> mClusters;
    TSFixedArray<S32> mStartCluster;  ///< per frame

@@ -63,13 +63,7 @@ public:
 /// Whether two colours differ by at most tolerance in each of red, green and blue.
 ::testing::AssertionResult near(const ColorI& actual, const ColorI& expected, S32 tolerance = 1)
 {
-   const S32 d[3] = {actual.red - expected.red, actual.green - expected.green, actual.blue - expected.blue};
-   for (S32 v : d)
-      if (v > tolerance || v < -tolerance)
-         return ::testing::AssertionFailure()
-                << "(" << S32(actual.red) << ", " << S32(actual.green) << ", " << S32(actual.blue) << ") is not ("
-                << S32(expected.red) << ", " << S32(expected.green) << ", " << S32(expected.blue) << ")";
-   return ::testing::AssertionSuccess();
+   return nearColour(actual, expected, tolerance);
 }
 
 class GameTSCtrlDisplayTest : public GuiDisplayTest

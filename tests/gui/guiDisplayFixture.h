@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../game/programRun.h"
+#include "canvasPixels.h"
 #include "../printedLines.h"
 #include "console/console.h"
 #include "console/simManager.h"
@@ -95,15 +96,7 @@ protected:
    }
 
    /// The colour of a canvas pixel in a frame drawn now and read from the back buffer.
-   static ColorI pixelAt(S32 x, S32 y)
-   {
-      Canvas->renderFrame(false, false);
-      U8 rgba[4] = {};
-      glPixelStorei(GL_PACK_ALIGNMENT, 1);
-      glReadBuffer(GL_BACK);
-      glReadPixels(x, Platform::getWindowSize().y - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-      return ColorI(rgba[0], rgba[1], rgba[2], rgba[3]);
-   }
+   static ColorI pixelAt(S32 x, S32 y) { return canvasPixel(x, y); }
 
    static inline bool sCreated = false;
    static inline DemoGame* sGame = nullptr;

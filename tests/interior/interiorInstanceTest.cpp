@@ -4,7 +4,7 @@
 // joins late; the ghost refuses the server's commands; a ghost whose CRC differs, a placement
 // that is not finite and a zero scale are refused; ambient light below is sampled from the
 // vertex colours of the surface hit; isPointInside asks the client's interiors.
-#include "interiorTestFixture.h"
+#include "interiorGhostFixture.h"
 
 #include "../sim/testBox.h"
 #include "core/bitStream.h"
@@ -22,91 +22,8 @@ using namespace interiorTest;
 
 namespace
 {
-class InteriorInstanceTest : public InteriorTest
+class InteriorInstanceTest : public InteriorGhostTest
 {
-protected:
-   void SetUp() override
-   {
-      InteriorTest::SetUp();
-      NetStringTable::create();
-      MoveManager::init();
-      NetConnection::clearLastError();
-      Con::setVariable("$Pref::Server::Password", "");
-      for (const char* name : {"room", "slab", "floor", "minimal"})
-         std::ofstream(mScratch + "/" + name + ".dif", std::ios::binary) << difBytes(name);
-      const char* mods[] = {mScratch.c_str()};
-      ResourceManager->setModPaths(1, mods);
-   }
-
-   void TearDown() override
-   {
-      for (SimObjectPtr<GameConnection>* connection : {&mClient, &mServer})
-         if (GameConnection* object = *connection)
-            object->deleteObject();
-      NetObject::collectDirtyMasks();
-      for (SimObjectPtr<SceneObject>& object : mObjects)
-         if (object)
-            object->deleteObject();
-      NetStringTable::destroy();
-      InteriorTest::TearDown();
-   }
-
-   std::string file(const char* name) const { return mScratch + "/" + name + ".dif"; }
-
-   /// A registered server instance of the file at the position.
-   InteriorInstance* place(const char* name, const Point3F& position = Point3F(0, 0, 0))
-   {
-      InteriorInstance* interior = new InteriorInstance;
-      interior->setDataField(StringTable->insert("interiorFile"), nullptr, file(name).c_str());
-      MatrixF placement(true);
-      placement.setPosition(position);
-      interior->setTransform(placement);
-      EXPECT_TRUE(interior->registerObject());
-      Sim::getRootGroup()->addObject(interior);
-      mObjects.push_back(interior);
-      return interior;
-   }
-
-   void connectLocally()
-   {
-      GameConnection* client = new GameConnection;
-      ASSERT_TRUE(client->registerObject());
-      mClient = client;
-      ASSERT_STREQ(client->connectLocal(), "");
-      mServer = static_cast<GameConnection*>(client->getRemoteConnection());
-      mServer->activateGhosting();
-   }
-
-   void exchange(U32 count)
-   {
-      for (U32 i = 0; i < count; i++)
-      {
-         NetObject::collectDirtyMasks();
-         if (GameConnection* server = mServer)
-            server->checkPacketSend(true);
-         if (GameConnection* client = mClient)
-            client->checkPacketSend(true);
-      }
-   }
-
-   InteriorInstance* ghostOf(InteriorInstance* object)
-   {
-      return dynamic_cast<InteriorInstance*>(mClient->resolveGhost(mServer->getGhostIndex(object)));
-   }
-
-   /// The initial update of the object, as a ghost would receive it.
-   static std::vector<U8> initialUpdate(InteriorInstance* object)
-   {
-      std::vector<U8> buffer(1500);
-      BitStream stream(buffer.data(), S32(buffer.size()));
-      object->packUpdate(nullptr, 0xFFFFFFFF, &stream);
-      buffer.resize(stream.getPosition());
-      return buffer;
-   }
-
-   SimObjectPtr<GameConnection> mClient;
-   SimObjectPtr<GameConnection> mServer;
-   std::vector<SimObjectPtr<SceneObject>> mObjects;
 };
 
 bool logHas(const std::vector<std::string>& lines, const std::string& text)

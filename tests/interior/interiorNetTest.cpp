@@ -45,7 +45,9 @@ std::string clientScript(int port)
 
 TEST(InteriorNetTest, AClientWithTheSameFileGetsTheGhost)
 {
-   const std::map<std::string, std::string> files = {{"QMV/data/room.dif", interiorTest::difBytes("room")}};
+   std::map<std::string, std::string> files = {{"QMV/data/room.dif", interiorTest::difBytes("room")}};
+   for (const auto& [file, picture] : interiorTest::fixtureTextures())
+      files["QMV/data/" + file] = interiorTest::pictureBytes(picture);
    Program server;
    server.run(ServerScript, files);
    const int port = server.reportedPort();

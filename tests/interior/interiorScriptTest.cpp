@@ -179,3 +179,22 @@ echo("INSIDE " @ isPointInside("1 2"));
    EXPECT_EQ(run.log.substr(gl, done - gl), "GL\n");
    EXPECT_TRUE(containsInOrder(run.log, {"cIsPointInside: invalid parameters\n", "INSIDE 0\n"})) << run.log;
 }
+
+TEST(InteriorScriptTest, AnObjectReachingTooManyZonesIsFiledInTheFirst128)
+{
+   // The slab stretched 30 times along x reaches all 199 inside zones of zones.dif and the
+   // outside: the interior keeps 128 and says so, and the scene graph reports the overflow.
+   const std::string script = R"(
+$z = new InteriorInstance() { interiorFile = "QMV/data/zones.dif"; };
+echo("PLACE");
+$s = new InteriorInstance() { interiorFile = "QMV/data/slab.dif"; position = "100 0 0"; scale = "30 1 1"; };
+echo("DONE");
+)";
+   const ProgramRun run = runWithInteriors(script, {"zones", "slab"});
+   ASSERT_EQ(run.status, 0) << run.log;
+   EXPECT_TRUE(containsInOrder(run.log, {"PLACE\n",
+                                         "Too many zones returned for query on QMV/data/zones.dif.  Returning first 128\n",
+                                         "Zone Overflow!  Object will NOT render correctly.  Copying out as many as possible\n",
+                                         "DONE\n"}))
+      << run.log;
+}

@@ -5,6 +5,7 @@
 
 #include "../console/simTestFixture.h"
 #include "core/memStream.h"
+#include "dgl/gBitmap.h"
 #include "dgl/gTexManager.h"
 #include "interior/interior.h"
 #include "interior/interiorResource.h"
@@ -56,6 +57,22 @@ inline std::unique_ptr<InteriorResource> loadFixture(const std::string& name)
 {
    return loadBytes(difBytes(name));
 }
+
+/// A picture of the test data (data/NAME).
+inline std::string pictureBytes(const std::string& name)
+{
+   return readBytes(std::string(VELMAR_TEST_DATA) + "/" + name);
+}
+
+/// The textures the fixtures' materials name, as (file name, picture): a client prepares an
+/// interior only when every named material has one.
+inline std::vector<std::pair<std::string, std::string>> fixtureTextures()
+{
+   return {{"wall.png", "wall.png"},   {"floor.blnd.png", "floor.blnd.png"}, {"floor.png", "white.png"},
+           {"slab.png", "white.png"},  {"quad.png", "white.png"},           {"door.png", "white.png"},
+           {"sign.png", "white.png"},  {"white.png", "white.png"},          {"red.png", "red.png"},
+           {"wall.blnd.png", "wall.blnd.png"}, {"wall.night.png", "wall.night.png"}};
+}
 } // namespace interiorTest
 
 class InteriorTest : public SimTest
@@ -66,9 +83,12 @@ protected:
       SimTest::SetUp();
       TextureManager::create();
       ResourceManager->registerExtension(".dif", InteriorResource::create);
+      ResourceManager->registerExtension(".png", constructBitmapPNG);
    }
    void TearDown() override
    {
+      // Interiors hold textures: they go before the texture manager.
+      ResourceManager->purge();
       TextureManager::destroy();
       SimTest::TearDown();
    }

@@ -1,52 +1,61 @@
 // The detail manager's records: made at submission for instances that are drawn, kept across
 // frames while the instance keeps being submitted, recycled when it is not, applied at drawing.
 #include "sceneGraph/detailManager.h"
+#include "detailTestShape.h"
+#include "ts/tsPartInstance.h"
 #include "ts/tsShapeInstance.h"
 #include <gtest/gtest.h>
 
 namespace
 {
+/// The test's manager is the process's one while the test runs, as in the game: an instance
+/// that goes away at the end of a test releases its record, and the manager that outlives it
+/// never reaches back into it.
 class DetailManagerTest : public ::testing::Test
 {
 protected:
-   DetailManagerTest()
+   void SetUp() override
    {
-      levels.addLevel(100.0f, 1000);
-      levels.addLevel(20.0f, 200);
+      savedManager = gDetailManager;
+      gDetailManager = &manager;
    }
+   void TearDown() override { gDetailManager = savedManager; }
 
-   TSDetailLevels levels;
+   TSShape* levels = &detailTestShape();
    DetailManager manager;
+   DetailManager* savedManager = nullptr;
 };
 } // namespace
 
 TEST_F(DetailManagerTest, AnInstanceTooSmallToDrawGetsNoRecord)
 {
-   TSShapeInstance shape(levels);
+   TSShapeInstance shape(levels, false);
    manager.beginPreRender();
-   EXPECT_LT(manager.selectPotentialDetails(&shape, 10.0f, 1.0f), 0);
+   EXPECT_LT(manager.selectPotentialDetails(&shape, 4.0f, 1.0f), 0);
    EXPECT_EQ(shape.mDetailRecord, nullptr);
    EXPECT_EQ(manager.getActiveCount(), 0u);
    // The scale counts: the same size at three times the scale is drawn.
-   EXPECT_EQ(manager.selectPotentialDetails(&shape, 10.0f, 3.0f), 1);
+   EXPECT_EQ(manager.selectPotentialDetails(&shape, 4.0f, 3.0f), 2);
 }
 
 TEST_F(DetailManagerTest, TheChoiceMadeAtSubmissionIsWhatDrawingApplies)
 {
-   TSShapeInstance shape(levels);
+   TSShapeInstance shape(levels, false);
    manager.beginPreRender();
    EXPECT_EQ(manager.selectPotentialDetails(&shape, 150.0f, 1.0f), 0);
    manager.computePotentialDetails();
    shape.setCurrentDetail(1, 0.5f); // something else chose meanwhile
    EXPECT_TRUE(manager.selectCurrentDetail(&shape));
    EXPECT_EQ(shape.getCurrentDetail(), 0);
-   EXPECT_FLOAT_EQ(shape.getCurrentIntraDetail(), 1.0f);
+   // Halfway from detail 0's own size (100) to twice it.
+   EXPECT_FLOAT_EQ(shape.getCurrentIntraDetail(), 0.5f);
 }
 
 TEST_F(DetailManagerTest, RecordsStayWhileSubmittedAndAreRecycledWhenNot)
 {
-   TSShapeInstance kept(levels), dropped(levels);
-   TSPartInstance part(levels);
+   TSShapeInstance kept(levels, false), dropped(levels, false);
+   TSShapeInstance source(levels, false);
+   TSPartInstance part(&source);
    manager.beginPreRender();
    manager.selectPotentialDetails(&kept, 50.0f, 1.0f);
    manager.selectPotentialDetails(&dropped, 50.0f, 1.0f);
@@ -84,15 +93,12 @@ TEST_F(DetailManagerTest, RecordsStayWhileSubmittedAndAreRecycledWhenNot)
 
 TEST_F(DetailManagerTest, AnInstanceThatGoesAwayLeavesItsRecordToBeRecycled)
 {
-   DetailManager* saved = gDetailManager;
-   gDetailManager = &manager;
    manager.beginPreRender();
    {
-      TSShapeInstance shape(levels);
+      TSShapeInstance shape(levels, false);
       manager.selectPotentialDetails(&shape, 150.0f, 1.0f);
    }
    manager.computePotentialDetails();
    EXPECT_EQ(manager.getActiveCount(), 0u);
    EXPECT_EQ(manager.getFreeCount(), 1u);
-   gDetailManager = saved;
 }

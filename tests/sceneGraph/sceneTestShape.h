@@ -1,8 +1,9 @@
 // The scene tests' own drawable object and fixture. A SceneTestShape is a box with a label, a
 // colour, a translucency flag, a sort type and a texture sort key; it queues one render image
 // when it is visible and, when drawn, appends its label to the draw log (and, with drawing on,
-// fills its box in its colour for the window tests). Its shape instance takes a detail level by
-// its size on screen through the detail manager, and the detail applied at drawing is logged.
+// fills its box in its colour for the window tests). Its shape instance (of detailTestShape)
+// takes a detail level by its size on screen through the detail manager, and the detail applied
+// at drawing is logged.
 //
 // The fixture starts the console and Sim manager, both scene graphs with their roots and the
 // detail manager, and installs the recording GL.
@@ -10,6 +11,7 @@
 
 #include "../printedLines.h"
 #include "../sim/sceneTestObjects.h"
+#include "detailTestShape.h"
 #include "sceneGLRecorder.h"
 #include "dgl/dgl.h"
 #include "platform/glApi.h"
@@ -32,7 +34,7 @@ class SceneTestShape : public TestBox
 {
 public:
    explicit SceneTestShape(const std::string& label, const Box3F& box = Box3F(-1, -1, -1, 1, 1, 1))
-      : TestBox(box, 1), mLabel(label), mShape(levels())
+      : TestBox(box, 1), mLabel(label), mShape(&detailTestShape(), false)
    {
    }
 
@@ -45,19 +47,6 @@ public:
    bool mTrackDetail = false; ///< choose and log a detail level
    bool mFogged = false;      ///< drawn blended towards the fog colour by its haze and fog
    static inline bool smDrawGL = false;
-
-   /// Sizes on screen from which each detail is drawn: 0 from 100 pixels, 1 from 20, 2 from 5.
-   static const TSDetailLevels& levels()
-   {
-      static TSDetailLevels table = [] {
-         TSDetailLevels t;
-         t.addLevel(100.0f, 1000);
-         t.addLevel(20.0f, 200);
-         t.addLevel(5.0f, 20);
-         return t;
-      }();
-      return table;
-   }
 
    bool submitRenderImage(SceneState* state, U32 key, U32, bool) override
    {

@@ -1,10 +1,12 @@
 """The shapes the benchmarks read: a shape of about 5 MB (192 nodes, the most a shape may have;
 100 objects of 1000 vertices each; 100 sequences), a collision detail of 1000 faces, and a
-sequence file of 100 sequences for the large shape. Built from descriptions made here in code.
+sequence file of 100 sequences for the large shape. Built from descriptions made here in code;
+the shape-instance benchmarks' shapes come from instanceBenchShapes.py.
 """
 
 import math
 
+from instanceBenchShapes import instance_bench_files
 from shapeWriter import Shape, write_dsq, write_dts
 
 NODES = 192
@@ -93,4 +95,4 @@ def import_description():
 def bench_files():
     return [("bench_big.dts", write_dts(Shape(big_description()), 24, 116)),
             ("bench_hull.dts", write_dts(Shape(hull_description()), 24, 116)),
-            ("bench_import.dsq", write_dsq(import_description(), 24))]
+            ("bench_import.dsq", write_dsq(import_description(), 24))] + instance_bench_files()

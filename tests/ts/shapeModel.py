@@ -178,6 +178,11 @@ def mesh_from_spec(spec, shape):
             m.verts += [[v[i] + offset[i] for i in range(3)] for v in base]
             m.normals += m.normals[:len(base)]
         m.frames = 1 + len(spec["moreFrames"])
+    if "moreMatFrames" in spec:        # further material frames: offsets of the first's coordinates
+        base = list(m.tverts)
+        for offset in spec["moreMatFrames"]:
+            m.tverts += [[t[0] + offset[0], t[1] + offset[1]] for t in base]
+        m.mat_frames = 1 + len(spec["moreMatFrames"])
     m.vpf = spec.get("vpf", len(m.verts) // max(m.frames, 1) if m.frames else len(m.verts))
     m.merge = list(spec.get("merge", []))
     m.flags = spec.get("flags", 0)

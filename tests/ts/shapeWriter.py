@@ -755,7 +755,8 @@ def write_ifl(lines, crlf):
 BOX_VERSIONS = [13, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25]
 DSQ_VERSIONS = [8, 16, 17, 21, 22, 24, 25]
 SINGLE = ["anim", "quad", "sorted25", "decal20", "decal18", "bb", "gun", "mounts", "player", "floor",
-          "boxbig", "parts", "shared"]
+          "boxbig", "parts", "shared", "animate", "skins", "viewquad", "viewifl", "viewsorted", "viewdecal",
+          "viewbox"]
 
 
 def version_of(desc, default=24):
@@ -790,6 +791,7 @@ def golden_files():
     files.append(("newer.dsq", write_dsq(run, 24, {"version": 0x00730018})))
     files.append(("anim.ifl", write_ifl(["frame0.png", "frame1.png 2"], False)))
     files.append(("quad.ifl", write_ifl(["red.png 3", "\tgreen.png   3", "", "blue.png\t3"], True)))
+    files.append(("view.ifl", write_ifl(["red.png 3", "green.png 3", "blue.png 3"], False)))
     return files
 
 

@@ -53,7 +53,9 @@ TEST_F(TSShapeImportTest, EveryVersionOfTheSequenceFileAppendsTheSameSequence)
    ASSERT_FALSE(expected.empty());
    for (const char* file : {"run_v8.dsq", "run_v16.dsq", "run_v17.dsq", "run_v21.dsq", "run_v22.dsq", "run_v24.dsq"})
    {
-      SetUp();
+      // A fresh shape for each file; the fixture (and its scratch directory) stays the one.
+      mShape = readGolden("box_v24.dts");
+      ASSERT_TRUE(mShape);
       ASSERT_TRUE(import(file)) << file << "\n" << errors();
       EXPECT_EQ(appendedSequences(*mShape, 3), expected) << file;
    }

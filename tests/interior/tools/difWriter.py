@@ -1041,15 +1041,24 @@ def main():
     if sys.argv[1] == "--bench":
         out = sys.argv[2]
         os.makedirs(out, exist_ok=True)
-        for name, res in bench_fixtures(sys.argv[3]).items():
+        from difRenderFixtures import render_bench_fixtures
+        fixtures = bench_fixtures(sys.argv[3])
+        fixtures.update(render_bench_fixtures())
+        for name, res in fixtures.items():
             with open(os.path.join(out, name + ".dif"), "wb") as f:
                 f.write(res.encode().data)
         return
     out = sys.argv[1]
     if len(sys.argv) > 2:
         PICTURES = sys.argv[2]
+    # The rendering fixtures build on this file's helpers, imported as a module of their own.
+    import difWriter as helpers
+    from difRenderFixtures import render_fixtures
+    helpers.PICTURES = PICTURES
     os.makedirs(out, exist_ok=True)
-    for name, res in valid_fixtures().items():
+    fixtures = valid_fixtures()
+    fixtures.update(render_fixtures())
+    for name, res in fixtures.items():
         w = res.encode()
         with open(os.path.join(out, name + ".dif"), "wb") as f:
             f.write(w.data)

@@ -1,0 +1,3 @@
+#include "sim/missionEditor.h"
+
+bool gMissionEditorActive = false;

@@ -1,0 +1,480 @@
+// Placed interiors drawn by the client scene graph in a real window (the software rasteriser
+// under a virtual X server): the server places an instance, the local connection ghosts it, the
+// end of a lighting pass makes the light maps in GL, and the test renders the scene from a
+// camera transform of its own, then reads the back buffer. Light maps and textures combine at
+// twice their product; surfaces behind the camera are culled; each (texture, light map) run is
+// one draw call; a portal shows what lies behind it only through its hole; the detail level
+// follows the camera's distance; dynamic point lights add their falloff where they reach; skins
+// and static meshes draw their textures; environment maps blend over the walls by their factor;
+// alarm mode draws the alarm light maps; and the GL state the GUI draws with afterwards is the
+// one it had.
+#include "interiorGhostFixture.h"
+
+#include "dgl/dgl.h"
+#include "dgl/materialPropertyMap.h"
+#include "interior/interior.h"
+#include "interior/interiorLMManager.h"
+#include "lightingSystem/lightManager.h"
+#include "lightingSystem/sceneLighting.h"
+#include "math/mMathFn.h"
+#include "platform/glApi.h"
+#include "platform/glOutline.h"
+#include "platform/platformWindow.h"
+#include "terrain/terrData.h"
+#include "terrain/terrFile.h"
+
+#include <SDL.h>
+
+using namespace interiorTest;
+
+namespace
+{
+/// A point light in the client's "LightSet": the light manager asks it for its record each frame.
+class TestLight : public SimObject
+{
+public:
+   LightRecord record;
+
+   TestLight()
+   {
+      record.type = LightRecord::PointLight;
+      record.color = ColorF(1, 0, 0, 1);
+      record.radius = 4;
+      record.cacheable = true;
+   }
+   void registerLights(LightManager* manager, bool) override { manager->addLight(&record); }
+};
+
+::testing::AssertionResult near(const ColorI& actual, const ColorI& expected, S32 tolerance)
+{
+   const S32 d[3] = {actual.red - expected.red, actual.green - expected.green, actual.blue - expected.blue};
+   for (S32 v : d)
+      if (v > tolerance || v < -tolerance)
+         return ::testing::AssertionFailure() << "(" << S32(actual.red) << ", " << S32(actual.green) << ", "
+                                              << S32(actual.blue) << ") is not (" << S32(expected.red) << ", "
+                                              << S32(expected.green) << ", " << S32(expected.blue) << ")";
+   return ::testing::AssertionSuccess();
+}
+
+/// A texture channel times a light-map channel, doubled, as the combine stage gives it.
+U8 lit(U8 texture, U8 lightMap)
+{
+   return U8(getMin(F32(texture) * F32(lightMap) * 2.0f / 255.0f + 0.5f, 255.0f));
+}
+
+class InteriorDisplayTest : public InteriorGhostTest
+{
+protected:
+   static constexpr S32 Size = 64;
+   static inline const ColorI Clear = ColorI(255, 0, 255, 255);
+
+   static void SetUpTestSuite()
+   {
+      InteriorGhostTest::SetUpTestSuite();
+      ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+      SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+      sWindow = SDL_CreateWindow("interior test", 0, 0, Size, Size, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+      ASSERT_NE(sWindow, nullptr) << SDL_GetError();
+   }
+
+   static void TearDownTestSuite()
+   {
+      SDL_DestroyWindow(sWindow);
+      SDL_Quit();
+   }
+
+   void SetUp() override
+   {
+      InteriorGhostTest::SetUp();
+      ASSERT_TRUE(GLBinding::loadLibraries(GLBinding::GLLibraryName, GLBinding::GLULibraryName));
+      mContext = wglCreateContext(sWindow);
+      ASSERT_NE(mContext, nullptr) << SDL_GetError();
+      ASSERT_TRUE(wglMakeCurrent(sWindow, mContext));
+      ASSERT_TRUE(GLBinding::detectExtensions());
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      Platform::setWindowSize(Size, Size);
+      TextureManager::resurrect(); // the GL context is there: textures upload from now on
+   }
+
+   void TearDown() override
+   {
+      if (GLOutline::isMetricsOn())
+         GLOutline::enableMetrics(false);
+      for (SimObjectPtr<SimObject>& light : mLights)
+         if (light)
+            light->deleteObject();
+      InteriorGhostTest::TearDown();
+      wglMakeCurrent(sWindow, nullptr);
+      wglDeleteContext(mContext);
+      GLBinding::unloadLibraries();
+   }
+
+   /// The ghost of the fixture at the position, with its light maps in GL as the end of a
+   /// lighting pass leaves them.
+   InteriorInstance* show(const char* name, const Point3F& position = Point3F(0, 0, 0))
+   {
+      useFixture(name);
+      InteriorInstance* ghost = placeGhost(name, position);
+      EXPECT_NE(ghost, nullptr) << name;
+      SceneLighting::lightScene(nullptr, 0);
+      return ghost;
+   }
+
+   /// Renders the client scene from the camera (looking along +y turned by yaw radians about
+   /// z) with a 90 degree view into the whole window.
+   void render(const Point3F& camera, F32 yaw = 0)
+   {
+      glClearColor(Clear.red / 255.0f, Clear.green / 255.0f, Clear.blue / 255.0f, 1);
+      glClearDepth(1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glMatrixMode(GL_PROJECTION);
+      glLoadIdentity();
+      dglSetViewport(RectI(0, 0, Size, Size));
+      dglSetFrustum(-0.1, 0.1, -0.1, 0.1, 0.1, 1000);
+      glMatrixMode(GL_MODELVIEW);
+      MatrixF cameraToWorld(Point3F(0, 0, yaw));
+      cameraToWorld.setPosition(camera);
+      MatrixF worldToCamera = cameraToWorld;
+      worldToCamera.inverse();
+      dglLoadMatrix(worldToCamera);
+      gClientSceneGraph->renderScene();
+   }
+
+   /// The pixel at x, y (y downwards) of the back buffer.
+   static ColorI pixel(S32 x, S32 y)
+   {
+      U8 p[4];
+      glReadBuffer(GL_BACK);
+      glReadPixels(x, Size - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+      return ColorI(p[0], p[1], p[2], 255);
+   }
+
+   /// A light of the client's frame at the world point.
+   TestLight* addLight(const Point3F& position)
+   {
+      TestLight* light = new TestLight;
+      light->record.position = position;
+      EXPECT_TRUE(light->registerObject());
+      Sim::getLightSet()->addObject(light);
+      mLights.push_back(light);
+      return light;
+   }
+
+   static inline SDL_Window* sWindow = nullptr;
+   GLContextHandle mContext = nullptr;
+   std::vector<SimObjectPtr<SimObject>> mLights;
+};
+} // namespace
+
+TEST_F(InteriorDisplayTest, AQuadShowsItsLightMapEvenlyAndNothingFromBehind)
+{
+   show("quadGrey64", Point3F(-100, 0, 0));
+   show("quadGrey128", Point3F(100, 0, 0));
+   render(Point3F(-100, -40, 0));
+   const ColorI dark = pixel(32, 32);
+   for (S32 y = 8; y < 56; y += 4)
+      for (S32 x = 8; x < 56; x += 4)
+         ASSERT_EQ(pixel(x, y), dark) << x << " " << y;
+   EXPECT_GT(dark.red, 0);
+   EXPECT_TRUE(near(dark, ColorI(lit(255, 64), lit(255, 64), lit(255, 64)), 2));
+   EXPECT_EQ(pixel(2, 2), Clear); // the quad covers 80 % of the view
+   render(Point3F(100, -40, 0));
+   const ColorI bright = pixel(32, 32);
+   EXPECT_GT(bright.red, dark.red);
+
+   // From behind the quad faces away: it is culled.
+   render(Point3F(-100, 40, 0), M_PI_F);
+   for (S32 y = 4; y < Size; y += 8)
+      for (S32 x = 4; x < Size; x += 8)
+         ASSERT_EQ(pixel(x, y), Clear) << x << " " << y;
+}
+
+TEST_F(InteriorDisplayTest, EachRunOfTextureAndLightMapIsOneDrawCall)
+{
+   GLOutline::enableMetrics(true);
+   struct Case
+   {
+      const char* name;
+      Point3F camera;
+      S32 draws;
+      S32 triangles;
+   };
+   const Case cases[] = {
+      {"quads100", Point3F(0, -10, 0), 1, 200},
+      {"quadsAlternating", Point3F(0, -10, 0), 10, 200},
+      // 1363 triangles and a quad: 4095 indices, one call; one triangle more and the quad
+      // would make 4098.
+      {"batchEdge1363", Point3F(10, -30, 8), 1, 1365},
+      {"batchEdge1364", Point3F(10, -30, 8), 2, 1366},
+   };
+   F32 x = 0;
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      InteriorInstance* ghost = show(c.name, Point3F(x, 0, 0));
+      ASSERT_NE(ghost, nullptr);
+      render(c.camera + Point3F(x, 0, 0));
+      EXPECT_EQ(Con::getIntVariable("$OpenGL::primCount2"), c.draws);
+      EXPECT_EQ(Con::getIntVariable("$OpenGL::triCount2"), c.triangles);
+      x += 1000;
+   }
+}
+
+TEST_F(InteriorDisplayTest, WallsShowTextureTimesLightMapAndGLLightingIgnoresTheMaps)
+{
+   const ColorI wall(192, 48, 32, 255);
+   InteriorInstance* ghost = show("litRoom");
+   ASSERT_NE(ghost, nullptr);
+   // The +y wall six units ahead covers pixels 11 to 53 across and 22 to 42 down.
+   render(Point3F(0, -2, 2));
+   const ColorI expected(lit(wall.red, 128), lit(wall.green, 128), lit(wall.blue, 128), 255);
+   for (S32 y = 24; y < 41; y++)
+      for (S32 x = 14; x < 50; x++)
+         ASSERT_TRUE(near(pixel(x, y), expected, 2)) << x << " " << y;
+   // The +x wall, lit by the grey-64 map.
+   render(Point3F(-2, 0, 2), M_PI_F / 2);
+   const ColorI side = pixel(32, 32);
+   EXPECT_TRUE(near(side, ColorI(lit(wall.red, 64), lit(wall.green, 64), lit(wall.blue, 64), 255), 2));
+
+   // With GL lighting the light maps no longer count: both walls come out alike.
+   InteriorInstance* server = dynamic_cast<InteriorInstance*>(mObjects[0].getObject());
+   server->setDataField(StringTable->insert("useGLLighting"), nullptr, "1");
+   exchange(4);
+   ASSERT_TRUE(ghost->isUsingGLLighting());
+   render(Point3F(0, -2, 2));
+   const ColorI front = pixel(32, 32);
+   render(Point3F(-2, 0, 2), M_PI_F / 2);
+   EXPECT_TRUE(near(pixel(32, 32), front, 1));
+   EXPECT_FALSE(near(front, expected, 8));
+}
+
+TEST_F(InteriorDisplayTest, BlueSkyFogOverAShortDistanceTurnsFarWallsBlue)
+{
+   // The scene's fog texture is built over a terrain's heights: a small one far below.
+   ResourceManager->registerExtension(".ter", constructTerrainFile);
+   writeFile("flat.ter", readBytes(std::string(VELMAR_TERRAIN_FIXTURES) + "/flat.ter"));
+   const std::string terrain = Con::evaluate(("return new TerrainBlock() { terrainFile = \"" + mScratch +
+                                              "/flat.ter\"; tile = false; position = \"5000 5000 -3000\"; };")
+                                                .c_str());
+   ASSERT_NE(terrain, "0");
+   mObjects.push_back(dynamic_cast<SceneObject*>(Sim::findObject(terrain.c_str())));
+   show("litRoom");
+   ASSERT_NE(gClientSceneGraph->getCurrentTerrain(), nullptr);
+
+   const ColorI clearWall(lit(192, 128), lit(48, 128), lit(32, 128), 255);
+   render(Point3F(0, -3, 2));
+   EXPECT_TRUE(near(pixel(32, 32), clearWall, 2)); // fog from 250 on: the room is clear
+
+   gClientSceneGraph->setFogColor(ColorF(0, 0, 1, 1));
+   gClientSceneGraph->setFogDistance(1);
+   gClientSceneGraph->setVisibleDistance(10);
+   render(Point3F(0, -3, 2));
+   // The far wall seven units off: haze 0.885 of the fog's blue over it.
+   const ColorI far = pixel(32, 32);
+   EXPECT_TRUE(near(far, ColorI(22, 6, 229, 255), 4));
+   // The white floor two units ahead of the camera's feet keeps most of its red.
+   EXPECT_GT(pixel(32, 62).red, far.red + 150);
+}
+
+TEST_F(InteriorDisplayTest, AGUIBitmapAfterTheViewKeepsItsExactColours)
+{
+   show("litRoom");
+   TestLight* light = addLight(Point3F(0, 3, 2)); // the dynamic pass runs too
+   (void)light;
+   render(Point3F(0, -2, 2));
+   TextureHandle bitmap((mScratch + "/wall").c_str(), TexBitmap, false);
+   ASSERT_TRUE(bitmap);
+   glDisable(GL_DEPTH_TEST);
+   dglSetClipRect(RectI(0, 0, Size, Size));
+   dglDrawBitmapStretch(bitmap, RectI(8, 8, 16, 16));
+   EXPECT_EQ(pixel(16, 16), ColorI(192, 48, 32, 255));
+}
+
+TEST_F(InteriorDisplayTest, APortalShowsTheRoomBehindOnlyThroughItsHole)
+{
+   show("portalRoom");
+   render(Point3F(0, -6, 2));
+   const Interior::PortalRenderInfo& far = Interior::smRenderState.portalInfo[2];
+   ASSERT_TRUE(far.render);
+   const RectI& hole = far.viewport;
+   const ColorI red(255, 0, 0, 255);
+   U32 reds = 0;
+   for (S32 y = 0; y < Size; y++)
+      for (S32 x = 0; x < Size; x++)
+      {
+         if (!near(pixel(x, y), red, 2))
+            continue;
+         reds++;
+         EXPECT_TRUE(x >= hole.point.x && x < hole.point.x + hole.extent.x && y >= hole.point.y &&
+                     y < hole.point.y + hole.extent.y)
+            << x << " " << y;
+      }
+   EXPECT_GT(reds, 64u);
+   EXPECT_TRUE(near(pixel(32, 32), red, 2));
+   // Beside the hole, where the red wall lies behind the grey one.
+   EXPECT_TRUE(near(pixel(24, 32), ColorI(lit(255, 64), lit(255, 64), lit(255, 64), 255), 2));
+
+   // Three holes in a row, and a ring of three rooms, draw and end.
+   show("portalChain", Point3F(100, 0, 0));
+   render(Point3F(100, -6, 2));
+   EXPECT_TRUE(near(pixel(32, 32), red, 2));
+   show("portalCycle", Point3F(200, 0, 0));
+   render(Point3F(200, -5, 2));
+   // Through the hole at x -3..-1 the red wall, through the one at 1..3 the white one.
+   EXPECT_TRUE(near(pixel(23, 32), red, 2));
+   EXPECT_TRUE(near(pixel(40, 32), ColorI(255, 255, 255, 255), 2));
+}
+
+TEST_F(InteriorDisplayTest, TheDetailLevelFollowsTheDistanceUnlessForced)
+{
+   // Detail levels red, green and blue; the sphere of the last has radius 45.3, so with a 64
+   // pixel view the projected size is 1449 / distance against 250 and 100.
+   show("lod");
+   InteriorInstance* server = dynamic_cast<InteriorInstance*>(mObjects[0].getObject());
+   const ColorI red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255);
+   render(Point3F(0, -5, 0));
+   EXPECT_TRUE(near(pixel(32, 32), red, 1));
+   render(Point3F(0, -10, 0));
+   EXPECT_TRUE(near(pixel(32, 32), green, 1));
+   render(Point3F(0, -30, 0));
+   EXPECT_TRUE(near(pixel(32, 32), blue, 1));
+   // Inside the box: the first level.
+   render(Point3F(0, -0.5f, 0));
+   EXPECT_TRUE(near(pixel(32, 32), red, 1));
+
+   server->setDetailLevel(2);
+   render(Point3F(0, -5, 0));
+   EXPECT_TRUE(near(pixel(32, 32), blue, 1));
+   server->setDetailLevel(7); // not a level: chosen by distance again
+   render(Point3F(0, -5, 0));
+   EXPECT_TRUE(near(pixel(32, 32), red, 1));
+
+   Con::setFloatVariable("$pref::Interior::detailAdjust", 5);
+   render(Point3F(0, -30, 0));
+   EXPECT_EQ(Con::getFloatVariable("$pref::Interior::detailAdjust"), 1.0f);
+   Con::setFloatVariable("$pref::Interior::detailAdjust", 0.1f);
+   render(Point3F(0, -30, 0));
+   EXPECT_FLOAT_EQ(Con::getFloatVariable("$pref::Interior::detailAdjust"), 0.3f);
+   Con::setFloatVariable("$pref::Interior::detailAdjust", 1);
+}
+
+TEST_F(InteriorDisplayTest, APointLightLightsADiscAtItsFootAndFollowsTheInteriorsMove)
+{
+   writeFile("lightFalloffMono.png", pictureBytes("lightFalloffMono.png"));
+   InteriorInstance* ghost = show("lightWalls");
+   ASSERT_NE(ghost, nullptr);
+   ghost->getDetailInterior(0)->mLightingTextures[Interior::LightFalloffMono] =
+      TextureHandle((mScratch + "/lightFalloffMono").c_str(), TexBitmap, true);
+   const ColorI unlit(lit(255, 64), lit(255, 64), lit(255, 64), 255);
+   // Slab A's face, 10 wide, fills pixels 12 to 52 from eight units away.
+   const Point3F camera(-10, -8, 0);
+   render(camera);
+   ASSERT_TRUE(near(pixel(32, 32), unlit, 2));
+
+   // A unit in front of the face: a disc of radius 3.9 (15 pixels) around its foot.
+   TestLight* light = addLight(Point3F(-10, -1, 0));
+   render(camera);
+   EXPECT_GT(pixel(32, 32).red, unlit.red + 60);
+   EXPECT_TRUE(near(pixel(32, 32), ColorI(pixel(32, 32).red, unlit.green, unlit.blue, 255), 2));
+   EXPECT_GT(pixel(24, 32).red, unlit.red + 10);
+   EXPECT_TRUE(near(pixel(50, 32), unlit, 2)); // 4.5 units off, beyond the radius
+
+   // Behind the face it lights nothing there, unless it lights both sides.
+   light->record.position.set(-10, 0.5f, 0);
+   render(camera);
+   EXPECT_TRUE(near(pixel(32, 32), unlit, 2));
+   light->record.doubleSided = true;
+   render(camera);
+   EXPECT_GT(pixel(32, 32).red, unlit.red + 30);
+
+   // The instance moves 20 units along -x: slab B comes under the light, which lights it.
+   light->record.position.set(-10, -1, 0);
+   light->record.doubleSided = false;
+   render(camera);
+   InteriorInstance* server = dynamic_cast<InteriorInstance*>(mObjects[0].getObject());
+   MatrixF moved(true);
+   moved.setPosition(Point3F(-20, 0, 0));
+   server->setTransform(moved);
+   exchange(4);
+   ASSERT_EQ(ghost->getPosition(), Point3F(-20, 0, 0));
+   render(camera);
+   EXPECT_GT(pixel(32, 32).red, unlit.red + 60);
+   EXPECT_TRUE(near(pixel(50, 32), unlit, 2));
+}
+
+TEST_F(InteriorDisplayTest, SkinsSwapTheBlendTexturesOnTheClient)
+{
+   InteriorInstance* ghost = show("quadSkin");
+   ASSERT_NE(ghost, nullptr);
+   InteriorInstance* server = dynamic_cast<InteriorInstance*>(mObjects[0].getObject());
+   render(Point3F(0, -40, 0));
+   EXPECT_TRUE(near(pixel(32, 32), ColorI(0, 255, 0, 255), 1));
+   server->setSkinBase("night");
+   exchange(4);
+   EXPECT_STREQ(ghost->getSkinBase(), "night");
+   render(Point3F(0, -40, 0));
+   EXPECT_TRUE(near(pixel(32, 32), ColorI(255, 0, 0, 255), 1));
+   server->setSkinBase("missing");
+   exchange(4);
+   render(Point3F(0, -40, 0));
+   EXPECT_TRUE(near(pixel(32, 32), ColorI(0, 255, 0, 255), 1));
+}
+
+TEST_F(InteriorDisplayTest, StaticMeshesDrawTheirEmbeddedOrFileTextures)
+{
+   show("meshEmbedded", Point3F(-100, 0, 0));
+   writeFile("m.png", pictureBytes("red.png"));
+   show("meshFile", Point3F(100, 0, 0));
+   render(Point3F(-100, -10, 0));
+   EXPECT_TRUE(near(pixel(32, 32), ColorI(0, 255, 0, 255), 2));
+   render(Point3F(100, -10, 0));
+   EXPECT_TRUE(near(pixel(32, 32), ColorI(255, 0, 0, 255), 2));
+   // Around the mesh the quad behind it.
+   EXPECT_TRUE(near(pixel(4, 32), ColorI(255, 255, 255, 255), 2));
+}
+
+TEST_F(InteriorDisplayTest, AnEnvironmentMapBlendsOverTheWallByItsFactor)
+{
+   // The quad's material "white" reflects red.png at a quarter over its lit colour.
+   MaterialPropertyMap* map = new MaterialPropertyMap;
+   ASSERT_TRUE(map->registerObject("MaterialPropertyMap"));
+   const std::string environment = "environment: " + mScratch + "/red 0.25";
+   const char* mapping[] = {"white", environment.c_str()};
+   map->addMapping(2, mapping);
+   show("quadGrey64");
+   render(Point3F(0, -40, 0));
+   const F32 base = lit(255, 64);
+   EXPECT_TRUE(near(pixel(32, 32), ColorI(U8(0.25f * 255 + 0.75f * base + 0.5f), U8(0.75f * base + 0.5f),
+                                          U8(0.75f * base + 0.5f), 255),
+                    3));
+
+   // With the preference off the list stays empty and the pass is skipped.
+   Con::setBoolVariable("$pref::Interior::ShowEnvironmentMaps", false);
+   render(Point3F(0, -40, 0));
+   EXPECT_TRUE(near(pixel(32, 32), ColorI(U8(base), U8(base), U8(base), 255), 2));
+   Con::setBoolVariable("$pref::Interior::ShowEnvironmentMaps", true);
+   map->deleteObject();
+}
+
+TEST_F(InteriorDisplayTest, AlarmModeDrawsTheAlarmLightMaps)
+{
+   InteriorInstance* ghost = show("quadAlarm");
+   ASSERT_NE(ghost, nullptr);
+   InteriorInstance* server = dynamic_cast<InteriorInstance*>(mObjects[0].getObject());
+   const ColorI normal(lit(255, 64), lit(255, 64), lit(255, 64), 255);
+   render(Point3F(0, -40, 0));
+   EXPECT_TRUE(near(pixel(32, 32), normal, 2));
+   Con::evaluate((std::to_string(server->getId()) + ".setAlarmMode(\"On\");").c_str());
+   exchange(4);
+   render(Point3F(0, -40, 0));
+   EXPECT_TRUE(near(pixel(32, 32), ColorI(255, 0, 0, 255), 2));
+   Con::evaluate((std::to_string(server->getId()) + ".setAlarmMode(\"Off\");").c_str());
+   exchange(4);
+   render(Point3F(0, -40, 0));
+   EXPECT_TRUE(near(pixel(32, 32), normal, 2));
+}
