@@ -11,6 +11,8 @@
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
 #include "game/net/serverQuery.h"
+#include "game/shapeBase.h"
+#include "game/trigger.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "lightingSystem/sceneLighting.h"
 #include "math/mMathFn.h"
@@ -205,6 +207,8 @@ bool GameBindPreferences()
    Preferences& p = sPreferences;
    GLCapabilities& gl = gGLCaps;
    Con::addVariable("movementSpeed", TypeF32, &p.movementSpeed);
+   ShapeBase::bindVariables();
+   Trigger::bindVariables();
    Con::addVariable("$pref::OpenGL::disableEXTPalettedTexture", TypeBool, &gl.disableEXTPalettedTexture);
    Con::addVariable("$pref::OpenGL::disableEXTCompiledVertexArray", TypeBool, &gl.disableEXTCompiledVertexArray);
    Con::addVariable("$pref::OpenGL::disableARBMultitexture", TypeBool, &gl.disableARBMultitexture);

@@ -1,0 +1,485 @@
+// ShapeBase on the wire: the ghost priority, scoping through the object's eye, the control
+// object's packet data and the ghost update with its mask bits.
+//
+// The update, after GameBase's part: a flag for any ShapeBase bit; then damage (6-bit
+// fraction of maxDamage, 2-bit state, 8-bit direction); the script threads; the sound slots;
+// the image slots; the cloak, name, energy, invincibility and skin group; last the mount (its
+// ghost index and node). A mount without a ghost on the connection yet keeps MountedMask
+// dirty so the mount goes out once it has one.
+#include "audio/audioDataBlock.h"
+#include "console/simManager.h"
+#include "core/bitStream.h"
+#include "core/stringTable.h"
+#include "core/crc.h"
+#include "game/gameConnection.h"
+#include "game/shapeBase.h"
+#include "math/mMathFn.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sim/container.h"
+#include "sim/netConnection.h"
+#include "ts/tsShape.h"
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const char* const InvalidUpdate = "Invalid packet ShapeBase::unpackUpdate()";
+const char* const InvalidMount = "Invalid packet from server.";
+const char* const InvalidImages = "Invalid packet (mounted images).";
+
+const S32 NormalBits = 8;
+const S32 EnergyBits = 5;
+const S32 ThreadStateBits = 2;
+
+/// Puts what the scene graph finds in scope for one connection.
+class ConnectionScopeSink : public SceneScopeSink
+{
+public:
+   explicit ConnectionScopeSink(NetConnection* connection) : mConnection(connection) {}
+   void objectInScope(NetObject* object) override { mConnection->objectInScope(object); }
+
+private:
+   NetConnection* mConnection;
+};
+
+bool isFinite(F32 value)
+{
+   return std::isfinite(value);
+}
+
+/// A normal vector's encoding (17 bits for 8-bit normals), remembered for the last vector
+/// written and the last bits read: most objects send (0, 0, 1) in every update, and the
+/// encoding takes two arc tangents, the decoding four sines and cosines.
+const S32 PackedNormalBits = 2 * NormalBits + 1;
+
+void writeNormal(BitStream* stream, const Point3F& normal)
+{
+   static Point3F sLastNormal(0.0f, 0.0f, 0.0f);
+   static U32 sLastBits = 0;
+   static bool sValid = false;
+   if (!sValid || normal.x != sLastNormal.x || normal.y != sLastNormal.y || normal.z != sLastNormal.z)
+   {
+      U8 scratch[8] = {};
+      BitStream encoder(scratch, sizeof(scratch));
+      encoder.writeNormalVector(normal, NormalBits);
+      BitStream decoder(scratch, sizeof(scratch));
+      sLastBits = decoder.readInt(PackedNormalBits);
+      sLastNormal = normal;
+      sValid = true;
+   }
+   stream->writeInt(sLastBits, PackedNormalBits);
+}
+
+Point3F readNormal(BitStream* stream)
+{
+   static U32 sLastBits = 0;
+   static Point3F sLastNormal(0.0f, 0.0f, 0.0f);
+   static bool sValid = false;
+   const U32 bits = stream->readInt(PackedNormalBits);
+   if (!sValid || bits != sLastBits)
+   {
+      U8 scratch[8] = {};
+      BitStream encoder(scratch, sizeof(scratch));
+      encoder.writeInt(bits, PackedNormalBits);
+      BitStream decoder(scratch, sizeof(scratch));
+      sLastNormal = decoder.readNormalVector(NormalBits);
+      sLastBits = bits;
+      sValid = true;
+   }
+   return sLastNormal;
+}
+
+/// A string handle; without a connection it travels as the empty one.
+void packHandle(NetConnection* connection, BitStream* stream, const NetStringHandle& handle)
+{
+   if (connection)
+      connection->packStringHandle(stream, handle);
+   else
+      stream->writeFlag(false);
+}
+
+/// The reader of packHandle; false for a handle that cannot be read here.
+bool unpackHandle(NetConnection* connection, BitStream* stream, NetStringHandle* handle)
+{
+   if (connection)
+   {
+      *handle = connection->unpackStringHandle(stream);
+      return stream->isValid();
+   }
+   if (stream->readFlag())
+      return false;
+   *handle = NetStringHandle();
+   return true;
+}
+} // namespace
+
+// ---- Priority and scope ------------------------------------------------------------------------------
+
+F32 ShapeBase::computeGhostPriority(CameraScopeQuery* focus, U32 updateMask, S32 updateSkips)
+{
+   if (focus->camera == this)
+      return 10.0f;
+   if (ShapeBase* camera = dynamic_cast<ShapeBase*>(focus->camera))
+      if (camera->mMount.object == this)
+         return 10.0f;
+   return Parent::computeGhostPriority(focus, updateMask, updateSkips);
+}
+
+void ShapeBase::scopeForCamera(NetConnection* connection, CameraScopeQuery* query)
+{
+   query->camera = this;
+   F32 fov = 0.0f;
+   if (GameConnection* game = dynamic_cast<GameConnection*>(connection))
+      if (game->getControlCameraFov(&fov))
+      {
+         query->fov = mDegToRad(fov / 2.0f);
+         query->sinFov = mSin(query->fov);
+         query->cosFov = mCos(query->fov);
+      }
+   MatrixF eye;
+   getEyeTransform(&eye);
+   query->pos = eye.getPosition();
+   eye.getColumn(1, &query->orientation);
+   SceneGraph* graph = gServerSceneGraph;
+   query->visibleDistance = graph ? graph->getVisibleDistance() : 1000.0f;
+
+   if (isGhostable())
+      connection->objectInScope(this);
+   if (ShapeBase* mount = mMount.object)
+      if (mount->isGhostable())
+         connection->objectInScope(mount);
+   if (graph && getSceneGraph() == graph)
+   {
+      ConnectionScopeSink sink(connection);
+      graph->scopeScene(query->pos, query->visibleDistance, sink);
+      return;
+   }
+   gServerContainer.findObjectsInBox(
+      Box3F(Point3F(-1e9f, -1e9f, -1e9f), Point3F(1e9f, 1e9f, 1e9f)), 0xFFFFFFFF,
+      [](SceneObject* object, void* key) {
+         if (object->isGhostable() && !object->isScopeAlways())
+            static_cast<NetConnection*>(key)->objectInScope(object);
+      },
+      connection);
+}
+
+// ---- Control object packet data --------------------------------------------------------------------
+
+void ShapeBase::writePacketData(GameConnection* connection, BitStream* stream)
+{
+   Parent::writePacketData(connection, stream);
+   stream->write(getEnergyLevel());
+   stream->write(mCameraFov);
+}
+
+void ShapeBase::readPacketData(GameConnection* connection, BitStream* stream)
+{
+   Parent::readPacketData(connection, stream);
+   F32 energy = 0.0f;
+   F32 fov = 0.0f;
+   stream->read(&energy);
+   stream->read(&fov);
+   if (!isFinite(energy) || !isFinite(fov))
+      return;
+   setEnergyLevel(energy);
+   mCameraFov = fov;
+}
+
+U32 ShapeBase::getPacketDataChecksum(GameConnection* connection)
+{
+   // The CRC covers exactly the bytes written, from a zeroed buffer.
+   U8 buffer[1500];
+   std::memset(buffer, 0, sizeof(buffer));
+   BitStream stream(buffer, sizeof(buffer));
+   writePacketData(connection, &stream);
+   const U32 bytes = U32(stream.getPosition());
+   const U32 crc = calculateCRC(buffer, bytes, 0xFFFFFFFF);
+   std::memset(buffer, 0, sizeof(buffer));
+   return crc;
+}
+
+// ---- Ghost update ----------------------------------------------------------------------------------------
+
+U32 ShapeBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
+{
+   U32 retMask = Parent::packUpdate(connection, mask, stream);
+
+   if (mask & InitialUpdateMask)
+   {
+      for (U32 i = 0; i < U32(MaxSoundThreads); i++)
+         if (!mSoundThread[i].play)
+            mask &= ~(SoundMaskN << i);
+      for (U32 i = 0; i < U32(MaxScriptThreads); i++)
+         if (mScriptThread[i].sequence == -1)
+            mask &= ~(ThreadMaskN << i);
+      // No images are mounted until mounted images exist.
+      mask &= ~ImageMask;
+   }
+
+   if (!stream->writeFlag((mask & ShapeBaseUpdateMask) != 0))
+      return retMask;
+
+   if (stream->writeFlag((mask & DamageMask) != 0))
+   {
+      const F32 maxDamage = mShapeData ? mShapeData->maxDamage : 0.0f;
+      stream->writeFloat(maxDamage > 0.0f ? mClampF(mDamage / maxDamage, 0.0f, 1.0f) : 0.0f, DamageLevelBits);
+      stream->writeInt(U32(mDamageState), DamageStateBits);
+      writeNormal(stream, mDamageDir);
+   }
+
+   if (stream->writeFlag((mask & ThreadMask) != 0))
+      for (U32 i = 0; i < U32(MaxScriptThreads); i++)
+      {
+         const Thread& thread = mScriptThread[i];
+         if (stream->writeFlag(thread.sequence != -1 && (mask & (ThreadMaskN << i)) != 0))
+         {
+            stream->writeInt(U32(thread.sequence), ThreadSequenceBits);
+            stream->writeInt(thread.state, ThreadStateBits);
+            stream->writeFlag(thread.forward);
+            stream->writeFlag(thread.atEnd);
+         }
+      }
+
+   if (stream->writeFlag((mask & SoundMask) != 0))
+      for (U32 i = 0; i < U32(MaxSoundThreads); i++)
+      {
+         const Sound& sound = mSoundThread[i];
+         if (stream->writeFlag((mask & (SoundMaskN << i)) != 0))
+            if (stream->writeFlag(sound.play && sound.profile))
+               stream->writeInt(sound.profile->getId() - DataBlockObjectIdFirst, DataBlockIdBits);
+      }
+
+   // Mounted images come with the image slots; until then the group is always empty.
+   stream->writeFlag(false);
+
+   if (stream->writeFlag((mask & OtherMasks) != 0))
+   {
+      if (stream->writeFlag((mask & CloakMask) != 0))
+      {
+         stream->writeFlag(mCloaked);
+         stream->writeFlag(getControllingClient() != nullptr);
+         if (stream->writeFlag(mFading && mFadeElapsedTime >= mFadeDelay))
+         {
+            stream->writeFlag(mFadeOut);
+            stream->write(mFadeTime);
+         }
+         else
+            stream->writeFlag(mFadeVal == 1.0f);
+      }
+      if (stream->writeFlag((mask & NameMask) != 0))
+         packHandle(connection, stream, mShapeNameHandle);
+      if (stream->writeFlag((mask & EnergyMask) != 0))
+      {
+         writeNormal(stream, mPackedNormal);
+         stream->writeFloat(mClampF(getEnergyPercent(), 0.0f, 1.0f), EnergyBits);
+      }
+      if (stream->writeFlag((mask & InvincibleMask) != 0))
+      {
+         stream->write(mInvincible.sentTime);
+         stream->write(mInvincible.sentSpeed);
+      }
+      if (stream->writeFlag((mask & SkinMask) != 0))
+         packHandle(connection, stream, mSkinNameHandle);
+   }
+
+   if (mask & MountedMask)
+   {
+      if (ShapeBase* mount = mMount.object)
+      {
+         const S32 ghostIndex = connection ? connection->getGhostIndex(mount) : -1;
+         if (ghostIndex == -1)
+         {
+            stream->writeFlag(false);
+            retMask |= MountedMask;
+         }
+         else
+         {
+            stream->writeFlag(true);
+            stream->writeFlag(true);
+            stream->writeInt(U32(ghostIndex), NetConnection::GhostIdBitSize);
+            stream->writeInt(U32(mMount.node), MountNodeBits);
+         }
+      }
+      else if (mask & InitialUpdateMask)
+         stream->writeFlag(false);
+      else
+      {
+         stream->writeFlag(true);
+         stream->writeFlag(false);
+      }
+   }
+   else
+      stream->writeFlag(false);
+   return retMask;
+}
+
+void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
+{
+   Parent::unpackUpdate(connection, stream);
+   if (NetConnection::hasLastError())
+      return;
+   if (!stream->readFlag())
+      return;
+   // Everything below reads the datablock.
+   if (!mShapeData)
+   {
+      NetConnection::setLastError(InvalidUpdate);
+      return;
+   }
+
+   if (stream->readFlag())
+   {
+      const F32 level = stream->readFloat(DamageLevelBits);
+      const U32 state = stream->readInt(DamageStateBits);
+      const Point3F direction = readNormal(stream);
+      if (state >= U32(NumDamageStates) || !stream->isValid())
+      {
+         NetConnection::setLastError(InvalidUpdate);
+         return;
+      }
+      const F32 maxDamage = getMax(mShapeData->maxDamage, 0.0f);
+      mDamage = mClampF(level * maxDamage, 0.0f, maxDamage);
+      const DamageState old = mDamageState;
+      mDamageState = DamageState(state);
+      mDamageDir = direction;
+      if (old != Destroyed && mDamageState == Destroyed && isProperlyAdded())
+         blowUp();
+      updateDamageLevel();
+      updateDamageState();
+   }
+
+   if (stream->readFlag())
+      for (U32 i = 0; i < U32(MaxScriptThreads); i++)
+      {
+         if (!stream->readFlag())
+            continue;
+         const S32 sequence = S32(stream->readInt(ThreadSequenceBits));
+         const U32 state = stream->readInt(ThreadStateBits);
+         const bool forward = stream->readFlag();
+         const bool atEnd = stream->readFlag();
+         TSShape* shape = getShape();
+         const S32 count = shape ? S32(shape->sequences.size()) : 0;
+         if (state > Thread::Pause || sequence >= count || !stream->isValid())
+         {
+            NetConnection::setLastError(InvalidUpdate);
+            return;
+         }
+         Thread& thread = mScriptThread[i];
+         thread.state = state;
+         thread.forward = forward;
+         thread.atEnd = atEnd;
+         if (thread.sequence != sequence)
+            setThreadSequence(i, sequence, false);
+         else
+            updateThread(thread);
+      }
+
+   if (stream->readFlag())
+      for (U32 i = 0; i < U32(MaxSoundThreads); i++)
+      {
+         if (!stream->readFlag())
+            continue;
+         Sound& sound = mSoundThread[i];
+         sound.play = stream->readFlag();
+         sound.profileId = sound.play ? S32(stream->readInt(DataBlockIdBits) + DataBlockObjectIdFirst) : 0;
+         sound.profile = nullptr;
+         if (isProperlyAdded())
+            updateAudioState(sound);
+      }
+
+   if (stream->readFlag())
+   {
+      // Image slots arrive once mounted images exist; none is known yet.
+      NetConnection::setLastError(InvalidImages);
+      return;
+   }
+
+   if (stream->readFlag())
+   {
+      if (stream->readFlag())
+      {
+         setCloakedState(stream->readFlag());
+         mControlledByClient = stream->readFlag();
+         if (stream->readFlag())
+         {
+            mFading = true;
+            mFadeOut = stream->readFlag();
+            F32 time = 0.0f;
+            stream->read(&time);
+            if (!isFinite(time))
+            {
+               NetConnection::setLastError(InvalidUpdate);
+               return;
+            }
+            mFadeVal = mFadeOut ? 1.0f : 0.0f;
+            mFadeTime = time;
+            mFadeElapsedTime = 0.0f;
+            mFadeDelay = 0.0f;
+         }
+         else
+         {
+            mFading = false;
+            mFadeVal = stream->readFlag() ? 1.0f : 0.0f;
+         }
+      }
+      if (stream->readFlag() && !unpackHandle(connection, stream, &mShapeNameHandle))
+      {
+         NetConnection::setLastError(InvalidUpdate);
+         return;
+      }
+      if (stream->readFlag())
+      {
+         // Read and discarded: the normal never changes and the energy is the control object's.
+         stream->readInt(PackedNormalBits);
+         stream->readFloat(EnergyBits);
+      }
+      if (stream->readFlag())
+      {
+         F32 time = 0.0f;
+         F32 speed = 0.0f;
+         stream->read(&time);
+         stream->read(&speed);
+         if (!isFinite(time) || !isFinite(speed))
+         {
+            NetConnection::setLastError(InvalidUpdate);
+            return;
+         }
+         setInvincibleMode(time, speed);
+      }
+      if (stream->readFlag())
+      {
+         NetStringHandle skin;
+         if (!unpackHandle(connection, stream, &skin))
+         {
+            NetConnection::setLastError(InvalidUpdate);
+            return;
+         }
+         if (skin != mSkinNameHandle)
+         {
+            mSkinNameHandle = skin;
+            mSkinHash = skin.isNull() ? 0 : StringTableImpl::hashString(skin.getString());
+         }
+      }
+   }
+
+   if (stream->readFlag())
+   {
+      if (stream->readFlag())
+      {
+         const S32 ghostIndex = S32(stream->readInt(NetConnection::GhostIdBitSize));
+         const U32 node = stream->readInt(MountNodeBits);
+         ShapeBase* mount = stream->isValid() && connection && node < U32(ShapeBaseData::NumMountPoints)
+                               ? dynamic_cast<ShapeBase*>(connection->resolveGhost(ghostIndex))
+                               : nullptr;
+         // A mount that is this object or rides on it would close a loop.
+         if (!mount || mount->onMountChain(this))
+         {
+            NetConnection::setLastError(InvalidMount);
+            return;
+         }
+         mount->mountObject(this, node);
+      }
+      else
+         unmount();
+   }
+}

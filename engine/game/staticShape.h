@@ -1,0 +1,91 @@
+// StaticShape: the simplest full shape-based object, a ShapeBase that never moves by physics
+// (floors, walls, stations, generators). It joins the server container and scene when added,
+// ticks like every shape (its threads advance each tick), can be mounted on another object
+// and then follows its mount node, and keeps a script-level powered switch that travels in
+// every update. Its datablock may add object-kind bits (dynamicType) to its type mask.
+//
+// Its update after ShapeBase's part: the transform and scale under PositionMask, the powered
+// flag always, and the scene object's lighting fields under LightingMask.
+//
+// ScopeAlwaysShape is a StaticShape every client always has, wherever its camera is.
+#pragma once
+
+#include "game/shapeBase.h"
+
+class StaticShapeData : public ShapeBaseData
+{
+   typedef ShapeBaseData Parent;
+
+public:
+   StaticShapeData();
+   StaticShapeData(const StaticShapeData& other);
+   DECLARE_CONOBJECT(StaticShapeData);
+   static void registerFields();
+
+   void packData(BitStream* stream) override;
+   void unpackData(BitStream* stream) override;
+
+   bool noIndividualDamage = false; ///< stored and sent; script reads it
+   S32 dynamicType = 0;             ///< its low 24 bits join the object's type mask
+};
+
+class StaticShape : public ShapeBase
+{
+   typedef ShapeBase Parent;
+
+public:
+   /// "$TypeMasks::StaticObjectType" and "$TypeMasks::StaticShapeObjectType".
+   static constexpr U32 StaticObjectType = 1 << 0;
+   static constexpr U32 StaticShapeObjectType = 1 << 13;
+
+   enum StaticShapeMasks
+   {
+      PositionMask = Parent::NextFreeMask,     // 1 << 26
+      LightingMask = Parent::NextFreeMask << 1, // 1 << 27
+      NextFreeMask = Parent::NextFreeMask << 2,
+   };
+
+   StaticShape();
+   DECLARE_CONOBJECT(StaticShape);
+   static void registerFields();
+
+   bool onAdd() override;
+   void onRemove() override;
+   void afterInspectorApply() override;
+   bool onNewDataBlock(GameBaseData* dataBlock) override;
+   void setTransform(const MatrixF& transform) override;
+   void processTick(const Move* move) override;
+   void interpolateBetweenTicks(F32 delta) override;
+   /// Sends the final server position; the script "onUnmount" does not run for static shapes.
+   void onUnmount(ShapeBase* mount, S32 node) override;
+
+   U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
+   void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+
+   void setPowered(bool powered) { mPowered = powered; }
+   bool isPowered() const { return mPowered; }
+
+protected:
+   StaticShapeData* mStaticData = nullptr;
+   bool mPowered = false;
+};
+
+class ScopeAlwaysShapeData : public StaticShapeData
+{
+   typedef StaticShapeData Parent;
+
+public:
+   DECLARE_CONOBJECT(ScopeAlwaysShapeData);
+};
+
+class ScopeAlwaysShape : public StaticShape
+{
+   typedef StaticShape Parent;
+
+public:
+   /// The bit interiors and terrain blocks share; no "$TypeMasks::" constant names it.
+   static constexpr U32 ScopeAlwaysObjectType = 1 << 28;
+
+   ScopeAlwaysShape();
+   DECLARE_CONOBJECT(ScopeAlwaysShape);
+};
