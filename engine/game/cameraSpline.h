@@ -1,0 +1,114 @@
+// CameraSpline: the curve a path camera travels and the editor draws as a path preview. It is
+// a ring of knots, each with a position, an orientation, a speed, a knot type and a smoothing
+// kind, evaluated at a real parameter whose integer part names a knot and whose fraction lies
+// between that knot and the next. Positions follow a Catmull-Rom segment or a straight line,
+// by the smoothing of the segment's first knot; orientations and speeds are blended by arc
+// length between the knots that carry them ("Position Only" knots give only their position).
+//
+// An arc-length table, rebuilt lazily after every change of the ring at parameter steps of
+// 0.05, turns a distance to travel, or a time to travel at the curve's speed, into a
+// parameter. Knot indices are taken modulo the knot count, so any parameter names a knot in
+// one step; a parameter that is not finite leaves the result untouched.
+#pragma once
+
+#include "core/vector.h"
+#include "math/mPoint.h"
+#include "math/mQuat.h"
+#include "platform/types.h"
+
+class CameraSpline
+{
+public:
+   struct Knot
+   {
+      enum Type
+      {
+         Normal = 0,
+         PositionOnly = 1, ///< contributes only its position
+         Kink = 2,         ///< the curve does not bend through it
+         TypeCount
+      };
+      enum Smoothing
+      {
+         Linear = 0, ///< a straight segment to the next knot
+         Spline = 1, ///< a Catmull-Rom segment to the next knot
+         SmoothingCount
+      };
+
+      Point3F position;
+      QuatF rotation;
+      F32 speed;
+      S32 type;
+      S32 smoothing;
+      Knot* previous;
+      Knot* next;
+
+      /// A knot at the origin, identity rotation, speed 0, "Normal" and "Spline", unlinked.
+      Knot();
+      Knot(const Point3F& aPosition, const QuatF& aRotation, F32 aSpeed, S32 aType, S32 aSmoothing);
+      /// Copies the five values; the copy is unlinked.
+      Knot(const Knot& other);
+      Knot& operator=(const Knot& other);
+   };
+
+   /// One row of the arc-length table: a parameter and the length of the curve up to it.
+   struct Distance
+   {
+      F32 parameter;
+      F32 length;
+   };
+
+   CameraSpline() {}
+   ~CameraSpline();
+   CameraSpline(const CameraSpline&) = delete;
+   CameraSpline& operator=(const CameraSpline&) = delete;
+
+   bool isEmpty() const { return mFront == nullptr; }
+   S32 size() const { return mSize; }
+   Knot* front() const { return mFront; }
+   Knot* back() const { return mFront ? mFront->previous : nullptr; }
+
+   /// Links the knot (owned from now on) in as the back of the ring.
+   void pushBack(Knot* w);
+   /// Links the knot (owned from now on) in as the front of the ring.
+   void pushFront(Knot* w);
+   /// Unlinks the knot and hands it back to the caller, who frees it.
+   Knot* remove(Knot* w);
+   /// Frees every knot.
+   void removeAll();
+
+   /// The knot i steps from the front along the ring (i taken modulo the count, so i = count
+   /// is the front again and a negative i counts back); null on an empty spline.
+   Knot* getKnot(S32 i) const;
+
+   /// Fills out's position for parameter t and, unless skipRotation, its rotation and speed.
+   /// An empty spline or a parameter that is not finite leaves out as it was.
+   void value(F32 t, Knot* out, bool skipRotation = false);
+   /// Arc length from the first knot to parameter t; 0 for fewer than two knots.
+   F32 distanceAt(F32 t);
+   /// The parameter at arc length d; 0 for fewer than two knots.
+   F32 paramAtDistance(F32 d);
+   /// The parameter reached by moving dist along the curve from t.
+   F32 advanceDist(F32 t, F32 dist);
+   /// The parameter reached after ms milliseconds (negative to go back) at the curve's speed at t.
+   F32 advanceTime(F32 t, S32 ms);
+
+   /// The arc-length table, rebuilt first when the ring changed since it was built.
+   const Vector<Distance>& distanceTable();
+
+private:
+   void rebuildTable();
+   /// Finds the row pair around key on one column and interpolates the other column there; past
+   /// either end the first or last row pair extrapolates.
+   F32 interpolate(F32 key, F32 Distance::*from, F32 Distance::*to);
+   void rebuildIfDirty()
+   {
+      if (mTableDirty)
+         rebuildTable();
+   }
+
+   Knot* mFront = nullptr;
+   S32 mSize = 0;
+   bool mTableDirty = true;
+   Vector<Distance> mTable;
+};
