@@ -16,6 +16,8 @@
 #include "sim/container.h"
 #include "terrain/waterBlock.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
+#include "ts/tsThread.h"
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -57,7 +59,10 @@ ShapeBase::ShapeBase()
    mTypeMask |= ShapeBaseObjectType;
 }
 
-ShapeBase::~ShapeBase() = default;
+ShapeBase::~ShapeBase()
+{
+   delete mShapeInstance;
+}
 
 TSShape* ShapeBase::getShape() const
 {
@@ -149,23 +154,63 @@ bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock)
       return false;
    mShapeData = shapeData;
    setMaskBits(DamageMask);
+   // The damage and visibility threads and the script records' threads belong to the old
+   // instance: they are dropped before it goes.
    mDamageThread = nullptr;
    mHulkThread = nullptr;
+   bool hadThread[MaxScriptThreads];
+   for (U32 i = 0; i < U32(MaxScriptThreads); i++)
+   {
+      hadThread[i] = mScriptThread[i].thread != nullptr;
+      mScriptThread[i].thread = nullptr;
+   }
+   delete mShapeInstance;
+   mShapeInstance = nullptr;
 
    if (TSShape* shape = shapeData->getShape())
    {
+      // Textures are loaded on clients only, and each client copy may be re-skinned.
+      mShapeInstance = new TSShapeInstance(shapeData->shape, isClientObject());
+      if (isClientObject())
+      {
+         mShapeInstance->cloneMaterialList();
+         if (!mSkinNameHandle.isNull())
+         {
+            mShapeInstance->reSkin(mSkinNameHandle);
+            mSkinHash = StringTableImpl::hashString(mSkinNameHandle.getString());
+         }
+      }
       mObjectBox = shape->bounds;
       resetWorldBox();
    }
-   // A thread whose sequence the new shape lacks loses it.
-   for (Thread& thread : mScriptThread)
+   // A thread whose sequence the new shape lacks loses it; the others start again on it.
+   TSShape* shape = shapeData->getShape();
+   for (U32 i = 0; i < U32(MaxScriptThreads); i++)
    {
-      thread.thread = nullptr;
-      TSShape* shape = shapeData->getShape();
-      if (thread.sequence >= 0 && (!shape || thread.sequence >= S32(shape->sequences.size())))
+      Thread& thread = mScriptThread[i];
+      if (thread.sequence < 0)
+         continue;
+      if (!shape || thread.sequence >= S32(shape->sequences.size()))
       {
          thread.sequence = -1;
          thread.state = Thread::Stop;
+         continue;
+      }
+      const S32 sequence = thread.sequence;
+      thread.sequence = -1;
+      setThreadSequence(i, sequence, hadThread[i]);
+   }
+   if (mShapeInstance)
+   {
+      if (shapeData->damageSequence != -1)
+      {
+         mDamageThread = mShapeInstance->addThread();
+         mShapeInstance->setSequence(mDamageThread, shapeData->damageSequence, 0.0f);
+      }
+      if (shapeData->visibilitySequence != -1)
+      {
+         mHulkThread = mShapeInstance->addThread();
+         mShapeInstance->setSequence(mHulkThread, shapeData->visibilitySequence, 0.0f);
       }
    }
 
@@ -340,12 +385,28 @@ void ShapeBase::setDamageDir(const Point3F& direction)
 
 void ShapeBase::updateDamageLevel()
 {
-   // The damage animation follows the damage once shape instances carry threads.
+   if (!mDamageThread || !mShapeData)
+      return;
+   const F32 destroyed = mShapeData->destroyedLevel;
+   if (mDamage < destroyed && destroyed > 0.0f)
+   {
+      // The thread is advanced by the difference, so that triggers on the way fire.
+      mShapeInstance->setThreadPos(mDamageThread, mDamage / destroyed);
+   }
+   else
+      mShapeInstance->setThreadPos(mDamageThread, mDamageState != Destroyed ? 1.0f : 0.0f);
 }
 
 void ShapeBase::updateDamageState()
 {
-   // The visibility animation follows the state once shape instances carry threads.
+   if (!mHulkThread)
+      return;
+   const F32 position = mDamageState == Destroyed ? 1.0f : 0.0f;
+   if (mHulkThread->getPos() == position)
+      return;
+   mShapeInstance->setThreadPos(mHulkThread, position);
+   if (isGhost())
+      mShapeInstance->animate();
 }
 
 void ShapeBase::blowUp()
@@ -605,15 +666,15 @@ ShapeBase* ShapeBase::getMountNodeObject(S32 node) const
 
 namespace
 {
-/// The node's transform in object space, its translation scaled; false without the node.
-bool nodeTransform(const TSShape* shape, S32 node, const Point3F& scale, MatrixF* out)
+/// The node's transform in object space in the instance's current pose, its translation
+/// scaled; false without an instance or the node.
+bool nodeTransform(TSShapeInstance* instance, S32 node, const Point3F& scale, MatrixF* out)
 {
-   if (!shape || node < 0 || node >= S32(shape->nodes.size()))
+   if (!instance || node < 0 || node >= S32(instance->mNodeTransforms.size()))
       return false;
-   // At rest until shape instances animate the nodes.
-   Vector<MatrixF> rest;
-   shape->computeRestTransforms(rest);
-   *out = rest[node];
+   // Only the sub-trees whose threads moved are walked again.
+   instance->animateSubtrees(false);
+   *out = instance->mNodeTransforms[node];
    Point3F position = out->getPosition();
    position.convolve(scale);
    out->setPosition(position);
@@ -625,7 +686,7 @@ void ShapeBase::getMountTransform(U32 node, MatrixF* transform)
 {
    MatrixF local;
    if (node < U32(ShapeBaseData::NumMountPoints) && mShapeData &&
-       nodeTransform(getShape(), mShapeData->mountPointNode[node], getScale(), &local))
+       nodeTransform(mShapeInstance, mShapeData->mountPointNode[node], getScale(), &local))
       transform->mul(getTransform(), local);
    else
       *transform = getTransform();
@@ -635,7 +696,7 @@ void ShapeBase::getRenderMountTransform(U32 node, MatrixF* transform)
 {
    MatrixF local;
    if (node < U32(ShapeBaseData::NumMountPoints) && mShapeData &&
-       nodeTransform(getShape(), mShapeData->mountPointNode[node], getScale(), &local))
+       nodeTransform(mShapeInstance, mShapeData->mountPointNode[node], getScale(), &local))
    {
       const Point3F scale = getScale();
       for (S32 axis = 0; axis < 3; axis++)
@@ -656,7 +717,7 @@ void ShapeBase::getRenderMountTransform(U32 node, MatrixF* transform)
 void ShapeBase::getEyeTransform(MatrixF* transform)
 {
    MatrixF local;
-   if (mShapeData && nodeTransform(getShape(), mShapeData->eyeNode, Point3F(1.0f, 1.0f, 1.0f), &local))
+   if (mShapeData && nodeTransform(mShapeInstance, mShapeData->eyeNode, Point3F(1.0f, 1.0f, 1.0f), &local))
       transform->mul(getTransform(), local);
    else
       *transform = getTransform();
@@ -665,7 +726,7 @@ void ShapeBase::getEyeTransform(MatrixF* transform)
 void ShapeBase::getRenderEyeTransform(MatrixF* transform)
 {
    MatrixF local;
-   if (mShapeData && nodeTransform(getShape(), mShapeData->eyeNode, Point3F(1.0f, 1.0f, 1.0f), &local))
+   if (mShapeData && nodeTransform(mShapeInstance, mShapeData->eyeNode, Point3F(1.0f, 1.0f, 1.0f), &local))
       transform->mul(getRenderTransform(), local);
    else
       *transform = getRenderTransform();
@@ -675,7 +736,7 @@ void ShapeBase::getNodeTransform(const char* nodeName, MatrixF* transform)
 {
    TSShape* shape = getShape();
    MatrixF local;
-   if (shape && nodeTransform(shape, shape->findNodeByName(nodeName), getScale(), &local))
+   if (shape && nodeTransform(mShapeInstance, shape->findNodeByName(nodeName), getScale(), &local))
       transform->mul(getTransform(), local);
    else
       *transform = getTransform();
@@ -710,7 +771,7 @@ void ShapeBase::getCameraTransform(F32* position, MatrixF* transform)
 
    Point3F start = getRenderPosition();
    MatrixF camera;
-   if (nodeTransform(getShape(), mShapeData->cameraNode, getScale(), &camera))
+   if (nodeTransform(mShapeInstance, mShapeData->cameraNode, getScale(), &camera))
       getRenderTransform().mulP(camera.getPosition(), &start);
 
    disableCollision();
@@ -928,15 +989,41 @@ void ShapeBase::unregisterCollisionCallback(CollisionEventCallback* callback)
       }
 }
 
-bool ShapeBase::castRay(const Point3F&, const Point3F&, RayInfo*)
+bool ShapeBase::castRay(const Point3F& start, const Point3F& end, RayInfo* info)
 {
-   // Rays hit the line-of-sight details of an animated shape instance only.
-   return false;
+   if (!mShapeInstance || !mShapeData)
+      return false;
+   // Rays see the line-of-sight details only, each in its current pose; the nearest hit wins.
+   RayInfo nearest;
+   nearest.t = 1e8f;
+   bool hit = false;
+   for (const S32 detail : mShapeData->LOSDetails)
+   {
+      mShapeInstance->animate(detail);
+      RayInfo local;
+      if (mShapeInstance->castRay(start, end, &local, detail) && local.t < nearest.t)
+      {
+         nearest = local;
+         hit = true;
+      }
+   }
+   if (hit && info)
+   {
+      *info = nearest;
+      info->object = this;
+   }
+   return hit;
 }
 
-bool ShapeBase::buildPolyList(AbstractPolyList*, const Box3F&, const SphereF&)
+bool ShapeBase::buildPolyList(AbstractPolyList* polyList, const Box3F&, const SphereF&)
 {
-   return false;
+   if (!mShapeInstance || !mShapeData)
+      return false;
+   polyList->setTransform(&getTransform(), getScale());
+   polyList->setCurrentObject(this);
+   for (const S32 detail : mShapeData->collisionDetails)
+      mShapeInstance->buildPolyList(polyList, detail);
+   return !mShapeData->collisionDetails.empty();
 }
 
 void ShapeBase::updateContainer()

@@ -9,6 +9,8 @@
 #include "game/shapeBase.h"
 #include "math/mMathFn.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
+#include "ts/tsThread.h"
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,14 +40,41 @@ bool ShapeBase::setThreadSequence(U32 slot, S32 sequence, bool reset)
       thread.forward = true;
    }
    if (mShapeInstance)
+   {
+      if (!thread.thread)
+         thread.thread = mShapeInstance->addThread();
+      mShapeInstance->setSequence(thread.thread, sequence, 0.0f);
       updateThread(thread);
+   }
    return true;
 }
 
-void ShapeBase::updateThread(Thread&)
+void ShapeBase::updateThread(Thread& thread)
 {
-   // The time scale and position of the thread on the shape instance follow the record's state
-   // and direction once shape instances carry threads.
+   TSThread* shapeThread = thread.thread;
+   if (!shapeThread)
+      return;
+   switch (thread.state)
+   {
+   case Thread::Play:
+      if (thread.atEnd)
+      {
+         shapeThread->setScale(1.0f);
+         mShapeInstance->setThreadPos(shapeThread, thread.forward ? 1.0f : 0.0f);
+         shapeThread->setScale(0.0f);
+      }
+      else
+         shapeThread->setScale(thread.forward ? 1.0f : -1.0f);
+      break;
+   case Thread::Stop:
+      shapeThread->setScale(1.0f);
+      mShapeInstance->setThreadPos(shapeThread, 0.0f);
+      shapeThread->setScale(0.0f);
+      break;
+   default:
+      shapeThread->setScale(0.0f);
+      break;
+   }
 }
 
 bool ShapeBase::playThread(U32 slot)
@@ -104,9 +133,33 @@ bool ShapeBase::setThreadDir(U32 slot, bool forward)
    return true;
 }
 
-void ShapeBase::advanceThreads(F32)
+void ShapeBase::advanceThreads(F32 dt)
 {
-   // Threads advance on the shape instance; without one there is nothing to run out.
+   for (U32 i = 0; i < U32(MaxScriptThreads); i++)
+   {
+      Thread& thread = mScriptThread[i];
+      TSThread* shapeThread = thread.thread;
+      if (!shapeThread || thread.atEnd || shapeThread->getSequence().testFlags(TSShape::Sequence::Cyclic))
+         continue;
+      const F32 position = shapeThread->getPos();
+      if ((thread.forward && position >= 1.0f) || (!thread.forward && position <= 0.0f))
+      {
+         thread.atEnd = true;
+         updateThread(thread);
+         if (isServerObject())
+         {
+            char slot[8];
+            std::snprintf(slot, sizeof(slot), "%u", i);
+            // The callback may delete this object.
+            if (!scriptCallback("onEndSequence", 1, slot))
+               return;
+         }
+      }
+   }
+   // A callback may have changed the datablock, and with it the instance and its threads.
+   for (Thread& thread : mScriptThread)
+      if (thread.thread)
+         mShapeInstance->advanceThreadTime(thread.thread, dt);
 }
 
 // ---- Sounds ---------------------------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 #include "game/gameConnection.h"
 #include "game/staticShape.h"
 #include "ts/tsShape.h"
-#include <filesystem>
 
 namespace
 {
@@ -34,22 +33,7 @@ protected:
           "datablock ShapeBaseData(Box) { category = \"tests\"; };"
           "datablock ShapeBaseData(Box2) { maxDamage = 10; repairRate = 0.5; maxEnergy = 100; };");
    }
-
-   void copyShape(const std::string& name)
-   {
-      std::filesystem::copy_file(std::string(VELMAR_SHAPES_DIR) + "/" + name, at(name),
-                                 std::filesystem::copy_options::overwrite_existing);
-      ResourceManager->setModPathsFromText(mScratch.c_str());
-   }
-
-   std::string at(const std::string& name) const { return mScratch + "/" + name; }
 };
-
-std::string id(const char* name)
-{
-   SimObject* object = Sim::findObject(name);
-   return object ? object->getIdString() : "";
-}
 } // namespace
 
 // ---- Damage, energy and the states --------------------------------------------------------------------

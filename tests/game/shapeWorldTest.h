@@ -6,11 +6,14 @@
 #include "../console/simTestFixture.h"
 #include "../printedLines.h"
 #include "localGame.h"
+#include "core/resManager.h"
 #include "game/moveManager.h"
 #include "game/processList.h"
 #include "game/shapeBase.h"
 #include "sim/netConnection.h"
 #include "sim/netStringTable.h"
+#include <filesystem>
+#include <string>
 
 class ShapeWorldTest : public SimTest, protected PrintedLines
 {
@@ -32,6 +35,24 @@ protected:
       NetStringTable::destroy();
       stop();
       SimTest::TearDown();
+   }
+
+   /// The path of a file in the test's scratch folder.
+   std::string at(const std::string& name) const { return mScratch + "/" + name; }
+
+   /// One of the writer's shape files copied into the scratch folder, which becomes the mod path.
+   void copyShape(const std::string& name)
+   {
+      std::filesystem::copy_file(std::string(VELMAR_SHAPES_DIR) + "/" + name, at(name),
+                                 std::filesystem::copy_options::overwrite_existing);
+      ResourceManager->setModPathsFromText(mScratch.c_str());
+   }
+
+   /// The id of a named object as script prints it; "" when there is none.
+   static std::string id(const char* name)
+   {
+      SimObject* object = Sim::findObject(name);
+      return object ? object->getIdString() : "";
    }
 
    /// Server ticks; what the script echoed meanwhile.
