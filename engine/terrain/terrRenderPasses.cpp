@@ -546,7 +546,7 @@ void drawDynamicLights()
    const TextureHandle* bound = nullptr;
    for (const TerrainLitTriangle* triangle = gFrame.litTriangles; triangle; triangle = triangle->next)
    {
-      F32 s[4], t[4];
+      F32 s[4] = {}, t[4] = {};
       if (blended)
       {
          if (triangle->texture != bound)
