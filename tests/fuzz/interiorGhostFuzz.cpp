@@ -23,6 +23,9 @@ Interior* makeLitInterior()
    Interior::Surface surface = {};
    surface.lightCount = 10;
    itr->mSurfaces.push_back(surface);
+   // The surface's texture generator (index 0), as a read file always has one: a client ghost
+   // prepares its interior for drawing and reads it.
+   itr->mTexGens.push_back(Interior::TexGenPlanes{PlaneF(1, 0, 0, 0), PlaneF(0, 1, 0, 0)});
    itr->mNumLightStateEntries = 10;
    for (U32 light = 0; light < 10; light++)
    {
