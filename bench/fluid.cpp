@@ -5,6 +5,7 @@
 // a second with the surface filling a 640 x 480 window through the fixed-function passes with
 // the depth maps (fill-bound under the software rasteriser: run under Xvfb, skipped without a
 // display); and a water block's two depth maps built again over rolling terrain.
+#include "benchWindow.h"
 #include "../tests/consoleStart.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
@@ -119,15 +120,7 @@ bool haveContext()
    static bool ready = [] {
       // The extension check publishes its findings as console variables.
       startSim();
-      if (SDL_Init(SDL_INIT_VIDEO) != 0)
-         return false;
-      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-      SDL_Window* window =
-         SDL_CreateWindow("bench", 0, 0, WindowWidth, WindowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-      if (!window || !GLBinding::loadLibraries(GLBinding::GLLibraryName, GLBinding::GLULibraryName))
-         return false;
-      GLContextHandle context = wglCreateContext(window);
-      if (!context || !wglMakeCurrent(window, context) || !GLBinding::detectExtensions())
+      if (!openBenchWindow(WindowWidth, WindowHeight))
          return false;
       ResourceManagerImpl::create();
       TextureManager::create();

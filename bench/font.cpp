@@ -2,6 +2,7 @@
 // bitmaps); a 1,000-character string measured; and the same string drawn per frame into a
 // hidden window, with the GL draw calls it takes counted through the binding table. The
 // drawing benchmark needs a display (run under xvfb-run) and reports why it skipped otherwise.
+#include "benchWindow.h"
 #include "benchFonts.h"
 #include "core/resManager.h"
 #include "dgl/dgl.h"
@@ -83,13 +84,7 @@ void measureString(benchmark::State& state)
 bool haveContext()
 {
    static bool ready = [] {
-      if (SDL_Init(SDL_INIT_VIDEO) != 0)
-         return false;
-      SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-      if (!window || !GLBinding::loadLibraries(GLBinding::GLLibraryName, GLBinding::GLULibraryName))
-         return false;
-      GLContextHandle context = wglCreateContext(window);
-      if (!context || !wglMakeCurrent(window, context) || !GLBinding::detectExtensions())
+      if (!openBenchWindow(640, 480))
          return false;
       startBenchFonts();
       GameRenderingActive = true;

@@ -1,6 +1,7 @@
 // A GL call through the binding table against a call through the driver's own pointer: the
 // table adds one load per call, and should cost within 10 percent of the direct call. Needs a
 // display (run under xvfb-run); without one each benchmark reports why it skipped.
+#include "benchWindow.h"
 #include "platform/glApi.h"
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -14,13 +15,7 @@ const int CallsPerIteration = 1000;
 bool haveContext()
 {
    static bool ready = [] {
-      if (SDL_Init(SDL_INIT_VIDEO) != 0)
-         return false;
-      SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-      if (!window || !GLBinding::loadLibraries(GLBinding::GLLibraryName, GLBinding::GLULibraryName))
-         return false;
-      GLContextHandle context = wglCreateContext(window);
-      return context && wglMakeCurrent(window, context);
+      return openBenchWindow(64, 64, false);
    }();
    return ready;
 }

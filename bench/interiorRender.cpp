@@ -9,6 +9,7 @@
 // instances of a 1,014-surface interior beside 100 times one; and a dynamic light that stays
 // where it is (its surfaces come from the light cache) beside one that moves every frame (the
 // surfaces in its box are searched again). Without a display those report why they skipped.
+#include "benchWindow.h"
 #include "../tests/consoleStart.h"
 #include "../tests/sceneGraph/sceneGLRecorder.h"
 #include "core/frameAllocator.h"
@@ -262,16 +263,7 @@ private:
    bool start()
    {
       startResources();
-      if (SDL_Init(SDL_INIT_VIDEO) != 0)
-         return false;
-      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-      SDL_Window* window =
-         SDL_CreateWindow("bench", 0, 0, ViewSize, ViewSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-      if (!window || !GLBinding::loadLibraries(GLBinding::GLLibraryName, GLBinding::GLULibraryName))
-         return false;
-      GLContextHandle context = wglCreateContext(window);
-      if (!context || !wglMakeCurrent(window, context) || !GLBinding::detectExtensions())
+      if (!openBenchWindow(ViewSize, ViewSize))
          return false;
       Platform::setWindowSize(ViewSize, ViewSize);
       TextureManager::resurrect();

@@ -3,6 +3,7 @@
 // buffer into a file. Needs a display (run under tools/onDisplay.sh); without one each
 // benchmark reports why it skipped.
 // Target: the screenshot within 1.1x of the bare work.
+#include "benchWindow.h"
 #include "../tests/consoleStart.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
@@ -22,14 +23,7 @@ const S32 Width = 1280, Height = 1024;
 bool haveCanvas()
 {
    static bool ready = [] {
-      if (SDL_Init(SDL_INIT_VIDEO) != 0)
-         return false;
-      SDL_Window* window =
-         SDL_CreateWindow("bench", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-      if (!window || !GLBinding::loadLibraries(GLBinding::GLLibraryName, GLBinding::GLULibraryName))
-         return false;
-      GLContextHandle context = wglCreateContext(window);
-      if (!context || !wglMakeCurrent(window, context))
+      if (!openBenchWindow(Width, Height, false))
          return false;
       startSim();
       ResourceManagerImpl::create();

@@ -19,6 +19,7 @@
 //    matrix pushes and texture binds of a frame reported; BM_BillboardPictures (26 pictures of
 //    128 x 128 at twice the size, in a framebuffer object) against BM_BillboardWindowReadBack
 //    (the same pictures drawn in the window and read back from it).
+#include "benchWindow.h"
 #include "../tests/consoleStart.h"
 #include "collision/rayInfo.h"
 #include "core/fileStream.h"
@@ -376,14 +377,7 @@ bool haveContext()
 {
    static bool ready = [] {
       startSim();
-      if (SDL_Init(SDL_INIT_VIDEO) != 0)
-         return false;
-      SDL_Window* window =
-         SDL_CreateWindow("bench", 0, 0, WindowWidth, WindowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-      if (!window || !GLBinding::loadLibraries(GLBinding::GLLibraryName, GLBinding::GLULibraryName))
-         return false;
-      GLContextHandle context = wglCreateContext(window);
-      if (!context || !wglMakeCurrent(window, context) || !GLBinding::detectExtensions())
+      if (!openBenchWindow(WindowWidth, WindowHeight))
          return false;
       ResourceManagerImpl::create();
       TextureManager::create();
