@@ -172,7 +172,7 @@ void BM_TriggersPotentialEnter(benchmark::State& state)
       for (BoxMover* mover : movers)
       {
          Search search{mover};
-         gServerContainer.findObjectsInBox(mover->getWorldBox(), Trigger::TriggerObjectType,
+         gServerContainer.findObjectsInBox(mover->getWorldBox(), TriggerObjectType,
                                            [](SceneObject* object, void* key) {
                                               if (Trigger* trigger = dynamic_cast<Trigger*>(object))
                                                  trigger->potentialEnterObject(static_cast<Search*>(key)->mover);

@@ -11,6 +11,7 @@
 #include "game/processList.h"
 #include "math/mMathFn.h"
 #include "sim/netConnection.h"
+#include "sim/objectTypes.h"
 #include "zph/zephrane.h"
 #include <cmath>
 
@@ -20,11 +21,6 @@ ConsoleDatablockType(GameBaseData)
 
 namespace
 {
-/// The classes the ghost priority gives a type factor, tested in this order.
-const U32 PlayerObjectType = 1 << 14;
-const U32 ItemObjectType = 1 << 15;
-const U32 ProjectileObjectType = 1 << 18;
-
 const char* const InvalidUpdate = "Invalid packet GameBase::unpackUpdate()";
 
 bool isUsableScale(const Point3F& scale)

@@ -23,6 +23,7 @@
 
 #include "console/consoleTypes.h"
 #include "console/simDatablock.h"
+#include "sim/objectTypes.h"
 #include "sim/sceneObject.h"
 
 class BitStream;
@@ -129,8 +130,6 @@ public:
       ScopeIdBits = 14,
    };
 
-   /// The type bit every game object carries ("$TypeMasks::GameBaseObjectType").
-   static constexpr U32 GameBaseObjectType = 1 << 10;
 
    GameBase();
    ~GameBase() override;

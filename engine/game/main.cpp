@@ -45,6 +45,7 @@
 #include "sim/netInterface.h"
 #include "interior/interiorResource.h"
 #include "sim/netStringTable.h"
+#include "sim/objectTypes.h"
 #include "sim/remoteCommandEvent.h"
 #include "sim/container.h"
 #include "sim/decalManager.h"
@@ -61,21 +62,33 @@ namespace
 struct TypeMask
 {
    const char* name;
-   U32 bit;
+   U32 mask;
 };
 const TypeMask sTypeMasks[] = {
-   {"$TypeMasks::StaticObjectType", 0},           {"$TypeMasks::EnvironmentObjectType", 1},
-   {"$TypeMasks::TerrainObjectType", 2},          {"$TypeMasks::InteriorObjectType", 3},
-   {"$TypeMasks::WaterObjectType", 4},            {"$TypeMasks::TriggerObjectType", 5},
-   {"$TypeMasks::MarkerObjectType", 6},           {"$TypeMasks::GameBaseObjectType", 10},
-   {"$TypeMasks::ShapeBaseObjectType", 11},       {"$TypeMasks::CameraObjectType", 12},
-   {"$TypeMasks::StaticShapeObjectType", 13},     {"$TypeMasks::PlayerObjectType", 14},
-   {"$TypeMasks::ItemObjectType", 15},            {"$TypeMasks::VehicleObjectType", 16},
-   {"$TypeMasks::VehicleBlockerObjectType", 17},  {"$TypeMasks::ProjectileObjectType", 18},
-   {"$TypeMasks::ExplosionObjectType", 19},       {"$TypeMasks::CorpseObjectType", 20},
-   {"$TypeMasks::DebrisObjectType", 22},          {"$TypeMasks::PhysicalZoneObjectType", 23},
-   {"$TypeMasks::StaticTSObjectType", 24},        {"$TypeMasks::StaticRenderedObjectType", 26},
-   {"$TypeMasks::DamagableItemObjectType", 27},   {"$TypeMasks::InteriorMapObjectType", 8},
+   {"$TypeMasks::StaticObjectType", StaticObjectType},
+   {"$TypeMasks::EnvironmentObjectType", EnvironmentObjectType},
+   {"$TypeMasks::TerrainObjectType", TerrainObjectType},
+   {"$TypeMasks::InteriorObjectType", InteriorObjectType},
+   {"$TypeMasks::WaterObjectType", WaterObjectType},
+   {"$TypeMasks::TriggerObjectType", TriggerObjectType},
+   {"$TypeMasks::MarkerObjectType", MarkerObjectType},
+   {"$TypeMasks::GameBaseObjectType", GameBaseObjectType},
+   {"$TypeMasks::ShapeBaseObjectType", ShapeBaseObjectType},
+   {"$TypeMasks::CameraObjectType", CameraObjectType},
+   {"$TypeMasks::StaticShapeObjectType", StaticShapeObjectType},
+   {"$TypeMasks::PlayerObjectType", PlayerObjectType},
+   {"$TypeMasks::ItemObjectType", ItemObjectType},
+   {"$TypeMasks::VehicleObjectType", VehicleObjectType},
+   {"$TypeMasks::VehicleBlockerObjectType", VehicleBlockerObjectType},
+   {"$TypeMasks::ProjectileObjectType", ProjectileObjectType},
+   {"$TypeMasks::ExplosionObjectType", ExplosionObjectType},
+   {"$TypeMasks::CorpseObjectType", CorpseObjectType},
+   {"$TypeMasks::DebrisObjectType", DebrisObjectType},
+   {"$TypeMasks::PhysicalZoneObjectType", PhysicalZoneObjectType},
+   {"$TypeMasks::StaticTSObjectType", StaticTSObjectType},
+   {"$TypeMasks::StaticRenderedObjectType", StaticRenderedObjectType},
+   {"$TypeMasks::DamagableItemObjectType", DamagableItemObjectType},
+   {"$TypeMasks::InteriorMapObjectType", InteriorMapObjectType},
 };
 
 /// The built-in start-up text: the default mods, then each mod's main.cs from the last name of
@@ -208,7 +221,7 @@ bool bindFrameVariables()
 bool setTypeMasks()
 {
    for (const TypeMask& mask : sTypeMasks)
-      Con::setIntVariable(mask.name, S32(1u << mask.bit));
+      Con::setIntVariable(mask.name, S32(mask.mask));
    return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include "collision/earlyOutPolyList.h"
 #include "collision/polyhedron.h"
+#include "sim/objectTypes.h"
 #include "sim/sceneObject.h"
 
 class Convex;
@@ -21,8 +22,6 @@ class PhysicalZone : public SceneObject
    typedef SceneObject Parent;
 
 public:
-   /// "$TypeMasks::PhysicalZoneObjectType".
-   static constexpr U32 PhysicalZoneObjectType = 1 << 23;
 
    enum ForceType
    {

@@ -117,7 +117,7 @@ void ProcessList::advanceObjects()
    moveInto(ring);
    forEachObject(mHead, ring, [](GameBase* object) {
       GameConnection* connection = object->getControllingClient();
-      if (connection && (object->getType() & GameBase::GameBaseObjectType) &&
+      if (connection && (object->getType() & GameBaseObjectType) &&
           connection->getControlObject() == object)
          tickControlled(object, connection);
       else if (object->mTicking)

@@ -424,7 +424,7 @@ void ShapeBase::blowUp()
          Point3F point;
          bool inWater = false;
       } probe{center};
-      container.findObjectsInBox(Box3F(center, center), WaterBlock::WaterObjectType,
+      container.findObjectsInBox(Box3F(center, center), WaterObjectType,
                                  [](SceneObject* object, void* key) {
                                     Probe* p = static_cast<Probe*>(key);
                                     if (WaterBlock* water = dynamic_cast<WaterBlock*>(object))
@@ -780,7 +780,7 @@ void ShapeBase::getCameraTransform(F32* position, MatrixF* transform)
    RayInfo hit;
    const Point3F end = start + back + offset;
    Point3F place = end;
-   const U32 mask = ~(WaterBlock::WaterObjectType | GameBaseObjectType);
+   const U32 mask = ~(WaterObjectType | GameBaseObjectType);
    Container& container = isGhost() ? gClientContainer : gServerContainer;
    if (container.castRay(start, end, mask, &hit))
    {
@@ -1037,7 +1037,7 @@ void ShapeBase::updateContainer()
       return;
    // The objects around are gathered first: the zones' tests build this object's polygons.
    Vector<SceneObject*> found;
-   container->findObjectsInBox(getWorldBox(), WaterBlock::WaterObjectType | PhysicalZone::PhysicalZoneObjectType,
+   container->findObjectsInBox(getWorldBox(), WaterObjectType | PhysicalZoneObjectType,
                                [](SceneObject* object, void* key) {
                                   static_cast<Vector<SceneObject*>*>(key)->push_back(object);
                                },
@@ -1055,7 +1055,7 @@ void ShapeBase::updateContainer()
          }
          continue;
       }
-      if (!(object->getType() & WaterBlock::WaterObjectType))
+      if (!(object->getType() & WaterObjectType))
          continue;
       WaterBlock* block = dynamic_cast<WaterBlock*>(object);
       if (!block)

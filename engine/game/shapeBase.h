@@ -27,6 +27,7 @@
 #include "console/simEvents.h"
 #include "core/resManager.h"
 #include "sim/netStringTable.h"
+#include "sim/objectTypes.h"
 
 class AudioProfile;
 class DebrisData;
@@ -146,8 +147,6 @@ class ShapeBase : public GameBase
    typedef GameBase Parent;
 
 public:
-   /// The type bit every shape-based object carries ("$TypeMasks::ShapeBaseObjectType").
-   static constexpr U32 ShapeBaseObjectType = 1 << 11;
 
    enum
    {

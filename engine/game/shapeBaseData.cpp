@@ -13,6 +13,7 @@
 #include "math/mathUtils.h"
 #include "math/mQuat.h"
 #include "sim/container.h"
+#include "sim/objectTypes.h"
 #include "ts/tsShape.h"
 #include <cctype>
 #include <cstdio>
@@ -508,8 +509,6 @@ bool ShapeBaseData::checkDeployPos(const MatrixF& transform) const
    }
    Box3F worldBox;
    MathUtils::transformBoundingBox(box, transform, Point3F(1.0f, 1.0f, 1.0f), worldBox);
-   const U32 InteriorObjectType = 1 << 3;
-   const U32 StaticShapeObjectType = 1 << 13;
    gServerContainer.buildPolyList(worldBox, InteriorObjectType | StaticShapeObjectType, &polyList);
    return polyList.mPolyList.empty() && !polyList.mFound;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "game/shapeBase.h"
+#include "sim/objectTypes.h"
 
 class StaticShapeData : public ShapeBaseData
 {
@@ -34,9 +35,6 @@ class StaticShape : public ShapeBase
    typedef ShapeBase Parent;
 
 public:
-   /// "$TypeMasks::StaticObjectType" and "$TypeMasks::StaticShapeObjectType".
-   static constexpr U32 StaticObjectType = 1 << 0;
-   static constexpr U32 StaticShapeObjectType = 1 << 13;
 
    enum StaticShapeMasks
    {
@@ -83,8 +81,6 @@ class ScopeAlwaysShape : public StaticShape
    typedef StaticShape Parent;
 
 public:
-   /// The bit interiors and terrain blocks share; no "$TypeMasks::" constant names it.
-   static constexpr U32 ScopeAlwaysObjectType = 1 << 28;
 
    ScopeAlwaysShape();
    DECLARE_CONOBJECT(ScopeAlwaysShape);

@@ -15,6 +15,7 @@
 #include "collision/earlyOutPolyList.h"
 #include "collision/polyhedron.h"
 #include "game/gameBase.h"
+#include "sim/objectTypes.h"
 
 class BitStream;
 class Convex;
@@ -70,8 +71,6 @@ class Trigger : public GameBase
    typedef GameBase Parent;
 
 public:
-   /// "$TypeMasks::TriggerObjectType".
-   static constexpr U32 TriggerObjectType = 1 << 5;
 
    Trigger();
    ~Trigger() override;

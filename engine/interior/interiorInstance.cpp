@@ -26,6 +26,7 @@
 #include "sim/container.h"
 #include "sim/missionEditor.h"
 #include "sim/netConnection.h"
+#include "sim/objectTypes.h"
 
 #include <cmath>
 
@@ -41,11 +42,6 @@ F32 InteriorInstance::smDetailAdjust = 1.0f;
 
 namespace
 {
-// Object type bits of an interior and of the objects it treats apart.
-const U32 StaticObjectType = 1 << 0;
-const U32 InteriorObjectType = 1 << 3;
-const U32 VehicleObjectType = 1 << 16;
-const U32 StaticRenderedObjectType = 1 << 26;
 const U32 StaticOccluderType = 1 << 28; ///< static occluders of the lighting kit; not published
 
 /// Datablock references travel as their id minus the first datablock id, in 13 bits.

@@ -12,6 +12,7 @@
 #include "sceneGraph/detailManager.h"
 #include "sceneGraph/sceneRoot.h"
 #include "sim/container.h"
+#include "sim/objectTypes.h"
 #include "terrain/sky.h"
 #include "terrain/terrData.h"
 #include "ts/tsShapeInstance.h"
@@ -28,12 +29,6 @@ U32 SceneGraph::smTraversalKey = 0;
 
 namespace
 {
-// Kinds of object the scene remembers.
-const U32 EnvironmentObjectType = 2;
-const U32 TerrainObjectType = 4;
-const U32 WaterObjectType = 16;
-const U32 DecalManagerObjectType = 512;
-
 const char* const FogTextureDumpName = "fogTextureTest.png";
 
 /// Whether the object is of the named class or derives from it; false while no class of that

@@ -8,6 +8,7 @@
 
 #include "core/vector.h"
 #include "game/gameBase.h"
+#include "sim/objectTypes.h"
 #include "sim/sceneObject.h"
 
 class DecalData : public GameBaseData
@@ -39,8 +40,6 @@ class DecalManager : public SceneObject
    typedef SceneObject Parent;
 
 public:
-   /// The type bit of the decal managers; no "$TypeMasks" name.
-   static constexpr U32 DecalManagerObjectType = 1 << 9;
 
    DecalManager();
    ~DecalManager() override;

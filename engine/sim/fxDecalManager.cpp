@@ -8,7 +8,7 @@ fxDecalManager* gFxDecalManager = nullptr;
 
 fxDecalManager::fxDecalManager()
 {
-   mTypeMask |= DecalManager::DecalManagerObjectType;
+   mTypeMask |= DecalManagerObjectType;
    mObjectBox = decalManagerBox();
    mWorldBox = mObjectBox;
 }

@@ -12,6 +12,7 @@
 #include "sim/container.h"
 #include "interior/interiorInstance.h"
 #include "sceneGraph/sceneGraph.h"
+#include "sim/objectTypes.h"
 #include "terrain/terrData.h"
 
 IMPLEMENT_CO_NETOBJECT(SceneObject);
@@ -20,10 +21,6 @@ bool SceneObject::smAmbientProbe = false;
 
 namespace
 {
-/// The kinds of world object that a probe for the ambient light below an object can hit.
-const U32 TerrainObjectType = 4;
-const U32 InteriorObjectType = 8;
-
 /// How far below the world box centre the ambient probe looks, in world units.
 const F32 AmbientProbeDepth = 100.0f;
 

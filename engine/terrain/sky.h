@@ -23,6 +23,7 @@
 #include "dgl/materialList.h"
 #include "math/mPoint.h"
 #include "sceneGraph/sceneState.h"
+#include "sim/objectTypes.h"
 #include "sim/sceneObject.h"
 #include "terrain/cloud.h"
 
@@ -58,8 +59,6 @@ public:
    };
    /// The visible distance a server sends at most.
    static constexpr F32 MaxVisibleDistance = 2000.0f;
-   /// The type bit of the environment objects ("$TypeMasks::EnvironmentObjectType").
-   static constexpr U32 EnvironmentObjectType = 1 << 1;
 
    /// A fog volume's part in storm fog and real fog.
    struct StormFogVolume

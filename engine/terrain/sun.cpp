@@ -6,14 +6,13 @@
 #include "core/bitStream.h"
 #include "math/mMathFn.h"
 #include "sim/netConnection.h"
+#include "sim/objectTypes.h"
 #include <cmath>
 
 IMPLEMENT_CO_NETOBJECT(Sun);
 
 namespace
 {
-const U32 EnvironmentObjectType = 1 << 1;
-
 F32 clampChannel(F32 channel)
 {
    return channel > 0.0f ? getMin(channel, 1.0f) : 0.0f;

@@ -15,6 +15,7 @@
 #include "sceneGraph/sceneState.h"
 #include "sim/container.h"
 #include "sim/netConnection.h"
+#include "sim/objectTypes.h"
 #include "terrain/terrBlender.h"
 #include "terrain/terrRender.h"
 
@@ -25,9 +26,6 @@ IMPLEMENT_CO_NETOBJECT(TerrainBlock);
 
 namespace
 {
-const U32 StaticObjectType = 1 << 0;
-const U32 TerrainObjectType = 1 << 2;
-const U32 StaticRenderedObjectType = 1 << 26;
 /// The object box of a block: every query of the container reports it.
 const F32 GlobalExtent = 1e10f;
 const char* const LightFalloffTextureName = "QMV/data/lighting/lightFalloffMono";

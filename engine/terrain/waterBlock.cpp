@@ -9,6 +9,7 @@
 #include "math/mMathFn.h"
 #include "sim/container.h"
 #include "sim/netConnection.h"
+#include "sim/objectTypes.h"
 #include "terrain/terrData.h"
 #include <cmath>
 #include <cstring>
@@ -30,7 +31,6 @@ const EnumTable::Enums sLiquidTypeEnums[] = {
 };
 const EnumTable sLiquidTypeTable(WaterBlock::NumLiquidTypes, sLiquidTypeEnums);
 
-const U32 TerrainObjectType = 1 << 2;
 const U32 DataBlockIdBits = 13; // datablock ids 3 .. 8194 as id - 3
 const char* const InvalidPacket = "Invalid packet WaterBlock::unpackUpdate()";
 

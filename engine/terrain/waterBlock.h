@@ -26,6 +26,7 @@
 #include "Lumenforge/fluidReflection.h"
 #include "dgl/gBitmap.h"
 #include "dgl/gTexManager.h"
+#include "sim/objectTypes.h"
 #include "sim/sceneObject.h"
 #include "terrain/fluid.h"
 
@@ -56,8 +57,6 @@ public:
       UpdateMask = 1 << 0,
    };
 
-   /// The type bit of every water block ("$TypeMasks::WaterObjectType").
-   static constexpr U32 WaterObjectType = 1 << 4;
    /// Sent for a block whose normal map is not named.
    static constexpr const char* DefaultNormalMap = "QMV/data/environment/water/noise02.png";
 

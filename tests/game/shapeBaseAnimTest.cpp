@@ -38,7 +38,7 @@ std::string rayAlongX(F32 z)
 {
    char text[160];
    std::snprintf(text, sizeof(text), "containerRayCast(\"-10 0 %g\", \"10 0 %g\", %u)", double(z), double(z),
-                 U32(StaticShape::StaticShapeObjectType));
+                 U32(StaticShapeObjectType));
    return text;
 }
 } // namespace

@@ -483,15 +483,15 @@ TEST_F(ShapeBaseTest, StaticShapesJoinTheSceneWithTheirBitsAndFollowTheirServerT
    connectLocally();
    StaticShape* slab = dynamic_cast<StaticShape*>(Sim::findObject("Slab"));
    ASSERT_NE(slab, nullptr);
-   EXPECT_EQ(slab->getType() & (StaticShape::StaticShapeObjectType | StaticShape::StaticObjectType),
-             StaticShape::StaticShapeObjectType | StaticShape::StaticObjectType);
+   EXPECT_EQ(slab->getType() & (StaticShapeObjectType | StaticObjectType),
+             StaticShapeObjectType | StaticObjectType);
    // Only the low 24 bits of dynamicType join the mask.
    EXPECT_EQ(slab->getType() & 0x8000000u, 0u);
    EXPECT_NE(slab->getType() & (134234112u & 0xFFFFFFu), 0u);
    ScopeAlwaysShape* always = dynamic_cast<ScopeAlwaysShape*>(Sim::findObject("Always"));
    ASSERT_NE(always, nullptr);
    EXPECT_TRUE(always->isScopeAlways());
-   EXPECT_NE(always->getType() & ScopeAlwaysShape::ScopeAlwaysObjectType, 0u);
+   EXPECT_NE(always->getType() & ScopeAlwaysObjectType, 0u);
 
    run("Slab.setPoweredState(true);");
    EXPECT_EQ(eval("Slab.getPoweredState()"), "1");

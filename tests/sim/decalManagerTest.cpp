@@ -31,7 +31,7 @@ protected:
 TEST_F(DecalManagerTest, ADecalLiesOnItsSurfaceLiftedAlongTheNormal)
 {
    DecalManager decals;
-   EXPECT_TRUE(decals.getType() & DecalManager::DecalManagerObjectType);
+   EXPECT_TRUE(decals.getType() & DecalManagerObjectType);
    // A wall facing +x: the side axis is normal x (0, 0, 1) = (0, -1, 0), the second axis up.
    decals.addDecal(Point3F(5, 0, 0), Point3F(1, 0, 0), mScorch);
    ASSERT_EQ(decals.getDecals().size(), 1u);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/fx/fxObject.h"
+#include "sim/objectTypes.h"
 
 class DebrisData : public GameBaseData
 {
@@ -21,8 +22,6 @@ class Debris : public FxObject
    typedef FxObject Parent;
 
 public:
-   /// The type bit of every piece of debris ("$TypeMasks::DebrisObjectType").
-   static constexpr U32 DebrisObjectType = 1 << 22;
 
    Debris();
    DECLARE_CONOBJECT(Debris);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/fx/fxObject.h"
+#include "sim/objectTypes.h"
 
 class ExplosionData : public GameBaseData
 {
@@ -21,8 +22,6 @@ class Explosion : public FxObject
    typedef FxObject Parent;
 
 public:
-   /// The type bit of every explosion ("$TypeMasks::ExplosionObjectType").
-   static constexpr U32 ExplosionObjectType = 1 << 19;
 
    Explosion();
    DECLARE_CONOBJECT(Explosion);

@@ -73,7 +73,7 @@ TEST_F(EffectObjectsTest, AnEffectWithNothingToShowIsOverAtItsFirstClientTick)
    ASSERT_TRUE(add(explosion, "Boom"));
    EXPECT_TRUE(explosion->isGhost());
    EXPECT_EQ(explosion->getInitialNormal(), Point3F(0, 1, 0));
-   EXPECT_TRUE(explosion->getType() & Explosion::ExplosionObjectType);
+   EXPECT_TRUE(explosion->getType() & ExplosionObjectType);
    SimObjectPtr<Debris> debris = new Debris;
    ASSERT_TRUE(add(debris, "Shard"));
    debris->init(Point3F(4, 5, 6), Point3F(0, 0, 9));
