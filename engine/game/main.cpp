@@ -46,6 +46,7 @@
 #include "interior/interiorResource.h"
 #include "sim/netStringTable.h"
 #include "sim/objectTypes.h"
+#include "sim/pathManager.h"
 #include "sim/remoteCommandEvent.h"
 #include "sim/container.h"
 #include "sim/decalManager.h"
@@ -341,6 +342,8 @@ const GameStep sGameWorldStartup[] = {
    {"DecalManager and fxDecalManager", createDecalManagers},
    {"initEffectsKit", [] { initEffectsKit(); return true; }},
    {"DetailManager", [] { DetailManager::create(); return true; }},
+   {"server PathManager", [] { PathManager::create(true); return true; }},
+   {"client PathManager", [] { PathManager::create(false); return true; }},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
    {"Audio::OpenALInit", Audio::OpenALInit},
    {"MoveManager::init", [] { MoveManager::init(); return true; }},
@@ -420,6 +423,8 @@ const GameStep sClientTick[] = {
 
 const GameStep sGameWorldShutdown[] = {
    {"onExit", [] { Con::executef(1, "onExit"); return true; }},
+   {"server PathManager deleted", [] { PathManager::destroy(true); return true; }},
+   {"client PathManager deleted", [] { PathManager::destroy(false); return true; }},
    {"DetailManager", [] { DetailManager::destroy(); return true; }},
    {"Zephrane::clearLists", [] { Zephrane::clearLists(); return true; }},
    {"Sim::shutdown", [] { Sim::shutdown(); return true; }},

@@ -15,6 +15,7 @@
 #include "collision/earlyOutPolyList.h"
 #include "collision/polyhedron.h"
 #include "game/gameBase.h"
+#include "sim/missionEditor.h"
 #include "sim/objectTypes.h"
 
 class BitStream;
@@ -47,8 +48,10 @@ void buildConvex(SceneObject* owner, Convex& ownList, const Box3F& box, Convex* 
 } // namespace TriggerPolyhedron
 
 /// The editors' flag: set while the world editor is awake (after every object heard
-/// onEditorEnable), cleared when it sleeps. Objects that draw only for the editor test it.
-extern bool gEditorActive;
+/// onEditorEnable), cleared when it sleeps. Objects that draw only for the editor test it. It
+/// is the mission editor's awake flag under the game's name, so world objects below the game
+/// read the same flag.
+inline bool& gEditorActive = gMissionEditorActive;
 
 class TriggerData : public GameBaseData
 {
