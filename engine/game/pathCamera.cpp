@@ -100,8 +100,6 @@ PathCamera::PathCamera()
    setTransform(transform);
 }
 
-void PathCamera::consoleInit() { bindVariables(); }
-
 bool PathCamera::onAdd()
 {
    if (!Parent::onAdd())

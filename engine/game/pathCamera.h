@@ -67,7 +67,6 @@ public:
 
    PathCamera();
    DECLARE_CONOBJECT(PathCamera);
-   static void consoleInit();
 
    bool onAdd() override;
    void onRemove() override;
