@@ -56,12 +56,14 @@ void CameraSpline::pushBack(Knot* w)
    }
    mSize++;
    mTableDirty = true;
+   mIndexDirty = true;
 }
 
 void CameraSpline::pushFront(Knot* w)
 {
    pushBack(w);
    mFront = w;
+   mIndexDirty = true;
 }
 
 CameraSpline::Knot* CameraSpline::remove(Knot* w)
@@ -79,6 +81,7 @@ CameraSpline::Knot* CameraSpline::remove(Knot* w)
    w->previous = nullptr;
    mSize--;
    mTableDirty = true;
+   mIndexDirty = true;
    return w;
 }
 
@@ -87,6 +90,7 @@ void CameraSpline::removeAll()
    while (mFront)
       delete remove(mFront);
    mTable.clear();
+   mKnotDistances.clear();
 }
 
 CameraSpline::Knot* CameraSpline::getKnot(S32 i) const
@@ -96,10 +100,62 @@ CameraSpline::Knot* CameraSpline::getKnot(S32 i) const
    S32 steps = i % mSize;
    if (steps < 0)
       steps += mSize;
-   Knot* k = mFront;
-   while (steps-- > 0)
-      k = k->next;
-   return k;
+   if (mIndexDirty)
+   {
+      mKnotIndex.clear();
+      Knot* k = mFront;
+      for (S32 n = 0; n < mSize; n++, k = k->next)
+         mKnotIndex.push_back(k);
+      mIndexDirty = false;
+   }
+   return mKnotIndex[U32(steps)];
+}
+
+void CameraSpline::segmentAt(F32 t, F32* whole, Knot** p1, Knot** p2) const
+{
+   // The knot index is reduced in double precision, where every whole F32 is exact and no
+   // parameter overflows an integer.
+   *whole = mFloor(t);
+   F64 index = std::fmod(F64(*whole), F64(mSize));
+   if (index < 0.0)
+      index += F64(mSize);
+   *p1 = getKnot(S32(index));
+   *p2 = (*p1)->next == mFront ? *p1 : (*p1)->next;
+}
+
+CameraSpline::Blend CameraSpline::blendAt(F32 t, F32 whole, Knot* p1, Knot* p2)
+{
+   // Rotation and speed blend between the nearest knots on either side that carry them.
+   F32 start = whole;
+   F32 end = p2 == p1 ? start : start + 1.0f;
+   Knot* const last = back();
+   while (p1->type == Knot::PositionOnly && p1 != mFront)
+   {
+      p1 = p1->previous;
+      start -= 1.0f;
+   }
+   while (p2->type == Knot::PositionOnly && p2 != last)
+   {
+      p2 = p2->next;
+      end += 1.0f;
+   }
+
+   if (start == end)
+      return {p1, p1, 0.0f, Blend::At};
+   const F32 c = distanceAt(t);
+   const F32 d1 = knotDistance(start);
+   const F32 d2 = knotDistance(end);
+   if (d1 == d2)
+      return {p2, p2, 0.0f, Blend::At};
+   return {p1, p2, (c - d1) / (d2 - d1), Blend::Between};
+}
+
+F32 CameraSpline::knotDistance(F32 k)
+{
+   // Knot parameters inside the ring were looked up once when the table was built.
+   if (k >= 0.0f && k < F32(mKnotDistances.size()))
+      return mKnotDistances[U32(k)];
+   return distanceAt(k);
 }
 
 void CameraSpline::value(F32 t, Knot* out, bool skipRotation)
@@ -107,14 +163,9 @@ void CameraSpline::value(F32 t, Knot* out, bool skipRotation)
    if (!mFront || !std::isfinite(t))
       return;
 
-   // The knot index is reduced in double precision, where every whole F32 is exact and no
-   // parameter overflows an integer.
-   const F32 whole = mFloor(t);
-   F64 index = std::fmod(F64(whole), F64(mSize));
-   if (index < 0.0)
-      index += F64(mSize);
-   Knot* p1 = getKnot(S32(index));
-   Knot* p2 = p1->next == mFront ? p1 : p1->next;
+   F32 whole;
+   Knot *p1, *p2;
+   segmentAt(t, &whole, &p1, &p2);
    const F32 f = t - whole;
 
    if (p1->smoothing == Knot::Spline)
@@ -136,40 +187,15 @@ void CameraSpline::value(F32 t, Knot* out, bool skipRotation)
       return;
 
    rebuildIfDirty();
-
-   // Rotation and speed blend between the nearest knots on either side that carry them.
-   F32 start = whole;
-   F32 end = p2 == p1 ? start : start + 1.0f;
-   Knot* const last = back();
-   while (p1->type == Knot::PositionOnly && p1 != mFront)
+   const Blend blend = blendAt(t, whole, p1, p2);
+   if (blend.kind == Blend::At)
    {
-      p1 = p1->previous;
-      start -= 1.0f;
-   }
-   while (p2->type == Knot::PositionOnly && p2 != last)
-   {
-      p2 = p2->next;
-      end += 1.0f;
-   }
-
-   if (start == end)
-   {
-      out->rotation = p1->rotation;
-      out->speed = p1->speed;
+      out->rotation = blend.from->rotation;
+      out->speed = blend.from->speed;
       return;
    }
-   const F32 c = distanceAt(t);
-   const F32 d1 = distanceAt(start);
-   const F32 d2 = distanceAt(end);
-   if (d1 == d2)
-   {
-      out->rotation = p2->rotation;
-      out->speed = p2->speed;
-      return;
-   }
-   const F32 w = (c - d1) / (d2 - d1);
-   out->rotation.slerp(p1->rotation, p2->rotation, w);
-   out->speed = (1.0f - w) * p1->speed + w * p2->speed;
+   out->rotation.slerp(blend.from->rotation, blend.to->rotation, blend.weight);
+   out->speed = blend.speedAt();
 }
 
 void CameraSpline::rebuildTable()
@@ -209,6 +235,10 @@ void CameraSpline::rebuildTable()
       lt = time;
    } while (time < lastParameter && ++steps < maxSteps);
    mTableDirty = false;
+
+   mKnotDistances.clear();
+   for (S32 k = 0; k < mSize; k++)
+      mKnotDistances.push_back(distanceAt(F32(k)));
 }
 
 const Vector<CameraSpline::Distance>& CameraSpline::distanceTable()
@@ -253,7 +283,11 @@ F32 CameraSpline::advanceTime(F32 t, S32 ms)
    if (!mFront || !std::isfinite(t))
       return t;
    rebuildIfDirty();
-   Knot k;
-   value(t, &k);
-   return paramAtDistance(distanceAt(t) + F32(ms) / 1000.0f * k.speed);
+   // Only the speed at t is needed: the blend that value would make, without the rotation.
+   F32 whole;
+   Knot *p1, *p2;
+   segmentAt(t, &whole, &p1, &p2);
+   const Blend blend = blendAt(t, whole, p1, p2);
+   const F32 speed = blend.kind == Blend::At ? blend.from->speed : blend.speedAt();
+   return paramAtDistance(distanceAt(t) + F32(ms) / 1000.0f * speed);
 }
