@@ -141,13 +141,13 @@ CameraSpline::Blend CameraSpline::blendAt(F32 t, F32 whole, Knot* p1, Knot* p2)
    }
 
    if (start == end)
-      return {p1, p1, 0.0f, Blend::At};
+      return {p1, p1, 0.0f, distanceAt(t), Blend::At};
    const F32 c = distanceAt(t);
    const F32 d1 = knotDistance(start);
    const F32 d2 = knotDistance(end);
    if (d1 == d2)
-      return {p2, p2, 0.0f, Blend::At};
-   return {p1, p2, (c - d1) / (d2 - d1), Blend::Between};
+      return {p2, p2, 0.0f, c, Blend::At};
+   return {p1, p2, (c - d1) / (d2 - d1), c, Blend::Between};
 }
 
 F32 CameraSpline::knotDistance(F32 k)
@@ -235,6 +235,7 @@ void CameraSpline::rebuildTable()
       lt = time;
    } while (time < lastParameter && ++steps < maxSteps);
    mTableDirty = false;
+   mLastDistanceValid = false;
 
    mKnotDistances.clear();
    for (S32 k = 0; k < mSize; k++)
@@ -266,7 +267,22 @@ F32 CameraSpline::interpolate(F32 key, F32 Distance::*from, F32 Distance::*to)
    return q.*to + (key - q.*from) / (k.*from - q.*from) * (k.*to - q.*to);
 }
 
-F32 CameraSpline::distanceAt(F32 t) { return interpolate(t, &Distance::parameter, &Distance::length); }
+F32 CameraSpline::distanceAt(F32 t)
+{
+   if (mTableDirty)
+      mLastDistanceValid = false;
+   // The same key on the same table gives the same answer; a NaN key is never taken as equal.
+   if (mLastDistanceValid && mLastDistanceKey == t)
+      return mLastDistance;
+   const F32 d = interpolate(t, &Distance::parameter, &Distance::length);
+   if (!mTableDirty)
+   {
+      mLastDistanceValid = true;
+      mLastDistanceKey = t;
+      mLastDistance = d;
+   }
+   return d;
+}
 
 F32 CameraSpline::paramAtDistance(F32 d) { return interpolate(d, &Distance::length, &Distance::parameter); }
 
@@ -289,5 +305,5 @@ F32 CameraSpline::advanceTime(F32 t, S32 ms)
    segmentAt(t, &whole, &p1, &p2);
    const Blend blend = blendAt(t, whole, p1, p2);
    const F32 speed = blend.kind == Blend::At ? blend.from->speed : blend.speedAt();
-   return paramAtDistance(distanceAt(t) + F32(ms) / 1000.0f * speed);
+   return paramAtDistance(blend.distance + F32(ms) / 1000.0f * speed);
 }

@@ -103,6 +103,7 @@ private:
       Knot* from;
       Knot* to;
       F32 weight;
+      F32 distance; ///< distanceAt(t), when the blend needed it
       enum Kind
       {
          At,
@@ -133,6 +134,11 @@ private:
    bool mTableDirty = true;
    Vector<Distance> mTable;
    Vector<F32> mKnotDistances; ///< distanceAt(k) of knot k, built with the table
+   // The last parameter distanceAt was asked for and its answer, while the table stands: a
+   // caller that evaluates a parameter and then advances from it asks twice.
+   bool mLastDistanceValid = false;
+   F32 mLastDistanceKey = 0.0f;
+   F32 mLastDistance = 0.0f;
    mutable bool mIndexDirty = true;
    mutable Vector<Knot*> mKnotIndex; ///< the knots in ring order from the front
 
