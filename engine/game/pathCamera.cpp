@@ -58,20 +58,6 @@ QuatF unitRotation(QuatF q)
    return q;
 }
 
-void writePoint(BitStream* stream, const Point3F& p)
-{
-   stream->write(p.x);
-   stream->write(p.y);
-   stream->write(p.z);
-}
-
-void readPoint(BitStream* stream, Point3F* p)
-{
-   stream->read(&p->x);
-   stream->read(&p->y);
-   stream->read(&p->z);
-}
-
 /// The rotation matrix of Euler angles built through a quaternion and an angle-axis.
 MatrixF eulerMatrix(const Point3F& angles)
 {
@@ -507,16 +493,16 @@ U32 PathCamera::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
    if (stream->writeFlag((mask & HeadingMask) != 0))
    {
       stream->writeInt(U32(mClamp(mHeadingMode, 0, (1 << HeadingModeBits) - 1)), HeadingModeBits);
-      writePoint(stream, mHeadingPosition);
+      stream->write(mHeadingPosition);
       stream->write(mHeadingRotation);
-      writePoint(stream, mHeadingOffset);
+      stream->write(mHeadingOffset);
       stream->write(mHeadingObject);
       stream->writeInt(U32(mClamp(mHeadingAxis, 0, (1 << HeadingAxisBits) - 1)), HeadingAxisBits);
    }
    if (stream->writeFlag((mask & LookPointMask) != 0))
    {
-      writePoint(stream, mLastEvaluatedPoint);
-      writePoint(stream, mLastLookPoint);
+      stream->write(mLastEvaluatedPoint);
+      stream->write(mLastLookPoint);
    }
    if (stream->writeFlag((mask & PositionMask) != 0))
       stream->write(mPosition);
@@ -529,7 +515,7 @@ U32 PathCamera::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
       CameraSpline::Knot* knot = mSpline.front();
       for (S32 i = 0; knot && i < mSpline.size(); i++, knot = knot->next)
       {
-         writePoint(stream, knot->position);
+         stream->write(knot->position);
          stream->write(knot->rotation.x);
          stream->write(knot->rotation.y);
          stream->write(knot->rotation.z);
@@ -561,9 +547,9 @@ void PathCamera::unpackUpdate(NetConnection* connection, BitStream* stream)
    if (hasHeading)
    {
       headingMode = S32(stream->readInt(HeadingModeBits));
-      readPoint(stream, &headingPosition);
+      stream->read(&headingPosition);
       stream->read(&headingRotation);
-      readPoint(stream, &headingOffset);
+      stream->read(&headingOffset);
       stream->read(&headingObject);
       headingAxis = S32(stream->readInt(HeadingAxisBits));
    }
@@ -572,8 +558,8 @@ void PathCamera::unpackUpdate(NetConnection* connection, BitStream* stream)
    Point3F lastEvaluated = mLastEvaluatedPoint, lastLook = mLastLookPoint;
    if (hasLookPoints)
    {
-      readPoint(stream, &lastEvaluated);
-      readPoint(stream, &lastLook);
+      stream->read(&lastEvaluated);
+      stream->read(&lastLook);
    }
 
    const bool hasPosition = stream->readFlag();
@@ -605,7 +591,7 @@ void PathCamera::unpackUpdate(NetConnection* connection, BitStream* stream)
       for (S32 i = 0; valid && i < nodeCount; i++)
       {
          CameraSpline::Knot knot;
-         readPoint(stream, &knot.position);
+         stream->read(&knot.position);
          QuatF& q = knot.rotation;
          stream->read(&q.x);
          stream->read(&q.y);

@@ -39,20 +39,6 @@ bool finite(const QuatF& q)
 {
    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
-
-void writePoint(BitStream* stream, const Point3F& p)
-{
-   stream->write(p.x);
-   stream->write(p.y);
-   stream->write(p.z);
-}
-
-void readPoint(BitStream* stream, Point3F* p)
-{
-   stream->read(&p->x);
-   stream->read(&p->y);
-   stream->read(&p->z);
-}
 } // namespace
 
 // ---- PathManager ----
@@ -169,7 +155,7 @@ bool PathManager::writeDemoState(ResizeBitStream* stream) const
       stream->write(U32(entry->positions.size()));
       for (U32 i = 0; i < entry->positions.size(); i++)
       {
-         writePoint(stream, entry->positions[i]);
+         stream->write(entry->positions[i]);
          stream->write(entry->msToNext[i]);
          stream->validate();
       }
@@ -202,7 +188,7 @@ bool PathManager::readDemoState(BitStream* stream)
       entry->msToNext.setSize(points);
       for (U32 k = 0; k < points; k++)
       {
-         readPoint(stream, &entry->positions[k]);
+         stream->read(&entry->positions[k]);
          stream->read(&entry->msToNext[k]);
          if (!finite(entry->positions[k]))
          {
@@ -232,7 +218,7 @@ void PathManagerEvent::pack(NetConnection*, BitStream* stream)
    stream->write(count);
    for (U32 i = 0; i < count; i++)
    {
-      writePoint(stream, mEntry.positions[i]);
+      stream->write(mEntry.positions[i]);
       const QuatF& q = mEntry.rotations[i];
       stream->write(q.x);
       stream->write(q.y);
@@ -261,7 +247,7 @@ void PathManagerEvent::unpack(NetConnection*, BitStream* stream)
    mEntry.smoothingTypes.setSize(count);
    for (U32 i = 0; i < count; i++)
    {
-      readPoint(stream, &mEntry.positions[i]);
+      stream->read(&mEntry.positions[i]);
       QuatF& q = mEntry.rotations[i];
       stream->read(&q.x);
       stream->read(&q.y);
