@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "console/console.h"
 #include "math/mMathFn.h"
@@ -194,7 +195,17 @@ void CameraSpline::value(F32 t, Knot* out, bool skipRotation)
       out->speed = blend.from->speed;
       return;
    }
-   out->rotation.slerp(blend.from->rotation, blend.to->rotation, blend.weight);
+   const QuatF& from = blend.from->rotation;
+   const QuatF& to = blend.to->rotation;
+   // Compared bit for bit, so a knot whose rotation was changed in place is measured again.
+   if (!mArcValid || std::memcmp(&from, &mArcFrom, sizeof(QuatF)) != 0 || std::memcmp(&to, &mArcTo, sizeof(QuatF)) != 0)
+   {
+      mArc = QuatF::shortArc(from, to);
+      mArcFrom = from;
+      mArcTo = to;
+      mArcValid = true;
+   }
+   out->rotation.slerp(from, to, blend.weight, mArc);
    out->speed = blend.speedAt();
 }
 

@@ -139,6 +139,11 @@ private:
    bool mLastDistanceValid = false;
    F32 mLastDistanceKey = 0.0f;
    F32 mLastDistance = 0.0f;
+   // The arc of the last pair of rotations blended, measured once for the many parameters
+   // between one pair of knots.
+   bool mArcValid = false;
+   QuatF mArcFrom, mArcTo;
+   QuatF::Arc mArc;
    mutable bool mIndexDirty = true;
    mutable Vector<Knot*> mKnotIndex; ///< the knots in ring order from the front
 
