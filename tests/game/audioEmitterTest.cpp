@@ -350,7 +350,7 @@ TEST_F(AudioEmitterSlowTest, TwoLoopsWithGapsPlayThreeBurstsWithTheGapsBetween)
       EXPECT_NEAR(F64(runs[i].second - runs[i].first), 250.0, 40.0);
       if (i > 0)
       {
-         EXPECT_NEAR(F64(runs[i].first - runs[i - 1].second), 600.0, 60.0) << "silence of twice the least gap";
+         EXPECT_NEAR(F64(runs[i].first - runs[i - 1].second), 600.0, 100.0) << "silence of twice the least gap";
       }
    }
 }

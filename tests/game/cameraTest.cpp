@@ -6,6 +6,7 @@
 #include "game/aiConnection.h"
 #include "game/camera.h"
 #include "game/trigger.h"
+#include "ts/tsShape.h"
 #include <limits>
 
 namespace
@@ -152,6 +153,25 @@ TEST_F(CameraTest, APointIsOrbitedAtItsDistanceWhileScriptNamesOnlyObjects)
    run("C1.setOrbitMode(\"\", \"1 2 3 0 0 1 0\", 1, 4, 4, true);");
    EXPECT_TRUE(logContains("Cannot orbit non-existing object."));
    EXPECT_EQ(c1->getMode(), Camera::FlyMode);
+}
+
+TEST_F(CameraTest, AWallBehindTheOrbitCentrePullsTheEyeInFrontOfIt)
+{
+   // The box's faces lie 2 units either side of x 1 and 3 either side of y: centred at y 4,
+   // its face towards the camera is at y 7, three units behind a centre at y 10.
+   ResourceManager->registerExtension(".dts", TSShape::createFromStream);
+   copyShape("box_v24.dts");
+   run("datablock StaticShapeData(Wall) { shapeFile = \"" + at("box_v24.dts") + "\"; };"
+       "new StaticShape(W) { dataBlock = Wall; position = \"0 4 0\"; };"
+       "$ai = aiConnect(\"Bot\");");
+   Camera* c1 = newCamera("C1");
+   run("$ai.setControlObject(C1);");
+   c1->enterOrbit(nullptr, Point3F(1.0f, 10.0f, 0.0f), AngAxisF(Point3F(0, 0, 1), 0.0f), 2.0f, 10.0f, 10.0f, false);
+   tick(1);
+   EXPECT_EQ(eval("C1.getPosition()"), "1 7.05 0") << "0.05 in front of the face, along a normal met head on";
+   run("W.delete();");
+   tick(1);
+   EXPECT_EQ(eval("C1.getPosition()"), "1 2 0") << "in open space the whole distance";
 }
 
 TEST_F(CameraTest, WhileTheEditorIsActiveEveryTickFlies)
