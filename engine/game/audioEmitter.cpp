@@ -282,8 +282,8 @@ U32 AudioEmitter::packUpdate(NetConnection* connection, U32 mask, BitStream* str
    Parent::packUpdate(connection, mask, stream);
    const AudioSourceDescription& d = mDescription;
 
-   // The bits belong to this packet: every connection is sent every edit, not only the first
-   // one packed after it.
+   // The field bits belong to the object, not to a connection: the first update packed after
+   // an edit carries it and clears them.
    const bool initial = stream->writeFlag((mask & InitialUpdateMask) != 0);
    U32 dirty = mDirty;
    if (initial)
@@ -387,6 +387,7 @@ U32 AudioEmitter::packUpdate(NetConnection* connection, U32 mask, BitStream* str
    if (stream->writeFlag((dirty & OutsideAmbientDirty) != 0))
       stream->writeFlag(mOutsideAmbient);
    stream->write(U8(mEnableVisualFeedback ? 1 : 0));
+   mDirty = 0;
    return 0;
 }
 
