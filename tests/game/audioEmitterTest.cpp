@@ -1,6 +1,7 @@
 // Audio emitters: the server's validation, the update stream with its defaults left out, the
 // ghost's first update and its errors, hostile updates, the client's emitter list, and the
-// repeats with gaps heard through OpenAL Soft's wave writer (its null back end elsewhere).
+// repeats with gaps heard through OpenAL Soft's wave writer (its null back end elsewhere), and
+// the client's volume pass.
 #include "shapeWorldTest.h"
 #include "audio/audio.h"
 #include "core/bitStream.h"
@@ -255,6 +256,27 @@ TEST_F(AudioEmitterTest, AGhostPlaysItsFileAndFollowsEdits)
    exchange(3);
    EXPECT_EQ(AudioEmitterManager::getEmitterCount(), 0u);
    EXPECT_EQ(alxGetALSource(second), 0u) << "the ghost stopped its sound";
+}
+TEST_F(AudioEmitterTest, TheManagerPutsBackTheVolumeOfEmittersOutside)
+{
+   openAudio("null");
+   run("new AudioEmitter(E) { fileName = $tone; volume = 0.5; };"
+       "new AudioEmitter(F) { fileName = $tone; volume = 0.5; outsideAmbient = false; };");
+   AudioEmitter* outside = ghostOfE();
+   AudioEmitter* inside = ghostOf<AudioEmitter>(dynamic_cast<NetObject*>(Sim::findObject("F")));
+   ASSERT_TRUE(outside && inside);
+   ASSERT_EQ(AudioEmitterManager::getEmitterCount(), 2u);
+   auto gainOf = [](AudioEmitter* emitter) {
+      ALfloat gain = -1.0f;
+      alGetSourcef(alxGetALSource(emitter->getHandle()), AL_GAIN, &gain);
+      return gain;
+   };
+   for (AudioEmitter* emitter : {outside, inside})
+      alxSourcef(emitter->getHandle(), Audio::GainLinear, 0.125f);
+   AudioEmitterManager::update();
+   EXPECT_EQ(gainOf(outside), Audio::linearToGain(0.5f));
+   EXPECT_EQ(gainOf(inside), Audio::linearToGain(0.125f)) << "an emitter indoors is left alone";
+   EXPECT_EQ(run("setPowerAudioProfiles(E, 12345);"), "") << "objects that are no profiles are kept as none";
 }
 } // namespace
 
