@@ -18,6 +18,7 @@
 #include "dgl/gTexManager.h"
 #include "dgl/materialList.h"
 #include "dgl/materialPropertyMap.h"
+#include "game/audioEmitter.h"
 #include "game/game.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
@@ -141,8 +142,9 @@ struct ClientTickState
    U32 step;
    bool ticked;
    U32 lastAudioUpdate;
+   bool audioUpdated; // this tick ran the audio update
 };
-ClientTickState sClientTickState = {0, false, 0};
+ClientTickState sClientTickState = {0, false, 0, false};
 /// The least real time between two audio updates, in ms.
 const U32 AudioUpdateInterval = 125;
 /// A player-centric listener stands this far above the control object.
@@ -187,11 +189,20 @@ bool placeListener()
 bool updateAudio()
 {
    const U32 now = Platform::getRealMilliseconds();
-   if (now - sClientTickState.lastAudioUpdate >= AudioUpdateInterval)
+   sClientTickState.audioUpdated = now - sClientTickState.lastAudioUpdate >= AudioUpdateInterval;
+   if (sClientTickState.audioUpdated)
    {
       Audio::update();
       sClientTickState.lastAudioUpdate = now;
    }
+   return true;
+}
+
+/// The audio emitters' volumes, with the audio update.
+bool updateAudioEmitters()
+{
+   if (sClientTickState.audioUpdated)
+      AudioEmitterManager::update();
    return true;
 }
 
@@ -419,6 +430,7 @@ const GameStep sClientTick[] = {
        return true;
     }},
    {"Audio::update", updateAudio},
+   {"AudioEmitterManager::update", updateAudioEmitters},
 };
 
 const GameStep sGameWorldShutdown[] = {

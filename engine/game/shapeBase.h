@@ -335,11 +335,11 @@ public:
    virtual void getCameraParameters(F32* min, F32* max, Point3F* offset, MatrixF* rotation);
    /// The view for a camera position between the eye (0) and the chase view (1).
    virtual void getCameraTransform(F32* position, MatrixF* transform);
-   F32 getCameraFov() const { return mCameraFov; }
-   F32 getDefaultCameraFov() const;
+   virtual F32 getCameraFov() const { return mCameraFov; }
+   virtual F32 getDefaultCameraFov() const;
    /// Keeps the value within the datablock's limits (1..179 without a datablock).
-   void setCameraFov(F32 fov);
-   bool isValidCameraFov(F32 fov) const;
+   virtual void setCameraFov(F32 fov);
+   virtual bool isValidCameraFov(F32 fov) const;
    bool isFirstPerson() const;
 
    // ---- Control chain ----
@@ -354,9 +354,9 @@ public:
    void clearFollowObject();
 
    // ---- Levels sent to the controlling client ----
-   F32 getDamageFlash() const { return mDamageFlash; }
+   virtual F32 getDamageFlash() const { return mDamageFlash; }
    void setDamageFlash(F32 level);
-   F32 getWhiteOut() const { return mWhiteOut; }
+   virtual F32 getWhiteOut() const { return mWhiteOut; }
    void setWhiteOut(F32 level);
    /// The strength of the invincibility tint over the controlling client's view, 0..1.
    virtual F32 getInvincibleEffect() const { return mInvincible.effect; }

@@ -143,8 +143,9 @@ void ShapeBase::scopeForCamera(NetConnection* connection, CameraScopeQuery* quer
    SceneGraph* graph = gServerSceneGraph;
    query->visibleDistance = graph ? graph->getVisibleDistance() : 1000.0f;
 
-   if (isGhostable())
-      connection->objectInScope(this);
+   // The scope object is always in its own scope, ghostable or not: a camera that is
+   // ghosted to nobody else still reaches the client it belongs to.
+   connection->objectInScope(this);
    if (ShapeBase* mount = mMount.object)
       if (mount->isGhostable())
          connection->objectInScope(mount);

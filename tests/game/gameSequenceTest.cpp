@@ -38,7 +38,7 @@ const Expected sExpected[] = {
      "NetInterface::checkTimeouts", "updateFrameRates", "Sim::Time"}},
    {"client tick",
     {"ShowTSShape::advanceTime", "effectsKitFrameUpdate", "ITickable::advanceGlobalTime", "ProcessList::advanceClientTime", "alxSetListenerTransform",
-     "GameConnection::detectLag", "Audio::update"}},
+     "GameConnection::detectLag", "Audio::update", "AudioEmitterManager::update"}},
    {"game world shutdown",
     {"onExit", "server PathManager deleted", "client PathManager deleted", "DetailManager", "Zephrane::clearLists", "Sim::shutdown", "Audio::OpenALShutdown",
      "decal managers leave the client scene", "scene roots leave their scenes", "scene roots and scene graphs deleted",
