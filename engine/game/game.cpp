@@ -10,6 +10,7 @@
 #include "game/fx/submergeOverlay.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
+#include "game/item.h"
 #include "game/net/serverQuery.h"
 #include "game/shapeBase.h"
 #include "game/trigger.h"
@@ -209,6 +210,7 @@ bool GameBindPreferences()
    Con::addVariable("movementSpeed", TypeF32, &p.movementSpeed);
    ShapeBase::bindVariables();
    Trigger::bindVariables();
+   Item::bindVariables();
    Con::addVariable("$pref::OpenGL::disableEXTPalettedTexture", TypeBool, &gl.disableEXTPalettedTexture);
    Con::addVariable("$pref::OpenGL::disableEXTCompiledVertexArray", TypeBool, &gl.disableEXTCompiledVertexArray);
    Con::addVariable("$pref::OpenGL::disableARBMultitexture", TypeBool, &gl.disableARBMultitexture);
