@@ -365,7 +365,13 @@ bool Projectile::onNewDataBlock(GameBaseData* dataBlock)
 
 ShapeBase* Projectile::getSourceObject() const
 {
-   return mSourceObject.getObject();
+   SimObject* object = mSourceId ? Sim::findObject(mSourceId) : nullptr;
+   return object ? dynamic_cast<ShapeBase*>(object) : nullptr;
+}
+
+void Projectile::setSourceObject(ShapeBase* source)
+{
+   mSourceId = source ? source->getId() : 0;
 }
 
 ParticleEmitter* Projectile::getEmitter(U32 which) const
@@ -391,7 +397,7 @@ bool Projectile::onAdd()
          Con::errorf("Projectile::onAdd: mSourceObjectId is invalid");
          source = nullptr;
       }
-      mSourceObject = source;
+      setSourceObject(source);
       mCurrTick = 0;
    }
    else
@@ -424,7 +430,7 @@ bool Projectile::onAdd()
       if (mProjData->hasLight)
          Sim::getLightSet()->addObject(this);
    }
-   if (ShapeBase* source = mSourceObject.getObject())
+   if (ShapeBase* source = getSourceObject())
       processAfter(source);
 
    mObjectBox = mProjData->getShape() ? mProjData->getShape()->bounds : Box3F(0, 0, 0, 0, 0, 0);
@@ -470,7 +476,7 @@ bool Projectile::calculateImpact(F32, Point3F& pointOfImpact, F32& impactTime)
 F32 Projectile::computeGhostPriority(CameraScopeQuery* focus, U32 updateMask, S32 updateSkips)
 {
    F32 priority = Parent::computeGhostPriority(focus, updateMask, updateSkips);
-   if (focus && mSourceObject.getObject() && focus->camera == mSourceObject.getObject())
+   if (focus && focus->camera && focus->camera == getSourceObject())
       priority += 0.2f;
    return priority;
 }
@@ -481,9 +487,9 @@ void Projectile::processTick(const Move* move)
 {
    Parent::processTick(move);
    mCurrTick++;
-   if (mSourceObject.getObject() && !mIgnoreSourceTimeout && mCurrTick > U32(SourceIdTimeoutTicks))
+   if (mSourceId && !mIgnoreSourceTimeout && mCurrTick > U32(SourceIdTimeoutTicks))
    {
-      mSourceObject = nullptr;
+      mSourceId = 0;
       mSourceObjectId = 0;
    }
    if (isServerObject() && mCurrTick >= U32(mProjData->lifetime))
@@ -499,8 +505,9 @@ void Projectile::processTick(const Move* move)
       mCurrVelocity.z -= TickSec * mProjData->gravityMod * Gravity;
    Point3F newPosition = oldPosition + mCurrVelocity * TickSec;
 
-   SimObjectPtr<ShapeBase> source = mSourceObject;
-   if (source.getObject())
+   // No script runs between disabling the source's collision and enabling it again.
+   ShapeBase* source = getSourceObject();
+   if (source)
       source->disableCollision();
    bool sourceEnabled = false;
    RayInfo info;
@@ -515,7 +522,7 @@ void Projectile::processTick(const Move* move)
          placeAt(info.point);
          mCurrPosition = info.point;
          mCurrVelocity.set(0.0f, 0.0f, 0.0f);
-         if (source.getObject())
+         if (source)
             source->enableCollision();
          sourceEnabled = true;
          // Script may delete this projectile or the object hit in "onCollision".
@@ -541,7 +548,7 @@ void Projectile::processTick(const Move* move)
          newPosition = info.point + n * 0.05f + v * timeLeft;
       }
    }
-   if (!sourceEnabled && source.getObject())
+   if (!sourceEnabled && source)
       source->enableCollision();
 
    if (isClientObject())
@@ -803,7 +810,7 @@ U32 Projectile::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
          stream->writeInt(packed >= F32(MaxPackedSpeed) ? U32(MaxPackedSpeed) : U32(packed), SpeedBits);
       }
       stream->writeInt(getMin(mCurrTick, U32((1 << TickBits) - 1)), TickBits);
-      ShapeBase* source = mSourceObject.getObject();
+      ShapeBase* source = getSourceObject();
       const S32 ghostIndex = source && connection ? connection->getGhostIndex(source) : -1;
       if (stream->writeFlag(ghostIndex != -1))
       {
@@ -870,7 +877,7 @@ void Projectile::unpackUpdate(NetConnection* connection, BitStream* stream)
       mSourceObjectId = sourceIndex;
       mSourceObjectSlot = sourceSlot;
       mIgnoreSourceTimeout = ignoreTimeout;
-      mSourceObject = source;
+      setSourceObject(source);
    }
    if (stream->readFlag())
    {

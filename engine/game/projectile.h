@@ -180,6 +180,7 @@ private:
    /// Whether the point lies in a water block of this side.
    bool pointInWater(const Point3F& point) const;
    void placeAt(const Point3F& position);
+   void setSourceObject(ShapeBase* source);
 
    ProjectileData* mProjData = nullptr;
 
@@ -190,7 +191,9 @@ private:
    S32 mSourceObjectSlot = -1;
    bool mIgnoreSourceTimeout = false;
 
-   SimObjectPtr<ShapeBase> mSourceObject;
+   // The source by id, looked up when used: one gun fires many shots, and a safe pointer each
+   // would make the gun's list of watchers as long as its shots in flight.
+   SimObjectId mSourceId = 0;
    U32 mCurrTick = 0;
    bool mHidden = false;
    F32 mFadeValue = 1.0f;
