@@ -8,7 +8,9 @@
 #include "game/item.h"
 #include "game/processList.h"
 #include "game/staticShape.h"
+#include "interior/interiorResource.h"
 #include "ts/tsShape.h"
+#include <filesystem>
 
 namespace
 {
@@ -37,6 +39,18 @@ protected:
    }
 
    static Item* item() { return dynamic_cast<Item*>(Sim::findObject("I")); }
+
+   /// The interior tests' slab ([-4, 4] x [-2, 2] x [-1, 0]) at x 10: its -x face, at x 6, is a
+   /// wall facing the origin.
+   void addWall()
+   {
+      ResourceManager->registerExtension(".dif", InteriorResource::create);
+      std::filesystem::copy_file(std::string(VELMAR_DIF_DIR) + "/slab.dif", at("slab.dif"),
+                                 std::filesystem::copy_options::overwrite_existing);
+      ResourceManager->setModPathsFromText(mScratch.c_str());
+      run("new InteriorInstance(Wall) { interiorFile = \"" + at("slab.dif") + "\"; position = \"10 0 0\"; };");
+      ASSERT_NE(Sim::findObject("Wall"), nullptr);
+   }
 };
 } // namespace
 
@@ -114,6 +128,48 @@ TEST_F(ItemTest, ALandedItemRestsAndIsWokenSixtyFiveTicksLater)
    EXPECT_TRUE(landed->isAtRest());
    EXPECT_LE(landed->getPosition().z, before);
    EXPECT_GE(landed->getPosition().z, 0.0f);
+}
+
+TEST_F(ItemTest, AStickyItemStopsAtAWallAndTellsTheScriptOnce)
+{
+   addWall();
+   run("datablock ItemData(Gum) { sticky = true; };"
+       "function Gum::onStickyCollision(%db, %item) { echo(\"onStickyCollision\" SPC (%item == I.getId())); }");
+   Item* gum = drop("Gum", "0 0 -0.5");
+   gum->setVelocity(Point3F(20, 0, 0));
+   std::string out;
+   for (int k = 0; k < 20; k++)
+      out += tick();
+   EXPECT_EQ(out, "onStickyCollision 1\n");
+   EXPECT_TRUE(gum->isAtRest());
+   EXPECT_EQ(gum->getVelocity(), Point3F(0, 0, 0));
+   EXPECT_LT(gum->getPosition().x, 6.0f);
+   EXPECT_EQ(eval("I.getLastStickyNormal()"), "-1 0 0");
+   EXPECT_EQ(eval("getWord(I.getLastStickyPos(), 0)"), "6");
+}
+
+TEST_F(ItemTest, AnItemThatIsNotStickyBouncesOffTheWall)
+{
+   addWall();
+   run("datablock ItemData(Rubber) { elasticity = 1; };");
+   Item* ball = drop("Rubber", "0 0 -0.5");
+   ball->setVelocity(Point3F(20, 0, 0));
+   tick(20);
+   EXPECT_LT(ball->getVelocity().x, -19.9f);
+   EXPECT_LT(ball->getPosition().x, 6.0f);
+}
+
+TEST_F(ItemTest, TheSweptBoxFindsTheWallThatTheCentreRayMisses)
+{
+   addWall();
+   copyShape("boxbig.dts");
+   // A box of 2 units whose centre passes 0.5 beside the wall's end: only its side meets it.
+   run("datablock ItemData(Crate) { shapeFile = \"" + at("boxbig.dts") + "\"; elasticity = 1; };");
+   Item* crate = drop("Crate", "0 2.5 -0.5");
+   crate->setVelocity(Point3F(20, 0, 0));
+   tick(20);
+   EXPECT_LT(crate->getVelocity().x, -19.9f);
+   EXPECT_LE(crate->getPosition().x, 5.0f);
 }
 
 TEST_F(ItemTest, TheCollisionTimeoutTakesOnlyShapesAndEndsAfterFifteenTicksOrADeletion)
