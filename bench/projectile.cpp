@@ -38,7 +38,6 @@ void startWorld()
                  "datablock ProjectileData(BenchHit) { lifetime = 100000; };"
                  "datablock ShapeBaseData(BenchFirer) { category = \"bench\"; };"
                  "new ShapeBase(BenchGun) { dataBlock = BenchFirer; };"
-                 "for ($i = 0; $i < 1000; $i++) $gun[$i] = new ShapeBase() { dataBlock = BenchFirer; };"
                  "$hits = 0;"
                  "function BenchHit::onCollision(%db, %p, %col, %fade, %pos, %n) { $hits++; }"
                  "function BenchHit::onExplode(%db, %p, %pos, %fade) { $hits++; }");
@@ -116,6 +115,10 @@ void BM_BareContainerRay(benchmark::State& state)
 {
    startWorld();
    const U32 count = U32(state.range(0));
+   // The same world: the shots are there (and fill the container's bins) but do not fly.
+   std::vector<Projectile*> shots;
+   for (U32 i = 0; i < count; i++)
+      shots.push_back(fire("BenchShot", startOf(i), velocityOf(i)));
    const U32 mask = Projectile::DynamicCollisionMask | Projectile::StaticCollisionMask;
    U32 hits = 0;
    for (auto _ : state)
@@ -128,12 +131,16 @@ void BM_BareContainerRay(benchmark::State& state)
       }
    benchmark::DoNotOptimize(hits);
    state.SetItemsProcessed(state.iterations() * count);
+   for (Projectile* shot : shots)
+      shot->deleteObject();
 }
 
 void BM_ProjectilesHittingTheFloor(benchmark::State& state)
 {
    startWorld();
    const U32 count = U32(state.range(0));
+   if (!Sim::findObject("BenchGun999"))
+      Con::evaluate("for ($i = 0; $i < 1000; $i++) $gun[$i] = new ShapeBase(\"BenchGun\" @ $i) { dataBlock = BenchFirer; };");
    std::vector<std::string> guns;
    for (U32 i = 0; i < count; i++)
       guns.push_back(Con::getVariable(("$gun" + std::to_string(i % 1000)).c_str()));
