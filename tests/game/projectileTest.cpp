@@ -8,6 +8,8 @@
 #include "core/bitStream.h"
 #include "game/processList.h"
 #include "game/projectile.h"
+#include "game/fx/particleEmitter.h"
+#include "sim/container.h"
 #include "game/staticShape.h"
 #include "ts/tsShape.h"
 #include <cstdio>
@@ -257,4 +259,46 @@ TEST_F(ProjectileTest, TheLaunchSpeedIsCappedAt255Point97OnTheWire)
    ghost.unpackUpdate(nullptr, &in);
    EXPECT_FALSE(NetConnection::hasLastError());
    EXPECT_NEAR(ghost.getVelocity().x, 8191.0f / 32.0f, 0.01f);
+}
+
+TEST_F(ProjectileTest, TheGhostMakesItsTrailEmittersAndShowsTheServersExplosionOnce)
+{
+   run("datablock ExplosionData(Boom) { category = \"tests\"; };"
+       "datablock ParticleEmitterData(Smoke) { category = \"tests\"; };"
+       "datablock ProjectileData(Rocket) { explosion = Boom; particleEmitter = Smoke; };");
+   fire("Rocket", "0 0 10", "0 0 -50");
+   run("Proj.setScopeAlways();");
+   connectLocally();
+   exchange(3);
+   Projectile* ghost = ghostOf<Projectile>(projectile());
+   ASSERT_NE(ghost, nullptr);
+   ASSERT_NE(ghost->getEmitter(0), nullptr);
+   EXPECT_EQ(ghost->getEmitter(1), nullptr);
+
+   // The client has no floor: only the server's explosion block hides it, at the server's point.
+   tick(7);
+   ASSERT_TRUE(projectile()->isHidden());
+   exchange(2);
+   EXPECT_TRUE(ghost->isHidden());
+   U32 explosions = 0;
+   gClientContainer.findObjectsInBox(Box3F(-1, -1, -1, 1, 1, 1), ExplosionObjectType,
+                                     [](SceneObject*, void* key) { ++*static_cast<U32*>(key); }, &explosions);
+   EXPECT_EQ(explosions, 1u);
+   // Exploding again (its own flight, a repeated block) shows nothing more.
+   ghost->explode(Point3F(0, 0, 0), Point3F(0, 0, 1), 0);
+   explosions = 0;
+   gClientContainer.findObjectsInBox(Box3F(-1, -1, -1, 1, 1, 1), ExplosionObjectType,
+                                     [](SceneObject*, void* key) { ++*static_cast<U32*>(key); }, &explosions);
+   EXPECT_EQ(explosions, 1u);
+
+   // Removing the projectile lets its emitter go once empty.
+   SimObjectPtr<ParticleEmitter> emitter = ghost->getEmitter(0);
+   tick(16);
+   exchange(3);
+   EXPECT_EQ(eval("isObject(Proj)"), "0");
+   EXPECT_EQ(ghostOf<Projectile>(projectile()), nullptr);
+   ASSERT_NE(emitter.getObject(), nullptr);
+   EXPECT_TRUE(emitter->getDeleteWhenEmpty());
+   gClientProcessList.advanceClientTime(ProcessList::TickMs);
+   EXPECT_EQ(emitter.getObject(), nullptr);
 }
