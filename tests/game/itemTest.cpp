@@ -84,6 +84,19 @@ TEST_F(ItemTest, WithoutGravityAnItemStaysWhereItIs)
    EXPECT_EQ(floating->getPosition(), Point3F(0, 0, 5));
 }
 
+TEST_F(ItemTest, AboveItsSpeedLimitAnItemLosesATenthOfTheExcessPerTick)
+{
+   run("datablock ItemData(Capped) { useGravity = true; gravityMod = 0; drag = 0; maxVelocity = 10; };");
+   Item* capped = drop("Capped", "0 0 50");
+   capped->setVelocity(Point3F(20, 0, 0));
+   tick();
+   EXPECT_EQ(capped->getVelocity().x, 19.0f);
+   // Up to 5% above the limit is left alone.
+   capped->setVelocity(Point3F(10.5f, 0, 0));
+   tick();
+   EXPECT_EQ(capped->getVelocity().x, 10.5f);
+}
+
 TEST_F(ItemTest, AnImpulseReplacesTheVelocity)
 {
    drop("Ammo", "0 0 5");
