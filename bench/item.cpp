@@ -3,12 +3,9 @@
 // container update and the rest test, until every one rests; then ticks of the same items at
 // rest, which a resting item should make nearly free. Reported: the time per tick of the drop,
 // the ticks it took (counter "ticks"), and the time per tick at rest.
-#include "../tests/consoleStart.h"
+#include "benchGameWorld.h"
 #include "../tests/sim/testBox.h"
-#include "console/simManager.h"
 #include "game/item.h"
-#include "game/processList.h"
-#include "sim/netStringTable.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <vector>
@@ -17,27 +14,14 @@ namespace
 {
 void startWorld()
 {
-   static bool started = false;
-   if (started)
+   if (!startNetSim())
       return;
-   started = true;
-   startSim();
-   NetStringTable::create();
    TestBox* floor = new TestBox(Box3F(-500, -500, -2, 500, 500, 0), StaticObjectType | StaticShapeObjectType);
    floor->registerObject();
    Con::evaluate("datablock ItemData(BenchAmmo) { useGravity = true; elasticity = 0.3; friction = 0.5; };");
 }
 
-F32 unit(U32 i)
-{
-   return F32((i * 2654435761u) >> 8) / F32(1u << 24);
-}
 
-void tick()
-{
-   Sim::advanceTime(ProcessList::TickMs);
-   gServerProcessList.advanceServerTime(ProcessList::TickMs);
-}
 
 std::vector<Item*> dropItems(U32 count)
 {
@@ -47,7 +31,7 @@ std::vector<Item*> dropItems(U32 count)
    {
       Item* item = new Item;
       item->setDataBlock(data);
-      item->setPosition(Point3F(unit(3 * i) * 600 - 300, unit(3 * i + 1) * 600 - 300, 0.1f + unit(3 * i + 2) * 2));
+      item->setPosition(Point3F(benchUnit(3 * i) * 600 - 300, benchUnit(3 * i + 1) * 600 - 300, 0.1f + benchUnit(3 * i + 2) * 2));
       item->registerObject();
       items.push_back(item);
    }
@@ -76,7 +60,7 @@ void BM_ItemsDroppedUntilAtRest(benchmark::State& state)
       U32 run = 0;
       while (!allAtRest(items) && run < 500)
       {
-         tick();
+         serverTick();
          run++;
       }
       const auto end = std::chrono::steady_clock::now();
@@ -95,9 +79,9 @@ void BM_ItemsAtRest(benchmark::State& state)
    startWorld();
    std::vector<Item*> items = dropItems(U32(state.range(0)));
    for (U32 run = 0; run < 500 && !allAtRest(items); run++)
-      tick();
+      serverTick();
    for (auto _ : state)
-      tick();
+      serverTick();
    state.SetItemsProcessed(state.iterations() * state.range(0));
    for (Item* item : items)
       item->deleteObject();

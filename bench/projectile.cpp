@@ -5,14 +5,11 @@
 // one from each of 1,000 guns: each hit runs the datablock's "onCollision" and "onExplode" in
 // script and posts the delete.
 // Reported: ns per projectile-tick (items processed), beside the bare ray.
-#include "../tests/consoleStart.h"
+#include "benchGameWorld.h"
 #include "../tests/sim/testBox.h"
-#include "console/simManager.h"
-#include "game/processList.h"
 #include "game/projectile.h"
 #include "game/staticShape.h"
 #include "sim/container.h"
-#include "sim/netStringTable.h"
 #include "collision/rayInfo.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -26,12 +23,8 @@ constexpr F32 FloorHalf = 2000.0f;
 /// The world: a floor 4,000 units wide with its top at z 0, a firer, and the datablocks.
 void startWorld()
 {
-   static bool started = false;
-   if (started)
+   if (!startNetSim())
       return;
-   started = true;
-   startSim();
-   NetStringTable::create();
    TestBox* floor = new TestBox(Box3F(-FloorHalf, -FloorHalf, -2, FloorHalf, FloorHalf, 0), StaticObjectType);
    floor->registerObject();
    Con::evaluate("datablock ProjectileData(BenchShot) { isBallistic = true; gravityMod = 0.05; lifetime = 100000; };"
@@ -43,11 +36,6 @@ void startWorld()
                  "function BenchHit::onExplode(%db, %p, %pos, %fade) { $hits++; }");
 }
 
-/// Pseudo-random values in [0, 1), the same on every run.
-F32 unit(U32 i)
-{
-   return F32((i * 2654435761u) >> 8) / F32(1u << 24);
-}
 
 Projectile* fire(const char* dataBlock, const Point3F& position, const Point3F& velocity, const char* gun = "BenchGun")
 {
@@ -63,23 +51,18 @@ Projectile* fire(const char* dataBlock, const Point3F& position, const Point3F& 
    return shot;
 }
 
-void tick()
-{
-   Sim::advanceTime(ProcessList::TickMs);
-   gServerProcessList.advanceServerTime(ProcessList::TickMs);
-}
 
 /// Shots at heights 1 to 21 over the floor, flying level in every direction at 40 to 80 units a
 /// second: their rays stay over the floor for the run.
 Point3F startOf(U32 i)
 {
-   return Point3F(unit(5 * i) * 400 - 200, unit(5 * i + 1) * 400 - 200, 1 + unit(5 * i + 2) * 20);
+   return Point3F(benchUnit(5 * i) * 400 - 200, benchUnit(5 * i + 1) * 400 - 200, 1 + benchUnit(5 * i + 2) * 20);
 }
 
 Point3F velocityOf(U32 i)
 {
-   const F32 angle = unit(5 * i + 3) * 6.2831853f;
-   const F32 speed = 40 + unit(5 * i + 4) * 40;
+   const F32 angle = benchUnit(5 * i + 3) * 6.2831853f;
+   const F32 speed = 40 + benchUnit(5 * i + 4) * 40;
    return Point3F(std::cos(angle) * speed, std::sin(angle) * speed, 0);
 }
 
@@ -102,7 +85,7 @@ void BM_ProjectilesInFlight(benchmark::State& state)
             shots.push_back(fire("BenchShot", startOf(i), velocityOf(i)));
          state.ResumeTiming();
       }
-      tick();
+      serverTick();
       age = (age + 1) % 200; // 200 ticks keep every shot above the floor and over it
    }
    state.SetItemsProcessed(state.iterations() * count);
@@ -152,11 +135,11 @@ void BM_ProjectilesHittingTheFloor(benchmark::State& state)
          const Point3F start = startOf(i) * 5.0f; // over 2,000 units: a few shots per container bin
          fire("BenchHit", Point3F(start.x, start.y, 1), Point3F(0, 0, -50), guns[i].c_str());
       }
-      tick();
+      serverTick();
    }
    state.SetItemsProcessed(state.iterations() * count);
    for (U32 i = 0; i < 20; i++)
-      tick();
+      serverTick();
 }
 } // namespace
 

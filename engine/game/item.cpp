@@ -13,6 +13,7 @@
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "core/bitStream.h"
+#include "game/ghostPoint.h"
 #include "game/processList.h"
 #include "math/mMathFn.h"
 #include "math/mQuat.h"
@@ -40,26 +41,6 @@ const EnumTable::Enums sLightTypeEnums[] = {
 };
 const EnumTable sLightTypeTable(3, sLightTypeEnums);
 
-bool isFinite(const Point3F& p)
-{
-   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-Point3F readPoint(BitStream* stream)
-{
-   Point3F p;
-   stream->read(&p.x);
-   stream->read(&p.y);
-   stream->read(&p.z);
-   return p;
-}
-
-void writePoint(BitStream* stream, const Point3F& p)
-{
-   stream->write(p.x);
-   stream->write(p.y);
-   stream->write(p.z);
-}
 
 const char* pointText(const Point3F& p)
 {
@@ -281,7 +262,7 @@ bool Item::setCollisionTimeout(SimObject* object)
 
 void Item::setVelocity(const Point3F& velocity)
 {
-   mVelocity = isFinite(velocity) ? velocity : Point3F(0.0f, 0.0f, 0.0f);
+   mVelocity = isFinitePoint(velocity) ? velocity : Point3F(0.0f, 0.0f, 0.0f);
    setMaskBits(PositionMask);
    mAtRest = false;
    mAtRestCounter = 0;
@@ -745,7 +726,7 @@ void Item::unpackUpdate(NetConnection* connection, BitStream* stream)
       Point3F scale(1.0f, 1.0f, 1.0f);
       if (stream->readFlag())
          scale = readPoint(stream);
-      if (!stream->isValid() || !isFinite(scale) || scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f)
+      if (!stream->isValid() || !isUsableScalePoint(scale))
       {
          NetConnection::setLastError(InvalidUpdate);
          return;
@@ -782,7 +763,7 @@ void Item::unpackUpdate(NetConnection* connection, BitStream* stream)
       const bool atRest = stream->readFlag();
       const Point3F velocity = atRest ? Point3F(0.0f, 0.0f, 0.0f) : readPoint(stream);
       const bool warp = stream->readFlag();
-      if (!stream->isValid() || !isFinite(position) || !isFinite(velocity))
+      if (!stream->isValid() || !isFinitePoint(position) || !isFinitePoint(velocity))
       {
          NetConnection::setLastError(InvalidUpdate);
          return;

@@ -10,6 +10,7 @@
 #include "console/simSet.h"
 #include "console/typeValidators.h"
 #include "core/bitStream.h"
+#include "game/ghostPoint.h"
 #include "game/fx/explosion.h"
 #include "game/fx/particleEmitter.h"
 #include "game/fx/splash.h"
@@ -40,26 +41,6 @@ const char* const InvalidUpdate = "Invalid packet Projectile::unpackUpdate()";
 constexpr F32 TickSec = 0.032f;
 constexpr F32 Gravity = 9.81f;
 
-bool isFinite(const Point3F& p)
-{
-   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-Point3F readPoint(BitStream* stream)
-{
-   Point3F p;
-   stream->read(&p.x);
-   stream->read(&p.y);
-   stream->read(&p.z);
-   return p;
-}
-
-void writePoint(BitStream* stream, const Point3F& p)
-{
-   stream->write(p.x);
-   stream->write(p.y);
-   stream->write(p.z);
-}
 
 void writeRef(BitStream* stream, const SimObject* object)
 {
@@ -319,7 +300,7 @@ void ProjectileData::unpackData(BitStream* stream)
       stream->read(&bounceFriction);
    }
    // Values that reach the flight must be finite; a zero scale cannot be drawn.
-   mBadPacket = !stream->isValid() || !isFinite(scale) || scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f ||
+   mBadPacket = !stream->isValid() || !isUsableScalePoint(scale) ||
                 !std::isfinite(gravityMod) || !std::isfinite(bounceElasticity) || !std::isfinite(bounceFriction);
 }
 
@@ -384,9 +365,9 @@ bool Projectile::onAdd()
    if (!Parent::onAdd() || !mProjData)
       return false;
    // Script may have given anything: the flight never takes a non-finite start.
-   if (!isFinite(mCurrPosition))
+   if (!isFinitePoint(mCurrPosition))
       mCurrPosition.set(0.0f, 0.0f, 0.0f);
-   if (!isFinite(mCurrVelocity))
+   if (!isFinitePoint(mCurrVelocity))
       mCurrVelocity.set(0.0f, 0.0f, 0.0f);
 
    if (isServerObject())
@@ -863,7 +844,7 @@ void Projectile::unpackUpdate(NetConnection* connection, BitStream* stream)
          if (connection && sourceIndex < S32(NetConnection::MaxGhostCount))
             source = dynamic_cast<ShapeBase*>(connection->resolveGhost(sourceIndex));
       }
-      if (!stream->isValid() || !isFinite(position) || !isFinite(velocity))
+      if (!stream->isValid() || !isFinitePoint(position) || !isFinitePoint(velocity))
       {
          NetConnection::setLastError(InvalidUpdate);
          return;
@@ -885,7 +866,7 @@ void Projectile::unpackUpdate(NetConnection* connection, BitStream* stream)
       Point3F normal = readPoint(stream);
       U32 type = 0;
       stream->read(&type);
-      if (!stream->isValid() || !isFinite(position) || !isFinite(normal))
+      if (!stream->isValid() || !isFinitePoint(position) || !isFinitePoint(normal))
       {
          NetConnection::setLastError(InvalidUpdate);
          return;
@@ -897,7 +878,7 @@ void Projectile::unpackUpdate(NetConnection* connection, BitStream* stream)
    {
       const Point3F position = readPoint(stream);
       const Point3F velocity = readPoint(stream);
-      if (!stream->isValid() || !isFinite(position) || !isFinite(velocity))
+      if (!stream->isValid() || !isFinitePoint(position) || !isFinitePoint(velocity))
       {
          NetConnection::setLastError(InvalidUpdate);
          return;

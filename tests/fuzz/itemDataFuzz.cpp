@@ -1,21 +1,15 @@
 // Feeds arbitrary bytes as the network form of an item datablock to its unpack, then a client's
 // preload. Whatever arrives, the light type stays one of its three values and an accepted
 // datablock has finite light and speed values and friction and elasticity within [0, 1].
-#include "core/bitStream.h"
-#include "fuzzScratch.h"
+#include "fuzzDataBlock.h"
 #include "game/item.h"
 #include <cmath>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    fuzzSimSetup();
-   std::vector<uint8_t> bytes(data, data + size);
-   if (bytes.empty())
-      bytes.push_back(0);
-   BitStream stream(bytes.data(), S32(bytes.size()));
    ItemData dataBlock;
-   dataBlock.unpackData(&stream);
+   unpackFuzzedDataBlock(dataBlock, data, size);
    char error[256] = "";
    if (dataBlock.preload(false, error))
    {

@@ -18,10 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       return 0;
    if (!NetConnection::hasLastError())
    {
-      const MatrixF& transform = ghost->getTransform();
-      for (S32 i = 0; i < 16; i++)
-         if (!std::isfinite(transform[i]))
-            std::abort();
+      if (!isFiniteMatrix(ghost->getTransform()))
+         std::abort();
       const Point3F v = ghost->getVelocity();
       const Point3F scale = ghost->getScale();
       if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) || scale.x == 0.0f ||

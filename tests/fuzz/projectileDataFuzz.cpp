@@ -3,22 +3,16 @@
 // characters, references to missing datablocks are reported and dropped, the tick fields stay
 // within 12 bits, a missing shape fails the preload, and an accepted datablock has finite flight
 // values and a usable scale.
-#include "core/bitStream.h"
-#include "fuzzScratch.h"
+#include "fuzzDataBlock.h"
 #include "game/projectile.h"
 #include "platform/platform.h"
 #include <cmath>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    fuzzSimSetup();
-   std::vector<uint8_t> bytes(data, data + size);
-   if (bytes.empty())
-      bytes.push_back(0);
-   BitStream stream(bytes.data(), S32(bytes.size()));
    ProjectileData dataBlock;
-   dataBlock.unpackData(&stream);
+   unpackFuzzedDataBlock(dataBlock, data, size);
    if (!dataBlock.projectileShapeName || Platform::strlen(dataBlock.projectileShapeName) > 255)
       __builtin_trap();
    if (dataBlock.lifetime < 0 || dataBlock.lifetime > ProjectileData::MaxTickField || dataBlock.armingDelay < 0 ||
