@@ -97,6 +97,25 @@ TEST_F(ItemTest, AboveItsSpeedLimitAnItemLosesATenthOfTheExcessPerTick)
    EXPECT_EQ(capped->getVelocity().x, 10.5f);
 }
 
+TEST_F(ItemTest, AnItemKeepsOnlyItsTurnAboutZAndARotatingOneNone)
+{
+   drop("Ammo", "1 2 3");
+   // A quarter turn about z, then tipped about x: only the quarter turn stays.
+   MatrixF turned(Point3F(0.5f, 0, 1.5707963f));
+   turned.setPosition(Point3F(4, 5, 6));
+   item()->setTransform(turned);
+   const MatrixF& kept = item()->getTransform();
+   MatrixF expected(Point3F(0, 0, 1.5707963f));
+   for (S32 i : {0, 1, 4, 5, 10})
+      EXPECT_NEAR(kept[i], expected[i], 1e-5f) << i;
+   EXPECT_EQ(kept.getPosition(), Point3F(4, 5, 6));
+
+   run("I.delete(); new Item(I) { dataBlock = Ammo; rotate = true; };");
+   item()->setTransform(turned);
+   EXPECT_EQ(item()->getTransform()[1], 0.0f);
+   EXPECT_EQ(item()->getTransform()[0], 1.0f);
+}
+
 TEST_F(ItemTest, AnImpulseReplacesTheVelocity)
 {
    drop("Ammo", "0 0 5");
