@@ -11,6 +11,7 @@
 #include "game/fx/submergeOverlay.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
+#include "game/item.h"
 #include "game/net/serverQuery.h"
 #include "game/shapeBase.h"
 #include "game/trigger.h"
@@ -211,6 +212,7 @@ bool GameBindPreferences()
    ShapeBase::bindVariables();
    Trigger::bindVariables();
    Camera::bindVariables();
+   Item::bindVariables();
    Con::addVariable("$pref::OpenGL::disableEXTPalettedTexture", TypeBool, &gl.disableEXTPalettedTexture);
    Con::addVariable("$pref::OpenGL::disableEXTCompiledVertexArray", TypeBool, &gl.disableEXTCompiledVertexArray);
    Con::addVariable("$pref::OpenGL::disableARBMultitexture", TypeBool, &gl.disableARBMultitexture);
