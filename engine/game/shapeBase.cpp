@@ -115,6 +115,9 @@ void ShapeBase::onRemove()
    setControlObject(nullptr);
    if (ShapeBase* controller = mControllingObject)
       controller->setControlObject(nullptr);
+   // The images' sounds stop and their emitters fade out with the object; no script runs.
+   for (MountedImage& image : mMountedImageList)
+      resetImageSlot(image);
    Parent::onRemove();
    if (isGhost())
       for (Sound& sound : mSoundThread)

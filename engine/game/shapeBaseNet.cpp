@@ -541,7 +541,11 @@ bool ShapeBase::unpackImageRecords(NetConnection* connection, BitStream* stream)
       }
       MountedImage& image = mMountedImageList[i];
       if (image.dataBlock != imageData || image.skinNameHandle != skin)
+      {
          setImage(i, imageData, skin, loaded, ammo, triggerDown, false);
+         if (isProperlyAdded())
+            updateImageLightSet();
+      }
       // The flags are the server's on every update.
       image.wet = wet;
       image.ammo = ammo;

@@ -4,10 +4,12 @@
 // datablock's preload failures and its network form, and the image records of the ghost
 // update (flags, the fire count, a refused datablock).
 #include "shapeWorldTest.h"
+#include "collision/rayInfo.h"
 #include "core/bitStream.h"
 #include "game/gameConnection.h"
 #include "game/shapeImage.h"
 #include "math/mMathFn.h"
+#include "sim/container.h"
 #include "ts/tsShape.h"
 #include "audio/audioDataBlock.h"
 #include <cmath>
@@ -467,6 +469,24 @@ TEST_F(ShapeImageTest, TheImageHangsFromItsMountNodeAndTheMuzzleAimsAtTheEyesTar
    EXPECT_NEAR(corrected.x, expected.x, 1e-5f);
    EXPECT_NEAR(corrected.y, expected.y, 1e-5f);
    EXPECT_NEAR(corrected.z, expected.z, 1e-5f);
+   // A wall a few units ahead: the aim point is pushed out to 6 units from the eye along the
+   // same line, so the shot does not swing sideways.
+   copyShape("anim.dts");
+   run("datablock StaticShapeData(Wall) { shapeFile = \"" + at("anim.dts") + "\"; };"
+       "new StaticShape(W) { dataBlock = Wall; position = \"10.3 3 -0.4\"; };");
+   RayInfo hit;
+   ASSERT_TRUE(gServerContainer.castRay(Point3F(10, 0, 0), Point3F(10, 500, 0), StaticShapeObjectType, &hit));
+   ASSERT_GT(hit.point.y, 0.2f);
+   ASSERT_LT(hit.point.y, 6.0f);
+   Point3F pushed;
+   shape->getMuzzleVector(0, &pushed);
+   expected = Point3F(10.0f, 6.0f, 0.0f) - muzzle;
+   expected.normalize();
+   EXPECT_NEAR(pushed.x, expected.x, 1e-5f);
+   EXPECT_NEAR(pushed.y, expected.y, 1e-5f);
+   EXPECT_NEAR(pushed.z, expected.z, 1e-5f);
+   run("W.delete();");
+
    run("datablock ShapeBaseImageData(Straight : Gun) { correctMuzzleVector = false; }; S.mountImage(Straight, 1);");
    Point3F straight;
    shape->getMuzzleVector(1, &straight);
