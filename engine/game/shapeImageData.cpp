@@ -5,6 +5,7 @@
 #include "console/simManager.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
+#include "game/dataBlockRefs.h"
 #include "game/fx/debris.h"
 #include "game/fx/particleEmitter.h"
 #include "game/shapeImage.h"
@@ -59,31 +60,6 @@ const StateData& defaultState()
 {
    static const StateData defaults;
    return defaults;
-}
-
-void writeRef(BitStream* stream, const SimObject* object)
-{
-   if (stream->writeFlag(object != nullptr))
-      stream->writeInt(object->getId() - DataBlockObjectIdFirst, GameBase::DataBlockIdBits);
-}
-
-S32 readRef(BitStream* stream)
-{
-   return stream->readFlag() ? S32(stream->readInt(GameBase::DataBlockIdBits) + DataBlockObjectIdFirst) : 0;
-}
-
-void writeUnlessDefault(BitStream* stream, F32 value, F32 defaultValue)
-{
-   if (stream->writeFlag(value != defaultValue))
-      stream->write(value);
-}
-
-F32 readUnlessDefault(BitStream* stream, F32 defaultValue)
-{
-   F32 value = defaultValue;
-   if (stream->readFlag())
-      stream->read(&value);
-   return value;
 }
 
 bool isFiniteMatrix(const MatrixF& matrix)
@@ -445,7 +421,7 @@ void ShapeBaseImageData::packData(BitStream* stream)
    stream->writeFlag(usesEnergy);
    stream->write(minEnergy);
    stream->writeFlag(hasFlash);
-   writeRef(stream, projectile);
+   writeDataBlockRef(stream, projectile);
    stream->writeFlag(cloakable);
    const U32 light = clampEnum(lightType, NumLightTypes);
    stream->writeInt(light, NumLightTypeBits);
@@ -463,7 +439,7 @@ void ShapeBaseImageData::packData(BitStream* stream)
    stream->write(shellExitDir.z);
    stream->write(shellExitVariance);
    stream->write(shellVelocity);
-   writeRef(stream, casing);
+   writeDataBlockRef(stream, casing);
 
    const StateData& defaults = defaultState();
    for (S32 i = 0; i < MaxStates; i++)
@@ -500,7 +476,7 @@ void ShapeBaseImageData::packData(BitStream* stream)
          stream->write(s.emitterTime);
          stream->write(s.emitterNode);
       }
-      writeRef(stream, s.sound);
+      writeDataBlockRef(stream, s.sound);
    }
 }
 
@@ -531,7 +507,7 @@ void ShapeBaseImageData::unpackData(BitStream* stream)
    stream->read(&minEnergy);
    hasFlash = stream->readFlag();
    projectile = nullptr;
-   projectileId = readRef(stream);
+   projectileId = readDataBlockRef(stream);
    cloakable = stream->readFlag();
    lightType = S32(stream->readInt(NumLightTypeBits));
    if (lightType != NoLight)
@@ -549,7 +525,7 @@ void ShapeBaseImageData::unpackData(BitStream* stream)
    stream->read(&shellExitVariance);
    stream->read(&shellVelocity);
    casing = nullptr;
-   casingId = readRef(stream);
+   casingId = readDataBlockRef(stream);
    for (const F32 value : {mass, minEnergy, lightRadius, shellExitDir.x, shellExitDir.y, shellExitDir.z,
                            shellExitVariance, shellVelocity})
       bad = bad || !std::isfinite(value);
@@ -599,7 +575,7 @@ void ShapeBaseImageData::unpackData(BitStream* stream)
          stream->read(&s.emitterTime);
          stream->read(&s.emitterNode);
       }
-      mStateSoundId[i] = readRef(stream);
+      mStateSoundId[i] = readDataBlockRef(stream);
       bad = bad || !std::isfinite(s.timeoutValue) || !std::isfinite(s.energyDrain) || !std::isfinite(s.emitterTime);
    }
    statesLoaded = true;

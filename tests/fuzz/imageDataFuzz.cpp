@@ -10,25 +10,10 @@
 #include "ts/tsShape.h"
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 namespace
 {
-void startImageWorld()
-{
-   static bool sStarted = false;
-   if (sStarted)
-      return;
-   sStarted = true;
-   fuzzSimSetup();
-   ResourceManager->registerExtension(".dts", TSShape::createFromStream);
-   std::filesystem::create_directories("fuzzShapes");
-   std::filesystem::copy_file(VELMAR_FUZZ_SEEDS "/shapeFile/gun.dts", "fuzzShapes/gun.dts",
-                              std::filesystem::copy_options::overwrite_existing);
-   ResourceManager->setModPathsFromText("fuzzShapes");
-}
-
 bool inTable(S32 state)
 {
    return state >= -1 && state < ShapeBaseImageData::MaxStates;
@@ -37,7 +22,8 @@ bool inTable(S32 state)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   startImageWorld();
+   fuzzSimSetup();
+   fuzzWeaponShape();
    std::vector<uint8_t> bytes(data, data + size);
    if (bytes.empty())
       bytes.push_back(0);

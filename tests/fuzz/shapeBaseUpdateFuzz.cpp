@@ -6,25 +6,15 @@
 #include "fuzzGhostUpdate.h"
 #include "game/shapeBase.h"
 #include "sim/netConnection.h"
-#include "ts/tsShape.h"
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    // Ids 3 and 4: a plain datablock and one of wide damage limits; 5: an image of the seeds'
    // weapon shape with a fire state.
-   static const bool sShapes = [] {
-      fuzzSimSetup();
-      ResourceManager->registerExtension(".dts", TSShape::createFromStream);
-      std::filesystem::create_directories("fuzzShapes");
-      std::filesystem::copy_file(VELMAR_FUZZ_SEEDS "/shapeFile/gun.dts", "fuzzShapes/gun.dts",
-                                 std::filesystem::copy_options::overwrite_existing);
-      ResourceManager->setModPathsFromText("fuzzShapes");
-      return true;
-   }();
-   (void)sShapes;
+   fuzzSimSetup();
+   fuzzWeaponShape();
    startFuzzWorld("datablock ShapeBaseData(FuzzBox) { category = \"fuzz\"; };"
                   "datablock ShapeBaseData(FuzzWide) { maxDamage = 100; maxEnergy = 50; };"
                   "datablock ShapeBaseImageData(FuzzGun) { shapeFile = \"fuzzShapes/gun.dts\";"
