@@ -24,6 +24,7 @@
 #pragma once
 
 #include "game/gameBase.h"
+#include "game/shapeImage.h"
 #include "console/simEvents.h"
 #include "core/resManager.h"
 #include "sim/netStringTable.h"
@@ -159,6 +160,8 @@ public:
       DamageLevelBits = 6,
       DamageStateBits = 2,
       MountNodeBits = 5,
+      FireCountBits = 3,
+      FireCountMask = (1 << FireCountBits) - 1,
    };
 
    enum ShapeBaseMasks
@@ -326,6 +329,56 @@ public:
    virtual void getMountTransform(U32 node, MatrixF* transform);
    virtual void getRenderMountTransform(U32 node, MatrixF* transform);
 
+   // ---- Mounted images (shapeImage.cpp) ----
+   /// Mounts the image in slot 0-3 (false for another slot); mounting the image the slot
+   /// already holds, with its skin, cancels a pending change.
+   virtual bool mountImage(ShapeBaseImageData* image, U32 slot, bool loaded, const NetStringHandle& skin);
+   virtual bool unmountImage(U32 slot);
+   /// The change now, or on the server while the current state disallows it, when a state
+   /// that allows it is entered.
+   virtual void setImage(U32 slot, ShapeBaseImageData* image, const NetStringHandle& skin, bool loaded, bool ammo,
+                         bool triggerDown, bool target);
+   void setImageState(U32 slot, U32 state, bool force = false);
+   void updateImageState(U32 slot, F32 dt);
+   /// Client, per frame: the image's threads, state sound and emitters.
+   void updateImageAnimation(U32 slot, F32 dt);
+   virtual void onImageRecoil(U32, ShapeBaseImageData::StateData::RecoilState) {}
+   virtual void ejectShellCasing(U32 slot);
+   ShapeBaseImageData* getMountedImage(U32 slot) const;
+   ShapeBaseImageData* getPendingImage(U32 slot) const;
+   const MountedImage& getImageSlot(U32 slot) const { return mMountedImageList[slot]; }
+   bool isImageFiring(U32 slot) const;
+   bool isImageMounted(const ShapeBaseImageData* image) const;
+   S32 getMountSlot(const ShapeBaseImageData* image) const;
+   NetStringHandle getImageSkinTag(U32 slot) const;
+   /// The current state's name; null without an image.
+   const char* getImageState(U32 slot) const;
+   S32 getImageFireState(U32 slot) const;
+   bool getImageTriggerState(U32 slot) const;
+   void setImageTriggerState(U32 slot, bool trigger);
+   bool getImageAmmoState(U32 slot) const;
+   void setImageAmmoState(U32 slot, bool ammo);
+   bool getImageLoadedState(U32 slot) const;
+   void setImageLoadedState(U32 slot, bool loaded);
+   bool getImageWetState(U32 slot) const;
+   void setImageWetState(U32 slot, bool wet);
+   virtual void getImageTransform(U32 slot, MatrixF* transform);
+   virtual void getImageTransformByNode(U32 slot, S32 node, MatrixF* transform);
+   virtual void getImageTransformByName(U32 slot, const char* nodeName, MatrixF* transform);
+   virtual void getMuzzleTransform(U32 slot, MatrixF* transform);
+   virtual void getRetractionTransform(U32 slot, MatrixF* transform);
+   virtual void getRenderImageTransform(U32 slot, MatrixF* transform);
+   virtual void getRenderImageTransformByNode(U32 slot, S32 node, MatrixF* transform);
+   virtual void getRenderImageTransformByName(U32 slot, const char* nodeName, MatrixF* transform);
+   virtual void getRenderMuzzleTransform(U32 slot, MatrixF* transform);
+   virtual void getRenderRetractionTransform(U32 slot, MatrixF* transform);
+   /// The muzzle's forward axis, or, in a client's first-person view, the way from the muzzle
+   /// to what the eye aims at.
+   virtual void getMuzzleVector(U32 slot, Point3F* vector);
+   virtual void getRenderMuzzleVector(U32 slot, Point3F* vector);
+   void getMuzzlePoint(U32 slot, Point3F* point);
+   virtual void getRenderMuzzlePoint(U32 slot, Point3F* point);
+
    // ---- Eye and camera ----
    virtual void getEyeTransform(MatrixF* transform);
    virtual void getRenderEyeTransform(MatrixF* transform);
@@ -412,12 +465,27 @@ protected:
    void updateAudioPos();
    void updateFade(F32 dt);
    bool onMountChain(const ShapeBase* object) const;
+   /// The image datablock's callback with (object, slot); false when this object is gone.
+   bool imageCallback(ShapeBaseImageData* image, const char* name, U32 slot);
+   void resetImageSlot(MountedImage& image);
+   void startStateSequence(MountedImage& image, const ShapeBaseImageData::StateData& state);
+   void startImageEmitter(MountedImage& image, const ShapeBaseImageData::StateData& state);
+   /// Joins "LightSet" while an image carries a light, and leaves it otherwise.
+   void updateImageLightSet();
+   void imageTransform(U32 slot, bool render, MatrixF* transform);
+   void imageTransformByNode(U32 slot, S32 node, bool render, MatrixF* transform);
+   bool usesCorrectedAim(U32 slot) const;
+   bool getCorrectedAim(const MatrixF& muzzle, Point3F* vector);
+   void packImageRecords(NetConnection* connection, U32 mask, BitStream* stream);
+   /// False, with the connection's error set, for records that name no image datablock.
+   bool unpackImageRecords(NetConnection* connection, BitStream* stream);
 
    ShapeBaseData* mShapeData = nullptr; // the datablock, once applied
    TSShapeInstance* mShapeInstance = nullptr;
    bool mTrigger[MaxTriggerKeys] = {};
    Thread mScriptThread[MaxScriptThreads];
    Sound mSoundThread[MaxSoundThreads];
+   MountedImage mMountedImageList[MaxMountedImages];
 
    struct Invincible
    {
