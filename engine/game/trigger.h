@@ -16,6 +16,7 @@
 #include "collision/polyhedron.h"
 #include "game/gameBase.h"
 #include "sim/objectTypes.h"
+#include <vector>
 
 class BitStream;
 class Convex;
@@ -110,7 +111,7 @@ private:
 
    Polyhedron mTriggerPolyhedron;
    EarlyOutPolyList mClippedList;
-   Vector<SimObjectPtr<GameBase>> mObjects;
+   std::vector<SimObjectPtr<GameBase>> mObjects; // deletion-safe pointers never move as raw bytes
    TriggerData* mTriggerData = nullptr;
    U32 mLastThink = 0;
    U32 mCurrTick = 0;
