@@ -12,6 +12,8 @@
 #include "sim/netStringTable.h"
 #include "ts/tsShape.h"
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -25,17 +27,19 @@ void startWorld()
    if (started)
       return;
    started = true;
+   // The shapes' folder is the one mod, named from its parent.
+   if (chdir((ShapeDir + "/..").c_str()) != 0)
+      std::abort();
    startSim();
    NetStringTable::create();
    ResourceManagerImpl::create();
    ResourceManager->registerExtension(".dts", TSShape::createFromStream);
-   ResourceManager->setModPathsFromText(ShapeDir.c_str());
-   Con::evaluate(("datablock StaticShapeData(BenchFloor) { shapeFile = \"" + ShapeDir + "/floor.dts\"; };"
-                  "new StaticShape(BenchFloorShape) { dataBlock = BenchFloor; };"
-                  "datablock RigidShapeData(BenchCrate1) { shapeFile = \"" + ShapeDir +
-                  "/crate.dts\"; bodyRestitution = 0.2; bodyFriction = 0.5; dragForce = 0.02; };"
-                  "datablock RigidShapeData(BenchCrate4 : BenchCrate1) { integration = 4; };")
-                    .c_str());
+   ResourceManager->setModPathsFromText("shapes");
+   Con::evaluate("datablock StaticShapeData(BenchFloor) { shapeFile = \"shapes/floor.dts\"; };"
+                 "new StaticShape(BenchFloorShape) { dataBlock = BenchFloor; };"
+                 "datablock RigidShapeData(BenchCrate1) { shapeFile = \"shapes/crate.dts\";"
+                 " bodyRestitution = 0.2; bodyFriction = 0.5; dragForce = 0.02; };"
+                 "datablock RigidShapeData(BenchCrate4 : BenchCrate1) { integration = 4; };");
 }
 
 void BM_ResolveCollisionAndIntegrate(benchmark::State& state)
