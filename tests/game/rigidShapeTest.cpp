@@ -223,6 +223,27 @@ TEST_F(RigidShapeTest, EntersATriggerOnTheServer)
    EXPECT_GT(ticks, 10u);
 }
 
+TEST_F(RigidShapeTest, ACrateInASlotBarelyWiderFinishesItsTicks)
+{
+   // Two walls of scaled crates with 1.05 between their faces; the crate bounces between them
+   // with contacts on both sides in every substep, and every tick still ends.
+   run("datablock StaticShapeData(Wall) { shapeFile = \"" + at("crate.dts") + "\"; };"
+       "new StaticShape(Left) { dataBlock = Wall; position = \"-1.025 0 5\"; scale = \"1 10 10\"; };"
+       "new StaticShape(Right) { dataBlock = Wall; position = \"1.025 0 5\"; scale = \"1 10 10\"; };");
+   crate("bodyRestitution = 0.5; bodyFriction = 0.3; integration = 4;", "0 0 6");
+   run("C.applyImpulse(VectorAdd(C.getPosition(), \"0 0 0.3\"), \"2 0 0\");");
+   RigidShape* c = shape();
+   for (U32 i = 0; i < 60; i++)
+   {
+      tick();
+      const Point3F p = c->getPosition();
+      ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+      // Never through a wall, whose faces stand 0.525 from the middle.
+      EXPECT_LT(mFabs(p.x), 0.525f) << "tick " << i;
+   }
+   EXPECT_LT(c->getPosition().z, 1.0f);
+}
+
 // ---- The ghost ---------------------------------------------------------------------------------------------------
 
 TEST_F(RigidShapeTest, TheGhostFollowsAndWarpsToAServerTransform)
