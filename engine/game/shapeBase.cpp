@@ -849,14 +849,34 @@ void ShapeBase::setControlObject(ShapeBase* object)
       if (walk == this)
          return;
    if (old && old->mControllingObject.getObject() == this)
-      old->mControllingObject = nullptr;
+      old->setControllingObject(nullptr);
    mControlObject = object;
    if (!object)
       return;
    ShapeBase* const previousController = object->mControllingObject;
    if (previousController && previousController != this)
       previousController->setControlObject(nullptr);
-   object->mControllingObject = this;
+   object->setControllingObject(this);
+}
+
+void ShapeBase::setControllingObject(ShapeBase* object)
+{
+   if (object)
+   {
+      // A controlled object ticks with its controller's moves, after it.
+      setTicking(false);
+      processAfter(object);
+   }
+   else
+   {
+      setTicking(true);
+      clearProcessAfter();
+      // A controller that rides on this object goes on ticking after it.
+      ShapeBase* const previous = mControllingObject;
+      if (previous && previous->getObjectMount() == this)
+         previous->processAfter(this);
+   }
+   mControllingObject = object;
 }
 
 // ---- Follow link ------------------------------------------------------------------------------------------------

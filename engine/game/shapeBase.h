@@ -359,6 +359,9 @@ public:
    /// Refuses an object whose control chain holds this one.
    virtual void setControlObject(ShapeBase* object);
    ShapeBase* getControllingObject() const { return mControllingObject; }
+   /// Records the object that controls this one (none: null): a controlled object stops ticking
+   /// by itself and ticks after its controller; released, it ticks again.
+   virtual void setControllingObject(ShapeBase* object);
 
    // ---- Follow link ----
    void setFollowObject(ShapeBase* object, F32 offset, ShapeBase* lookAt);
