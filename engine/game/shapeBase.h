@@ -29,14 +29,21 @@
 #include "core/resManager.h"
 #include "sim/netStringTable.h"
 #include "sim/objectTypes.h"
+#include <vector>
 
 class AudioProfile;
+class Convex;
 class DebrisData;
 class ExplosionData;
 class TSShape;
 class TSShapeInstance;
 class TSThread;
 class ShapeBase;
+
+/// A datablock reference in a datablock's wire form: a flag, then the id - 3 in 13 bits.
+void writeDataBlockRef(BitStream* stream, const SimDataBlock* dataBlock);
+/// The id, or 0 without a reference.
+S32 readDataBlockRef(BitStream* stream);
 
 class ShapeBaseData : public GameBaseData
 {
@@ -264,6 +271,8 @@ public:
    U32 getPacketDataChecksum(GameConnection* connection) override;
 
    // ---- Collision ----
+   /// Gives the working list a convex for each collision detail whose box meets the query box.
+   void buildConvex(const Box3F& box, Convex* convex) override;
    bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) override;
    bool buildPolyList(AbstractPolyList* polyList, const Box3F& box, const SphereF& sphere) override;
    /// Queues a collision with a shape for notifyCollision; one per other object per 250 ms.
@@ -310,6 +319,8 @@ public:
    virtual void blowUp();
    void updateMass();
    F32 getMass() const override { return mMass; }
+   /// An impulse at a world position; shapes that do not move take none.
+   virtual void applyImpulse(const Point3F& position, const Point3F& impulse);
 
    // ---- Mounting ----
    /// Mounts another shape on node 0-31 of this one (node >= 32: node 0). Refuses this object
@@ -401,6 +412,9 @@ public:
    /// Refuses an object whose control chain holds this one.
    virtual void setControlObject(ShapeBase* object);
    ShapeBase* getControllingObject() const { return mControllingObject; }
+   /// Records the object that controls this one (none: null): a controlled object stops ticking
+   /// by itself and ticks after its controller; released, it ticks again.
+   virtual void setControllingObject(ShapeBase* object);
 
    // ---- Follow link ----
    void setFollowObject(ShapeBase* object, F32 offset, ShapeBase* lookAt);
@@ -479,9 +493,15 @@ protected:
    void packImageRecords(NetConnection* connection, U32 mask, BitStream* stream);
    /// False, with the connection's error set, for records that name no image datablock.
    bool unpackImageRecords(NetConnection* connection, BitStream* stream);
+   /// The chase camera's place: a ray from start along back + offset (this object and its
+   /// mount out of the way); a hit pulls it in by a tenth of backScale's share along the
+   /// normal, or to fallback when that leaves nothing; no hit leaves it at the ray's end.
+   Point3F placeChaseCamera(const Point3F& start, const Point3F& back, const Point3F& offset, const Point3F& fallback,
+                            F32 backScale);
 
    ShapeBaseData* mShapeData = nullptr; // the datablock, once applied
    TSShapeInstance* mShapeInstance = nullptr;
+   Convex* mConvexList; // head of this object's collision convexes
    bool mTrigger[MaxTriggerKeys] = {};
    Thread mScriptThread[MaxScriptThreads];
    Sound mSoundThread[MaxSoundThreads];
@@ -534,7 +554,8 @@ protected:
       SimTime expireTime = 0;
       Point3F vector;
    };
-   Vector<CollisionTimeout> mTimeoutList;
+   // A std::vector: its records hold deletion-safe pointers, which must not move as raw bytes.
+   std::vector<CollisionTimeout> mTimeoutList;
 
    F32 mDamage = 0.0f;
    F32 mRepairRate = 0.0f;

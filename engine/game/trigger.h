@@ -17,6 +17,7 @@
 #include "game/gameBase.h"
 #include "sim/missionEditor.h"
 #include "sim/objectTypes.h"
+#include <vector>
 
 class BitStream;
 class Convex;
@@ -113,7 +114,7 @@ private:
 
    Polyhedron mTriggerPolyhedron;
    EarlyOutPolyList mClippedList;
-   Vector<SimObjectPtr<GameBase>> mObjects;
+   std::vector<SimObjectPtr<GameBase>> mObjects; // deletion-safe pointers never move as raw bytes
    TriggerData* mTriggerData = nullptr;
    U32 mLastThink = 0;
    U32 mCurrTick = 0;
