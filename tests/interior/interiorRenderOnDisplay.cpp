@@ -14,6 +14,8 @@
 #include "dgl/materialPropertyMap.h"
 #include "interior/interior.h"
 #include "interior/interiorLMManager.h"
+#include "interior/interiorMap.h"
+#include "interior/interiorMapResource.h"
 #include "lightingSystem/lightManager.h"
 #include "lightingSystem/sceneLighting.h"
 #include "math/mMathFn.h"
@@ -547,4 +549,26 @@ TEST_F(InteriorDisplayTest, AnimatedLightsRewriteTheirSurfacesRectanglesInTheLig
    render(Point3F(0, -3, 3));
    Con::setBoolVariable("$pref::OpenGL::disableSubImage", false);
    expectTexture(ColorI(255, 200, 100, 255), "whole texture");
+}
+
+TEST_F(InteriorDisplayTest, AMapFileCubeShowsItsTextureFromTheFront)
+{
+   ResourceManager->registerExtension(".map", InteriorMapResource::create);
+   writeFile("twoTone.map", readBytes(std::string(VELMAR_TEST_DATA) + "/twoTone.map"));
+   writeFile("twoTone.png", pictureBytes("twoTone.png"));
+   InteriorMap* map = new InteriorMap;
+   map->setDataField(StringTable->insert("File"), nullptr, (mScratch + "/twoTone.map").c_str());
+   ASSERT_TRUE(map->registerObject());
+   mObjects.push_back(map);
+   connectLocally();
+   mServer->objectLocalScopeAlways(map);
+   exchange(6);
+   ASSERT_NE(mClient->resolveGhost(mServer->getGhostIndex(map)), nullptr);
+
+   // The -y face 68 units ahead spans pixels 17 to 47 at a 90 degree view; its texture runs
+   // one texel per unit from x = 0, so the left half (x < 0) shows the picture's blue right half.
+   render(Point3F(0, -100, 0));
+   EXPECT_TRUE(near(pixel(24, 32), ColorI(0, 0, 255, 255), 2));
+   EXPECT_TRUE(near(pixel(39, 32), ColorI(255, 0, 0, 255), 2));
+   EXPECT_EQ(pixel(5, 32), Clear);
 }
