@@ -165,3 +165,26 @@ TEST_F(InteriorMapGhostTest, ConvexesComeOncePerDrawnBrushTheBoxReaches)
    map->buildConvex(Box3F(100, 100, 100, 110, 110, 110), &far);
    EXPECT_EQ(far.getWorkingList().workingLink.next, &far.getWorkingList());
 }
+
+TEST_F(InteriorMapGhostTest, TexturePathsComeFromTheFilesDirectory)
+{
+   // Backslashes read as slashes; the directory keeps its last slash.
+   InteriorMap* map = new InteriorMap;
+   std::string name = mScratch + "\\cube.map";
+   map->setDataField(StringTable->insert("File"), nullptr, name.c_str());
+   ASSERT_TRUE(map->registerObject());
+   mObjects.push_back(map);
+   EXPECT_STREQ(map->getFilePath(), (mScratch + "/").c_str());
+   EXPECT_STREQ(map->getTexturePath(), (mScratch + "/").c_str());
+
+   // A file in the working directory: its paths reduce to the relative form, empty.
+   std::ofstream("cube.map", std::ios::binary) << readBytes(std::string(VELMAR_TEST_DATA) + "/cube.map");
+   ResourceManager->addCreatedPath("cube.map");
+   InteriorMap* here = new InteriorMap;
+   here->setDataField(StringTable->insert("File"), nullptr, "cube.map");
+   ASSERT_TRUE(here->registerObject());
+   mObjects.push_back(here);
+   EXPECT_STREQ(here->getFilePath(), "");
+   EXPECT_STREQ(here->getTexturePath(), "");
+   EXPECT_TRUE(here->isLoaded());
+}
