@@ -44,6 +44,7 @@
 #include "sceneGraph/sceneGraph.h"
 #include "game/net/serverQuery.h"
 #include "sim/netInterface.h"
+#include "interior/interiorMapResource.h"
 #include "interior/interiorResource.h"
 #include "sim/netStringTable.h"
 #include "sim/objectTypes.h"
@@ -312,6 +313,8 @@ const GameStep sEngineStartup[] = {
     [] { ResourceManager->registerExtension(".uft", GFont::createFromStream); return true; }},
    {"ResourceManager::registerExtension .dif",
     [] { ResourceManager->registerExtension(".dif", InteriorResource::create); return true; }},
+   {"ResourceManager::registerExtension .map",
+    [] { ResourceManager->registerExtension(".map", InteriorMapResource::create); return true; }},
    {"ResourceManager::registerExtension .ter",
     [] { ResourceManager->registerExtension(".ter", constructTerrainFile); return true; }},
    {"ResourceManager::registerExtension .dts",

@@ -20,6 +20,7 @@ const Expected sExpected[] = {
      "ResourceManager::registerExtension .gif", "ResourceManager::registerExtension .dbm",
      "ResourceManager::registerExtension .bmp", "ResourceManager::registerExtension .bm8",
      "ResourceManager::registerExtension .uft", "ResourceManager::registerExtension .dif",
+     "ResourceManager::registerExtension .map",
      "ResourceManager::registerExtension .ter", "ResourceManager::registerExtension .dts",
      "ResourceManager::registerExtension .dml", "Con::init", "NetStringTable::create", "BanList::create", "TelnetConsole::create", "TelnetDebugger::create",
      "Platform::initProcessor", "Math::init", "Platform::init", "InteriorLMManager::init", "TSShapeInstance::init",
