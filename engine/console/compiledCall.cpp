@@ -91,7 +91,9 @@ Namespace::Entry* scriptCalledByName(const Namespace::Entry* entry)
 /// with the numbers the frame holds and without the texts a console call needs: true, with the
 /// words consumed past the call's operands (as deliverNumber gives them), when entry is one of
 /// them and the frame holds the object and its arguments. A call of any other count goes the
-/// console way, which says what is wrong.
+/// console way, which says what is wrong. A member that getObject hands straight to an object
+/// selection (%set.getObject(%i).field) is selected as it is, the id's text left current as
+/// the selection would leave it: finding it again by that id gives the member itself.
 bool answerSetMethod(const Namespace::Entry* entry, SimObject* object, U32 next, U32* consumed)
 {
    if (entry->mType != Namespace::Entry::IntCallbackType)
@@ -103,9 +105,17 @@ bool answerSetMethod(const Namespace::Entry* entry, SimObject* object, U32 next,
    if (ss.getOpenArgumentCount() != (getObject ? 2u : 1u))
       return false;
    SimSet* const set = static_cast<SimSet*>(object);
-   const S32 result = getObject ? set->getObjectId(ss.getOpenArgumentInteger(1)) : S32(set->size());
+   const S32 index = getObject ? ss.getOpenArgumentInteger(1) : 0;
+   const S32 result = getObject ? set->getObjectId(index) : S32(set->size());
    U32 dropped;
    ss.takeArguments(&dropped);
+   if (getObject && next == Opcode::SELECT_OBJECT && result >= 0)
+   {
+      ss.setIntValue(result);
+      gRegisters.curObject = set->at(U32(index));
+      *consumed = 1;
+      return true;
+   }
    *consumed = deliverNumber(next, result, result, false);
    return true;
 }

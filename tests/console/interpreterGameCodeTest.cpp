@@ -100,6 +100,17 @@ const BoundaryCase kObjectCases[] = {
     " echo(%s); }"
     "walk();",
     "1,3,,9,4\n2359\n"},
+   // A member that getObject gives straight to a field read or write is that member: written
+   // and read back, its id the text the call gives, and after a member goes, the one now at
+   // that place.
+   {"AMemberFromGetObjectIsTheObjectAtThatPlace",
+    "function handed() { new SimSet(HandSet); for (%i = 0; %i < 3; %i++) HandSet.add(new ScriptObject() { n = %i; });"
+    " for (%i = 0; %i < 3; %i++) HandSet.getObject(%i).n = HandSet.getObject(%i).n + 10;"
+    " HandSet.getObject(1).same = HandSet.getObject(1) $= HandSet.getObject(1).getId();"
+    " echo(HandSet.getObject(0).n, \" \", HandSet.getObject(2).n, \" \", HandSet.getObject(1).same);"
+    " HandSet.getObject(0).delete(); echo(HandSet.getObject(0).n, \" \", HandSet.getCount()); HandSet.delete(); }"
+    "handed();",
+    "10 12 1\n11 2\n"},
    // A method called on an object named by its id as a number: found by the id while it
    // lives, missing once deleted (with the console's warning), and never an object whose
    // name is that id's text; a negative number names no id.
