@@ -94,6 +94,12 @@ public:
       U32 objectId;
       U64 objectSequence;
       SimObject* object;
+      /// A site of call(name, ...): the script function the last name it called names (the
+      /// name's text key and length beside it), valid under calledSequence as entry is.
+      Namespace::Entry* called;
+      S32 calledSequence;
+      U32 calledLen;
+      U64 calledKey[2];
    };
 
    /// A variable named by a selection opcode. A global's entry is cached here and holds while

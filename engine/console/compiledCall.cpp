@@ -12,6 +12,7 @@
 #include "console/scriptObjectSystem.h"
 #include "console/simSet.h"
 #include "console/stringStack.h"
+#include "console/textKey.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
 #include <cstdio>
@@ -72,8 +73,9 @@ U32 deliverNumber(U32 next, S64 asInt, F64 asFloat, bool isFloat)
 }
 /// The script function that a call of the console function call(name, ...) names in its open
 /// argument frame, when it is one with a body; null for any other call, which goes the console
-/// way. With tracing on, the console way prints the function as the call names it.
-Namespace::Entry* scriptCalledByName(const Namespace::Entry* entry)
+/// way. With tracing on, the console way prints the function as the call names it. The site
+/// keeps the function its last name found, while no function or package changed.
+Namespace::Entry* scriptCalledByName(CodeBlock::CallSite& site, const Namespace::Entry* entry)
 {
    if (entry->mType != Namespace::Entry::StringCallbackType || entry->cb.mStringCallbackFunc != &Con::callByName ||
        gEvalState.traceOn)
@@ -83,8 +85,27 @@ Namespace::Entry* scriptCalledByName(const Namespace::Entry* entry)
    const char* const name = ss.getOpenArgumentCount() ? ss.peekFirstArgument(&len) : nullptr;
    if (!name || name[len] != 0)
       return nullptr;
-   Namespace::Entry* const target = Namespace::findGlobalFunction(name, len);
-   return target && target->isScriptWithBody() ? target : nullptr;
+   const S32 sequence = Namespace::getCacheSequence();
+   U64 key[2] = {0, 0};
+   const bool keyed = len <= sizeof(key);
+   if (keyed)
+   {
+      TextKey::make(name, len, key);
+      if (site.called && site.calledSequence == sequence && site.calledLen == len && site.calledKey[0] == key[0] &&
+          site.calledKey[1] == key[1])
+         return site.called;
+   }
+   Namespace::Entry* target = Namespace::findGlobalFunction(name, len);
+   target = target && target->isScriptWithBody() ? target : nullptr;
+   if (keyed && target)
+   {
+      site.called = target;
+      site.calledSequence = sequence;
+      site.calledLen = len;
+      site.calledKey[0] = key[0];
+      site.calledKey[1] = key[1];
+   }
+   return target;
 }
 
 /// A method call of a set's getCount or getObject, whose argument frame is still open, made
@@ -209,7 +230,7 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const Run& run)
    if (callType == CallFunction)
    {
       // A site resolved under the current lookup sequence keeps its entry (and its CALL).
-      const CallSite& site = callSites[code[ip + 1] - 1];
+      CallSite& site = callSites[code[ip + 1] - 1];
       entry = site.entry && site.sequence == Namespace::getCacheSequence() ? site.entry : resolveFunctionSite(ip);
       if (!entry)
       {
@@ -218,6 +239,17 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const Run& run)
          gStringStack.getArgcArgv(fnName, &argc, &argv);
          gStringStack.setStringValue("");
          return ip + operands;
+      }
+      // call(name, ...) of a script function: the function takes the arguments after the name.
+      if (Namespace::Entry* const byName = noCalls ? nullptr : scriptCalledByName(site, entry))
+      {
+         if (VariableDictionary* frame = run.frame)
+         {
+            frame->code = this;
+            frame->ip = opIp;
+         }
+         byName->mCode->callWithStackArguments(byName, 1);
+         return ip + operands + takeScriptResult(ip);
       }
    }
 
@@ -248,17 +280,10 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const Run& run)
 
    U32 consumed = operands;
    U32 answered = 0;
-   Namespace::Entry* byName;
    if (entry && !noCalls && entry->isScriptWithBody())
    {
       // A script function takes its arguments straight from the string stack.
       entry->mCode->callWithStackArguments(entry);
-      consumed += takeScriptResult(ip);
-   }
-   else if (entry && !noCalls && callType == CallFunction && (byName = scriptCalledByName(entry)))
-   {
-      // call(name, ...) of a script function: the function takes the arguments after the name.
-      byName->mCode->callWithStackArguments(byName, 1);
       consumed += takeScriptResult(ip);
    }
    else if (entry && !noCalls && callType == CallMethod &&
