@@ -71,20 +71,11 @@ U32 deliverNumber(U32 next, S64 asInt, F64 asFloat, bool isFloat)
       return 0;
    }
 }
-/// The script function that a call of the console function call(name, ...) names in its open
-/// argument frame, when it is one with a body; null for any other call, which goes the console
-/// way. With tracing on, the console way prints the function as the call names it. The site
-/// keeps the function its last name found, while no function or package changed.
-Namespace::Entry* scriptCalledByName(CodeBlock::CallSite& site, const Namespace::Entry* entry)
+/// The script function with a body that a text of len characters names, as call(name, ...)
+/// finds it, or null. The call's site keeps the function its last name found, while no
+/// function or package changed.
+Namespace::Entry* functionCalledByName(CodeBlock::CallSite& site, const char* name, U32 len)
 {
-   if (entry->mType != Namespace::Entry::StringCallbackType || entry->cb.mStringCallbackFunc != &Con::callByName ||
-       gEvalState.traceOn)
-      return nullptr;
-   StringStack& ss = gStringStack;
-   U32 len = 0;
-   const char* const name = ss.getOpenArgumentCount() ? ss.peekFirstArgument(&len) : nullptr;
-   if (!name || name[len] != 0)
-      return nullptr;
    const S32 sequence = Namespace::getCacheSequence();
    U64 key[2] = {0, 0};
    const bool keyed = len <= sizeof(key);
@@ -106,6 +97,28 @@ Namespace::Entry* scriptCalledByName(CodeBlock::CallSite& site, const Namespace:
       site.calledKey[1] = key[1];
    }
    return target;
+}
+
+/// True when entry is the console function call(name, ...) and tracing is off: with tracing
+/// on, the console way prints the function as the call names it.
+bool callsByName(const Namespace::Entry* entry)
+{
+   return entry->mType == Namespace::Entry::StringCallbackType && entry->cb.mStringCallbackFunc == &Con::callByName &&
+          !gEvalState.traceOn;
+}
+
+/// The script function that a call of call(name, ...) names in its open argument frame, when
+/// it is one with a body; null for any other call, which goes the console way.
+Namespace::Entry* scriptCalledByName(CodeBlock::CallSite& site, const Namespace::Entry* entry)
+{
+   if (!callsByName(entry))
+      return nullptr;
+   StringStack& ss = gStringStack;
+   U32 len = 0;
+   const char* const name = ss.getOpenArgumentCount() ? ss.peekFirstArgument(&len) : nullptr;
+   if (!name || name[len] != 0)
+      return nullptr;
+   return functionCalledByName(site, name, len);
 }
 
 /// A method call of a set's getCount or getObject, whose argument frame is still open, made
@@ -208,6 +221,21 @@ U32 CodeBlock::callNative(Namespace::Entry* entry, U32 ip, U32 argc, const char*
       gStringStack.setStringValue("");
       return 0;
    }
+}
+
+Namespace::Entry* CodeBlock::findScriptCalledByName(U32 ip, const Run& run, const char* name, U32 len)
+{
+   CallSite& site = callSites[code[ip + 1] - 1];
+   if (!site.entry || site.sequence != Namespace::getCacheSequence() || run.noCalls || !callsByName(site.entry))
+      return nullptr;
+   Namespace::Entry* const target = functionCalledByName(site, name, len);
+   if (target)
+      if (VariableDictionary* frame = run.frame)
+      {
+         frame->code = this;
+         frame->ip = ip - 1;
+      }
+   return target;
 }
 
 U32 CodeBlock::callFunction(U32 ip, const Run& run)

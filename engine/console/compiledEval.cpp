@@ -468,6 +468,8 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
 {
    S32 numbers[StringStack::MaxArgs];
    VariableDictionary::Entry* var = nullptr;
+   const char* name = nullptr;
+   U32 nameLen = 0;
    // A call without arguments has its call opcode at ip; any other the site its fusion decoded,
    // whose locals are read as the dispatch loop reads them (CACHED_LOCAL).
    U32 call = ip;
@@ -480,6 +482,24 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
       VariableDictionary::Entry* const* const slots =
          (run.frame ? run.frame->getSlots() : noFrameSlots.address() + 1) - 1;
       const NumberArgument* argument = numberArguments.address() + site.first;
+      if (site.byName)
+      {
+         // The name comes first; the numbers after it are the called function's arguments.
+         if (argument->kind == NumberArgument::Name)
+         {
+            name = run.tables->strings + argument->number;
+            nameLen = run.tables->stringLengths[argument->number];
+         }
+         else if ((var = slots[argument->slotWord]) && var->type == VariableDictionary::Entry::TypeInternalString)
+         {
+            name = var->sval;
+            nameLen = var->textLen;
+         }
+         if (!name || nameLen >= 255)
+            return {0, nullptr};
+         argument++;
+         count--;
+      }
       for (S32* number = numbers; number != numbers + count; number++, argument++)
       {
          if (argument->kind == NumberArgument::Constant)
@@ -501,6 +521,14 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
                         number))
             return {0, nullptr};
       }
+   }
+   if (name)
+   {
+      Namespace::Entry* const target = findScriptCalledByName(call + 1, run, name, nameLen);
+      if (!target)
+         return {0, nullptr};
+      target->mCode->callWithNumberArguments(target, numbers, count);
+      return {call + 1, var};
    }
    if (!callScriptFunctionWithNumbers(call + 1, run, numbers, count))
       return {0, nullptr};

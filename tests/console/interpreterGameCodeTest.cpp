@@ -72,6 +72,16 @@ const BoundaryCase kCases[] = {
     "package CbPackage { function cb(%x) { return \"pkg\" @ %x; } }; activatePackage(CbPackage); echo(call(\"cb\", 4));"
     "deactivatePackage(CbPackage); echo(call(\"cb\", 5));",
     "first1\nsecond2\nsecond3\npkg4\nsecond5\n"},
+   // Calls by name in a loop, the name a constant or a local that changes from call to call,
+   // with number arguments, none, a negative one and a float: each reaches the function its
+   // name names then, a redefined one at once; a name of no function gives "".
+   {"CallsByNameInALoopFollowTheNameEachTime",
+    "function nA(%x, %y) { return \"a\" @ %x @ %y; } function nB(%x) { return \"b\" @ %x; } function nC() { return \"c\"; }"
+    "function loop() { for (%i = 0; %i < 4; %i++) { %f = %i % 2 ? \"nB\" : \"NA\"; %r = %r @ call(%f, %i, 7) @ call(\"nB\", %i)"
+    " @ call(\"nC\") @ call(\"nA\", %i - 5, 0.5) @ \",\"; if (%i == 1) eval(\"function nB(%x) { return \\\"B\\\" @ %x; }\"); }"
+    " %n = 12; echo(%r, \"[\", call(\"nD\", 1), call(%n, 1), \"]\"); }"
+    "loop();",
+    "a07b0ca-50.5,b1b1ca-40.5,a27B2ca-30.5,B3B3ca-20.5,[]\n"},
 };
 
 class GameCodeSuite : public InterpreterTest, public ::testing::WithParamInterface<BoundaryCase>
