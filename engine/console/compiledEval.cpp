@@ -216,7 +216,7 @@ __attribute__((noinline)) SimObject* findSiteObjectById(CodeBlock::ObjectSite& s
 {
    ScriptObjectSystem& objects = ScriptObjectSystem::get();
    const U64 sequence = objects.getFindSequence();
-   SimObject* const object = objects.findObjectById(entry->ival);
+   SimObject* const object = objects.findObjectByIdCached(entry->ival);
    U64 key[2];
    if (object && sequence != ScriptObjectSystem::NoFindSequence && objectKeyOf(entry, key))
       site = {&objects, entry->type, {key[0], key[1]}, sequence, object};
@@ -926,7 +926,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    {
       S32 id;
       if (ss.getNumber(&id) && id >= 0)
-         CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectById(U32(id)));
+         CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectByIdCached(U32(id)));
       else
          CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectCached(ss.getStringValue(), ss.mLen));
       NEXT();
