@@ -126,8 +126,9 @@ Namespace::Entry* scriptCalledByName(CodeBlock::CallSite& site, const Namespace:
 /// words consumed past the call's operands (as deliverNumber gives them), when entry is one of
 /// them and the frame holds the object and its arguments. A call of any other count goes the
 /// console way, which says what is wrong. A member that getObject hands straight to an object
-/// selection (%set.getObject(%i).field) is selected as it is, the id's text left current as
-/// the selection would leave it: finding it again by that id gives the member itself.
+/// selection (%set.getObject(%i).field) is selected as it is: finding it again by its id gives
+/// the member itself. The id stays the current text as the selection would leave it, unwritten
+/// (the field selection and access after it set texts of their own).
 bool answerSetMethod(const Namespace::Entry* entry, SimObject* object, U32 next, U32* consumed)
 {
    if (entry->mType != Namespace::Entry::IntCallbackType)
@@ -145,7 +146,7 @@ bool answerSetMethod(const Namespace::Entry* entry, SimObject* object, U32 next,
    ss.takeArguments(&dropped);
    if (getObject && next == Opcode::SELECT_OBJECT && result >= 0)
    {
-      ss.setIntValue(result);
+      ss.setUnwrittenNumber(result);
       gRegisters.curObject = set->at(U32(index));
       *consumed = 1;
       return true;
