@@ -164,6 +164,10 @@ public:
       SimObject* object; ///< null while the site is empty
       U64 sequence;
       SimFieldDictionary::Entry* entry;
+      /// The field layout (ScriptObjectSystem::getDynamicFields) of an object whose entry the
+      /// site found, or 0: another object of that layout has the field in its own dynamic
+      /// fields, if at all, under the same sequence.
+      uintptr_t layout;
    };
 
    /// The text of the float that a local held when last loaded as text, kept while that

@@ -99,14 +99,31 @@ void storeField()
 }
 
 /// The field site's entry for the selected plain field of object: the site's while it holds
-/// that object under the layout sequence, else asked of the object system and kept.
+/// that object under the layout sequence, else asked of the object system and kept. An object
+/// of the field layout the site last found the field under (the next member of a set walked)
+/// has it in its own dynamic fields, found there without the object system's search.
 __attribute__((noinline)) SimFieldDictionary::Entry* findSiteFieldEntry(CodeBlock::FieldSite& site,
                                                                         SimObject* object)
 {
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
    // Read before the search: a change during it leaves the site stale.
    const U64 sequence = SimFieldDictionary::getLayoutSequence();
-   SimFieldDictionary::Entry* entry = ScriptObjectSystem::get().findFieldEntryCached(object, gReg.curField);
-   site = {object, sequence, entry};
+   uintptr_t layout = 0;
+   if (site.layout && site.sequence == sequence)
+   {
+      SimFieldDictionary* const fields = objects.getDynamicFields(object, &layout);
+      if (layout == site.layout)
+      {
+         SimFieldDictionary::Entry* const entry = fields ? fields->findEntry(gReg.curField) : nullptr;
+         site.object = object;
+         site.entry = entry;
+         return entry;
+      }
+   }
+   SimFieldDictionary::Entry* const entry = objects.findFieldEntryCached(object, gReg.curField);
+   if (entry && !layout)
+      objects.getDynamicFields(object, &layout);
+   site = {object, sequence, entry, entry ? layout : 0};
    return entry;
 }
 

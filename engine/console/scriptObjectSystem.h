@@ -46,6 +46,16 @@ public:
    /// under that name without an index, to be read and written in place; null for any other
    /// field, which goes through them.
    virtual SimFieldDictionary::Entry* findFieldEntry(SimObject*, StringTableEntry) { return nullptr; }
+   /// The object's dynamic fields (null when it has none) and, in layout, a key of what
+   /// decides where findFieldEntry looks (the object's class and field access): a field that
+   /// findFieldEntry finds in the dynamic fields of one object of a layout, it looks for in
+   /// the dynamic fields of every object of that layout, while the layout sequence stands
+   /// still. A layout of 0 promises nothing, as a system that keeps no layouts answers.
+   virtual SimFieldDictionary* getDynamicFields(SimObject*, uintptr_t* layout)
+   {
+      *layout = 0;
+      return nullptr;
+   }
 
    /// findObject of a text of len characters, from the table of recent answers when it holds
    /// the text.

@@ -121,6 +121,17 @@ const BoundaryCase kObjectCases[] = {
     " HandSet.getObject(0).delete(); echo(HandSet.getObject(0).n, \" \", HandSet.getCount()); HandSet.delete(); }"
     "handed();",
     "10 12 1\n11 2\n"},
+   // One field site over members of two classes, where the name is a declared field of one
+   // and a dynamic field of the other: each member's own field is read and written.
+   {"AFieldSiteOverMembersOfTwoClasses",
+    "function mixed() { new SimSet(MixSet); MixSet.add(new SimObject() { superClass = \"dynA\"; });"
+    " MixSet.add(new ScriptObject() { superClass = \"BaseA\"; }); MixSet.add(new SimObject() { superClass = \"dynB\"; });"
+    " MixSet.add(new ScriptObject() { superClass = \"BaseB\"; }); MixSet.add(new SimObject());"
+    " for (%r = 0; %r < 2; %r++) for (%i = 0; %i < MixSet.getCount(); %i++) { %o = MixSet.getObject(%i);"
+    " %s = %s @ %o.superClass @ \",\"; if (%r == 0) %o.superClass = %o.superClass @ \"1\"; }"
+    " echo(%s); while (MixSet.getCount()) MixSet.getObject(0).delete(); MixSet.delete(); }"
+    "mixed();",
+    "dynA,BaseA,dynB,BaseB,,dynA1,BaseA1,dynB1,BaseB1,1,\n"},
    // A method called on an object named by its id as a number: found by the id while it
    // lives, missing once deleted (with the console's warning), and never an object whose
    // name is that id's text; a negative number names no id.
