@@ -102,6 +102,8 @@ bool ShapeBase::onAdd()
    for (Thread& thread : mScriptThread)
       if (thread.thread)
          updateThread(thread);
+   if (isClientObject() && mShapeData && mShapeData->cloakTexName && mShapeData->cloakTexName[0])
+      mCloakTexture = TextureHandle(mShapeData->cloakTexName, TexMesh);
    return true;
 }
 
