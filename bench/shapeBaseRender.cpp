@@ -4,8 +4,10 @@
 // traversal has every one choose its detail, animate and queue its render images.
 // Target: the frame's submission and animation at most 3 ms (a 60 Hz frame is 16.7 ms).
 #include "../tests/consoleStart.h"
+#include "../tests/sceneGraph/sceneGLRecorder.h"
 #include "collision/rayInfo.h"
 #include "core/resManager.h"
+#include "dgl/dgl.h"
 #include "game/staticShape.h"
 #include "sceneGraph/detailManager.h"
 #include "sceneGraph/sceneGraph.h"
@@ -14,6 +16,7 @@
 #include "sim/netStringTable.h"
 #include "ts/tsShape.h"
 #include <benchmark/benchmark.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,11 +32,18 @@ void startWorld()
    NetStringTable::create();
    ResourceManagerImpl::create();
    ResourceManager->registerExtension(".dts", TSShape::createFromStream);
-   ResourceManager->setModPathsFromText(VELMAR_BENCH_SHAPES);
+   // Mod paths are relative: the benchmark runs beside its shapes.
+   std::filesystem::current_path(std::string(VELMAR_BENCH_SHAPES) + "/..");
+   ResourceManager->setModPathsFromText("shapes");
    SceneGraphWorld::create();
    DetailManager::create();
-   Con::evaluate("datablock StaticShapeData(BenchTurner) { shapeFile = \"bench_box.dts\"; };"
-                 "datablock StaticShapeData(BenchSway) { shapeFile = \"bench_small.dts\"; };");
+   Con::evaluate("datablock StaticShapeData(BenchTurner) { shapeFile = \"shapes/bench_box.dts\"; };"
+                 "datablock StaticShapeData(BenchSway) { shapeFile = \"shapes/bench_small.dts\"; };");
+   // Sizes on screen come from a 640 x 480 view of about 23 degrees; the calls reach no driver.
+   static SceneGLRecorder gl;
+   gl.install();
+   dglSetViewport(RectI(0, 0, 640, 480));
+   dglSetFrustum(-0.02, 0.02, -0.015, 0.015, 0.1, 500.0);
 }
 
 /// count static shapes of the datablock, each playing its first sequence, on a grid of
@@ -90,10 +100,11 @@ void BM_RaysAgainstTurningShapes(benchmark::State& state)
    deleteAll(shapes);
 }
 
-/// A camera at the origin looking along +y over 90 degrees on a 640 x 480 view.
+/// A camera at the origin looking along +y over about 23 degrees on a 640 x 480 view, where
+/// the small shapes twelve units ahead and more are all big enough to draw.
 SceneState* makeState(SceneGraph* graph)
 {
-   return new SceneState(nullptr, graph->getZoneNumberCount(), -0.1, 0.1, -0.075, 0.075, 0.1, 500,
+   return new SceneState(nullptr, graph->getZoneNumberCount(), -0.02, 0.02, -0.015, 0.015, 0.1, 500,
                          RectI(0, 0, 640, 480), Point3F(0, 0, 0), MatrixF(true), 250, 500,
                          ColorF(0.5f, 0.5f, 0.5f, 1), 0, nullptr, TextureHandle(), 1.0f);
 }
@@ -101,7 +112,7 @@ SceneState* makeState(SceneGraph* graph)
 void BM_SubmitAndAnimateFrame(benchmark::State& state)
 {
    startWorld();
-   std::vector<StaticShape*> shapes = placeShapes("BenchSway", 500, 25, 1.0f, 5.0f);
+   std::vector<StaticShape*> shapes = placeShapes("BenchSway", 500, 25, 0.15f, 12.0f);
    SceneGraph* graph = gServerSceneGraph;
    for (auto _ : state)
    {
@@ -113,6 +124,8 @@ void BM_SubmitAndAnimateFrame(benchmark::State& state)
       gDetailManager->computePotentialDetails();
       delete base;
    }
+   // The detail records of the last frame: one per shape that queued images.
+   state.counters["shapesSubmitted"] = gDetailManager->getActiveCount();
    state.SetItemsProcessed(state.iterations() * shapes.size());
    deleteAll(shapes);
 }
