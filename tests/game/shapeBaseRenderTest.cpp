@@ -61,7 +61,7 @@ protected:
 
    void TearDown() override
    {
-      for (RecordingShape* shape : mShapes)
+      for (StaticShape* shape : mShapes)
          shape->deleteObject();
       mShapes.clear();
       DetailManager::destroy();
@@ -73,12 +73,13 @@ protected:
 
    /// A client copy of the datablock's shape at (0, 10, 0), its datablock preloaded as a
    /// client's would be.
-   RecordingShape* addClientShape(const char* dataBlock)
+   template <class T = RecordingShape> T* addClientShape(const char* dataBlock, bool cloaked = false)
    {
       ShapeBaseData* data = dynamic_cast<ShapeBaseData*>(Sim::findObject(dataBlock));
       char error[256] = "";
       EXPECT_TRUE(data && data->preload(false, error)) << error;
-      RecordingShape* shape = new RecordingShape;
+      T* shape = new T;
+      shape->setCloakedState(cloaked);
       shape->setNetFlags(NetObject::IsGhost);
       shape->setDataBlock(data);
       MatrixF transform(true);
@@ -112,7 +113,7 @@ protected:
    }
 
    TSGLRecorder gl;
-   std::vector<RecordingShape*> mShapes;
+   std::vector<StaticShape*> mShapes;
 };
 
 TEST_F(ShapeBaseRenderTest, APlainShapeQueuesItsSolidPartsAndATranslucentPassForItsShadow)
@@ -172,5 +173,47 @@ TEST_F(ShapeBaseRenderTest, ADestroyedShapeIsDrawnOnlyWhenItsDatablockSaysSo)
    view();
    EXPECT_EQ(kinds(*kept), "ot");
    EXPECT_EQ(kinds(*gone), "");
+}
+
+struct DrawCase
+{
+   const char* name;
+   bool cloaked;
+   F32 fadeSeconds; ///< into a one-second fade-out (0: none)
+   bool blend;
+   F32 alpha;
+};
+
+TEST_F(ShapeBaseRenderTest, DrawingFadesOrCloaksTheShapeAndPutsTheGLStateBack)
+{
+   const DrawCase cases[] = {
+      {"plain", false, 0.0f, false, 1.0f},
+      {"half faded", false, 0.5f, true, 0.5f},
+      // Fully cloaked at once (cloaked before it was added): an eighth of the shape shows.
+      {"cloaked", true, 0.0f, true, 0.125f},
+   };
+   for (const DrawCase& c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      StaticShape* shape = addClientShape<StaticShape>("Cube", c.cloaked);
+      if (c.fadeSeconds > 0.0f)
+      {
+         shape->startFade(1.0f, 0.0f, true);
+         shape->advanceTime(c.fadeSeconds);
+      }
+      gl.draws.clear();
+      view();
+      // The cube's one mesh once: the solid pass, or the see-through one; the other pass of
+      // a plain cube draws nothing.
+      ASSERT_EQ(gl.draws.size(), 1u);
+      EXPECT_EQ(gl.draws[0].blend, c.blend);
+      EXPECT_NEAR(gl.draws[0].color[3], c.alpha, 1e-6);
+      EXPECT_EQ(gl.modelview.size(), 1u);
+      EXPECT_EQ(gl.projection.size(), 1u);
+      EXPECT_EQ(gl.s.units[0].textureMatrix.size(), 1u);
+      EXPECT_FALSE(gl.s.enabled[GL_LIGHTING]);
+      shape->deleteObject();
+      mShapes.pop_back();
+   }
 }
 } // namespace
