@@ -46,37 +46,46 @@ void startWorld()
    dglSetFrustum(-0.02, 0.02, -0.015, 0.015, 0.1, 500.0);
 }
 
-/// count static shapes of the datablock, each playing its first sequence, on a grid of
-/// columns x rows spaced step apart at distance ahead along +y.
-std::vector<StaticShape*> placeShapes(const char* dataBlock, U32 count, U32 columns, F32 step, F32 ahead)
+/// Static shapes of one datablock, each playing its first sequence, on a grid of columns
+/// spaced step apart from distance ahead along +y; deleted with the set.
+class PlacedShapes
 {
-   std::vector<StaticShape*> shapes;
-   for (U32 i = 0; i < count; i++)
+public:
+   PlacedShapes(const char* dataBlock, U32 count, U32 columns, F32 step, F32 ahead)
    {
-      StaticShape* shape = new StaticShape;
-      shape->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject(dataBlock)));
-      MatrixF transform(true);
-      transform.setPosition(Point3F((F32(i % columns) - F32(columns) / 2) * step, ahead + F32(i / columns) * step,
-                                    0.0f));
-      shape->setTransform(transform);
-      shape->registerObject();
-      shape->setThreadSequence(0, 0);
-      shapes.push_back(shape);
+      GameBaseData* data = dynamic_cast<GameBaseData*>(Sim::findObject(dataBlock));
+      for (U32 i = 0; i < count; i++)
+      {
+         StaticShape* shape = new StaticShape;
+         shape->setDataBlock(data);
+         MatrixF transform(true);
+         transform.setPosition(
+            Point3F((F32(i % columns) - F32(columns) / 2) * step, ahead + F32(i / columns) * step, 0.0f));
+         shape->setTransform(transform);
+         shape->registerObject();
+         shape->setThreadSequence(0, 0);
+         mShapes.push_back(shape);
+      }
    }
-   return shapes;
-}
+   ~PlacedShapes()
+   {
+      for (StaticShape* shape : mShapes)
+         shape->deleteObject();
+   }
+   PlacedShapes(const PlacedShapes&) = delete;
+   PlacedShapes& operator=(const PlacedShapes&) = delete;
 
-void deleteAll(std::vector<StaticShape*>& shapes)
-{
-   for (StaticShape* shape : shapes)
-      shape->deleteObject();
-   shapes.clear();
-}
+   const std::vector<StaticShape*>& shapes() const { return mShapes; }
+
+private:
+   std::vector<StaticShape*> mShapes;
+};
 
 void BM_RaysAgainstTurningShapes(benchmark::State& state)
 {
    startWorld();
-   std::vector<StaticShape*> shapes = placeShapes("BenchTurner", 100, 10, 4.0f, 10.0f);
+   const PlacedShapes placed("BenchTurner", 100, 10, 4.0f, 10.0f);
+   const std::vector<StaticShape*>& shapes = placed.shapes();
    U32 hits = 0;
    for (auto _ : state)
    {
@@ -97,7 +106,6 @@ void BM_RaysAgainstTurningShapes(benchmark::State& state)
    }
    state.SetItemsProcessed(state.iterations() * 10000);
    state.counters["hitsPerSweep"] = F64(hits) / F64(state.iterations());
-   deleteAll(shapes);
 }
 
 /// A camera at the origin looking along +y over about 23 degrees on a 640 x 480 view, where
@@ -112,7 +120,8 @@ SceneState* makeState(SceneGraph* graph)
 void BM_SubmitAndAnimateFrame(benchmark::State& state)
 {
    startWorld();
-   std::vector<StaticShape*> shapes = placeShapes("BenchSway", 500, 25, 0.15f, 12.0f);
+   const PlacedShapes placed("BenchSway", 500, 25, 0.15f, 12.0f);
+   const std::vector<StaticShape*>& shapes = placed.shapes();
    SceneGraph* graph = gServerSceneGraph;
    for (auto _ : state)
    {
@@ -127,7 +136,6 @@ void BM_SubmitAndAnimateFrame(benchmark::State& state)
    // The detail records of the last frame: one per shape that queued images.
    state.counters["shapesSubmitted"] = gDetailManager->getActiveCount();
    state.SetItemsProcessed(state.iterations() * shapes.size());
-   deleteAll(shapes);
 }
 } // namespace
 

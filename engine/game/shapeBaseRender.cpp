@@ -120,14 +120,7 @@ bool ShapeBase::submitRenderImage(SceneState* state, U32 traversalKey, U32, bool
    // The translucent pass also draws the shadow; only a plain mounted shape without
    // translucent parts has no use for it.
    if (!(plain && !mShapeInstance->hasTranslucency() && isMounted()))
-   {
-      SceneRenderImage* image = new SceneRenderImage;
-      image->obj = this;
-      image->isTranslucent = true;
-      image->sortType = SceneRenderImage::SortPoint;
-      state->setImageRefPoint(this, image);
-      state->insertRenderImage(image);
-   }
+      state->insertTranslucentImage(this);
    return false;
 }
 

@@ -14,12 +14,7 @@ bool Trigger::submitRenderImage(SceneState* state, U32 traversalKey, U32, bool)
    mLastTraversalKey = traversalKey;
    if (!state->isObjectRendered(this))
       return false;
-   SceneRenderImage* image = new SceneRenderImage;
-   image->obj = this;
-   image->isTranslucent = true;
-   image->sortType = SceneRenderImage::SortPoint;
-   state->setImageRefPoint(this, image);
-   state->insertRenderImage(image);
+   state->insertTranslucentImage(this);
    return false;
 }
 
