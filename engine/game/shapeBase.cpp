@@ -106,6 +106,8 @@ bool ShapeBase::onAdd()
       if (thread.thread)
          updateThread(thread);
    updateImageLightSet();
+   if (isClientObject() && mShapeData && mShapeData->cloakTexName && mShapeData->cloakTexName[0])
+      mCloakTexture = TextureHandle(mShapeData->cloakTexName, TexMesh);
    return true;
 }
 

@@ -27,6 +27,8 @@
 #include "game/shapeImage.h"
 #include "console/simEvents.h"
 #include "core/resManager.h"
+#include "dgl/gTexManager.h"
+#include "lightingSystem/qfObjectShadows.h"
 #include "sim/netStringTable.h"
 #include "sim/objectTypes.h"
 #include <vector>
@@ -270,6 +272,18 @@ public:
    void readPacketData(GameConnection* connection, BitStream* stream) override;
    U32 getPacketDataChecksum(GameConnection* connection) override;
 
+   // ---- Drawing (shapeBaseRender.cpp) ----
+   /// Queues an opaque and a translucent render image as the cloak, the fade and the
+   /// shape's own parts ask, with the instance's detail chosen for this view.
+   bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
+   /// Draws one of the images with the object's lights, faded or cloaked.
+   void renderObject(SceneState* state, SceneRenderImage* image) override;
+   virtual void renderImage(SceneState* state, SceneRenderImage* image);
+   /// The projected shadow, when the datablock casts one.
+   virtual void renderShadow(F32 distance, F32 fog);
+   U32 getLastRenderFrame() const { return mLastRenderFrame; }
+   const qfObjectShadows& getObjectShadows() const { return mObjectShadows; }
+
    // ---- Collision ----
    /// Gives the working list a convex for each collision detail whose box meets the query box.
    void buildConvex(const Box3F& box, Convex* convex) override;
@@ -502,6 +516,7 @@ protected:
    ShapeBaseData* mShapeData = nullptr; // the datablock, once applied
    TSShapeInstance* mShapeInstance = nullptr;
    Convex* mConvexList; // head of this object's collision convexes
+   qfObjectShadows mObjectShadows;
    bool mTrigger[MaxTriggerKeys] = {};
    Thread mScriptThread[MaxScriptThreads];
    Sound mSoundThread[MaxSoundThreads];
@@ -567,6 +582,7 @@ protected:
 
    bool mCloaked = false;
    F32 mCloakLevel = 0.0f;
+   TextureHandle mCloakTexture; // client: the datablock's cloakTexture
    bool mHidden = false;
    bool mFading = false;
    bool mFadeOut = true;

@@ -12,12 +12,14 @@
 #include "core/stringTable.h"
 #include "core/crc.h"
 #include "game/gameConnection.h"
+#include "game/main.h"
 #include "game/shapeBase.h"
 #include "math/mMathFn.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/container.h"
 #include "sim/netConnection.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 #include <cmath>
 #include <cstring>
 
@@ -317,6 +319,7 @@ U32 ShapeBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
 void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
    Parent::unpackUpdate(connection, stream);
+   mLastRenderFrame = getRenderFrameCounter();
    if (NetConnection::hasLastError())
       return;
    if (!stream->readFlag())
@@ -455,6 +458,8 @@ void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
          {
             mSkinNameHandle = skin;
             mSkinHash = skin.isNull() ? 0 : StringTableImpl::hashString(skin.getString());
+            if (mShapeInstance)
+               mShapeInstance->reSkin(mSkinNameHandle);
          }
       }
    }

@@ -105,6 +105,11 @@ public:
    S32 getNumTriggeringObjects() const { return mObjects.size(); }
    GameBase* getObject(S32 index) const;
 
+   /// One translucent image per view; drawn only under $pref::Trigger::renderAllTriggers, as
+   /// the four side walls of the trigger's box, faint green (triggerRender.cpp).
+   bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
+   void renderObject(SceneState* state, SceneRenderImage* image) override;
+
    static bool smRenderAllTriggers;
 
 private:
