@@ -9,6 +9,7 @@
 #include "console/simEvents.h"
 #include "console/simManager.h"
 #include "core/bitStream.h"
+#include "game/dataBlockRefs.h"
 #include "math/mMathFn.h"
 #include "math/mRandom.h"
 #include "math/mathTypes.h"
@@ -25,8 +26,6 @@ IMPLEMENT_CO_NETOBJECT(AudioEmitter);
 namespace
 {
 const char* const InvalidUpdate = "Invalid packet AudioEmitter::unpackUpdate()";
-const U32 DataBlockIdBits = 13; // datablock ids 3 to 8194 travel as id - 3
-const S32 DataBlockIdBase = 3;
 const S32 MaxAudioType = 31;
 
 /// The emitters' own gaps: one generator for every emitter, so one run repeats its gaps.
@@ -80,17 +79,6 @@ class AudioEmitterLoopEvent : public SimEvent
 public:
    void process(SimObject* object) override { static_cast<AudioEmitter*>(object)->onLoopEvent(); }
 };
-
-void writeDataBlockRef(BitStream* stream, const SimObject* dataBlock)
-{
-   if (stream->writeFlag(dataBlock != nullptr))
-      stream->writeInt(U32(S32(dataBlock->getId()) - DataBlockIdBase), DataBlockIdBits);
-}
-
-S32 readDataBlockRef(BitStream* stream)
-{
-   return stream->readFlag() ? S32(stream->readInt(DataBlockIdBits)) + DataBlockIdBase : 0;
-}
 
 /// One sound field under its dirty bit: a flag, then the value's four bytes.
 template <class T> void writeSoundField(BitStream* stream, U32 dirty, U32 bit, const T& value)
