@@ -20,7 +20,8 @@
 // other) is still registered before going on, since script may delete either.
 //
 // What the ghost update carries, under which mask bits, is in packUpdate; the control object's
-// packet data adds the energy and the field of view.
+// packet data adds the energy and the field of view. On clients the object draws its shape
+// (shapeBaseRender.cpp): solid and translucent passes, fade, cloak, fog and its shadow.
 #pragma once
 
 #include "game/dataBlockRefs.h"
@@ -278,7 +279,6 @@ public:
    /// The projected shadow, when the datablock casts one.
    virtual void renderShadow(F32 distance, F32 fog);
    U32 getLastRenderFrame() const { return mLastRenderFrame; }
-   const qfObjectShadows& getObjectShadows() const { return mObjectShadows; }
 
    // ---- Collision ----
    /// Gives the working list a convex for each collision detail whose box meets the query box.
