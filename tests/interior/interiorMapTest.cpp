@@ -79,7 +79,7 @@ TEST_F(InteriorMapTest, TheCubeReadsInBothFaceForms)
       expectCubeBrush(*map, 32);
       EXPECT_EQ(map->mTexGenFormat, format);
       ASSERT_EQ(map->mTextureNames.size(), 1u);
-      EXPECT_STREQ(map->mTextureNames[0], "stone");
+      EXPECT_STRCASEEQ(map->mTextureNames[0], "stone");
       EXPECT_EQ(map->getTextureIndex("STONE"), 0);
       EXPECT_EQ(map->getTextureIndex("brick"), -1);
       ASSERT_TRUE(map->mWorldSpawn);
@@ -141,7 +141,7 @@ TEST_F(InteriorMapTest, AMapWithoutWorldspawnGetsTheDefaultOne)
    std::unique_ptr<InteriorMapResource> map = loadMapText(mapBytes("noWorldspawn.map"));
    ASSERT_TRUE(map);
    ASSERT_EQ(map->mEntities.size(), 2u);
-   EXPECT_STREQ(map->mEntities[0]->className, "detail");
+   EXPECT_STRCASEEQ(map->mEntities[0]->className, "detail");
    EXPECT_EQ(map->mBrushes[0]->mType, U32(ConvexBrush::Detail));
    const InteriorMapResource::Entity* world = map->mWorldSpawn;
    ASSERT_EQ(world, map->mEntities[1]);

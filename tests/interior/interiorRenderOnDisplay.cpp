@@ -16,6 +16,7 @@
 #include "interior/interiorLMManager.h"
 #include "interior/interiorMap.h"
 #include "interior/interiorMapResource.h"
+#include "interior/mirrorSubObject.h"
 #include "lightingSystem/lightManager.h"
 #include "lightingSystem/sceneLighting.h"
 #include "math/mMathFn.h"
@@ -75,6 +76,7 @@ protected:
       InteriorGhostTest::SetUpTestSuite();
       ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
       SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+      SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8); // mirrors mark their area in it
       SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
       SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
       sWindow = SDL_CreateWindow("interior test", 0, 0, Size, Size, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -571,4 +573,72 @@ TEST_F(InteriorDisplayTest, AMapFileCubeShowsItsTextureFromTheFront)
    EXPECT_TRUE(near(pixel(24, 32), ColorI(0, 0, 255, 255), 2));
    EXPECT_TRUE(near(pixel(39, 32), ColorI(255, 0, 0, 255), 2));
    EXPECT_EQ(pixel(5, 32), Clear);
+}
+
+TEST_F(InteriorDisplayTest, AMirrorShowsARedCubeAtItsMirroredColumn)
+{
+   // A 2-unit red cube (a map file at 1/32 scale) centred at (3, -10, 1), in front of a mirror
+   // of alpha 0 that faces -y. Seen from (0, -20, 1) along +y the cube itself spans pixels 38 to
+   // 45, its reflection (centred at 3 units across, 30 ahead) pixels 34 to 36.
+   ResourceManager->registerExtension(".map", InteriorMapResource::create);
+   std::string cube = readBytes(std::string(VELMAR_TEST_DATA) + "/twoTone.map");
+   for (size_t at; (at = cube.find("twoTone")) != std::string::npos;)
+      cube.replace(at, 7, "red");
+   writeFile("redCube.map", cube);
+   InteriorMap* map = new InteriorMap;
+   map->setDataField(StringTable->insert("File"), nullptr, (mScratch + "/redCube.map").c_str());
+   map->setDataField(StringTable->insert("position"), nullptr, "3 -10 1");
+   map->setDataField(StringTable->insert("scale"), nullptr, "0.03125 0.03125 0.03125");
+   ASSERT_TRUE(map->registerObject());
+   mObjects.push_back(map);
+   const ColorI red(255, 0, 0, 255);
+
+   struct Case
+   {
+      const char* name;
+      Point3F position;
+      Point3F scale;
+      S32 reflectedColumn;
+   };
+   // At scale 2 and y = 5 the mirror plane is y = 5: the reflection lies 40 ahead, 2.4 pixels
+   // from the centre.
+   const Case cases[] = {{"scale1", Point3F(0, 0, 0), Point3F(1, 1, 1), 35}, {"scale2", Point3F(0, 5, 0), Point3F(2, 2, 2), 34}};
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      useFixture("mirrorQuad");
+      InteriorInstance* server = place("mirrorQuad", c.position);
+      server->setScale(c.scale);
+      if (!mClient)
+         connectLocally();
+      mServer->objectLocalScopeAlways(map);
+      exchange(6);
+      InteriorInstance* ghost = ghostOf(server);
+      ASSERT_NE(ghost, nullptr);
+      ASSERT_EQ(ghost->getSubObjects(0).size(), 1u);
+      // Where the mirror reflects nothing it shows the fog colour.
+      gClientSceneGraph->setFogColor(ColorF(0, 0.5f, 1, 1));
+      const ColorI fog(0, 128, 255, 255);
+
+      render(Point3F(0, -20, 1));
+      EXPECT_TRUE(near(pixel(c.reflectedColumn, 32), red, 2)) << "the reflection";
+      EXPECT_TRUE(near(pixel(41, 32), red, 2)) << "the cube itself";
+      EXPECT_TRUE(near(pixel(10, 32), fog, 2)) << "the mirror reflects nothing there";
+
+      // From behind the plane, or on it, the mirror makes no image.
+      render(Point3F(0, 20, 1), M_PI_F);
+      EXPECT_EQ(pixel(c.reflectedColumn, 32), Clear);
+      MirrorSubObject* mirror = dynamic_cast<MirrorSubObject*>(ghost->getSubObjects(0)[0]);
+      ASSERT_NE(mirror, nullptr);
+      EXPECT_EQ(mirror->getRenderImage(nullptr, Point3F(0, -0.004f, 0)), nullptr);
+      EXPECT_EQ(mirror->getRenderImage(nullptr, Point3F(0, 1, 0)), nullptr);
+      // The reflection is the world plane's, whatever the scale.
+      mirror->computeReflection();
+      Point3F reflected(3, -10, 1);
+      mirror->getReflection().mulP(reflected);
+      EXPECT_EQ(reflected, Point3F(3, 2 * c.position.y + 10, 1));
+
+      server->deleteObject();
+      exchange(4);
+   }
 }

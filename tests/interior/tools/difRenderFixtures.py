@@ -7,7 +7,7 @@ Everything faces -y unless said otherwise: a camera at negative y looking along 
 front of each surface.
 """
 
-from difFormat import FLIP, Interior, StaticMesh, empty, node, solid
+from difFormat import FLIP, Interior, Mirror, StaticMesh, empty, node, solid
 from difWriter import Builder, chain, finish, picture, quad, quad_outline, resource, zone
 
 
@@ -474,8 +474,22 @@ def render_bench_fixtures(light_map_png):
     }
 
 
+def mirror_quad():
+    """The minimal quad (64 x 64 in y = 0, facing -y) as a mirror of alpha 0 in the outside
+    zone: it shows only what it reflects. The zone does not list the surface, which only the
+    mirror draws."""
+    itr = quad(14)
+    itr.zones = [zone(0, 0)]
+    itr.zone_surfaces = []
+    itr.materials = ["white"]
+    itr.light_maps = [(picture("lmGrey128.png"), 1)]
+    itr.sub_objects = [Mirror(detail=0, zone=0, alpha=0.0, surface_count=1, surface_start=0, centroid=(0, 0, 0))]
+    return resource(itr)
+
+
 def render_fixtures():
     return {
+        "mirrorQuad": mirror_quad(),
         "quadGrey64": lit_quad("lmGrey64.png", "white"),
         "quadGrey128": lit_quad("lmGrey128.png", "white"),
         "quadNull": lit_quad("lmGrey128.png", "NULL"),
