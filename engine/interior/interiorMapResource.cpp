@@ -11,8 +11,8 @@
 
 namespace
 {
-const char* const Quake3Message =
-   "The latest Quake 3 format is incompatible with this version of Kelbrand. Please use an older format.";
+const char* const BrushPrimitivesMessage =
+   "The newer brush-primitive map format is incompatible with this version of Kelbrand. Please use an older format.";
 const char* const BadPointsMessage =
    "This brush was exported improperly with badly formed plane points. Please validate the brushes in your "
    "modelling tool before export.";
@@ -205,7 +205,7 @@ bool InteriorMapResource::parseMap(Tokenizer& toker)
       parseEntity(toker);
       if (mTexGenFormat == FormatBrushPrimitives)
       {
-         Con::errorf("%s", Quake3Message);
+         Con::errorf("%s", BrushPrimitivesMessage);
          return false;
       }
       while (!isToken(toker, "}") && nextToken(toker, true))

@@ -118,7 +118,7 @@ ask("badEmpty", containerBoxEmpty($m, "0 0 0", 40));
    EXPECT_EQ(got.at("badBox"), "0 0 0 0 0 0");
    EXPECT_EQ(got.at("badEmpty"), "1");
    for (const char* line :
-        {"The latest Quake 3 format is incompatible with this version of Kelbrand. Please use an older format.",
+        {"The newer brush-primitive map format is incompatible with this version of Kelbrand. Please use an older format.",
          "Unable to load interior: QMV/data/primitives.map", "Unable to load interior: QMV/data/none.map",
          "Unable to load interior: QMV/data/room.dif"})
       EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;

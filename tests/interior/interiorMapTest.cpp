@@ -206,7 +206,7 @@ TEST_F(InteriorMapTest, BrokenFilesGiveTheirMessages)
        0},
       {"primitives.map",
        false,
-       {"The latest Quake 3 format is incompatible with this version of Kelbrand. Please use an older format."},
+       {"The newer brush-primitive map format is incompatible with this version of Kelbrand. Please use an older format."},
        0},
       {"door.map", true, {"InteriorMapResource::parseEntity() unknown entity door with brushes"}, 0},
       {"version2.map",
