@@ -26,6 +26,7 @@
 #include "game/gameBase.h"
 #include "console/simEvents.h"
 #include "core/resManager.h"
+#include "dgl/gTexManager.h"
 #include "sim/netStringTable.h"
 #include "sim/objectTypes.h"
 #include <vector>
@@ -120,6 +121,8 @@ public:
    bool hudRenderAlways[NumHudRenderImages] = {};
    bool hudRenderDistance[NumHudRenderImages] = {};
    bool hudRenderName[NumHudRenderImages] = {};
+   TextureHandle hudImageFriendly[NumHudRenderImages]; ///< loaded by a client's preload
+   TextureHandle hudImageEnemy[NumHudRenderImages];
    // ---- Misc ----
    bool computeCRC = false;
    F32 distToScaleRatio = 1.0f;
