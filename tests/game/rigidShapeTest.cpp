@@ -194,6 +194,18 @@ TEST_F(RigidShapeTest, TheDatablocksFixUpsSayWhatTheyChange)
    EXPECT_TRUE(std::isfinite(shape()->getPosition().z));
 }
 
+TEST_F(RigidShapeTest, AnImpulseBeyondTheNumbersIsHeldAtRest)
+{
+   crate();
+   tick();
+   const Point3F before = shape()->getPosition();
+   run("C.applyImpulse(C.getPosition(), \"3e38 0 0\"); C.applyImpulse(C.getPosition(), \"3e38 0 0\");");
+   tick();
+   EXPECT_TRUE(printed("RigidShape::processTick: Crate left finite numbers; held at rest where the tick began"));
+   EXPECT_EQ(before, shape()->getPosition());
+   EXPECT_EQ(eval("C.getVelocity()"), "0 0 0");
+}
+
 TEST_F(RigidShapeTest, NoSubstepsLeaveItWhereItIsYetPublishIt)
 {
    crate("integration = 0;");
