@@ -105,6 +105,9 @@ bool ShapeBase::onAdd()
    for (Thread& thread : mScriptThread)
       if (thread.thread)
          updateThread(thread);
+   updateImageLightSet();
+   if (isClientObject() && mShapeData && mShapeData->cloakTexName && mShapeData->cloakTexName[0])
+      mCloakTexture = TextureHandle(mShapeData->cloakTexName, TexMesh);
    return true;
 }
 
@@ -118,6 +121,9 @@ void ShapeBase::onRemove()
    setControlObject(nullptr);
    if (ShapeBase* controller = mControllingObject)
       controller->setControlObject(nullptr);
+   // The images' sounds stop and their emitters fade out with the object; no script runs.
+   for (MountedImage& image : mMountedImageList)
+      resetImageSlot(image);
    Parent::onRemove();
    if (isGhost())
       for (Sound& sound : mSoundThread)
@@ -228,7 +234,6 @@ bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock)
    updateMass();
    updateDamageLevel();
    updateDamageState();
-   mDrag = shapeData->drag;
    mCameraFov = mClampF(shapeData->cameraDefaultFov, shapeData->cameraMinFov, shapeData->cameraMaxFov);
    return true;
 }
@@ -236,6 +241,9 @@ bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock)
 void ShapeBase::updateMass()
 {
    mMass = mShapeData ? mShapeData->mass : 1.0f;
+   for (const MountedImage& image : mMountedImageList)
+      if (image.dataBlock)
+         mMass += image.dataBlock->mass;
    mOneOverMass = mMass != 0.0f ? 1.0f / mMass : 0.0f;
 }
 
@@ -535,8 +543,16 @@ void ShapeBase::processTick(const Move* move)
       if (!self.getObject() || !isAlive())
          return;
       updateServerAudio();
+      setImageWetState(0, mWaterCoverage > 0.4f);
       updateFade(TickSec);
    }
+   for (U32 i = 0; i < U32(MaxMountedImages); i++)
+      if (mMountedImageList[i].dataBlock)
+      {
+         updateImageState(i, TickSec);
+         if (!self.getObject() || !isAlive())
+            return;
+      }
 
    if (isServerObject() && move && mShapeData)
       for (S32 i = 0; i < MaxTriggerKeys; i++)
@@ -559,6 +575,8 @@ void ShapeBase::advanceTime(F32 seconds)
 {
    Parent::advanceTime(seconds);
    advanceThreads(seconds);
+   for (U32 i = 0; i < U32(MaxMountedImages); i++)
+      updateImageAnimation(i, seconds);
    updateAudioPos();
    mCloakLevel = mClampF(mCloakLevel + (mCloaked ? 2.0f : -2.0f) * seconds, 0.0f, 1.0f);
    updateFade(seconds);

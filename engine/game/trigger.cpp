@@ -22,7 +22,6 @@
 IMPLEMENT_CO_DATABLOCK(TriggerData);
 IMPLEMENT_CO_NETOBJECT(Trigger);
 
-bool gEditorActive = false;
 bool Trigger::smRenderAllTriggers = false;
 
 namespace
