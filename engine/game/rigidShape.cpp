@@ -13,6 +13,7 @@
 #include "core/bitStream.h"
 #include "game/fx/particleEmitter.h"
 #include "game/gameConnection.h"
+#include "game/item.h"
 #include "game/processList.h"
 #include "game/trigger.h"
 #include "math/mMathFn.h"
@@ -392,6 +393,12 @@ bool RigidShape::updateServerContacts(bool collided, const Point3F& velocityChan
          continue;
       if (Trigger* trigger = dynamic_cast<Trigger*>(object.getObject()))
          trigger->potentialEnterObject(this);
+      else if (Item* item = dynamic_cast<Item*>(object.getObject()))
+      {
+         // An item thrown by this shape ignores it for a while.
+         if (item->getCollisionObject() != this)
+            queueCollision(item, getVelocity() - item->getVelocity());
+      }
       else if (ShapeBase* shape = dynamic_cast<ShapeBase*>(object.getObject()))
          queueCollision(shape, getVelocity() - shape->getVelocity());
       if (!self.getObject() || !isAlive())
