@@ -13,6 +13,7 @@
 #include "core/bitStream.h"
 #include "game/fx/particleEmitter.h"
 #include "game/gameConnection.h"
+#include "game/item.h"
 #include "game/processList.h"
 #include "game/trigger.h"
 #include "math/mMathFn.h"
@@ -217,6 +218,21 @@ void RigidShape::processTick(const Move* move)
          return;
    }
 
+   // A state the numbers cannot hold (script impulses of any size reach it) is not published.
+   const QuatF& q = mRigid.orientation;
+   if (!finite(mRigid.position) || !finite(mRigid.linearMomentum) || !finite(mRigid.angularMomentum) ||
+       !finite(mRigid.linearVelocity) || !finite(mRigid.angularVelocity) ||
+       !std::isfinite(q.x + q.y + q.z + q.w))
+   {
+      Con::errorf("RigidShape::processTick: %s left finite numbers; held at rest where the tick began",
+                  mRigidData->getName());
+      mRigid.position = start;
+      mRigid.orientation = mRotOld;
+      mRigid.setAtRest();
+      mRigid.updateWorldInertia();
+      mRigid.updateCenterOfMass();
+   }
+
    mRenderPos = mRigid.position;
    mPosBack = start - mRigid.position;
    mRotNew = mRigid.orientation;
@@ -377,6 +393,12 @@ bool RigidShape::updateServerContacts(bool collided, const Point3F& velocityChan
          continue;
       if (Trigger* trigger = dynamic_cast<Trigger*>(object.getObject()))
          trigger->potentialEnterObject(this);
+      else if (Item* item = dynamic_cast<Item*>(object.getObject()))
+      {
+         // An item thrown by this shape ignores it for a while.
+         if (item->getCollisionObject() != this)
+            queueCollision(item, getVelocity() - item->getVelocity());
+      }
       else if (ShapeBase* shape = dynamic_cast<ShapeBase*>(object.getObject()))
          queueCollision(shape, getVelocity() - shape->getVelocity());
       if (!self.getObject() || !isAlive())
@@ -631,8 +653,18 @@ bool RigidShape::readBodyState(BitStream* stream, RigidBody& body, bool compress
        !finite(body.angularMomentum) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) ||
        !std::isfinite(q.w))
       return false;
+   // Normalised in double, so that huge components do not overflow; zero is the identity.
+   const F64 length = std::sqrt(F64(q.x) * q.x + F64(q.y) * q.y + F64(q.z) * q.z + F64(q.w) * q.w);
+   if (length > 0.0)
+      q.set(F32(q.x / length), F32(q.y / length), F32(q.z / length), F32(q.w / length));
+   else
+      q.identity();
    q.normalize();
-   return true;
+   // Momenta so large that the velocities overflow are refused with the rest.
+   body.updateWorldInertia();
+   body.updateVelocity();
+   body.updateCenterOfMass();
+   return finite(body.linearVelocity) && finite(body.angularVelocity) && finite(body.worldCenterOfMass);
 }
 
 void RigidShape::unpackUpdate(NetConnection* connection, BitStream* stream)
@@ -654,9 +686,6 @@ void RigidShape::unpackUpdate(NetConnection* connection, BitStream* stream)
       mMoveTicks = MoveTicks;
       const Point3F oldVelocity = mRigid.linearVelocity;
       mRigid = body;
-      mRigid.updateWorldInertia();
-      mRigid.updateVelocity();
-      mRigid.updateCenterOfMass();
       if (!isProperlyAdded())
       {
          mRemainder = 0.0f;
@@ -744,9 +773,6 @@ void RigidShape::readPacketData(GameConnection* connection, BitStream* stream)
    }
    mRigid = body;
    mFrozen = frozen;
-   mRigid.updateWorldInertia();
-   mRigid.updateVelocity();
-   mRigid.updateCenterOfMass();
    stream->setCompressionPoint(mRigid.position);
 }
 

@@ -120,6 +120,8 @@ public:
    bool hudRenderAlways[NumHudRenderImages] = {};
    bool hudRenderDistance[NumHudRenderImages] = {};
    bool hudRenderName[NumHudRenderImages] = {};
+   TextureHandle hudImageFriendly[NumHudRenderImages]; ///< loaded by a client's preload
+   TextureHandle hudImageEnemy[NumHudRenderImages];
    // ---- Misc ----
    bool computeCRC = false;
    F32 distToScaleRatio = 1.0f;

@@ -9,6 +9,7 @@
 #include "game/fx/debris.h"
 #include "game/fx/explosion.h"
 #include "game/shapeBase.h"
+#include "dgl/gTexManager.h"
 #include "math/mMathFn.h"
 #include "math/mPlaneTransformer.h"
 #include "math/mathUtils.h"
@@ -368,6 +369,15 @@ bool ShapeBaseData::preload(bool server, char errorBuffer[256])
       for (S32& node : mountPointNode)
          node = -1;
    }
+   // The HUD bitmaps, for clients that draw them.
+   if (!server)
+      for (U32 i = 0; i < NumHudRenderImages; i++)
+      {
+         if (hudImageNameFriendly[i] && hudImageNameFriendly[i][0])
+            hudImageFriendly[i] = TextureHandle(hudImageNameFriendly[i], TexBitmap);
+         if (hudImageNameEnemy[i] && hudImageNameEnemy[i][0])
+            hudImageEnemy[i] = TextureHandle(hudImageNameEnemy[i], TexBitmap);
+      }
    return materialsLoaded;
 }
 

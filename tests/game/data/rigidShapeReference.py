@@ -3,7 +3,7 @@
 
 Every operation is rounded to float32 in the order the engine computes it. The shape has mass 1,
 the datablock's defaults (drag 0.7, dragForce raised to 0.01, vertFactor 0.25) and starts at
-rest; its drag is the datablock's from the start (the new datablock sets it). Prints, for integration 1 and 4,
+rest; its container drag is 0 until the end of its first tick (the first container update). Prints, for integration 1 and 4,
 the height and vertical velocity after each of the first 32 ticks as C float literals.
 """
 import struct
@@ -21,7 +21,7 @@ DRAG = f(0.7)
 
 
 def fall(start, steps, ticks):
-    z, vz, momentum, drag = f(start), 0.0, 0.0, DRAG
+    z, vz, momentum, drag = f(start), 0.0, 0.0, 0.0
     dt = f(TICK / f(steps))
     rows = []
     for _ in range(ticks):
@@ -34,6 +34,7 @@ def fall(start, steps, ticks):
             z = f(z + f(vz * dt))
             momentum = f(momentum + f(force * dt))
             vz = f(momentum * 1.0)
+        drag = DRAG
         rows.append((z, vz))
     return rows
 
