@@ -13,8 +13,12 @@
 
 namespace
 {
-const char* const RenderScript = R"(
+const char* const RenderScript = R"script(
 $timeAdvance = 32;
+// Frames no faster than the ticks they stand for, and a packet to the client on each: a change
+// then reaches the ghost within a frame or two of virtual time, however fast the machine.
+$pref::timeManagerProcessInterval = 32;
+$pref::Net::PacketRateToClient = 32;
 
 function onStart()
 {
@@ -87,6 +91,20 @@ function waitForGhosts()
    schedule(320, 0, "shootPlain");
 }
 
+// The local connection sends on the real clock, so a change reaches the ghost after a number
+// of frames that depends on the machine's speed. Each step waits until the client's ghost
+// shows the change (%ghost in the condition stands for it), then a fixed virtual time.
+function afterGhost(%condition, %delay, %next)
+{
+   %ghost = ServerConnection.resolveGhostID($Host.getGhostID(Cube));
+   if (!isObject(%ghost) || !eval("return " @ strreplace(%condition, "%ghost", %ghost) @ ";"))
+   {
+      schedule(32, 0, "afterGhost", %condition, %delay, %next);
+      return;
+   }
+   schedule(%delay, 0, %next);
+}
+
 function shootPlain()
 {
    screenShot("plain.png", "PNG");
@@ -131,28 +149,28 @@ function startCloak()
 {
    screenShot("unfaded.png", "PNG");
    Cube.setCloaked(true);
-   schedule(640, 0, "shootCloaked");
+   afterGhost("%ghost.isCloaked()", 640, "shootCloaked");
 }
 
 function shootCloaked()
 {
    screenShot("cloaked.png", "PNG");
    Cube.setCloaked(false);
-   schedule(640, 0, "startSkin");
+   afterGhost("!%ghost.isCloaked()", 640, "startSkin");
 }
 
 function startSkin()
 {
    screenShot("uncloaked.png", "PNG");
    Cube.setSkinName("blue");
-   schedule(320, 0, "shootSkin");
+   afterGhost("%ghost.getSkinName() $= \"blue\"", 320, "shootSkin");
 }
 
 function shootSkin()
 {
    screenShot("blue.png", "PNG");
    Cube.setDamageState("Destroyed");
-   schedule(320, 0, "shootDestroyed");
+   afterGhost("%ghost.getDamageState() $= \"Destroyed\"", 320, "shootDestroyed");
 }
 
 function shootDestroyed()
@@ -161,7 +179,7 @@ function shootDestroyed()
    echo("VIEW done");
    quit();
 }
-)";
+)script";
 
 std::string readBytes(const std::string& path)
 {
