@@ -7,6 +7,7 @@
 #include "console/simManager.h"
 #include "core/frameAllocator.h"
 #include "dgl/dgl.h"
+#include "game/camera.h"
 #include "game/fx/submergeOverlay.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
@@ -210,6 +211,7 @@ bool GameBindPreferences()
    Con::addVariable("movementSpeed", TypeF32, &p.movementSpeed);
    ShapeBase::bindVariables();
    Trigger::bindVariables();
+   Camera::bindVariables();
    Item::bindVariables();
    Con::addVariable("$pref::OpenGL::disableEXTPalettedTexture", TypeBool, &gl.disableEXTPalettedTexture);
    Con::addVariable("$pref::OpenGL::disableEXTCompiledVertexArray", TypeBool, &gl.disableEXTCompiledVertexArray);
