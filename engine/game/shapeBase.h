@@ -23,6 +23,7 @@
 // packet data adds the energy and the field of view.
 #pragma once
 
+#include "game/dataBlockRefs.h"
 #include "game/gameBase.h"
 #include "game/shapeImage.h"
 #include "console/simEvents.h"
@@ -41,11 +42,6 @@ class TSShape;
 class TSShapeInstance;
 class TSThread;
 class ShapeBase;
-
-/// A datablock reference in a datablock's wire form: a flag, then the id - 3 in 13 bits.
-void writeDataBlockRef(BitStream* stream, const SimDataBlock* dataBlock);
-/// The id, or 0 without a reference.
-S32 readDataBlockRef(BitStream* stream);
 
 class ShapeBaseData : public GameBaseData
 {
