@@ -203,6 +203,8 @@ bool Item::onAdd()
       return false;
    if (mStatic)
       mAtRest = true;
+   // An item's container state starts empty: no drag until its first container update.
+   mDrag = 0.0f;
    mDelta.pos = getPosition();
    mConvex.mCenter = mObjectBox.getCenter();
    mConvex.mHalfSize = (mObjectBox.max - mObjectBox.min) * 0.5f;
