@@ -203,6 +203,8 @@ bool Item::onAdd()
       return false;
    if (mStatic)
       mAtRest = true;
+   // An item's container state starts empty: no drag until its first container update.
+   mDrag = 0.0f;
    mDelta.pos = getPosition();
    mConvex.mCenter = mObjectBox.getCenter();
    mConvex.mHalfSize = (mObjectBox.max - mObjectBox.min) * 0.5f;
@@ -830,14 +832,4 @@ ConsoleMethod(Item, getLastStickyPos, const char*, 2, 2)
 ConsoleMethod(Item, getLastStickyNormal, const char*, 2, 2)
 {
    return object->isServerObject() ? pointText(object->getLastStickyNormal()) : "0 0 0";
-}
-
-ConsoleMethod(Item, applyImpulse, bool, 4, 4)
-{
-   Point3F position(0.0f, 0.0f, 0.0f);
-   Point3F impulse(0.0f, 0.0f, 0.0f);
-   std::sscanf(argv[2], "%g %g %g", &position.x, &position.y, &position.z);
-   std::sscanf(argv[3], "%g %g %g", &impulse.x, &impulse.y, &impulse.z);
-   object->applyImpulse(position, impulse);
-   return true;
 }

@@ -106,7 +106,7 @@ public:
    void processTick(const Move* move) override;
    void interpolateBetweenTicks(F32 delta) override;
    /// The velocity becomes impulse / mass; the position is not used.
-   void applyImpulse(const Point3F& position, const Point3F& impulse);
+   void applyImpulse(const Point3F& position, const Point3F& impulse) override;
 
    /// False when the object is no ShapeBase; else it is ignored for 15 ticks.
    bool setCollisionTimeout(SimObject* object);

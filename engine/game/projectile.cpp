@@ -10,6 +10,7 @@
 #include "console/simSet.h"
 #include "console/typeValidators.h"
 #include "core/bitStream.h"
+#include "game/dataBlockRefs.h"
 #include "game/ghostPoint.h"
 #include "game/fx/explosion.h"
 #include "game/fx/particleEmitter.h"
@@ -41,17 +42,6 @@ const char* const InvalidUpdate = "Invalid packet Projectile::unpackUpdate()";
 constexpr F32 TickSec = 0.032f;
 constexpr F32 Gravity = 9.81f;
 
-
-void writeRef(BitStream* stream, const SimObject* object)
-{
-   if (stream->writeFlag(object != nullptr))
-      stream->writeInt(S32(object->getId()) - DataBlockObjectIdFirst, GameBase::DataBlockIdBits);
-}
-
-S32 readRef(BitStream* stream)
-{
-   return stream->readFlag() ? S32(stream->readInt(GameBase::DataBlockIdBits)) + DataBlockObjectIdFirst : 0;
-}
 
 /// A reference a client received as an id resolved to its datablock; the error names the field
 /// when the id names none of that class.
@@ -224,14 +214,14 @@ void ProjectileData::packData(BitStream* stream)
    stream->writeFlag(faceViewer);
    if (stream->writeFlag(scale.x != 1.0f || scale.y != 1.0f || scale.z != 1.0f))
       writePoint(stream, scale);
-   writeRef(stream, particleEmitter);
-   writeRef(stream, particleWaterEmitter);
-   writeRef(stream, explosion);
-   writeRef(stream, waterExplosion);
-   writeRef(stream, splash);
-   writeRef(stream, sound);
+   writeDataBlockRef(stream, particleEmitter);
+   writeDataBlockRef(stream, particleWaterEmitter);
+   writeDataBlockRef(stream, explosion);
+   writeDataBlockRef(stream, waterExplosion);
+   writeDataBlockRef(stream, splash);
+   writeDataBlockRef(stream, sound);
    for (DecalData* decal : decals)
-      writeRef(stream, decal);
+      writeDataBlockRef(stream, decal);
    if (stream->writeFlag(hasLight))
    {
       stream->writeFloat(lightRadius / 20.0f, 8);
@@ -266,14 +256,14 @@ void ProjectileData::unpackData(BitStream* stream)
    scale.set(1.0f, 1.0f, 1.0f);
    if (stream->readFlag())
       scale = readPoint(stream);
-   particleEmitterId = readRef(stream);
-   particleWaterEmitterId = readRef(stream);
-   explosionId = readRef(stream);
-   waterExplosionId = readRef(stream);
-   splashId = readRef(stream);
-   soundId = readRef(stream);
+   particleEmitterId = readDataBlockRef(stream);
+   particleWaterEmitterId = readDataBlockRef(stream);
+   explosionId = readDataBlockRef(stream);
+   waterExplosionId = readDataBlockRef(stream);
+   splashId = readDataBlockRef(stream);
+   soundId = readDataBlockRef(stream);
    for (S32& id : decalId)
-      id = readRef(stream);
+      id = readDataBlockRef(stream);
    hasLight = stream->readFlag();
    if (hasLight)
    {

@@ -8,6 +8,7 @@
 #include "game/dataBlockRefs.h"
 #include "game/fx/debris.h"
 #include "game/fx/particleEmitter.h"
+#include "game/projectile.h"
 #include "game/shapeImage.h"
 #include "math/mMathFn.h"
 #include "math/mQuat.h"
@@ -125,7 +126,7 @@ void ShapeBaseImageData::registerFields()
    typedef ShapeBaseImageData Self;
    addField("emap", TypeBool, Offset(emap, Self));
    addField("shapeFile", TypeFilename, Offset(shapeName, Self));
-   addField("projectile", TypeSimDataBlockPtr, Offset(projectile, Self));
+   addField("projectile", TypeProjectileDataPtr, Offset(projectile, Self));
    addField("cloakable", TypeBool, Offset(cloakable, Self));
    addField("mountPoint", TypeS32, Offset(mountPoint, Self));
    addField("offset", TypeMatrixPosition, Offset(mountOffset, Self));
@@ -180,11 +181,6 @@ void ShapeBaseImageData::registerFields()
    addField("computeCRC", TypeBool, Offset(computeCRC, Self));
 }
 
-bool ShapeBaseImageData::isProjectileData(const SimObject* object)
-{
-   static AbstractClassRep* const sProjectileClass = AbstractClassRep::findClassRep("ProjectileData");
-   return object && sProjectileClass && object->getClassRep() && object->getClassRep()->isClass(sProjectileClass);
-}
 
 TSShape* ShapeBaseImageData::getShape() const
 {
@@ -289,11 +285,11 @@ bool ShapeBaseImageData::preload(bool server, char errorBuffer[256])
       }
       if (!projectile && projectileId != 0)
       {
-         SimObject* found = Sim::findObject(projectileId);
-         if (isProjectileData(found))
-            projectile = static_cast<SimDataBlock*>(found);
-         else
+         if (!Sim::findObject(SimObjectId(projectileId), projectile))
+         {
+            projectile = nullptr;
             Con::errorf("Error, unable to load projectile for shapebaseimagedata");
+         }
       }
       for (S32 i = 0; i < MaxStates; i++)
       {

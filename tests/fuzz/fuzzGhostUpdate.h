@@ -6,9 +6,10 @@
 
 #include "core/bitStream.h"
 #include "fuzzScratch.h"
+#include "math/mMatrix.h"
 #include "sim/netConnection.h"
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 inline void startFuzzWorld(const char* script)
