@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "console/console.h"
 #include "math/mMathFn.h"
@@ -56,12 +57,14 @@ void CameraSpline::pushBack(Knot* w)
    }
    mSize++;
    mTableDirty = true;
+   mIndexDirty = true;
 }
 
 void CameraSpline::pushFront(Knot* w)
 {
    pushBack(w);
    mFront = w;
+   mIndexDirty = true;
 }
 
 CameraSpline::Knot* CameraSpline::remove(Knot* w)
@@ -79,6 +82,7 @@ CameraSpline::Knot* CameraSpline::remove(Knot* w)
    w->previous = nullptr;
    mSize--;
    mTableDirty = true;
+   mIndexDirty = true;
    return w;
 }
 
@@ -87,6 +91,7 @@ void CameraSpline::removeAll()
    while (mFront)
       delete remove(mFront);
    mTable.clear();
+   mKnotDistances.clear();
 }
 
 CameraSpline::Knot* CameraSpline::getKnot(S32 i) const
@@ -96,10 +101,62 @@ CameraSpline::Knot* CameraSpline::getKnot(S32 i) const
    S32 steps = i % mSize;
    if (steps < 0)
       steps += mSize;
-   Knot* k = mFront;
-   while (steps-- > 0)
-      k = k->next;
-   return k;
+   if (mIndexDirty)
+   {
+      mKnotIndex.clear();
+      Knot* k = mFront;
+      for (S32 n = 0; n < mSize; n++, k = k->next)
+         mKnotIndex.push_back(k);
+      mIndexDirty = false;
+   }
+   return mKnotIndex[U32(steps)];
+}
+
+void CameraSpline::segmentAt(F32 t, F32* whole, Knot** p1, Knot** p2) const
+{
+   // The knot index is reduced in double precision, where every whole F32 is exact and no
+   // parameter overflows an integer.
+   *whole = mFloor(t);
+   F64 index = std::fmod(F64(*whole), F64(mSize));
+   if (index < 0.0)
+      index += F64(mSize);
+   *p1 = getKnot(S32(index));
+   *p2 = (*p1)->next == mFront ? *p1 : (*p1)->next;
+}
+
+CameraSpline::Blend CameraSpline::blendAt(F32 t, F32 whole, Knot* p1, Knot* p2)
+{
+   // Rotation and speed blend between the nearest knots on either side that carry them.
+   F32 start = whole;
+   F32 end = p2 == p1 ? start : start + 1.0f;
+   Knot* const last = back();
+   while (p1->type == Knot::PositionOnly && p1 != mFront)
+   {
+      p1 = p1->previous;
+      start -= 1.0f;
+   }
+   while (p2->type == Knot::PositionOnly && p2 != last)
+   {
+      p2 = p2->next;
+      end += 1.0f;
+   }
+
+   if (start == end)
+      return {p1, p1, 0.0f, distanceAt(t), Blend::At};
+   const F32 c = distanceAt(t);
+   const F32 d1 = knotDistance(start);
+   const F32 d2 = knotDistance(end);
+   if (d1 == d2)
+      return {p2, p2, 0.0f, c, Blend::At};
+   return {p1, p2, (c - d1) / (d2 - d1), c, Blend::Between};
+}
+
+F32 CameraSpline::knotDistance(F32 k)
+{
+   // Knot parameters inside the ring were looked up once when the table was built.
+   if (k >= 0.0f && k < F32(mKnotDistances.size()))
+      return mKnotDistances[U32(k)];
+   return distanceAt(k);
 }
 
 void CameraSpline::value(F32 t, Knot* out, bool skipRotation)
@@ -107,14 +164,9 @@ void CameraSpline::value(F32 t, Knot* out, bool skipRotation)
    if (!mFront || !std::isfinite(t))
       return;
 
-   // The knot index is reduced in double precision, where every whole F32 is exact and no
-   // parameter overflows an integer.
-   const F32 whole = mFloor(t);
-   F64 index = std::fmod(F64(whole), F64(mSize));
-   if (index < 0.0)
-      index += F64(mSize);
-   Knot* p1 = getKnot(S32(index));
-   Knot* p2 = p1->next == mFront ? p1 : p1->next;
+   F32 whole;
+   Knot *p1, *p2;
+   segmentAt(t, &whole, &p1, &p2);
    const F32 f = t - whole;
 
    if (p1->smoothing == Knot::Spline)
@@ -136,40 +188,25 @@ void CameraSpline::value(F32 t, Knot* out, bool skipRotation)
       return;
 
    rebuildIfDirty();
-
-   // Rotation and speed blend between the nearest knots on either side that carry them.
-   F32 start = whole;
-   F32 end = p2 == p1 ? start : start + 1.0f;
-   Knot* const last = back();
-   while (p1->type == Knot::PositionOnly && p1 != mFront)
+   const Blend blend = blendAt(t, whole, p1, p2);
+   if (blend.kind == Blend::At)
    {
-      p1 = p1->previous;
-      start -= 1.0f;
-   }
-   while (p2->type == Knot::PositionOnly && p2 != last)
-   {
-      p2 = p2->next;
-      end += 1.0f;
-   }
-
-   if (start == end)
-   {
-      out->rotation = p1->rotation;
-      out->speed = p1->speed;
+      out->rotation = blend.from->rotation;
+      out->speed = blend.from->speed;
       return;
    }
-   const F32 c = distanceAt(t);
-   const F32 d1 = distanceAt(start);
-   const F32 d2 = distanceAt(end);
-   if (d1 == d2)
+   const QuatF& from = blend.from->rotation;
+   const QuatF& to = blend.to->rotation;
+   // Compared bit for bit, so a knot whose rotation was changed in place is measured again.
+   if (!mArcValid || std::memcmp(&from, &mArcFrom, sizeof(QuatF)) != 0 || std::memcmp(&to, &mArcTo, sizeof(QuatF)) != 0)
    {
-      out->rotation = p2->rotation;
-      out->speed = p2->speed;
-      return;
+      mArc = QuatF::shortArc(from, to);
+      mArcFrom = from;
+      mArcTo = to;
+      mArcValid = true;
    }
-   const F32 w = (c - d1) / (d2 - d1);
-   out->rotation.slerp(p1->rotation, p2->rotation, w);
-   out->speed = (1.0f - w) * p1->speed + w * p2->speed;
+   out->rotation.slerp(from, to, blend.weight, mArc);
+   out->speed = blend.speedAt();
 }
 
 void CameraSpline::rebuildTable()
@@ -209,6 +246,11 @@ void CameraSpline::rebuildTable()
       lt = time;
    } while (time < lastParameter && ++steps < maxSteps);
    mTableDirty = false;
+   mLastDistanceValid = false;
+
+   mKnotDistances.clear();
+   for (S32 k = 0; k < mSize; k++)
+      mKnotDistances.push_back(distanceAt(F32(k)));
 }
 
 const Vector<CameraSpline::Distance>& CameraSpline::distanceTable()
@@ -236,7 +278,22 @@ F32 CameraSpline::interpolate(F32 key, F32 Distance::*from, F32 Distance::*to)
    return q.*to + (key - q.*from) / (k.*from - q.*from) * (k.*to - q.*to);
 }
 
-F32 CameraSpline::distanceAt(F32 t) { return interpolate(t, &Distance::parameter, &Distance::length); }
+F32 CameraSpline::distanceAt(F32 t)
+{
+   if (mTableDirty)
+      mLastDistanceValid = false;
+   // The same key on the same table gives the same answer; a NaN key is never taken as equal.
+   if (mLastDistanceValid && mLastDistanceKey == t)
+      return mLastDistance;
+   const F32 d = interpolate(t, &Distance::parameter, &Distance::length);
+   if (!mTableDirty)
+   {
+      mLastDistanceValid = true;
+      mLastDistanceKey = t;
+      mLastDistance = d;
+   }
+   return d;
+}
 
 F32 CameraSpline::paramAtDistance(F32 d) { return interpolate(d, &Distance::length, &Distance::parameter); }
 
@@ -253,7 +310,11 @@ F32 CameraSpline::advanceTime(F32 t, S32 ms)
    if (!mFront || !std::isfinite(t))
       return t;
    rebuildIfDirty();
-   Knot k;
-   value(t, &k);
-   return paramAtDistance(distanceAt(t) + F32(ms) / 1000.0f * k.speed);
+   // Only the speed at t is needed: the blend that value would make, without the rotation.
+   F32 whole;
+   Knot *p1, *p2;
+   segmentAt(t, &whole, &p1, &p2);
+   const Blend blend = blendAt(t, whole, p1, p2);
+   const F32 speed = blend.kind == Blend::At ? blend.from->speed : blend.speedAt();
+   return paramAtDistance(blend.distance + F32(ms) / 1000.0f * speed);
 }

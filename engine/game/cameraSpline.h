@@ -97,6 +97,28 @@ public:
    const Vector<Distance>& distanceTable();
 
 private:
+   /// Where rotation and speed come from at a parameter: one knot's, or a blend of two.
+   struct Blend
+   {
+      Knot* from;
+      Knot* to;
+      F32 weight;
+      F32 distance; ///< distanceAt(t), when the blend needed it
+      enum Kind
+      {
+         At,
+         Between,
+      } kind;
+      F32 speedAt() const { return (1.0f - weight) * from->speed + weight * to->speed; }
+   };
+
+   /// The segment's first and second knot and the whole part of t.
+   void segmentAt(F32 t, F32* whole, Knot** p1, Knot** p2) const;
+   /// The knots that carry rotation and speed around t, and how far t lies between them by arc
+   /// length; the table must be current.
+   Blend blendAt(F32 t, F32 whole, Knot* p1, Knot* p2);
+   /// distanceAt of a whole parameter, from the values kept for the ring's knots.
+   F32 knotDistance(F32 k);
    void rebuildTable();
    /// Finds the row pair around key on one column and interpolates the other column there; past
    /// either end the first or last row pair extrapolates.
@@ -111,4 +133,18 @@ private:
    S32 mSize = 0;
    bool mTableDirty = true;
    Vector<Distance> mTable;
+   Vector<F32> mKnotDistances; ///< distanceAt(k) of knot k, built with the table
+   // The last parameter distanceAt was asked for and its answer, while the table stands: a
+   // caller that evaluates a parameter and then advances from it asks twice.
+   bool mLastDistanceValid = false;
+   F32 mLastDistanceKey = 0.0f;
+   F32 mLastDistance = 0.0f;
+   // The arc of the last pair of rotations blended, measured once for the many parameters
+   // between one pair of knots.
+   bool mArcValid = false;
+   QuatF mArcFrom, mArcTo;
+   QuatF::Arc mArc;
+   mutable bool mIndexDirty = true;
+   mutable Vector<Knot*> mKnotIndex; ///< the knots in ring order from the front
+
 };

@@ -27,16 +27,25 @@
 #include "game/shapeImage.h"
 #include "console/simEvents.h"
 #include "core/resManager.h"
+#include "dgl/gTexManager.h"
+#include "lightingSystem/qfObjectShadows.h"
 #include "sim/netStringTable.h"
 #include "sim/objectTypes.h"
+#include <vector>
 
 class AudioProfile;
+class Convex;
 class DebrisData;
 class ExplosionData;
 class TSShape;
 class TSShapeInstance;
 class TSThread;
 class ShapeBase;
+
+/// A datablock reference in a datablock's wire form: a flag, then the id - 3 in 13 bits.
+void writeDataBlockRef(BitStream* stream, const SimDataBlock* dataBlock);
+/// The id, or 0 without a reference.
+S32 readDataBlockRef(BitStream* stream);
 
 class ShapeBaseData : public GameBaseData
 {
@@ -263,7 +272,21 @@ public:
    void readPacketData(GameConnection* connection, BitStream* stream) override;
    U32 getPacketDataChecksum(GameConnection* connection) override;
 
+   // ---- Drawing (shapeBaseRender.cpp) ----
+   /// Queues an opaque and a translucent render image as the cloak, the fade and the
+   /// shape's own parts ask, with the instance's detail chosen for this view.
+   bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
+   /// Draws one of the images with the object's lights, faded or cloaked.
+   void renderObject(SceneState* state, SceneRenderImage* image) override;
+   virtual void renderImage(SceneState* state, SceneRenderImage* image);
+   /// The projected shadow, when the datablock casts one.
+   virtual void renderShadow(F32 distance, F32 fog);
+   U32 getLastRenderFrame() const { return mLastRenderFrame; }
+   const qfObjectShadows& getObjectShadows() const { return mObjectShadows; }
+
    // ---- Collision ----
+   /// Gives the working list a convex for each collision detail whose box meets the query box.
+   void buildConvex(const Box3F& box, Convex* convex) override;
    bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) override;
    bool buildPolyList(AbstractPolyList* polyList, const Box3F& box, const SphereF& sphere) override;
    /// Queues a collision with a shape for notifyCollision; one per other object per 250 ms.
@@ -310,6 +333,8 @@ public:
    virtual void blowUp();
    void updateMass();
    F32 getMass() const override { return mMass; }
+   /// An impulse at a world position; shapes that do not move take none.
+   virtual void applyImpulse(const Point3F& position, const Point3F& impulse);
 
    // ---- Mounting ----
    /// Mounts another shape on node 0-31 of this one (node >= 32: node 0). Refuses this object
@@ -388,11 +413,11 @@ public:
    virtual void getCameraParameters(F32* min, F32* max, Point3F* offset, MatrixF* rotation);
    /// The view for a camera position between the eye (0) and the chase view (1).
    virtual void getCameraTransform(F32* position, MatrixF* transform);
-   F32 getCameraFov() const { return mCameraFov; }
-   F32 getDefaultCameraFov() const;
+   virtual F32 getCameraFov() const { return mCameraFov; }
+   virtual F32 getDefaultCameraFov() const;
    /// Keeps the value within the datablock's limits (1..179 without a datablock).
-   void setCameraFov(F32 fov);
-   bool isValidCameraFov(F32 fov) const;
+   virtual void setCameraFov(F32 fov);
+   virtual bool isValidCameraFov(F32 fov) const;
    bool isFirstPerson() const;
 
    // ---- Control chain ----
@@ -401,15 +426,18 @@ public:
    /// Refuses an object whose control chain holds this one.
    virtual void setControlObject(ShapeBase* object);
    ShapeBase* getControllingObject() const { return mControllingObject; }
+   /// Records the object that controls this one (none: null): a controlled object stops ticking
+   /// by itself and ticks after its controller; released, it ticks again.
+   virtual void setControllingObject(ShapeBase* object);
 
    // ---- Follow link ----
    void setFollowObject(ShapeBase* object, F32 offset, ShapeBase* lookAt);
    void clearFollowObject();
 
    // ---- Levels sent to the controlling client ----
-   F32 getDamageFlash() const { return mDamageFlash; }
+   virtual F32 getDamageFlash() const { return mDamageFlash; }
    void setDamageFlash(F32 level);
-   F32 getWhiteOut() const { return mWhiteOut; }
+   virtual F32 getWhiteOut() const { return mWhiteOut; }
    void setWhiteOut(F32 level);
    /// The strength of the invincibility tint over the controlling client's view, 0..1.
    virtual F32 getInvincibleEffect() const { return mInvincible.effect; }
@@ -479,9 +507,16 @@ protected:
    void packImageRecords(NetConnection* connection, U32 mask, BitStream* stream);
    /// False, with the connection's error set, for records that name no image datablock.
    bool unpackImageRecords(NetConnection* connection, BitStream* stream);
+   /// The chase camera's place: a ray from start along back + offset (this object and its
+   /// mount out of the way); a hit pulls it in by a tenth of backScale's share along the
+   /// normal, or to fallback when that leaves nothing; no hit leaves it at the ray's end.
+   Point3F placeChaseCamera(const Point3F& start, const Point3F& back, const Point3F& offset, const Point3F& fallback,
+                            F32 backScale);
 
    ShapeBaseData* mShapeData = nullptr; // the datablock, once applied
    TSShapeInstance* mShapeInstance = nullptr;
+   Convex* mConvexList; // head of this object's collision convexes
+   qfObjectShadows mObjectShadows;
    bool mTrigger[MaxTriggerKeys] = {};
    Thread mScriptThread[MaxScriptThreads];
    Sound mSoundThread[MaxSoundThreads];
@@ -534,7 +569,8 @@ protected:
       SimTime expireTime = 0;
       Point3F vector;
    };
-   Vector<CollisionTimeout> mTimeoutList;
+   // A std::vector: its records hold deletion-safe pointers, which must not move as raw bytes.
+   std::vector<CollisionTimeout> mTimeoutList;
 
    F32 mDamage = 0.0f;
    F32 mRepairRate = 0.0f;
@@ -546,6 +582,7 @@ protected:
 
    bool mCloaked = false;
    F32 mCloakLevel = 0.0f;
+   TextureHandle mCloakTexture; // client: the datablock's cloakTexture
    bool mHidden = false;
    bool mFading = false;
    bool mFadeOut = true;

@@ -22,6 +22,17 @@
 
 IMPLEMENT_CO_DATABLOCK(ShapeBaseData);
 
+void writeDataBlockRef(BitStream* stream, const SimDataBlock* dataBlock)
+{
+   if (stream->writeFlag(dataBlock != nullptr))
+      stream->writeInt(dataBlock->getId() - DataBlockObjectIdFirst, GameBase::DataBlockIdBits);
+}
+
+S32 readDataBlockRef(BitStream* stream)
+{
+   return stream->readFlag() ? S32(stream->readInt(GameBase::DataBlockIdBits) + DataBlockObjectIdFirst) : 0;
+}
+
 namespace
 {
 /// The class defaults that a float on the wire is compared with: a subclass's own defaults

@@ -12,12 +12,14 @@
 #include "core/stringTable.h"
 #include "core/crc.h"
 #include "game/gameConnection.h"
+#include "game/main.h"
 #include "game/shapeBase.h"
 #include "math/mMathFn.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/container.h"
 #include "sim/netConnection.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 #include <cmath>
 #include <cstring>
 
@@ -143,8 +145,9 @@ void ShapeBase::scopeForCamera(NetConnection* connection, CameraScopeQuery* quer
    SceneGraph* graph = gServerSceneGraph;
    query->visibleDistance = graph ? graph->getVisibleDistance() : 1000.0f;
 
-   if (isGhostable())
-      connection->objectInScope(this);
+   // The scope object is always in its own scope, ghostable or not: a camera that is
+   // ghosted to nobody else still reaches the client it belongs to.
+   connection->objectInScope(this);
    if (ShapeBase* mount = mMount.object)
       if (mount->isGhostable())
          connection->objectInScope(mount);
@@ -316,6 +319,7 @@ U32 ShapeBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
 void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
    Parent::unpackUpdate(connection, stream);
+   mLastRenderFrame = getRenderFrameCounter();
    if (NetConnection::hasLastError())
       return;
    if (!stream->readFlag())
@@ -454,6 +458,8 @@ void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
          {
             mSkinNameHandle = skin;
             mSkinHash = skin.isNull() ? 0 : StringTableImpl::hashString(skin.getString());
+            if (mShapeInstance)
+               mShapeInstance->reSkin(mSkinNameHandle);
          }
       }
    }

@@ -15,7 +15,9 @@
 #include "collision/earlyOutPolyList.h"
 #include "collision/polyhedron.h"
 #include "game/gameBase.h"
+#include "sim/missionEditor.h"
 #include "sim/objectTypes.h"
+#include <vector>
 
 class BitStream;
 class Convex;
@@ -47,8 +49,10 @@ void buildConvex(SceneObject* owner, Convex& ownList, const Box3F& box, Convex* 
 } // namespace TriggerPolyhedron
 
 /// The editors' flag: set while the world editor is awake (after every object heard
-/// onEditorEnable), cleared when it sleeps. Objects that draw only for the editor test it.
-extern bool gEditorActive;
+/// onEditorEnable), cleared when it sleeps. Objects that draw only for the editor test it. It
+/// is the mission editor's awake flag under the game's name, so world objects below the game
+/// read the same flag.
+inline bool& gEditorActive = gMissionEditorActive;
 
 class TriggerData : public GameBaseData
 {
@@ -101,6 +105,11 @@ public:
    S32 getNumTriggeringObjects() const { return mObjects.size(); }
    GameBase* getObject(S32 index) const;
 
+   /// One translucent image per view; drawn only under $pref::Trigger::renderAllTriggers, as
+   /// the four side walls of the trigger's box, faint green (triggerRender.cpp).
+   bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
+   void renderObject(SceneState* state, SceneRenderImage* image) override;
+
    static bool smRenderAllTriggers;
 
 private:
@@ -110,7 +119,7 @@ private:
 
    Polyhedron mTriggerPolyhedron;
    EarlyOutPolyList mClippedList;
-   Vector<SimObjectPtr<GameBase>> mObjects;
+   std::vector<SimObjectPtr<GameBase>> mObjects; // deletion-safe pointers never move as raw bytes
    TriggerData* mTriggerData = nullptr;
    U32 mLastThink = 0;
    U32 mCurrTick = 0;

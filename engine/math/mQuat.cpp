@@ -122,20 +122,17 @@ Point3F& QuatF::mulP(const Point3F& p, Point3F* out) const
 
 namespace
 {
-/// The shorter arc between two quaternions: sign picks to or -to; when the arc is wide enough
-/// to divide by its sine, its angle and that sine (otherwise the weights are taken as linear).
-struct ShortArc
+QuatF blend(F64 k0, const QuatF& from, F64 k1, const QuatF& to)
 {
-   F64 sign;
-   bool wide;
-   F64 angle;
-   F64 sinAngle;
-};
+   return QuatF(F32(k0 * from.x + k1 * to.x), F32(k0 * from.y + k1 * to.y),
+                F32(k0 * from.z + k1 * to.z), F32(k0 * from.w + k1 * to.w));
+}
+} // namespace
 
-ShortArc shortArc(const QuatF& from, const QuatF& to)
+QuatF::Arc QuatF::shortArc(const QuatF& from, const QuatF& to)
 {
    const F64 cs = F64(from.x) * to.x + F64(from.y) * to.y + F64(from.z) * to.z + F64(from.w) * to.w;
-   ShortArc arc = {(cs < 0.0) ? -1.0 : 1.0, 1.0 - std::fabs(cs) > 0.00001, 0.0, 0.0};
+   Arc arc = {(cs < 0.0) ? -1.0 : 1.0, 1.0 - std::fabs(cs) > 0.00001, 0.0, 0.0};
    if (arc.wide)
    {
       arc.angle = std::acos(std::fabs(cs));
@@ -144,16 +141,13 @@ ShortArc shortArc(const QuatF& from, const QuatF& to)
    return arc;
 }
 
-QuatF blend(F64 k0, const QuatF& from, F64 k1, const QuatF& to)
-{
-   return QuatF(F32(k0 * from.x + k1 * to.x), F32(k0 * from.y + k1 * to.y),
-                F32(k0 * from.z + k1 * to.z), F32(k0 * from.w + k1 * to.w));
-}
-} // namespace
-
 QuatF& QuatF::slerp(const QuatF& from, const QuatF& to, F32 t)
 {
-   const ShortArc arc = shortArc(from, to);
+   return slerp(from, to, t, shortArc(from, to));
+}
+
+QuatF& QuatF::slerp(const QuatF& from, const QuatF& to, F32 t, const Arc& arc)
+{
    F64 k0, k1;
    if (arc.wide)
    {
@@ -177,7 +171,7 @@ QuatF& QuatF::slerp(const QuatF& to, F32 t)
 
 QuatF& QuatF::extrapolate(const QuatF& from, const QuatF& to, F32 t)
 {
-   const ShortArc arc = shortArc(from, to);
+   const Arc arc = shortArc(from, to);
    F64 k0, k1;
    if (arc.wide)
    {

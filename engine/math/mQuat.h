@@ -55,8 +55,22 @@ public:
    /// out = p rotated by this quaternion (as by its matrix).
    Point3F& mulP(const Point3F& p, Point3F* out) const;
 
+   /// The shorter arc between two quaternions: sign picks to or -to; when the arc is wide
+   /// enough to divide by its sine, its angle and that sine (otherwise the weights are linear).
+   struct Arc
+   {
+      F64 sign;
+      bool wide;
+      F64 angle;
+      F64 sinAngle;
+   };
+   static Arc shortArc(const QuatF& from, const QuatF& to);
+
    /// Spherical interpolation along the shorter arc, in double precision.
    QuatF& slerp(const QuatF& from, const QuatF& to, F32 t);
+   /// The same with the arc of from and to measured already (by shortArc), for callers that
+   /// interpolate between one pair many times.
+   QuatF& slerp(const QuatF& from, const QuatF& to, F32 t, const Arc& arc);
    QuatF& slerp(const QuatF& to, F32 t);
    /// The rotation reached at fraction 1 when `to` is reached at fraction t.
    QuatF& extrapolate(const QuatF& from, const QuatF& to, F32 t);

@@ -12,6 +12,7 @@
 #include "sim/netEvent.h"
 #include "sim/netInterface.h"
 #include "sim/netObject.h"
+#include "sim/pathManager.h"
 #include <algorithm>
 #include <cstdarg>
 
@@ -637,8 +638,8 @@ const char* NetConnection::connectLocal()
 
 ConsoleMethod(NetConnection, transmitPaths, void, 2, 2)
 {
-   // The path manager's paths are sent by the game framework; the connection remembers that
-   // they were.
+   if (gServerPathManager)
+      gServerPathManager->transmitPaths(object);
    object->setMissionPathsSent(true);
 }
 

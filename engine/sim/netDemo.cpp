@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "sim/connectionStringTable.h"
 #include "sim/netConnection.h"
+#include "sim/pathManager.h"
 
 namespace
 {
@@ -168,6 +169,11 @@ void NetConnection::writeDemoStartBlock(ResizeBitStream* stream)
    ConnectionProtocol::writeDemoStartBlock(stream);
    stream->write(mRoundTripTime);
    stream->write(mPacketLoss);
+   if (gClientPathManager)
+      gClientPathManager->writeDemoState(stream);
+   else
+      PathManager(false).writeDemoState(stream);
+   stream->validate();
    for (U32 slot = 0; slot < ConnectionStringTable::EntryCount; slot++)
    {
       const NetStringHandle string = lookupRemoteString(slot);
@@ -190,6 +196,12 @@ bool NetConnection::readDemoStartBlock(BitStream* stream)
    ConnectionProtocol::readDemoStartBlock(stream);
    stream->read(&mRoundTripTime);
    stream->read(&mPacketLoss);
+   PathManager scratch(false);
+   if (!(gClientPathManager ? gClientPathManager : &scratch)->readDemoState(stream))
+   {
+      setLastError("Invalid packet.");
+      return false;
+   }
    for (U32 slot = 0; slot < ConnectionStringTable::EntryCount && stream->isValid(); slot++)
    {
       if (stream->readFlag())

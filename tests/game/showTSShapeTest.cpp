@@ -95,9 +95,11 @@ TEST_F(ShowTSShapeTest, ALoadedShapeListsItsThreadAndItsSequencesInFileOrder)
    load("anim.dts");
    EXPECT_EQ(eval("showSet.getCount()"), "1");
    EXPECT_EQ(rows("threadList"), std::vector<std::string>{"0"});
+   // Shape names share the case-insensitive string table, so "path" reads back spelled as the
+   // class name "Path" entered it first.
    EXPECT_EQ(rows("sequenceList"),
              (std::vector<std::string>{"slide", "spin", "fade", "pose", "blend", "scaleUniform", "scaleAligned",
-                                       "scaleArbitrary", "path"}));
+                                       "scaleArbitrary", "Path"}));
    run("showNewThread();");
    EXPECT_EQ(rows("threadList"), (std::vector<std::string>{"0", "1"}));
    run("showDeleteThread(5);");
