@@ -5,7 +5,7 @@
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
 #include "core/bitStream.h"
-#include "game/dataBlockRefs.h"
+#include "game/dataBlockFloats.h"
 #include "game/fx/debris.h"
 #include "game/fx/explosion.h"
 #include "game/shapeBase.h"

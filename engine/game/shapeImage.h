@@ -22,6 +22,7 @@ class AudioProfile;
 class DebrisData;
 class ParticleEmitter;
 class ParticleEmitterData;
+class ProjectileData;
 class TSShape;
 class TSShapeInstance;
 class TSThread;
@@ -128,15 +129,13 @@ public:
    S32 lookupState(const char* name);
    /// Once per datablock: the line saying a state chain stopped at a state.
    void reportUnsettledChain(const StateData& state);
-   /// True when the object is a projectile datablock.
-   static bool isProjectileData(const SimObject* object);
 
    TSShape* getShape() const;
 
    // ---- Script fields ----
    bool emap = false;
    StringTableEntry shapeName;          ///< field "shapeFile"
-   SimDataBlock* projectile = nullptr;  ///< a ProjectileData (checked by class where it is used)
+   ProjectileData* projectile = nullptr;
    S32 projectileId = 0;                ///< a client's reference until preload
    bool cloakable = true;
    S32 mountPoint = 0;

@@ -5,10 +5,11 @@
 #include "console/simManager.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
-#include "game/dataBlockRefs.h"
+#include "game/dataBlockFloats.h"
 #include "game/fx/debris.h"
 #include "game/fx/particleEmitter.h"
-#include "game/shapeImage.h"
+#include "game/projectile.h"
+#include "game/shapeBase.h"
 #include "math/mMathFn.h"
 #include "math/mQuat.h"
 #include "math/mathTypes.h"
@@ -125,7 +126,7 @@ void ShapeBaseImageData::registerFields()
    typedef ShapeBaseImageData Self;
    addField("emap", TypeBool, Offset(emap, Self));
    addField("shapeFile", TypeFilename, Offset(shapeName, Self));
-   addField("projectile", TypeSimDataBlockPtr, Offset(projectile, Self));
+   addField("projectile", TypeProjectileDataPtr, Offset(projectile, Self));
    addField("cloakable", TypeBool, Offset(cloakable, Self));
    addField("mountPoint", TypeS32, Offset(mountPoint, Self));
    addField("offset", TypeMatrixPosition, Offset(mountOffset, Self));
@@ -178,12 +179,6 @@ void ShapeBaseImageData::registerFields()
    addField("stateEmitterNode", TypeString, Offset(stateEmitterNode, Self), MaxStates);
    addField("stateIgnoreLoadedForReady", TypeBool, Offset(stateIgnoreLoadedForReady, Self), MaxStates);
    addField("computeCRC", TypeBool, Offset(computeCRC, Self));
-}
-
-bool ShapeBaseImageData::isProjectileData(const SimObject* object)
-{
-   static AbstractClassRep* const sProjectileClass = AbstractClassRep::findClassRep("ProjectileData");
-   return object && sProjectileClass && object->getClassRep() && object->getClassRep()->isClass(sProjectileClass);
 }
 
 TSShape* ShapeBaseImageData::getShape() const
@@ -287,14 +282,8 @@ bool ShapeBaseImageData::preload(bool server, char errorBuffer[256])
          std::snprintf(errorBuffer, 256, "%s", InvalidData);
          return false;
       }
-      if (!projectile && projectileId != 0)
-      {
-         SimObject* found = Sim::findObject(projectileId);
-         if (isProjectileData(found))
-            projectile = static_cast<SimDataBlock*>(found);
-         else
-            Con::errorf("Error, unable to load projectile for shapebaseimagedata");
-      }
+      if (!projectile && projectileId != 0 && !Sim::findObject(projectileId, projectile))
+         Con::errorf("Error, unable to load projectile for shapebaseimagedata");
       for (S32 i = 0; i < MaxStates; i++)
       {
          if (!state[i].emitter && mStateEmitterId[i] != 0 && !Sim::findObject(mStateEmitterId[i], state[i].emitter))
