@@ -88,8 +88,11 @@ bool ShapeBase::mountImage(ShapeBaseImageData* imageData, U32 slot, bool loaded,
       image.nextImage = nullptr;
       return true;
    }
+   // Its state scripts may delete this object.
+   SimObjectPtr<ShapeBase> self(this);
    setImage(slot, imageData, skin, loaded, false, false, false);
-   updateImageLightSet();
+   if (self.getObject())
+      updateImageLightSet();
    return true;
 }
 
@@ -97,8 +100,10 @@ bool ShapeBase::unmountImage(U32 slot)
 {
    if (slot >= U32(MaxMountedImages) || !mMountedImageList[slot].dataBlock)
       return false;
+   SimObjectPtr<ShapeBase> self(this);
    setImage(slot, nullptr, NetStringHandle(), true, false, false, false);
-   updateImageLightSet();
+   if (self.getObject())
+      updateImageLightSet();
    return true;
 }
 
@@ -197,10 +202,9 @@ void ShapeBase::setImage(U32 slot, ShapeBaseImageData* imageData, const NetStrin
    if (ShapeBaseImageData* old = image.dataBlock)
    {
       image.changing = true;
-      const bool alive = imageCallback(old, "onUnmount", slot);
-      image.changing = false;
-      if (!alive)
+      if (!imageCallback(old, "onUnmount", slot))
          return;
+      image.changing = false;
    }
    resetImageSlot(image);
    updateMass();
@@ -239,8 +243,9 @@ void ShapeBase::setImage(U32 slot, ShapeBaseImageData* imageData, const NetStrin
          image.spinThread->setScale(1.0f);
       }
    }
+   SimObjectPtr<ShapeBase> self(this);
    setImageState(slot, 0, true);
-   if (!isAlive() || image.dataBlock != imageData)
+   if (!self.getObject() || !isAlive() || image.dataBlock != imageData)
       return;
    updateMass();
    imageCallback(imageData, "onMount", slot);
@@ -432,7 +437,9 @@ void ShapeBase::updateImageState(U32 slot, F32 dt)
       }
    }
 
-   // A flag transition wins over the timeout when both are due.
+   // A flag transition wins over the timeout when both are due; the states' scripts may
+   // delete this object.
+   SimObjectPtr<ShapeBase> self(this);
    if (image.delayTime <= 0.0f || !stateData.waitForTimeout)
    {
       const S32 next = flagTransition(image, stateData);
@@ -444,7 +451,7 @@ void ShapeBase::updateImageState(U32 slot, F32 dt)
    else if (image.delayTime <= 0.0f && stateData.transition.timeout != -1)
       setImageState(slot, U32(stateData.transition.timeout));
 
-   if (!isAlive() || !image.dataBlock || !image.spinThread || !image.state)
+   if (!self.getObject() || !isAlive() || !image.dataBlock || !image.spinThread || !image.state)
       return;
    const StateData& now = *image.state;
    if (now.timeoutValue == 0.0f)

@@ -55,14 +55,14 @@ public:
 
    struct StateData
    {
-      enum LoadedState
+      enum LoadedState : S32
       {
          IgnoreLoaded,
          Loaded,
          NotLoaded,
          NumLoadedStates,
       };
-      enum SpinState
+      enum SpinState : S32
       {
          IgnoreSpin,
          NoSpin,
@@ -71,7 +71,7 @@ public:
          FullSpin,
          NumSpinStates,
       };
-      enum RecoilState
+      enum RecoilState : S32
       {
          NoRecoil,
          LightRecoil,

@@ -11,6 +11,7 @@
 #include "math/mMathFn.h"
 #include "sim/container.h"
 #include "ts/tsShape.h"
+#include "ts/tsThread.h"
 #include "audio/audioDataBlock.h"
 #include <cmath>
 #include <cstring>
@@ -491,4 +492,56 @@ TEST_F(ShapeImageTest, TheImageHangsFromItsMountNodeAndTheMuzzleAimsAtTheEyesTar
    Point3F straight;
    shape->getMuzzleVector(1, &straight);
    EXPECT_NEAR(mDot(straight, forward), 1.0f, 1e-5f);
+}
+
+TEST_F(ShapeImageTest, AClientAnimatesTheFireStateAndSeesShotsModuloEight)
+{
+   run(GunScript);
+   run("S.setScopeAlways(); S.mountImage(Gun, 0); S.setImageAmmo(0, true);");
+   ASSERT_GE(ticksUntil("Ready", 40), 0);
+   connectLocally();
+   exchange(3);
+   ShapeBase* ghost = ghostOf<ShapeBase>(dynamic_cast<ShapeBase*>(Sim::findObject("S")));
+   ASSERT_NE(ghost, nullptr);
+   // The ghost runs its own machine in the client's ticks (here by hand).
+   const auto clientTicksUntilReady = [ghost] {
+      for (S32 i = 0; i < 40 && std::string(ghost->getImageState(0)) != "Ready"; i++)
+         ghost->updateImageState(0, 0.032f);
+   };
+   clientTicksUntilReady();
+   ASSERT_STREQ(ghost->getImageState(0), "Ready");
+   // A client never enters the fire state by itself.
+   ghost->setImageState(0, 2);
+   EXPECT_STREQ(ghost->getImageState(0), "Ready");
+
+   // Shots between two updates: seven show as one entry into Fire, eight as none.
+   struct Burst
+   {
+      S32 shots;
+      bool shown;
+   };
+   for (const Burst burst : {Burst{7, true}, Burst{8, false}})
+   {
+      ASSERT_GE(ticksUntil("Ready", 40), 0);
+      exchange(2);
+      clientTicksUntilReady();
+      ASSERT_STREQ(ghost->getImageState(0), "Ready");
+      run("S.setImageTrigger(0, true);");
+      S32 shots = 1;
+      for (S32 i = 0; i < 200 && shots < burst.shots; i++)
+         if (tick(1).find("onFire") != std::string::npos)
+            shots++;
+      ASSERT_EQ(shots, burst.shots);
+      run("S.setImageTrigger(0, false);");
+      exchange(2);
+      EXPECT_EQ(std::string(ghost->getImageState(0)) == "Fire", burst.shown) << burst.shots;
+      if (burst.shown)
+      {
+         // The fire sequence is stretched over the state's 0.1 s.
+         const MountedImage& slot = ghost->getImageSlot(0);
+         ASSERT_NE(slot.animThread, nullptr);
+         EXPECT_EQ(slot.animThread->getSequenceIndex(), ghost->getMountedImage(0)->state[2].sequence);
+         EXPECT_FLOAT_EQ(slot.animThread->getScale(), 0.25f / 0.1f);
+      }
+   }
 }
