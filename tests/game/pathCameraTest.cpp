@@ -327,9 +327,12 @@ TEST_F(PathCameraTest, HostileUpdatesAreRefusedAndChangeNothing)
    } cases[] = {
       {"a window of two knots", [](BitStream& s) { writeWindow(s, 4, 2, 2, 1); }, true},
       {"an empty window", [](BitStream& s) { writeWindow(s, 0, 0, 0, 1); }, false},
+      {"a node base at the end of the integers", [](BitStream& s) { writeWindow(s, 2147483647, 2, 2, 1); }, false},
       {"a window of 21 knots", [](BitStream& s) { writeWindow(s, 0, 21, 21, 1); }, false},
       {"more knots than the bytes hold", [](BitStream& s) { writeWindow(s, 0, 20, 3, 1); }, false},
       {"a knot that is not finite", [nan](BitStream& s) { writeWindow(s, 0, 1, 1, nan); }, false},
+      {"a knot so far out that the spline would overflow", [](BitStream& s) { writeWindow(s, 0, 1, 1, 1e30f); },
+       false},
       {"a state beyond Stop",
        [](BitStream& s) {
           s.writeFlag(true);
