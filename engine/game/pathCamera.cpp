@@ -634,7 +634,7 @@ void PathCamera::unpackUpdate(NetConnection* connection, BitStream* stream)
    stream->readFlag(); // whether this connection controls the camera: nothing reads it here
 
    valid = valid && stream->isValid() && state <= Stop && headingMode <= Location && usable(headingPosition) &&
-           std::isfinite(headingRotation) && usable(headingOffset) && usable(lastEvaluated) && usable(lastLook) &&
+           usable(headingRotation, 360.0f) && usable(headingOffset) && usable(lastEvaluated) && usable(lastLook) &&
            std::isfinite(position) && (!targetSet || std::isfinite(target));
    if (!valid)
    {

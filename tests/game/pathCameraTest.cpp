@@ -341,6 +341,19 @@ TEST_F(PathCameraTest, HostileUpdatesAreRefusedAndChangeNothing)
              s.writeFlag(false);
        },
        false},
+      {"a heading rotation beyond a full turn",
+       [](BitStream& s) {
+          s.writeFlag(false);
+          s.writeFlag(true);
+          s.writeInt(0, 3);
+          for (F32 v : {0.0f, 0.0f, 0.0f, 1e38f, 0.0f, 0.0f, 0.0f})
+             s.write(v);
+          s.write(S32(0));
+          s.writeInt(0, 4);
+          for (U32 flag = 0; flag < 5; flag++)
+             s.writeFlag(false);
+       },
+       false},
       {"a position that is not finite",
        [nan](BitStream& s) {
           for (U32 flag = 0; flag < 3; flag++)
