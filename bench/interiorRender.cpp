@@ -8,7 +8,9 @@
 // cost of one glDrawElements per run with its texture switches; 100 placed
 // instances of a 1,014-surface interior beside 100 times one; and a dynamic light that stays
 // where it is (its surfaces come from the light cache) beside one that moves every frame (the
-// surfaces in its box are searched again). Without a display those report why they skipped.
+// surfaces in its box are searched again); and one light update period of an animated light
+// whose 256 rectangles go up one by one beside whole light-map uploads (should win by the area
+// ratio, 256). Without a display those report why they skipped.
 #include "benchWindow.h"
 #include "../tests/consoleStart.h"
 #include "../tests/sceneGraph/sceneGLRecorder.h"
@@ -223,6 +225,15 @@ public:
       SceneLighting::lightScene(nullptr, 0);
       mPlaced.insert(mPlaced.end(), servers.begin(), servers.end());
       return ghosts;
+   }
+
+   /// Switches the first triggerable light of every placed instance on, on both sides.
+   void activateFirstLight()
+   {
+      for (SimObjectPtr<InteriorInstance>& object : mPlaced)
+         if (object)
+            object->activateLightByIndex(0, 0);
+      exchange(4);
    }
 
    /// Deletes what the benchmarks placed, on both sides.
@@ -504,6 +515,32 @@ void BM_FrameWithDynamicLight(benchmark::State& state)
    world->clear();
 }
 BENCHMARK(BM_FrameWithDynamicLight)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+/// One light update period of an animated light over 256 quads, each lighting a 16 x 16
+/// rectangle of one 256 x 256 light map: the light advances by 66 ms (its colour changes, so
+/// every rectangle is merged again) and the frame draws. Arg 0 uploads each rectangle by
+/// itself; arg 1 ($pref::OpenGL::disableSubImage) uploads the whole light map for each, 256
+/// times the texels.
+void BM_AnimatedLightPeriod(benchmark::State& state)
+{
+   World* world = worldOrSkip(state);
+   if (!world)
+      return;
+   InteriorInstance* ghost = world->place("benchLights", {Point3F(0, 0, 0)})[0];
+   world->activateFirstLight();
+   const bool whole = state.range(0) != 0;
+   Con::setBoolVariable("$pref::OpenGL::disableSubImage", whole);
+   const Point3F camera(0, -12, 0);
+   for (auto _ : state)
+   {
+      ghost->advanceAllLights(66);
+      World::render(camera);
+   }
+   Con::setBoolVariable("$pref::OpenGL::disableSubImage", false);
+   state.counters["rectangles"] = 256;
+   world->clear();
+}
+BENCHMARK(BM_AnimatedLightPeriod)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

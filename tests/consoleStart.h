@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/simManager.h"
 #include "core/stringTable.h"
+#include "sim/netStringTable.h"
 
 inline void startConsole()
 {
@@ -26,4 +27,17 @@ inline void startSim()
    started = true;
    startConsole();
    Sim::init();
+}
+
+/// The simulation and the network string table, once per process. True on the first call only,
+/// when the caller adds what its world needs.
+inline bool startNetSim()
+{
+   static bool started = false;
+   if (started)
+      return false;
+   started = true;
+   startSim();
+   NetStringTable::create();
+   return true;
 }

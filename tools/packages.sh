@@ -21,6 +21,8 @@ PACKAGES=(
   iproute2
   # the maker of the test images of profile bitmap arrays (tests/gui/data/pieces)
   imagemagick
+  # the maker of the audio emitter tests' tone (tests/game/data/sounds)
+  sox
   # the UDP relay of the network tests and the peers of the script TCP and HTTP objects' tests
   python3
 )

@@ -28,6 +28,7 @@ public:
       Malformed = 5,   // set by the map reader: a plane's three points lie on one line
       Concave = 6,     // missing faces or concave edges
       Deleted = 7,     // ignored by casts
+      Refused = 8,     // set by the map reader: a face unreadable, not finite, or too many
    };
 
    enum BrushType

@@ -94,6 +94,12 @@ public:
       U32 objectId;
       U64 objectSequence;
       SimObject* object;
+      /// A site of call(name, ...): the script function the last name it called names (the
+      /// name's text key and length beside it), valid under calledSequence as entry is.
+      Namespace::Entry* called;
+      S32 calledSequence;
+      U32 calledLen;
+      U64 calledKey[2];
    };
 
    /// A variable named by a selection opcode. A global's entry is cached here and holds while
@@ -158,6 +164,10 @@ public:
       SimObject* object; ///< null while the site is empty
       U64 sequence;
       SimFieldDictionary::Entry* entry;
+      /// The field layout (ScriptObjectSystem::getDynamicFields) of an object whose entry the
+      /// site found, or 0: another object of that layout has the field in its own dynamic
+      /// fields, if at all, under the same sequence.
+      uintptr_t layout;
    };
 
    /// The text of the float that a local held when last loaded as text, kept while that
@@ -171,7 +181,9 @@ public:
    };
 
    /// An argument of a FusedOpcode::CALL_WITH_NUMBERS as its fusion found it: a local's
-   /// number, a constant integer, or a local's float with a constant added or taken away.
+   /// number, a constant integer, or a local's float with a constant added or taken away. The
+   /// first argument of a call by name, call(name, ...), is the name: a local's text or a
+   /// constant text (Name, its string-table offset in number).
    struct NumberArgument
    {
       enum Kind : U8
@@ -180,6 +192,7 @@ public:
          Constant,
          LocalPlusConstant,
          LocalMinusConstant,
+         Name,
       };
       Kind kind;
       /// The top bits of the local's decoded selection word: one more than its slot number,
@@ -198,6 +211,7 @@ public:
       U32 count;
       U32 callAt;    ///< the call opcode's offset from the first argument
       U32 firstWord;
+      bool byName;   ///< a call of call(name, ...): the first argument names the function
    };
 
    StringTableEntry name = nullptr; ///< file name; null for nameless text
@@ -461,6 +475,11 @@ private:
    /// The entry of the resolved script function the function call at ip goes to, its
    /// position recorded in the calling frame; null, with nothing done, for any other call.
    inline Namespace::Entry* findScriptCall(U32 ip, const Interpreter::Run& run);
+   /// The script function with a body that the call(name, ...) site at ip names by name (a
+   /// text of len characters), its position recorded in the calling frame as findScriptCall
+   /// records it; null, with nothing done, for any other call (one while tracing, which the
+   /// console way prints as it is named).
+   Namespace::Entry* findScriptCalledByName(U32 ip, const Interpreter::Run& run, const char* name, U32 len);
    /// callFunction's every call but a plain one to a resolved script function: kept out of
    /// line, so that the common call saves and loads less around the nested run.
    __attribute__((noinline)) U32 callFunctionGeneral(U32 ip, const Interpreter::Run& run);

@@ -158,7 +158,7 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       const char* const strings = inFunction ? functionStrings : globalStrings;
       const U8* const lengths = inFunction ? functionStringLengths.address() : globalStringLengths.address();
       const F64* const floats = inFunction ? functionFloats : globalFloats;
-      NumberCallSite site = {ip, numberArguments.size(), 0, 0, 0};
+      NumberCallSite site = {ip, numberArguments.size(), 0, 0, 0, false};
       bool decodable = true;
       const U32 length = matchCallWithNumbers(code, codeSize, variableRefs, ip, [&](NumberArgument::Kind kind, U32 at,
                                                                                    U32 words) {
@@ -169,7 +169,14 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
             for (const Tagged& tag : tagged)
                if (tag.inFunction == inFunction && offset >= tag.offset && offset - tag.offset < 8)
                   decodable = false;
-            decodable = decodable && StringStack::readIntegerConstant(strings + offset, lengths[offset], &argument.number);
+            // A first argument that is no integer may be the name of a call by name, which the
+            // call's own words tell once it is found.
+            if (!StringStack::readIntegerConstant(strings + offset, lengths[offset], &argument.number))
+            {
+               argument.kind = NumberArgument::Name;
+               argument.number = S32(offset);
+               decodable = decodable && site.count == 0;
+            }
          }
          else
          {
@@ -192,6 +199,15 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       // A call without arguments needs no site: its call opcode follows the frame's.
       if (!site.count)
          return true;
+      // The first argument of call(name, ...), a plain function call of that name, is the
+      // name: a constant of any text, or a local, which names the function by its text.
+      const U32 callIp = ip + 1 + site.callAt;
+      const StringTableEntry called = getIdent(code[callIp + 1]);
+      site.byName = code[callIp + 3] == CallFunction && called && Platform::stricmp(called, "call") == 0 &&
+                    (numberArguments[site.first].kind == NumberArgument::Name ||
+                     numberArguments[site.first].kind == NumberArgument::Local);
+      if (numberArguments[site.first].kind == NumberArgument::Name && !site.byName)
+         decodable = false;
       if (!decodable || (wordUse[ip + 1] & WordJumpTarget))
       {
          numberArguments.setSize(site.first);

@@ -12,6 +12,7 @@
 #include "console/scriptObjectSystem.h"
 #include "console/simSet.h"
 #include "console/stringStack.h"
+#include "console/textKey.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
 #include <cstdio>
@@ -70,28 +71,64 @@ U32 deliverNumber(U32 next, S64 asInt, F64 asFloat, bool isFloat)
       return 0;
    }
 }
-/// The script function that a call of the console function call(name, ...) names in its open
-/// argument frame, when it is one with a body; null for any other call, which goes the console
-/// way. With tracing on, the console way prints the function as the call names it.
-Namespace::Entry* scriptCalledByName(const Namespace::Entry* entry)
+/// The script function with a body that a text of len characters names, as call(name, ...)
+/// finds it, or null. The call's site keeps the function its last name found, while no
+/// function or package changed.
+Namespace::Entry* functionCalledByName(CodeBlock::CallSite& site, const char* name, U32 len)
 {
-   if (entry->mType != Namespace::Entry::StringCallbackType || entry->cb.mStringCallbackFunc != &Con::callByName ||
-       gEvalState.traceOn)
+   const S32 sequence = Namespace::getCacheSequence();
+   U64 key[2] = {0, 0};
+   const bool keyed = len <= sizeof(key);
+   if (keyed)
+   {
+      TextKey::make(name, len, key);
+      if (site.called && site.calledSequence == sequence && site.calledLen == len && site.calledKey[0] == key[0] &&
+          site.calledKey[1] == key[1])
+         return site.called;
+   }
+   Namespace::Entry* target = Namespace::findGlobalFunction(name, len);
+   target = target && target->isScriptWithBody() ? target : nullptr;
+   if (keyed && target)
+   {
+      site.called = target;
+      site.calledSequence = sequence;
+      site.calledLen = len;
+      site.calledKey[0] = key[0];
+      site.calledKey[1] = key[1];
+   }
+   return target;
+}
+
+/// True when entry is the console function call(name, ...) and tracing is off: with tracing
+/// on, the console way prints the function as the call names it.
+bool callsByName(const Namespace::Entry* entry)
+{
+   return entry->mType == Namespace::Entry::StringCallbackType && entry->cb.mStringCallbackFunc == &Con::callByName &&
+          !gEvalState.traceOn;
+}
+
+/// The script function that a call of call(name, ...) names in its open argument frame, when
+/// it is one with a body; null for any other call, which goes the console way.
+Namespace::Entry* scriptCalledByName(CodeBlock::CallSite& site, const Namespace::Entry* entry)
+{
+   if (!callsByName(entry))
       return nullptr;
    StringStack& ss = gStringStack;
    U32 len = 0;
    const char* const name = ss.getOpenArgumentCount() ? ss.peekFirstArgument(&len) : nullptr;
    if (!name || name[len] != 0)
       return nullptr;
-   Namespace::Entry* const target = Namespace::findGlobalFunction(name, len);
-   return target && target->isScriptWithBody() ? target : nullptr;
+   return functionCalledByName(site, name, len);
 }
 
 /// A method call of a set's getCount or getObject, whose argument frame is still open, made
 /// with the numbers the frame holds and without the texts a console call needs: true, with the
 /// words consumed past the call's operands (as deliverNumber gives them), when entry is one of
 /// them and the frame holds the object and its arguments. A call of any other count goes the
-/// console way, which says what is wrong.
+/// console way, which says what is wrong. A member that getObject hands straight to an object
+/// selection (%set.getObject(%i).field) is selected as it is: finding it again by its id gives
+/// the member itself. The id stays the current text as the selection would leave it, unwritten
+/// (the field selection and access after it set texts of their own).
 bool answerSetMethod(const Namespace::Entry* entry, SimObject* object, U32 next, U32* consumed)
 {
    if (entry->mType != Namespace::Entry::IntCallbackType)
@@ -103,9 +140,17 @@ bool answerSetMethod(const Namespace::Entry* entry, SimObject* object, U32 next,
    if (ss.getOpenArgumentCount() != (getObject ? 2u : 1u))
       return false;
    SimSet* const set = static_cast<SimSet*>(object);
-   const S32 result = getObject ? set->getObjectId(ss.getOpenArgumentInteger(1)) : S32(set->size());
+   const S32 index = getObject ? ss.getOpenArgumentInteger(1) : 0;
+   const S32 result = getObject ? set->getObjectId(index) : S32(set->size());
    U32 dropped;
    ss.takeArguments(&dropped);
+   if (getObject && next == Opcode::SELECT_OBJECT && result >= 0)
+   {
+      ss.setUnwrittenNumber(result);
+      gRegisters.curObject = set->at(U32(index));
+      *consumed = 1;
+      return true;
+   }
    *consumed = deliverNumber(next, result, result, false);
    return true;
 }
@@ -179,6 +224,21 @@ U32 CodeBlock::callNative(Namespace::Entry* entry, U32 ip, U32 argc, const char*
    }
 }
 
+Namespace::Entry* CodeBlock::findScriptCalledByName(U32 ip, const Run& run, const char* name, U32 len)
+{
+   CallSite& site = callSites[code[ip + 1] - 1];
+   if (!site.entry || site.sequence != Namespace::getCacheSequence() || run.noCalls || !callsByName(site.entry))
+      return nullptr;
+   Namespace::Entry* const target = functionCalledByName(site, name, len);
+   if (target)
+      if (VariableDictionary* frame = run.frame)
+      {
+         frame->code = this;
+         frame->ip = ip - 1;
+      }
+   return target;
+}
+
 U32 CodeBlock::callFunction(U32 ip, const Run& run)
 {
    if (code[ip + 2] == CallFunction && callScriptFunction(ip, run))
@@ -199,7 +259,7 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const Run& run)
    if (callType == CallFunction)
    {
       // A site resolved under the current lookup sequence keeps its entry (and its CALL).
-      const CallSite& site = callSites[code[ip + 1] - 1];
+      CallSite& site = callSites[code[ip + 1] - 1];
       entry = site.entry && site.sequence == Namespace::getCacheSequence() ? site.entry : resolveFunctionSite(ip);
       if (!entry)
       {
@@ -208,6 +268,17 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const Run& run)
          gStringStack.getArgcArgv(fnName, &argc, &argv);
          gStringStack.setStringValue("");
          return ip + operands;
+      }
+      // call(name, ...) of a script function: the function takes the arguments after the name.
+      if (Namespace::Entry* const byName = noCalls ? nullptr : scriptCalledByName(site, entry))
+      {
+         if (VariableDictionary* frame = run.frame)
+         {
+            frame->code = this;
+            frame->ip = opIp;
+         }
+         byName->mCode->callWithStackArguments(byName, 1);
+         return ip + operands + takeScriptResult(ip);
       }
    }
 
@@ -238,17 +309,10 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const Run& run)
 
    U32 consumed = operands;
    U32 answered = 0;
-   Namespace::Entry* byName;
    if (entry && !noCalls && entry->isScriptWithBody())
    {
       // A script function takes its arguments straight from the string stack.
       entry->mCode->callWithStackArguments(entry);
-      consumed += takeScriptResult(ip);
-   }
-   else if (entry && !noCalls && callType == CallFunction && (byName = scriptCalledByName(entry)))
-   {
-      // call(name, ...) of a script function: the function takes the arguments after the name.
-      byName->mCode->callWithStackArguments(byName, 1);
       consumed += takeScriptResult(ip);
    }
    else if (entry && !noCalls && callType == CallMethod &&

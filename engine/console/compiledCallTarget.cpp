@@ -63,7 +63,7 @@ CodeBlock::CallTarget CodeBlock::findCallTarget(U32 ip, Namespace* thisNamespace
          SimObject* object = site.object;
          if (!object || site.objectId != U32(id) || site.objectSequence != sequence || site.objectSystem != &objects)
          {
-            object = objects.findObjectById(U32(id));
+            object = objects.findObjectByIdCached(U32(id));
             site.object = sequence == ScriptObjectSystem::NoFindSequence ? nullptr : object;
             site.objectSystem = &objects;
             site.objectId = U32(id);

@@ -99,14 +99,31 @@ void storeField()
 }
 
 /// The field site's entry for the selected plain field of object: the site's while it holds
-/// that object under the layout sequence, else asked of the object system and kept.
+/// that object under the layout sequence, else asked of the object system and kept. An object
+/// of the field layout the site last found the field under (the next member of a set walked)
+/// has it in its own dynamic fields, found there without the object system's search.
 __attribute__((noinline)) SimFieldDictionary::Entry* findSiteFieldEntry(CodeBlock::FieldSite& site,
                                                                         SimObject* object)
 {
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
    // Read before the search: a change during it leaves the site stale.
    const U64 sequence = SimFieldDictionary::getLayoutSequence();
-   SimFieldDictionary::Entry* entry = ScriptObjectSystem::get().findFieldEntryCached(object, gReg.curField);
-   site = {object, sequence, entry};
+   uintptr_t layout = 0;
+   if (site.layout && site.sequence == sequence)
+   {
+      SimFieldDictionary* const fields = objects.getDynamicFields(object, &layout);
+      if (layout == site.layout)
+      {
+         SimFieldDictionary::Entry* const entry = fields ? fields->findEntry(gReg.curField) : nullptr;
+         site.object = object;
+         site.entry = entry;
+         return entry;
+      }
+   }
+   SimFieldDictionary::Entry* const entry = objects.findFieldEntryCached(object, gReg.curField);
+   if (entry && !layout)
+      objects.getDynamicFields(object, &layout);
+   site = {object, sequence, entry, entry ? layout : 0};
    return entry;
 }
 
@@ -216,7 +233,7 @@ __attribute__((noinline)) SimObject* findSiteObjectById(CodeBlock::ObjectSite& s
 {
    ScriptObjectSystem& objects = ScriptObjectSystem::get();
    const U64 sequence = objects.getFindSequence();
-   SimObject* const object = objects.findObjectById(entry->ival);
+   SimObject* const object = objects.findObjectByIdCached(entry->ival);
    U64 key[2];
    if (object && sequence != ScriptObjectSystem::NoFindSequence && objectKeyOf(entry, key))
       site = {&objects, entry->type, {key[0], key[1]}, sequence, object};
@@ -468,6 +485,8 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
 {
    S32 numbers[StringStack::MaxArgs];
    VariableDictionary::Entry* var = nullptr;
+   const char* name = nullptr;
+   U32 nameLen = 0;
    // A call without arguments has its call opcode at ip; any other the site its fusion decoded,
    // whose locals are read as the dispatch loop reads them (CACHED_LOCAL).
    U32 call = ip;
@@ -480,6 +499,24 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
       VariableDictionary::Entry* const* const slots =
          (run.frame ? run.frame->getSlots() : noFrameSlots.address() + 1) - 1;
       const NumberArgument* argument = numberArguments.address() + site.first;
+      if (site.byName)
+      {
+         // The name comes first; the numbers after it are the called function's arguments.
+         if (argument->kind == NumberArgument::Name)
+         {
+            name = run.tables->strings + argument->number;
+            nameLen = run.tables->stringLengths[argument->number];
+         }
+         else if ((var = slots[argument->slotWord]) && var->type == VariableDictionary::Entry::TypeInternalString)
+         {
+            name = var->sval;
+            nameLen = var->textLen;
+         }
+         if (!name || nameLen >= 255)
+            return {0, nullptr};
+         argument++;
+         count--;
+      }
       for (S32* number = numbers; number != numbers + count; number++, argument++)
       {
          if (argument->kind == NumberArgument::Constant)
@@ -501,6 +538,14 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
                         number))
             return {0, nullptr};
       }
+   }
+   if (name)
+   {
+      Namespace::Entry* const target = findScriptCalledByName(call + 1, run, name, nameLen);
+      if (!target)
+         return {0, nullptr};
+      target->mCode->callWithNumberArguments(target, numbers, count);
+      return {call + 1, var};
    }
    if (!callScriptFunctionWithNumbers(call + 1, run, numbers, count))
       return {0, nullptr};
@@ -898,7 +943,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    {
       S32 id;
       if (ss.getNumber(&id) && id >= 0)
-         CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectById(U32(id)));
+         CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectByIdCached(U32(id)));
       else
          CALL_OUT(gReg.curObject = ScriptObjectSystem::get().findObjectCached(ss.getStringValue(), ss.mLen));
       NEXT();

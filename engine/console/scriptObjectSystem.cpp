@@ -70,3 +70,18 @@ SimFieldDictionary::Entry* ScriptObjectSystem::findFieldEntryAndRemember(FieldSl
    slot.sequence = SimFieldDictionary::getLayoutSequence();
    return slot.entry;
 }
+
+SimObject* ScriptObjectSystem::findByIdAndRemember(U32 id)
+{
+   // The sequence is read before the search, so a change during it leaves the answer stale.
+   const U64 sequence = mFindSequence->load(std::memory_order_acquire);
+   SimObject* const object = findObjectById(id);
+   if (object)
+   {
+      IdSlot& slot = mIds[id & (IdSlots - 1)];
+      slot.id = id;
+      slot.object = object;
+      slot.sequence = sequence;
+   }
+   return object;
+}

@@ -5,9 +5,10 @@
 // nothing is ever found, fields read as "" and every declaration fails as an unknown class.
 //
 // Scripts reach the same object by the same id text, and the same field of it, again and
-// again. The system keeps the recent answers in two small direct-mapped tables: object by
-// text, valid while the system's find sequence stands still (it moves whenever an object
-// enters or leaves its dictionaries, so a deleted object is never handed out), and the entry
+// again. The system keeps the recent answers in small direct-mapped tables: object by text
+// and object by id, valid while the system's find sequence stands still (it moves whenever an
+// object enters or leaves its dictionaries, so a deleted object is never handed out; a walk
+// over a thousand objects finds each by its id without the dictionary's lock), and the entry
 // of a plain dynamic field by object and name, valid while the field dictionaries' layout
 // sequence stands still (it moves whenever an entry or an object goes, or field access
 // changes). A system that keeps no find sequence, or finds no field entries, is asked every
@@ -45,12 +46,32 @@ public:
    /// under that name without an index, to be read and written in place; null for any other
    /// field, which goes through them.
    virtual SimFieldDictionary::Entry* findFieldEntry(SimObject*, StringTableEntry) { return nullptr; }
+   /// The object's dynamic fields (null when it has none) and, in layout, a key of what
+   /// decides where findFieldEntry looks (the object's class and field access): a field that
+   /// findFieldEntry finds in the dynamic fields of one object of a layout, it looks for in
+   /// the dynamic fields of every object of that layout, while the layout sequence stands
+   /// still. A layout of 0 promises nothing, as a system that keeps no layouts answers.
+   virtual SimFieldDictionary* getDynamicFields(SimObject*, uintptr_t* layout)
+   {
+      *layout = 0;
+      return nullptr;
+   }
 
    /// findObject of a text of len characters, from the table of recent answers when it holds
    /// the text.
    SimObject* findObjectCached(const char* text, U32 len) { return findCached(text, len, false); }
    /// findNamedObject of a name of len characters, from the same table.
    SimObject* findNamedObjectCached(StringTableEntry name, U32 len) { return findCached(name, len, true); }
+   /// findObjectById, from the table of recent answers by id when it holds the id.
+   SimObject* findObjectByIdCached(U32 id)
+   {
+      if (!mFindSequence)
+         return findObjectById(id);
+      const IdSlot& slot = mIds[id & (IdSlots - 1)];
+      if (slot.object && slot.id == id && slot.sequence == mFindSequence->load(std::memory_order_acquire))
+         return slot.object;
+      return findByIdAndRemember(id);
+   }
    /// findFieldEntry, from the table of recent answers when it holds the object and field.
    SimFieldDictionary::Entry* findFieldEntryCached(SimObject* object, StringTableEntry field)
    {
@@ -94,6 +115,7 @@ private:
       FoundSlots = 1 << FoundSlotBits,
       FoundKeyMax = 16, ///< characters of the longest text kept
       FieldSlots = 256, ///< a power of two
+      IdSlots = 1024,   ///< a power of two: ids are given one by one, so their low bits spread
    };
    /// A text of up to 16 characters as its key words (the second 0 for a text shorter than
    /// nine), and its slot.
@@ -106,6 +128,12 @@ private:
    {
       U64 key[2] = {};
       U32 len = 0;
+      SimObject* object = nullptr; ///< null for an empty slot
+      U64 sequence = 0;
+   };
+   struct IdSlot
+   {
+      U32 id = 0;
       SimObject* object = nullptr; ///< null for an empty slot
       U64 sequence = 0;
    };
@@ -143,9 +171,11 @@ private:
       return findAndRemember(text, len, named, key);
    }
    SimObject* findAndRemember(const char* text, U32 len, bool named, const FoundKey& key);
+   SimObject* findByIdAndRemember(U32 id);
    SimFieldDictionary::Entry* findFieldEntryAndRemember(FieldSlot& slot, SimObject* object, StringTableEntry field);
 
    FoundSlot mFound[FoundSlots];
+   IdSlot mIds[IdSlots];
    FieldSlot mFields[FieldSlots];
 
    static ScriptObjectSystem* smCurrent;

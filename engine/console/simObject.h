@@ -121,6 +121,14 @@ public:
    /// name without an index; null for a declared field, an unset one or no dynamic access.
    SimFieldDictionary::Entry* findDynamicFieldEntry(StringTableEntry slotName) const;
    SimFieldDictionary* getFieldDictionary() const { return mFieldDictionary; }
+   /// What decides where findDynamicFieldEntry looks for a name: the class (whose declared
+   /// fields come first) and the field access, as one key; 0 without dynamic field access.
+   uintptr_t getFieldLayout() const
+   {
+      if (!(mFlags & FlagDynamicFieldAccess))
+         return 0;
+      return (uintptr_t(getClassRep()) | 1) + ((mFlags & FlagStaticFieldAccess) ? 2 : 0);
+   }
    void assignFieldsFrom(SimObject* source);
    void assignDynamicFieldsFrom(SimObject* source, const char* prefix, bool keepExisting);
    bool getCanSaveDynamicFields() const { return mCanSaveFieldDictionary; }

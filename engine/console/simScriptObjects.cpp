@@ -183,6 +183,11 @@ public:
    {
       return object->findDynamicFieldEntry(field);
    }
+   SimFieldDictionary* getDynamicFields(SimObject* object, uintptr_t* layout) override
+   {
+      *layout = object->getFieldLayout();
+      return object->getFieldDictionary();
+   }
    SimObject* createObject(const char* at, U32 argc, const char** argv, StringTableEntry parent,
                            bool datablock) override
    {

@@ -4,7 +4,8 @@
 #include "platform/platform.h"
 
 Tokenizer::Tokenizer()
-   : mpBuffer(nullptr), mBufferSize(0), mCurrPos(0), mCurrLine(0), mPrevTokenStart(0), mStartPos(0)
+   : mpBuffer(nullptr), mBufferSize(0), mCurrPos(0), mCurrLine(0), mPrevTokenStart(0), mStartPos(0),
+     mPrevStartLine(0), mStartLine(0)
 {
    mFileName[0] = 0;
    mCurrTokenBuffer[0] = 0;
@@ -35,6 +36,8 @@ void Tokenizer::reset()
    mCurrLine = 0;
    mPrevTokenStart = 0;
    mStartPos = 0;
+   mPrevStartLine = 0;
+   mStartLine = 0;
    mCurrTokenBuffer[0] = 0;
 }
 
@@ -49,7 +52,9 @@ void Tokenizer::appendChar(U32& count, char c)
 bool Tokenizer::advanceToken(bool crossLines, bool mustExist)
 {
    mPrevTokenStart = mStartPos;
+   mPrevStartLine = mStartLine;
    mStartPos = mCurrPos;
+   mStartLine = mCurrLine;
    mCurrTokenBuffer[0] = 0;
    U32 count = 0;
    bool done = false;
@@ -123,6 +128,9 @@ bool Tokenizer::setCurrentPos(U32 position)
 
 bool Tokenizer::regressToken()
 {
+   // The breaks between that position and the token are crossed again: the line counter
+   // goes back to what it was there, so it does not count them twice.
+   mCurrLine = mPrevStartLine;
    return setCurrentPos(mPrevTokenStart);
 }
 

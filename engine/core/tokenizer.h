@@ -30,7 +30,7 @@ public:
    bool advanceToken(bool crossLines, bool mustExist = false);
    /// Moves to the position and reads the token there.
    bool setCurrentPos(U32 position);
-   /// Makes the token before the current one current again.
+   /// Makes the token before the current one current again, with the line it was read on.
    bool regressToken();
 
    const char* getToken() const { return mCurrTokenBuffer; }
@@ -55,5 +55,7 @@ private:
    U32 mCurrLine;
    U32 mPrevTokenStart;
    U32 mStartPos;
+   U32 mPrevStartLine; // the line counter at mPrevTokenStart
+   U32 mStartLine;     // the line counter at mStartPos
    char mCurrTokenBuffer[MaxTokenSize];
 };

@@ -961,6 +961,7 @@ U32 clearHolds()
 
 void setLowResRendering(bool on) { sLowResRendering = on; }
 bool lowResTexturesActive() { return !sPrefs.textureDisableLoRes && sLowResRendering; }
+F32 getLowResDistance() { return sPrefs.textureLoResDistance; }
 
 TextureObject* getTextureList() { return sList; }
 

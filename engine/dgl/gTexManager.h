@@ -135,6 +135,8 @@ U32 clearHolds();
 /// Renderers set this while they draw an object beyond the low-resolution distance.
 void setLowResRendering(bool on);
 bool lowResTexturesActive();
+/// $pref::OpenGL::textureLoResDistance: objects farther than this draw their low-resolution textures.
+F32 getLowResDistance();
 
 /// The list of every texture object, newest first.
 TextureObject* getTextureList();

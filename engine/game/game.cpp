@@ -7,9 +7,11 @@
 #include "console/simManager.h"
 #include "core/frameAllocator.h"
 #include "dgl/dgl.h"
+#include "game/camera.h"
 #include "game/fx/submergeOverlay.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
+#include "game/item.h"
 #include "game/net/serverQuery.h"
 #include "game/shapeBase.h"
 #include "game/trigger.h"
@@ -209,6 +211,8 @@ bool GameBindPreferences()
    Con::addVariable("movementSpeed", TypeF32, &p.movementSpeed);
    ShapeBase::bindVariables();
    Trigger::bindVariables();
+   Camera::bindVariables();
+   Item::bindVariables();
    Con::addVariable("$pref::OpenGL::disableEXTPalettedTexture", TypeBool, &gl.disableEXTPalettedTexture);
    Con::addVariable("$pref::OpenGL::disableEXTCompiledVertexArray", TypeBool, &gl.disableEXTCompiledVertexArray);
    Con::addVariable("$pref::OpenGL::disableARBMultitexture", TypeBool, &gl.disableARBMultitexture);

@@ -184,7 +184,7 @@ void PhysicalZone::removeExcluded(SceneObject* object)
    for (S32 i = 0; i < S32(mExcluded.size()); i++)
       if (mExcluded[i].getObject() == object)
       {
-         mExcluded.erase(i);
+         mExcluded.erase(mExcluded.begin() + i);
          clearNotify(object);
          setMaskBits(ExclusionMask);
          return;
@@ -197,7 +197,7 @@ void PhysicalZone::onDeleteNotify(SimObject* object)
    for (S32 i = 0; i < S32(mExcluded.size()); i++)
       if (mExcluded[i].getObject() == object || !mExcluded[i].getObject())
       {
-         mExcluded.erase(i);
+         mExcluded.erase(mExcluded.begin() + i);
          setMaskBits(ExclusionMask);
          break;
       }

@@ -14,6 +14,7 @@
 #include "collision/polyhedron.h"
 #include "sim/objectTypes.h"
 #include "sim/sceneObject.h"
+#include <vector>
 
 class Convex;
 
@@ -92,7 +93,7 @@ private:
    EarlyOutPolyList mClippedList;
    bool mActive = true;
    Convex* mConvexList;
-   Vector<SimObjectPtr<SceneObject>> mExcluded;
+   std::vector<SimObjectPtr<SceneObject>> mExcluded; // deletion-safe pointers never move as raw bytes
    F32 mMagnitude = 0.0f;
    F32 mFade = 1.0f;
 };

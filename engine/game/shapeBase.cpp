@@ -2,6 +2,7 @@
 // and camera, the control chain, the follow link, collision callbacks and the container.
 #include "game/shapeBase.h"
 #include "collision/abstractPolyList.h"
+#include "collision/convex.h"
 #include "collision/rayInfo.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
@@ -54,13 +55,15 @@ void ShapeBase::bindVariables()
    Con::addVariable("pref::environmentMaps", TypeBool, &sUseEnvironmentMaps);
 }
 
-ShapeBase::ShapeBase()
+ShapeBase::ShapeBase() : mConvexList(new Convex)
 {
    mTypeMask |= ShapeBaseObjectType;
 }
 
 ShapeBase::~ShapeBase()
 {
+   mConvexList->nukeList();
+   delete mConvexList;
    delete mShapeInstance;
 }
 
@@ -102,11 +105,15 @@ bool ShapeBase::onAdd()
    for (Thread& thread : mScriptThread)
       if (thread.thread)
          updateThread(thread);
+   updateImageLightSet();
+   if (isClientObject() && mShapeData && mShapeData->cloakTexName && mShapeData->cloakTexName[0])
+      mCloakTexture = TextureHandle(mShapeData->cloakTexName, TexMesh);
    return true;
 }
 
 void ShapeBase::onRemove()
 {
+   mConvexList->nukeList();
    unmount();
    // Whatever rides on this object gets off.
    while (mMount.list)
@@ -114,6 +121,9 @@ void ShapeBase::onRemove()
    setControlObject(nullptr);
    if (ShapeBase* controller = mControllingObject)
       controller->setControlObject(nullptr);
+   // The images' sounds stop and their emitters fade out with the object; no script runs.
+   for (MountedImage& image : mMountedImageList)
+      resetImageSlot(image);
    Parent::onRemove();
    if (isGhost())
       for (Sound& sound : mSoundThread)
@@ -126,6 +136,7 @@ void ShapeBase::onRemove()
 
 void ShapeBase::onSceneRemove()
 {
+   mConvexList->nukeList();
    Parent::onSceneRemove();
 }
 
@@ -164,6 +175,8 @@ bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock)
       hadThread[i] = mScriptThread[i].thread != nullptr;
       mScriptThread[i].thread = nullptr;
    }
+   // The convexes name the old shape's details and nodes.
+   mConvexList->nukeList();
    delete mShapeInstance;
    mShapeInstance = nullptr;
 
@@ -221,7 +234,6 @@ bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock)
    updateMass();
    updateDamageLevel();
    updateDamageState();
-   mDrag = shapeData->drag;
    mCameraFov = mClampF(shapeData->cameraDefaultFov, shapeData->cameraMinFov, shapeData->cameraMaxFov);
    return true;
 }
@@ -229,6 +241,9 @@ bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock)
 void ShapeBase::updateMass()
 {
    mMass = mShapeData ? mShapeData->mass : 1.0f;
+   for (const MountedImage& image : mMountedImageList)
+      if (image.dataBlock)
+         mMass += image.dataBlock->mass;
    mOneOverMass = mMass != 0.0f ? 1.0f / mMass : 0.0f;
 }
 
@@ -528,8 +543,16 @@ void ShapeBase::processTick(const Move* move)
       if (!self.getObject() || !isAlive())
          return;
       updateServerAudio();
+      setImageWetState(0, mWaterCoverage > 0.4f);
       updateFade(TickSec);
    }
+   for (U32 i = 0; i < U32(MaxMountedImages); i++)
+      if (mMountedImageList[i].dataBlock)
+      {
+         updateImageState(i, TickSec);
+         if (!self.getObject() || !isAlive())
+            return;
+      }
 
    if (isServerObject() && move && mShapeData)
       for (S32 i = 0; i < MaxTriggerKeys; i++)
@@ -552,6 +575,8 @@ void ShapeBase::advanceTime(F32 seconds)
 {
    Parent::advanceTime(seconds);
    advanceThreads(seconds);
+   for (U32 i = 0; i < U32(MaxMountedImages); i++)
+      updateImageAnimation(i, seconds);
    updateAudioPos();
    mCloakLevel = mClampF(mCloakLevel + (mCloaked ? 2.0f : -2.0f) * seconds, 0.0f, 1.0f);
    updateFade(seconds);
@@ -752,6 +777,9 @@ void ShapeBase::getCameraParameters(F32* min, F32* max, Point3F* offset, MatrixF
 
 void ShapeBase::getCameraTransform(F32* position, MatrixF* transform)
 {
+   // The server animates only when asked; its eye and camera nodes follow the threads here.
+   if (isServerObject() && mShapeInstance)
+      mShapeInstance->animate();
    if (*position == 0.0f || !mShapeData)
    {
       getRenderEyeTransform(transform);
@@ -774,6 +802,13 @@ void ShapeBase::getCameraTransform(F32* position, MatrixF* transform)
    if (nodeTransform(mShapeInstance, mShapeData->cameraNode, getScale(), &camera))
       getRenderTransform().mulP(camera.getPosition(), &start);
 
+   *transform = view;
+   transform->setPosition(placeChaseCamera(start, back, offset, view.getPosition(), mDot(back, back)));
+}
+
+Point3F ShapeBase::placeChaseCamera(const Point3F& start, const Point3F& back, const Point3F& offset,
+                                    const Point3F& fallback, F32 backScale)
+{
    disableCollision();
    if (ShapeBase* mount = mMount.object)
       mount->disableCollision();
@@ -784,15 +819,13 @@ void ShapeBase::getCameraTransform(F32* position, MatrixF* transform)
    Container& container = isGhost() ? gClientContainer : gServerContainer;
    if (container.castRay(start, end, mask, &hit))
    {
-      const F32 dot = mDot(back, back);
-      const F32 h = dot > 0.0f ? hit.t - 0.1f * (-mDot(hit.normal, back) / dot) : 0.0f;
-      place = h > 0.0f ? start + offset + back * h : view.getPosition();
+      const F32 h = backScale > 0.0f ? hit.t - 0.1f * (-mDot(hit.normal, back) / backScale) : 0.0f;
+      place = h > 0.0f ? start + offset + back * h : fallback;
    }
    if (ShapeBase* mount = mMount.object)
       mount->enableCollision();
    enableCollision();
-   *transform = view;
-   transform->setPosition(place);
+   return place;
 }
 
 F32 ShapeBase::getDefaultCameraFov() const
@@ -834,14 +867,34 @@ void ShapeBase::setControlObject(ShapeBase* object)
       if (walk == this)
          return;
    if (old && old->mControllingObject.getObject() == this)
-      old->mControllingObject = nullptr;
+      old->setControllingObject(nullptr);
    mControlObject = object;
    if (!object)
       return;
    ShapeBase* const previousController = object->mControllingObject;
    if (previousController && previousController != this)
       previousController->setControlObject(nullptr);
-   object->mControllingObject = this;
+   object->setControllingObject(this);
+}
+
+void ShapeBase::setControllingObject(ShapeBase* object)
+{
+   if (object)
+   {
+      // A controlled object ticks with its controller's moves, after it.
+      setTicking(false);
+      processAfter(object);
+   }
+   else
+   {
+      setTicking(true);
+      clearProcessAfter();
+      // A controller that rides on this object goes on ticking after it.
+      ShapeBase* const previous = mControllingObject;
+      if (previous && previous->getObjectMount() == this)
+         previous->processAfter(this);
+   }
+   mControllingObject = object;
 }
 
 // ---- Follow link ------------------------------------------------------------------------------------------------
@@ -894,7 +947,7 @@ void ShapeBase::queueCollision(ShapeBase* object, const Point3F& vector)
       }
       if (record.expireTime <= now)
       {
-         mTimeoutList.erase(i);
+         mTimeoutList.erase(mTimeoutList.begin() + i);
          continue;
       }
       i++;
@@ -904,7 +957,7 @@ void ShapeBase::queueCollision(ShapeBase* object, const Point3F& vector)
    record.objectId = object->getId();
    record.expireTime = expiry;
    record.vector = vector;
-   mTimeoutList.insert(0, record);
+   mTimeoutList.insert(mTimeoutList.begin(), record);
 }
 
 void ShapeBase::notifyCollision()
@@ -912,7 +965,7 @@ void ShapeBase::notifyCollision()
    SimObjectPtr<ShapeBase> self(this);
    const SimTime due = Sim::getCurrentTime() + CollisionTimeoutMs;
    // The records of this tick are gathered first: the callbacks may queue or delete anything.
-   Vector<SimObjectPtr<ShapeBase>> others;
+   std::vector<SimObjectPtr<ShapeBase>> others;
    Vector<Point3F> vectors;
    for (CollisionTimeout& record : mTimeoutList)
       if (record.expireTime == due && record.object.getObject())
@@ -969,6 +1022,10 @@ void ShapeBase::onImpact(SceneObject* object, const Point3F& vector)
    std::snprintf(vectorText, sizeof(vectorText), "%g %g %g", vector.x, vector.y, vector.z);
    std::snprintf(lengthText, sizeof(lengthText), "%g", vector.len());
    scriptCallback("onImpact", 3, object ? object->getIdString() : "0", vectorText, lengthText);
+}
+
+void ShapeBase::applyImpulse(const Point3F&, const Point3F&)
+{
 }
 
 void ShapeBase::registerCollisionCallback(CollisionEventCallback* callback)

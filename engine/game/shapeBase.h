@@ -23,13 +23,19 @@
 // packet data adds the energy and the field of view.
 #pragma once
 
+#include "game/dataBlockRefs.h"
 #include "game/gameBase.h"
+#include "game/shapeImage.h"
 #include "console/simEvents.h"
 #include "core/resManager.h"
+#include "dgl/gTexManager.h"
+#include "lightingSystem/qfObjectShadows.h"
 #include "sim/netStringTable.h"
 #include "sim/objectTypes.h"
+#include <vector>
 
 class AudioProfile;
+class Convex;
 class DebrisData;
 class ExplosionData;
 class TSShape;
@@ -159,6 +165,8 @@ public:
       DamageLevelBits = 6,
       DamageStateBits = 2,
       MountNodeBits = 5,
+      FireCountBits = 3,
+      FireCountMask = (1 << FireCountBits) - 1,
    };
 
    enum ShapeBaseMasks
@@ -260,7 +268,21 @@ public:
    void readPacketData(GameConnection* connection, BitStream* stream) override;
    U32 getPacketDataChecksum(GameConnection* connection) override;
 
+   // ---- Drawing (shapeBaseRender.cpp) ----
+   /// Queues an opaque and a translucent render image as the cloak, the fade and the
+   /// shape's own parts ask, with the instance's detail chosen for this view.
+   bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
+   /// Draws one of the images with the object's lights, faded or cloaked.
+   void renderObject(SceneState* state, SceneRenderImage* image) override;
+   virtual void renderImage(SceneState* state, SceneRenderImage* image);
+   /// The projected shadow, when the datablock casts one.
+   virtual void renderShadow(F32 distance, F32 fog);
+   U32 getLastRenderFrame() const { return mLastRenderFrame; }
+   const qfObjectShadows& getObjectShadows() const { return mObjectShadows; }
+
    // ---- Collision ----
+   /// Gives the working list a convex for each collision detail whose box meets the query box.
+   void buildConvex(const Box3F& box, Convex* convex) override;
    bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) override;
    bool buildPolyList(AbstractPolyList* polyList, const Box3F& box, const SphereF& sphere) override;
    /// Queues a collision with a shape for notifyCollision; one per other object per 250 ms.
@@ -307,6 +329,8 @@ public:
    virtual void blowUp();
    void updateMass();
    F32 getMass() const override { return mMass; }
+   /// An impulse at a world position; shapes that do not move take none.
+   virtual void applyImpulse(const Point3F& position, const Point3F& impulse);
 
    // ---- Mounting ----
    /// Mounts another shape on node 0-31 of this one (node >= 32: node 0). Refuses this object
@@ -326,6 +350,56 @@ public:
    virtual void getMountTransform(U32 node, MatrixF* transform);
    virtual void getRenderMountTransform(U32 node, MatrixF* transform);
 
+   // ---- Mounted images (shapeImage.cpp) ----
+   /// Mounts the image in slot 0-3 (false for another slot); mounting the image the slot
+   /// already holds, with its skin, cancels a pending change.
+   virtual bool mountImage(ShapeBaseImageData* image, U32 slot, bool loaded, const NetStringHandle& skin);
+   virtual bool unmountImage(U32 slot);
+   /// The change now, or on the server while the current state disallows it, when a state
+   /// that allows it is entered.
+   virtual void setImage(U32 slot, ShapeBaseImageData* image, const NetStringHandle& skin, bool loaded, bool ammo,
+                         bool triggerDown, bool target);
+   void setImageState(U32 slot, U32 state, bool force = false);
+   void updateImageState(U32 slot, F32 dt);
+   /// Client, per frame: the image's threads, state sound and emitters.
+   void updateImageAnimation(U32 slot, F32 dt);
+   virtual void onImageRecoil(U32, ShapeBaseImageData::StateData::RecoilState) {}
+   virtual void ejectShellCasing(U32 slot);
+   ShapeBaseImageData* getMountedImage(U32 slot) const;
+   ShapeBaseImageData* getPendingImage(U32 slot) const;
+   const MountedImage& getImageSlot(U32 slot) const { return mMountedImageList[slot]; }
+   bool isImageFiring(U32 slot) const;
+   bool isImageMounted(const ShapeBaseImageData* image) const;
+   S32 getMountSlot(const ShapeBaseImageData* image) const;
+   NetStringHandle getImageSkinTag(U32 slot) const;
+   /// The current state's name; null without an image.
+   const char* getImageState(U32 slot) const;
+   S32 getImageFireState(U32 slot) const;
+   bool getImageTriggerState(U32 slot) const;
+   void setImageTriggerState(U32 slot, bool trigger);
+   bool getImageAmmoState(U32 slot) const;
+   void setImageAmmoState(U32 slot, bool ammo);
+   bool getImageLoadedState(U32 slot) const;
+   void setImageLoadedState(U32 slot, bool loaded);
+   bool getImageWetState(U32 slot) const;
+   void setImageWetState(U32 slot, bool wet);
+   virtual void getImageTransform(U32 slot, MatrixF* transform);
+   virtual void getImageTransformByNode(U32 slot, S32 node, MatrixF* transform);
+   virtual void getImageTransformByName(U32 slot, const char* nodeName, MatrixF* transform);
+   virtual void getMuzzleTransform(U32 slot, MatrixF* transform);
+   virtual void getRetractionTransform(U32 slot, MatrixF* transform);
+   virtual void getRenderImageTransform(U32 slot, MatrixF* transform);
+   virtual void getRenderImageTransformByNode(U32 slot, S32 node, MatrixF* transform);
+   virtual void getRenderImageTransformByName(U32 slot, const char* nodeName, MatrixF* transform);
+   virtual void getRenderMuzzleTransform(U32 slot, MatrixF* transform);
+   virtual void getRenderRetractionTransform(U32 slot, MatrixF* transform);
+   /// The muzzle's forward axis, or, in a client's first-person view, the way from the muzzle
+   /// to what the eye aims at.
+   virtual void getMuzzleVector(U32 slot, Point3F* vector);
+   virtual void getRenderMuzzleVector(U32 slot, Point3F* vector);
+   void getMuzzlePoint(U32 slot, Point3F* point);
+   virtual void getRenderMuzzlePoint(U32 slot, Point3F* point);
+
    // ---- Eye and camera ----
    virtual void getEyeTransform(MatrixF* transform);
    virtual void getRenderEyeTransform(MatrixF* transform);
@@ -335,11 +409,11 @@ public:
    virtual void getCameraParameters(F32* min, F32* max, Point3F* offset, MatrixF* rotation);
    /// The view for a camera position between the eye (0) and the chase view (1).
    virtual void getCameraTransform(F32* position, MatrixF* transform);
-   F32 getCameraFov() const { return mCameraFov; }
-   F32 getDefaultCameraFov() const;
+   virtual F32 getCameraFov() const { return mCameraFov; }
+   virtual F32 getDefaultCameraFov() const;
    /// Keeps the value within the datablock's limits (1..179 without a datablock).
-   void setCameraFov(F32 fov);
-   bool isValidCameraFov(F32 fov) const;
+   virtual void setCameraFov(F32 fov);
+   virtual bool isValidCameraFov(F32 fov) const;
    bool isFirstPerson() const;
 
    // ---- Control chain ----
@@ -348,15 +422,18 @@ public:
    /// Refuses an object whose control chain holds this one.
    virtual void setControlObject(ShapeBase* object);
    ShapeBase* getControllingObject() const { return mControllingObject; }
+   /// Records the object that controls this one (none: null): a controlled object stops ticking
+   /// by itself and ticks after its controller; released, it ticks again.
+   virtual void setControllingObject(ShapeBase* object);
 
    // ---- Follow link ----
    void setFollowObject(ShapeBase* object, F32 offset, ShapeBase* lookAt);
    void clearFollowObject();
 
    // ---- Levels sent to the controlling client ----
-   F32 getDamageFlash() const { return mDamageFlash; }
+   virtual F32 getDamageFlash() const { return mDamageFlash; }
    void setDamageFlash(F32 level);
-   F32 getWhiteOut() const { return mWhiteOut; }
+   virtual F32 getWhiteOut() const { return mWhiteOut; }
    void setWhiteOut(F32 level);
    /// The strength of the invincibility tint over the controlling client's view, 0..1.
    virtual F32 getInvincibleEffect() const { return mInvincible.effect; }
@@ -412,12 +489,34 @@ protected:
    void updateAudioPos();
    void updateFade(F32 dt);
    bool onMountChain(const ShapeBase* object) const;
+   /// The image datablock's callback with (object, slot); false when this object is gone.
+   bool imageCallback(ShapeBaseImageData* image, const char* name, U32 slot);
+   void resetImageSlot(MountedImage& image);
+   void startStateSequence(MountedImage& image, const ShapeBaseImageData::StateData& state);
+   void startImageEmitter(MountedImage& image, const ShapeBaseImageData::StateData& state);
+   /// Joins "LightSet" while an image carries a light, and leaves it otherwise.
+   void updateImageLightSet();
+   void imageTransform(U32 slot, bool render, MatrixF* transform);
+   void imageTransformByNode(U32 slot, S32 node, bool render, MatrixF* transform);
+   bool usesCorrectedAim(U32 slot) const;
+   bool getCorrectedAim(const MatrixF& muzzle, Point3F* vector);
+   void packImageRecords(NetConnection* connection, U32 mask, BitStream* stream);
+   /// False, with the connection's error set, for records that name no image datablock.
+   bool unpackImageRecords(NetConnection* connection, BitStream* stream);
+   /// The chase camera's place: a ray from start along back + offset (this object and its
+   /// mount out of the way); a hit pulls it in by a tenth of backScale's share along the
+   /// normal, or to fallback when that leaves nothing; no hit leaves it at the ray's end.
+   Point3F placeChaseCamera(const Point3F& start, const Point3F& back, const Point3F& offset, const Point3F& fallback,
+                            F32 backScale);
 
    ShapeBaseData* mShapeData = nullptr; // the datablock, once applied
    TSShapeInstance* mShapeInstance = nullptr;
+   Convex* mConvexList; // head of this object's collision convexes
+   qfObjectShadows mObjectShadows;
    bool mTrigger[MaxTriggerKeys] = {};
    Thread mScriptThread[MaxScriptThreads];
    Sound mSoundThread[MaxSoundThreads];
+   MountedImage mMountedImageList[MaxMountedImages];
 
    struct Invincible
    {
@@ -466,7 +565,8 @@ protected:
       SimTime expireTime = 0;
       Point3F vector;
    };
-   Vector<CollisionTimeout> mTimeoutList;
+   // A std::vector: its records hold deletion-safe pointers, which must not move as raw bytes.
+   std::vector<CollisionTimeout> mTimeoutList;
 
    F32 mDamage = 0.0f;
    F32 mRepairRate = 0.0f;
@@ -478,6 +578,7 @@ protected:
 
    bool mCloaked = false;
    F32 mCloakLevel = 0.0f;
+   TextureHandle mCloakTexture; // client: the datablock's cloakTexture
    bool mHidden = false;
    bool mFading = false;
    bool mFadeOut = true;

@@ -5,6 +5,7 @@
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
 #include "core/bitStream.h"
+#include "game/dataBlockRefs.h"
 #include "game/fx/debris.h"
 #include "game/fx/explosion.h"
 #include "game/shapeBase.h"
@@ -29,31 +30,6 @@ const ShapeBaseData& classDefaults()
 {
    static const ShapeBaseData defaults;
    return defaults;
-}
-
-void writeUnlessDefault(BitStream* stream, F32 value, F32 defaultValue)
-{
-   if (stream->writeFlag(value != defaultValue))
-      stream->write(value);
-}
-
-F32 readUnlessDefault(BitStream* stream, F32 defaultValue)
-{
-   F32 value = defaultValue;
-   if (stream->readFlag())
-      stream->read(&value);
-   return value;
-}
-
-void writeDataBlockRef(BitStream* stream, const SimDataBlock* dataBlock)
-{
-   if (stream->writeFlag(dataBlock != nullptr))
-      stream->writeInt(dataBlock->getId() - DataBlockObjectIdFirst, GameBase::DataBlockIdBits);
-}
-
-S32 readDataBlockRef(BitStream* stream)
-{
-   return stream->readFlag() ? S32(stream->readInt(GameBase::DataBlockIdBits) + DataBlockObjectIdFirst) : 0;
 }
 
 /// True when the lower-cased name holds the lower-case word.

@@ -12,12 +12,14 @@
 #include "core/stringTable.h"
 #include "core/crc.h"
 #include "game/gameConnection.h"
+#include "game/main.h"
 #include "game/shapeBase.h"
 #include "math/mMathFn.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/container.h"
 #include "sim/netConnection.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 #include <cmath>
 #include <cstring>
 
@@ -143,8 +145,9 @@ void ShapeBase::scopeForCamera(NetConnection* connection, CameraScopeQuery* quer
    SceneGraph* graph = gServerSceneGraph;
    query->visibleDistance = graph ? graph->getVisibleDistance() : 1000.0f;
 
-   if (isGhostable())
-      connection->objectInScope(this);
+   // The scope object is always in its own scope, ghostable or not: a camera that is
+   // ghosted to nobody else still reaches the client it belongs to.
+   connection->objectInScope(this);
    if (ShapeBase* mount = mMount.object)
       if (mount->isGhostable())
          connection->objectInScope(mount);
@@ -212,8 +215,9 @@ U32 ShapeBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
       for (U32 i = 0; i < U32(MaxScriptThreads); i++)
          if (mScriptThread[i].sequence == -1)
             mask &= ~(ThreadMaskN << i);
-      // No images are mounted until mounted images exist.
-      mask &= ~ImageMask;
+      for (U32 i = 0; i < U32(MaxMountedImages); i++)
+         if (!mMountedImageList[i].dataBlock)
+            mask &= ~(ImageMaskN << i);
    }
 
    if (!stream->writeFlag((mask & ShapeBaseUpdateMask) != 0))
@@ -249,8 +253,7 @@ U32 ShapeBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
                stream->writeInt(sound.profile->getId() - DataBlockObjectIdFirst, DataBlockIdBits);
       }
 
-   // Mounted images come with the image slots; until then the group is always empty.
-   stream->writeFlag(false);
+   packImageRecords(connection, mask, stream);
 
    if (stream->writeFlag((mask & OtherMasks) != 0))
    {
@@ -316,6 +319,7 @@ U32 ShapeBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
 void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
    Parent::unpackUpdate(connection, stream);
+   mLastRenderFrame = getRenderFrameCounter();
    if (NetConnection::hasLastError())
       return;
    if (!stream->readFlag())
@@ -387,12 +391,8 @@ void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
             updateAudioState(sound);
       }
 
-   if (stream->readFlag())
-   {
-      // Image slots arrive once mounted images exist; none is known yet.
-      NetConnection::setLastError(InvalidImages);
+   if (!unpackImageRecords(connection, stream))
       return;
-   }
 
    if (stream->readFlag())
    {
@@ -458,6 +458,8 @@ void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
          {
             mSkinNameHandle = skin;
             mSkinHash = skin.isNull() ? 0 : StringTableImpl::hashString(skin.getString());
+            if (mShapeInstance)
+               mShapeInstance->reSkin(mSkinNameHandle);
          }
       }
    }
@@ -482,4 +484,104 @@ void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
       else
          unmount();
    }
+}
+
+// ---- Image records ----------------------------------------------------------------------------------------
+
+void ShapeBase::packImageRecords(NetConnection* connection, U32 mask, BitStream* stream)
+{
+   if (!stream->writeFlag((mask & ImageMask) != 0))
+      return;
+   for (U32 i = 0; i < U32(MaxMountedImages); i++)
+   {
+      const MountedImage& image = mMountedImageList[i];
+      if (!stream->writeFlag((mask & (ImageMaskN << i)) != 0))
+         continue;
+      if (stream->writeFlag(image.dataBlock != nullptr))
+         stream->writeInt(image.dataBlock->getId() - DataBlockObjectIdFirst, DataBlockIdBits);
+      packHandle(connection, stream, image.skinNameHandle);
+      stream->writeFlag(image.wet);
+      stream->writeFlag(image.ammo);
+      stream->writeFlag(image.loaded);
+      stream->writeFlag(image.target);
+      stream->writeFlag(image.triggerDown);
+      stream->writeInt(image.fireCount & FireCountMask, FireCountBits);
+      if (mask & InitialUpdateMask)
+         stream->writeFlag(isImageFiring(i));
+   }
+}
+
+bool ShapeBase::unpackImageRecords(NetConnection* connection, BitStream* stream)
+{
+   if (!stream->readFlag())
+      return true;
+   for (U32 i = 0; i < U32(MaxMountedImages); i++)
+   {
+      if (!stream->readFlag())
+         continue;
+      ShapeBaseImageData* imageData = nullptr;
+      if (stream->readFlag())
+      {
+         const SimObjectId id = SimObjectId(stream->readInt(DataBlockIdBits) + DataBlockObjectIdFirst);
+         imageData = dynamic_cast<ShapeBaseImageData*>(Sim::findObject(id));
+         if (!imageData || !stream->isValid())
+         {
+            NetConnection::setLastError(InvalidImages);
+            return false;
+         }
+      }
+      NetStringHandle skin;
+      const bool handleRead = unpackHandle(connection, stream, &skin);
+      const bool wet = stream->readFlag();
+      const bool ammo = stream->readFlag();
+      const bool loaded = stream->readFlag();
+      const bool target = stream->readFlag();
+      const bool triggerDown = stream->readFlag();
+      const U32 fireCount = stream->readInt(FireCountBits);
+      const bool added = isProperlyAdded();
+      const bool firing = !added && stream->readFlag();
+      if (!handleRead || !stream->isValid())
+      {
+         NetConnection::setLastError(InvalidUpdate);
+         return false;
+      }
+      MountedImage& image = mMountedImageList[i];
+      if (image.dataBlock != imageData || image.skinNameHandle != skin)
+      {
+         setImage(i, imageData, skin, loaded, ammo, triggerDown, false);
+         if (isProperlyAdded())
+            updateImageLightSet();
+      }
+      // The flags are the server's on every update.
+      image.wet = wet;
+      image.ammo = ammo;
+      image.loaded = loaded;
+      image.target = target;
+      image.triggerDown = triggerDown;
+      if (!image.dataBlock)
+         continue;
+      // A fire count means something only to an image with a fire state.
+      const S32 fireState = image.dataBlock->fireState;
+      if (added)
+      {
+         if (fireCount != image.fireCount)
+         {
+            image.fireCount = fireCount;
+            if (fireState >= 0)
+            {
+               if (image.dataBlock->lightType == ShapeBaseImageData::WeaponFireLight)
+                  image.lightStartTime = Sim::getCurrentTime();
+               setImageState(i, U32(fireState), true);
+            }
+         }
+         updateImageState(i, 0.0f);
+      }
+      else
+      {
+         image.fireCount = fireCount;
+         if (firing && fireState >= 0)
+            setImageState(i, U32(fireState), true);
+      }
+   }
+   return true;
 }

@@ -246,7 +246,7 @@ ConsoleMethod(ShapeBase, setVelocity, bool, 3, 3)
 
 ConsoleMethod(ShapeBase, applyImpulse, bool, 4, 4)
 {
-   // Shapes that do not move take no impulse; movers answer it themselves.
+   object->applyImpulse(vectorArg(argv[2]), vectorArg(argv[3]));
    return true;
 }
 

@@ -516,12 +516,7 @@ bool ShowTSShape::submitRenderImage(SceneState* state, U32 traversalKey, U32, bo
    mLastRenderKey = traversalKey;
    if (!state->isObjectRendered(this))
       return false;
-   SceneRenderImage* image = new SceneRenderImage;
-   image->obj = this;
-   image->isTranslucent = true;
-   image->sortType = SceneRenderImage::SortLast;
-   state->setImageRefPoint(this, image);
-   state->insertRenderImage(image);
+   state->insertTranslucentImage(this, SceneRenderImage::SortLast);
    return false;
 }
 

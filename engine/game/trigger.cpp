@@ -364,7 +364,7 @@ void forwardToGroup(Trigger* trigger, const char* method, const char* state)
    SimGroup* group = trigger->getGroup();
    if (!group)
       return;
-   Vector<SimObjectPtr<SimObject>> members;
+   std::vector<SimObjectPtr<SimObject>> members;
    for (U32 i = 0; i < group->size(); i++)
       members.push_back(group->at(i));
    const std::string id = trigger->getIdString();
@@ -533,7 +533,7 @@ void Trigger::potentialEnterObject(GameBase* object)
 void Trigger::removeObjectAt(S32 index)
 {
    GameBase* object = mObjects[index];
-   mObjects.erase(index);
+   mObjects.erase(mObjects.begin() + index);
    if (object)
       clearNotify(object);
 }
@@ -544,7 +544,7 @@ void Trigger::onDeleteNotify(SimObject* object)
       if (mObjects[i].getObject() == object)
       {
          SimObjectPtr<GameBase> leaving = mObjects[i];
-         mObjects.erase(i);
+         mObjects.erase(mObjects.begin() + i);
          callDataBlock("onLeaveTrigger", leaving);
          break;
       }

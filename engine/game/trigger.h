@@ -17,6 +17,7 @@
 #include "game/gameBase.h"
 #include "sim/missionEditor.h"
 #include "sim/objectTypes.h"
+#include <vector>
 
 class BitStream;
 class Convex;
@@ -104,6 +105,11 @@ public:
    S32 getNumTriggeringObjects() const { return mObjects.size(); }
    GameBase* getObject(S32 index) const;
 
+   /// One translucent image per view; drawn only under $pref::Trigger::renderAllTriggers, as
+   /// the four side walls of the trigger's box, faint green (triggerRender.cpp).
+   bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
+   void renderObject(SceneState* state, SceneRenderImage* image) override;
+
    static bool smRenderAllTriggers;
 
 private:
@@ -113,7 +119,7 @@ private:
 
    Polyhedron mTriggerPolyhedron;
    EarlyOutPolyList mClippedList;
-   Vector<SimObjectPtr<GameBase>> mObjects;
+   std::vector<SimObjectPtr<GameBase>> mObjects; // deletion-safe pointers never move as raw bytes
    TriggerData* mTriggerData = nullptr;
    U32 mLastThink = 0;
    U32 mCurrTick = 0;

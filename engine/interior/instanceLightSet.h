@@ -32,5 +32,6 @@ struct InstanceLightSet
    Vector<SurfaceLightSlot> slots;
 
    void markDirty(U32 surface) { dirtySurfaces[surface >> 5] |= 1u << (surface & 31); }
+   void clearDirty(U32 surface) { dirtySurfaces[surface >> 5] &= ~(1u << (surface & 31)); }
    bool isDirty(U32 surface) const { return (dirtySurfaces[surface >> 5] >> (surface & 31)) & 1; }
 };

@@ -166,6 +166,14 @@ public:
    void deactivateLightByIndex(U32 detail, U32 light);
    /// Prints the triggerable lights of detail level 0.
    void echoTriggerableLights() const;
+   /// Advances the running lights by the elapsed time: in alarm mode every alarm light, else
+   /// every active light that is not an alarm light.
+   void advanceAllLights(U32 ms);
+   /// Rewrites the light maps of the render list's surfaces whose lights changed.
+   void refreshAnimatedLightMaps(Interior& interior, InstanceLightSet& set);
+   /// Adds the colour, weighted by each texel's intensity byte, to width x height RGB texels
+   /// (each channel capped at 255).
+   static void mergeIntensityMap(U8* pixels, U32 width, U32 height, const U8* intensities, const ColorI& color);
    /// Reads the light maps of every detail level from the file again into one list per
    /// detail level (the caller owns the bitmaps); false when the file cannot be read.
    bool loadBaseLightMaps(Vector<Vector<GBitmap*>>& out) const;
@@ -194,11 +202,18 @@ public:
    static bool smLockArrays;
    static F32 smDetailAdjust;
 
-private:
-   /// Whether a placement and scale may enter the object; prints why not.
+   /// Whether a placement and scale may enter a building object; prints why not.
    static bool isValidPlacement(const MatrixF& mat, const Point3F& scale, const char* caller);
+
+private:
    void initLightSets();
    void applyLightState(U32 detail, U32 light);
+   void advanceLight(U32 detail, U32 light, U32 ms);
+   void updateLoopingLight(U32 detail, U32 light, U32 ms);
+   void updateRampLight(U32 detail, U32 light, U32 ms);
+   void updateFlickerLight(U32 detail, U32 light, U32 ms);
+   /// The surface's light-map rectangle with its lit slots merged in, uploaded (interiorLightAnim.cpp).
+   void refreshSurfaceLightMap(Interior& interior, InstanceLightSet& set, U32 surface);
    /// Sets a light's activity; false when it already had it.
    bool setLightActive(U32 detail, U32 light, bool active);
    void writeLightGroups(U32 mask, BitStream* stream) const;

@@ -211,7 +211,10 @@ bool InteriorInstance::submitRenderImage(SceneState* state, U32 traversalKey, U3
    {
       const U32 now = Platform::getVirtualMilliseconds();
       if (S32(now - mLastLightUpdate) > smLightUpdatePeriod)
+      {
+         advanceAllLights(now - mLastLightUpdate);
          mLastLightUpdate = now;
+      }
    }
 
    // The zone the outside of the interior is seen through.
@@ -326,6 +329,8 @@ void InteriorInstance::renderObject(SceneState* state, SceneRenderImage* baseIma
    info.baseZone = rangeStart;
    info.zoneStateIndex = outsideZone < 0 ? 0 : U32(outsideZone);
    interior.setupRenderLists(info, state, camera, viewDir, up, originHeight, mObjectScale);
+   if (!smVertexLighting && detail < mLightSets.size())
+      refreshAnimatedLightMaps(interior, *mLightSets[detail]);
 
    LightManager* lights = gClientSceneGraph ? &gClientSceneGraph->getLightManager() : nullptr;
    if (mDoesGLLighting && lights)

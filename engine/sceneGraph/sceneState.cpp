@@ -63,6 +63,16 @@ SceneState::~SceneState()
          delete image;
 }
 
+void SceneState::insertTranslucentImage(SceneObject* object, S32 sortType)
+{
+   SceneRenderImage* image = new SceneRenderImage;
+   image->obj = object;
+   image->isTranslucent = true;
+   image->sortType = sortType;
+   setImageRefPoint(object, image);
+   insertRenderImage(image);
+}
+
 void SceneState::insertRenderImage(SceneRenderImage* image)
 {
    if (!image->isTranslucent)

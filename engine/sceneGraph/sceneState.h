@@ -109,6 +109,9 @@ public:
 
    /// Takes ownership of an image the caller allocated and files it by translucency and sort type.
    void insertRenderImage(SceneRenderImage* image);
+   /// Queues a translucent image of the object of the sort type, its sort point the point of
+   /// its box nearest the camera.
+   void insertTranslucentImage(SceneObject* object, S32 sortType = SceneRenderImage::SortPoint);
    /// True when the object's box is inside the clip planes of one of its rendered zones.
    bool isObjectRendered(const SceneObject* object);
    /// The middle of the object's box and its three half-extent axes, placed by its render

@@ -19,10 +19,10 @@ IMPLEMENT_CO_NETEVENT(FileChunkEvent, NetEvent::DirServerToClient);
 namespace
 {
 /// The resource kinds a server may hand out: images, shapes, animation sequences and frame
-/// lists, interiors, terrains, sounds, material lists and font caches. Never scripts, compiled scripts, GUI or
+/// lists, interiors (and their map files), terrains, sounds, material lists and font caches. Never scripts, compiled scripts, GUI or
 /// preference files, which would run on the client.
 const char* const DownloadableExtensions[] = {
-   ".png", ".jpg", ".gif", ".bmp", ".bm8", ".dbm", ".dts", ".dsq", ".ifl", ".dif",
+   ".png", ".jpg", ".gif", ".bmp", ".bm8", ".dbm", ".dts", ".dsq", ".ifl", ".dif", ".map",
    ".ter", ".wav", ".ogg", ".dml", ".uft",
 };
 

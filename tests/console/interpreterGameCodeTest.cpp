@@ -72,6 +72,16 @@ const BoundaryCase kCases[] = {
     "package CbPackage { function cb(%x) { return \"pkg\" @ %x; } }; activatePackage(CbPackage); echo(call(\"cb\", 4));"
     "deactivatePackage(CbPackage); echo(call(\"cb\", 5));",
     "first1\nsecond2\nsecond3\npkg4\nsecond5\n"},
+   // Calls by name in a loop, the name a constant or a local that changes from call to call,
+   // with number arguments, none, a negative one and a float: each reaches the function its
+   // name names then, a redefined one at once; a name of no function gives "".
+   {"CallsByNameInALoopFollowTheNameEachTime",
+    "function nA(%x, %y) { return \"a\" @ %x @ %y; } function nB(%x) { return \"b\" @ %x; } function nC() { return \"c\"; }"
+    "function loop() { for (%i = 0; %i < 4; %i++) { %f = %i % 2 ? \"nB\" : \"NA\"; %r = %r @ call(%f, %i, 7) @ call(\"nB\", %i)"
+    " @ call(\"nC\") @ call(\"nA\", %i - 5, 0.5) @ \",\"; if (%i == 1) eval(\"function nB(%x) { return \\\"B\\\" @ %x; }\"); }"
+    " %n = 12; echo(%r, \"[\", call(\"nD\", 1), call(%n, 1), \"]\"); }"
+    "loop();",
+    "a07b0ca-50.5,b1b1ca-40.5,a27B2ca-30.5,B3B3ca-20.5,[]\n"},
 };
 
 class GameCodeSuite : public InterpreterTest, public ::testing::WithParamInterface<BoundaryCase>
@@ -100,6 +110,28 @@ const BoundaryCase kObjectCases[] = {
     " echo(%s); }"
     "walk();",
     "1,3,,9,4\n2359\n"},
+   // A member that getObject gives straight to a field read or write is that member: written
+   // and read back, its id the text the call gives, and after a member goes, the one now at
+   // that place.
+   {"AMemberFromGetObjectIsTheObjectAtThatPlace",
+    "function handed() { new SimSet(HandSet); for (%i = 0; %i < 3; %i++) HandSet.add(new ScriptObject() { n = %i; });"
+    " for (%i = 0; %i < 3; %i++) HandSet.getObject(%i).n = HandSet.getObject(%i).n + 10;"
+    " HandSet.getObject(1).same = HandSet.getObject(1) $= HandSet.getObject(1).getId();"
+    " echo(HandSet.getObject(0).n, \" \", HandSet.getObject(2).n, \" \", HandSet.getObject(1).same);"
+    " HandSet.getObject(0).delete(); echo(HandSet.getObject(0).n, \" \", HandSet.getCount()); HandSet.delete(); }"
+    "handed();",
+    "10 12 1\n11 2\n"},
+   // One field site over members of two classes, where the name is a declared field of one
+   // and a dynamic field of the other: each member's own field is read and written.
+   {"AFieldSiteOverMembersOfTwoClasses",
+    "function mixed() { new SimSet(MixSet); MixSet.add(new SimObject() { superClass = \"dynA\"; });"
+    " MixSet.add(new ScriptObject() { superClass = \"BaseA\"; }); MixSet.add(new SimObject() { superClass = \"dynB\"; });"
+    " MixSet.add(new ScriptObject() { superClass = \"BaseB\"; }); MixSet.add(new SimObject());"
+    " for (%r = 0; %r < 2; %r++) for (%i = 0; %i < MixSet.getCount(); %i++) { %o = MixSet.getObject(%i);"
+    " %s = %s @ %o.superClass @ \",\"; if (%r == 0) %o.superClass = %o.superClass @ \"1\"; }"
+    " echo(%s); while (MixSet.getCount()) MixSet.getObject(0).delete(); MixSet.delete(); }"
+    "mixed();",
+    "dynA,BaseA,dynB,BaseB,,dynA1,BaseA1,dynB1,BaseB1,1,\n"},
    // A method called on an object named by its id as a number: found by the id while it
    // lives, missing once deleted (with the console's warning), and never an object whose
    // name is that id's text; a negative number names no id.

@@ -91,6 +91,23 @@ TEST_F(TokenizerTest, RegressReturnsToThePreviousToken)
    EXPECT_STREQ(tok.getToken(), "one");
 }
 
+TEST_F(TokenizerTest, RegressAcrossLineBreaksKeepsTheLineCount)
+{
+   open("a\n{\n(\nb");
+   tok.advanceToken(true);
+   tok.advanceToken(true);
+   tok.advanceToken(true);
+   EXPECT_STREQ(tok.getToken(), "(");
+   EXPECT_EQ(tok.getCurrentLine(), 2u);
+   tok.regressToken();
+   EXPECT_STREQ(tok.getToken(), "{");
+   EXPECT_EQ(tok.getCurrentLine(), 1u);
+   tok.advanceToken(true);
+   tok.advanceToken(true);
+   EXPECT_STREQ(tok.getToken(), "b");
+   EXPECT_EQ(tok.getCurrentLine(), 3u);
+}
+
 TEST_F(TokenizerTest, LongTokenIsCutWithoutOverflow)
 {
    open(std::string(5000, 'x') + " y");

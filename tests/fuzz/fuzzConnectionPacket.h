@@ -16,13 +16,7 @@
 /// when the caller adds what its world needs.
 inline bool startFuzzNet()
 {
-   static bool started = false;
-   if (started)
-      return false;
-   started = true;
-   startSim();
-   NetStringTable::create();
-   return true;
+   return startNetSim();
 }
 
 inline void feedConnectionPacket(NetConnection* target, const uint8_t* data, size_t size)

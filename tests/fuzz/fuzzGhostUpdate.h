@@ -8,6 +8,7 @@
 #include "fuzzScratch.h"
 #include "sim/netConnection.h"
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 
 inline void startFuzzWorld(const char* script)
@@ -33,4 +34,13 @@ template <class T> T* readFuzzedGhost(const uint8_t* data, size_t size)
    NetConnection::clearLastError();
    ghost->unpackUpdate(nullptr, &stream);
    return ghost;
+}
+
+/// Every element of the matrix is finite.
+inline bool isFiniteMatrix(const MatrixF& transform)
+{
+   for (S32 i = 0; i < 16; i++)
+      if (!std::isfinite(transform[i]))
+         return false;
+   return true;
 }

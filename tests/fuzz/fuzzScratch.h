@@ -6,6 +6,7 @@
 #include "../consoleStart.h"
 #include "core/resManager.h"
 #include "platform/platformFile.h"
+#include "ts/tsShape.h"
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -48,4 +49,19 @@ inline void fuzzWriteFile(const char* name, const uint8_t* data, size_t size)
 {
    std::ofstream(name, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+}
+
+/// The weapon shape of the seeds as "fuzzShapes/gun.dts", found through the resource manager
+/// (with the shape reader registered), once per process; after fuzzSimSetup.
+inline void fuzzWeaponShape()
+{
+   static bool sWritten = false;
+   if (sWritten)
+      return;
+   sWritten = true;
+   ResourceManager->registerExtension(".dts", TSShape::createFromStream);
+   std::filesystem::create_directories("fuzzShapes");
+   std::filesystem::copy_file(VELMAR_FUZZ_SEEDS "/shapeFile/gun.dts", "fuzzShapes/gun.dts",
+                              std::filesystem::copy_options::overwrite_existing);
+   ResourceManager->setModPathsFromText("fuzzShapes");
 }

@@ -13,12 +13,14 @@
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "dgl/gTexManager.h"
+#include "game/audioEmitter.h"
 #include "game/game.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
 #include "game/main.h"
 #include "game/moveManager.h"
 #include "game/testShape.h"
+#include "game/trigger.h"
 #include "gui/core/guiCanvas.h"
 #include "Lumenforge/renderTexture.h"
 #include "terrain/waterBlock.h"
@@ -458,4 +460,29 @@ TEST_F(GameTSCtrlDisplayTest, AClickOnAGuiNoMouseCtrlReachesTheControlBeneath)
       pump(300);
       EXPECT_EQ(eval("$clicks"), c.clicks);
    }
+}
+
+TEST_F(GameTSCtrlDisplayTest, AnAudioEmitterDrawsOnlyForTheEditorEvenWithNoDistance)
+{
+   // A cube two units across, three ahead: in front of the box while the editor is active.
+   AudioEmitter* emitter = new AudioEmitter;
+   emitter->setPosition(Point3F(0, 3, 0));
+   ASSERT_TRUE(emitter->registerObject());
+   Sim::getRootGroup()->addObject(emitter);
+   exchange(4);
+   const S32 index = sServer->getGhostIndex(emitter);
+   AudioEmitter* ghost = index < 0 ? nullptr : dynamic_cast<AudioEmitter*>(sClient->resolveGhost(index));
+   ASSERT_NE(ghost, nullptr);
+   // What no server sends after its validation: a far distance of 0, the cloud's step.
+   ghost->getDescriptionForEdit().mMaxDistance = 0.0f;
+   gEditorActive = true;
+   const S32 before = frameCount();
+   drawFrame();
+   gEditorActive = false;
+   EXPECT_EQ(frameCount(), before + 1);
+   EXPECT_TRUE(near(pixel(BoxX, BoxY), ColorI(0, 0, 0)));
+   drawFrame();
+   EXPECT_TRUE(near(pixel(BoxX, BoxY), BoxFront));
+   emitter->deleteObject();
+   exchange(2);
 }

@@ -23,10 +23,12 @@ struct ProgramRun
 };
 
 /// files: relative path -> content. An empty "Shaders" mod is added unless a file of it is given.
-/// The program runs under runner (a command prefix such as timeout's), in keepDir when given.
+/// The program runs under runner (a command prefix such as timeout's), in keepDir when given;
+/// program names a test build of it in place of the game's.
 inline ProgramRun runProgram(std::map<std::string, std::string> files, const std::vector<std::string>& args = {},
                              const std::string& input = "", const std::string& keepDir = "",
-                             const std::string& runner = "timeout 60")
+                             const std::string& runner = "timeout 60",
+                             const std::string& program = VELMAR_BINARY_DIR "/velmar")
 {
    ProgramRun run;
    if (keepDir.empty())
@@ -50,7 +52,7 @@ inline ProgramRun runProgram(std::map<std::string, std::string> files, const std
    std::string command = "cd '" + run.dir + "' && ";
    if (!input.empty())
       std::ofstream(run.dir + "/stdin.txt") << input;
-   command += runner + " " VELMAR_BINARY_DIR "/velmar";
+   command += runner + " '" + program + "'";
    for (const std::string& a : args)
       command += " '" + a + "'";
    command += input.empty() ? " < /dev/null" : " < stdin.txt";

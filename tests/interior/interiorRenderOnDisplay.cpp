@@ -14,6 +14,8 @@
 #include "dgl/materialPropertyMap.h"
 #include "interior/interior.h"
 #include "interior/interiorLMManager.h"
+#include "interior/interiorMap.h"
+#include "interior/interiorMapResource.h"
 #include "lightingSystem/lightManager.h"
 #include "lightingSystem/sceneLighting.h"
 #include "math/mMathFn.h"
@@ -477,4 +479,96 @@ TEST_F(InteriorDisplayTest, AlarmModeDrawsTheAlarmLightMaps)
    exchange(4);
    render(Point3F(0, -40, 0));
    EXPECT_TRUE(near(pixel(32, 32), normal, 2));
+}
+
+TEST_F(InteriorDisplayTest, AnimatedLightsRewriteTheirSurfacesRectanglesInTheLightMap)
+{
+   InteriorInstance* ghost = show("room");
+   ASSERT_NE(ghost, nullptr);
+   InteriorInstance* server = dynamic_cast<InteriorInstance*>(mObjects[0].getObject());
+   Interior& itr = *ghost->getDetailInterior(0);
+   const U32 floor = 10;
+   const Interior::Surface& surface = itr.mSurfaces[floor];
+   const TextureHandle& texture =
+      gInteriorLMManager.lightMapTexture(itr.mLightMapHandle, ghost->getLightMapHandle(), itr.mNormalLMapIndices[floor]);
+   ASSERT_TRUE(texture.getBitmap());
+   const GBitmap* bitmap = texture.getBitmap();
+   const std::vector<U8> unlit(bitmap->getBits(), bitmap->getBits() + bitmap->getLevelSize(0));
+
+   // What the texture holds: the floor's texels with each slot's colour times its intensities
+   // added.
+   auto expectTexture = [&](const ColorI& door, const char* what) {
+      SCOPED_TRACE(what);
+      std::vector<U8> expected = unlit;
+      const ColorI slots[2] = {door, ColorI(255, 0, 0, 255)}; // flick is off, in its first state
+      for (U32 y = 0; y < surface.mapSizeY; y++)
+         for (U32 x = 0; x < surface.mapSizeX; x++)
+            for (U32 s = 0; s < 2; s++)
+            {
+               const U8 intensity = itr.mStateBytes[s * 16 + y * surface.mapSizeX + x];
+               U8* texel = &expected[((surface.mapOffsetY + y) * bitmap->getWidth() + surface.mapOffsetX + x) * 3];
+               const U8 channels[3] = {slots[s].red, slots[s].green, slots[s].blue};
+               for (U32 c = 0; c < 3; c++)
+                  texel[c] = U8(getMin(255, S32(texel[c]) + ((channels[c] * intensity + 128) >> 8)));
+            }
+      std::vector<U8> read(expected.size());
+      glBindTexture(GL_TEXTURE_2D, texture.getObject()->texGLName);
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, read.data());
+      // The floor's rectangle (the roof beside it runs an ambient light of its own).
+      for (U32 y = 0; y < surface.mapSizeY; y++)
+      {
+         const size_t row = ((surface.mapOffsetY + y) * bitmap->getWidth() + surface.mapOffsetX) * 3;
+         EXPECT_EQ(std::vector<U8>(read.begin() + row, read.begin() + row + surface.mapSizeX * 3),
+                   std::vector<U8>(expected.begin() + row, expected.begin() + row + surface.mapSizeX * 3))
+            << "row " << y;
+      }
+      // The kept bitmap stays unlit, so each rewrite starts from the file's texels.
+      EXPECT_EQ(std::vector<U8>(bitmap->getBits(), bitmap->getBits() + bitmap->getLevelSize(0)), unlit);
+   };
+
+   // The server switches the door on; the ghost's door runs into its last state.
+   Con::evaluate((std::to_string(server->getId()) + ".activateLight(\"DOOR\");").c_str());
+   exchange(4);
+   ASSERT_TRUE(ghost->getLightSet(0)->lights[0].active);
+   ghost->advanceAllLights(600);
+   render(Point3F(0, -3, 3));
+   expectTexture(ColorI(255, 200, 100, 255), "on");
+
+   // Off again: the door is back in its first state, black.
+   Con::evaluate((std::to_string(server->getId()) + ".deactivateLight(\"door\");").c_str());
+   exchange(4);
+   ASSERT_FALSE(ghost->getLightSet(0)->lights[0].active);
+   render(Point3F(0, -3, 3));
+   expectTexture(ColorI(0, 0, 0, 255), "off");
+
+   // Whole-texture uploads give the same texels.
+   Con::setBoolVariable("$pref::OpenGL::disableSubImage", true);
+   Con::evaluate((std::to_string(server->getId()) + ".activateLight(\"door\");").c_str());
+   exchange(4);
+   ghost->advanceAllLights(600);
+   render(Point3F(0, -3, 3));
+   Con::setBoolVariable("$pref::OpenGL::disableSubImage", false);
+   expectTexture(ColorI(255, 200, 100, 255), "whole texture");
+}
+
+TEST_F(InteriorDisplayTest, AMapFileCubeShowsItsTextureFromTheFront)
+{
+   ResourceManager->registerExtension(".map", InteriorMapResource::create);
+   writeFile("twoTone.map", readBytes(std::string(VELMAR_TEST_DATA) + "/twoTone.map"));
+   writeFile("twoTone.png", pictureBytes("twoTone.png"));
+   InteriorMap* map = new InteriorMap;
+   map->setDataField(StringTable->insert("File"), nullptr, (mScratch + "/twoTone.map").c_str());
+   ASSERT_TRUE(map->registerObject());
+   mObjects.push_back(map);
+   connectLocally();
+   mServer->objectLocalScopeAlways(map);
+   exchange(6);
+   ASSERT_NE(mClient->resolveGhost(mServer->getGhostIndex(map)), nullptr);
+
+   // The -y face 68 units ahead spans pixels 17 to 47 at a 90 degree view; its texture runs
+   // one texel per unit from x = 0, so the left half (x < 0) shows the picture's blue right half.
+   render(Point3F(0, -100, 0));
+   EXPECT_TRUE(near(pixel(24, 32), ColorI(0, 0, 255, 255), 2));
+   EXPECT_TRUE(near(pixel(39, 32), ColorI(255, 0, 0, 255), 2));
+   EXPECT_EQ(pixel(5, 32), Clear);
 }

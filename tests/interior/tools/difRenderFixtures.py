@@ -432,9 +432,40 @@ def triangle_runs(count):
     return resource(itr)
 
 
-def render_bench_fixtures():
+def animated_wall(light_map_png):
+    """16 x 16 unit quads in y = 0 facing -y (x and z from -8), quad k lighting the 16 x 16
+    texels at (16 (k % 16), 16 (k // 16)) of one 256 x 256 light map. One triggerable loop light
+    "pulse" (black at 0 ms, white at 500 ms, 1000 ms) feeds one light slot of every quad through
+    a shared 16 x 16 intensity map, so each change of its colour rewrites every rectangle."""
+    itr = Interior(14)
+    b = Builder(itr)
+    ref = b.plane((0, -1, 0, 0))
+    n = 16
+    for k in range(n * n):
+        i, j = k % n, k // n
+        corners = [(i - 8, 0, j - 8), (i - 7, 0, j - 8), (i - 7, 0, j - 7), (i - 8, 0, j - 7)]
+        outline = [b.point(p) for p in quad_outline(corners, (0, -1, 0))]
+        b.surface(outline, ref, rect=(16 * i, 16 * j, 16, 16))
+        itr.surfaces[-1].update(lightCount=1, lightStateInfoStart=k)
+    itr.num_light_state_entries = n * n
+    itr.bsp_nodes = [(ref, empty(0), empty(0))]
+    itr.zones = [zone(0, len(itr.surfaces))]
+    itr.zone_surfaces = list(range(len(itr.surfaces)))
+    itr.materials = ["white"]
+    itr.light_maps = [(light_map_png, 1)]
+    itr.light_names = b"pulse\0"
+    itr.animated_lights = [(0, 0, 2, 2, 1000)]
+    itr.light_states = [(0, 0, 0, 0, 0, n * n), (255, 255, 255, 500, n * n, n * n)]
+    itr.state_data = [(k, 0, k) for k in range(n * n)] * 2
+    itr.state_bytes = bytes(range(256))
+    finish(itr, (-8, -1, -8), (8, 1, 8))
+    return resource(itr)
+
+
+def render_bench_fixtures(light_map_png):
     from difWriter import city
     return {
+        "benchLights": animated_wall(light_map_png),
         "benchZoneChain": filled_chain(64, 312),
         "benchPortalChain": portal_chain([(-1, 1)] * 63),
         "benchPortalGrid": portal_grid(4),

@@ -1043,7 +1043,8 @@ def main():
         os.makedirs(out, exist_ok=True)
         from difRenderFixtures import render_bench_fixtures
         fixtures = bench_fixtures(sys.argv[3])
-        fixtures.update(render_bench_fixtures())
+        with open(sys.argv[3], "rb") as f:
+            fixtures.update(render_bench_fixtures(f.read()))
         for name, res in fixtures.items():
             with open(os.path.join(out, name + ".dif"), "wb") as f:
                 f.write(res.encode().data)

@@ -1,0 +1,188 @@
+#include "game/rigid.h"
+
+#include "math/mMathFn.h"
+
+namespace
+{
+/// The upper 3x3 of m times v.
+Point3F mul3(const MatrixF& m, const Point3F& v)
+{
+   Point3F out;
+   m.mulV(v, &out);
+   return out;
+}
+} // namespace
+
+RigidBody::RigidBody()
+   : force(0.0f, 0.0f, 0.0f), angularForce(0.0f, 0.0f, 0.0f), linearVelocity(0.0f, 0.0f, 0.0f),
+     position(0.0f, 0.0f, 0.0f), linearMomentum(0.0f, 0.0f, 0.0f), angularVelocity(0.0f, 0.0f, 0.0f),
+     orientation(0.0f, 0.0f, 0.0f, 1.0f), angularMomentum(0.0f, 0.0f, 0.0f), objectInertia(true),
+     invObjectInertia(true), invWorldInertia(true), centerOfMass(0.0f, 0.0f, 0.0f),
+     worldCenterOfMass(0.0f, 0.0f, 0.0f), mass(1.0f), invMass(1.0f), restitution(0.3f), friction(0.5f),
+     atRest(false)
+{
+}
+
+void RigidBody::clearForces()
+{
+   force.set(0.0f, 0.0f, 0.0f);
+   angularForce.set(0.0f, 0.0f, 0.0f);
+}
+
+void RigidBody::setTransform(const MatrixF& transform)
+{
+   orientation.set(transform);
+   position.set(transform[3], transform[7], transform[11]);
+   updateCenterOfMass();
+}
+
+void RigidBody::getTransform(MatrixF* transform) const
+{
+   orientation.setMatrix(transform);
+   transform->setPosition(position);
+}
+
+void RigidBody::setCenterOfMass(const Point3F& center)
+{
+   centerOfMass = center;
+   updateCenterOfMass();
+}
+
+void RigidBody::updateCenterOfMass()
+{
+   Point3F turned;
+   orientation.mulP(centerOfMass, &turned);
+   worldCenterOfMass = turned + position;
+}
+
+Point3F RigidBody::pointVelocity(const Point3F& r) const
+{
+   return mCross(angularVelocity, r) + linearVelocity;
+}
+
+void RigidBody::updateVelocity()
+{
+   linearVelocity = linearMomentum * invMass;
+   angularVelocity = mul3(invWorldInertia, angularMomentum);
+}
+
+void RigidBody::updateWorldInertia()
+{
+   MatrixF rotation;
+   orientation.setMatrix(&rotation);
+   MatrixF turned;
+   turned.mul(rotation, invObjectInertia);
+   rotation.transpose();
+   invWorldInertia.mul(turned, rotation);
+}
+
+void RigidBody::invertObjectInertia()
+{
+   invObjectInertia = objectInertia;
+   invObjectInertia.inverseDouble();
+}
+
+void RigidBody::setBoxInertia(const Point3F& size)
+{
+   const F32 k = mass / 12.0f;
+   objectInertia.identity();
+   objectInertia(0, 0) = k * (size.y * size.y + size.z * size.z);
+   objectInertia(1, 1) = k * (size.x * size.x + size.z * size.z);
+   objectInertia(2, 2) = k * (size.x * size.x + size.y * size.y);
+   objectInertia(3, 3) = 1.0f;
+   invertObjectInertia();
+   updateWorldInertia();
+}
+
+void RigidBody::setSphereInertia()
+{
+   objectInertia.identity();
+   objectInertia(0, 0) = objectInertia(1, 1) = objectInertia(2, 2) = 0.4f * mass;
+   invertObjectInertia();
+   updateWorldInertia();
+}
+
+void RigidBody::applyImpulse(const Point3F& r, const Point3F& impulse)
+{
+   atRest = false;
+   linearMomentum += impulse;
+   linearVelocity = linearMomentum * invMass;
+   angularMomentum += mCross(r, impulse);
+   angularVelocity = mul3(invWorldInertia, angularMomentum);
+}
+
+F32 RigidBody::effectiveMass(const Point3F& r, const Point3F& n) const
+{
+   const Point3F w = mul3(invWorldInertia, mCross(r, n));
+   return 1.0f / (mDot(n, mCross(w, r)) + invMass);
+}
+
+bool RigidBody::resolveCollision(const Point3F& p, const Point3F& n)
+{
+   atRest = false;
+   const Point3F r = leverArm(p);
+   const Point3F v = pointVelocity(r);
+   const F32 b = -mDot(n, v);
+   if (b < 0.0f)
+      return true;
+
+   const F32 jn = effectiveMass(r, n) * b * (restitution + 1.0f);
+   Point3F impulse = n * jn;
+
+   // Friction opposes the sliding, and at most stops it at this point.
+   const Point3F vt = v + n * b;
+   const F32 sliding = vt.len();
+   if (sliding != 0.0f)
+   {
+      const Point3F t = -vt / sliding;
+      const F32 byFriction = jn * friction;
+      const F32 toStop = sliding * effectiveMass(r, t);
+      impulse += t * (byFriction < toStop ? byFriction : toStop);
+   }
+   applyImpulse(r, impulse);
+   return true;
+}
+
+F32 RigidBody::kineticEnergy() const
+{
+   QuatF inverse = orientation;
+   inverse.inverse();
+   Point3F wb;
+   inverse.mulP(angularVelocity, &wb);
+   return 0.5f * (mass * linearVelocity.lenSquared() + wb.x * wb.x / invObjectInertia(0, 0) +
+                  wb.y * wb.y / invObjectInertia(1, 1) + wb.z * wb.z / invObjectInertia(2, 2));
+}
+
+void RigidBody::setAtRest()
+{
+   atRest = true;
+   linearVelocity.set(0.0f, 0.0f, 0.0f);
+   linearMomentum.set(0.0f, 0.0f, 0.0f);
+   angularVelocity.set(0.0f, 0.0f, 0.0f);
+   angularMomentum.set(0.0f, 0.0f, 0.0f);
+}
+
+void RigidBody::integrate(F32 dt)
+{
+   // Rotation about the world centre of mass by |w| dt, from the angular velocity of before.
+   const F32 w = angularVelocity.len();
+   if (w != 0.0f)
+   {
+      const F32 a = -0.5f * w * dt;
+      const F32 sinA = mSin(a) / w;
+      const QuatF delta(angularVelocity.x * sinA, angularVelocity.y * sinA, angularVelocity.z * sinA, mCos(a));
+      QuatF turned;
+      turned.mul(orientation, delta);
+      orientation = turned.normalize();
+      Point3F arm;
+      delta.mulP(position - worldCenterOfMass, &arm);
+      position = worldCenterOfMass + arm;
+   }
+   angularMomentum += angularForce * dt;
+   position += linearVelocity * dt;
+   linearMomentum += force * dt;
+   linearVelocity = linearMomentum * invMass;
+   updateWorldInertia();
+   updateVelocity();
+   updateCenterOfMass();
+}

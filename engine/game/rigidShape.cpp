@@ -1,0 +1,763 @@
+// RigidShape: adding and removing, the tick with its substeps, forces, contacts and rest, the
+// server's contact callbacks, the client's sounds and splashes, interpolation, the ghost update
+// with its warp, the control packet, the chase camera and the script methods.
+#include "game/rigidShape.h"
+
+#include "audio/audio.h"
+#include "audio/audioDataBlock.h"
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "console/consoleFunctions.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
+#include "core/bitStream.h"
+#include "game/fx/particleEmitter.h"
+#include "game/gameConnection.h"
+#include "game/processList.h"
+#include "game/trigger.h"
+#include "math/mMathFn.h"
+#include "sim/container.h"
+#include "sim/netConnection.h"
+#include "sim/objectTypes.h"
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+IMPLEMENT_CO_NETOBJECT(RigidShape);
+
+namespace
+{
+const char* const InvalidUpdate = "Invalid packet RigidShape::unpackUpdate()";
+const F32 Gravity = -20.0f;
+const F32 TickSec = F32(ProcessList::TickMs) / 1000.0f;
+const U32 CollisionMask = TerrainObjectType | InteriorObjectType | StaticShapeObjectType | PlayerObjectType |
+                          VehicleObjectType | VehicleBlockerObjectType | StaticTSObjectType;
+const U32 ServerContactMask = ItemObjectType | CorpseObjectType | TriggerObjectType;
+/// The rest count stops here: above 10 the shape is held at rest, and it never wraps.
+const S32 RestCountCap = 1 << 20;
+
+bool finite(const Point3F& p)
+{
+   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+void collectObject(SceneObject* object, void* key)
+{
+   static_cast<std::vector<SimObjectPtr<SceneObject>>*>(key)->emplace_back(object);
+}
+} // namespace
+
+RigidShape::RigidShape() : mConvex(this, 0, Box3F(0, 0, 0, 0, 0, 0))
+{
+   mTypeMask |= VehicleObjectType;
+   mNetFlags |= Ghostable;
+}
+
+RigidShape::~RigidShape() = default;
+
+bool RigidShape::onNewDataBlock(GameBaseData* dataBlock)
+{
+   RigidShapeData* data = dynamic_cast<RigidShapeData*>(dataBlock);
+   if (!data || !Parent::onNewDataBlock(dataBlock))
+      return false;
+   mRigidData = data;
+   mRigid.mass = data->mass;
+   mRigid.invMass = 1.0f / data->mass;
+   mRigid.friction = data->bodyFriction;
+   mRigid.restitution = data->bodyRestitution;
+   mRigid.setCenterOfMass(data->massCenter);
+   mRigid.setSphereInertia();
+   scriptOnNewDataBlock();
+   return true;
+}
+
+bool RigidShape::onAdd()
+{
+   if (!Parent::onAdd() || !mRigidData)
+      return false;
+   mRigid.setTransform(getTransform());
+   mRotOld = mRotNew = mRigid.orientation;
+   mRenderPos = mRigid.position;
+   mPosBack.set(0.0f, 0.0f, 0.0f);
+
+   if (isClientObject())
+      for (U32 i = 0; i < RigidShapeData::MaxSplashEmitters; i++)
+         if (ParticleEmitterData* emitterData = mRigidData->splashEmitterList[i])
+         {
+            ParticleEmitter* emitter = new ParticleEmitter;
+            emitter->onNewDataBlock(emitterData);
+            if (!emitter->registerObject())
+            {
+               Con::warnf("Could not register splash emitter for class: %s", mRigidData->getName());
+               delete emitter;
+               continue;
+            }
+            mSplashEmitters[i] = emitter;
+         }
+
+   mConvex.setBox(mObjectBox);
+   addToScene();
+   if (isServerObject())
+      scriptOnAdd();
+   return true;
+}
+
+void RigidShape::onRemove()
+{
+   scriptOnRemove();
+   removeFromScene();
+   for (ParticleEmitter*& emitter : mSplashEmitters)
+      if (emitter)
+      {
+         emitter->setDeleteWhenEmpty();
+         emitter = nullptr;
+      }
+   if (mWakeSound)
+   {
+      alxStop(mWakeSound);
+      mWakeSound = 0;
+   }
+   Parent::onRemove();
+}
+
+void RigidShape::setTransform(const MatrixF& transform)
+{
+   mRigid.setTransform(transform);
+   SceneObject::setTransform(transform);
+   mRigid.atRest = false;
+}
+
+void RigidShape::setPosition(const Point3F& position, const QuatF& orientation)
+{
+   MatrixF transform;
+   orientation.setMatrix(&transform);
+   transform.setPosition(position);
+   SceneObject::setTransform(transform);
+}
+
+void RigidShape::setRenderPosition(const Point3F& position, const QuatF& orientation)
+{
+   MatrixF transform;
+   orientation.setMatrix(&transform);
+   transform.setPosition(position);
+   SceneObject::setRenderTransform(transform);
+}
+
+void RigidShape::applyImpulse(const Point3F& position, const Point3F& impulse)
+{
+   mRigid.applyImpulse(mRigid.leverArm(position), impulse);
+}
+
+void RigidShape::reset()
+{
+   mRigid.clearForces();
+   mRigid.setAtRest();
+}
+
+void RigidShape::freezeSim(bool frozen)
+{
+   mFrozen = frozen;
+   setMaskBits(FreezeMask);
+}
+
+// ---- The tick -----------------------------------------------------------------------------------------
+
+void RigidShape::processTick(const Move* move)
+{
+   SimObjectPtr<RigidShape> self(this);
+   Parent::processTick(move);
+   if (!self.getObject() || !isAlive() || !mRigidData)
+      return;
+
+   // A warp walks the drawn shape towards a correction and simulates nothing meanwhile.
+   if (mWarpCount < mWarpTicks)
+   {
+      mWarpCount++;
+      mRenderPos = getPosition() + mWarpStep;
+      mRotOld = mRotNew;
+      mRotNew.slerp(mWarpFrom, mWarpTo, F32(mWarpCount) / F32(mWarpTicks));
+      setPosition(mRenderPos, mRotNew);
+      mPosBack = -mWarpStep;
+      return;
+   }
+
+   if (!move)
+   {
+      if (isGhost())
+      {
+         // A ghost goes on with its last move for a while after each update, then waits.
+         if (mMoveTicks <= 0)
+            return;
+         mMoveTicks--;
+         move = &mLastMove;
+      }
+      else
+         move = &NullMove;
+   }
+   mLastMove = *move;
+
+   const Point3F start = mRigid.position;
+   mPosBack = start;
+   mRotOld = mRigid.orientation;
+
+   // Everything the shape may reach this tick, found once for all substeps.
+   Box3F box = mConvex.getBoundingBoxTransformed(getTransform(), getScale());
+   const F32 grow = ((mRigid.linearVelocity.len() + 50.0f) * TickSec) * 1.1f + 0.1f;
+   box.min -= Point3F(grow, grow, grow);
+   box.max += Point3F(grow, grow, grow);
+   disableCollision();
+   mConvex.updateWorkingList(box, CollisionMask);
+   enableCollision();
+
+   const S32 steps = mRigidData->integration;
+   for (S32 i = 0; i < steps; i++)
+   {
+      updatePos(TickSec / F32(steps));
+      if (!self.getObject() || !isAlive())
+         return;
+   }
+
+   mRenderPos = mRigid.position;
+   mPosBack = start - mRigid.position;
+   mRotNew = mRigid.orientation;
+   setPosition(mRigid.position, mRigid.orientation);
+   setMaskBits(PositionMask);
+   updateContainer();
+}
+
+void RigidShape::updatePos(F32 dt)
+{
+   const Point3F vPrev = mRigid.linearVelocity;
+   mRigid.clearForces();
+   updateForces();
+
+   bool collided = false;
+   if (!mFrozen)
+   {
+      collided = updateCollision(dt);
+      if (mCollisionList.count)
+      {
+         const F32 g = 20.0f * dt;
+         if (mRigid.kineticEnergy() < 0.5f * mRigid.mass * (g * g) * 0.5f)
+         {
+            mRestCount = getMin(mRestCount + 1, RestCountCap);
+            if (mRestCount > 10)
+               mRigid.setAtRest();
+         }
+      }
+      else
+         mRestCount = 0;
+   }
+   if (!mRigid.atRest && !mFrozen)
+      mRigid.integrate(dt);
+
+   const Point3F change = mRigid.linearVelocity - vPrev;
+   if (isServerObject())
+      updateServerContacts(collided, change);
+   else
+      updateClientSounds(collided, change);
+}
+
+void RigidShape::updateForces()
+{
+   mRigid.atRest = false;
+   const F32 m = mRigid.mass;
+   const Point3F& v = mRigid.linearVelocity;
+   Point3F force(0.0f, 0.0f, m * Gravity * mGravityMod);
+   force -= Point3F(v.x, v.y, mRigidData->vertFactor * v.z) * mRigidData->dragForce;
+   force += mAppliedForce;
+   force += Point3F(0.0f, 0.0f, -Gravity * m * mBuoyancy * mGravityMod);
+   force -= v * mDrag;
+   mRigid.force = force;
+   mRigid.angularForce = -mRigid.angularMomentum * mDrag;
+}
+
+bool RigidShape::updateCollision(F32 dt)
+{
+   MatrixF placement;
+   mRigid.getTransform(&placement);
+   mConvex.setTransform(&placement);
+   mCollisionList.count = 0;
+   const F32 tol = mRigidData->collisionTol;
+   CollisionState* state = mConvex.findClosestState(placement, getScale(), tol);
+   if (state && state->dist <= tol)
+      mConvex.getCollisionInfo(placement, getScale(), &mCollisionList, tol);
+   mConvex.setTransform(nullptr);
+
+   const bool collided = resolveCollisions();
+   resolveContacts(dt);
+   return collided;
+}
+
+bool RigidShape::resolveCollisions()
+{
+   const F32 collisionTol = mRigidData->collisionTol;
+   const F32 contactTol = mRigidData->contactTol;
+   // Each pass applies what the contacts still need; passes are bounded so that contacts that
+   // keep feeding each other end.
+   const S32 maxPasses = 8 * mCollisionList.count;
+   bool collided = false;
+   for (S32 pass = 0; pass < maxPasses; pass++)
+   {
+      bool changed = false;
+      for (S32 i = 0; i < mCollisionList.count; i++)
+      {
+         const Collision& c = mCollisionList.collision[i];
+         if (c.distance >= collisionTol)
+            continue;
+         const Point3F v = mRigid.pointVelocity(mRigid.leverArm(c.point));
+         if (mDot(c.normal, v) >= -contactTol)
+            continue;
+         if (isServerObject())
+            if (ShapeBase* other = dynamic_cast<ShapeBase*>(c.object))
+               queueCollision(other, v - other->getVelocity());
+         mRigid.resolveCollision(c.point, c.normal);
+         changed = true;
+      }
+      if (!changed)
+         break;
+      collided = true;
+   }
+   return collided;
+}
+
+void RigidShape::resolveContacts(F32 dt)
+{
+   const F32 collisionTol = mRigidData->collisionTol;
+   const F32 contactTol = mRigidData->contactTol;
+   Point3F totalForce(0.0f, 0.0f, 0.0f);
+   Point3F totalMoment(0.0f, 0.0f, 0.0f);
+   bool any = false;
+   for (S32 i = 0; i < mCollisionList.count; i++)
+   {
+      const Collision& c = mCollisionList.collision[i];
+      if (c.distance >= collisionTol)
+         continue;
+      const Point3F r = mRigid.leverArm(c.point);
+      const Point3F v = mRigid.pointVelocity(r);
+      const F32 vn = mDot(c.normal, v);
+      if (mFabs(vn) >= contactTol)
+         continue;
+
+      // A spring on the depth into the tolerance band, damped by the approach speed.
+      const F32 k = 2.0f * mFabs(mRigid.effectiveMass(r, c.normal));
+      const F32 f = k * ((collisionTol - c.distance) - vn / contactTol);
+      Point3F force = c.normal * f;
+      if (f > 0.0f)
+      {
+         const Point3F vt = v - c.normal * vn;
+         const F32 sliding = vt.len();
+         if (sliding != 0.0f)
+         {
+            const Point3F t = -vt / sliding;
+            force += t * getMin(f * mRigid.friction, sliding * mRigid.effectiveMass(r, t));
+         }
+      }
+      totalForce += force;
+      totalMoment += mCross(r, force);
+      any = true;
+   }
+   if (!any)
+      return;
+   mRigid.linearMomentum += totalForce * dt;
+   mRigid.angularMomentum += totalMoment * dt;
+   mRigid.updateVelocity();
+}
+
+bool RigidShape::updateServerContacts(bool collided, const Point3F& velocityChange)
+{
+   SimObjectPtr<RigidShape> self(this);
+   // Gathered first: the callbacks may delete any of them, or this shape.
+   std::vector<SimObjectPtr<SceneObject>> found;
+   if (Container* container = getContainer())
+      container->findObjectsInBox(mConvex.getBoundingBox(), ServerContactMask, collectObject, &found);
+   for (const SimObjectPtr<SceneObject>& object : found)
+   {
+      if (!object.getObject())
+         continue;
+      if (Trigger* trigger = dynamic_cast<Trigger*>(object.getObject()))
+         trigger->potentialEnterObject(this);
+      else if (ShapeBase* shape = dynamic_cast<ShapeBase*>(object.getObject()))
+         queueCollision(shape, getVelocity() - shape->getVelocity());
+      if (!self.getObject() || !isAlive())
+         return false;
+   }
+   notifyCollision();
+   if (!self.getObject() || !isAlive())
+      return false;
+   if (collided && velocityChange.len() > mRigidData->minImpactSpeed)
+   {
+      onImpact(velocityChange);
+      if (!self.getObject() || !isAlive())
+         return false;
+   }
+
+   char coverage[32];
+   char liquid[16];
+   std::snprintf(coverage, sizeof(coverage), "%g", mWaterCoverage);
+   std::snprintf(liquid, sizeof(liquid), "%d", mLiquidType);
+   if (!mInWater && mWaterCoverage != 0.0f)
+   {
+      mInWater = true;
+      return scriptCallback("onEnterLiquid", 2, coverage, liquid);
+   }
+   if (mInWater && mWaterCoverage == 0.0f)
+   {
+      mInWater = false;
+      return scriptCallback("onLeaveLiquid", 1, liquid);
+   }
+   return true;
+}
+
+void RigidShape::updateClientSounds(bool collided, const Point3F& velocityChange)
+{
+   if (collided)
+   {
+      const F32 d = velocityChange.len();
+      if (d >= mRigidData->hardImpactSpeed)
+      {
+         if (mRigidData->hardImpactSound)
+            alxPlayProfile(mRigidData->hardImpactSound, &getTransform());
+      }
+      else if (d >= mRigidData->softImpactSpeed && mRigidData->softImpactSound)
+         alxPlayProfile(mRigidData->softImpactSound, &getTransform());
+   }
+
+   const F32 speed = mRigid.linearVelocity.len();
+   AudioProfile* const* sounds = mRigidData->waterSound;
+   if (!mInWater && mWaterCoverage >= 0.8f)
+   {
+      AudioProfile* entry = nullptr;
+      if (speed >= mRigidData->hardSplashSoundVel)
+         entry = sounds[RigidShapeData::ImpactWaterHard];
+      else if (speed >= mRigidData->medSplashSoundVel)
+         entry = sounds[RigidShapeData::ImpactWaterMedium];
+      else if (speed >= mRigidData->softSplashSoundVel)
+         entry = sounds[RigidShapeData::ImpactWaterEasy];
+      if (entry)
+         alxPlayProfile(entry, &getTransform());
+      mInWater = true;
+   }
+   else if (mInWater && mWaterCoverage < 0.8f)
+   {
+      if (speed >= mRigidData->exitSplashSoundVel && sounds[RigidShapeData::ExitWater])
+         alxPlayProfile(sounds[RigidShapeData::ExitWater], &getTransform());
+      mInWater = false;
+   }
+}
+
+// ---- Between ticks --------------------------------------------------------------------------------------
+
+void RigidShape::interpolateBetweenTicks(F32 delta)
+{
+   Parent::interpolateBetweenTicks(delta);
+   if (delta != 0.0f)
+   {
+      QuatF rotation;
+      rotation.slerp(mRotNew, mRotOld, delta);
+      setRenderPosition(mRenderPos + mPosBack * delta, rotation);
+   }
+   else
+      setRenderPosition(mRenderPos, mRotNew);
+   mRemainder = delta;
+}
+
+void RigidShape::advanceTime(F32 seconds)
+{
+   Parent::advanceTime(seconds);
+   if (!mRigidData)
+      return;
+   updateWaterSplashes(seconds);
+   mCameraLagOffset -= (mCameraLagOffset * mRigidData->cameraDecay + mRigid.linearVelocity * mRigidData->cameraLag) *
+                       seconds;
+}
+
+bool RigidShape::collidingWithWater(Point3F* waterPoint)
+{
+   Container* container = getContainer();
+   if (!container)
+      return false;
+   const Box3F& box = getWorldBox();
+   const Point3F center = box.getCenter();
+   const Point3F top = center + Point3F(0.0f, 0.0f, box.max.z - box.min.z);
+   RayInfo hit;
+   if (!container->castRay(top, center, WaterObjectType, &hit))
+      return false;
+   *waterPoint = hit.point;
+   return true;
+}
+
+void RigidShape::updateWaterSplashes(F32 dt)
+{
+   Point3F waterPoint;
+   if (!collidingWithWater(&waterPoint))
+   {
+      if (mWakeSound)
+      {
+         alxStop(mWakeSound);
+         mWakeSound = 0;
+      }
+      return;
+   }
+   F32 speed = mRigid.linearVelocity.len();
+   if (speed < mRigidData->splashVelEpsilon)
+      speed = 0.0f;
+   const F32 amount = mRigidData->splashFreqMod * speed * dt;
+   const U32 ms = amount > 0.0f && amount < 1e9f ? U32(amount) : 0;
+
+   if (AudioProfile* wake = mRigidData->waterSound[RigidShapeData::WaterWake])
+   {
+      if (!mWakeSound || !alxIsPlaying(mWakeSound))
+         mWakeSound = alxPlay(wake, &getTransform());
+      else
+         alxSetSourceTransform(mWakeSound, getTransform());
+   }
+   for (ParticleEmitter* emitter : mSplashEmitters)
+      if (emitter)
+         emitter->emitParticlesAlong(waterPoint, getPosition(), Point3F(0.0f, 0.0f, 1.0f), mRigid.linearVelocity, ms);
+}
+
+// ---- Camera ----------------------------------------------------------------------------------------------
+
+void RigidShape::getCameraParameters(F32* min, F32* max, Point3F* offset, MatrixF* rotation)
+{
+   *min = mRigidData ? mRigidData->cameraMinDist : 0.0f;
+   *max = mRigidData ? mRigidData->cameraMaxDist : 0.0f;
+   offset->set(0.0f, 0.0f, mRigidData ? mRigidData->cameraOffset : 0.0f);
+   rotation->identity();
+}
+
+void RigidShape::getCameraTransform(F32* position, MatrixF* transform)
+{
+   if (isServerObject() && mShapeInstance)
+      mShapeInstance->animate();
+   if (*position == 0.0f || !mRigidData)
+   {
+      getEyeTransform(transform);
+      return;
+   }
+   F32 min, max;
+   Point3F offset;
+   MatrixF rotation;
+   getCameraParameters(&min, &max, &offset, &rotation);
+
+   MatrixF eye;
+   getRenderEyeTransform(&eye);
+   const Point3F forward = eye.getColumn(1);
+   MatrixF view;
+   if (mRigidData->cameraRoll)
+      view.mul(eye, rotation);
+   else
+   {
+      // A frame without roll about the forward axis.
+      Point3F right(forward.y, -forward.x, 0.0f);
+      right.normalize();
+      Point3F up = mCross(right, forward);
+      up.normalize();
+      MatrixF level(true);
+      level.setColumn(0, right);
+      level.setColumn(1, forward);
+      level.setColumn(2, up);
+      level.setPosition(eye.getPosition());
+      view.mul(level, rotation);
+   }
+   const Point3F back = forward * -((max - min) * *position);
+
+   Point3F start = eye.getPosition();
+   const S32 cameraNode = mRigidData->cameraNode;
+   if (mShapeInstance && cameraNode >= 0 && U32(cameraNode) < mShapeInstance->mNodeTransforms.size())
+   {
+      Point3F local = mShapeInstance->mNodeTransforms[U32(cameraNode)].getPosition();
+      local.convolve(getScale());
+      getRenderTransform().mulP(local, &start);
+   }
+   *transform = view;
+   transform->setPosition(
+      placeChaseCamera(start, back, offset + mCameraLagOffset, eye.getPosition(), back.len()));
+}
+
+// ---- Networking -------------------------------------------------------------------------------------------
+
+U32 RigidShape::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
+{
+   const U32 retMask = Parent::packUpdate(connection, mask, stream);
+   // The controlling client has the whole state in its control packet.
+   if (stream->writeFlag(connection && getControllingClient() == connection && !(mask & InitialUpdateMask)))
+      return retMask;
+   mLastMove.pack(stream);
+   if (stream->writeFlag((mask & PositionMask) != 0))
+   {
+      stream->writeCompressedPoint(mRigid.position);
+      stream->write(mRigid.orientation.x);
+      stream->write(mRigid.orientation.y);
+      stream->write(mRigid.orientation.z);
+      stream->write(mRigid.orientation.w);
+      for (const Point3F* p : {&mRigid.linearMomentum, &mRigid.angularMomentum})
+      {
+         stream->write(p->x);
+         stream->write(p->y);
+         stream->write(p->z);
+      }
+      stream->writeFlag(mRigid.atRest);
+   }
+   if (stream->writeFlag((mask & FreezeMask) != 0))
+      stream->writeFlag(mFrozen);
+   return retMask;
+}
+
+bool RigidShape::readBodyState(BitStream* stream, RigidBody& body, bool compressed)
+{
+   if (compressed)
+      body.position = stream->readCompressedPoint();
+   else
+   {
+      stream->read(&body.position.x);
+      stream->read(&body.position.y);
+      stream->read(&body.position.z);
+   }
+   QuatF& q = body.orientation;
+   stream->read(&q.x);
+   stream->read(&q.y);
+   stream->read(&q.z);
+   stream->read(&q.w);
+   for (Point3F* p : {&body.linearMomentum, &body.angularMomentum})
+   {
+      stream->read(&p->x);
+      stream->read(&p->y);
+      stream->read(&p->z);
+   }
+   body.atRest = stream->readFlag();
+   if (!stream->isValid() || !finite(body.position) || !finite(body.linearMomentum) ||
+       !finite(body.angularMomentum) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) ||
+       !std::isfinite(q.w))
+      return false;
+   q.normalize();
+   return true;
+}
+
+void RigidShape::unpackUpdate(NetConnection* connection, BitStream* stream)
+{
+   Parent::unpackUpdate(connection, stream);
+   if (NetConnection::hasLastError())
+      return;
+   if (stream->readFlag())
+      return;
+   mLastMove.unpack(stream);
+   if (stream->readFlag())
+   {
+      RigidBody body = mRigid;
+      if (!readBodyState(stream, body, true))
+      {
+         NetConnection::setLastError(InvalidUpdate);
+         return;
+      }
+      mMoveTicks = MoveTicks;
+      const Point3F oldVelocity = mRigid.linearVelocity;
+      mRigid = body;
+      mRigid.updateWorldInertia();
+      mRigid.updateVelocity();
+      mRigid.updateCenterOfMass();
+      if (!isProperlyAdded())
+      {
+         mRemainder = 0.0f;
+         mRenderPos = mRigid.position;
+         mPosBack.set(0.0f, 0.0f, 0.0f);
+         mRotOld = mRotNew = mRigid.orientation;
+         mWarpTicks = mWarpCount = 0;
+         setPosition(mRigid.position, mRigid.orientation);
+      }
+      else
+         startWarp(oldVelocity);
+   }
+   if (stream->readFlag())
+      mFrozen = stream->readFlag();
+   if (!stream->isValid())
+      NetConnection::setLastError(InvalidUpdate);
+}
+
+void RigidShape::startWarp(const Point3F& oldVelocity)
+{
+   // Where the shape is drawn now, and how far that is from the server's position.
+   const Point3F drawn = mRenderPos + mPosBack * mRemainder;
+   const Point3F off = mRigid.position - drawn;
+   const F32 dist = 0.5f * (oldVelocity.len() + mRigid.linearVelocity.len()) * TickSec;
+   F32 ticks;
+   if (dist == 0.0f || off.len() / dist > 3.0f)
+      ticks = mRemainder + 3.0f;
+   else
+   {
+      const F32 n = off.len() / dist;
+      ticks = n > mRemainder ? mRemainder + mCeil(n - mRemainder) : mRemainder;
+   }
+   if (mRemainder != 0.0f)
+   {
+      mRenderPos = drawn + off * (mRemainder / ticks);
+      mPosBack = (drawn - mRenderPos) / mRemainder;
+      QuatF now;
+      now.slerp(mRotNew, mRotOld, mRemainder);
+      mRotNew.slerp(now, mRigid.orientation, mRemainder / ticks);
+      mRotOld.extrapolate(mRotNew, now, mRemainder);
+   }
+   mWarpCount = 0;
+   mWarpTicks = S32(mFloor(ticks));
+   if (mWarpTicks)
+   {
+      mWarpStep = (mRigid.position - mRenderPos) / F32(mWarpTicks);
+      mWarpFrom = mRotNew;
+      mWarpTo = mRigid.orientation;
+   }
+}
+
+void RigidShape::writePacketData(GameConnection* connection, BitStream* stream)
+{
+   Parent::writePacketData(connection, stream);
+   stream->write(mRigid.position.x);
+   stream->write(mRigid.position.y);
+   stream->write(mRigid.position.z);
+   stream->write(mRigid.orientation.x);
+   stream->write(mRigid.orientation.y);
+   stream->write(mRigid.orientation.z);
+   stream->write(mRigid.orientation.w);
+   for (const Point3F* p : {&mRigid.linearMomentum, &mRigid.angularMomentum})
+   {
+      stream->write(p->x);
+      stream->write(p->y);
+      stream->write(p->z);
+   }
+   stream->writeFlag(mRigid.atRest);
+   stream->writeFlag(true);
+   stream->writeFlag(mFrozen);
+   stream->setCompressionPoint(mRigid.position);
+}
+
+void RigidShape::readPacketData(GameConnection* connection, BitStream* stream)
+{
+   Parent::readPacketData(connection, stream);
+   RigidBody body = mRigid;
+   const bool valid = readBodyState(stream, body, false);
+   stream->readFlag();
+   const bool frozen = stream->readFlag();
+   if (!valid)
+   {
+      Con::errorf("RigidShape::readPacketData: the body state is not finite; ignored");
+      return;
+   }
+   mRigid = body;
+   mFrozen = frozen;
+   mRigid.updateWorldInertia();
+   mRigid.updateVelocity();
+   mRigid.updateCenterOfMass();
+   stream->setCompressionPoint(mRigid.position);
+}
+
+// ---- Script ----------------------------------------------------------------------------------------------
+
+ConsoleMethod(RigidShape, reset, void, 2, 2)
+{
+   object->reset();
+}
+
+ConsoleMethod(RigidShape, freezeSim, void, 3, 3)
+{
+   object->freezeSim(Platform::atob(argv[2]));
+}

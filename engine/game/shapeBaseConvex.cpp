@@ -1,0 +1,190 @@
+// The convex of a shape's collision detail, and ShapeBase::buildConvex, which hands a mover's
+// working list the convexes of the details near it.
+#include "game/shapeBaseConvex.h"
+
+#include "collision/abstractPolyList.h"
+#include "game/shapeBase.h"
+#include "math/mPlane.h"
+#include "math/mathKernels.h"
+#include "math/mathUtils.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
+
+struct ShapeBaseConvex::HullView
+{
+   const TSShape::ConvexHullAccelerator* accelerator = nullptr;
+   S32 detail = -1;
+   S32 node = -1; // the node of the detail's first mesh, or -1
+};
+
+ShapeBaseConvex::ShapeBaseConvex(ShapeBase* shape, S32 hullId, const Box3F& box)
+   : mShape(shape), mHullId(hullId), mBox(box)
+{
+   mObject = shape;
+   mType = ShapeConvexType;
+}
+
+bool ShapeBaseConvex::view(HullView& out) const
+{
+   const ShapeBaseData* data = mShape->getDataBlock();
+   TSShape* shape = mShape->getShape();
+   if (!data || !shape || mHullId < 0 || U32(mHullId) >= data->collisionDetails.size())
+      return false;
+   out.detail = data->collisionDetails[U32(mHullId)];
+   out.accelerator = shape->getAccelerator(out.detail);
+   if (!out.accelerator || out.accelerator->vertexList.empty())
+      return false;
+   const TSShape::Detail& detail = shape->details[U32(out.detail)];
+   if (detail.subShapeNum >= 0)
+   {
+      const S32 first = shape->subShapeFirstObject[U32(detail.subShapeNum)];
+      const S32 end = first + shape->subShapeNumObjects[U32(detail.subShapeNum)];
+      for (S32 o = first; o < end; o++)
+         if (shape->getObjectMesh(shape->objects[U32(o)], detail.objectDetailNum))
+         {
+            out.node = shape->objects[U32(o)].nodeIndex;
+            break;
+         }
+   }
+   return true;
+}
+
+const MatrixF& ShapeBaseConvex::getTransform() const
+{
+   mPlacement = mOwnTransform ? *mOwnTransform : mShape->getTransform();
+   HullView hull;
+   const TSShapeInstance* instance = mShape->getShapeInstance();
+   if (view(hull) && instance && hull.node >= 0 && U32(hull.node) < instance->mNodeTransforms.size())
+      mPlacement.mul(instance->mNodeTransforms[U32(hull.node)]);
+   return mPlacement;
+}
+
+Box3F ShapeBaseConvex::getBoundingBoxTransformed(const MatrixF& m, const Point3F& scale) const
+{
+   Box3F box = mBox;
+   box.min.convolve(scale);
+   box.max.convolve(scale);
+   mMatrixMulBox(m, box.min, box.max);
+   return box;
+}
+
+Box3F ShapeBaseConvex::getBoundingBox() const
+{
+   return getBoundingBoxTransformed(mOwnTransform ? *mOwnTransform : mShape->getTransform(), mShape->getScale());
+}
+
+U32 ShapeBaseConvex::supportIndex(const Vector<Point3F>& vertices, const Point3F& v)
+{
+   U32 best = 0;
+   F32 bestDot = mDot(vertices[0], v);
+   for (U32 i = 1; i < vertices.size(); i++)
+   {
+      const F32 d = mDot(vertices[i], v);
+      if (d > bestDot)
+      {
+         best = i;
+         bestDot = d;
+      }
+   }
+   return best;
+}
+
+Point3F ShapeBaseConvex::support(const Point3F& v) const
+{
+   HullView hull;
+   if (!view(hull))
+      return Point3F(0.0f, 0.0f, 0.0f);
+   return hull.accelerator->vertexList[supportIndex(hull.accelerator->vertexList, v)];
+}
+
+void ShapeBaseConvex::getFeatures(const MatrixF& m, const Point3F& v, ConvexFeature* feature)
+{
+   feature->material = 0;
+   feature->object = mShape;
+   HullView hull;
+   if (!view(hull))
+      return;
+   const TSShape::ConvexHullAccelerator& acc = *hull.accelerator;
+   const Vector<U16>& emit = acc.emitStrings[supportIndex(acc.vertexList, v)];
+   const U16* s = emit.address();
+   const U16* end = s + emit.size();
+
+   // Local positions in the string become the feature's base + position.
+   const S32 base = S32(feature->vertexList.size());
+   const U32 points = *s++;
+   for (U32 i = 0; i < points; i++)
+   {
+      Point3F p;
+      m.mulP(acc.vertexList[*s++], &p);
+      feature->vertexList.push_back(p);
+   }
+   const U32 edges = *s++;
+   for (U32 i = 0; i < edges; i++, s += 2)
+      feature->edgeList.push_back(ConvexFeature::Edge{{base + s[0], base + s[1]}});
+   const U32 faces = *s++;
+   for (U32 i = 0; i < faces && s + 4 <= end; i++, s += 4)
+   {
+      ConvexFeature::Face face;
+      face.vertex[0] = base + s[1];
+      face.vertex[1] = base + s[2];
+      face.vertex[2] = base + s[3];
+      // From the placed corners, as the mesh made it, so that a scale in m keeps it normal.
+      face.normal = PlaneF(feature->vertexList[U32(face.vertex[0])], feature->vertexList[U32(face.vertex[1])],
+                           feature->vertexList[U32(face.vertex[2])])
+                       .getNormal();
+      feature->faceList.push_back(face);
+   }
+}
+
+void ShapeBaseConvex::getPolyList(AbstractPolyList* list)
+{
+   HullView hull;
+   TSShapeInstance* instance = mShape->getShapeInstance();
+   if (!instance || !view(hull))
+      return;
+   list->setTransform(mOwnTransform ? mOwnTransform : &mShape->getTransform(), mShape->getScale());
+   list->setCurrentObject(mShape);
+   instance->buildPolyList(list, hull.detail);
+}
+
+// ---- ShapeBase --------------------------------------------------------------------------------------
+
+void ShapeBase::buildConvex(const Box3F& box, Convex* convex)
+{
+   if (!mShapeInstance || !mShapeData)
+      return;
+   mConvexList->collectGarbage();
+
+   // The query box in object space, without the scale.
+   Box3F local;
+   MathUtils::transformBoundingBox(box, getWorldTransform(), Point3F(1.0f, 1.0f, 1.0f), local);
+   for (U32 axis = 0; axis < 3; axis++)
+   {
+      const F32 a = local.min[axis] / mObjectScale[axis], b = local.max[axis] / mObjectScale[axis];
+      local.min[axis] = getMin(a, b);
+      local.max[axis] = getMax(a, b);
+   }
+   if (!local.isOverlapped(mObjectBox))
+      return;
+
+   const CollisionWorkingList& working = convex->getWorkingList();
+   for (U32 i = 0; i < mShapeData->collisionDetails.size() && i < mShapeData->collisionBounds.size(); i++)
+   {
+      Box3F world = mShapeData->collisionBounds[i];
+      world.min.convolve(mObjectScale);
+      world.max.convolve(mObjectScale);
+      mMatrixMulBox(getTransform(), world.min, world.max);
+      if (!world.isOverlapped(box))
+         continue;
+      bool listed = false;
+      for (const CollisionWorkingList* node = working.workingLink.next; node != &working && !listed;
+           node = node->workingLink.next)
+         listed = node->convex->getObject() == this && node->convex->getType() == Convex::ShapeConvexType &&
+                  static_cast<const ShapeBaseConvex*>(node->convex)->getHullId() == S32(i);
+      if (listed)
+         continue;
+      ShapeBaseConvex* hull = new ShapeBaseConvex(this, S32(i), mShapeData->collisionBounds[i]);
+      mConvexList->registerConvex(hull);
+      convex->addToWorkingList(hull);
+   }
+}
