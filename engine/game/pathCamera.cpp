@@ -31,7 +31,21 @@ const U32 KnotTypeBits = 2;
 /// Bits of one knot in the window section: position, rotation, speed, type and smoothing.
 const U32 KnotBits = (3 + 4 + 1) * 32 + KnotTypeBits + 1;
 
-bool finite(const Point3F& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+/// The largest coordinate and speed a camera takes: beyond them the spline and heading
+/// arithmetic could overflow to a transform that is not finite.
+const F32 MaxCoordinate = 1e9f;
+const F32 MaxSpeed = 1e6f;
+
+/// The largest node base a window may arrive with: path positions stay exact to the knot (and
+/// the window's end inside S32) below it.
+const S32 MaxNodeBase = 1 << 24;
+
+bool usable(F32 v, F32 limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
+
+bool usable(const Point3F& p)
+{
+   return usable(p.x, MaxCoordinate) && usable(p.y, MaxCoordinate) && usable(p.z, MaxCoordinate);
+}
 
 bool finite(const QuatF& q)
 {
@@ -330,6 +344,11 @@ void PathCamera::getCameraTransform(F32*, MatrixF* transform)
 
 void PathCamera::setHeadingPosition(const Point3F& position, bool setMode)
 {
+   if (!usable(position))
+   {
+      Con::errorf("PathCamera::setHeadingPos - the position must be finite, within %g", MaxCoordinate);
+      return;
+   }
    mHeadingPosition = position;
    if (setMode)
       mHeadingMode = Location;
@@ -347,6 +366,11 @@ void PathCamera::setHeadingRotation(F32 degrees, S32 axis, bool setMode)
 
 void PathCamera::setHeadingObject(SimObjectId id, const Point3F& offset, bool setMode)
 {
+   if (!usable(offset))
+   {
+      Con::errorf("PathCamera::setHeadingObj - the offset must be finite, within %g", MaxCoordinate);
+      return;
+   }
    mHeadingOffset = offset;
    if (dynamic_cast<SceneObject*>(Sim::findObject(id)))
    {
@@ -587,7 +611,8 @@ void PathCamera::unpackUpdate(NetConnection* connection, BitStream* stream)
       stream->read(&nodeCount);
       const S32 bytes = stream->getReadByteSize();
       const U32 bitsLeft = (bytes > 0 ? U32(bytes) * 8 : 0) + 7;
-      valid = stream->isValid() && nodeCount >= 1 && nodeCount <= NodeWindow && U32(nodeCount) <= bitsLeft / KnotBits;
+      valid = stream->isValid() && nodeCount >= 1 && nodeCount <= NodeWindow && U32(nodeCount) <= bitsLeft / KnotBits &&
+              nodeBase >= -MaxNodeBase && nodeBase <= MaxNodeBase;
       for (S32 i = 0; valid && i < nodeCount; i++)
       {
          CameraSpline::Knot knot;
@@ -600,7 +625,7 @@ void PathCamera::unpackUpdate(NetConnection* connection, BitStream* stream)
          stream->read(&knot.speed);
          knot.type = S32(stream->readInt(KnotTypeBits));
          knot.smoothing = S32(stream->readInt(1));
-         valid = stream->isValid() && finite(knot.position) && finite(q) && std::isfinite(knot.speed) &&
+         valid = stream->isValid() && usable(knot.position) && finite(q) && usable(knot.speed, MaxSpeed) &&
                  knot.type < CameraSpline::Knot::TypeCount;
          q = unitRotation(q);
          knots.push_back(knot);
@@ -608,8 +633,8 @@ void PathCamera::unpackUpdate(NetConnection* connection, BitStream* stream)
    }
    stream->readFlag(); // whether this connection controls the camera: nothing reads it here
 
-   valid = valid && stream->isValid() && state <= Stop && headingMode <= Location && finite(headingPosition) &&
-           std::isfinite(headingRotation) && finite(headingOffset) && finite(lastEvaluated) && finite(lastLook) &&
+   valid = valid && stream->isValid() && state <= Stop && headingMode <= Location && usable(headingPosition) &&
+           usable(headingRotation, 360.0f) && usable(headingOffset) && usable(lastEvaluated) && usable(lastLook) &&
            std::isfinite(position) && (!targetSet || std::isfinite(target));
    if (!valid)
    {
@@ -664,12 +689,14 @@ CameraSpline::Knot* knotFromArguments(const char* method, const char** argv)
    F32 v[7] = {0, 0, 0, 0, 0, 0, 0};
    std::sscanf(argv[2], "%g %g %g %g %g %g %g", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
    const F32 speed = Platform::atof(argv[3]);
-   bool usable = std::isfinite(speed);
+   bool valid = usable(Point3F(v[0], v[1], v[2])) && usable(speed, MaxSpeed);
    for (F32 value : v)
-      usable = usable && std::isfinite(value);
-   if (!usable)
+      valid = valid && std::isfinite(value);
+   if (!valid)
    {
-      Con::errorf("PathCamera::%s - the knot's transform and speed must be finite numbers", method);
+      Con::errorf("PathCamera::%s - the knot's transform and speed must be finite, coordinates within %g and "
+                  "the speed within %g",
+                  method, MaxCoordinate, MaxSpeed);
       return nullptr;
    }
    const QuatF rotation(AngAxisF(Point3F(v[3], v[4], v[5]), v[6]));

@@ -88,6 +88,7 @@ public:
    /// refused with a console error naming it, and the table keeps what it had.
    void rebuildPath();
    S32 getPathIndex() const { return mPathIndex; }
+   bool isLooping() const { return mIsLooping; }
 
 private:
    S32 mPathIndex = NoPathIndex;

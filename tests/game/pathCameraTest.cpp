@@ -327,14 +327,30 @@ TEST_F(PathCameraTest, HostileUpdatesAreRefusedAndChangeNothing)
    } cases[] = {
       {"a window of two knots", [](BitStream& s) { writeWindow(s, 4, 2, 2, 1); }, true},
       {"an empty window", [](BitStream& s) { writeWindow(s, 0, 0, 0, 1); }, false},
+      {"a node base at the end of the integers", [](BitStream& s) { writeWindow(s, 2147483647, 2, 2, 1); }, false},
       {"a window of 21 knots", [](BitStream& s) { writeWindow(s, 0, 21, 21, 1); }, false},
       {"more knots than the bytes hold", [](BitStream& s) { writeWindow(s, 0, 20, 3, 1); }, false},
       {"a knot that is not finite", [nan](BitStream& s) { writeWindow(s, 0, 1, 1, nan); }, false},
+      {"a knot so far out that the spline would overflow", [](BitStream& s) { writeWindow(s, 0, 1, 1, 1e30f); },
+       false},
       {"a state beyond Stop",
        [](BitStream& s) {
           s.writeFlag(true);
           s.writeInt(5, 3);
           for (U32 flag = 0; flag < 6; flag++)
+             s.writeFlag(false);
+       },
+       false},
+      {"a heading rotation beyond a full turn",
+       [](BitStream& s) {
+          s.writeFlag(false);
+          s.writeFlag(true);
+          s.writeInt(0, 3);
+          for (F32 v : {0.0f, 0.0f, 0.0f, 1e38f, 0.0f, 0.0f, 0.0f})
+             s.write(v);
+          s.write(S32(0));
+          s.writeInt(0, 4);
+          for (U32 flag = 0; flag < 5; flag++)
              s.writeFlag(false);
        },
        false},

@@ -75,11 +75,11 @@ TEST_F(PathTest, MarkersTakeTheirPlaceAsSequenceNumberAndSortAfterOtherMembers)
 
    // Sequence numbers 3, 1, 2, 4 and a script object added last: the object sorts first, the
    // markers by number, and only markers become knots.
-   script("P1.seqNum = 3; P2.seqNum = 1; P3.seqNum = 2; P.add(new ScriptObject(Note));");
+   script("P1.seqNum = 3; P2.seqNum = 1; P3.seqNum = 2; P.add(new ScriptObject(PathNoteObject));");
    script("pathOnMissionLoadDone();");
-   EXPECT_EQ(eval("P.getObject(0).getName() SPC P.getObject(1).getName() SPC P.getObject(2).getName() SPC "
-                  "P.getObject(3).getName() SPC P.getObject(4).getName()"),
-             "Note P2 P3 P1 P4");
+   // By id: a name may read back in the spelling the case-insensitive string table first saw.
+   EXPECT_EQ(eval("P.getObject(0) SPC P.getObject(1) SPC P.getObject(2) SPC P.getObject(3) SPC P.getObject(4)"),
+             eval("PathNoteObject.getId() SPC P2.getId() SPC P3.getId() SPC P1.getId() SPC P4.getId()"));
    const PathManager::PathEntry* entry = gServerPathManager->getPath(0);
    ASSERT_NE(entry, nullptr);
    ASSERT_EQ(entry->positions.size(), 4u);
