@@ -234,7 +234,6 @@ bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock)
    updateMass();
    updateDamageLevel();
    updateDamageState();
-   mDrag = shapeData->drag;
    mCameraFov = mClampF(shapeData->cameraDefaultFov, shapeData->cameraMinFov, shapeData->cameraMaxFov);
    return true;
 }
