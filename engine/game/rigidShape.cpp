@@ -608,23 +608,33 @@ U32 RigidShape::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
       return retMask;
    mLastMove.pack(stream);
    if (stream->writeFlag((mask & PositionMask) != 0))
-   {
-      stream->writeCompressedPoint(mRigid.position);
-      stream->write(mRigid.orientation.x);
-      stream->write(mRigid.orientation.y);
-      stream->write(mRigid.orientation.z);
-      stream->write(mRigid.orientation.w);
-      for (const Point3F* p : {&mRigid.linearMomentum, &mRigid.angularMomentum})
-      {
-         stream->write(p->x);
-         stream->write(p->y);
-         stream->write(p->z);
-      }
-      stream->writeFlag(mRigid.atRest);
-   }
+      writeBodyState(stream, mRigid, true);
    if (stream->writeFlag((mask & FreezeMask) != 0))
       stream->writeFlag(mFrozen);
    return retMask;
+}
+
+void RigidShape::writeBodyState(BitStream* stream, const RigidBody& body, bool compressed)
+{
+   if (compressed)
+      stream->writeCompressedPoint(body.position);
+   else
+   {
+      stream->write(body.position.x);
+      stream->write(body.position.y);
+      stream->write(body.position.z);
+   }
+   stream->write(body.orientation.x);
+   stream->write(body.orientation.y);
+   stream->write(body.orientation.z);
+   stream->write(body.orientation.w);
+   for (const Point3F* p : {&body.linearMomentum, &body.angularMomentum})
+   {
+      stream->write(p->x);
+      stream->write(p->y);
+      stream->write(p->z);
+   }
+   stream->writeFlag(body.atRest);
 }
 
 bool RigidShape::readBodyState(BitStream* stream, RigidBody& body, bool compressed)
@@ -740,20 +750,7 @@ void RigidShape::startWarp(const Point3F& oldVelocity)
 void RigidShape::writePacketData(GameConnection* connection, BitStream* stream)
 {
    Parent::writePacketData(connection, stream);
-   stream->write(mRigid.position.x);
-   stream->write(mRigid.position.y);
-   stream->write(mRigid.position.z);
-   stream->write(mRigid.orientation.x);
-   stream->write(mRigid.orientation.y);
-   stream->write(mRigid.orientation.z);
-   stream->write(mRigid.orientation.w);
-   for (const Point3F* p : {&mRigid.linearMomentum, &mRigid.angularMomentum})
-   {
-      stream->write(p->x);
-      stream->write(p->y);
-      stream->write(p->z);
-   }
-   stream->writeFlag(mRigid.atRest);
+   writeBodyState(stream, mRigid, false);
    stream->writeFlag(true);
    stream->writeFlag(mFrozen);
    stream->setCompressionPoint(mRigid.position);

@@ -174,6 +174,9 @@ protected:
    bool updateServerContacts(bool collided, const Point3F& velocityChange);
    void updateClientSounds(bool collided, const Point3F& velocityChange);
    void updateWaterSplashes(F32 dt);
+   /// The body state of a position update or a control packet: the position (compressed in
+   /// an update), the orientation, both momenta and the rest flag.
+   static void writeBodyState(BitStream* stream, const RigidBody& body, bool compressed);
    /// Reads the body state of a position update; false for a non-finite value.
    static bool readBodyState(BitStream* stream, RigidBody& body, bool compressed);
    void startWarp(const Point3F& oldVelocity);
