@@ -11,7 +11,6 @@
 #include "game/moveManager.h"
 #include "game/pathCamera.h"
 #include "game/processList.h"
-#include "sim/netStringTable.h"
 #include "sim/pathManager.h"
 #include "sim/simPath.h"
 #include <benchmark/benchmark.h>
@@ -22,12 +21,8 @@ namespace
 {
 void startWorld()
 {
-   static bool started = false;
-   if (started)
+   if (!startNetSim())
       return;
-   started = true;
-   startSim();
-   NetStringTable::create();
    MoveManager::init();
    PathManager::create(true);
    PathManager::create(false);

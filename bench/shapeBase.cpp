@@ -18,7 +18,6 @@
 #include "game/staticShape.h"
 #include "game/trigger.h"
 #include "sim/container.h"
-#include "sim/netStringTable.h"
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
@@ -28,12 +27,8 @@ namespace
 {
 void startWorld()
 {
-   static bool started = false;
-   if (started)
+   if (!startNetSim())
       return;
-   started = true;
-   startSim();
-   NetStringTable::create();
    Con::evaluate("datablock ShapeBaseData(BenchBox) { maxDamage = 10; maxEnergy = 100; };"
                  "datablock TriggerData(BenchTrigger) { tickPeriodMS = 100; };"
                  "datablock StaticShapeData(BenchFloor) { category = \"bench\"; };");

@@ -13,7 +13,6 @@
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
 #include "sceneGraph/sceneState.h"
-#include "sim/netStringTable.h"
 #include "ts/tsShape.h"
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -24,12 +23,8 @@ namespace
 {
 void startWorld()
 {
-   static bool started = false;
-   if (started)
+   if (!startNetSim())
       return;
-   started = true;
-   startSim();
-   NetStringTable::create();
    ResourceManagerImpl::create();
    ResourceManager->registerExtension(".dts", TSShape::createFromStream);
    // Mod paths are relative: the benchmark runs beside its shapes.
