@@ -112,6 +112,15 @@ protected:
       return buffer;
    }
 
+   /// Whether one of the lines is the text.
+   static bool logHas(const std::vector<std::string>& lines, const std::string& text)
+   {
+      for (const std::string& line : lines)
+         if (line == text)
+            return true;
+      return false;
+   }
+
    SimObjectPtr<GameConnection> mClient;
    SimObjectPtr<GameConnection> mServer;
    std::vector<SimObjectPtr<SceneObject>> mObjects;

@@ -533,7 +533,8 @@ def room_resource(version=14):
     points, planes, edges = cube_polyhedron((-1, 3, 0), (1, 6, 3))
     res.triggers = [Trigger("trig1", "DoorTrigger", [("sound", "creak")], points, planes, edges, (0, 0, 0))]
     res.path_followers = [PathFollower("door1", "DoorData", 0, (0, 0, 0), [("speed", "2")], [0],
-                                       [((0, 0, 0), (0, 0, 0, 1), 1000, 0), ((0, 0, 3), (0, 0, 0, 1), 1000, 0)],
+                                       [((0, 0, 0), (0, 0, 0, 1), 1000, 0), ((0, 0, 3), (0, 0, 0, 1), 1000, 0),
+                                        ((0, 0, 4), (0, 0, 0, 1), 0, 0)],
                                        2000)]
     field = ForceField()
     field.name = "barrier"
@@ -543,7 +544,7 @@ def room_resource(version=14):
     res.entity_marker = 2
     res.entities = [("", "ScriptObject", (1, 1, 1), [("note", "hello")]),
                     ("", "NoSuchClass", (0, 0, 0), []),
-                    ("", "SceneObject", (2, 2, 2), [("myField", "42")])]
+                    ("", "SceneObject", (1, 0, 0), [("myField", "42")])]
     return res
 
 
