@@ -5,6 +5,7 @@
 // magicButton's objects from room.dif.
 #include "interiorGhostFixture.h"
 
+#include "game/item.h"
 #include "interior/pathedInterior.h"
 #include "sim/container.h"
 #include "sim/pathManager.h"
@@ -331,4 +332,39 @@ TEST_F(PathedInteriorTest, ADoorThatCannotRegisterIsSkipped)
    EXPECT_TRUE(logHas(logBufferTexts(), "Warning, could not register door. Door skipped!"));
    EXPECT_EQ(eval("isObject(door1)"), "0");
    EXPECT_EQ(eval("door1_g.getCount()"), "2");
+}
+
+TEST_F(PathedInteriorTest, AnItemLandsOnTheDoorWhereTheClientDrawsItAndRidesIt)
+{
+   PathedInterior* door = makeRoomDoor();
+   ASSERT_TRUE(door);
+   run("Door.setPathPosition(1000);");
+   connectWithPaths();
+   exchange(6);
+   PathedInterior* ghost = ghostOfDoor(door);
+   ASSERT_TRUE(ghost);
+   // The door's top: z 3 in its interior, raised 3 along the path.
+   EXPECT_EQ(ghost->getTransform().getPosition(), Point3F(10, 0, 3));
+   const F32 top = ghost->getWorldBox().max.z;
+   EXPECT_EQ(top, 6.0f);
+
+   run("datablock ItemData(Crate) { useGravity = true; mass = 2; };"
+       "new Item(Box) { dataBlock = Crate; position = \"10 4.5 9\"; };");
+   Item* item = dynamic_cast<Item*>(Sim::findObject("Box"));
+   ASSERT_TRUE(item);
+   const auto bottom = [&] { return item->getWorldBox().min.z; };
+   for (U32 i = 0; i < 64; i++)
+      item->processTick(nullptr);
+   EXPECT_NEAR(bottom(), top, 0.05f);
+
+   // The door rises half a unit in 16 ticks and carries the item.
+   run("Door.setTargetPosition(1500);");
+   for (U32 i = 0; i < 16; i++)
+   {
+      door->processTick(nullptr);
+      item->processTick(nullptr);
+   }
+   EXPECT_EQ(door->getTransform().getPosition(), Point3F(10, 0, 3.5f));
+   EXPECT_NEAR(bottom(), 6.5f, 0.05f);
+   item->deleteObject();
 }
