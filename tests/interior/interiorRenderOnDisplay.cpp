@@ -71,6 +71,9 @@ protected:
    static constexpr S32 Size = 64;
    static inline const ColorI Clear = ColorI(255, 0, 255, 255);
 
+   /// The server's activateLight and deactivateLight reach the ghost's light-map texture.
+   void checkAnimatedLights(const char* fixture);
+
    static void SetUpTestSuite()
    {
       InteriorGhostTest::SetUpTestSuite();
@@ -485,9 +488,21 @@ TEST_F(InteriorDisplayTest, AlarmModeDrawsTheAlarmLightMaps)
 
 TEST_F(InteriorDisplayTest, AnimatedLightsRewriteTheirSurfacesRectanglesInTheLightMap)
 {
-   InteriorInstance* ghost = show("room");
+   // The floor's light map as an RGBA, a grey and a palette picture: each is RGB once loaded.
+   for (const char* fixture : {"room", "roomGrey", "roomPalette"})
+   {
+      SCOPED_TRACE(fixture);
+      checkAnimatedLights(fixture);
+      mObjects.back()->deleteObject();
+      exchange(4);
+   }
+}
+
+void InteriorDisplayTest::checkAnimatedLights(const char* fixture)
+{
+   InteriorInstance* ghost = show(fixture);
    ASSERT_NE(ghost, nullptr);
-   InteriorInstance* server = dynamic_cast<InteriorInstance*>(mObjects[0].getObject());
+   InteriorInstance* server = dynamic_cast<InteriorInstance*>(mObjects.back().getObject());
    Interior& itr = *ghost->getDetailInterior(0);
    const U32 floor = 10;
    const Interior::Surface& surface = itr.mSurfaces[floor];
