@@ -74,6 +74,27 @@ protected:
    /// The server's activateLight and deactivateLight reach the ghost's light-map texture.
    void checkAnimatedLights(const char* fixture);
 
+   /// A registered 2-unit red cube (a map file at 1/32 scale) centred at the position.
+   InteriorMap* addRedCube(const char* position)
+   {
+      ResourceManager->registerExtension(".map", InteriorMapResource::create);
+      std::string cube = readBytes(std::string(VELMAR_TEST_DATA) + "/twoTone.map");
+      for (size_t at; (at = cube.find("twoTone")) != std::string::npos;)
+         cube.replace(at, 7, "red");
+      writeFile("redCube.map", cube);
+      InteriorMap* map = new InteriorMap;
+      map->setDataField(StringTable->insert("File"), nullptr, (mScratch + "/redCube.map").c_str());
+      map->setDataField(StringTable->insert("position"), nullptr, position);
+      map->setDataField(StringTable->insert("scale"), nullptr, "0.03125 0.03125 0.03125");
+      if (!map->registerObject())
+      {
+         delete map;
+         return nullptr;
+      }
+      mObjects.push_back(map);
+      return map;
+   }
+
    static void SetUpTestSuite()
    {
       InteriorGhostTest::SetUpTestSuite();
@@ -595,17 +616,8 @@ TEST_F(InteriorDisplayTest, AMirrorShowsARedCubeAtItsMirroredColumn)
    // A 2-unit red cube (a map file at 1/32 scale) centred at (3, -10, 1), in front of a mirror
    // of alpha 0 that faces -y. Seen from (0, -20, 1) along +y the cube itself spans pixels 38 to
    // 45, its reflection (centred at 3 units across, 30 ahead) pixels 34 to 36.
-   ResourceManager->registerExtension(".map", InteriorMapResource::create);
-   std::string cube = readBytes(std::string(VELMAR_TEST_DATA) + "/twoTone.map");
-   for (size_t at; (at = cube.find("twoTone")) != std::string::npos;)
-      cube.replace(at, 7, "red");
-   writeFile("redCube.map", cube);
-   InteriorMap* map = new InteriorMap;
-   map->setDataField(StringTable->insert("File"), nullptr, (mScratch + "/redCube.map").c_str());
-   map->setDataField(StringTable->insert("position"), nullptr, "3 -10 1");
-   map->setDataField(StringTable->insert("scale"), nullptr, "0.03125 0.03125 0.03125");
-   ASSERT_TRUE(map->registerObject());
-   mObjects.push_back(map);
+   InteriorMap* map = addRedCube("3 -10 1");
+   ASSERT_NE(map, nullptr);
    const ColorI red(255, 0, 0, 255);
 
    struct Case
@@ -656,4 +668,32 @@ TEST_F(InteriorDisplayTest, AMirrorShowsARedCubeAtItsMirroredColumn)
       server->deleteObject();
       exchange(4);
    }
+}
+
+TEST_F(InteriorDisplayTest, TwoMirrorsInOneViewBothReflect)
+{
+   // Two 16-unit mirrors in the plane y = 0, at x -10 and 10, each with a red cube before it at
+   // x -5 and 5. Seen from (0, -20, 1) the reflections (centred 5 across, 30 ahead) lie at
+   // pixels 26 to 28 in the left mirror and 36 to 38 in the right one.
+   InteriorMap* left = addRedCube("-5 -10 1");
+   InteriorMap* right = addRedCube("5 -10 1");
+   ASSERT_TRUE(left && right);
+   useFixture("mirrorQuad");
+   InteriorInstance* mirrors[2] = {place("mirrorQuad", Point3F(-10, 0, 1)), place("mirrorQuad", Point3F(10, 0, 1))};
+   for (InteriorInstance* mirror : mirrors)
+      mirror->setScale(Point3F(0.25f, 1, 0.25f));
+   connectLocally();
+   mServer->objectLocalScopeAlways(left);
+   mServer->objectLocalScopeAlways(right);
+   exchange(6);
+   ASSERT_TRUE(ghostOf(mirrors[0]) && ghostOf(mirrors[1]));
+   gClientSceneGraph->setFogColor(ColorF(0, 0.5f, 1, 1));
+   const ColorI red(255, 0, 0, 255), fog(0, 128, 255, 255);
+
+   render(Point3F(0, -20, 1));
+   EXPECT_TRUE(near(pixel(27, 32), red, 2)) << "the left mirror's reflection";
+   EXPECT_TRUE(near(pixel(37, 32), red, 2)) << "the right mirror's reflection";
+   EXPECT_TRUE(near(pixel(22, 32), fog, 2)) << "the left mirror beside its reflection";
+   EXPECT_TRUE(near(pixel(42, 32), fog, 2)) << "the right mirror beside its reflection";
+   EXPECT_EQ(pixel(32, 32), Clear) << "the gap between the mirrors";
 }
