@@ -17,12 +17,14 @@
 #include "interior/interiorMap.h"
 #include "interior/interiorMapResource.h"
 #include "interior/mirrorSubObject.h"
+#include "interior/pathedInterior.h"
 #include "lightingSystem/lightManager.h"
 #include "lightingSystem/sceneLighting.h"
 #include "math/mMathFn.h"
 #include "platform/glApi.h"
 #include "platform/glOutline.h"
 #include "platform/platformWindow.h"
+#include "sim/pathManager.h"
 #include "terrain/terrData.h"
 #include "terrain/terrFile.h"
 
@@ -697,3 +699,44 @@ TEST_F(InteriorDisplayTest, TwoMirrorsInOneViewBothReflect)
    EXPECT_TRUE(near(pixel(42, 32), fog, 2)) << "the right mirror beside its reflection";
    EXPECT_EQ(pixel(32, 32), Clear) << "the gap between the mirrors";
 }
+
+TEST_F(InteriorDisplayTest, AMovingDoorDrawsWhereItsPathPutsIt)
+{
+   // room.dif's door (a box [-1, 1] x [4, 5] x [0, 3]) at x 10, on a path 3 units up in 1000 ms.
+   // From (10, -10, 1.5) along +y it covers the centre of the view until it has risen.
+   PathManager::create(true);
+   PathManager::create(false);
+   connectLocally();
+   Sim::getClientGroup()->addObject(mServer);
+   run("datablock PathedInteriorData(ShownDoor) { category = \"doors\"; };"
+       "new SimGroup(MissionGroup) { new SimGroup() { new Path() {"
+       "new Marker() { position = \"0 0 0\"; msToNext = 1000; smoothingType = \"Linear\"; };"
+       "new Marker() { position = \"0 0 3\"; msToNext = 0; smoothingType = \"Linear\"; }; };"
+       "new PathedInterior(Door) { dataBlock = ShownDoor; interiorResource = \"" + file("room") +
+       "\"; interiorIndex = 0; basePosition = \"10 0 0\"; }; }; };"
+       "pathOnMissionLoadDone();" + std::string(mServer->getIdString()) + ".transmitPaths();");
+   exchange(2);
+   PathedInterior* door = dynamic_cast<PathedInterior*>(Sim::findObject("Door"));
+   ASSERT_NE(door, nullptr);
+   mServer->objectLocalScopeAlways(door);
+   exchange(6);
+   PathedInterior* ghost = dynamic_cast<PathedInterior*>(mClient->resolveGhost(mServer->getGhostIndex(door)));
+   ASSERT_NE(ghost, nullptr);
+
+   render(Point3F(10, -10, 1.5f));
+   EXPECT_NE(pixel(32, 32), Clear) << "the door at its base";
+   EXPECT_EQ(pixel(5, 32), Clear);
+
+   run("Door.setPathPosition(1000);");
+   exchange(2);
+   render(Point3F(10, -10, 1.5f));
+   EXPECT_EQ(pixel(32, 32), Clear) << "the door has risen above the view's centre";
+   EXPECT_NE(pixel(32, 25), Clear) << "the door, now above the centre";
+
+   run("MissionGroup.delete();");
+   exchange(4);
+   closeLocalGame(mClient, mServer);
+   PathManager::destroy(true);
+   PathManager::destroy(false);
+}
+
