@@ -319,13 +319,18 @@ void PathedInterior::carryRiders(const Point3F& delta, const Box3F& oldWorldBox)
    }
 }
 
-void PathedInterior::setPathPosition(S32 ms)
+S32 PathedInterior::resolvedTotalTime()
 {
    resolvePathIndex();
    const PathManager::PathEntry* path = pathEntry();
-   if (!path)
+   return path ? S32(getMin<U32>(path->totalTime, 0x7FFFFFFF)) : -1;
+}
+
+void PathedInterior::setPathPosition(S32 ms)
+{
+   const S32 total = resolvedTotalTime();
+   if (total < 0)
       return;
-   const S32 total = S32(getMin<U32>(path->totalTime, 0x7FFFFFFF));
    mCurrentPosition = std::clamp(ms, 0, total);
    mTargetPosition = S32(mCurrentPosition);
    setMaskBits(TargetMask | PositionMask);
@@ -334,12 +339,10 @@ void PathedInterior::setPathPosition(S32 ms)
 
 void PathedInterior::setTargetPosition(S32 ms)
 {
-   resolvePathIndex();
-   const PathManager::PathEntry* path = pathEntry();
-   if (!path)
+   const S32 total = resolvedTotalTime();
+   if (total < 0)
       return;
-   const S32 total = S32(getMin<U32>(path->totalTime, 0x7FFFFFFF));
-   S32 target = ms < BackwardForever ? 0 : getMin(ms, total);
+   const S32 target = ms < BackwardForever ? 0 : getMin(ms, total);
    if (target == mTargetPosition)
       return;
    mTargetPosition = target;

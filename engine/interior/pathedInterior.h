@@ -131,6 +131,8 @@ private:
    const PathManager::PathEntry* pathEntry() const;
    /// On the server: takes the index of the first Path of the object's group when it has none.
    void resolvePathIndex();
+   /// The total time of the path after resolving it (S32's range at most), or -1 without one.
+   S32 resolvedTotalTime();
    /// Places the part for its current position: the base translation plus the path's point
    /// there less its point at 0. Objects resting on a server part move with it.
    void placeOnPath();

@@ -103,7 +103,7 @@ protected:
    }
 
    /// The initial update of the object, as a ghost would receive it.
-   static std::vector<U8> initialUpdate(InteriorInstance* object)
+   static std::vector<U8> initialUpdate(NetObject* object)
    {
       std::vector<U8> buffer(1500);
       BitStream stream(buffer.data(), S32(buffer.size()));

@@ -240,10 +240,7 @@ TEST_F(PathedInteriorTest, AnUpdateOutsideTheClientsPathsIsRefused)
       ghost.unpackUpdate(nullptr, &stream);
       return NetConnection::hasLastError();
    };
-   std::vector<U8> buffer(1500);
-   BitStream stream(buffer.data(), S32(buffer.size()));
-   door->packUpdate(nullptr, 0xFFFFFFFF, &stream);
-   buffer.resize(stream.getPosition());
+   const std::vector<U8> buffer = initialUpdate(door);
 
    // A client that was never sent the mission's paths has no path of that index.
    EXPECT_TRUE(unpack(buffer));
@@ -257,11 +254,7 @@ TEST_F(PathedInteriorTest, AnUpdateOutsideTheClientsPathsIsRefused)
    shorter.totalTime = 1500;
    gClientPathManager->applyEntry(0, true, shorter);
    run("Door.setPathPosition(2000);");
-   std::vector<U8> late(1500);
-   BitStream lateStream(late.data(), S32(late.size()));
-   door->packUpdate(nullptr, 0xFFFFFFFF, &lateStream);
-   late.resize(lateStream.getPosition());
-   EXPECT_TRUE(unpack(late));
+   EXPECT_TRUE(unpack(initialUpdate(door)));
    EXPECT_EQ(NetConnection::getLastError(), std::string("Invalid packet PathedInterior::unpackUpdate()"));
 }
 
