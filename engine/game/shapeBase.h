@@ -601,3 +601,7 @@ protected:
    SimObjectPtr<ShapeBase> mControllingObject;
    Vector<CollisionEventCallback*> mCollisionCallbacks;
 };
+
+/// A transform as the shape methods return it: "%g %g %g %g %g %g %g" (position, rotation axis,
+/// angle in radians) in a console return buffer.
+const char* transformScriptText(const MatrixF& transform);

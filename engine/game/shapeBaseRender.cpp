@@ -38,17 +38,6 @@ F32 largestScale(const Point3F& scale)
    return getMax(scale.x, getMax(scale.y, scale.z));
 }
 
-/// Records the instance's detail for the distance at which the object's scale makes it
-/// look, by its projected size; negative: not drawn.
-S32 selectShapeDetailLevel(TSShapeInstance* instance, F32 distance, F32 inverseScale)
-{
-   const F32 size = dglProjectRadius(distance * inverseScale, instance->getShape()->radius) * dglGetPixelScale() *
-                    TSShapeInstance::smDetailAdjust;
-   if (gDetailManager)
-      return gDetailManager->selectPotentialDetails(instance, size, 1.0f);
-   return instance->selectCurrentDetailBySize(size);
-}
-
 /// Whether the world box's nearest point lies beyond the low-resolution distance.
 bool isBeyondLowResDistance(const Box3F& box, const Point3F& camera)
 {

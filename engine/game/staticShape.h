@@ -56,6 +56,8 @@ public:
    void interpolateBetweenTicks(F32 delta) override;
    /// Sends the final server position; the script "onUnmount" does not run for static shapes.
    void onUnmount(ShapeBase* mount, S32 node) override;
+   /// The projected shadow, cached as one that never moves unless the world editor is open.
+   void renderShadow(F32 distance, F32 fog) override;
 
    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
    void unpackUpdate(NetConnection* connection, BitStream* stream) override;

@@ -1,5 +1,7 @@
 #include "sceneGraph/detailManager.h"
 
+#include "dgl/dgl.h"
+
 #include "ts/tsPartInstance.h"
 #include "ts/tsShapeInstance.h"
 
@@ -128,4 +130,13 @@ void DetailManager::computePotentialDetails()
       mActiveRecords.erase(U32(i));
       mFreeRecords.push_back(record);
    }
+}
+
+S32 selectShapeDetailLevel(TSShapeInstance* instance, F32 distance, F32 inverseScale)
+{
+   const F32 size = dglProjectRadius(distance * inverseScale, instance->getShape()->radius) * dglGetPixelScale() *
+                    TSShapeInstance::smDetailAdjust;
+   if (gDetailManager)
+      return gDetailManager->selectPotentialDetails(instance, size, 1.0f);
+   return instance->selectCurrentDetailBySize(size);
 }

@@ -73,3 +73,8 @@ private:
 };
 
 extern DetailManager* gDetailManager;
+
+/// Records the detail of an instance seen at distance (world units) whose object scale makes it
+/// look 1 / inverseScale as large, from its projected size, with the global manager (directly
+/// without one); negative: not drawn.
+S32 selectShapeDetailLevel(TSShapeInstance* instance, F32 distance, F32 inverseScale);
