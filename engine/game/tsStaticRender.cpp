@@ -71,7 +71,9 @@ bool TSStatic::submitRenderImage(SceneState* state, U32 traversalKey, U32, bool)
    if (selectShapeDetailLevel(mShapeInstance, distance, 1.0f / largestScale(mObjectScale)) < 0)
       return false;
 
-   if (mShapeInstance->hasSolid())
+   // A fading shape draws once, from its translucent image: drawn from both, its solid parts
+   // would blend over themselves and show more than the fade.
+   if (mShapeInstance->hasSolid() && mAlpha == 1.0f)
    {
       SceneRenderImage* image = new SceneRenderImage;
       image->obj = this;
@@ -114,7 +116,7 @@ void TSStatic::renderObject(SceneState* state, SceneRenderImage* image)
    mShapeInstance->setEnvironmentMap(state->getEnvironmentMap());
    mShapeInstance->setEnvironmentMapOn(true, 1.0f);
    mShapeInstance->setAlpha(mAlpha < OpaqueAlpha ? mAlpha : 1.0f);
-   // A fading shape draws whole from each of its images; an opaque one splits the passes.
+   // A fading shape draws whole from its one image; an opaque one splits the passes.
    TSShapeInstance::smDrawTranslucentOnly = mAlpha == 1.0f && image->isTranslucent;
    TSShapeInstance::smDrawSolidOnly = mAlpha == 1.0f && !image->isTranslucent;
 
