@@ -114,34 +114,29 @@ bool ClientSideTSStatic::playThread(U32 slot, const char* sequenceName)
    return true;
 }
 
-bool ClientSideTSStatic::playThread(U32 slot)
+bool ClientSideTSStatic::setThreadState(U32 slot, U32 state)
 {
    Thread* thread = sequencedSlot(slot);
-   if (!thread || thread->state == Thread::Play)
+   if (!thread || thread->state == state)
       return false;
-   thread->state = Thread::Play;
+   thread->state = state;
    changed(slot, *thread);
    return true;
+}
+
+bool ClientSideTSStatic::playThread(U32 slot)
+{
+   return setThreadState(slot, Thread::Play);
 }
 
 bool ClientSideTSStatic::stopThread(U32 slot)
 {
-   Thread* thread = sequencedSlot(slot);
-   if (!thread || thread->state == Thread::Stop)
-      return false;
-   thread->state = Thread::Stop;
-   changed(slot, *thread);
-   return true;
+   return setThreadState(slot, Thread::Stop);
 }
 
 bool ClientSideTSStatic::pauseThread(U32 slot)
 {
-   Thread* thread = sequencedSlot(slot);
-   if (!thread || thread->state == Thread::Pause)
-      return false;
-   thread->state = Thread::Pause;
-   changed(slot, *thread);
-   return true;
+   return setThreadState(slot, Thread::Pause);
 }
 
 bool ClientSideTSStatic::setThreadDir(U32 slot, bool forward)

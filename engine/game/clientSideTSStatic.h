@@ -64,6 +64,8 @@ private:
    void advanceMove(U32 now);
    /// The slot's thread, or null for a slot out of range or without a sequence.
    Thread* sequencedSlot(U32 slot);
+   /// The slot's state changed to state; false when it had no sequence or was in it already.
+   bool setThreadState(U32 slot, U32 state);
    void changed(U32 slot, Thread& thread);
 
    U32 mLastAnimateTime = 0;

@@ -599,8 +599,15 @@ bool ShapeBase::onMountChain(const ShapeBase* object) const
 
 void ShapeBase::mountObject(ShapeBase* object, U32 node)
 {
-   if (!object || onMountChain(object))
+   if (!object)
       return;
+   if (onMountChain(object))
+   {
+      // Mounting an object on itself or on what it carries would make the chain a loop.
+      Con::errorf("ShapeBase::mountObject: %s is already on the mount chain of %s; not mounted", object->getIdString(),
+                  getIdString());
+      return;
+   }
    if (object->mMount.object)
       object->unmount();
    if (!object->isAlive() || !isAlive() || onMountChain(object))

@@ -5,7 +5,6 @@
 #include "collision/abstractPolyList.h"
 #include "game/shapeBase.h"
 #include "math/mathKernels.h"
-#include "math/mathUtils.h"
 #include "ts/tsDetailQueries.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
@@ -110,16 +109,7 @@ void ShapeBase::buildConvex(const Box3F& box, Convex* convex)
       return;
    mConvexList->collectGarbage();
 
-   // The query box in object space, without the scale.
-   Box3F local;
-   MathUtils::transformBoundingBox(box, getWorldTransform(), Point3F(1.0f, 1.0f, 1.0f), local);
-   for (U32 axis = 0; axis < 3; axis++)
-   {
-      const F32 a = local.min[axis] / mObjectScale[axis], b = local.max[axis] / mObjectScale[axis];
-      local.min[axis] = getMin(a, b);
-      local.max[axis] = getMax(a, b);
-   }
-   if (!local.isOverlapped(mObjectBox))
+   if (!meetsObjectBox(box))
       return;
 
    const CollisionWorkingList& working = convex->getWorkingList();

@@ -15,7 +15,6 @@
 #include "game/shapeBase.h"
 #include "game/tsStaticConvex.h"
 #include "math/mMathFn.h"
-#include "math/mathUtils.h"
 #include "sim/netConnection.h"
 #include "ts/tsDetailQueries.h"
 #include "ts/tsShape.h"
@@ -269,16 +268,7 @@ void TSStatic::buildConvex(const Box3F& box, Convex* convex)
       return;
    mConvexList->collectGarbage();
 
-   // The query box in object space, without the scale.
-   Box3F local;
-   MathUtils::transformBoundingBox(box, mWorldToObject, Point3F(1.0f, 1.0f, 1.0f), local);
-   for (U32 axis = 0; axis < 3; axis++)
-   {
-      const F32 a = local.min[axis] / mObjectScale[axis], b = local.max[axis] / mObjectScale[axis];
-      local.min[axis] = getMin(a, b);
-      local.max[axis] = getMax(a, b);
-   }
-   if (!local.isOverlapped(mObjectBox))
+   if (!meetsObjectBox(box))
       return;
 
    const CollisionWorkingList& working = convex->getWorkingList();
@@ -294,7 +284,7 @@ void TSStatic::buildConvex(const Box3F& box, Convex* convex)
                   static_cast<const TSStaticConvex*>(node->convex)->getHullIndex() == S32(i);
       if (listed)
          continue;
-      TSStaticConvex* hull = new TSStaticConvex(this, S32(i), mObjectBox);
+      TSStaticConvex* hull = new TSStaticConvex(this, S32(i));
       mConvexList->registerConvex(hull);
       convex->addToWorkingList(hull);
       hull->findNodeTransform();

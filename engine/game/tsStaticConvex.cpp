@@ -3,13 +3,11 @@
 
 #include "collision/abstractPolyList.h"
 #include "game/tsStatic.h"
-#include "math/mathKernels.h"
 #include "ts/tsDetailQueries.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
-TSStaticConvex::TSStaticConvex(TSStatic* owner, S32 hullIndex, const Box3F& box)
-   : mOwner(owner), mHullIndex(hullIndex), mBox(box)
+TSStaticConvex::TSStaticConvex(TSStatic* owner, S32 hullIndex) : mOwner(owner), mHullIndex(hullIndex)
 {
    mObject = owner;
    mType = StaticShapeConvexType;
@@ -55,15 +53,6 @@ const MatrixF& TSStaticConvex::getTransform() const
    if (instance && mNode >= 0 && U32(mNode) < instance->mNodeTransforms.size())
       mPlacement.mul(instance->mNodeTransforms[U32(mNode)]);
    return mPlacement;
-}
-
-Box3F TSStaticConvex::getBoundingBoxTransformed(const MatrixF& m, const Point3F& scale) const
-{
-   Box3F box = mBox;
-   box.min.convolve(scale);
-   box.max.convolve(scale);
-   mMatrixMulBox(m, box.min, box.max);
-   return box;
 }
 
 Point3F TSStaticConvex::support(const Point3F& v) const

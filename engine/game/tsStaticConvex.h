@@ -1,7 +1,7 @@
 // TSStaticConvex: one collision detail of a static scenery shape as a collision convex
 // (type 5). Its points are the detail's hull as the shape's accelerator keeps it; its placement
 // is the owner's transform times the transform of the node that carries the detail's first
-// mesh (when there is one); its box is the owner's object box. The owner makes one per
+// mesh (when there is one); its box is the owner's object box, as for any convex. The owner makes one per
 // collision detail when a mover's working list asks for them (TSStatic::buildConvex).
 #pragma once
 
@@ -14,8 +14,8 @@ class TSStaticConvex : public Convex
 {
 public:
    /// The convex of the owner's collision detail at hullIndex (a position in its list of
-   /// collision details), with the owner's object box.
-   TSStaticConvex(TSStatic* owner, S32 hullIndex, const Box3F& box);
+   /// collision details); its box is the owner's object box.
+   TSStaticConvex(TSStatic* owner, S32 hullIndex);
 
    S32 getHullIndex() const { return mHullIndex; }
    /// The node that carries the hull: of the first object of the detail's sub-shape that has a
@@ -25,8 +25,6 @@ public:
 
    /// The owner's transform, times the node's when the hull has one (kept per convex).
    const MatrixF& getTransform() const override;
-   /// The box under the scale, carried by m.
-   Box3F getBoundingBoxTransformed(const MatrixF& m, const Point3F& scale) const override;
    /// The hull vertex with the largest dot product (the first of equals, in accelerator order).
    Point3F support(const Point3F& v) const override;
    /// The vertices, edges and faces the accelerator lists for the support vertex, placed by m.
@@ -42,7 +40,6 @@ private:
 
    TSStatic* mOwner;
    S32 mHullIndex;
-   Box3F mBox;
    S32 mNode = -1; // an index, so that a rebuilt instance never leaves it dangling
    mutable MatrixF mPlacement;
 };

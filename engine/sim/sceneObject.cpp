@@ -455,6 +455,19 @@ void SceneObject::resetWorldBox()
    mWorldSphere.radius = (mWorldBox.max - mWorldSphere.center).len();
 }
 
+bool SceneObject::meetsObjectBox(const Box3F& worldBox) const
+{
+   Box3F local;
+   MathUtils::transformBoundingBox(worldBox, mWorldToObject, Point3F(1.0f, 1.0f, 1.0f), local);
+   for (U32 axis = 0; axis < 3; axis++)
+   {
+      const F32 a = local.min[axis] / mObjectScale[axis], b = local.max[axis] / mObjectScale[axis];
+      local.min[axis] = getMin(a, b);
+      local.max[axis] = getMax(a, b);
+   }
+   return local.isOverlapped(mObjectBox);
+}
+
 void SceneObject::resetRenderWorldBox()
 {
    MathUtils::transformBoundingBox(mObjectBox, mRenderObjectToWorld, mObjectScale, mRenderWorldBox);

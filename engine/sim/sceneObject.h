@@ -170,6 +170,9 @@ public:
    void setPosition(const Point3F& position);
    /// World box and sphere from the object box, the scale and the placement.
    void resetWorldBox();
+   /// Whether a world-space box, carried into object space and unscaled, meets the object box:
+   /// the first test of a collision query against the object's own shapes.
+   bool meetsObjectBox(const Box3F& worldBox) const;
    void resetRenderWorldBox();
 
    // ---- Membership ---------------------------------------------------------------------------------

@@ -20,7 +20,7 @@ protected:
       ShapeWorldTest::SetUp();
       ResourceManager->registerExtension(".dts", TSShape::createFromStream);
       copyShape("anim.dts");
-      copyShape("crate.dts");
+      copyShape("node.dts");
    }
 
    /// Whether the first line was printed, and the second after it.
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(ClientSideTSStaticTest, IsMadeInTheRootGroupAndTheClientsWorld)
 {
-   EXPECT_EQ(eval("addClientSideTSStatic(\"" + at("crate.dts") + "\", \"1 2 3\", \"0 0 1 1.5708\", \"2 2 2\")"), "1");
+   EXPECT_EQ(eval("addClientSideTSStatic(\"" + at("node.dts") + "\", \"1 2 3\", \"0 0 1 1.5708\", \"2 2 2\")"), "1");
    ClientSideTSStatic* object = newest();
    ASSERT_NE(object, nullptr);
    EXPECT_EQ(object->getGroup(), Sim::getRootGroup());
@@ -131,7 +131,7 @@ TEST_F(ClientSideTSStaticTest, AOneWaySequenceHoldsAtItsEndAndPlaysBackAfterATur
 
 TEST_F(ClientSideTSStaticTest, ATimedMoveIsHalfWayAtHalfTimeAndASetTransformEndsIt)
 {
-   ClientSideTSStatic* c = make("crate.dts");
+   ClientSideTSStatic* c = make("node.dts");
    ASSERT_NE(c, nullptr);
    const U32 start = Sim::getCurrentTime();
    run("C.setTransform2(\"10 0 0 0 0 1 0\", 1000);");
@@ -152,7 +152,7 @@ TEST_F(ClientSideTSStaticTest, ATimedMoveIsHalfWayAtHalfTimeAndASetTransformEnds
 
 TEST_F(ClientSideTSStaticTest, AColourMoveFadesTheAmbientLightToTheColour)
 {
-   ClientSideTSStatic* c = make("crate.dts");
+   ClientSideTSStatic* c = make("node.dts");
    ASSERT_NE(c, nullptr);
    const U32 start = Sim::getCurrentTime();
    run("C.setTransform3(\"0 0 1 0 0 1 0\", 100, \"1 0.5 0\");");

@@ -6,8 +6,8 @@
 // The floor's datablock makes it a shadow receiver (a terrain-typed object). The server then
 // hides, fades, cloaks, re-skins and destroys the middle cube, and the mod takes a screenshot
 // after each step, in virtual time ($timeAdvance: every frame one 32 ms tick).
+#include "programPictures.h"
 #include "programRun.h"
-#include "../windowCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -181,12 +181,6 @@ function shootDestroyed()
 }
 )script";
 
-std::string readBytes(const std::string& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string shapeBytes(const std::string& name)
 {
    return readBytes(std::string(VELMAR_SHAPES_DIR) + "/" + name);
@@ -195,25 +189,6 @@ std::string shapeBytes(const std::string& name)
 std::string textureBytes(const std::string& name)
 {
    return readBytes(std::string(VELMAR_SHAPE_TEXTURES) + "/" + name);
-}
-
-/// The picture of a PNG the program wrote, through ImageMagick; empty when unreadable.
-Picture readPng(const std::string& dir, const std::string& name)
-{
-   const std::string ppm = dir + "/" + name + ".ppm";
-   const std::string command = "convert '" + dir + "/" + name + "' '" + ppm + "' > /dev/null 2>&1";
-   if (std::system(command.c_str()) != 0)
-      return {};
-   return readPpm(ppm);
-}
-
-::testing::AssertionResult near(const Rgb& actual, const Rgb& expected, int tolerance)
-{
-   if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-       std::abs(actual.b - expected.b) <= tolerance)
-      return ::testing::AssertionSuccess();
-   return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") is not ("
-                                        << expected.r << ", " << expected.g << ", " << expected.b << ")";
 }
 
 const Rgb Backdrop = {10, 20, 30};

@@ -281,10 +281,13 @@ TEST_F(ShapeScriptTableTest, FailureValuesOnAShapeWithoutImagesOrMounts)
    EXPECT_EQ(eval("S.getMuzzlePoint(9)"), "0 0 0");
    EXPECT_EQ(eval("S.getImageSkinTag(9)"), "-1");
 
-   // A mount cycle is refused, and nothing hangs.
-   run("new StaticShape(T) { dataBlock = Plain; }; S.mountObject(T, 0); T.mountObject(S, 0);");
+   // A mount cycle is refused with an error, and nothing hangs.
+   run("new StaticShape(T) { dataBlock = Plain; }; S.mountObject(T, 0);");
+   sLines.clear();
+   run("T.mountObject(S, 0);");
    EXPECT_EQ(eval("T.getObjectMount()"), eval("S.getId()"));
    EXPECT_EQ(eval("S.isMounted()"), "0");
+   EXPECT_TRUE(printedPrefix("ShapeBase::mountObject: " + eval("S.getId()") + " is already on the mount chain"));
 }
 
 TEST_F(ShapeScriptTableTest, TheTwoFunctions)

@@ -5,8 +5,8 @@
 // screenshot at each place once the ghost stands there. A client-side static shape then moves
 // over 1000 ms and fades its ambient colour, and the mod prints what it reached, in virtual
 // time ($timeAdvance: every frame one 32 ms tick).
+#include "programPictures.h"
 #include "programRun.h"
-#include "../windowCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -150,31 +150,6 @@ function coloured()
    quit();
 }
 )script";
-
-std::string readBytes(const std::string& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-/// The picture of a PNG the program wrote, through ImageMagick; empty when unreadable.
-Picture readPng(const std::string& dir, const std::string& name)
-{
-   const std::string ppm = dir + "/" + name + ".ppm";
-   const std::string command = "convert '" + dir + "/" + name + "' '" + ppm + "' > /dev/null 2>&1";
-   if (std::system(command.c_str()) != 0)
-      return {};
-   return readPpm(ppm);
-}
-
-::testing::AssertionResult near(const Rgb& actual, const Rgb& expected, int tolerance)
-{
-   if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-       std::abs(actual.b - expected.b) <= tolerance)
-      return ::testing::AssertionSuccess();
-   return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") is not ("
-                                        << expected.r << ", " << expected.g << ", " << expected.b << ")";
-}
 
 const Rgb Backdrop = {10, 20, 30};
 // Unlit, the shapes draw their textures at half strength.
