@@ -141,7 +141,8 @@ void TSStatic::afterInspectorApply()
 void TSStatic::setTransform(const MatrixF& transform)
 {
    Parent::setTransform(transform);
-   setMaskBits(LightingMask);
+   if (isServerObject())
+      setMaskBits(LightingMask);
    setRenderTransform(transform);
 }
 
