@@ -1,0 +1,353 @@
+// Mounted images, items, projectiles and triggers as the game draws them. The test build of the
+// program (which can wake the editor from script) runs a mod that hosts its own game over a
+// local connection; a shapeless static shape four units above a grey floor is the control
+// object, its eye looking along +y. Ten units ahead: a blue cube on the left carrying a red
+// cube as its mounted image, an item cube in the middle lit from its right by the white light of
+// a shapeless object's image, a projectile cube on the right (projectiles take no lights). The mod turns the item, destroys it, swaps in one that does not turn, fires a
+// projectile that fades over its life, wakes the editor to show a trigger's walls, and draws a
+// striped item nearer and then farther than the low-resolution distance, taking a screenshot
+// after each step in virtual time ($timeAdvance: every frame one 32 ms tick).
+#include "programRun.h"
+#include "../windowCapture.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+const char* const RenderScript = R"script(
+$timeAdvance = 32;
+$pref::timeManagerProcessInterval = 32;
+$pref::Net::PacketRateToClient = 32;
+$pref::Trigger::renderAllTriggers = true;
+
+function onStart()
+{
+   if (!createCanvas("Velmar"))
+   {
+      echo("VIEW no canvas");
+      quit();
+      return;
+   }
+   new GuiControlProfile(BackdropProfile) { opaque = true; fillColor = "10 20 30 255"; };
+   new GuiControlProfile(ClearProfile) { modal = false; };
+   new GuiControl(Screen) { profile = BackdropProfile; extent = "800 600";
+      new GameTSCtrl(View) { profile = ClearProfile; extent = "800 600"; }; };
+   Canvas.setContent(Screen);
+   Canvas.hideCursor();
+   datablock StaticShapeData(EyeData) { category = "Test"; };
+   datablock StaticShapeData(FloorData) { shapeFile = "QMV/data/floor.dts"; };
+   datablock StaticShapeData(CubeData) { shapeFile = "QMV/data/cube.dts"; };
+   datablock ShapeBaseImageData(CubeImage) { shapeFile = "QMV/data/cube.dts"; offset = "0 0 2.5"; };
+   datablock ShapeBaseImageData(LampImage) { shapeFile = "QMV/data/cube.dts"; lightType = ConstantLight;
+      lightColor = "1 1 1 1"; lightRadius = 4; };
+   datablock ItemData(CubeItem) { shapeFile = "QMV/data/cube.dts"; };
+   datablock ProjectileData(CubeShot) { projectileShapeName = "QMV/data/cube.dts"; lifetime = 20000; };
+   datablock ProjectileData(FadingShot) { projectileShapeName = "QMV/data/cube.dts"; lifetime = 2048;
+      fadeDelay = 0; };
+   datablock ProjectileData(WireShot) { lifetime = 20000; };
+   datablock TriggerData(Zone) { tickPeriodMS = 100; };
+   new GameConnection(ServerConnection);
+   %error = ServerConnection.connectLocal();
+   if (%error !$= "")
+   {
+      echo("VIEW no connection: " @ %error);
+      quit();
+   }
+   schedule(30000, 0, "giveUp");
+}
+
+function resetCanvas()
+{
+   Canvas.repaint();
+}
+
+function giveUp()
+{
+   echo("VIEW timed out");
+   quit();
+}
+
+function GameConnection::onConnect(%client, %name)
+{
+   $Host = %client;
+   new StaticShape(Floor) { dataBlock = FloorData; position = "0 0 0"; };
+   new StaticShape(Gunner) { dataBlock = CubeData; position = "-6 10 0.5"; };
+   Gunner.setSkinName("blue");
+   Gunner.mountImage(CubeImage, 0);
+   // A shapeless carrier draws no image, but its image's light shines on the item beside it.
+   new StaticShape(Lamp) { dataBlock = EyeData; position = "3 9 4"; };
+   Lamp.mountImage(LampImage, 0);
+   new Item(Spinner) { dataBlock = CubeItem; position = "0 10 3"; static = true; rotate = true; };
+   // A still projectile points its y axis up: the cube lies along -x, over x 4..6.
+   new Projectile(Bullet) { dataBlock = CubeShot; initialPosition = "6 10 4"; initialVelocity = "0 0 0"; };
+   new Projectile(Wire) { dataBlock = WireShot; initialPosition = "0 10 8"; initialVelocity = "0 0 0"; };
+   // Walls over x -4..-2, y 6..8 and z 6.5..8.5, up on the left where nothing else is drawn.
+   new Trigger(Walls) { dataBlock = Zone; position = "-4 8 6.5"; scale = "2 2 2";
+      polyhedron = "0 0 0 1 0 0 0 -1 0 0 0 1"; };
+   %client.eye = new StaticShape() { dataBlock = EyeData; position = "0 0 4"; };
+   %client.setControlObject(%client.eye);
+   %client.transmitDataBlocks(0);
+}
+
+function GameConnection::onDataBlocksDone(%client, %sequence)
+{
+   %client.activateGhosting();
+   schedule(32, 0, "waitForGhosts");
+}
+
+function ghostOf(%object)
+{
+   %index = $Host.getGhostID(%object);
+   return %index == -1 ? 0 : ServerConnection.resolveGhostID(%index);
+}
+
+function waitForGhosts()
+{
+   %gunner = ghostOf(Gunner);
+   if (!ghostOf(Floor) || !%gunner || !ghostOf(Spinner) || !ghostOf(Bullet) || !ghostOf(Wire) || !ghostOf(Lamp) ||
+       !ServerConnection.getControlObject() || %gunner.getSkinName() !$= "blue")
+   {
+      schedule(32, 0, "waitForGhosts");
+      return;
+   }
+   echo("VIEW ghosts arrived");
+   // Shot when the item has turned an eighth of a turn (every 750 ms of simulation time).
+   %wait = 320 + (375 - (getSimTime() + 320) % 750 + 750) % 750;
+   schedule(%wait, 0, "shootPlain");
+}
+
+// The local connection sends on the real clock: each step waits until the client's ghost of the
+// object shows the change (%ghost in the condition stands for it), then a fixed virtual time.
+function afterGhost(%object, %condition, %delay, %next)
+{
+   %ghost = ghostOf(%object);
+   if (!isObject(%ghost) || !eval("return " @ strreplace(%condition, "%ghost", %ghost) @ ";"))
+   {
+      schedule(32, 0, "afterGhost", %object, %condition, %delay, %next);
+      return;
+   }
+   schedule(%delay, 0, %next);
+}
+
+function shootPlain()
+{
+   screenShot("plain.png", "PNG");
+   Spinner.setDamageState("Destroyed");
+   afterGhost(Spinner, "%ghost.getDamageState() $= \"Destroyed\"", 320, "shootDestroyed");
+}
+
+function shootDestroyed()
+{
+   screenShot("destroyed.png", "PNG");
+   Spinner.delete();
+   new Item(Still) { dataBlock = CubeItem; position = "0 10 3"; static = true; rotate = false; };
+   afterGhost(Still, "true", 320, "startFading");
+}
+
+function startFading()
+{
+   screenShot("still.png", "PNG");
+   Bullet.delete();
+   new Projectile(Fader) { dataBlock = FadingShot; initialPosition = "6 10 4"; initialVelocity = "0 0 0"; };
+   schedule(1024, 0, "shootFading");
+}
+
+function shootFading()
+{
+   screenShot("fading.png", "PNG");
+   testSetEditorActive(true);
+   afterGhost(Walls, "true", 320, "shootWalls");
+}
+
+function shootWalls()
+{
+   screenShot("walls.png", "PNG");
+   testSetEditorActive(false);
+   // Without its light the lamp leaves the striped item unlit.
+   Lamp.unmountImage(0);
+   Still.setSkinName("stripes");
+   afterGhost(Still, "%ghost.getSkinName() $= \"stripes\"", 320, "shootStripes");
+}
+
+// The striped cube nine units away, nearer than the low-resolution distance, then beyond it.
+function shootStripes()
+{
+   screenShot("stripes.png", "PNG");
+   $pref::OpenGL::textureLoResDistance = 5;
+   schedule(320, 0, "shootLowRes");
+}
+
+function shootLowRes()
+{
+   screenShot("lowres.png", "PNG");
+   echo("VIEW done");
+   quit();
+}
+)script";
+
+std::string readBytes(const std::string& path)
+{
+   std::ifstream in(path, std::ios::binary);
+   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// The picture of a PNG the program wrote, through ImageMagick; empty when unreadable.
+Picture readPng(const std::string& dir, const std::string& name)
+{
+   const std::string ppm = dir + "/" + name + ".ppm";
+   const std::string command = "convert '" + dir + "/" + name + "' '" + ppm + "' > /dev/null 2>&1";
+   if (std::system(command.c_str()) != 0)
+      return {};
+   return readPpm(ppm);
+}
+
+::testing::AssertionResult near(const Rgb& actual, const Rgb& expected, int tolerance)
+{
+   if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+       std::abs(actual.b - expected.b) <= tolerance)
+      return ::testing::AssertionSuccess();
+   return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") is not ("
+                                        << expected.r << ", " << expected.g << ", " << expected.b << ")";
+}
+
+const Rgb Backdrop = {10, 20, 30};
+
+// Screen points (800 x 600, a 90 degree view from (0, 0, 4) along +y): at depth 9 a unit spans
+// 44.4 pixels. The mounted image over x -7..-5 and z 3..5, its blue owner below it at z 0.5..2.5.
+const int ImageX = 133, ImageY = 300, OwnerY = 411;
+// The item's middle, and a point beside its front face that only a turned cube covers (an
+// eighth of a turn brings a corner 1.41 units out at depth 10); turned, the faces left and
+// right of that corner.
+const int ItemX = 400, ItemY = 300, ItemCornerX = 448, ItemLeftX = 370, ItemRightX = 445;
+// The projectile's cube over x 4..6 and z 3..5.
+const int ShotX = 622, ShotY = 300;
+// The trigger's front and back walls overlap here.
+const int WallX = 230, WallY = 95;
+
+class GameObjectRenderDisplayTest : public ::testing::Test
+{
+protected:
+   static void SetUpTestSuite()
+   {
+      const std::string textures = VELMAR_SHAPE_TEXTURES;
+      sRun = new ProgramRun(runProgram({{"QMV/main.cs", RenderScript},
+                                        {"QMV/data/floor.dts", readBytes(std::string(VELMAR_SHAPES_DIR) + "/floor.dts")},
+                                        {"QMV/data/cube.dts", readBytes(std::string(VELMAR_SHAPES_DIR) + "/cube.dts")},
+                                        {"QMV/data/floor.png", readBytes(textures + "/wall.png")},
+                                        {"QMV/data/base.cube.png", readBytes(textures + "/red.png")},
+                                        {"QMV/data/blue.cube.png", readBytes(textures + "/blue.png")},
+                                        {"QMV/data/stripes.cube.png", readBytes(textures + "/stripes.png")}},
+                                       {}, "", "", "timeout 60", VELMAR_SHADOW_SHAPE_PROGRAM));
+   }
+
+   static void TearDownTestSuite()
+   {
+      std::system(("rm -rf '" + sRun->dir + "'").c_str());
+      delete sRun;
+   }
+
+   void SetUp() override
+   {
+      ASSERT_EQ(sRun->status, 0) << sRun->log;
+      ASSERT_TRUE(containsInOrder(sRun->log, {"VIEW ghosts arrived", "VIEW done"})) << sRun->log;
+   }
+
+   static Picture shot(const std::string& name)
+   {
+      Picture picture = readPng(sRun->dir, name);
+      EXPECT_EQ(picture.width, 800) << name;
+      EXPECT_EQ(picture.height, 600) << name;
+      return picture;
+   }
+
+   static inline ProgramRun* sRun = nullptr;
+};
+
+TEST_F(GameObjectRenderDisplayTest, AMountedImageIsDrawnAtItsMountAndAnImageLightLightsItsNeighbour)
+{
+   const Picture plain = shot("plain.png");
+   ASSERT_EQ(plain.width, 800);
+   // Unlit, shapes draw their textures at half strength.
+   EXPECT_TRUE(near(plain.at(ImageX, ImageY), Rgb{128, 0, 0}, 2));
+   EXPECT_TRUE(near(plain.at(ImageX, OwnerY), Rgb{0, 0, 128}, 2));
+   // Lit (and so without the unlit half strength), the item's face toward the lamp shines and
+   // the face away from it is dark.
+   const Rgb toward = plain.at(ItemRightX, ItemY);
+   const Rgb away = plain.at(ItemLeftX, ItemY);
+   EXPECT_GT(toward.r, 150) << toward.r;
+   EXPECT_LT(away.r, 20) << away.r;
+}
+
+TEST_F(GameObjectRenderDisplayTest, ARotatingItemTurnsADestroyedOneIsGoneAndAStillOneStaysSquare)
+{
+   const Picture turned = shot("plain.png");
+   const Picture destroyed = shot("destroyed.png");
+   const Picture still = shot("still.png");
+   ASSERT_EQ(turned.width, 800);
+   ASSERT_EQ(destroyed.width, 800);
+   ASSERT_EQ(still.width, 800);
+   // The item stands in the lamp's light, which leaves some of its faces black: drawn is
+   // anything but the backdrop.
+   EXPECT_FALSE(near(turned.at(ItemX, ItemY), Backdrop, 0));
+   EXPECT_FALSE(near(turned.at(ItemCornerX, ItemY), Backdrop, 0));
+   EXPECT_TRUE(near(destroyed.at(ItemX, ItemY), Backdrop, 0));
+   EXPECT_FALSE(near(still.at(ItemX, ItemY), Backdrop, 0));
+   EXPECT_TRUE(near(still.at(ItemCornerX, ItemY), Backdrop, 0));
+}
+
+TEST_F(GameObjectRenderDisplayTest, AProjectileIsDrawnAndFadesOverItsLife)
+{
+   const Picture plain = shot("plain.png");
+   const Picture fading = shot("fading.png");
+   ASSERT_EQ(plain.width, 800);
+   ASSERT_EQ(fading.width, 800);
+   const Rgb full = plain.at(ShotX, ShotY);
+   EXPECT_GT(full.r, 100);
+   EXPECT_LE(full.g, 2);
+   EXPECT_LE(full.b, 2);
+   // Halfway through a life that fades from its start: about half the red over the backdrop.
+   const Rgb half = fading.at(ShotX, ShotY);
+   EXPECT_GT(half.r, full.r * 0.3 + Backdrop.r * 0.7);
+   EXPECT_LT(half.r, full.r * 0.75 + Backdrop.r * 0.25);
+}
+
+TEST_F(GameObjectRenderDisplayTest, ATriggerShowsItsWallsOnlyWhileTheEditorIsAwake)
+{
+   const Picture asleep = shot("fading.png");
+   const Picture awake = shot("walls.png");
+   ASSERT_EQ(asleep.width, 800);
+   ASSERT_EQ(awake.width, 800);
+   EXPECT_TRUE(near(asleep.at(WallX, WallY), Backdrop, 0));
+   // A faint green wall over the backdrop: it keeps nine tenths of what lies behind and adds a
+   // tenth of (0.5, 1, 0.5); the back wall, behind the front one, fails the depth test.
+   EXPECT_TRUE(near(awake.at(WallX, WallY), Rgb{22, 44, 40}, 1));
+}
+
+TEST_F(GameObjectRenderDisplayTest, BeyondTheLowResolutionDistanceTexturesDrawTheirSmallLevels)
+{
+   const Picture stripes = shot("stripes.png");
+   const Picture lowRes = shot("lowres.png");
+   ASSERT_EQ(stripes.width, 800);
+   ASSERT_EQ(lowRes.width, 800);
+   // Across the face a texel spans nearly three pixels: near, red and blue columns; beyond
+   // the distance the 2 x 2 level's even purple.
+   int nearRange = 0, farRange = 0;
+   for (const auto& [picture, range] : {std::pair{&stripes, &nearRange}, std::pair{&lowRes, &farRange}})
+   {
+      int low = 255, high = 0;
+      for (int x = ItemX - 20; x <= ItemX + 20; x++)
+      {
+         low = std::min(low, picture->at(x, ItemY).r);
+         high = std::max(high, picture->at(x, ItemY).r);
+      }
+      *range = high - low;
+   }
+   EXPECT_GT(nearRange, 60);
+   EXPECT_LT(farRange, 6);
+   const Rgb purple = lowRes.at(ItemX, ItemY);
+   EXPECT_NEAR(purple.r, 64, 4);
+   EXPECT_NEAR(purple.b, 64, 4);
+}
+} // namespace
