@@ -6,7 +6,8 @@
 // a shapeless object's image, a projectile cube on the right (projectiles take no lights). The mod turns the item, destroys it, swaps in one that does not turn, fires a
 // projectile that fades over its life, wakes the editor to show a trigger's walls, and draws a
 // striped item nearer and then farther than the low-resolution distance, taking a screenshot
-// after each step in virtual time ($timeAdvance: every frame one 32 ms tick).
+// after each step in virtual time ($timeAdvance: every frame one 32 ms tick). A second scene
+// shows the sky's environment map on shapes that ask for it.
 #include "programRun.h"
 #include "../windowCapture.h"
 
@@ -187,6 +188,109 @@ function shootLowRes()
 }
 )script";
 
+// A sky brings the scene's environment map. Two cubes in a skin of half-transparent red, the left
+// one's datablock asking for the map, the right one's not, drawn without and then with the
+// preference that lets shapes take it.
+const char* const EnvironmentScript = R"script(
+$timeAdvance = 32;
+$pref::timeManagerProcessInterval = 32;
+$pref::Net::PacketRateToClient = 32;
+$pref::environmentMaps = false;
+
+function onStart()
+{
+   if (!createCanvas("Velmar"))
+   {
+      echo("VIEW no canvas");
+      quit();
+      return;
+   }
+   new GuiControlProfile(ClearProfile) { modal = false; };
+   new GameTSCtrl(View) { profile = ClearProfile; extent = "800 600"; };
+   Canvas.setContent(View);
+   Canvas.hideCursor();
+   datablock StaticShapeData(EyeData) { category = "Test"; };
+   datablock StaticShapeData(ShinyData) { shapeFile = "QMV/data/cube.dts"; emap = true; };
+   datablock StaticShapeData(DullData) { shapeFile = "QMV/data/cube.dts"; };
+   new GameConnection(ServerConnection);
+   %error = ServerConnection.connectLocal();
+   if (%error !$= "")
+   {
+      echo("VIEW no connection: " @ %error);
+      quit();
+   }
+   schedule(30000, 0, "giveUp");
+}
+
+function resetCanvas()
+{
+   Canvas.repaint();
+}
+
+function giveUp()
+{
+   echo("VIEW timed out");
+   quit();
+}
+
+function GameConnection::onConnect(%client, %name)
+{
+   $Host = %client;
+   new Sky(Heaven) { materialList = "QMV/data/sky.dml"; useSkyTextures = false; noRenderBans = true;
+      SkySolidColor = "0.1 0.1 0.1 1"; visibleDistance = 900; fogDistance = 800; };
+   new StaticShape(Shiny) { dataBlock = ShinyData; position = "-2 10 3"; };
+   Shiny.setSkinName("shiny");
+   new StaticShape(Dull) { dataBlock = DullData; position = "2 10 3"; };
+   Dull.setSkinName("shiny");
+   %client.eye = new StaticShape() { dataBlock = EyeData; position = "0 0 4"; };
+   %client.setControlObject(%client.eye);
+   %client.transmitDataBlocks(0);
+}
+
+function GameConnection::onDataBlocksDone(%client, %sequence)
+{
+   %client.activateGhosting();
+   schedule(32, 0, "waitForGhosts");
+}
+
+function ghostOf(%object)
+{
+   %index = $Host.getGhostID(%object);
+   return %index == -1 ? 0 : ServerConnection.resolveGhostID(%index);
+}
+
+function waitForGhosts()
+{
+   %shiny = ghostOf(Shiny);
+   %dull = ghostOf(Dull);
+   if (!%shiny || !%dull || !ServerConnection.getControlObject() || %shiny.getSkinName() !$= "shiny" ||
+       %dull.getSkinName() !$= "shiny")
+   {
+      schedule(32, 0, "waitForGhosts");
+      return;
+   }
+   echo("VIEW ghosts arrived");
+   schedule(320, 0, "shootUnmapped");
+}
+
+function shootUnmapped()
+{
+   screenShot("unmapped.png", "PNG");
+   $pref::environmentMaps = true;
+   schedule(320, 0, "shootMapped");
+}
+
+function shootMapped()
+{
+   screenShot("mapped.png", "PNG");
+   echo("VIEW done");
+   quit();
+}
+)script";
+
+// The sky's six faces (not drawn: the sky fills with its solid colour) and its environment map.
+const char* const SkyMaterials = "emap.bmp\nemap.bmp\nemap.bmp\nemap.bmp\nemap.bmp\nemap.bmp\nemap.bmp\n";
+
 std::string readBytes(const std::string& path)
 {
    std::ifstream in(path, std::ios::binary);
@@ -226,19 +330,23 @@ const int ShotX = 622, ShotY = 300;
 // The trigger's front and back walls overlap here.
 const int WallX = 230, WallY = 95;
 
-class GameObjectRenderDisplayTest : public ::testing::Test
+/// One run of the program with a scene's script, shared by the tests of its suite.
+template <const char* const& Script> class SceneDisplayTest : public ::testing::Test
 {
 protected:
    static void SetUpTestSuite()
    {
       const std::string textures = VELMAR_SHAPE_TEXTURES;
-      sRun = new ProgramRun(runProgram({{"QMV/main.cs", RenderScript},
+      sRun = new ProgramRun(runProgram({{"QMV/main.cs", Script},
                                         {"QMV/data/floor.dts", readBytes(std::string(VELMAR_SHAPES_DIR) + "/floor.dts")},
                                         {"QMV/data/cube.dts", readBytes(std::string(VELMAR_SHAPES_DIR) + "/cube.dts")},
                                         {"QMV/data/floor.png", readBytes(textures + "/wall.png")},
                                         {"QMV/data/base.cube.png", readBytes(textures + "/red.png")},
                                         {"QMV/data/blue.cube.png", readBytes(textures + "/blue.png")},
-                                        {"QMV/data/stripes.cube.png", readBytes(textures + "/stripes.png")}},
+                                        {"QMV/data/stripes.cube.png", readBytes(textures + "/stripes.png")},
+                                        {"QMV/data/shiny.cube.png", readBytes(textures + "/shiny.png")},
+                                        {"QMV/data/emap.bmp", readBytes(textures + "/emap.bmp")},
+                                        {"QMV/data/sky.dml", SkyMaterials}},
                                        {}, "", "", "timeout 60", VELMAR_SHADOW_SHAPE_PROGRAM));
    }
 
@@ -264,6 +372,8 @@ protected:
 
    static inline ProgramRun* sRun = nullptr;
 };
+
+using GameObjectRenderDisplayTest = SceneDisplayTest<RenderScript>;
 
 TEST_F(GameObjectRenderDisplayTest, AMountedImageIsDrawnAtItsMountAndAnImageLightLightsItsNeighbour)
 {
@@ -349,5 +459,22 @@ TEST_F(GameObjectRenderDisplayTest, BeyondTheLowResolutionDistanceTexturesDrawTh
    const Rgb purple = lowRes.at(ItemX, ItemY);
    EXPECT_NEAR(purple.r, 64, 4);
    EXPECT_NEAR(purple.b, 64, 4);
+}
+
+using EnvironmentMapDisplayTest = SceneDisplayTest<EnvironmentScript>;
+
+TEST_F(EnvironmentMapDisplayTest, ShapesThatAskForItShowTheSkysMapThroughTheirTexturesAlpha)
+{
+   const Picture unmapped = shot("unmapped.png");
+   const Picture mapped = shot("mapped.png");
+   ASSERT_EQ(unmapped.width, 800);
+   ASSERT_EQ(mapped.width, 800);
+   // The left cube's middle takes the green map where its red is half transparent.
+   const Rgb before = unmapped.at(311, 300);
+   const Rgb after = mapped.at(311, 300);
+   EXPECT_GT(after.g, before.g + 20) << after.r << " " << after.g << " " << after.b;
+   EXPECT_LT(after.r, before.r - 20) << before.r << " " << after.r;
+   // The right cube's datablock does not ask for it.
+   EXPECT_TRUE(near(mapped.at(489, 300), unmapped.at(489, 300), 1));
 }
 } // namespace
