@@ -8,8 +8,7 @@
 // striped item nearer and then farther than the low-resolution distance, taking a screenshot
 // after each step in virtual time ($timeAdvance: every frame one 32 ms tick). A second scene
 // shows the sky's environment map on shapes that ask for it.
-#include "programRun.h"
-#include "../windowCapture.h"
+#include "../localView.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -25,18 +24,8 @@ $pref::Trigger::renderAllTriggers = true;
 
 function onStart()
 {
-   if (!createCanvas("Velmar"))
-   {
-      echo("VIEW no canvas");
-      quit();
+   if (!openView())
       return;
-   }
-   new GuiControlProfile(BackdropProfile) { opaque = true; fillColor = "10 20 30 255"; };
-   new GuiControlProfile(ClearProfile) { modal = false; };
-   new GuiControl(Screen) { profile = BackdropProfile; extent = "800 600";
-      new GameTSCtrl(View) { profile = ClearProfile; extent = "800 600"; }; };
-   Canvas.setContent(Screen);
-   Canvas.hideCursor();
    datablock StaticShapeData(EyeData) { category = "Test"; };
    datablock StaticShapeData(FloorData) { shapeFile = "QMV/data/floor.dts"; };
    datablock StaticShapeData(CubeData) { shapeFile = "QMV/data/cube.dts"; };
@@ -49,30 +38,11 @@ function onStart()
       fadeDelay = 0; };
    datablock ProjectileData(WireShot) { lifetime = 20000; };
    datablock TriggerData(Zone) { tickPeriodMS = 100; };
-   new GameConnection(ServerConnection);
-   %error = ServerConnection.connectLocal();
-   if (%error !$= "")
-   {
-      echo("VIEW no connection: " @ %error);
-      quit();
-   }
-   schedule(30000, 0, "giveUp");
-}
-
-function resetCanvas()
-{
-   Canvas.repaint();
-}
-
-function giveUp()
-{
-   echo("VIEW timed out");
-   quit();
+   connectView(30000);
 }
 
 function GameConnection::onConnect(%client, %name)
 {
-   $Host = %client;
    new StaticShape(Floor) { dataBlock = FloorData; position = "0 0 0"; };
    new StaticShape(Gunner) { dataBlock = CubeData; position = "-6 10 0.5"; };
    Gunner.setSkinName("blue");
@@ -87,21 +57,7 @@ function GameConnection::onConnect(%client, %name)
    // Walls over x -4..-2, y 6..8 and z 6.5..8.5, up on the left where nothing else is drawn.
    new Trigger(Walls) { dataBlock = Zone; position = "-4 8 6.5"; scale = "2 2 2";
       polyhedron = "0 0 0 1 0 0 0 -1 0 0 0 1"; };
-   %client.eye = new StaticShape() { dataBlock = EyeData; position = "0 0 4"; };
-   %client.setControlObject(%client.eye);
-   %client.transmitDataBlocks(0);
-}
-
-function GameConnection::onDataBlocksDone(%client, %sequence)
-{
-   %client.activateGhosting();
-   schedule(32, 0, "waitForGhosts");
-}
-
-function ghostOf(%object)
-{
-   %index = $Host.getGhostID(%object);
-   return %index == -1 ? 0 : ServerConnection.resolveGhostID(%index);
+   watchThrough(%client, new StaticShape() { dataBlock = EyeData; position = "0 0 4"; });
 }
 
 function waitForGhosts()
@@ -117,19 +73,6 @@ function waitForGhosts()
    // Shot when the item has turned an eighth of a turn (every 750 ms of simulation time).
    %wait = 320 + (375 - (getSimTime() + 320) % 750 + 750) % 750;
    schedule(%wait, 0, "shootPlain");
-}
-
-// The local connection sends on the real clock: each step waits until the client's ghost of the
-// object shows the change (%ghost in the condition stands for it), then a fixed virtual time.
-function afterGhost(%object, %condition, %delay, %next)
-{
-   %ghost = ghostOf(%object);
-   if (!isObject(%ghost) || !eval("return " @ strreplace(%condition, "%ghost", %ghost) @ ";"))
-   {
-      schedule(32, 0, "afterGhost", %object, %condition, %delay, %next);
-      return;
-   }
-   schedule(%delay, 0, %next);
 }
 
 function shootPlain()
@@ -199,64 +142,23 @@ $pref::environmentMaps = false;
 
 function onStart()
 {
-   if (!createCanvas("Velmar"))
-   {
-      echo("VIEW no canvas");
-      quit();
+   if (!openView())
       return;
-   }
-   new GuiControlProfile(ClearProfile) { modal = false; };
-   new GameTSCtrl(View) { profile = ClearProfile; extent = "800 600"; };
-   Canvas.setContent(View);
-   Canvas.hideCursor();
    datablock StaticShapeData(EyeData) { category = "Test"; };
    datablock StaticShapeData(ShinyData) { shapeFile = "QMV/data/cube.dts"; emap = true; };
    datablock StaticShapeData(DullData) { shapeFile = "QMV/data/cube.dts"; };
-   new GameConnection(ServerConnection);
-   %error = ServerConnection.connectLocal();
-   if (%error !$= "")
-   {
-      echo("VIEW no connection: " @ %error);
-      quit();
-   }
-   schedule(30000, 0, "giveUp");
-}
-
-function resetCanvas()
-{
-   Canvas.repaint();
-}
-
-function giveUp()
-{
-   echo("VIEW timed out");
-   quit();
+   connectView(30000);
 }
 
 function GameConnection::onConnect(%client, %name)
 {
-   $Host = %client;
    new Sky(Heaven) { materialList = "QMV/data/sky.dml"; useSkyTextures = false; noRenderBans = true;
       SkySolidColor = "0.1 0.1 0.1 1"; visibleDistance = 900; fogDistance = 800; };
    new StaticShape(Shiny) { dataBlock = ShinyData; position = "-2 10 3"; };
    Shiny.setSkinName("shiny");
    new StaticShape(Dull) { dataBlock = DullData; position = "2 10 3"; };
    Dull.setSkinName("shiny");
-   %client.eye = new StaticShape() { dataBlock = EyeData; position = "0 0 4"; };
-   %client.setControlObject(%client.eye);
-   %client.transmitDataBlocks(0);
-}
-
-function GameConnection::onDataBlocksDone(%client, %sequence)
-{
-   %client.activateGhosting();
-   schedule(32, 0, "waitForGhosts");
-}
-
-function ghostOf(%object)
-{
-   %index = $Host.getGhostID(%object);
-   return %index == -1 ? 0 : ServerConnection.resolveGhostID(%index);
+   watchThrough(%client, new StaticShape() { dataBlock = EyeData; position = "0 0 4"; });
 }
 
 function waitForGhosts()
@@ -291,31 +193,6 @@ function shootMapped()
 // The sky's six faces (not drawn: the sky fills with its solid colour) and its environment map.
 const char* const SkyMaterials = "emap.bmp\nemap.bmp\nemap.bmp\nemap.bmp\nemap.bmp\nemap.bmp\nemap.bmp\n";
 
-std::string readBytes(const std::string& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-/// The picture of a PNG the program wrote, through ImageMagick; empty when unreadable.
-Picture readPng(const std::string& dir, const std::string& name)
-{
-   const std::string ppm = dir + "/" + name + ".ppm";
-   const std::string command = "convert '" + dir + "/" + name + "' '" + ppm + "' > /dev/null 2>&1";
-   if (std::system(command.c_str()) != 0)
-      return {};
-   return readPpm(ppm);
-}
-
-::testing::AssertionResult near(const Rgb& actual, const Rgb& expected, int tolerance)
-{
-   if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-       std::abs(actual.b - expected.b) <= tolerance)
-      return ::testing::AssertionSuccess();
-   return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") is not ("
-                                        << expected.r << ", " << expected.g << ", " << expected.b << ")";
-}
-
 const Rgb Backdrop = {10, 20, 30};
 
 // Screen points (800 x 600, a 90 degree view from (0, 0, 4) along +y): at depth 9 a unit spans
@@ -330,50 +207,27 @@ const int ShotX = 622, ShotY = 300;
 // The trigger's front and back walls overlap here.
 const int WallX = 230, WallY = 95;
 
-/// One run of the program with a scene's script, shared by the tests of its suite.
-template <const char* const& Script> class SceneDisplayTest : public ::testing::Test
+/// The files both scenes hand the program.
+std::map<std::string, std::string> sceneFiles()
 {
-protected:
-   static void SetUpTestSuite()
-   {
-      const std::string textures = VELMAR_SHAPE_TEXTURES;
-      sRun = new ProgramRun(runProgram({{"QMV/main.cs", Script},
-                                        {"QMV/data/floor.dts", readBytes(std::string(VELMAR_SHAPES_DIR) + "/floor.dts")},
-                                        {"QMV/data/cube.dts", readBytes(std::string(VELMAR_SHAPES_DIR) + "/cube.dts")},
-                                        {"QMV/data/floor.png", readBytes(textures + "/wall.png")},
-                                        {"QMV/data/base.cube.png", readBytes(textures + "/red.png")},
-                                        {"QMV/data/blue.cube.png", readBytes(textures + "/blue.png")},
-                                        {"QMV/data/stripes.cube.png", readBytes(textures + "/stripes.png")},
-                                        {"QMV/data/shiny.cube.png", readBytes(textures + "/shiny.png")},
-                                        {"QMV/data/emap.bmp", readBytes(textures + "/emap.bmp")},
-                                        {"QMV/data/sky.dml", SkyMaterials}},
-                                       {}, "", "", "timeout 60", VELMAR_SHADOW_SHAPE_PROGRAM));
-   }
+   const std::string shapes = VELMAR_SHAPES_DIR;
+   const std::string textures = VELMAR_SHAPE_TEXTURES;
+   return {{"QMV/data/floor.dts", readBytes(shapes + "/floor.dts")},
+           {"QMV/data/cube.dts", readBytes(shapes + "/cube.dts")},
+           {"QMV/data/floor.png", readBytes(textures + "/wall.png")},
+           {"QMV/data/base.cube.png", readBytes(textures + "/red.png")},
+           {"QMV/data/blue.cube.png", readBytes(textures + "/blue.png")},
+           {"QMV/data/stripes.cube.png", readBytes(textures + "/stripes.png")},
+           {"QMV/data/shiny.cube.png", readBytes(textures + "/shiny.png")},
+           {"QMV/data/emap.bmp", readBytes(textures + "/emap.bmp")},
+           {"QMV/data/sky.dml", SkyMaterials}};
+}
 
-   static void TearDownTestSuite()
-   {
-      std::system(("rm -rf '" + sRun->dir + "'").c_str());
-      delete sRun;
-   }
-
-   void SetUp() override
-   {
-      ASSERT_EQ(sRun->status, 0) << sRun->log;
-      ASSERT_TRUE(containsInOrder(sRun->log, {"VIEW ghosts arrived", "VIEW done"})) << sRun->log;
-   }
-
-   static Picture shot(const std::string& name)
-   {
-      Picture picture = readPng(sRun->dir, name);
-      EXPECT_EQ(picture.width, 800) << name;
-      EXPECT_EQ(picture.height, 600) << name;
-      return picture;
-   }
-
-   static inline ProgramRun* sRun = nullptr;
+class GameObjectRenderDisplayTest : public LocalViewTest<GameObjectRenderDisplayTest>
+{
+public:
+   static void SetUpTestSuite() { runScene(RenderScript, sceneFiles(), VELMAR_SHADOW_SHAPE_PROGRAM); }
 };
-
-using GameObjectRenderDisplayTest = SceneDisplayTest<RenderScript>;
 
 TEST_F(GameObjectRenderDisplayTest, AMountedImageIsDrawnAtItsMountAndAnImageLightLightsItsNeighbour)
 {
@@ -461,7 +315,11 @@ TEST_F(GameObjectRenderDisplayTest, BeyondTheLowResolutionDistanceTexturesDrawTh
    EXPECT_NEAR(purple.b, 64, 4);
 }
 
-using EnvironmentMapDisplayTest = SceneDisplayTest<EnvironmentScript>;
+class EnvironmentMapDisplayTest : public LocalViewTest<EnvironmentMapDisplayTest>
+{
+public:
+   static void SetUpTestSuite() { runScene(EnvironmentScript, sceneFiles(), VELMAR_SHADOW_SHAPE_PROGRAM); }
+};
 
 TEST_F(EnvironmentMapDisplayTest, ShapesThatAskForItShowTheSkysMapThroughTheirTexturesAlpha)
 {
