@@ -5,6 +5,7 @@
 #include "game/projectile.h"
 
 #include "dgl/dgl.h"
+#include "dgl/dglDrawScope.h"
 #include "platform/glApi.h"
 #include "sceneGraph/sceneState.h"
 #include "ts/tsShapeInstance.h"
@@ -14,29 +15,14 @@ namespace
 /// The twelve edges of a box, in the current colour.
 void drawWireBox(const Box3F& box)
 {
-   const Point3F& a = box.min;
-   const Point3F& b = box.max;
-   glBegin(GL_LINE_LOOP);
-   glVertex3f(a.x, a.y, a.z);
-   glVertex3f(b.x, a.y, a.z);
-   glVertex3f(b.x, b.y, a.z);
-   glVertex3f(a.x, b.y, a.z);
-   glEnd();
-   glBegin(GL_LINE_LOOP);
-   glVertex3f(a.x, a.y, b.z);
-   glVertex3f(b.x, a.y, b.z);
-   glVertex3f(b.x, b.y, b.z);
-   glVertex3f(a.x, b.y, b.z);
-   glEnd();
+   // Corner i lies at the box's maximum on x, y and z where bits 0, 1 and 2 of i are set.
+   static const U8 edges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
+                                   {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
    glBegin(GL_LINES);
-   glVertex3f(a.x, a.y, a.z);
-   glVertex3f(a.x, a.y, b.z);
-   glVertex3f(b.x, a.y, a.z);
-   glVertex3f(b.x, a.y, b.z);
-   glVertex3f(b.x, b.y, a.z);
-   glVertex3f(b.x, b.y, b.z);
-   glVertex3f(a.x, b.y, a.z);
-   glVertex3f(a.x, b.y, b.z);
+   for (const auto& edge : edges)
+      for (const U8 corner : edge)
+         glVertex3f(corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
+                    corner & 4 ? box.max.z : box.min.z);
    glEnd();
 }
 } // namespace
@@ -61,12 +47,7 @@ bool Projectile::submitRenderImage(SceneState* state, U32 traversalKey, U32, boo
 
 void Projectile::renderObject(SceneState* state, SceneRenderImage*)
 {
-   RectI viewport;
-   dglGetViewport(&viewport);
-   glMatrixMode(GL_PROJECTION);
-   glPushMatrix();
-   glMatrixMode(GL_MODELVIEW);
-   glPushMatrix();
+   const DglDrawScope scope;
    state->setupObjectProjection(this);
 
    glPushMatrix();
@@ -110,9 +91,4 @@ void Projectile::renderObject(SceneState* state, SceneRenderImage*)
    glDisable(GL_BLEND);
    glDisable(GL_TEXTURE_2D);
    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-   glMatrixMode(GL_PROJECTION);
-   glPopMatrix();
-   glMatrixMode(GL_MODELVIEW);
-   glPopMatrix();
-   dglSetViewport(viewport);
 }

@@ -9,6 +9,7 @@
 
 #include "console/simManager.h"
 #include "dgl/dgl.h"
+#include "dgl/dglDrawScope.h"
 #include "game/gameConnection.h"
 #include "game/main.h"
 #include "game/shapeImageRenderImage.h"
@@ -168,12 +169,7 @@ bool ShapeBase::submitRenderImage(SceneState* state, U32 traversalKey, U32, bool
 
 void ShapeBase::renderObject(SceneState* state, SceneRenderImage* image)
 {
-   RectI viewport;
-   dglGetViewport(&viewport);
-   glMatrixMode(GL_PROJECTION);
-   glPushMatrix();
-   glMatrixMode(GL_MODELVIEW);
-   glPushMatrix();
+   const DglDrawScope scope;
    LightManager* lights = gClientSceneGraph ? &gClientSceneGraph->getLightManager() : nullptr;
    if (lights)
       lights->setupObjectLights(this);
@@ -194,11 +190,6 @@ void ShapeBase::renderObject(SceneState* state, SceneRenderImage* image)
    TSMeshRender::setFade(1.0f);
    TSShapeInstance::smDrawSolidOnly = false;
    TSShapeInstance::smDrawTranslucentOnly = false;
-   glMatrixMode(GL_PROJECTION);
-   glPopMatrix();
-   glMatrixMode(GL_MODELVIEW);
-   glPopMatrix();
-   dglSetViewport(viewport);
    if (lights)
       lights->resetGLLights();
    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
