@@ -88,6 +88,8 @@ protected:
       DetailManager::destroy();
       SceneGraphWorld::destroy();
       TSGLRecorder::uninstall();
+      // The shapes' fog texture outlives the draws that made it: released with the manager.
+      TSShapeInstance::destroy();
       TextureManager::destroy();
       ShapeWorldTest::TearDown();
    }
