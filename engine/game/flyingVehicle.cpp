@@ -184,11 +184,7 @@ FlyingVehicle::~FlyingVehicle()
 void FlyingVehicle::stopSounds()
 {
    for (U32* handle : {&mJetSound, &mEngineSound})
-      if (*handle)
-      {
-         alxStop(*handle);
-         *handle = 0;
-      }
+      stopSound(*handle);
 }
 
 bool FlyingVehicle::onAdd()
@@ -206,11 +202,7 @@ void FlyingVehicle::onRemove()
    scriptOnRemove();
    removeFromScene();
    for (SimObjectPtr<ParticleEmitter>& emitter : mJetEmitter)
-   {
-      if (emitter.getObject())
-         emitter->setDeleteWhenEmpty();
-      emitter = nullptr;
-   }
+      releaseEmitter(emitter);
    stopSounds();
    Parent::onRemove();
 }

@@ -202,11 +202,7 @@ HoverVehicle::~HoverVehicle()
 void HoverVehicle::stopSounds()
 {
    for (U32* handle : {&mJetSound, &mEngineSound, &mFloatSound})
-      if (*handle)
-      {
-         alxStop(*handle);
-         *handle = 0;
-      }
+      stopSound(*handle);
 }
 
 bool HoverVehicle::onAdd()
@@ -230,15 +226,9 @@ void HoverVehicle::onRemove()
    removeFromScene();
    stopSounds();
    // The dust trail is let go with the vehicle, to die out on its own.
-   if (mDustTrailEmitter)
-      mDustTrailEmitter->setDeleteWhenEmpty();
-   mDustTrailEmitter = nullptr;
+   releaseEmitter(mDustTrailEmitter);
    for (SimObjectPtr<ParticleEmitter>& emitter : mJetEmitter)
-   {
-      if (emitter.getObject())
-         emitter->setDeleteWhenEmpty();
-      emitter = nullptr;
-   }
+      releaseEmitter(emitter);
    Parent::onRemove();
 }
 

@@ -4,11 +4,13 @@
 #include "core/bitStream.h"
 #include "game/item.h"
 #include "game/rigidShape.h"
+#include "game/shapeBaseConvex.h"
 #include "game/trigger.h"
 #include "game/vehicle.h"
 #include "math/mMathFn.h"
 #include "sim/container.h"
 #include "sim/objectTypes.h"
+#include "ts/tsShapeInstance.h"
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -28,6 +30,40 @@ void collectObject(SceneObject* object, void* key)
    static_cast<std::vector<SimObjectPtr<SceneObject>>*>(key)->emplace_back(object);
 }
 } // namespace
+
+bool RigidContacts::collideHull(RigidBody& body, ShapeBaseConvex& hull, MatrixF& pose, const Point3F& scale,
+                                CollisionList& list, F32 collisionTol, F32 contactTol, F32 dt, ShapeBase* serverMover)
+{
+   // The query sees the integrated pose rather than the scene transform.
+   body.getTransform(&pose);
+   hull.setTransform(&pose);
+   list.count = 0;
+   CollisionState* state = hull.findClosestState(pose, scale, collisionTol);
+   if (state && state->dist <= collisionTol)
+      hull.getCollisionInfo(pose, scale, &list, collisionTol);
+   hull.setTransform(nullptr);
+
+   const bool collided =
+      applyImpulses(body, list, collisionTol, contactTol, [serverMover](const Collision& c, const Point3F& v) {
+         if (serverMover)
+            if (ShapeBase* other = dynamic_cast<ShapeBase*>(c.object))
+               serverMover->queueCollision(other, v - other->getVelocity());
+      });
+   applyRestingForces(body, list, collisionTol, contactTol, dt);
+   return collided;
+}
+
+Point3F RigidContacts::chaseStart(const TSShapeInstance* instance, S32 cameraNode, const Point3F& scale,
+                                  const MatrixF& renderTransform, const Point3F& eye)
+{
+   if (!instance || cameraNode < 0 || U32(cameraNode) >= instance->mNodeTransforms.size())
+      return eye;
+   Point3F local = instance->mNodeTransforms[U32(cameraNode)].getPosition();
+   local.convolve(scale);
+   Point3F start;
+   renderTransform.mulP(local, &start);
+   return start;
+}
 
 bool RigidContacts::touchServerObjects(ShapeBase* mover, const Box3F& box)
 {

@@ -12,6 +12,8 @@
 
 class BitStream;
 class ShapeBase;
+class ShapeBaseConvex;
+class TSShapeInstance;
 
 namespace RigidContacts
 {
@@ -29,6 +31,13 @@ bool applyImpulses(RigidBody& body, const CollisionList& list, F32 collisionTol,
 /// springs on their depth into the band, damped by the approach speed, with friction against
 /// the sliding; the sum changes the momenta over dt.
 void applyRestingForces(RigidBody& body, const CollisionList& list, F32 collisionTol, F32 contactTol, F32 dt);
+
+/// One sub-step's collision of the mover's hull placed at the body's pose (pose receives it):
+/// the contacts within collisionTol into the list, then the impulse passes (each queueing a
+/// collision with the shape it hit on the mover, when a server's mover is given) and the
+/// resting forces over dt. True when an impulse was applied.
+bool collideHull(RigidBody& body, ShapeBaseConvex& hull, MatrixF& pose, const Point3F& scale, CollisionList& list,
+                 F32 collisionTol, F32 contactTol, F32 dt, ShapeBase* serverMover);
 
 /// Server: every trigger whose box meets the box is told that the mover may have entered it,
 /// and a collision is queued with every corpse and with every item but one the mover just
@@ -58,6 +67,11 @@ void playContactSounds(const Data& data, bool collided, F32 impactSpeed, F32 spe
 /// The chase camera's orientation: the eye's with roll, else a frame about the eye's forward
 /// axis whose right axis stays level; then the camera parameters' rotation.
 MatrixF chaseFrame(const MatrixF& eye, bool roll, const MatrixF& rotation);
+
+/// Where the chase camera's ray starts: the camera node of the shape instance, scaled and taken
+/// through the render transform, or the eye point when there is none.
+Point3F chaseStart(const TSShapeInstance* instance, S32 cameraNode, const Point3F& scale,
+                   const MatrixF& renderTransform, const Point3F& eye);
 
 /// True when the position, orientation, momenta and velocities are all finite.
 bool isFinite(const RigidBody& body);

@@ -278,24 +278,8 @@ void RigidShape::updateForces()
 bool RigidShape::updateCollision(F32 dt)
 {
    MatrixF placement;
-   mRigid.getTransform(&placement);
-   mConvex.setTransform(&placement);
-   mCollisionList.count = 0;
-   const F32 tol = mRigidData->collisionTol;
-   CollisionState* state = mConvex.findClosestState(placement, getScale(), tol);
-   if (state && state->dist <= tol)
-      mConvex.getCollisionInfo(placement, getScale(), &mCollisionList, tol);
-   mConvex.setTransform(nullptr);
-
-   const bool server = isServerObject();
-   const bool collided = RigidContacts::applyImpulses(
-      mRigid, mCollisionList, tol, mRigidData->contactTol, [this, server](const Collision& c, const Point3F& v) {
-         if (server)
-            if (ShapeBase* other = dynamic_cast<ShapeBase*>(c.object))
-               queueCollision(other, v - other->getVelocity());
-      });
-   RigidContacts::applyRestingForces(mRigid, mCollisionList, tol, mRigidData->contactTol, dt);
-   return collided;
+   return RigidContacts::collideHull(mRigid, mConvex, placement, getScale(), mCollisionList, mRigidData->collisionTol,
+                                     mRigidData->contactTol, dt, isServerObject() ? this : nullptr);
 }
 
 bool RigidShape::updateServerContacts(bool collided, const Point3F& velocityChange)
@@ -424,14 +408,8 @@ void RigidShape::getCameraTransform(F32* position, MatrixF* transform)
    const MatrixF view = RigidContacts::chaseFrame(eye, mRigidData->cameraRoll, rotation);
    const Point3F back = forward * -((max - min) * *position);
 
-   Point3F start = eye.getPosition();
-   const S32 cameraNode = mRigidData->cameraNode;
-   if (mShapeInstance && cameraNode >= 0 && U32(cameraNode) < mShapeInstance->mNodeTransforms.size())
-   {
-      Point3F local = mShapeInstance->mNodeTransforms[U32(cameraNode)].getPosition();
-      local.convolve(getScale());
-      getRenderTransform().mulP(local, &start);
-   }
+   const Point3F start = RigidContacts::chaseStart(mShapeInstance, mRigidData->cameraNode, getScale(),
+                                                   getRenderTransform(), eye.getPosition());
    *transform = view;
    transform->setPosition(
       placeChaseCamera(start, back, offset + mCameraLagOffset, eye.getPosition(), back.len()));

@@ -97,23 +97,35 @@ bool Vehicle::onAdd()
    return true;
 }
 
+void Vehicle::releaseEmitter(ParticleEmitter*& emitter)
+{
+   if (emitter)
+      emitter->setDeleteWhenEmpty();
+   emitter = nullptr;
+}
+
+void Vehicle::releaseEmitter(SimObjectPtr<ParticleEmitter>& emitter)
+{
+   if (emitter.getObject())
+      emitter->setDeleteWhenEmpty();
+   emitter = nullptr;
+}
+
+void Vehicle::stopSound(U32& handle)
+{
+   if (handle)
+      alxStop(handle);
+   handle = 0;
+}
+
 void Vehicle::onRemove()
 {
-   const auto release = [](ParticleEmitter*& emitter) {
-      if (emitter)
-         emitter->setDeleteWhenEmpty();
-      emitter = nullptr;
-   };
-   release(mDustEmitter);
+   releaseEmitter(mDustEmitter);
    for (ParticleEmitter*& emitter : mDamageEmitterList)
-      release(emitter);
+      releaseEmitter(emitter);
    for (ParticleEmitter*& emitter : mSplashEmitterList)
-      release(emitter);
-   if (mWakeSound)
-   {
-      alxStop(mWakeSound);
-      mWakeSound = 0;
-   }
+      releaseEmitter(emitter);
+   stopSound(mWakeSound);
    Parent::onRemove();
 }
 
@@ -355,25 +367,9 @@ bool Vehicle::stepPhysics(F32 dt)
 
 bool Vehicle::findCollisions(F32 dt)
 {
-   // The query sees the integrated pose rather than the scene transform.
-   mRigid.getTransform(&mConvexPose);
-   mConvex.setTransform(&mConvexPose);
-   mCollisionList.count = 0;
-   const F32 tol = mVehicleData->collisionTol;
-   CollisionState* state = mConvex.findClosestState(mConvexPose, getScale(), tol);
-   if (state && state->dist <= tol)
-      mConvex.getCollisionInfo(mConvexPose, getScale(), &mCollisionList, tol);
-   mConvex.setTransform(nullptr);
-
-   const bool server = isServerObject();
-   const bool collided = RigidContacts::applyImpulses(
-      mRigid, mCollisionList, tol, mVehicleData->contactTol, [this, server](const Collision& c, const Point3F& v) {
-         if (server)
-            if (ShapeBase* other = dynamic_cast<ShapeBase*>(c.object))
-               queueCollision(other, v - other->getVelocity());
-      });
-   RigidContacts::applyRestingForces(mRigid, mCollisionList, tol, mVehicleData->contactTol, dt);
-   return collided;
+   return RigidContacts::collideHull(mRigid, mConvex, mConvexPose, getScale(), mCollisionList,
+                                     mVehicleData->collisionTol, mVehicleData->contactTol, dt,
+                                     isServerObject() ? this : nullptr);
 }
 
 bool Vehicle::updateServerContacts(bool collided, const Point3F& velocityChange)
@@ -497,11 +493,7 @@ void Vehicle::emitWaterSplash(F32 dt)
    Point3F surface;
    if (!findWaterSurface(&surface))
    {
-      if (mWakeSound)
-      {
-         alxStop(mWakeSound);
-         mWakeSound = 0;
-      }
+      stopSound(mWakeSound);
       return;
    }
    F32 speed = getVelocity().len();

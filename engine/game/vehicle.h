@@ -265,6 +265,10 @@ protected:
    /// Milliseconds of emission for an amount that may be anything a datablock makes of it:
    /// negative, not finite or beyond any frame all clamp.
    static U32 emissionMs(F32 ms);
+   /// The emitter is left to die out once its particles are gone, and forgotten.
+   static void releaseEmitter(ParticleEmitter*& emitter);
+   static void releaseEmitter(SimObjectPtr<ParticleEmitter>& emitter);
+   static void stopSound(U32& handle);
    /// A new emitter of the datablock, registered; null (with the warning) when that fails.
    ParticleEmitter* createEmitter(ParticleEmitterData* data, const char* what);
 

@@ -65,9 +65,7 @@ void Vehicle::updateJetEmitter(SimObjectPtr<ParticleEmitter>& emitter, ParticleE
       return;
    if (!active)
    {
-      if (emitter.getObject())
-         emitter->setDeleteWhenEmpty();
-      emitter = nullptr;
+      releaseEmitter(emitter);
       return;
    }
    if (!mShapeInstance || node < 0 || U32(node) >= mShapeInstance->mNodeTransforms.size())
@@ -88,9 +86,7 @@ void Vehicle::updateLoopSound(U32& handle, AudioProfile* profile, bool on)
       return;
    if (!on)
    {
-      if (handle)
-         alxStop(handle);
-      handle = 0;
+      stopSound(handle);
       return;
    }
    if (!handle)

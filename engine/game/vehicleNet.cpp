@@ -219,14 +219,8 @@ void Vehicle::getCameraTransform(F32* position, MatrixF* transform)
    Point3F vec;
    eye.mulV(Point3F(0.0f, -(max - min) * *position, 0.0f), &vec);
 
-   Point3F start = eye.getPosition();
-   const S32 cameraNode = mVehicleData->cameraNode;
-   if (mShapeInstance && cameraNode >= 0 && U32(cameraNode) < mShapeInstance->mNodeTransforms.size())
-   {
-      Point3F local = mShapeInstance->mNodeTransforms[U32(cameraNode)].getPosition();
-      local.convolve(getScale());
-      getRenderTransform().mulP(local, &start);
-   }
+   const Point3F start = RigidContacts::chaseStart(mShapeInstance, mVehicleData->cameraNode, getScale(),
+                                                   getRenderTransform(), eye.getPosition());
    // A zero vector has no share along the hit normal: the pull-in term is 0 then.
    const F32 length = vec.len();
    transform->setPosition(

@@ -394,3 +394,32 @@ TEST_F(FlyingVehicleTest, TheControllingClientGetsOnlyTheFlagsAfterTheFirstUpdat
    EXPECT_GT(bits(Vehicle::PoseMask | GameBase::InitialUpdateMask, true),
              bits(Vehicle::PoseMask | GameBase::InitialUpdateMask, false) + 3 + 2 * Vehicle::SteeringBits);
 }
+
+// ---- Camera -------------------------------------------------------------------------------------------------
+
+TEST_F(FlyingVehicleTest, TheChaseCameraStopsShortOfWhatIsBehind)
+{
+   copyShape("ground.dts");
+   jet("cameraMinDist = 0; cameraMaxDist = 10;");
+   FlyingVehicle* j = vehicle();
+   F32 min, max;
+   Point3F offset;
+   MatrixF rotation;
+   j->getCameraParameters(&min, &max, &offset, &rotation);
+   F32 position = 1.0f;
+   MatrixF view;
+   j->getCameraTransform(&position, &view);
+   EXPECT_NEAR(100.0f, view.getPosition().z, 1e-4f);
+   EXPECT_NEAR(-(max - min), view.getPosition().y, 1e-4f);
+
+   // A block behind, its face 3 units back: a tenth of the chase distance in front of it.
+   run("datablock StaticShapeData(Ground) { shapeFile = \"" + at("ground.dts") + "\"; };"
+       "new StaticShape(Wall) { dataBlock = Ground; position = \"0 -8 105\"; };");
+   j->getCameraTransform(&position, &view);
+   EXPECT_NEAR(-2.0f, view.getPosition().y, 1e-3f);
+
+   // First person is the eye.
+   position = 0.0f;
+   j->getCameraTransform(&position, &view);
+   EXPECT_NEAR(0.0f, view.getPosition().y, 1e-4f);
+}
