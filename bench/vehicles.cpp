@@ -1,4 +1,4 @@
-// Vehicles: server ticks of 100 hover vehicles lying on the writer's floor (their stabilisers
+// Vehicles: server ticks of 100 hover vehicles lying on the writer's floor (1 and 4 sub-steps) (their stabilisers
 // see only terrain, interiors and water, so they lie on their hulls; hover and flying vehicles
 // never rest, so they cost as moving ones) and of 100 flying vehicles falling through open air,
 // reported per tick of all 100; then the ghost update of one moving vehicle: its bits, and the
@@ -41,7 +41,8 @@ void startWorld()
    Con::evaluate("datablock StaticShapeData(BenchFloor) { shapeFile = \"shapes/floor.dts\"; };"
                  "new StaticShape(BenchFloorShape) { dataBlock = BenchFloor; };"
                  "datablock HoverVehicleData(BenchHover) { shapeFile = \"shapes/jet.dts\"; mass = 50;"
-                 " bodyRestitution = 0.2; bodyFriction = 0.5; dragForce = 0.5; integration = 4; };"
+                 " bodyRestitution = 0.2; bodyFriction = 0.5; dragForce = 0.5; };"
+                 "datablock HoverVehicleData(BenchHover4 : BenchHover) { integration = 4; };"
                  "datablock FlyingVehicleData(BenchJet) { shapeFile = \"shapes/jet.dts\"; mass = 50; };");
 }
 
@@ -72,7 +73,7 @@ template <class T> std::vector<T*> vehicles(const char* dataBlock, F32 z)
 void BM_HoverVehiclesOnTheFloor(benchmark::State& state)
 {
    startWorld();
-   std::vector<HoverVehicle*> list = vehicles<HoverVehicle>("BenchHover", 0.6f);
+   std::vector<HoverVehicle*> list = vehicles<HoverVehicle>(state.range(0) == 1 ? "BenchHover" : "BenchHover4", 0.6f);
    for (S32 i = 0; i < 100; i++)
       serverTick();
    for (auto _ : state)
@@ -82,7 +83,7 @@ void BM_HoverVehiclesOnTheFloor(benchmark::State& state)
    for (HoverVehicle* vehicle : list)
       vehicle->deleteObject();
 }
-BENCHMARK(BM_HoverVehiclesOnTheFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HoverVehiclesOnTheFloor)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 void BM_FlyingVehiclesFalling(benchmark::State& state)
 {
