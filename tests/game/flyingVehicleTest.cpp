@@ -423,3 +423,61 @@ TEST_F(FlyingVehicleTest, TheChaseCameraStopsShortOfWhatIsBehind)
    j->getCameraTransform(&position, &view);
    EXPECT_NEAR(0.0f, view.getPosition().y, 1e-4f);
 }
+
+// ---- Moves and the control packet -----------------------------------------------------------------------------
+
+TEST_F(FlyingVehicleTest, SteeringAccumulatesWithinItsLimitAndTheNullMoveCentresIt)
+{
+   jet("maxSteeringAngle = 0.5; integration = 0;");
+   run("$ai = aiConnect(\"Pilot\"); $ai.setControlObject(J); $ai.setMove(\"yaw\", 0.2); $ai.setMove(\"y\", 0.5);");
+   tick(2);
+   FlyingVehicle* j = vehicle();
+   EXPECT_NEAR(0.4f, j->getSteeringX(), 1e-5f);
+   EXPECT_EQ(0.5f, j->getThrottle());
+   tick();
+   EXPECT_EQ(0.5f, j->getSteeringX()) << "held at the limit";
+   EXPECT_EQ(FlyingVehicle::ThrustForward, j->getThrustDirection());
+
+   run("J.disableMove = true; $ai.setMove(\"y\", -1);");
+   tick();
+   EXPECT_EQ(0.5f, j->getThrottle()) << "moves no longer change the throttle";
+   EXPECT_EQ(FlyingVehicle::ThrustBackward, j->getThrustDirection());
+
+   // Nobody controls it: the server ticks it with the null move, which centres the steering.
+   run("$ai.delete();");
+   tick();
+   EXPECT_EQ(0.0f, j->getSteeringX());
+}
+
+TEST_F(FlyingVehicleTest, TheControlPacketCarriesTheBodyAndRefusesWhatIsNotFinite)
+{
+   jet();
+   tick(5);
+   FlyingVehicle* j = vehicle();
+   std::vector<U8> buffer(1024);
+   BitStream out(buffer.data(), S32(buffer.size()));
+   j->Vehicle::writePacketData(nullptr, &out);
+   const S32 bits = out.getBitPosition();
+
+   FlyingVehicle copy;
+   BitStream in(buffer.data(), S32(buffer.size()));
+   copy.readPacketData(nullptr, &in);
+   EXPECT_EQ(bits, in.getBitPosition());
+   EXPECT_EQ(j->getRigid().position, copy.getRigid().position);
+   EXPECT_EQ(j->getRigid().linearMomentum, copy.getRigid().linearMomentum);
+   EXPECT_EQ(j->getRigid().position, copy.getPosition()) << "a flying vehicle is drawn at the state at once";
+
+   // A position that is not finite leaves the state as it was.
+   std::vector<U8> bad(buffer);
+   BitStream patch(bad.data(), S32(bad.size()));
+   j->ShapeBase::writePacketData(nullptr, &patch);
+   patch.write(0.0f);
+   patch.write(0.0f);
+   patch.write(std::nanf(""));
+   BitStream read(bad.data(), S32(bad.size()));
+   FlyingVehicle untouched;
+   sLines.clear();
+   untouched.readPacketData(nullptr, &read);
+   EXPECT_TRUE(printed("Vehicle::readPacketData: the body state is not finite; ignored"));
+   EXPECT_EQ(Point3F(0.0f, 0.0f, 0.0f), untouched.getRigid().position);
+}
