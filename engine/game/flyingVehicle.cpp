@@ -356,15 +356,7 @@ void FlyingVehicle::updateJets(F32 dt)
    mBottomJet.advance(mShapeInstance, mJetting && mThrustDirection == ThrustDown, dt);
 
    const FlyingVehicleData& d = *mFlyingData;
-   for (S32 pair = 0; pair < 3; pair++)
-   {
-      const bool active = mJetting && mThrustDirection == pair;
-      for (S32 j = 0; j < 2; j++)
-      {
-         const S32 slot = pair * 2 + j;
-         updateJetEmitter(mJetEmitter[slot], d.jetEmitter[pair], active, d.jetNode[slot], dt);
-      }
-   }
+   updateJetPairs(mJetEmitter, d.jetEmitter, d.jetNode, mThrustDirection, dt);
    const F32 forward = mFabs(mDot(mRigid.linearVelocity, getTransform().getColumn(1)));
    const F32 strength = d.trailStrength(forward, dt);
    for (S32 slot = FlyingVehicleData::TrailNode0; slot <= FlyingVehicleData::TrailNode3; slot++)

@@ -422,13 +422,7 @@ void HoverVehicle::advanceTime(F32 seconds)
    updateLoopSound(mFloatSound, d.sound[HoverVehicleData::FloatSound], mFloating);
 
    mBackJet.advance(mShapeInstance, mThrustDirection == ThrustForward, seconds);
-   for (S32 pair = 0; pair < 3; pair++)
-      for (S32 j = 0; j < 2; j++)
-      {
-         const S32 slot = pair * 2 + j;
-         updateJetEmitter(mJetEmitter[slot], d.jetEmitter[pair], mJetting && mThrustDirection == pair,
-                          d.jetNode[slot], seconds);
-      }
+   updateJetPairs(mJetEmitter, d.jetEmitter, d.jetNode, mThrustDirection, seconds);
    updateDustTrail(seconds);
 }
 

@@ -216,6 +216,14 @@ void RigidContacts::applyRestingForces(RigidBody& body, const CollisionList& lis
    body.updateVelocity();
 }
 
+MatrixF RigidContacts::poseMatrix(const Point3F& position, const QuatF& orientation)
+{
+   MatrixF transform;
+   orientation.setMatrix(&transform);
+   transform.setPosition(position);
+   return transform;
+}
+
 MatrixF RigidContacts::chaseFrame(const MatrixF& eye, bool roll, const MatrixF& rotation)
 {
    MatrixF frame;

@@ -64,6 +64,9 @@ template <class Data>
 void playContactSounds(const Data& data, bool collided, F32 impactSpeed, F32 speed, F32 coverage, bool& inLiquid,
                        const MatrixF& at);
 
+/// The matrix of an orientation at a position.
+MatrixF poseMatrix(const Point3F& position, const QuatF& orientation);
+
 /// The chase camera's orientation: the eye's with roll, else a frame about the eye's forward
 /// axis whose right axis stays level; then the camera parameters' rotation.
 MatrixF chaseFrame(const MatrixF& eye, bool roll, const MatrixF& rotation);

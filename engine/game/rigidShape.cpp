@@ -120,18 +120,12 @@ void RigidShape::setTransform(const MatrixF& transform)
 
 void RigidShape::setPosition(const Point3F& position, const QuatF& orientation)
 {
-   MatrixF transform;
-   orientation.setMatrix(&transform);
-   transform.setPosition(position);
-   SceneObject::setTransform(transform);
+   SceneObject::setTransform(RigidContacts::poseMatrix(position, orientation));
 }
 
 void RigidShape::setRenderPosition(const Point3F& position, const QuatF& orientation)
 {
-   MatrixF transform;
-   orientation.setMatrix(&transform);
-   transform.setPosition(position);
-   SceneObject::setRenderTransform(transform);
+   SceneObject::setRenderTransform(RigidContacts::poseMatrix(position, orientation));
 }
 
 void RigidShape::applyImpulse(const Point3F& position, const Point3F& impulse)

@@ -141,18 +141,12 @@ void Vehicle::setTransform(const MatrixF& transform)
 
 void Vehicle::setPosition(const Point3F& position, const QuatF& orientation)
 {
-   MatrixF transform;
-   orientation.setMatrix(&transform);
-   transform.setPosition(position);
-   SceneObject::setTransform(transform);
+   SceneObject::setTransform(RigidContacts::poseMatrix(position, orientation));
 }
 
 void Vehicle::setRenderPosition(const Point3F& position, const QuatF& orientation)
 {
-   MatrixF transform;
-   orientation.setMatrix(&transform);
-   transform.setPosition(position);
-   SceneObject::setRenderTransform(transform);
+   SceneObject::setRenderTransform(RigidContacts::poseMatrix(position, orientation));
 }
 
 void Vehicle::applyImpulse(const Point3F& position, const Point3F& impulse)

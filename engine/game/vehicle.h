@@ -230,6 +230,10 @@ protected:
    /// to die out.
    void updateJetEmitter(SimObjectPtr<ParticleEmitter>& emitter, ParticleEmitterData* data, bool active, S32 node,
                          F32 t);
+   /// The three nozzle pairs (forward, backward, bottom: slots 0-5 of the emitters and nodes,
+   /// with emitter datablocks 0-2): a pair runs while jetting in its thrust direction.
+   void updateJetPairs(SimObjectPtr<ParticleEmitter>* emitters, ParticleEmitterData* const* data, const S32* nodes,
+                       S32 thrustDirection, F32 dt);
    /// A looping sound that runs while on, started once and following the vehicle.
    void updateLoopSound(U32& handle, AudioProfile* profile, bool on);
 

@@ -80,6 +80,14 @@ void Vehicle::updateJetEmitter(SimObjectPtr<ParticleEmitter>& emitter, ParticleE
    emitter->emitParticlesAlong(point, point, at.getColumn(1), getVelocity(), emissionMs(t * 1000.0f));
 }
 
+void Vehicle::updateJetPairs(SimObjectPtr<ParticleEmitter>* emitters, ParticleEmitterData* const* data,
+                             const S32* nodes, S32 thrustDirection, F32 dt)
+{
+   for (S32 pair = 0; pair < 3; pair++)
+      for (S32 slot = pair * 2; slot < pair * 2 + 2; slot++)
+         updateJetEmitter(emitters[slot], data[pair], mJetting && thrustDirection == pair, nodes[slot], dt);
+}
+
 void Vehicle::updateLoopSound(U32& handle, AudioProfile* profile, bool on)
 {
    if (!profile)

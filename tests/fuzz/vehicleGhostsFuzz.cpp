@@ -7,6 +7,7 @@
 #include "fuzzGhostUpdate.h"
 #include "game/flyingVehicle.h"
 #include "game/hoverVehicle.h"
+#include "game/rigidContacts.h"
 #include "sim/netConnection.h"
 #include <cmath>
 #include <cstdlib>
@@ -14,18 +15,12 @@
 
 namespace
 {
-bool finite(const Point3F& p)
-{
-   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 void checkVehicle(const Vehicle& vehicle)
 {
    const RigidBody& body = vehicle.getRigid();
    const QuatF& q = body.orientation;
    const F32 norm = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-   if (!finite(body.position) || !finite(body.linearMomentum) || !finite(body.angularMomentum) ||
-       !finite(body.linearVelocity) || !finite(body.angularVelocity) || !(std::fabs(norm - 1.0f) < 1e-3f) ||
+   if (!RigidContacts::isFinite(body) || !(std::fabs(norm - 1.0f) < 1e-3f) ||
        !std::isfinite(vehicle.getSteeringX()) || !std::isfinite(vehicle.getSteeringY()) ||
        !isFiniteMatrix(vehicle.getTransform()))
       std::abort();

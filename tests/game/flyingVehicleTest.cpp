@@ -36,6 +36,16 @@ protected:
           position + "\"; };");
    }
 
+   /// A jet at "0 0 100" in scope of a local client; its ghost there.
+   FlyingVehicle* ghostedJet()
+   {
+      jet();
+      run("J.setScopeAlways();");
+      connectLocally();
+      exchange(2);
+      return ghostOf<FlyingVehicle>(vehicle());
+   }
+
    static FlyingVehicle* vehicle(const char* name = "J")
    {
       return dynamic_cast<FlyingVehicle*>(Sim::findObject(name));
@@ -313,11 +323,7 @@ TEST_F(FlyingVehicleTest, EveryFieldSurvivesTheWireInItsOwnPlace)
 
 TEST_F(FlyingVehicleTest, AFallingGhostFollowsTheServer)
 {
-   jet();
-   run("J.setScopeAlways();");
-   connectLocally();
-   exchange(2);
-   FlyingVehicle* ghost = ghostOf<FlyingVehicle>(vehicle());
+   FlyingVehicle* ghost = ghostedJet();
    ASSERT_NE(ghost, nullptr);
    for (U32 t = 0; t < 32; t++)
    {
@@ -335,11 +341,7 @@ TEST_F(FlyingVehicleTest, AFallingGhostFollowsTheServer)
 
 TEST_F(FlyingVehicleTest, AGhostUpdateWithAPoseThatIsNotFiniteIsRefused)
 {
-   jet();
-   run("J.setScopeAlways();");
-   connectLocally();
-   exchange(2);
-   FlyingVehicle* ghost = ghostOf<FlyingVehicle>(vehicle());
+   FlyingVehicle* ghost = ghostedJet();
    ASSERT_NE(ghost, nullptr);
    for (const F32 bad : {std::nanf(""), std::numeric_limits<F32>::infinity()})
    {
