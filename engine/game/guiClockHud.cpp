@@ -69,8 +69,10 @@ F64 GuiClockHud::getReverseTime() const
 
 S64 GuiClockHud::getReadingSeconds() const
 {
-   // Whole seconds, truncated toward zero as the float reading would be.
-   return (mReversed ? mTimeOffset - now() : now() + mTimeOffset) / 1000;
+   // Whole seconds rounded down, so that a reading below zero (a countdown run past its end
+   // while paused) still keeps its fraction of a second when the clock goes on.
+   const S64 ms = mReversed ? mTimeOffset - now() : now() + mTimeOffset;
+   return ms >= 0 ? ms / 1000 : -((999 - ms) / 1000);
 }
 
 void GuiClockHud::pauseTime(bool pause)

@@ -39,7 +39,7 @@ public:
    void onRender(Point2I offset, const RectI& updateRect) override;
 
 private:
-   /// The whole seconds (truncated) of the running reading.
+   /// The whole seconds (rounded down) of the running reading.
    S64 getReadingSeconds() const;
 
    bool mShowFill = true;

@@ -57,13 +57,16 @@ TextureObject* loadModelTexture(const TSShapeInstance& model, const char* name)
    const char* dir = model.getPath();
    const S32 length = dir && dir[0] ? Platform::sprintf(path, sizeof(path), "%s/%s", dir, name)
                                     : Platform::sprintf(path, sizeof(path), "%s", name);
-   if (length < 0 || U32(length) >= sizeof(path) || !TextureManager::isCreated())
+   if (length < 0 || !TextureManager::isCreated())
       return nullptr;
    return TextureManager::loadOptionalTexture(path, TexMesh, false);
 }
 } // namespace
 
-GuiPlayerView::GuiPlayerView() = default;
+GuiPlayerView::GuiPlayerView()
+{
+   mActive = true; // the mouse turns and zooms the view
+}
 
 GuiPlayerView::~GuiPlayerView()
 {
@@ -109,11 +112,10 @@ const char* GuiPlayerView::getWeaponFile(const char* shapeName)
 
 void GuiPlayerView::applySkin(const char* skinName)
 {
-   if (!isSafeSkin(skinName))
-   {
+   // A refused skin name skins nothing: every material keeps the texture of its own name.
+   const bool skinnable = isSafeSkin(skinName);
+   if (!skinnable)
       Con::warnf("GuiPlayerView::setModel - refused skin name \"%s\"", skinName);
-      return;
-   }
    TSMaterialList* materials = mModel->getMaterialList();
    if (!materials)
       return;
@@ -130,10 +132,11 @@ void GuiPlayerView::applySkin(const char* skinName)
          Con::warnf("GuiPlayerView::setModel - material name too long to skin: %.32s...", name);
          continue;
       }
+      TextureObject* texture = nullptr;
       char skinned[512];
-      const S32 written = Platform::sprintf(skinned, sizeof(skinned), "%.*s%s.%s", S32(key - name), name, skinName,
-                                            key + keyLength);
-      TextureObject* texture = written > 0 && U32(written) < sizeof(skinned) ? loadModelTexture(*mModel, skinned) : nullptr;
+      if (skinnable && Platform::sprintf(skinned, sizeof(skinned), "%.*s%s.%s", S32(key - name), name, skinName,
+                                         key + keyLength) >= 0)
+         texture = loadModelTexture(*mModel, skinned);
       if (!texture)
          texture = loadModelTexture(*mModel, name);
       materials->getMaterial(i) = TextureHandle(texture);

@@ -87,7 +87,7 @@ TEST_F(HudControlsTest, ClockMethodsTakeTheirArgumentCounts)
    EXPECT_TRUE(logContains("GuiClockHud::setTime - wrong number of arguments."));
    EXPECT_TRUE(logContains("GuiClockHud::pauseTime - wrong number of arguments."));
    EXPECT_TRUE(logContains("GuiClockHud::getTime - wrong number of arguments."));
-   EXPECT_EQ(run("echo(Clock.getTime() SPC Clock.getPaused());"), "7 0\n");
+   EXPECT_EQ(eval("Clock.getTime() SPC Clock.getPaused()"), "7 0");
 }
 
 TEST_F(HudControlsTest, HealthBarGrowsFromItsSide)
@@ -180,7 +180,7 @@ TEST_F(HudControlsTest, NamesFadeOverTheLastPartOfTheVisibleDistance)
 
 TEST_F(HudControlsTest, DebugViewKeepsSixtyFourLines)
 {
-   run("new DebugView(Debug);");
+   run("new DebugView(Debug) { profile = GuiDefaultProfile; };");
    DebugView* debug = dynamic_cast<DebugView*>(Sim::findObject("Debug"));
    ASSERT_NE(debug, nullptr);
    run("Debug.setText(63, \"last\", \"1 0.5 2\"); Debug.setText(64, \"none\"); Debug.setText(-1, \"none\");"
@@ -193,8 +193,7 @@ TEST_F(HudControlsTest, DebugViewKeepsSixtyFourLines)
    // Two numbers are no colour: the profile's font colour.
    EXPECT_FLOAT_EQ(debug->getLineColor(2).blue, 30.0f / 255.0f);
    for (S32 i = 0; i < DebugView::LineCount; i++)
-      if (i != 2 && i != 63)
-         EXPECT_STREQ(debug->getLineText(i), "") << i;
+      EXPECT_STREQ(debug->getLineText(i), i == 2 ? "two" : i == 63 ? "last" : "") << i;
 
    run("Debug.clearText(2);");
    EXPECT_STREQ(debug->getLineText(2), "");
