@@ -36,6 +36,20 @@ const U8 sReplaceSteps[32] = {3, 7, 2, 5, 1, 8, 4, 6, 9, 2, 3, 5, 7, 1, 4, 8,
 
 const char sDefaultReplacement[] = "knqwrtlzs";
 
+/// The fold table's ASCII half as letter numbers (0..25, or -1 for no letter), for the scan's
+/// fast path.
+struct AsciiLetters
+{
+   S8 letter[128];
+   AsciiLetters()
+   {
+      for (U32 i = 0; i < 128; i++)
+         letter[i] = S8(sFoldTable[i] == '-' ? -1 : sFoldTable[i] - 'A');
+   }
+   S32 operator[](U8 byte) const { return letter[byte]; }
+};
+const AsciiLetters sAsciiLetters;
+
 /// The words every game starts with, added in this order.
 const char* const sBuiltInWords[] = {"shit", "fuck", "cunt",   "bitch",   "whore", "bastard",
                                      "twat", "prick", "wanker", "asshole", "slut"};
@@ -141,17 +155,22 @@ bool BadWordFilter::addBadWord(const char* word)
 
 U32 BadWordFilter::scanLetters(const char* text)
 {
-   mLetters.clear();
-   const char* c = text;
-   while (*c)
+   // At most one letter per byte: the scratch is sized once for the whole text and filled
+   // through a pointer.
+   const U32 size = U32(std::strlen(text));
+   mLetters.setSize(size);
+   Letter* out = mLetters.address();
+   for (U32 at = 0; at < size;)
    {
-      U32 length;
-      const S32 letter = fold(decode(c, &length));
+      const U8 byte = U8(text[at]);
+      U32 length = 1;
+      const S32 letter = byte < 0x80 ? sAsciiLetters[byte] : fold(decode(text + at, &length));
       if (letter != NoLetter)
-         mLetters.push_back({U32(c - text), length, U32(letter)});
-      c += length;
+         *out++ = {at, length, U32(letter)};
+      at += length;
    }
-   return U32(c - text);
+   mLetters.setSize(U32(out - mLetters.address()));
+   return size;
 }
 
 U32 BadWordFilter::matchAt(U32 start) const
