@@ -9,6 +9,7 @@
 #include "dgl/dgl.h"
 #include "game/camera.h"
 #include "game/fx/submergeOverlay.h"
+#include "game/collisionTest.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
 #include "game/item.h"
@@ -140,6 +141,7 @@ void GameDrawWorld()
    if (gClientSceneGraph)
       gClientSceneGraph->renderScene(0xFFFFFFFF);
    glDisable(GL_DEPTH_TEST);
+   gCollisionTest.render();
    FrameAllocator::setWaterMark(0);
 }
 
@@ -227,6 +229,7 @@ bool GameBindPreferences()
    Con::addVariable("$pref::visibleDistanceMod", TypeF32, &gVisibleDistanceMod);
    GameBindCameraFov();
    Con::addVariable("$pref::Audio::usePlayerCentricListener", TypeBool, &p.playerCentricListener);
+   CollisionTest::bindVariables();
    return true;
 }
 
