@@ -8,6 +8,11 @@ void Player::createAnimationThreads()
 {
 }
 
+void Player::advanceTime(F32 seconds)
+{
+   Parent::advanceTime(seconds);
+}
+
 void Player::setActionThread(U32 action, bool forward, bool hold, bool wait, bool firstPerson, bool)
 {
    if (!mPlayerData || (action != PlayerData::NullAnimation && action >= U32(mPlayerData->actionCount)))

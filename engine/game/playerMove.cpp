@@ -547,8 +547,3 @@ void Player::interpolateBetweenTicks(F32 delta)
    updateLookAnimation();
    mDelta.dt = delta;
 }
-
-void Player::advanceTime(F32 seconds)
-{
-   Parent::advanceTime(seconds);
-}
