@@ -93,6 +93,12 @@ bool Player::onAdd()
    if (!Parent::onAdd() || !mPlayerData)
       return false;
    resetWorkingQueryBox();
+   // A mission's rotation field reaches the transform only: the yaw is taken from it.
+   const MatrixF& placed = getTransform();
+   mRot.set(0.0f, 0.0f, -mAtan(-placed[1], placed[5]));
+   if (mRot.z < 0.0f)
+      mRot.z += F32(2.0 * M_PI);
+   setPosition(placed.getPosition(), mRot);
    addToScene();
    // The state is entered again so that a recovering ghost plays its landing.
    const ActionState state = mState;
