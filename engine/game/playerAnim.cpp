@@ -4,7 +4,7 @@
 #include "game/player.h"
 #include "platform/platform.h"
 
-void Player::createAnimationThreads()
+void Player::createAnimationThreads(const PlayerData*)
 {
 }
 
@@ -13,7 +13,7 @@ void Player::advanceTime(F32 seconds)
    Parent::advanceTime(seconds);
 }
 
-void Player::setActionThread(U32 action, bool forward, bool hold, bool wait, bool firstPerson, bool)
+void Player::setActionThread(U32 action, bool forward, bool hold, bool wait, bool firstPerson, bool, bool transition)
 {
    if (!mPlayerData || (action != PlayerData::NullAnimation && action >= U32(mPlayerData->actionCount)))
       return;
@@ -22,42 +22,49 @@ void Player::setActionThread(U32 action, bool forward, bool hold, bool wait, boo
    mActionAnimation.holdAtEnd = hold;
    mActionAnimation.waitForEnd = wait;
    mActionAnimation.firstPerson = firstPerson;
+   mActionAnimation.transition = transition;
    mActionAnimation.atEnd = false;
    mActionAnimation.delayTicks = 4;
 }
 
-bool Player::setActionThread(const char* name, bool hold, bool wait, bool firstPerson)
+bool Player::setActionThread(const char* name, bool hold, bool wait, bool firstPerson, bool transition)
 {
    if (!mPlayerData || !name)
       return false;
    for (S32 i = 0; i < mPlayerData->actionCount; i++)
       if (mPlayerData->actionList[i].name && Platform::stricmp(mPlayerData->actionList[i].name, name) == 0)
       {
-         setActionThread(U32(i), true, hold, wait, firstPerson);
+         setActionThread(U32(i), true, hold, wait, firstPerson, false, transition);
          setMaskBits(ActionMask);
          return true;
       }
    return false;
 }
 
-void Player::setArmThread(U32 action)
+bool Player::setArmThread(U32 action)
 {
    mArmAnimation.action = action;
+   return true;
+}
+
+bool Player::setArmThread(const char*)
+{
+   return false;
 }
 
 void Player::pickActionAnimation()
 {
 }
 
-void Player::updateActionThread()
+void Player::updateAnimation()
 {
 }
 
-void Player::updateAnimation(F32)
+void Player::advanceAnimation(F32)
 {
 }
 
-void Player::updateAnimationTree(bool)
+void Player::updateNodeMasks(bool)
 {
 }
 
@@ -69,8 +76,9 @@ void Player::updateDeathOffsets()
 {
 }
 
-void Player::reverseLandAnimation()
+bool Player::settleDeadBody(F32, const Point3F&, F32, F32, MatrixF*)
 {
+   return false;
 }
 
 bool Player::inDeathAnim() const
@@ -79,7 +87,7 @@ bool Player::inDeathAnim() const
           mPlayerData->actionList[mActionAnimation.action].death;
 }
 
-bool Player::inSittingAnim() const
+bool Player::isSitting() const
 {
    return false;
 }
