@@ -139,8 +139,8 @@ TEST_F(PlayerTriggerTest, ZonesChangeGravityAndForceAPlayer)
    const F32 rising = player->getVelocity().z;
    run("Z.deactivate();");
    tick(3);
-   // Gravity again: 0.64 a tick slower.
-   EXPECT_NEAR(player->getVelocity().z, rising - 3.0f * 0.64f, 1e-4f);
+   // The container is read after the move: one more tick up, then gravity again.
+   EXPECT_NEAR(player->getVelocity().z, rising + 0.64f - 2.0f * 0.64f, 1e-4f);
    run("Z.delete(); P.delete();");
 
    // mass 9 x 20 upward cancels gravity: the vertical speed stays what it is.
