@@ -591,13 +591,14 @@ protected:
    void updateFootsteps();
    void playFootstepSound(bool leftFoot, S32 surface);
    void playImpactSound();
+   void updateWaterEntry();
+   void updateSplash(F32 seconds);
    void updateWaterSounds();
    void updateClientEvents(bool leftStep, bool rightStep);
 
    S32 mPlayId = 0;   ///< the playing non-layered script animation (0: none)
    S32 mFxLockId = 0;
    F32 mLookOverridePos[3] = {0.5f, 0.5f, 0.5f}; ///< arm, head and headside under the override
-   U32 mReceivedAnimFlags = 0; ///< client: the server's last word
    U32 mClientAnimFlags = 0;   ///< client: that word with the client's own events
    F32 mVerticalMotion = 0.0f; ///< client: +1 rising, -1 falling, 0 neither
    bool mInRoot = false;
@@ -609,6 +610,7 @@ protected:
    bool mArmWasLook = true;
    Point3F mCameraLagOffset = Point3F(0.0f, 0.0f, 0.0f);
    Point3F mLastPos = Point3F(0.0f, 0.0f, 0.0f);
+   F32 mBubbleTime = 10.0f; ///< seconds since the player entered water
    U32 mMoveBubbleHandle = 0;
    U32 mWaterBreathHandle = 0;
 };

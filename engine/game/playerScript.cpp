@@ -246,7 +246,7 @@ void Player::updateClientEvents(bool leftStep, bool rightStep)
       landed = mVerticalMotion == -1.0f;
       mVerticalMotion = 0.0f;
    }
-   U32 word = mReceivedAnimFlags;
+   U32 word = mAnimFlags; // on a client, the server's last word
    if (leftStep)
       word |= AnimEventLeftStep;
    if (rightStep)

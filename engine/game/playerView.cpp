@@ -8,10 +8,13 @@
 
 #include "audio/audio.h"
 #include "game/cameraFXMgr.h"
+#include "game/fx/particleEmitter.h"
+#include "game/fx/splash.h"
 #include "game/gameConnection.h"
 #include "math/mMathFn.h"
 #include "sceneGraph/sceneState.h"
 #include "sim/container.h"
+#include "terrain/waterBlock.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -30,6 +33,43 @@ const F32 CameraWallMargin = 0.2f;
 Container& containerOf(const SceneObject* object)
 {
    return object->isGhost() ? gClientContainer : gServerContainer;
+}
+
+/// Whether a block of water (not lava or quicksand) of the client's world holds the point.
+bool inWater(const Point3F& point)
+{
+   struct Query
+   {
+      Point3F point;
+      bool found = false;
+   } query{point};
+   const Box3F box(point, point);
+   gClientContainer.findObjectsInBox(box, WaterObjectType, [](SceneObject* object, void* data) {
+      Query* q = static_cast<Query*>(data);
+      const WaterBlock* water = dynamic_cast<const WaterBlock*>(object);
+      if (water && WaterBlock::isWaterType(water->getLiquidType()) && water->isPointSubmerged(q->point))
+         q->found = true;
+   }, &query);
+   return query.found;
+}
+
+/// The water surface on the segment, as a client ray of water blocks of water finds it.
+bool waterSurface(const Point3F& from, const Point3F& to, Point3F* point)
+{
+   RayInfo hit;
+   if (!gClientContainer.castRay(from, to, WaterObjectType, &hit))
+      return false;
+   const WaterBlock* water = dynamic_cast<const WaterBlock*>(hit.object);
+   if (!water || !WaterBlock::isWaterType(water->getLiquidType()))
+      return false;
+   *point = hit.point;
+   return true;
+}
+
+/// Milliseconds of emission, 0 for what is not a positive finite amount.
+U32 emitMs(F32 ms)
+{
+   return ms > 0.0f && ms < 1e9f ? U32(ms) : 0;
 }
 } // namespace
 
@@ -278,6 +318,8 @@ void Player::advanceTime(F32 seconds)
    updateActionThread();
    updateAnimation(seconds);
 
+   updateWaterEntry();
+   updateSplash(seconds);
    updateWaterSounds();
    mLastPos = getPosition();
    if (mImpactSound)
@@ -291,6 +333,72 @@ void Player::advanceTime(F32 seconds)
       if (mPlayerData)
          mCameraLagOffset -= (mCameraLagOffset * mPlayerData->cameraDecay + mVelocity * mPlayerData->cameraLag) * seconds;
    }
+}
+
+void Player::updateWaterEntry()
+{
+   if (!mPlayerData)
+      return;
+   const F32 speed = mVelocity.len();
+   const Point3F position = getPosition();
+   if (speed < mPlayerData->splashVelocity || isMounted())
+      return;
+   const Point3F moved = position - mLastPos;
+   if (mFabs(moved.x) < 0.0001f && mFabs(moved.y) < 0.0001f && mFabs(moved.z) < 0.0001f)
+      return;
+   if (inWater(mLastPos) || !inWater(position))
+      return;
+   Point3F direction = mVelocity;
+   direction.normalize();
+   if (-direction.z < mPlayerData->splashAngle / 360.0f)
+      return;
+   Point3F surface;
+   if (!waterSurface(mLastPos, position, &surface))
+      return;
+
+   mBubbleTime = 0.0f;
+   const U32 sound = speed >= mPlayerData->hardSplashSoundVel  ? PlayerData::ImpactWaterHard
+                     : speed >= mPlayerData->medSplashSoundVel ? PlayerData::ImpactWaterMedium
+                                                                : PlayerData::ImpactWaterEasy;
+   alxPlay(mPlayerData->sound[sound], &getTransform());
+   if (mPlayerData->splash)
+   {
+      Splash* splash = new Splash;
+      if (!splash->onNewDataBlock(mPlayerData->splash))
+      {
+         delete splash;
+         return;
+      }
+      splash->setInitialState(surface, Point3F(0.0f, 0.0f, 1.0f), 1.0f);
+      if (!splash->registerObject())
+         delete splash;
+   }
+}
+
+void Player::updateSplash(F32 seconds)
+{
+   if (!mPlayerData)
+      return;
+   const Point3F position = getPosition();
+   const Point3F up(0.0f, 0.0f, 1.0f);
+   mBubbleTime += seconds;
+   if (mBubbleTime < mPlayerData->bubbleEmitTime && mSplashEmitter[2])
+      mSplashEmitter[2]->emitParticlesAlong(mLastPos, position, up, mVelocity, emitMs(seconds * 1000.0f));
+
+   Point3F surface;
+   if (!waterSurface(position + Point3F(0.0f, 0.0f, mObjectBox.lenZ()), position, &surface))
+   {
+      mLastWaterPos = mLastPos;
+      return;
+   }
+   F32 speed = mVelocity.len();
+   if (speed < mPlayerData->splashVelEpsilon)
+      speed = 0.0f;
+   const U32 ms = emitMs(seconds * mPlayerData->splashFreqMod * speed);
+   for (U32 i = 0; i < 2; i++)
+      if (mSplashEmitter[i])
+         mSplashEmitter[i]->emitParticlesAlong(mLastWaterPos, surface, up, mVelocity, ms);
+   mLastWaterPos = surface;
 }
 
 void Player::updateWaterSounds()
