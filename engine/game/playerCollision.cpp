@@ -389,7 +389,8 @@ bool Player::updatePos(F32 dt)
             if (server)
             {
                SimObjectPtr<Player> self(this);
-               onImpact(collision.object, collision.normal * bd);
+               // Adding zero keeps a negative zero out of the vector script prints.
+               onImpact(collision.object, collision.normal * bd + Point3F(0.0f, 0.0f, 0.0f));
                if (!self.getObject() || !isAlive())
                   return false;
             }

@@ -72,8 +72,9 @@ bool Player::onNewDataBlock(GameBaseData* dataBlock)
    PlayerData* playerData = dynamic_cast<PlayerData*>(dataBlock);
    if (!playerData || !Parent::onNewDataBlock(dataBlock))
       return false;
+   const PlayerData* previous = mPlayerData;
    mPlayerData = playerData;
-   createAnimationThreads();
+   createAnimationThreads(previous);
    const Point3F& size = mPlayerData->boxSize;
    mObjectBox.min.set(-size.x * 0.5f, -size.y * 0.5f, 0.0f);
    mObjectBox.max.set(size.x * 0.5f, size.y * 0.5f, size.z);
@@ -93,6 +94,12 @@ bool Player::onAdd()
    if (!Parent::onAdd() || !mPlayerData)
       return false;
    resetWorkingQueryBox();
+   // A mission's rotation field reaches the transform only: the yaw is taken from it.
+   const MatrixF& placed = getTransform();
+   mRot.set(0.0f, 0.0f, -mAtan(-placed[1], placed[5]));
+   if (mRot.z < 0.0f)
+      mRot.z += F32(2.0 * M_PI);
+   setPosition(placed.getPosition(), mRot);
    addToScene();
    // The state is entered again so that a recovering ghost plays its landing.
    const ActionState state = mState;
@@ -101,13 +108,14 @@ bool Player::onAdd()
    if (savedAction.action != PlayerData::NullAnimation)
    {
       setActionThread(savedAction.action, savedAction.forward, savedAction.holdAtEnd, true, false, true);
-      mActionAnimation.atEnd = savedAction.atEnd;
+      if (savedAction.atEnd)
+         placeActionAtEnd();
       if (inDeathAnim())
          mDeath.lastPos = 1.0f;
    }
    if (savedArm != PlayerData::NullAnimation)
       setArmThread(savedArm);
-   mSittingDelay = (isGhost() && inSittingAnim()) ? S32(SittingDelayTicks) : 0;
+   mSittingDelay = (isGhost() && isSitting()) ? S32(SittingDelayTicks) : 0;
    mDelta.pos = getPosition();
    mDelta.rot = mRot;
    mDelta.head = mHead;
@@ -116,6 +124,16 @@ bool Player::onAdd()
    else
       mLastWaterPos = getPosition();
    return true;
+}
+
+void Player::placeActionAtEnd()
+{
+   mActionAnimation.atEnd = true;
+   TSThread* thread = mActionAnimation.thread;
+   if (!thread || !mShapeInstance)
+      return;
+   mShapeInstance->clearTransition(thread);
+   mShapeInstance->setThreadPos(thread, mActionAnimation.forward ? 1.0f : 0.0f);
 }
 
 void Player::onRemove()
@@ -264,13 +282,14 @@ void Player::unpackUpdate(NetConnection* connection, BitStream* stream)
       }
       if (isProperlyAdded())
       {
-         setActionThread(action, true, hold, true, firstPerson, false);
-         mActionAnimation.transition = transition;
+         setActionThread(action, true, hold, true, firstPerson, false, transition);
          if (atEnd)
-            mActionAnimation.atEnd = true;
+            placeActionAtEnd();
+         else if (position > 0.0f && mActionAnimation.thread && mShapeInstance)
+            mShapeInstance->setThreadPos(mActionAnimation.thread, position);
          if (inDeathAnim() && position > 0.0f)
             mDeath.lastPos = position;
-         mSittingDelay = inSittingAnim() ? S32(SittingDelayTicks) : 0;
+         mSittingDelay = isSitting() ? S32(SittingDelayTicks) : 0;
       }
       else
       {
