@@ -6,8 +6,8 @@
 // The floor's datablock makes it a shadow receiver (a terrain-typed object). The server then
 // hides, fades, cloaks, re-skins and destroys the middle cube, and the mod takes a screenshot
 // after each step, in virtual time ($timeAdvance: every frame one 32 ms tick).
+#include "gameViewProgram.h"
 #include "programRun.h"
-#include "../windowCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +22,8 @@ $pref::Net::PacketRateToClient = 32;
 
 function onStart()
 {
-   if (!createCanvas("Velmar"))
-   {
-      echo("VIEW no canvas");
-      quit();
+   if (!makeGameView())
       return;
-   }
-   new GuiControlProfile(BackdropProfile) { opaque = true; fillColor = "10 20 30 255"; };
-   new GuiControlProfile(ClearProfile) { modal = false; };
-   new GuiControl(Screen) { profile = BackdropProfile; extent = "800 600";
-      new GameTSCtrl(View) { profile = ClearProfile; extent = "800 600"; }; };
-   Canvas.setContent(Screen);
-   Canvas.hideCursor();
    datablock StaticShapeData(EyeData) { category = "Test"; };
    datablock StaticShapeData(FloorData) { shapeFile = "QMV/data/floor.dts"; dynamicType = $TypeMasks::TerrainObjectType; };
    datablock StaticShapeData(CubeData) { shapeFile = "QMV/data/cube.dts"; renderWhenDestroyed = false;
@@ -181,12 +171,6 @@ function shootDestroyed()
 }
 )script";
 
-std::string readBytes(const std::string& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string shapeBytes(const std::string& name)
 {
    return readBytes(std::string(VELMAR_SHAPES_DIR) + "/" + name);
@@ -195,25 +179,6 @@ std::string shapeBytes(const std::string& name)
 std::string textureBytes(const std::string& name)
 {
    return readBytes(std::string(VELMAR_SHAPE_TEXTURES) + "/" + name);
-}
-
-/// The picture of a PNG the program wrote, through ImageMagick; empty when unreadable.
-Picture readPng(const std::string& dir, const std::string& name)
-{
-   const std::string ppm = dir + "/" + name + ".ppm";
-   const std::string command = "convert '" + dir + "/" + name + "' '" + ppm + "' > /dev/null 2>&1";
-   if (std::system(command.c_str()) != 0)
-      return {};
-   return readPpm(ppm);
-}
-
-::testing::AssertionResult near(const Rgb& actual, const Rgb& expected, int tolerance)
-{
-   if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-       std::abs(actual.b - expected.b) <= tolerance)
-      return ::testing::AssertionSuccess();
-   return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") is not ("
-                                        << expected.r << ", " << expected.g << ", " << expected.b << ")";
 }
 
 const Rgb Backdrop = {10, 20, 30};
@@ -233,7 +198,7 @@ class ShapeBaseRenderDisplayTest : public ::testing::Test
 protected:
    static void SetUpTestSuite()
    {
-      sRun = new ProgramRun(runProgram({{"QMV/main.cs", RenderScript},
+      sRun = new ProgramRun(runProgram({{"QMV/main.cs", std::string(GameViewSetupScript) + RenderScript},
                                         {"QMV/data/floor.dts", shapeBytes("floor.dts")},
                                         {"QMV/data/cube.dts", shapeBytes("cube.dts")},
                                         {"QMV/data/floor.png", textureBytes("wall.png")},
