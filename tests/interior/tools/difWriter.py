@@ -494,6 +494,20 @@ def room(version=14, inner_map="lmRgba.png"):
     return itr
 
 
+def red_door_room():
+    """The room whose door light turns the whole floor red within one light update period: a
+    ramp from black to red in 50 ms (of 60) over intensities of 255, the flicker black in its first state
+    (lights that are off still light their first state), the grey light map inside."""
+    res = room_resource(inner_map="lmGrey.png")
+    itr = res.details[0]
+    name, state, n, flags, _ = itr.animated_lights[0]
+    itr.animated_lights[0] = (name, state, n, flags, 60)
+    itr.light_states[1] = (255, 0, 0, 50) + tuple(itr.light_states[1][4:])
+    itr.light_states[2] = (0, 0, 0) + tuple(itr.light_states[2][3:])
+    itr.state_bytes = b"\xff" * 16 + itr.state_bytes[16:]
+    return res
+
+
 def crate_mesh():
     mesh = StaticMesh()
     mesh.vertices = [(-1, -1, 0), (-1, 1, 0), (1, -1, 0), (1, 1, 0)]
@@ -653,6 +667,7 @@ def valid_fixtures():
     # The inner walls' light map (where the animated lights merge) as a grey and a palette picture.
     fixtures["roomGrey"] = room_resource(inner_map="lmGrey.png")
     fixtures["roomPalette"] = room_resource(inner_map="lmPalette.png")
+    fixtures["roomRedDoor"] = red_door_room()
     fixtures["lod"] = lod()
     fixtures["zones"] = zones()
     fixtures["portal"] = portal()
