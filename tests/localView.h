@@ -4,6 +4,7 @@
 // the mod wrote read back and their pixels compared.
 #pragma once
 
+#include "game/programPictures.h"
 #include "game/programRun.h"
 #include "windowCapture.h"
 
@@ -100,33 +101,6 @@ function afterGhost(%object, %condition, %delay, %next)
    schedule(%delay, 0, %next);
 }
 )script";
-
-/// A file's bytes as they are (empty when unreadable), for the files a test hands the program.
-inline std::string readBytes(const std::string& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-/// The picture of a PNG the program wrote, through ImageMagick; empty when unreadable.
-inline Picture readPng(const std::string& dir, const std::string& name)
-{
-   const std::string ppm = dir + "/" + name + ".ppm";
-   const std::string command = "convert '" + dir + "/" + name + "' '" + ppm + "' > /dev/null 2>&1";
-   if (std::system(command.c_str()) != 0)
-      return {};
-   return readPpm(ppm);
-}
-
-/// Whether each channel is within the tolerance of the expected one.
-inline ::testing::AssertionResult near(const Rgb& actual, const Rgb& expected, int tolerance)
-{
-   if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-       std::abs(actual.b - expected.b) <= tolerance)
-      return ::testing::AssertionSuccess();
-   return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") is not ("
-                                        << expected.r << ", " << expected.g << ", " << expected.b << ")";
-}
 
 /// A suite whose tests read the screenshots of one run of the program (Suite names the suite's
 /// own class, so that each suite keeps its run): the suite's SetUpTestSuite calls runScene; each

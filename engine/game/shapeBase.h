@@ -456,6 +456,9 @@ public:
    bool setThreadDir(U32 slot, bool forward);
    void advanceThreads(F32 dt);
    const Thread& getThread(U32 slot) const { return mScriptThread[slot]; }
+   /// The thread's play state on its instance thread: playing runs it forward or backward (held
+   /// at its end once there), stopped holds it at the start, paused where it is.
+   static void applyThreadState(TSShapeInstance* instance, const Thread& thread);
 
    // ---- Sounds ----
    void playAudio(U32 slot, AudioProfile* profile);
@@ -607,3 +610,7 @@ protected:
    SimObjectPtr<ShapeBase> mControllingObject;
    Vector<CollisionEventCallback*> mCollisionCallbacks;
 };
+
+/// A transform as the shape methods return it: "%g %g %g %g %g %g %g" (position, rotation axis,
+/// angle in radians) in a console return buffer.
+const char* transformScriptText(const MatrixF& transform);

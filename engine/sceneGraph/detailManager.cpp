@@ -148,3 +148,12 @@ void DetailManager::computePotentialDetails()
       mFreeRecords.push_back(record);
    }
 }
+
+S32 selectShapeDetailLevel(TSShapeInstance* instance, F32 distance, F32 inverseScale)
+{
+   if (gDetailManager)
+      return gDetailManager->selectShapeDetailLevel(instance, distance, inverseScale);
+   const F32 size = dglProjectRadius(distance * inverseScale, instance->getShape()->radius) * dglGetPixelScale() *
+                    TSShapeInstance::smDetailAdjust;
+   return instance->selectCurrentDetailBySize(size);
+}

@@ -81,3 +81,8 @@ private:
 };
 
 extern DetailManager* gDetailManager;
+
+/// Records the detail of an instance seen at distance (world units) whose object scale makes it
+/// look 1 / inverseScale as large: through the global manager when there is one, otherwise
+/// straight on the instance by its projected size; negative: not drawn.
+S32 selectShapeDetailLevel(TSShapeInstance* instance, F32 distance, F32 inverseScale);
