@@ -1,7 +1,7 @@
 // Two copies of the program on loopback: a server with the room, whose door light ramps from
 // black to red within one light update period, and a client that draws it in a window. The two
 // step in turn through script commands, so nothing depends on the real clock: the client
-// shoots the floor, asks the server to switch the light, waits until a ghost update arrives,
+// shoots the room, asks the server to switch the light, waits until a ghost update arrives,
 // shoots again a fixed virtual time later ($timeAdvance), and so on. The client's count of
 // ghost updates read ($Stats::netGhostUpdates; the room is the only object that changes) shows
 // what each switch sent: one update for an activate and one for a deactivate, none for an
@@ -166,14 +166,11 @@ Mean wallMean(const Picture& picture)
 
 std::map<std::string, std::string> roomFiles()
 {
-   std::map<std::string, std::string> files = {{"QMV/data/room.dif", interiorTest::difBytes("roomRedDoor")}};
-   for (const auto& [file, picture] : interiorTest::fixtureTextures())
-      files["QMV/data/" + file] = interiorTest::pictureBytes(picture);
-   return files;
+   return interiorTest::roomProgramFiles("roomRedDoor");
 }
 } // namespace
 
-TEST(InteriorLightsNetDisplayTest, TheServersDoorLightReddensTheClientsFloorAndGoesOutAgain)
+TEST(InteriorLightsNetDisplayTest, TheServersDoorLightReddensTheClientsWallAndGoesOutAgain)
 {
    Program server;
    server.run(ServerScript, roomFiles());
@@ -190,7 +187,7 @@ TEST(InteriorLightsNetDisplayTest, TheServersDoorLightReddensTheClientsFloorAndG
    EXPECT_TRUE(contains(log, "CLIENT updates for again 0\n")) << log;
    EXPECT_TRUE(contains(log, "CLIENT updates for off 1\n")) << log;
 
-   // The far wall (its light map shares the floor's texels) on average: red rises against green
+   // The far wall (its light-map rectangle is the floor's) on average: red rises against green
    // while blue keeps its share; off again the wall is as it was. Averages of shares, as the
    // wall's stripes are finer than the eye's tiny moves between the shots and its brightness
    // drifts by a few percent with them.

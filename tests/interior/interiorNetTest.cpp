@@ -45,9 +45,7 @@ std::string clientScript(int port)
 
 TEST(InteriorNetTest, AClientWithTheSameFileGetsTheGhost)
 {
-   std::map<std::string, std::string> files = {{"QMV/data/room.dif", interiorTest::difBytes("room")}};
-   for (const auto& [file, picture] : interiorTest::fixtureTextures())
-      files["QMV/data/" + file] = interiorTest::pictureBytes(picture);
+   const std::map<std::string, std::string> files = interiorTest::roomProgramFiles("room");
    Program server;
    server.run(ServerScript, files);
    const int port = server.reportedPort();

@@ -11,6 +11,7 @@
 #include "interior/interiorResource.h"
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -72,6 +73,15 @@ inline std::vector<std::pair<std::string, std::string>> fixtureTextures()
            {"slab.png", "white.png"},  {"quad.png", "white.png"},           {"door.png", "white.png"},
            {"sign.png", "white.png"},  {"white.png", "white.png"},          {"red.png", "red.png"},
            {"wall.blnd.png", "wall.blnd.png"}, {"wall.night.png", "wall.night.png"}};
+}
+
+/// A program's files for the fixture placed as "QMV/data/room.dif", with the textures.
+inline std::map<std::string, std::string> roomProgramFiles(const std::string& fixture)
+{
+   std::map<std::string, std::string> files = {{"QMV/data/room.dif", difBytes(fixture)}};
+   for (const auto& [file, picture] : fixtureTextures())
+      files["QMV/data/" + file] = pictureBytes(picture);
+   return files;
 }
 } // namespace interiorTest
 

@@ -59,10 +59,7 @@ std::string clientScript(int port)
 
 std::map<std::string, std::string> roomFiles()
 {
-   std::map<std::string, std::string> files = {{"QMV/data/room.dif", interiorTest::difBytes("room")}};
-   for (const auto& [file, picture] : interiorTest::fixtureTextures())
-      files["QMV/data/" + file] = interiorTest::pictureBytes(picture);
-   return files;
+   return interiorTest::roomProgramFiles("room");
 }
 
 /// The server and a client; the client's log once it quit.

@@ -495,9 +495,10 @@ def room(version=14, inner_map="lmRgba.png"):
 
 
 def red_door_room():
-    """The room whose door light turns the whole floor red within one light update period: a
-    ramp from black to red in 50 ms (of 60) over intensities of 255, the flicker black in its first state
-    (lights that are off still light their first state), the grey light map inside."""
+    """The room whose door light turns the floor red within one light update period (the walls
+    inside share the floor's light-map rectangle): a ramp from black to red in 50 ms (of 60)
+    over intensities of 255; the flicker is black in its first state (lights that are off still
+    light their first state); the grey light map inside."""
     res = room_resource(inner_map="lmGrey.png")
     itr = res.details[0]
     name, state, n, flags, _ = itr.animated_lights[0]
