@@ -9,6 +9,7 @@
 #include "dgl/dgl.h"
 #include "game/camera.h"
 #include "game/fx/submergeOverlay.h"
+#include "game/collisionTest.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
 #include "game/item.h"
@@ -141,6 +142,7 @@ void GameDrawWorld()
    if (gClientSceneGraph)
       gClientSceneGraph->renderScene(0xFFFFFFFF);
    glDisable(GL_DEPTH_TEST);
+   gCollisionTest.render();
    FrameAllocator::setWaterMark(0);
 }
 
@@ -229,6 +231,7 @@ bool GameBindPreferences()
    Con::addVariable("$pref::visibleDistanceMod", TypeF32, &gVisibleDistanceMod);
    GameBindCameraFov();
    Con::addVariable("$pref::Audio::usePlayerCentricListener", TypeBool, &p.playerCentricListener);
+   CollisionTest::bindVariables();
    return true;
 }
 
