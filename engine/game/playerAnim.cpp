@@ -4,7 +4,7 @@
 #include "game/player.h"
 #include "platform/platform.h"
 
-void Player::createAnimationThreads(const PlayerData*)
+void Player::createAnimationThreads()
 {
 }
 
@@ -13,7 +13,7 @@ void Player::advanceTime(F32 seconds)
    Parent::advanceTime(seconds);
 }
 
-void Player::setActionThread(U32 action, bool forward, bool hold, bool wait, bool firstPerson, bool, bool transition)
+void Player::setActionThread(U32 action, bool forward, bool hold, bool wait, bool firstPerson, bool)
 {
    if (!mPlayerData || (action != PlayerData::NullAnimation && action >= U32(mPlayerData->actionCount)))
       return;
@@ -22,49 +22,42 @@ void Player::setActionThread(U32 action, bool forward, bool hold, bool wait, boo
    mActionAnimation.holdAtEnd = hold;
    mActionAnimation.waitForEnd = wait;
    mActionAnimation.firstPerson = firstPerson;
-   mActionAnimation.transition = transition;
    mActionAnimation.atEnd = false;
    mActionAnimation.delayTicks = 4;
 }
 
-bool Player::setActionThread(const char* name, bool hold, bool wait, bool firstPerson, bool transition)
+bool Player::setActionThread(const char* name, bool hold, bool wait, bool firstPerson)
 {
    if (!mPlayerData || !name)
       return false;
    for (S32 i = 0; i < mPlayerData->actionCount; i++)
       if (mPlayerData->actionList[i].name && Platform::stricmp(mPlayerData->actionList[i].name, name) == 0)
       {
-         setActionThread(U32(i), true, hold, wait, firstPerson, false, transition);
+         setActionThread(U32(i), true, hold, wait, firstPerson);
          setMaskBits(ActionMask);
          return true;
       }
    return false;
 }
 
-bool Player::setArmThread(U32 action)
+void Player::setArmThread(U32 action)
 {
    mArmAnimation.action = action;
-   return true;
-}
-
-bool Player::setArmThread(const char*)
-{
-   return false;
 }
 
 void Player::pickActionAnimation()
 {
 }
 
-void Player::updateAnimation()
+void Player::updateActionThread()
 {
 }
 
-void Player::advanceAnimation(F32)
+void Player::updateAnimation(F32)
 {
 }
 
-void Player::updateNodeMasks(bool)
+void Player::updateAnimationTree(bool)
 {
 }
 
@@ -76,9 +69,8 @@ void Player::updateDeathOffsets()
 {
 }
 
-bool Player::settleDeadBody(F32, const Point3F&, F32, F32, MatrixF*)
+void Player::reverseLandAnimation()
 {
-   return false;
 }
 
 bool Player::inDeathAnim() const
@@ -87,7 +79,7 @@ bool Player::inDeathAnim() const
           mPlayerData->actionList[mActionAnimation.action].death;
 }
 
-bool Player::isSitting() const
+bool Player::inSittingAnim() const
 {
    return false;
 }

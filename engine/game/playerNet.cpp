@@ -72,9 +72,8 @@ bool Player::onNewDataBlock(GameBaseData* dataBlock)
    PlayerData* playerData = dynamic_cast<PlayerData*>(dataBlock);
    if (!playerData || !Parent::onNewDataBlock(dataBlock))
       return false;
-   const PlayerData* previous = mPlayerData;
    mPlayerData = playerData;
-   createAnimationThreads(previous);
+   createAnimationThreads();
    const Point3F& size = mPlayerData->boxSize;
    mObjectBox.min.set(-size.x * 0.5f, -size.y * 0.5f, 0.0f);
    mObjectBox.max.set(size.x * 0.5f, size.y * 0.5f, size.z);
@@ -115,7 +114,7 @@ bool Player::onAdd()
    }
    if (savedArm != PlayerData::NullAnimation)
       setArmThread(savedArm);
-   mSittingDelay = (isGhost() && isSitting()) ? S32(SittingDelayTicks) : 0;
+   mSittingDelay = (isGhost() && inSittingAnim()) ? S32(SittingDelayTicks) : 0;
    mDelta.pos = getPosition();
    mDelta.rot = mRot;
    mDelta.head = mHead;
@@ -282,14 +281,15 @@ void Player::unpackUpdate(NetConnection* connection, BitStream* stream)
       }
       if (isProperlyAdded())
       {
-         setActionThread(action, true, hold, true, firstPerson, false, transition);
+         setActionThread(action, true, hold, true, firstPerson, false);
+         mActionAnimation.transition = transition;
          if (atEnd)
             placeActionAtEnd();
          else if (position > 0.0f && mActionAnimation.thread && mShapeInstance)
             mShapeInstance->setThreadPos(mActionAnimation.thread, position);
          if (inDeathAnim() && position > 0.0f)
             mDeath.lastPos = position;
-         mSittingDelay = isSitting() ? S32(SittingDelayTicks) : 0;
+         mSittingDelay = inSittingAnim() ? S32(SittingDelayTicks) : 0;
       }
       else
       {
