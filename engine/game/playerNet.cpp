@@ -281,8 +281,7 @@ void Player::unpackUpdate(NetConnection* connection, BitStream* stream)
       }
       if (isProperlyAdded())
       {
-         setActionThread(action, true, hold, true, firstPerson, false);
-         mActionAnimation.transition = transition;
+         setActionThread(action, true, hold, true, firstPerson, false, transition);
          if (atEnd)
             placeActionAtEnd();
          else if (position > 0.0f && mActionAnimation.thread && mShapeInstance)
@@ -571,7 +570,7 @@ void Player::setPosition(const Point3F& position, const Point3F& rotation)
    mRot = rotation;
 }
 
-void Player::setRenderPosition(const Point3F& position, const Point3F& rotation, F32)
+void Player::setRenderPosition(const Point3F& position, const Point3F& rotation, F32 fraction)
 {
    MatrixF transform;
    if (isMounted())
@@ -583,6 +582,11 @@ void Player::setRenderPosition(const Point3F& position, const Point3F& rotation,
    {
       transform.set(Point3F(0.0f, 0.0f, rotation.z));
       transform.setPosition(position);
+      // A dead body settles onto the ground under it.
+      MatrixF settled;
+      if (inDeathAnim() && mPlayerData &&
+          settleDeadBody(fraction, position, rotation.z, mPlayerData->boxSize.x * 0.5f, &settled))
+         transform = settled;
    }
    setRenderTransform(transform);
 }
