@@ -9,8 +9,6 @@
 #include "game/main.h"
 #include "game/processList.h"
 #include "math/mMathFn.h"
-#include "ts/tsShapeInstance.h"
-#include "ts/tsThread.h"
 #include <cmath>
 #include <cstdio>
 
@@ -97,6 +95,7 @@ void Player::updateState()
       {
          // The landing plays back up at a quarter of its speed before the player moves again.
          mRecoverTicks = mReversePending;
+         mActionAnimation.forward = false;
          reverseLandAnimation();
          mReversePending = 0;
       }
@@ -201,7 +200,7 @@ void Player::processTick(const Move* move)
    }
 
    if (server)
-      advanceAnimation(TickSec);
+      updateAnimation(TickSec);
 
    if (server || getControllingClient() || getLastRenderFrame() + 1 >= getRenderFrameCounter())
    {
@@ -219,10 +218,10 @@ void Player::processTick(const Move* move)
 
    if (server)
    {
-      updateAnimation();
+      updateActionThread();
       if (!self.getObject() || !isAlive())
          return;
-      updateNodeMasks(true);
+      updateAnimationTree(true);
    }
 }
 
@@ -512,19 +511,6 @@ void Player::updateMove(const Move* newMove)
          mInLiquid = false;
       }
    }
-}
-
-void Player::reverseLandAnimation()
-{
-   mActionAnimation.forward = false;
-   TSThread* thread = mActionAnimation.thread;
-   if (!thread || !mShapeInstance || !mPlayerData || mActionAnimation.action >= U32(mPlayerData->actionCount))
-      return;
-   const S32 sequence = mPlayerData->actionList[mActionAnimation.action].sequence;
-   if (sequence < 0)
-      return;
-   thread->setScale(-0.25f);
-   mShapeInstance->transitionToSequence(thread, sequence, thread->getPos(), 0.25f, true);
 }
 
 void Player::updateWarp()

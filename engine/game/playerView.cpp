@@ -315,8 +315,8 @@ void Player::advanceTime(F32 seconds)
    if (mIdleTimer >= 0.0f)
       mIdleTimer += seconds;
 
-   updateAnimation();
-   advanceAnimation(seconds);
+   updateActionThread();
+   updateAnimation(seconds);
 
    updateWaterEntry();
    updateSplash(seconds);
