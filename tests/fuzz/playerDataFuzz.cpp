@@ -3,24 +3,15 @@
 // within 0..127, a jump speed range that is not empty, the pickup radius within the box's
 // bounds, the eight actions of a shapeless datablock; references to missing datablocks
 // resolve to nothing.
-#include "core/bitStream.h"
-#include "fuzzScratch.h"
+#include "fuzzDataBlock.h"
 #include "game/player.h"
 #include <cmath>
 #include <cstdlib>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   fuzzSimSetup();
-   std::vector<uint8_t> bytes(data, data + size);
-   if (bytes.empty())
-      bytes.push_back(0);
-   BitStream stream(bytes.data(), S32(bytes.size()));
    PlayerData dataBlock;
-   dataBlock.unpackData(&stream);
-   char error[256] = "";
-   if (!dataBlock.preload(false, error))
+   if (!unpackAndPreloadFuzzed(dataBlock, data, size))
       return 0;
    const F32 m = dataBlock.boxSize.x > dataBlock.boxSize.y ? dataBlock.boxSize.x : dataBlock.boxSize.y;
    if (dataBlock.jumpDelay < 0 || dataBlock.jumpDelay > 127 || dataBlock.recoverDelay < 0 ||
