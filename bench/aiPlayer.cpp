@@ -9,18 +9,13 @@
 // Targets: <= 30 us per player-tick spread out (<= 3 ms a tick for 100), at most 2.2x per
 // doubling, <= 10 ms a tick clustered.
 #include "benchGameWorld.h"
-#include "core/resManager.h"
 #include "game/aiPlayer.h"
 #include "game/staticShape.h"
 #include "platform/memoryManager.h"
-#include "sim/netStringTable.h"
-#include "ts/tsShape.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -34,13 +29,7 @@ void startWorld()
    if (started)
       return;
    started = true;
-   if (chdir((ShapeDir + "/..").c_str()) != 0)
-      std::abort();
-   startSim();
-   NetStringTable::create();
-   ResourceManagerImpl::create();
-   ResourceManager->registerExtension(".dts", TSShape::createFromStream);
-   ResourceManager->setModPathsFromText("shapes");
+   startShapeWorld(ShapeDir);
    Player::bindVariables();
    Con::evaluate("datablock StaticShapeData(BenchFloor) { shapeFile = \"shapes/floor.dts\"; };"
                  "new StaticShape(BenchFloorShape) { dataBlock = BenchFloor; };"

@@ -1,6 +1,7 @@
 // The AI player's move: aim, walk, stuck test, line of sight and image triggers; its script
 // methods; the effects kit's hold and resume of the walk.
 #include "game/aiPlayer.h"
+#include "game/scriptPoint.h"
 
 #include "console/consoleFunctions.h"
 #include "console/simManager.h"
@@ -40,20 +41,6 @@ F32 reduceTurns(F32 angle)
    return angle;
 }
 
-/// "x y z" with missing components 0.
-Point3F readPoint(const char* text)
-{
-   Point3F point(0.0f, 0.0f, 0.0f);
-   std::sscanf(text, "%g %g %g", &point.x, &point.y, &point.z);
-   return point;
-}
-
-const char* formatPoint(const Point3F& point)
-{
-   char* buffer = Con::getReturnBuffer(96);
-   std::snprintf(buffer, 96, "%g %g %g", double(point.x), double(point.y), double(point.z));
-   return buffer;
-}
 } // namespace
 
 AIPlayer::AIPlayer()
@@ -284,29 +271,29 @@ ConsoleMethod(AIPlayer, setMoveSpeed, void, 3, 3)
 
 ConsoleMethod(AIPlayer, setMoveDestination, void, 3, 4)
 {
-   object->setMoveDestination(readPoint(argv[2]), argc < 4 || Platform::atob(argv[3]));
+   object->setMoveDestination(scriptPointArg(argv[2]), argc < 4 || Platform::atob(argv[3]));
 }
 
 ConsoleMethod(AIPlayer, getMoveDestination, const char*, 2, 2)
 {
-   return formatPoint(object->getMoveDestination());
+   return scriptPointText(object->getMoveDestination());
 }
 
 ConsoleMethod(AIPlayer, setAimLocation, void, 3, 3)
 {
-   object->setAimLocation(readPoint(argv[2]));
+   object->setAimLocation(scriptPointArg(argv[2]));
 }
 
 ConsoleMethod(AIPlayer, getAimLocation, const char*, 2, 2)
 {
-   return formatPoint(object->getAimLocation());
+   return scriptPointText(object->getAimLocation());
 }
 
 ConsoleMethod(AIPlayer, setAimObject, void, 3, 4)
 {
    GameBase* target = nullptr;
    Sim::findObject(argv[2], target);
-   object->setAimObject(target, target && argc == 4 ? readPoint(argv[3]) : Point3F(0.0f, 0.0f, 0.0f));
+   object->setAimObject(target, target && argc == 4 ? scriptPointArg(argv[3]) : Point3F(0.0f, 0.0f, 0.0f));
 }
 
 ConsoleMethod(AIPlayer, getAimObject, S32, 2, 2)

@@ -9,6 +9,8 @@
 #include "game/main.h"
 #include "game/processList.h"
 #include "math/mMathFn.h"
+#include "ts/tsShapeInstance.h"
+#include "ts/tsThread.h"
 #include <cmath>
 #include <cstdio>
 
@@ -95,7 +97,6 @@ void Player::updateState()
       {
          // The landing plays back up at a quarter of its speed before the player moves again.
          mRecoverTicks = mReversePending;
-         mActionAnimation.forward = false;
          reverseLandAnimation();
          mReversePending = 0;
       }
@@ -200,7 +201,7 @@ void Player::processTick(const Move* move)
    }
 
    if (server)
-      updateAnimation(TickSec);
+      advanceAnimation(TickSec);
 
    if (server || getControllingClient() || getLastRenderFrame() + 1 >= getRenderFrameCounter())
    {
@@ -218,10 +219,10 @@ void Player::processTick(const Move* move)
 
    if (server)
    {
-      updateActionThread();
+      updateAnimation();
       if (!self.getObject() || !isAlive())
          return;
-      updateAnimationTree(true);
+      updateNodeMasks(true);
    }
 }
 
@@ -511,6 +512,19 @@ void Player::updateMove(const Move* newMove)
          mInLiquid = false;
       }
    }
+}
+
+void Player::reverseLandAnimation()
+{
+   mActionAnimation.forward = false;
+   TSThread* thread = mActionAnimation.thread;
+   if (!thread || !mShapeInstance || !mPlayerData || mActionAnimation.action >= U32(mPlayerData->actionCount))
+      return;
+   const S32 sequence = mPlayerData->actionList[mActionAnimation.action].sequence;
+   if (sequence < 0)
+      return;
+   thread->setScale(-0.25f);
+   mShapeInstance->transitionToSequence(thread, sequence, thread->getPos(), 0.25f, true);
 }
 
 void Player::updateWarp()

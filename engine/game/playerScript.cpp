@@ -3,6 +3,7 @@
 // per-foot effect switches, puppet mode, and the event word that reports footsteps, landings,
 // idling and button presses.
 #include "game/player.h"
+#include "game/scriptPoint.h"
 
 #include "console/console.h"
 #include "console/consoleFunctions.h"
@@ -33,13 +34,6 @@ S32 nextAnimationId()
    if (sAnimationIdCounter == 0)
       sAnimationIdCounter = 1;
    return S32(sAnimationIdCounter);
-}
-
-Point3F readPoint(const char* text)
-{
-   Point3F point(0.0f, 0.0f, 0.0f);
-   std::sscanf(text, "%g %g %g", &point.x, &point.y, &point.z);
-   return point;
 }
 } // namespace
 
@@ -282,7 +276,7 @@ ConsoleMethod(Player, getDamageLocation, const char*, 3, 3)
 {
    const char* region = "";
    const char* quadrant = "";
-   object->getDamageLocation(readPoint(argv[2]), region, quadrant);
+   object->getDamageLocation(scriptPointArg(argv[2]), region, quadrant);
    char* buffer = Con::getReturnBuffer(128);
    std::snprintf(buffer, 128, "%s %s", region, quadrant);
    return buffer;
@@ -327,8 +321,8 @@ ConsoleMethod(Player, clearControlObject, void, 2, 2)
 ConsoleMethod(Player, checkDismountPoint, bool, 4, 4)
 {
    MatrixF oldTransform(true), newTransform(true);
-   oldTransform.setPosition(readPoint(argv[2]));
-   newTransform.setPosition(readPoint(argv[3]));
+   oldTransform.setPosition(scriptPointArg(argv[2]));
+   newTransform.setPosition(scriptPointArg(argv[3]));
    return object->checkDismountPosition(oldTransform, newTransform);
 }
 

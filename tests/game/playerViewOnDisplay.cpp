@@ -6,8 +6,8 @@
 // (the body in view again); and with a wall 0.2 behind the eye, which pulls the camera into
 // the body and hides it. Virtual time
 // ($timeAdvance: every frame one 32 ms tick).
+#include "../localView.h"
 #include "programRun.h"
-#include "../windowCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +20,8 @@ $pref::Net::PacketRateToClient = 32;
 
 function onStart()
 {
-   if (!createCanvas("Velmar"))
-   {
-      echo("VIEW no canvas");
-      quit();
+   if (!openView())
       return;
-   }
-   new GuiControlProfile(BackdropProfile) { opaque = true; fillColor = "10 20 30 255"; };
-   new GuiControlProfile(ClearProfile) { modal = false; };
-   new GuiControl(Screen) { profile = BackdropProfile; extent = "800 600";
-      new GameTSCtrl(View) { profile = ClearProfile; extent = "800 600"; }; };
-   Canvas.setContent(Screen);
-   Canvas.hideCursor();
    datablock StaticShapeData(FloorData) { shapeFile = "QMV/data/floor.dts"; };
    datablock StaticShapeData(WallData) { shapeFile = "QMV/data/crate.dts"; };
    datablock PlayerData(HiddenGuy) { shapeFile = "QMV/data/viewplayer.dts"; renderFirstPerson = false;
@@ -135,21 +125,6 @@ function shootPulledIn()
 }
 )script";
 
-std::string readBytes(const std::string& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Picture readPng(const std::string& dir, const std::string& name)
-{
-   const std::string ppm = dir + "/" + name + ".ppm";
-   const std::string command = "convert '" + dir + "/" + name + "' '" + ppm + "' > /dev/null 2>&1";
-   if (std::system(command.c_str()) != 0)
-      return {};
-   return readPpm(ppm);
-}
-
 /// Whether a pixel is the body's red (drawn unlit at half strength).
 bool isBody(const Rgb& pixel)
 {
@@ -173,7 +148,7 @@ protected:
    {
       const std::string shapes = VELMAR_SHAPES_DIR;
       const std::string textures = VELMAR_SHAPE_TEXTURES;
-      sRun = new ProgramRun(runProgram({{"QMV/main.cs", ViewScript},
+      sRun = new ProgramRun(runProgram({{"QMV/main.cs", std::string(LocalViewScript) + ViewScript},
                                         {"QMV/data/floor.dts", readBytes(shapes + "/floor.dts")},
                                         {"QMV/data/crate.dts", readBytes(shapes + "/crate.dts")},
                                         {"QMV/data/viewplayer.dts", readBytes(shapes + "/viewplayer.dts")},
