@@ -1,5 +1,6 @@
 // The datablock fuzz targets' common steps: the input read as a datablock's network form into
-// the caller's datablock, then a client's preload, whose result the caller checks.
+// the caller's datablock (made after fuzzSimSetup), then a client's preload, whose result the
+// caller checks.
 #pragma once
 
 #include "core/bitStream.h"
@@ -9,7 +10,6 @@
 
 template <class T> bool unpackAndPreloadFuzzed(T& dataBlock, const uint8_t* data, size_t size)
 {
-   fuzzSimSetup();
    std::vector<uint8_t> bytes(data, data + size);
    if (bytes.empty())
       bytes.push_back(0);

@@ -10,6 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+   fuzzSimSetup(); // the datablock's constructor interns strings
    PlayerData dataBlock;
    if (!unpackAndPreloadFuzzed(dataBlock, data, size))
       return 0;
