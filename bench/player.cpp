@@ -4,7 +4,6 @@
 // 150 expected); and the client's replay of 30 moves of its own running player on a floor,
 // the work it does when the server's state replaces its prediction.
 #include "benchGameWorld.h"
-#include "../tests/sim/testBox.h"
 #include "core/bitStream.h"
 #include "game/moveManager.h"
 #include "game/player.h"
@@ -15,10 +14,8 @@ namespace
 {
 void startWorld()
 {
-   if (!startNetSim())
+   if (!startNetSimWithFloor())
       return;
-   TestBox* floor = new TestBox(Box3F(-500, -500, -2, 500, 500, 0), StaticObjectType | StaticShapeObjectType);
-   floor->registerObject();
    Con::evaluate("datablock PlayerData(BenchWalker) { category = \"bench\"; };");
    Player::bindVariables();
 }

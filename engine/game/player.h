@@ -341,19 +341,22 @@ public:
    static bool sRenderMyItems;
    static bool sCorpsesHiddenFromRayCast;
 
-   // ---- Animation and actions (playerAnim.cpp) ----
+   // ---- Animation and actions (bodies in playerAnim.cpp) ----
    /// Plays the action (an index into the datablock's list) on the action thread.
    void setActionThread(U32 action, bool forward, bool hold = false, bool wait = false, bool firstPerson = false,
-                        bool force = false);
+                        bool force = false, bool transition = true);
    /// Plays the named action; false when the list has none of that name.
-   bool setActionThread(const char* name, bool hold, bool wait, bool firstPerson);
-   void setArmThread(U32 action);
+   bool setActionThread(const char* name, bool hold, bool wait, bool firstPerson, bool transition = true);
+   bool setArmThread(U32 action);
+   bool setArmThread(const char* name);
    U32 getActionAction() const { return mActionAnimation.action; }
 
 protected:
    // ---- Movement (playerMove.cpp) ----
    void updateMove(const Move* move);
    void updateState();
+   /// The landing plays back up at a quarter of its speed (the end of the recover state).
+   void reverseLandAnimation();
    /// An action received or restored at its end: no transition, the thread at its end.
    void placeActionAtEnd();
    /// Takes a warp step of a client correction.
@@ -371,19 +374,21 @@ protected:
    /// True on a client for the object the local connection controls.
    bool isLocalControlObject() const;
 
-   // ---- Animation (playerAnim.cpp) ----
+   // ---- Animation (bodies in playerAnim.cpp) ----
    /// Makes the action, arm, head and recoil threads for a new datablock.
-   void createAnimationThreads();
+   void createAnimationThreads(const PlayerData* previous);
    void pickActionAnimation();
-   void updateActionThread();
-   void updateAnimation(F32 dt);
-   void updateAnimationTree(bool firstPerson);
+   /// Server, after the position update: the action's end, delay and next pick.
+   void updateAnimation();
+   /// The animation threads advanced by the time.
+   void advanceAnimation(F32 seconds);
+   void updateNodeMasks(bool active);
    void updateLookAnimation();
    void updateDeathOffsets();
-   /// Plays the landing backward from where it is (the end of the recover state).
-   void reverseLandAnimation();
+   /// The settling of a dead body onto the ground for the render transform.
+   bool settleDeadBody(F32 fraction, const Point3F& pos, F32 yaw, F32 radius, MatrixF* out);
    bool inDeathAnim() const;
-   bool inSittingAnim() const;
+   bool isSitting() const;
 
    PlayerData* mPlayerData = nullptr;
 
@@ -518,14 +523,6 @@ public:
    /// A skeleton node that code drives: its rotation and the three axes of its position.
    static constexpr U32 CodeDrivenNodeState = 15;
 
-   void setActionThread(U32 action, bool forward, bool hold, bool wait, bool firstPerson, bool force,
-                        bool transition);
-   /// Refused while a script animation locks the actions; false for a name no action has.
-   bool setActionThread(const char* name, bool hold, bool wait, bool firstPerson, bool transition);
-   /// The first action of that name from index 1 on the arm thread; false when it has no
-   /// sequence or already plays there.
-   bool setArmThread(const char* name);
-   bool setArmAction(U32 action);
    /// The first action of that name (any case) from index first; -1 when none.
    S32 findAction(const char* name, U32 first) const;
    TSThread* getActionThread() const { return mActionAnimation.thread; }
@@ -533,9 +530,6 @@ public:
    /// The name of the current action's sequence; "" without one.
    const char* getActionAnimationName() const;
    void onImageRecoil(U32 slot, ShapeBaseImageData::StateData::RecoilState kind) override;
-   /// The render transform of a dead body settling onto the ground (fraction < 0: the tick's
-   /// own step, kept); false when there is nothing to settle on.
-   bool settleDeadBody(F32 fraction, const Point3F& position, F32 yaw, F32 radius, MatrixF* out);
 
    U32 getAnimationID(const char* name) const;
    bool isBlendAnimation(const char* name) const;

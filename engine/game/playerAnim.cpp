@@ -59,11 +59,6 @@ F32 approach(F32 from, F32 to, F32 step)
 
 // ---- Actions -------------------------------------------------------------------------------------------------
 
-void Player::setActionThread(U32 action, bool forward, bool hold, bool wait, bool firstPerson, bool force)
-{
-   setActionThread(action, forward, hold, wait, firstPerson, force, true);
-}
-
 void Player::setActionThread(U32 action, bool forward, bool hold, bool wait, bool firstPerson, bool force,
                              bool transition)
 {
@@ -107,11 +102,6 @@ void Player::setActionThread(U32 action, bool forward, bool hold, bool wait, boo
       mShapeInstance->setSequence(thread, anim.sequence, start);
 }
 
-bool Player::setActionThread(const char* name, bool hold, bool wait, bool firstPerson)
-{
-   return setActionThread(name, hold, wait, firstPerson, true);
-}
-
 bool Player::setActionThread(const char* name, bool hold, bool wait, bool firstPerson, bool transition)
 {
    if (mLockFlags & LockScriptAnimation)
@@ -137,15 +127,10 @@ S32 Player::findAction(const char* name, U32 first) const
 bool Player::setArmThread(const char* name)
 {
    const S32 action = findAction(name, 1);
-   return action >= 0 && setArmAction(U32(action));
+   return action >= 0 && setArmThread(U32(action));
 }
 
-void Player::setArmThread(U32 action)
-{
-   setArmAction(action);
-}
-
-bool Player::setArmAction(U32 action)
+bool Player::setArmThread(U32 action)
 {
    if (!mPlayerData || action >= U32(mPlayerData->actionCount) || !mArmAnimation.thread)
       return false;
@@ -164,18 +149,6 @@ void Player::noteArmAction(U32 action)
    const bool valid = mPlayerData && action < U32(mPlayerData->actionCount);
    mArmName = valid ? mPlayerData->actionList[action].name : nullptr;
    mArmWasLook = !valid || S32(action) == mPlayerData->lookAction;
-}
-
-void Player::reverseLandAnimation()
-{
-   // The landing plays back from where it is at a quarter of its speed.
-   TSThread* thread = mActionAnimation.thread;
-   if (!thread || !mShapeInstance || mActionAnimation.action == PlayerData::NullAnimation)
-      return;
-   const S32 sequence = thread->getSequenceIndex();
-   const F32 pos = thread->isInTransition() ? thread->getTransitionPos() : thread->getPos();
-   thread->setScale(-0.25f);
-   mShapeInstance->transitionToSequence(thread, sequence, pos, ActionTransitionTime, true);
 }
 
 void Player::pickActionAnimation()
@@ -232,7 +205,7 @@ void Player::pickActionAnimation()
    setActionThread(action, forward, false, false, false, false, true);
 }
 
-void Player::updateActionThread()
+void Player::updateAnimation()
 {
    if (!mPlayerData)
       return;
@@ -289,7 +262,7 @@ bool Player::inDeathAnim() const
    return mPlayerData->actionList[mActionAnimation.action].death;
 }
 
-bool Player::inSittingAnim() const
+bool Player::isSitting() const
 {
    if (!mPlayerData || mActionAnimation.action >= U32(mPlayerData->actionCount))
       return false;
@@ -297,7 +270,7 @@ bool Player::inSittingAnim() const
    return name && (!Platform::stricmp(name, "Sitting") || !Platform::stricmp(name, "Scoutroot"));
 }
 
-void Player::updateAnimation(F32 seconds)
+void Player::advanceAnimation(F32 seconds)
 {
    if (!mShapeInstance)
       return;
@@ -310,13 +283,13 @@ void Player::updateAnimation(F32 seconds)
    for (const ScriptAnimation& layered : mScriptAnimations)
       if (layered.thread)
          mShapeInstance->advanceThreadTime(layered.thread, seconds);
-   updateAnimationTree(getControllingClient() != nullptr && isFirstPerson());
+   updateNodeMasks(getControllingClient() != nullptr && isFirstPerson());
    if (getLastRenderFrame() + 1 < getRenderFrameCounter())
       return;
    mShapeInstance->animate();
 }
 
-void Player::updateAnimationTree(bool active)
+void Player::updateNodeMasks(bool active)
 {
    if (!mPlayerData || !mShapeInstance)
       return;
@@ -551,7 +524,7 @@ bool Player::settleDeadBody(F32 fraction, const Point3F& position, F32 yaw, F32 
 
 // ---- Threads of a new datablock ------------------------------------------------------------------------------
 
-void Player::createAnimationThreads()
+void Player::createAnimationThreads(const PlayerData*)
 {
    // The old instance went with its threads.
    const U32 previousArm = mArmAnimation.action;
@@ -604,7 +577,7 @@ void Player::createAnimationThreads()
             mRecoilThread = addPoseThread(recoil);
    mActionAnimation.thread = mShapeInstance->addThread();
    mActionAnimation.action = PlayerData::NullAnimation;
-   updateAnimationTree(!isGhost());
+   updateNodeMasks(!isGhost());
 }
 
 const char* Player::getActionAnimationName() const

@@ -9,6 +9,8 @@
 #include "game/main.h"
 #include "game/processList.h"
 #include "math/mMathFn.h"
+#include "ts/tsShapeInstance.h"
+#include "ts/tsThread.h"
 #include <cmath>
 #include <cstdio>
 
@@ -95,7 +97,6 @@ void Player::updateState()
       {
          // The landing plays back up at a quarter of its speed before the player moves again.
          mRecoverTicks = mReversePending;
-         mActionAnimation.forward = false;
          reverseLandAnimation();
          mReversePending = 0;
       }
@@ -200,7 +201,7 @@ void Player::processTick(const Move* move)
    }
 
    if (server)
-      updateAnimation(TickSec);
+      advanceAnimation(TickSec);
 
    if (server || getControllingClient() || getLastRenderFrame() + 1 >= getRenderFrameCounter())
    {
@@ -218,10 +219,10 @@ void Player::processTick(const Move* move)
 
    if (server)
    {
-      updateActionThread();
+      updateAnimation();
       if (!self.getObject() || !isAlive())
          return;
-      updateAnimationTree(true);
+      updateNodeMasks(true);
    }
 }
 
@@ -409,9 +410,11 @@ void Player::updateMove(const Move* newMove)
    // ---- Jump ----
    if (move->trigger[2] && !isMounted() && canJump() && !(mLockFlags & 0x2) && mVelocity.z <= data->maxJumpSpeed)
    {
-      const F32 scaleZ = mVelocity.z <= data->minJumpSpeed
+      // Speeds so large that preload's 0.1 apart is lost leave an empty range: no fade.
+      const F32 range = data->maxJumpSpeed - data->minJumpSpeed;
+      const F32 scaleZ = mVelocity.z <= data->minJumpSpeed || !(range > 0.0f)
                             ? 1.0f
-                            : 1.0f - (mVelocity.z - data->minJumpSpeed) / (data->maxJumpSpeed - data->minJumpSpeed);
+                            : 1.0f - (mVelocity.z - data->minJumpSpeed) / range;
       Point3F d = moveVec;
       const F32 dLen = d.len();
       if (dLen != 0.0f)
@@ -511,6 +514,19 @@ void Player::updateMove(const Move* newMove)
          mInLiquid = false;
       }
    }
+}
+
+void Player::reverseLandAnimation()
+{
+   mActionAnimation.forward = false;
+   TSThread* thread = mActionAnimation.thread;
+   if (!thread || !mShapeInstance || !mPlayerData || mActionAnimation.action >= U32(mPlayerData->actionCount))
+      return;
+   const S32 sequence = mPlayerData->actionList[mActionAnimation.action].sequence;
+   if (sequence < 0)
+      return;
+   thread->setScale(-0.25f);
+   mShapeInstance->transitionToSequence(thread, sequence, thread->getPos(), 0.25f, true);
 }
 
 void Player::updateWarp()

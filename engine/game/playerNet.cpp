@@ -72,8 +72,9 @@ bool Player::onNewDataBlock(GameBaseData* dataBlock)
    PlayerData* playerData = dynamic_cast<PlayerData*>(dataBlock);
    if (!playerData || !Parent::onNewDataBlock(dataBlock))
       return false;
+   const PlayerData* previous = mPlayerData;
    mPlayerData = playerData;
-   createAnimationThreads();
+   createAnimationThreads(previous);
    const Point3F& size = mPlayerData->boxSize;
    mObjectBox.min.set(-size.x * 0.5f, -size.y * 0.5f, 0.0f);
    mObjectBox.max.set(size.x * 0.5f, size.y * 0.5f, size.z);
@@ -114,7 +115,7 @@ bool Player::onAdd()
    }
    if (savedArm != PlayerData::NullAnimation)
       setArmThread(savedArm);
-   mSittingDelay = (isGhost() && inSittingAnim()) ? S32(SittingDelayTicks) : 0;
+   mSittingDelay = (isGhost() && isSitting()) ? S32(SittingDelayTicks) : 0;
    mDelta.pos = getPosition();
    mDelta.rot = mRot;
    mDelta.head = mHead;
@@ -288,7 +289,7 @@ void Player::unpackUpdate(NetConnection* connection, BitStream* stream)
             mShapeInstance->setThreadPos(mActionAnimation.thread, position);
          if (inDeathAnim() && position > 0.0f)
             mDeath.lastPos = position;
-         mSittingDelay = inSittingAnim() ? S32(SittingDelayTicks) : 0;
+         mSittingDelay = isSitting() ? S32(SittingDelayTicks) : 0;
       }
       else
       {

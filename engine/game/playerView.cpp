@@ -341,8 +341,8 @@ void Player::advanceTime(F32 seconds)
    if (mIdleTimer >= 0.0f)
       mIdleTimer += seconds;
 
-   updateActionThread();
-   updateAnimation(seconds);
+   updateAnimation();
+   advanceAnimation(seconds);
 
    updateWaterEntry();
    updateSplash(seconds);

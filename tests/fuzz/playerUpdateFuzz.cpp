@@ -33,33 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    // Id 3 is a player's datablock, id 4 a plain shape base one the player refuses.
    startFuzzWorld("datablock PlayerData(FuzzPlayer) { category = \"fuzz\"; };"
                   "datablock ShapeBaseData(FuzzOther) { category = \"fuzz\"; };");
-   if (size < 1)
-      return 0;
-   if (data[0] % 2 == 0)
-   {
-      Player* ghost = readFuzzedGhost<Player>(data + 1, size - 1);
-      if (!ghost)
-         return 0;
-      if (!NetConnection::hasLastError())
-      {
-         checkPlayer(*ghost);
-         ghost->processTick(nullptr);
-         ghost->interpolateBetweenTicks(0.5f);
-         checkPlayer(*ghost);
-      }
-      delete ghost;
-      NetConnection::clearLastError();
-      return 0;
-   }
-   if (size - 1 > BitStream::MaxPacketSize)
-      return 0;
-   U8 bytes[BitStream::MaxPacketSize] = {};
-   std::memcpy(bytes, data + 1, size - 1);
-   BitStream stream(bytes, S32(size - 1));
-   Player player;
-   NetConnection::clearLastError();
-   player.readPacketData(nullptr, &stream);
-   checkPlayer(player);
-   NetConnection::clearLastError();
+   fuzzGhostOrPacketData<Player>(data, size, checkPlayer, [](Player& ghost) {
+      ghost.processTick(nullptr);
+      ghost.interpolateBetweenTicks(0.5f);
+   });
    return 0;
 }
