@@ -160,22 +160,6 @@ function waitForCountdown()
 }
 )script";
 
-std::string readBytes(const std::string& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-/// The picture of a PNG the program wrote, through ImageMagick; empty when unreadable.
-Picture readPng(const std::string& dir, const std::string& name)
-{
-   const std::string ppm = dir + "/" + name + ".ppm";
-   const std::string command = "convert '" + dir + "/" + name + "' '" + ppm + "' > /dev/null 2>&1";
-   if (std::system(command.c_str()) != 0)
-      return {};
-   return readPpm(ppm);
-}
-
 bool same(const Rgb& a, const Rgb& b)
 {
    return a.r == b.r && a.g == b.g && a.b == b.b;
@@ -227,8 +211,8 @@ protected:
    {
       sRun = new ProgramRun(runProgram(
          {{"QMV/main.cs", HudScript},
-          {"QMV/data/cube.dts", readBytes(std::string(VELMAR_SHAPES_DIR) + "/cube.dts")},
-          {"QMV/data/base.cube.png", readBytes(std::string(VELMAR_SHAPE_TEXTURES) + "/red.png")}},
+          {"QMV/data/cube.dts", readFileBytes(std::string(VELMAR_SHAPES_DIR) + "/cube.dts")},
+          {"QMV/data/base.cube.png", readFileBytes(std::string(VELMAR_SHAPE_TEXTURES) + "/red.png")}},
          {}, "", "", "env FONTCONFIG_FILE='" VELMAR_GUI_TEST_DATA "/fonts.conf' timeout 60"));
    }
 
@@ -246,7 +230,7 @@ protected:
 
    static Picture shot(const std::string& name)
    {
-      Picture picture = readPng(sRun->dir, name);
+      Picture picture = readProgramShot(sRun->dir, name);
       EXPECT_EQ(picture.width, 800) << name;
       EXPECT_EQ(picture.height, 600) << name;
       return picture;

@@ -181,30 +181,14 @@ function shootDestroyed()
 }
 )script";
 
-std::string readBytes(const std::string& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string shapeBytes(const std::string& name)
 {
-   return readBytes(std::string(VELMAR_SHAPES_DIR) + "/" + name);
+   return readFileBytes(std::string(VELMAR_SHAPES_DIR) + "/" + name);
 }
 
 std::string textureBytes(const std::string& name)
 {
-   return readBytes(std::string(VELMAR_SHAPE_TEXTURES) + "/" + name);
-}
-
-/// The picture of a PNG the program wrote, through ImageMagick; empty when unreadable.
-Picture readPng(const std::string& dir, const std::string& name)
-{
-   const std::string ppm = dir + "/" + name + ".ppm";
-   const std::string command = "convert '" + dir + "/" + name + "' '" + ppm + "' > /dev/null 2>&1";
-   if (std::system(command.c_str()) != 0)
-      return {};
-   return readPpm(ppm);
+   return readFileBytes(std::string(VELMAR_SHAPE_TEXTURES) + "/" + name);
 }
 
 ::testing::AssertionResult near(const Rgb& actual, const Rgb& expected, int tolerance)
@@ -257,7 +241,7 @@ protected:
 
    static Picture shot(const std::string& name)
    {
-      Picture picture = readPng(sRun->dir, name);
+      Picture picture = readProgramShot(sRun->dir, name);
       EXPECT_EQ(picture.width, 800) << name;
       EXPECT_EQ(picture.height, 600) << name;
       return picture;
