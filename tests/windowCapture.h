@@ -42,17 +42,6 @@ inline Picture readPpm(const std::string& path)
    return in ? picture : Picture{};
 }
 
-/// The picture of a PNG that a program wrote into dir (its screenshot), through ImageMagick;
-/// empty when unreadable.
-inline Picture readProgramShot(const std::string& dir, const std::string& name)
-{
-   const std::string ppm = dir + "/" + name + ".ppm";
-   const std::string command = "convert '" + dir + "/" + name + "' '" + ppm + "' > /dev/null 2>&1";
-   if (std::system(command.c_str()) != 0)
-      return {};
-   return readPpm(ppm);
-}
-
 /// The first window that the xdotool search (for instance "search --name '^Velmar$'") finds,
 /// captured into file; empty when the capture failed.
 inline Picture captureWindow(const std::string& search, const std::string& file)

@@ -13,6 +13,7 @@
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
 #include "game/item.h"
+#include "game/player.h"
 #include "game/net/serverQuery.h"
 #include "game/shapeBase.h"
 #include "game/trigger.h"
@@ -215,6 +216,7 @@ bool GameBindPreferences()
    Trigger::bindVariables();
    Camera::bindVariables();
    Item::bindVariables();
+   Player::bindVariables();
    Con::addVariable("$pref::OpenGL::disableEXTPalettedTexture", TypeBool, &gl.disableEXTPalettedTexture);
    Con::addVariable("$pref::OpenGL::disableEXTCompiledVertexArray", TypeBool, &gl.disableEXTCompiledVertexArray);
    Con::addVariable("$pref::OpenGL::disableARBMultitexture", TypeBool, &gl.disableARBMultitexture);

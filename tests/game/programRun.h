@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -68,13 +67,6 @@ inline ProgramRun runProgram(std::map<std::string, std::string> files, const std
    // Log lines end in CR LF.
    run.log.erase(std::remove(run.log.begin(), run.log.end(), '\r'), run.log.end());
    return run;
-}
-
-/// The bytes of a file ("" when it cannot be read), for the files a run gets.
-inline std::string readFileBytes(const std::string& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 /// Whether the texts occur in the haystack one after another, in this order.
