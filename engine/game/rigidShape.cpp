@@ -15,6 +15,7 @@
 #include "game/gameConnection.h"
 #include "game/item.h"
 #include "game/processList.h"
+#include "game/rigidContacts.h"
 #include "game/trigger.h"
 #include "math/mMathFn.h"
 #include "sim/container.h"
@@ -33,19 +34,8 @@ const F32 Gravity = -20.0f;
 const F32 TickSec = F32(ProcessList::TickMs) / 1000.0f;
 const U32 CollisionMask = TerrainObjectType | InteriorObjectType | StaticShapeObjectType | PlayerObjectType |
                           VehicleObjectType | VehicleBlockerObjectType | StaticTSObjectType;
-const U32 ServerContactMask = ItemObjectType | CorpseObjectType | TriggerObjectType;
 /// The rest count stops here: above 10 the shape is held at rest, and it never wraps.
 const S32 RestCountCap = 1 << 20;
-
-bool finite(const Point3F& p)
-{
-   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-void collectObject(SceneObject* object, void* key)
-{
-   static_cast<std::vector<SimObjectPtr<SceneObject>>*>(key)->emplace_back(object);
-}
 } // namespace
 
 RigidShape::RigidShape() : mConvex(this, 0, Box3F(0, 0, 0, 0, 0, 0))
@@ -130,18 +120,12 @@ void RigidShape::setTransform(const MatrixF& transform)
 
 void RigidShape::setPosition(const Point3F& position, const QuatF& orientation)
 {
-   MatrixF transform;
-   orientation.setMatrix(&transform);
-   transform.setPosition(position);
-   SceneObject::setTransform(transform);
+   SceneObject::setTransform(RigidContacts::poseMatrix(position, orientation));
 }
 
 void RigidShape::setRenderPosition(const Point3F& position, const QuatF& orientation)
 {
-   MatrixF transform;
-   orientation.setMatrix(&transform);
-   transform.setPosition(position);
-   SceneObject::setRenderTransform(transform);
+   SceneObject::setRenderTransform(RigidContacts::poseMatrix(position, orientation));
 }
 
 void RigidShape::applyImpulse(const Point3F& position, const Point3F& impulse)
@@ -219,10 +203,7 @@ void RigidShape::processTick(const Move* move)
    }
 
    // A state the numbers cannot hold (script impulses of any size reach it) is not published.
-   const QuatF& q = mRigid.orientation;
-   if (!finite(mRigid.position) || !finite(mRigid.linearMomentum) || !finite(mRigid.angularMomentum) ||
-       !finite(mRigid.linearVelocity) || !finite(mRigid.angularVelocity) ||
-       !std::isfinite(q.x + q.y + q.z + q.w))
+   if (!RigidContacts::isFinite(mRigid))
    {
       Con::errorf("RigidShape::processTick: %s left finite numbers; held at rest where the tick began",
                   mRigidData->getName());
@@ -291,119 +272,15 @@ void RigidShape::updateForces()
 bool RigidShape::updateCollision(F32 dt)
 {
    MatrixF placement;
-   mRigid.getTransform(&placement);
-   mConvex.setTransform(&placement);
-   mCollisionList.count = 0;
-   const F32 tol = mRigidData->collisionTol;
-   CollisionState* state = mConvex.findClosestState(placement, getScale(), tol);
-   if (state && state->dist <= tol)
-      mConvex.getCollisionInfo(placement, getScale(), &mCollisionList, tol);
-   mConvex.setTransform(nullptr);
-
-   const bool collided = resolveCollisions();
-   resolveContacts(dt);
-   return collided;
-}
-
-bool RigidShape::resolveCollisions()
-{
-   const F32 collisionTol = mRigidData->collisionTol;
-   const F32 contactTol = mRigidData->contactTol;
-   // Each pass applies what the contacts still need; passes are bounded so that contacts that
-   // keep feeding each other end.
-   const S32 maxPasses = 8 * mCollisionList.count;
-   bool collided = false;
-   for (S32 pass = 0; pass < maxPasses; pass++)
-   {
-      bool changed = false;
-      for (S32 i = 0; i < mCollisionList.count; i++)
-      {
-         const Collision& c = mCollisionList.collision[i];
-         if (c.distance >= collisionTol)
-            continue;
-         const Point3F v = mRigid.pointVelocity(mRigid.leverArm(c.point));
-         if (mDot(c.normal, v) >= -contactTol)
-            continue;
-         if (isServerObject())
-            if (ShapeBase* other = dynamic_cast<ShapeBase*>(c.object))
-               queueCollision(other, v - other->getVelocity());
-         mRigid.resolveCollision(c.point, c.normal);
-         changed = true;
-      }
-      if (!changed)
-         break;
-      collided = true;
-   }
-   return collided;
-}
-
-void RigidShape::resolveContacts(F32 dt)
-{
-   const F32 collisionTol = mRigidData->collisionTol;
-   const F32 contactTol = mRigidData->contactTol;
-   Point3F totalForce(0.0f, 0.0f, 0.0f);
-   Point3F totalMoment(0.0f, 0.0f, 0.0f);
-   bool any = false;
-   for (S32 i = 0; i < mCollisionList.count; i++)
-   {
-      const Collision& c = mCollisionList.collision[i];
-      if (c.distance >= collisionTol)
-         continue;
-      const Point3F r = mRigid.leverArm(c.point);
-      const Point3F v = mRigid.pointVelocity(r);
-      const F32 vn = mDot(c.normal, v);
-      if (mFabs(vn) >= contactTol)
-         continue;
-
-      // A spring on the depth into the tolerance band, damped by the approach speed.
-      const F32 k = 2.0f * mFabs(mRigid.effectiveMass(r, c.normal));
-      const F32 f = k * ((collisionTol - c.distance) - vn / contactTol);
-      Point3F force = c.normal * f;
-      if (f > 0.0f)
-      {
-         const Point3F vt = v - c.normal * vn;
-         const F32 sliding = vt.len();
-         if (sliding != 0.0f)
-         {
-            const Point3F t = -vt / sliding;
-            force += t * getMin(f * mRigid.friction, sliding * mRigid.effectiveMass(r, t));
-         }
-      }
-      totalForce += force;
-      totalMoment += mCross(r, force);
-      any = true;
-   }
-   if (!any)
-      return;
-   mRigid.linearMomentum += totalForce * dt;
-   mRigid.angularMomentum += totalMoment * dt;
-   mRigid.updateVelocity();
+   return RigidContacts::collideHull(mRigid, mConvex, placement, getScale(), mCollisionList, mRigidData->collisionTol,
+                                     mRigidData->contactTol, dt, isServerObject() ? this : nullptr);
 }
 
 bool RigidShape::updateServerContacts(bool collided, const Point3F& velocityChange)
 {
    SimObjectPtr<RigidShape> self(this);
-   // Gathered first: the callbacks may delete any of them, or this shape.
-   std::vector<SimObjectPtr<SceneObject>> found;
-   if (Container* container = getContainer())
-      container->findObjectsInBox(mConvex.getBoundingBox(), ServerContactMask, collectObject, &found);
-   for (const SimObjectPtr<SceneObject>& object : found)
-   {
-      if (!object.getObject())
-         continue;
-      if (Trigger* trigger = dynamic_cast<Trigger*>(object.getObject()))
-         trigger->potentialEnterObject(this);
-      else if (Item* item = dynamic_cast<Item*>(object.getObject()))
-      {
-         // An item thrown by this shape ignores it for a while.
-         if (item->getCollisionObject() != this)
-            queueCollision(item, getVelocity() - item->getVelocity());
-      }
-      else if (ShapeBase* shape = dynamic_cast<ShapeBase*>(object.getObject()))
-         queueCollision(shape, getVelocity() - shape->getVelocity());
-      if (!self.getObject() || !isAlive())
-         return false;
-   }
+   if (!RigidContacts::touchServerObjects(this, mConvex.getBoundingBox()))
+      return false;
    notifyCollision();
    if (!self.getObject() || !isAlive())
       return false;
@@ -413,59 +290,15 @@ bool RigidShape::updateServerContacts(bool collided, const Point3F& velocityChan
       if (!self.getObject() || !isAlive())
          return false;
    }
-
-   char coverage[32];
-   char liquid[16];
-   std::snprintf(coverage, sizeof(coverage), "%g", mWaterCoverage);
-   std::snprintf(liquid, sizeof(liquid), "%d", mLiquidType);
-   if (!mInWater && mWaterCoverage != 0.0f)
-   {
-      mInWater = true;
-      return scriptCallback("onEnterLiquid", 2, coverage, liquid);
-   }
-   if (mInWater && mWaterCoverage == 0.0f)
-   {
-      mInWater = false;
-      return scriptCallback("onLeaveLiquid", 1, liquid);
-   }
-   return true;
+   const RigidContacts::LiquidNotice notice = RigidContacts::liquidNotice(mInWater, mWaterCoverage, mLiquidType);
+   return !notice.callback || scriptCallback(notice.callback, notice.argc, notice.argc == 2 ? notice.coverage : notice.liquidType,
+                                             notice.liquidType);
 }
 
 void RigidShape::updateClientSounds(bool collided, const Point3F& velocityChange)
 {
-   if (collided)
-   {
-      const F32 d = velocityChange.len();
-      if (d >= mRigidData->hardImpactSpeed)
-      {
-         if (mRigidData->hardImpactSound)
-            alxPlayProfile(mRigidData->hardImpactSound, &getTransform());
-      }
-      else if (d >= mRigidData->softImpactSpeed && mRigidData->softImpactSound)
-         alxPlayProfile(mRigidData->softImpactSound, &getTransform());
-   }
-
-   const F32 speed = mRigid.linearVelocity.len();
-   AudioProfile* const* sounds = mRigidData->waterSound;
-   if (!mInWater && mWaterCoverage >= 0.8f)
-   {
-      AudioProfile* entry = nullptr;
-      if (speed >= mRigidData->hardSplashSoundVel)
-         entry = sounds[RigidShapeData::ImpactWaterHard];
-      else if (speed >= mRigidData->medSplashSoundVel)
-         entry = sounds[RigidShapeData::ImpactWaterMedium];
-      else if (speed >= mRigidData->softSplashSoundVel)
-         entry = sounds[RigidShapeData::ImpactWaterEasy];
-      if (entry)
-         alxPlayProfile(entry, &getTransform());
-      mInWater = true;
-   }
-   else if (mInWater && mWaterCoverage < 0.8f)
-   {
-      if (speed >= mRigidData->exitSplashSoundVel && sounds[RigidShapeData::ExitWater])
-         alxPlayProfile(sounds[RigidShapeData::ExitWater], &getTransform());
-      mInWater = false;
-   }
+   RigidContacts::playContactSounds(*mRigidData, collided, velocityChange.len(), mRigid.linearVelocity.len(),
+                                    mWaterCoverage, mInWater, getTransform());
 }
 
 // ---- Between ticks --------------------------------------------------------------------------------------
@@ -566,33 +399,11 @@ void RigidShape::getCameraTransform(F32* position, MatrixF* transform)
    MatrixF eye;
    getRenderEyeTransform(&eye);
    const Point3F forward = eye.getColumn(1);
-   MatrixF view;
-   if (mRigidData->cameraRoll)
-      view.mul(eye, rotation);
-   else
-   {
-      // A frame without roll about the forward axis.
-      Point3F right(forward.y, -forward.x, 0.0f);
-      right.normalize();
-      Point3F up = mCross(right, forward);
-      up.normalize();
-      MatrixF level(true);
-      level.setColumn(0, right);
-      level.setColumn(1, forward);
-      level.setColumn(2, up);
-      level.setPosition(eye.getPosition());
-      view.mul(level, rotation);
-   }
+   const MatrixF view = RigidContacts::chaseFrame(eye, mRigidData->cameraRoll, rotation);
    const Point3F back = forward * -((max - min) * *position);
 
-   Point3F start = eye.getPosition();
-   const S32 cameraNode = mRigidData->cameraNode;
-   if (mShapeInstance && cameraNode >= 0 && U32(cameraNode) < mShapeInstance->mNodeTransforms.size())
-   {
-      Point3F local = mShapeInstance->mNodeTransforms[U32(cameraNode)].getPosition();
-      local.convolve(getScale());
-      getRenderTransform().mulP(local, &start);
-   }
+   const Point3F start = RigidContacts::chaseStart(mShapeInstance, mRigidData->cameraNode, getScale(),
+                                                   getRenderTransform(), eye.getPosition());
    *transform = view;
    transform->setPosition(
       placeChaseCamera(start, back, offset + mCameraLagOffset, eye.getPosition(), back.len()));
@@ -608,73 +419,10 @@ U32 RigidShape::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
       return retMask;
    mLastMove.pack(stream);
    if (stream->writeFlag((mask & PositionMask) != 0))
-      writeBodyState(stream, mRigid, true);
+      RigidContacts::writeBodyState(stream, mRigid, true);
    if (stream->writeFlag((mask & FreezeMask) != 0))
       stream->writeFlag(mFrozen);
    return retMask;
-}
-
-void RigidShape::writeBodyState(BitStream* stream, const RigidBody& body, bool compressed)
-{
-   if (compressed)
-      stream->writeCompressedPoint(body.position);
-   else
-   {
-      stream->write(body.position.x);
-      stream->write(body.position.y);
-      stream->write(body.position.z);
-   }
-   stream->write(body.orientation.x);
-   stream->write(body.orientation.y);
-   stream->write(body.orientation.z);
-   stream->write(body.orientation.w);
-   for (const Point3F* p : {&body.linearMomentum, &body.angularMomentum})
-   {
-      stream->write(p->x);
-      stream->write(p->y);
-      stream->write(p->z);
-   }
-   stream->writeFlag(body.atRest);
-}
-
-bool RigidShape::readBodyState(BitStream* stream, RigidBody& body, bool compressed)
-{
-   if (compressed)
-      body.position = stream->readCompressedPoint();
-   else
-   {
-      stream->read(&body.position.x);
-      stream->read(&body.position.y);
-      stream->read(&body.position.z);
-   }
-   QuatF& q = body.orientation;
-   stream->read(&q.x);
-   stream->read(&q.y);
-   stream->read(&q.z);
-   stream->read(&q.w);
-   for (Point3F* p : {&body.linearMomentum, &body.angularMomentum})
-   {
-      stream->read(&p->x);
-      stream->read(&p->y);
-      stream->read(&p->z);
-   }
-   body.atRest = stream->readFlag();
-   if (!stream->isValid() || !finite(body.position) || !finite(body.linearMomentum) ||
-       !finite(body.angularMomentum) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) ||
-       !std::isfinite(q.w))
-      return false;
-   // Normalised in double, so that huge components do not overflow; zero is the identity.
-   const F64 length = std::sqrt(F64(q.x) * q.x + F64(q.y) * q.y + F64(q.z) * q.z + F64(q.w) * q.w);
-   if (length > 0.0)
-      q.set(F32(q.x / length), F32(q.y / length), F32(q.z / length), F32(q.w / length));
-   else
-      q.identity();
-   q.normalize();
-   // Momenta so large that the velocities overflow are refused with the rest.
-   body.updateWorldInertia();
-   body.updateVelocity();
-   body.updateCenterOfMass();
-   return finite(body.linearVelocity) && finite(body.angularVelocity) && finite(body.worldCenterOfMass);
 }
 
 void RigidShape::unpackUpdate(NetConnection* connection, BitStream* stream)
@@ -688,7 +436,7 @@ void RigidShape::unpackUpdate(NetConnection* connection, BitStream* stream)
    if (stream->readFlag())
    {
       RigidBody body = mRigid;
-      if (!readBodyState(stream, body, true))
+      if (!RigidContacts::readBodyState(stream, body, true))
       {
          NetConnection::setLastError(InvalidUpdate);
          return;
@@ -750,7 +498,7 @@ void RigidShape::startWarp(const Point3F& oldVelocity)
 void RigidShape::writePacketData(GameConnection* connection, BitStream* stream)
 {
    Parent::writePacketData(connection, stream);
-   writeBodyState(stream, mRigid, false);
+   RigidContacts::writeBodyState(stream, mRigid, false);
    stream->writeFlag(true);
    stream->writeFlag(mFrozen);
    stream->setCompressionPoint(mRigid.position);
@@ -760,7 +508,7 @@ void RigidShape::readPacketData(GameConnection* connection, BitStream* stream)
 {
    Parent::readPacketData(connection, stream);
    RigidBody body = mRigid;
-   const bool valid = readBodyState(stream, body, false);
+   const bool valid = RigidContacts::readBodyState(stream, body, false);
    stream->readFlag();
    const bool frozen = stream->readFlag();
    if (!valid)

@@ -167,18 +167,11 @@ protected:
    /// Contacts at the body's transform; impulses and resting forces from them. True when an
    /// impulse was applied.
    bool updateCollision(F32 dt);
-   bool resolveCollisions();
-   void resolveContacts(F32 dt);
    /// Server: triggers, items and corpses overlapping the convex, the queued collision
    /// callbacks, the impact and the liquid callbacks. False when script deleted this object.
    bool updateServerContacts(bool collided, const Point3F& velocityChange);
    void updateClientSounds(bool collided, const Point3F& velocityChange);
    void updateWaterSplashes(F32 dt);
-   /// The body state of a position update or a control packet: the position (compressed in
-   /// an update), the orientation, both momenta and the rest flag.
-   static void writeBodyState(BitStream* stream, const RigidBody& body, bool compressed);
-   /// Reads the body state of a position update; false for a non-finite value.
-   static bool readBodyState(BitStream* stream, RigidBody& body, bool compressed);
    void startWarp(const Point3F& oldVelocity);
 
    RigidShapeData* mRigidData = nullptr;

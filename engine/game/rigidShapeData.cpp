@@ -6,6 +6,7 @@
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
 #include "core/bitStream.h"
+#include "game/ghostPoint.h"
 #include "math/mathTypes.h"
 #include "game/fx/particleEmitter.h"
 #include <cmath>
@@ -25,19 +26,6 @@ template <class T> void resolveId(S32 id, T*& pointer)
       Sim::findObject(SimObjectId(id), pointer);
 }
 
-void writePoint(BitStream* stream, const Point3F& p)
-{
-   stream->write(p.x);
-   stream->write(p.y);
-   stream->write(p.z);
-}
-
-void readPoint(BitStream* stream, Point3F* p)
-{
-   stream->read(&p->x);
-   stream->read(&p->y);
-   stream->read(&p->z);
-}
 } // namespace
 
 RigidShapeData::RigidShapeData()
@@ -216,8 +204,8 @@ void RigidShapeData::unpackData(BitStream* stream)
    stream->read(&integration);
    stream->read(&collisionTol);
    stream->read(&contactTol);
-   readPoint(stream, &massCenter);
-   readPoint(stream, &massBox);
+   massCenter = readPoint(stream);
+   massBox = readPoint(stream);
    cameraRoll = stream->readFlag();
    stream->read(&cameraLag);
    stream->read(&cameraDecay);
@@ -248,7 +236,7 @@ void RigidShapeData::unpackData(BitStream* stream)
    stream->read(&restorativeForce);
    stream->read(&rollForce);
    stream->read(&pitchForce);
-   readPoint(stream, &dustTrailOffset);
+   dustTrailOffset = readPoint(stream);
    stream->read(&triggerTrailHeight);
    stream->read(&dustTrailFreqMod);
    dustTrailEmitter = nullptr;

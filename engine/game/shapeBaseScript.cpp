@@ -12,6 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+const char* transformScriptText(const MatrixF& transform)
+{
+   const Point3F position = transform.getPosition();
+   const AngAxisF rotation(transform);
+   char* buffer = Con::getReturnBuffer(200);
+   std::snprintf(buffer, 200, "%g %g %g %g %g %g %g", position.x, position.y, position.z, rotation.axis.x,
+                 rotation.axis.y, rotation.axis.z, rotation.angle);
+   return buffer;
+}
+
 namespace
 {
 /// The slot argument, or -1 outside 0-3.
@@ -32,16 +42,6 @@ const char* vectorText(const Point3F& v)
 {
    char* buffer = Con::getReturnBuffer(100);
    std::snprintf(buffer, 100, "%g %g %g", v.x, v.y, v.z);
-   return buffer;
-}
-
-const char* transformText(const MatrixF& transform)
-{
-   const Point3F position = transform.getPosition();
-   const AngAxisF rotation(transform);
-   char* buffer = Con::getReturnBuffer(200);
-   std::snprintf(buffer, 200, "%g %g %g %g %g %g %g", position.x, position.y, position.z, rotation.axis.x,
-                 rotation.axis.y, rotation.axis.z, rotation.angle);
    return buffer;
 }
 
@@ -218,7 +218,7 @@ ConsoleMethod(ShapeBase, getSlotTransform, const char*, 3, 3)
    MatrixF transform(true);
    if (slot >= 0)
       object->getMountTransform(U32(slot), &transform);
-   return transformText(transform);
+   return transformScriptText(transform);
 }
 
 ConsoleMethod(ShapeBase, getAIRepairPoint, const char*, 2, 2)
@@ -270,14 +270,20 @@ ConsoleMethod(ShapeBase, getEyeTransform, const char*, 2, 2)
 {
    MatrixF eye;
    object->getEyeTransform(&eye);
-   return transformText(eye);
+   return transformScriptText(eye);
 }
 
 ConsoleMethod(ShapeBase, getNodeTransform, const char*, 3, 3)
 {
    MatrixF transform;
    object->getNodeTransform(argv[2], &transform);
-   return transformText(transform);
+   return transformScriptText(transform);
+}
+
+/// Script that adapts to a debugging build asks this; every build here is a release build.
+ConsoleFunction(isDebugBuild, bool, 1, 1)
+{
+   return false;
 }
 
 // ---- Energy and damage ----------------------------------------------------------------------------------------
