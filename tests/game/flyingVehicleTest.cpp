@@ -483,3 +483,22 @@ TEST_F(FlyingVehicleTest, TheControlPacketCarriesTheBodyAndRefusesWhatIsNotFinit
    EXPECT_TRUE(printed("Vehicle::readPacketData: the body state is not finite; ignored"));
    EXPECT_EQ(Point3F(0.0f, 0.0f, 0.0f), untouched.getRigid().position);
 }
+
+TEST_F(FlyingVehicleTest, ARiderWhoseClientControlsItselfSeesTheVehiclesEnergyInTheUpdate)
+{
+   jet("maxEnergy = 100;");
+   run("J.setEnergyLevel(50); J.setScopeAlways();"
+       "datablock FlyingVehicleData(Rider) { shapeFile = \"" + at("jet.dts") + "\"; };"
+       "new FlyingVehicle(R) { dataBlock = Rider; position = \"0 0 100\"; }; R.setScopeAlways(); J.mountObject(R, 0);");
+   connectLocally();
+   const auto bits = [this](U32 mask) {
+      std::vector<U8> buffer(2048);
+      BitStream stream(buffer.data(), S32(buffer.size()));
+      vehicle()->packUpdate(mServer, mask, &stream);
+      return stream.getBitPosition();
+   };
+   EXPECT_EQ(bits(Vehicle::PoseMask), bits(Vehicle::PoseMask | Vehicle::EnergyLevelMask)) << "no rider of this client";
+   mServer->setControlObject(vehicle("R"));
+   exchange(2);
+   EXPECT_EQ(bits(Vehicle::PoseMask) + Vehicle::EnergyBits, bits(Vehicle::PoseMask | Vehicle::EnergyLevelMask));
+}
