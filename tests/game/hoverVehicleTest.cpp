@@ -172,11 +172,12 @@ TEST_F(HoverVehicleTest, DroppedOntoGroundItLandsOnItsHull)
 TEST_F(HoverVehicleTest, ATriggerSeesItEnterOnce)
 {
    run("datablock TriggerData(Gate) { tickPeriodMS = 32; };"
-       "function Gate::onEnterTrigger(%db, %trigger, %obj) { echo(\"entered\" SPC %obj.getName()); }"
+       "function Gate::onEnterTrigger(%db, %trigger, %obj) { if (%obj.getId() == H.getId()) echo(\"entered H\"); }"
        "new Trigger(T) { dataBlock = Gate; position = \"-5 5 -5\"; scale = \"10 10 10\";"
        " polyhedron = \"0 0 0 1 0 0 0 -1 0 0 0 1\"; };");
    hover("", "0 0 3");
-   EXPECT_EQ(1u, lines(tick(40), "entered H"));
+   const std::string out = tick(40);
+   EXPECT_EQ(1u, lines(out, "entered H")) << out;
 }
 
 TEST_F(HoverVehicleTest, WedgedBetweenTwoWallsTheServerGoesOn)
