@@ -16,6 +16,7 @@ inline bool openBenchWindow(S32 width, S32 height, bool extensions = true)
    if (SDL_Init(SDL_INIT_VIDEO) != 0)
       return false;
    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8); // as the program's window: mirrors mark their area in it
    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
    if (!window || !GLBinding::loadLibraries(GLBinding::GLLibraryName, GLBinding::GLULibraryName))

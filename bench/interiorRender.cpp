@@ -227,6 +227,15 @@ public:
       return ghosts;
    }
 
+   /// Gives the server object of a placed ghost its scale, and the ghost with it.
+   void setScale(InteriorInstance* ghost, const Point3F& scale)
+   {
+      for (SimObjectPtr<InteriorInstance>& object : mPlaced)
+         if (object && ghostOf(object) == ghost)
+            object->setScale(scale);
+      exchange(4);
+   }
+
    /// Switches the first triggerable light of every placed instance on, on both sides.
    void activateFirstLight()
    {
@@ -515,6 +524,32 @@ void BM_FrameWithDynamicLight(benchmark::State& state)
    world->clear();
 }
 BENCHMARK(BM_FrameWithDynamicLight)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+/// Frames of the town of BM_FrameOfInstances with a 256-unit mirror (alpha 0) standing behind
+/// it and facing the camera: arg 1 puts the mirror in view, so each frame also traverses and
+/// draws the scene reflected in it; arg 0 puts it behind the camera, where it makes no image.
+/// The difference is the extra traversal of a visible mirror.
+void BM_FrameWithMirror(benchmark::State& state)
+{
+   World* world = worldOrSkip(state);
+   if (!world)
+      return;
+   world->place("benchTown", {Point3F(0, 0, 0)});
+   const bool visible = state.range(0) != 0;
+   InteriorInstance* mirror = world->place("benchMirror", {Point3F(0, visible ? 150 : -1000, 60)})[0];
+   world->setScale(mirror, Point3F(4, 1, 4));
+   const Point3F camera(0, -350, 60);
+   for (auto _ : state)
+      World::render(camera);
+   // What the centre of the view shows: the reflected town or the fog behind it, with the
+   // mirror in view; the town's own walls or the clear colour without.
+   U8 centre[3] = {};
+   glReadPixels(ViewSize / 2, ViewSize / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, centre);
+   state.counters["mirrorVisible"] = visible ? 1 : 0;
+   state.counters["centreRGB"] = F64(centre[0] << 16 | centre[1] << 8 | centre[2]);
+   world->clear();
+}
+BENCHMARK(BM_FrameWithMirror)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 /// One light update period of an animated light over 256 quads, each lighting a 16 x 16
 /// rectangle of one 256 x 256 light map: the light advances by 66 ms (its colour changes, so

@@ -8,6 +8,39 @@
 #include "math/mMathFn.h"
 #include "math/mathKernels.h"
 
+namespace
+{
+/// The sine of an angle of the short arc (0 to a quarter turn, a little beyond by rounding) by
+/// its series to the eleventh power, within 3e-7 there; any other angle through the library.
+inline F32 arcSine(F32 x)
+{
+   if (!(x >= -1.6f && x <= 1.6f))
+      return std::sin(x);
+   const F32 x2 = x * x;
+   return x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f + x2 * (-1.0f / 5040.0f +
+                                                   x2 * (1.0f / 362880.0f + x2 * (-1.0f / 39916800.0f))))));
+}
+} // namespace
+
+inline void CameraSpline::slerpSingle(const QuatF& from, const QuatF& to, F32 t, const SingleArc& arc, QuatF& out)
+{
+   // In single precision: an orientation needs no more, and sines in double precision were
+   // the largest part of evaluating the curve.
+   F32 k0 = 1.0f - t;
+   F32 k1 = t;
+   if (arc.wide)
+   {
+      // Divided by the same sine of the whole arc, so that either end gives its own rotation.
+      k0 = arcSine(k0 * arc.angle) / arc.sine;
+      k1 = arcSine(k1 * arc.angle) / arc.sine;
+   }
+   k1 *= arc.sign;
+   out.x = k0 * from.x + k1 * to.x;
+   out.y = k0 * from.y + k1 * to.y;
+   out.z = k0 * from.z + k1 * to.z;
+   out.w = k0 * from.w + k1 * to.w;
+}
+
 CameraSpline::Knot::Knot()
     : position(0.0f, 0.0f, 0.0f), rotation(0.0f, 0.0f, 0.0f, 1.0f), speed(0.0f), type(Normal),
       smoothing(Spline), previous(nullptr), next(nullptr)
@@ -58,6 +91,8 @@ void CameraSpline::pushBack(Knot* w)
    mSize++;
    mTableDirty = true;
    mIndexDirty = true;
+   mSegmentValid = false;
+   mSegmentBlend.valid = false;
 }
 
 void CameraSpline::pushFront(Knot* w)
@@ -83,6 +118,8 @@ CameraSpline::Knot* CameraSpline::remove(Knot* w)
    mSize--;
    mTableDirty = true;
    mIndexDirty = true;
+   mSegmentValid = false;
+   mSegmentBlend.valid = false;
    return w;
 }
 
@@ -112,46 +149,83 @@ CameraSpline::Knot* CameraSpline::getKnot(S32 i) const
    return mKnotIndex[U32(steps)];
 }
 
-void CameraSpline::segmentAt(F32 t, F32* whole, Knot** p1, Knot** p2) const
+inline void CameraSpline::segmentAt(F32 t, F32* whole, Knot** p1, Knot** p2) const
 {
    // The knot index is reduced in double precision, where every whole F32 is exact and no
    // parameter overflows an integer.
    *whole = mFloor(t);
-   F64 index = std::fmod(F64(*whole), F64(mSize));
-   if (index < 0.0)
-      index += F64(mSize);
-   *p1 = getKnot(S32(index));
-   *p2 = (*p1)->next == mFront ? *p1 : (*p1)->next;
+   // Successive parameters mostly stay on one segment, whose knots stand while the ring does.
+   if (!mSegmentValid || mSegmentWhole != *whole)
+   {
+      F64 index = std::fmod(F64(*whole), F64(mSize));
+      if (index < 0.0)
+         index += F64(mSize);
+      mSegmentP1 = getKnot(S32(index));
+      mSegmentP2 = mSegmentP1->next == mFront ? mSegmentP1 : mSegmentP1->next;
+      mSegmentWhole = *whole;
+      mSegmentValid = true;
+   }
+   *p1 = mSegmentP1;
+   *p2 = mSegmentP2;
 }
 
-CameraSpline::Blend CameraSpline::blendAt(F32 t, F32 whole, Knot* p1, Knot* p2)
+inline CameraSpline::Blend CameraSpline::blendAt(F32 t, F32 whole, Knot* p1, Knot* p2)
 {
-   // Rotation and speed blend between the nearest knots on either side that carry them.
-   F32 start = whole;
-   F32 end = p2 == p1 ? start : start + 1.0f;
-   Knot* const last = back();
-   while (p1->type == Knot::PositionOnly && p1 != mFront)
+   // The knots and their distances hold for the whole segment while the ring and the table
+   // stand, and while neither end of it is "Position Only" (which a caller may change in
+   // place, and which would make the blend reach further).
+   SegmentBlend& b = mSegmentBlend;
+   const bool ownEnds = p1->type != Knot::PositionOnly && p2->type != Knot::PositionOnly;
+   if (!(b.valid && ownEnds && b.whole == whole && b.p1 == p1 && b.p2 == p2))
    {
-      p1 = p1->previous;
-      start -= 1.0f;
+      b.valid = ownEnds;
+      b.whole = whole;
+      b.p1 = b.from = p1;
+      b.p2 = b.to = p2;
+      b.kind = Blend::At;
+      b.d1 = b.d2 = 0.0f;
+      b.hasLast = false;
+      // Rotation and speed blend between the nearest knots on either side that carry them.
+      F32 start = whole;
+      F32 end = p2 == p1 ? start : start + 1.0f;
+      Knot* const last = back();
+      while (b.from->type == Knot::PositionOnly && b.from != mFront)
+      {
+         b.from = b.from->previous;
+         start -= 1.0f;
+      }
+      while (b.to->type == Knot::PositionOnly && b.to != last)
+      {
+         b.to = b.to->next;
+         end += 1.0f;
+      }
+      if (start == end)
+         b.to = b.from;
+      else
+      {
+         b.d1 = knotDistance(start);
+         b.d2 = knotDistance(end);
+         if (b.d1 == b.d2)
+            b.from = b.to;
+         else
+            b.kind = Blend::Between;
+      }
    }
-   while (p2->type == Knot::PositionOnly && p2 != last)
-   {
-      p2 = p2->next;
-      end += 1.0f;
-   }
-
-   if (start == end)
-      return {p1, p1, 0.0f, distanceAt(t), Blend::At};
+   if (b.hasLast && b.lastT == t)
+      return b.last;
    const F32 c = distanceAt(t);
-   const F32 d1 = knotDistance(start);
-   const F32 d2 = knotDistance(end);
-   if (d1 == d2)
-      return {p2, p2, 0.0f, c, Blend::At};
-   return {p1, p2, (c - d1) / (d2 - d1), c, Blend::Between};
+   const Blend blend = b.kind == Blend::At ? Blend{b.from, b.from, 0.0f, c, Blend::At}
+                                           : Blend{b.from, b.to, (c - b.d1) / (b.d2 - b.d1), c, Blend::Between};
+   if (b.valid)
+   {
+      b.hasLast = true;
+      b.lastT = t;
+      b.last = blend;
+   }
+   return blend;
 }
 
-F32 CameraSpline::knotDistance(F32 k)
+inline F32 CameraSpline::knotDistance(F32 k)
 {
    // Knot parameters inside the ring were looked up once when the table was built.
    if (k >= 0.0f && k < F32(mKnotDistances.size()))
@@ -200,12 +274,13 @@ void CameraSpline::value(F32 t, Knot* out, bool skipRotation)
    // Compared bit for bit, so a knot whose rotation was changed in place is measured again.
    if (!mArcValid || std::memcmp(&from, &mArcFrom, sizeof(QuatF)) != 0 || std::memcmp(&to, &mArcTo, sizeof(QuatF)) != 0)
    {
-      mArc = QuatF::shortArc(from, to);
+      const QuatF::Arc arc = QuatF::shortArc(from, to);
+      mArc = {F32(arc.sign), arc.wide, F32(arc.angle), arcSine(F32(arc.angle))};
       mArcFrom = from;
       mArcTo = to;
       mArcValid = true;
    }
-   out->rotation.slerp(from, to, blend.weight, mArc);
+   slerpSingle(from, to, blend.weight, mArc, out->rotation);
    out->speed = blend.speedAt();
 }
 
@@ -247,6 +322,7 @@ void CameraSpline::rebuildTable()
    } while (time < lastParameter && ++steps < maxSteps);
    mTableDirty = false;
    mLastDistanceValid = false;
+   mSegmentBlend.valid = false;
 
    mKnotDistances.clear();
    for (S32 k = 0; k < mSize; k++)
@@ -260,17 +336,29 @@ const Vector<CameraSpline::Distance>& CameraSpline::distanceTable()
    return mTable;
 }
 
-F32 CameraSpline::interpolate(F32 key, F32 Distance::*from, F32 Distance::*to)
+template <F32 CameraSpline::Distance::*from, F32 CameraSpline::Distance::*to>
+inline F32 CameraSpline::interpolate(F32 key, U32& hint)
 {
    if (mSize <= 1)
       return 0.0f;
    rebuildIfDirty();
    // Both columns ascend, so the first row from the second on whose column is not below key
-   // (or else the last row) is found by bisection: the same row as a walk from the front.
+   // (or else the last row) is found by bisection: the same row as a walk from the front. A
+   // camera moves a little at a time, so the row found last time, or the one after it, is
+   // tried first: an inner row is the one when the key lies above the row before it and not
+   // above the row itself. Rows at either end are left to the bisection.
    const Distance* first = mTable.address() + 1;
    const Distance* last = mTable.address() + mTable.size() - 1;
-   const Distance* e = std::lower_bound(first, last, key,
-                                        [from](const Distance& row, F32 k) { return row.*from < k; });
+   const auto isInnerRow = [key](const Distance* e) { return e[-1].*from < key && !(e->*from < key); };
+   const Distance* e = first + hint;
+   if (!(e > first && e < last && isInnerRow(e)))
+   {
+      if (e >= first && e + 1 < last && isInnerRow(e + 1))
+         e++;
+      else
+         e = std::lower_bound(first, last, key, [](const Distance& row, F32 k) { return row.*from < k; });
+   }
+   hint = U32(e - first);
    const Distance& q = e[-1];
    const Distance& k = *e;
    if (k.*from == q.*from)
@@ -285,7 +373,7 @@ F32 CameraSpline::distanceAt(F32 t)
    // The same key on the same table gives the same answer; a NaN key is never taken as equal.
    if (mLastDistanceValid && mLastDistanceKey == t)
       return mLastDistance;
-   const F32 d = interpolate(t, &Distance::parameter, &Distance::length);
+   const F32 d = interpolate<&Distance::parameter, &Distance::length>(t, mDistanceHint);
    if (!mTableDirty)
    {
       mLastDistanceValid = true;
@@ -295,7 +383,10 @@ F32 CameraSpline::distanceAt(F32 t)
    return d;
 }
 
-F32 CameraSpline::paramAtDistance(F32 d) { return interpolate(d, &Distance::length, &Distance::parameter); }
+F32 CameraSpline::paramAtDistance(F32 d)
+{
+   return interpolate<&Distance::length, &Distance::parameter>(d, mParameterHint);
+}
 
 F32 CameraSpline::advanceDist(F32 t, F32 dist)
 {
@@ -310,11 +401,19 @@ F32 CameraSpline::advanceTime(F32 t, S32 ms)
    if (!mFront || !std::isfinite(t))
       return t;
    rebuildIfDirty();
-   // Only the speed at t is needed: the blend that value would make, without the rotation.
-   F32 whole;
-   Knot *p1, *p2;
-   segmentAt(t, &whole, &p1, &p2);
-   const Blend blend = blendAt(t, whole, p1, p2);
+   // Only the speed at t is needed: the blend that value would make, without the rotation. A
+   // caller that has just evaluated t finds that blend kept.
+   const SegmentBlend& b = mSegmentBlend;
+   Blend blend;
+   if (b.valid && b.hasLast && b.lastT == t && b.p1->type != Knot::PositionOnly && b.p2->type != Knot::PositionOnly)
+      blend = b.last;
+   else
+   {
+      F32 whole;
+      Knot *p1, *p2;
+      segmentAt(t, &whole, &p1, &p2);
+      blend = blendAt(t, whole, p1, p2);
+   }
    const F32 speed = blend.kind == Blend::At ? blend.from->speed : blend.speedAt();
    return paramAtDistance(blend.distance + F32(ms) / 1000.0f * speed);
 }

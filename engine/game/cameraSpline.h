@@ -112,6 +112,34 @@ private:
       F32 speedAt() const { return (1.0f - weight) * from->speed + weight * to->speed; }
    };
 
+   /// The short arc between two rotations, as the single-precision slerp uses it.
+   struct SingleArc
+   {
+      F32 sign;
+      bool wide;
+      F32 angle;
+      F32 sine;
+   };
+   /// Spherical interpolation from one rotation toward another along their measured arc.
+   static void slerpSingle(const QuatF& from, const QuatF& to, F32 t, const SingleArc& arc, QuatF& out);
+
+   /// What a blend on one segment is, apart from the parameter's own distance.
+   struct SegmentBlend
+   {
+      bool valid;
+      F32 whole;
+      Knot* p1; ///< the segment's knots
+      Knot* p2;
+      Knot* from; ///< the knots blended, or from alone
+      Knot* to;
+      Blend::Kind kind;
+      F32 d1; ///< the distances of from and to, for Between
+      F32 d2;
+      bool hasLast; ///< the blend at the last parameter asked for on the segment
+      F32 lastT;
+      Blend last;
+   };
+
    /// The segment's first and second knot and the whole part of t.
    void segmentAt(F32 t, F32* whole, Knot** p1, Knot** p2) const;
    /// The knots that carry rotation and speed around t, and how far t lies between them by arc
@@ -121,8 +149,8 @@ private:
    F32 knotDistance(F32 k);
    void rebuildTable();
    /// Finds the row pair around key on one column and interpolates the other column there; past
-   /// either end the first or last row pair extrapolates.
-   F32 interpolate(F32 key, F32 Distance::*from, F32 Distance::*to);
+   /// either end the first or last row pair extrapolates. hint holds the row found last time.
+   template <F32 Distance::*from, F32 Distance::*to> F32 interpolate(F32 key, U32& hint);
    void rebuildIfDirty()
    {
       if (mTableDirty)
@@ -143,8 +171,17 @@ private:
    // between one pair of knots.
    bool mArcValid = false;
    QuatF mArcFrom, mArcTo;
-   QuatF::Arc mArc;
+   SingleArc mArc;
    mutable bool mIndexDirty = true;
    mutable Vector<Knot*> mKnotIndex; ///< the knots in ring order from the front
+   // The last segment found, for its whole parameter, while the ring stands.
+   mutable bool mSegmentValid = false;
+   mutable F32 mSegmentWhole = 0.0f;
+   mutable Knot* mSegmentP1 = nullptr;
+   mutable Knot* mSegmentP2 = nullptr;
+   SegmentBlend mSegmentBlend = {};
+   // The rows the two table lookups found last, tried first the next time.
+   U32 mDistanceHint = 0;
+   U32 mParameterHint = 0;
 
 };

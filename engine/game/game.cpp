@@ -9,9 +9,11 @@
 #include "dgl/dgl.h"
 #include "game/camera.h"
 #include "game/fx/submergeOverlay.h"
+#include "game/collisionTest.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
 #include "game/item.h"
+#include "game/player.h"
 #include "game/net/serverQuery.h"
 #include "game/shapeBase.h"
 #include "game/trigger.h"
@@ -140,6 +142,7 @@ void GameDrawWorld()
    if (gClientSceneGraph)
       gClientSceneGraph->renderScene(0xFFFFFFFF);
    glDisable(GL_DEPTH_TEST);
+   gCollisionTest.render();
    FrameAllocator::setWaterMark(0);
 }
 
@@ -213,6 +216,7 @@ bool GameBindPreferences()
    Trigger::bindVariables();
    Camera::bindVariables();
    Item::bindVariables();
+   Player::bindVariables();
    Con::addVariable("$pref::OpenGL::disableEXTPalettedTexture", TypeBool, &gl.disableEXTPalettedTexture);
    Con::addVariable("$pref::OpenGL::disableEXTCompiledVertexArray", TypeBool, &gl.disableEXTCompiledVertexArray);
    Con::addVariable("$pref::OpenGL::disableARBMultitexture", TypeBool, &gl.disableARBMultitexture);
@@ -227,6 +231,7 @@ bool GameBindPreferences()
    Con::addVariable("$pref::visibleDistanceMod", TypeF32, &gVisibleDistanceMod);
    GameBindCameraFov();
    Con::addVariable("$pref::Audio::usePlayerCentricListener", TypeBool, &p.playerCentricListener);
+   CollisionTest::bindVariables();
    return true;
 }
 

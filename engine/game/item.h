@@ -107,6 +107,10 @@ public:
    void interpolateBetweenTicks(F32 delta) override;
    /// The velocity becomes impulse / mass; the position is not used.
    void applyImpulse(const Point3F& position, const Point3F& impulse) override;
+   /// A destroyed item is not drawn (itemRender.cpp).
+   bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
+   /// A rotating item turns about z once every 3 seconds of simulation time.
+   void renderImage(SceneState* state, SceneRenderImage* image) override;
 
    /// False when the object is no ShapeBase; else it is ignored for 15 ticks.
    bool setCollisionTimeout(SimObject* object);

@@ -19,6 +19,8 @@
 #include "dgl/materialList.h"
 #include "dgl/materialPropertyMap.h"
 #include "game/audioEmitter.h"
+#include "game/badWordFilter.h"
+#include "game/collisionTest.h"
 #include "game/game.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
@@ -183,6 +185,16 @@ bool placeListener()
       transform.setPosition(transform.getPosition() + Point3F(0.0f, 0.0f, ListenerHeight));
       alxSetListenerTransform(transform);
    }
+   return true;
+}
+
+/// The collision test tool queries the world around the camera, when there is one.
+bool collideAroundCamera()
+{
+   MatrixF camera;
+   Point3F velocity;
+   if (GameGetControlCamera(&camera, &velocity))
+      gCollisionTest.collide(camera);
    return true;
 }
 
@@ -358,6 +370,7 @@ const GameStep sGameWorldStartup[] = {
    {"DetailManager", [] { DetailManager::create(); return true; }},
    {"server PathManager", [] { PathManager::create(true); return true; }},
    {"client PathManager", [] { PathManager::create(false); return true; }},
+   {"BadWordFilter", [] { BadWordFilter::create(); return true; }},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
    {"Audio::OpenALInit", Audio::OpenALInit},
    {"MoveManager::init", [] { MoveManager::init(); return true; }},
@@ -426,6 +439,7 @@ const GameStep sClientTick[] = {
        return true;
     }},
    {"alxSetListenerTransform", placeListener},
+   {"CollisionTest::collide", collideAroundCamera},
    {"GameConnection::detectLag",
     [] {
        if (GameConnection* connection = GameConnection::getServerConnection())
@@ -438,6 +452,7 @@ const GameStep sClientTick[] = {
 
 const GameStep sGameWorldShutdown[] = {
    {"onExit", [] { Con::executef(1, "onExit"); return true; }},
+   {"BadWordFilter deleted", [] { BadWordFilter::destroy(); return true; }},
    {"server PathManager deleted", [] { PathManager::destroy(true); return true; }},
    {"client PathManager deleted", [] { PathManager::destroy(false); return true; }},
    {"DetailManager", [] { DetailManager::destroy(); return true; }},

@@ -14,7 +14,8 @@
 // projectile itself; the server sends the explosion and the bounces off moving objects. On
 // clients it plays the shape's "activate" then "maintain" sequences, leaves trails of particles
 // in air and under water with a splash where the trail crosses the surface, carries an optional
-// point light and a looping sound, and shows an explosion and a decal where it hits.
+// point light and a looping sound, and shows an explosion and a decal where it hits. Its drawing
+// (projectileRender.cpp) fades it out after fadeDelay ticks.
 //
 // The datablock's three tick fields (lifetime, armingDelay, fadeDelay) are set in milliseconds
 // and kept, and read back, in ticks: the value / 32, within 0..4095.
@@ -154,6 +155,12 @@ public:
    void processTick(const Move* move) override;
    void interpolateBetweenTicks(F32 delta) override;
    void advanceTime(F32 dt) override;
+   /// One translucent image per view while the projectile flies and can be seen
+   /// (projectileRender.cpp).
+   bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
+   /// The shape, fogged, or faded and unfogged near the end of its life; without a shape its
+   /// object box in magenta and its world box in cyan.
+   void renderObject(SceneState* state, SceneRenderImage* image) override;
 
    /// Server: the datablock's "onCollision" for a hit object.
    virtual void onCollision(const Point3F& hitPosition, const Point3F& hitNormal, SceneObject* hitObject);

@@ -16,6 +16,7 @@
 #include "math/mMathFn.h"
 #include "sim/container.h"
 #include "terrain/waterBlock.h"
+#include "ts/tsDetailQueries.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 #include "ts/tsThread.h"
@@ -598,8 +599,15 @@ bool ShapeBase::onMountChain(const ShapeBase* object) const
 
 void ShapeBase::mountObject(ShapeBase* object, U32 node)
 {
-   if (!object || onMountChain(object))
+   if (!object)
       return;
+   if (onMountChain(object))
+   {
+      // Mounting an object on itself or on what it carries would make the chain a loop.
+      Con::errorf("ShapeBase::mountObject: %s is already on the mount chain of %s; not mounted", object->getIdString(),
+                  getIdString());
+      return;
+   }
    if (object->mMount.object)
       object->unmount();
    if (!object->isAlive() || !isAlive() || onMountChain(object))
@@ -1048,28 +1056,12 @@ void ShapeBase::unregisterCollisionCallback(CollisionEventCallback* callback)
 
 bool ShapeBase::castRay(const Point3F& start, const Point3F& end, RayInfo* info)
 {
-   if (!mShapeInstance || !mShapeData)
-      return false;
    // Rays see the line-of-sight details only, each in its current pose; the nearest hit wins.
-   RayInfo nearest;
-   nearest.t = 1e8f;
-   bool hit = false;
-   for (const S32 detail : mShapeData->LOSDetails)
-   {
-      mShapeInstance->animate(detail);
-      RayInfo local;
-      if (mShapeInstance->castRay(start, end, &local, detail) && local.t < nearest.t)
-      {
-         nearest = local;
-         hit = true;
-      }
-   }
-   if (hit && info)
-   {
-      *info = nearest;
+   if (!mShapeData || !TSDetailQueries::castRayNearest(mShapeInstance, mShapeData->LOSDetails, start, end, info))
+      return false;
+   if (info)
       info->object = this;
-   }
-   return hit;
+   return true;
 }
 
 bool ShapeBase::buildPolyList(AbstractPolyList* polyList, const Box3F&, const SphereF&)

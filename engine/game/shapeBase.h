@@ -20,8 +20,9 @@
 // other) is still registered before going on, since script may delete either.
 //
 // What the ghost update carries, under which mask bits, is in packUpdate; the control object's
-// packet data adds the energy and the field of view. On clients the object draws its shape
-// (shapeBaseRender.cpp): solid and translucent passes, fade, cloak, fog and its shadow.
+// packet data adds the energy and the field of view. On clients the object draws its shape and
+// its mounted images (shapeBaseRender.cpp): solid and translucent passes, fade, cloak, fog, its
+// shadow and the images' lights.
 #pragma once
 
 #include "game/dataBlockRefs.h"
@@ -278,6 +279,11 @@ public:
    /// Draws one of the images with the object's lights, faded or cloaked.
    void renderObject(SceneState* state, SceneRenderImage* image) override;
    virtual void renderImage(SceneState* state, SceneRenderImage* image);
+   /// Draws the mounted image of one slot at its mount, cloaked with the owner when cloakable.
+   virtual void renderMountedImage(SceneState* state, SceneRenderImage* image);
+   /// The point lights of the mounted images that carry one (constant, pulsing or the flash of
+   /// a shot), at their mounts.
+   void registerLights(LightManager* manager, bool lightingScene) override;
    /// The projected shadow, when the datablock casts one.
    virtual void renderShadow(F32 distance, F32 fog);
    U32 getLastRenderFrame() const { return mLastRenderFrame; }
@@ -450,6 +456,9 @@ public:
    bool setThreadDir(U32 slot, bool forward);
    void advanceThreads(F32 dt);
    const Thread& getThread(U32 slot) const { return mScriptThread[slot]; }
+   /// The thread's play state on its instance thread: playing runs it forward or backward (held
+   /// at its end once there), stopped holds it at the start, paused where it is.
+   static void applyThreadState(TSShapeInstance* instance, const Thread& thread);
 
    // ---- Sounds ----
    void playAudio(U32 slot, AudioProfile* profile);
@@ -601,3 +610,7 @@ protected:
    SimObjectPtr<ShapeBase> mControllingObject;
    Vector<CollisionEventCallback*> mCollisionCallbacks;
 };
+
+/// A transform as the shape methods return it: "%g %g %g %g %g %g %g" (position, rotation axis,
+/// angle in radians) in a console return buffer.
+const char* transformScriptText(const MatrixF& transform);

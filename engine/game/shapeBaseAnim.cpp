@@ -51,8 +51,13 @@ bool ShapeBase::setThreadSequence(U32 slot, S32 sequence, bool reset)
 
 void ShapeBase::updateThread(Thread& thread)
 {
+   applyThreadState(mShapeInstance, thread);
+}
+
+void ShapeBase::applyThreadState(TSShapeInstance* instance, const Thread& thread)
+{
    TSThread* shapeThread = thread.thread;
-   if (!shapeThread)
+   if (!shapeThread || !instance)
       return;
    switch (thread.state)
    {
@@ -60,7 +65,7 @@ void ShapeBase::updateThread(Thread& thread)
       if (thread.atEnd)
       {
          shapeThread->setScale(1.0f);
-         mShapeInstance->setThreadPos(shapeThread, thread.forward ? 1.0f : 0.0f);
+         instance->setThreadPos(shapeThread, thread.forward ? 1.0f : 0.0f);
          shapeThread->setScale(0.0f);
       }
       else
@@ -68,7 +73,7 @@ void ShapeBase::updateThread(Thread& thread)
       break;
    case Thread::Stop:
       shapeThread->setScale(1.0f);
-      mShapeInstance->setThreadPos(shapeThread, 0.0f);
+      instance->setThreadPos(shapeThread, 0.0f);
       shapeThread->setScale(0.0f);
       break;
    default:

@@ -4,9 +4,8 @@
 
 #include "collision/abstractPolyList.h"
 #include "game/shapeBase.h"
-#include "math/mPlane.h"
 #include "math/mathKernels.h"
-#include "math/mathUtils.h"
+#include "ts/tsDetailQueries.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -73,28 +72,12 @@ Box3F ShapeBaseConvex::getBoundingBox() const
    return getBoundingBoxTransformed(mOwnTransform ? *mOwnTransform : mShape->getTransform(), mShape->getScale());
 }
 
-U32 ShapeBaseConvex::supportIndex(const Vector<Point3F>& vertices, const Point3F& v)
-{
-   U32 best = 0;
-   F32 bestDot = mDot(vertices[0], v);
-   for (U32 i = 1; i < vertices.size(); i++)
-   {
-      const F32 d = mDot(vertices[i], v);
-      if (d > bestDot)
-      {
-         best = i;
-         bestDot = d;
-      }
-   }
-   return best;
-}
-
 Point3F ShapeBaseConvex::support(const Point3F& v) const
 {
    HullView hull;
    if (!view(hull))
       return Point3F(0.0f, 0.0f, 0.0f);
-   return hull.accelerator->vertexList[supportIndex(hull.accelerator->vertexList, v)];
+   return hull.accelerator->vertexList[TSDetailQueries::supportVertex(*hull.accelerator, v)];
 }
 
 void ShapeBaseConvex::getFeatures(const MatrixF& m, const Point3F& v, ConvexFeature* feature)
@@ -102,38 +85,9 @@ void ShapeBaseConvex::getFeatures(const MatrixF& m, const Point3F& v, ConvexFeat
    feature->material = 0;
    feature->object = mShape;
    HullView hull;
-   if (!view(hull))
-      return;
-   const TSShape::ConvexHullAccelerator& acc = *hull.accelerator;
-   const Vector<U16>& emit = acc.emitStrings[supportIndex(acc.vertexList, v)];
-   const U16* s = emit.address();
-   const U16* end = s + emit.size();
-
-   // Local positions in the string become the feature's base + position.
-   const S32 base = S32(feature->vertexList.size());
-   const U32 points = *s++;
-   for (U32 i = 0; i < points; i++)
-   {
-      Point3F p;
-      m.mulP(acc.vertexList[*s++], &p);
-      feature->vertexList.push_back(p);
-   }
-   const U32 edges = *s++;
-   for (U32 i = 0; i < edges; i++, s += 2)
-      feature->edgeList.push_back(ConvexFeature::Edge{{base + s[0], base + s[1]}});
-   const U32 faces = *s++;
-   for (U32 i = 0; i < faces && s + 4 <= end; i++, s += 4)
-   {
-      ConvexFeature::Face face;
-      face.vertex[0] = base + s[1];
-      face.vertex[1] = base + s[2];
-      face.vertex[2] = base + s[3];
-      // From the placed corners, as the mesh made it, so that a scale in m keeps it normal.
-      face.normal = PlaneF(feature->vertexList[U32(face.vertex[0])], feature->vertexList[U32(face.vertex[1])],
-                           feature->vertexList[U32(face.vertex[2])])
-                       .getNormal();
-      feature->faceList.push_back(face);
-   }
+   if (view(hull))
+      TSDetailQueries::emitFeatures(*hull.accelerator, TSDetailQueries::supportVertex(*hull.accelerator, v), m,
+                                    feature);
 }
 
 void ShapeBaseConvex::getPolyList(AbstractPolyList* list)
@@ -155,16 +109,7 @@ void ShapeBase::buildConvex(const Box3F& box, Convex* convex)
       return;
    mConvexList->collectGarbage();
 
-   // The query box in object space, without the scale.
-   Box3F local;
-   MathUtils::transformBoundingBox(box, getWorldTransform(), Point3F(1.0f, 1.0f, 1.0f), local);
-   for (U32 axis = 0; axis < 3; axis++)
-   {
-      const F32 a = local.min[axis] / mObjectScale[axis], b = local.max[axis] / mObjectScale[axis];
-      local.min[axis] = getMin(a, b);
-      local.max[axis] = getMax(a, b);
-   }
-   if (!local.isOverlapped(mObjectBox))
+   if (!meetsObjectBox(box))
       return;
 
    const CollisionWorkingList& working = convex->getWorkingList();

@@ -38,8 +38,6 @@ private:
    /// The accelerator of the detail, or null (no shape, no such detail, no hull).
    struct HullView;
    bool view(HullView& out) const;
-   /// The index of the support vertex in the accelerator.
-   static U32 supportIndex(const Vector<Point3F>& vertices, const Point3F& v);
 
    ShapeBase* mShape;
    S32 mHullId;

@@ -16,6 +16,7 @@
 #include "math/mQuat.h"
 #include "sim/container.h"
 #include "sim/objectTypes.h"
+#include "ts/tsDetailQueries.h"
 #include "ts/tsShape.h"
 #include <cctype>
 #include <cstdio>
@@ -33,16 +34,6 @@ const ShapeBaseData& classDefaults()
    return defaults;
 }
 
-/// True when the lower-cased name holds the lower-case word.
-bool nameContains(const char* name, const char* word)
-{
-   char lower[256];
-   size_t length = 0;
-   for (; name[length] && length < sizeof(lower) - 1; length++)
-      lower[length] = char(std::tolower((unsigned char)name[length]));
-   lower[length] = 0;
-   return std::strstr(lower, word) != nullptr;
-}
 } // namespace
 
 ShapeBaseData::ShapeBaseData()
@@ -384,15 +375,13 @@ bool ShapeBaseData::preload(bool server, char errorBuffer[256])
 void ShapeBaseData::findCollisionDetails()
 {
    TSShape* loaded = shape;
-   for (S32 i = 0; i < S32(loaded->details.size()); i++)
+   TSDetailQueries::findCollisionDetails(*loaded, 9, &collisionDetails, &LOSDetails);
+   for (U32 position = 0; position < collisionDetails.size(); position++)
    {
-      if (!nameContains(loaded->getName(loaded->details[i].nameIndex), "collision-"))
-         continue;
-      collisionDetails.push_back(i);
+      const S32 i = collisionDetails[position];
       Box3F bounds;
       loaded->computeDetailBounds(i, bounds);
       loaded->getAccelerator(i);
-      const S32 position = S32(collisionDetails.size()) - 1;
       const bool contained = loaded->bounds.isContained(bounds);
       const bool valid = bounds.isValidBox();
       if (!contained || !valid)
@@ -401,7 +390,7 @@ void ShapeBaseData::findCollisionDetails()
          {
             if (!contained)
                Con::warnf("Warning: shape %s collision detail %d (Collision-%d) bounds exceed that of shape.",
-                          shapeName, position, i);
+                          shapeName, S32(position), i);
             else
                Con::errorf("Error: shape %s-collision detail %d (Collision-%d) bounds box invalid!", shapeName,
                            position, i);
@@ -409,21 +398,6 @@ void ShapeBaseData::findCollisionDetails()
          bounds = loaded->bounds;
       }
       collisionBounds.push_back(bounds);
-
-      char losName[32];
-      std::snprintf(losName, sizeof(losName), "LOS-%d", i + 9);
-      const S32 los = loaded->findDetailByName(losName);
-      LOSDetails.push_back(los != -1 ? los : i);
-   }
-   for (S32 i = 0; i < S32(loaded->details.size()); i++)
-   {
-      if (!nameContains(loaded->getName(loaded->details[i].nameIndex), "los-"))
-         continue;
-      bool present = false;
-      for (S32 los : LOSDetails)
-         present = present || los == i;
-      if (!present)
-         LOSDetails.push_back(i);
    }
 }
 

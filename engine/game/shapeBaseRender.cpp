@@ -1,14 +1,19 @@
 // ShapeBase's drawing: what an object queues for a view (an opaque image for the shape's solid
 // parts, a translucent one sorted by its nearest point for its translucent parts, its fade and
-// cloak, and its shadow) and how each image is drawn: with the object's lights, the
-// low-resolution textures when the object is far, the cloak texture scrolling over a
-// see-through shape, the scene's environment map, the fog of its distance and height, and the
-// projected shadow after the translucent pass.
+// cloak, and its shadow; the same pair for each mounted image) and how each image is drawn:
+// with the object's lights, the low-resolution textures when the object is far, the cloak
+// texture scrolling over a see-through shape, the scene's environment map, the fog of its
+// distance and height, and the projected shadow after the translucent pass. The mounted
+// images' lights are registered here too.
 #include "game/shapeBase.h"
 
+#include "console/simManager.h"
 #include "dgl/dgl.h"
+#include "dgl/dglDrawScope.h"
 #include "game/gameConnection.h"
 #include "game/main.h"
+#include "game/shapeImageRenderImage.h"
+#include "math/mMathFn.h"
 #include "platform/glApi.h"
 #include "sceneGraph/detailManager.h"
 #include "sceneGraph/sceneGraph.h"
@@ -16,6 +21,7 @@
 #include "ts/tsMeshRender.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
+#include <cmath>
 
 namespace
 {
@@ -38,15 +44,24 @@ F32 largestScale(const Point3F& scale)
    return getMax(scale.x, getMax(scale.y, scale.z));
 }
 
-/// Records the instance's detail for the distance at which the object's scale makes it
-/// look, by its projected size; negative: not drawn.
-S32 selectShapeDetailLevel(TSShapeInstance* instance, F32 distance, F32 inverseScale)
+/// The fog over the object for this view, with the distance to it.
+F32 cameraFog(SceneState* state, const SceneObject* object, F32* distance)
 {
-   const F32 size = dglProjectRadius(distance * inverseScale, instance->getShape()->radius) * dglGetPixelScale() *
-                    TSShapeInstance::smDetailAdjust;
-   if (gDetailManager)
-      return gDetailManager->selectPotentialDetails(instance, size, 1.0f);
-   return instance->selectCurrentDetailBySize(size);
+   Point3F position;
+   *distance = cameraDistance(state, object, &position);
+   return state->getHazeAndFog(*distance, position.z - state->getCameraPosition().z);
+}
+
+/// Gives the instance the scene's environment map when the datablock asks for one and the
+/// preference allows it; reports whether it did.
+bool applyEnvironmentMap(SceneState* state, TSShapeInstance* instance, bool wanted)
+{
+   const TextureHandle environmentMap = state->getEnvironmentMap();
+   if (!wanted || !ShapeBase::sUseEnvironmentMaps || !environmentMap)
+      return false;
+   instance->setEnvironmentMap(environmentMap);
+   instance->setEnvironmentMapOn(true, 1.0f);
+   return true;
 }
 
 /// Whether the world box's nearest point lies beyond the low-resolution distance.
@@ -100,15 +115,45 @@ bool ShapeBase::submitRenderImage(SceneState* state, U32 traversalKey, U32, bool
    if (!mShapeInstance)
       return false;
 
-   Point3F position;
-   const F32 dist = cameraDistance(state, this, &position);
-   const F32 fog = state->getHazeAndFog(dist, position.z - state->getCameraPosition().z);
-   selectShapeDetailLevel(mShapeInstance, dist, 1.0f / largestScale(getScale()));
+   F32 dist;
+   const F32 fog = cameraFog(state, this, &dist);
+   const F32 inverseScale = 1.0f / largestScale(getScale());
+   if (gDetailManager)
+      gDetailManager->selectShapeDetailLevel(mShapeInstance, dist, inverseScale);
    mShapeInstance->animate();
-   if ((fog > 0.99f && !controlled) || mShapeInstance->getCurrentDetail() < 0)
+   if (!gDetailManager || (fog > 0.99f && !controlled) || mShapeInstance->getCurrentDetail() < 0)
       return false;
 
    const bool plain = mCloakLevel == 0.0f && mFadeVal == 1.0f;
+   // The translucent pass also draws the shadow; only a plain mounted shape without
+   // translucent parts has no use for it, for itself or its images.
+   const bool translucentPass = !(plain && !mShapeInstance->hasTranslucency() && isMounted());
+   for (U32 slot = 0; slot < U32(MaxMountedImages); slot++)
+   {
+      MountedImage& mounted = mMountedImageList[slot];
+      if (!mounted.dataBlock || !mounted.shapeInstance)
+         continue;
+      gDetailManager->selectShapeDetailLevel(mounted.shapeInstance, dist, inverseScale);
+      for (const bool translucent : {false, true})
+      {
+         if (translucent ? !translucentPass : !(plain && mounted.shapeInstance->hasSolid()))
+            continue;
+         ShapeImageRenderImage* image = new ShapeImageRenderImage;
+         image->obj = this;
+         image->shape = this;
+         image->index = slot;
+         image->isTranslucent = translucent;
+         if (translucent)
+         {
+            image->sortType = SceneRenderImage::SortPoint;
+            state->setImageRefPoint(this, image);
+         }
+         else
+            image->textureSortKey = U32(mounted.dataBlock->getId());
+         state->insertRenderImage(image);
+      }
+   }
+
    if (plain && mShapeInstance->hasSolid())
    {
       SceneRenderImage* image = new SceneRenderImage;
@@ -117,21 +162,14 @@ bool ShapeBase::submitRenderImage(SceneState* state, U32 traversalKey, U32, bool
       image->textureSortKey = mSkinHash ^ U32(mShapeData ? mShapeData->getId() : 0);
       state->insertRenderImage(image);
    }
-   // The translucent pass also draws the shadow; only a plain mounted shape without
-   // translucent parts has no use for it.
-   if (!(plain && !mShapeInstance->hasTranslucency() && isMounted()))
+   if (translucentPass)
       state->insertTranslucentImage(this);
    return false;
 }
 
 void ShapeBase::renderObject(SceneState* state, SceneRenderImage* image)
 {
-   RectI viewport;
-   dglGetViewport(&viewport);
-   glMatrixMode(GL_PROJECTION);
-   glPushMatrix();
-   glMatrixMode(GL_MODELVIEW);
-   glPushMatrix();
+   const DglDrawScope scope;
    LightManager* lights = gClientSceneGraph ? &gClientSceneGraph->getLightManager() : nullptr;
    if (lights)
       lights->setupObjectLights(this);
@@ -144,16 +182,14 @@ void ShapeBase::renderObject(SceneState* state, SceneRenderImage* image)
    TSShapeInstance::smDrawTranslucentOnly = plain && image->isTranslucent;
    TSMeshRender::setFade(mFadeVal);
 
-   renderImage(state, image);
+   if (dynamic_cast<ShapeImageRenderImage*>(image))
+      renderMountedImage(state, image);
+   else
+      renderImage(state, image);
 
    TSMeshRender::setFade(1.0f);
    TSShapeInstance::smDrawSolidOnly = false;
    TSShapeInstance::smDrawTranslucentOnly = false;
-   glMatrixMode(GL_PROJECTION);
-   glPopMatrix();
-   glMatrixMode(GL_MODELVIEW);
-   glPopMatrix();
-   dglSetViewport(viewport);
    if (lights)
       lights->resetGLLights();
    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -183,16 +219,10 @@ void ShapeBase::renderImage(SceneState* state, SceneRenderImage* image)
       mShapeInstance->setAlpha((1.0f - mCloakLevel) * 0.875f + 0.125f);
       mShapeInstance->setOverrideTexture(mCloakTexture);
    }
-   const TextureHandle environmentMap = state->getEnvironmentMap();
-   if (!cloaked && mShapeData && mShapeData->emap && sUseEnvironmentMaps && environmentMap)
-   {
-      mShapeInstance->setEnvironmentMap(environmentMap);
-      mShapeInstance->setEnvironmentMapOn(true, 1.0f);
-   }
+   applyEnvironmentMap(state, mShapeInstance, !cloaked && mShapeData && mShapeData->emap);
 
-   Point3F position;
-   const F32 dist = cameraDistance(state, this, &position);
-   const F32 fog = state->getHazeAndFog(dist, position.z - state->getCameraPosition().z);
+   F32 dist;
+   const F32 fog = cameraFog(state, this, &dist);
    TSShapeInstance::setupFog(fog, state->getFogColor());
    mShapeInstance->animate();
    mShapeInstance->render();
@@ -217,4 +247,66 @@ void ShapeBase::renderShadow(F32 distance, F32 fog)
       return;
    mObjectShadows.render(this, mShapeInstance, distance, fog, mShapeData->shadowFactor1, mShapeData->shadowFactor2,
                          mShapeData->shadowNode, mShapeData->shadowCanMove, mShapeData->shadowCanAnimate);
+}
+
+void ShapeBase::renderMountedImage(SceneState* state, SceneRenderImage* renderImage)
+{
+   const ShapeImageRenderImage* image = dynamic_cast<ShapeImageRenderImage*>(renderImage);
+   if (!image || image->index >= U32(MaxMountedImages))
+      return;
+   MountedImage& mounted = mMountedImageList[image->index];
+   TSShapeInstance* instance = mounted.shapeInstance;
+   if (!mounted.dataBlock || !instance || !gDetailManager || !gDetailManager->selectCurrentDetail(instance))
+      return;
+   F32 dist;
+   const F32 fog = cameraFog(state, this, &dist);
+   glMatrixMode(GL_MODELVIEW);
+   glPushMatrix();
+   MatrixF transform;
+   getRenderImageTransform(image->index, &transform);
+   dglMultMatrix(transform);
+
+   const bool cloaked = mCloakLevel != 0.0f;
+   instance->setAlpha(cloaked && mounted.dataBlock->cloakable ? (1.0f - mCloakLevel) * 0.85f + 0.15f : 1.0f);
+   applyEnvironmentMap(state, instance, !cloaked && mounted.dataBlock->emap);
+   TSShapeInstance::setupFog(fog, state->getFogColor());
+   instance->animate();
+   instance->render();
+   instance->setEnvironmentMapOn(false, 1.0f);
+   glPopMatrix();
+}
+
+void ShapeBase::registerLights(LightManager* manager, bool lightingScene)
+{
+   if (lightingScene)
+      return;
+   const SimTime now = Sim::getCurrentTime();
+   for (U32 slot = 0; slot < U32(MaxMountedImages); slot++)
+   {
+      MountedImage& mounted = mMountedImageList[slot];
+      const ShapeBaseImageData* data = mounted.dataBlock;
+      if (!data || data->lightType == ShapeBaseImageData::NoLight)
+         continue;
+      // A light of no length shines constantly.
+      F32 intensity = 1.0f;
+      const F32 elapsed = F32(S32(now - mounted.lightStartTime));
+      if (data->lightTime > 0 && data->lightType == ShapeBaseImageData::PulsingLight)
+         intensity = (std::sin(M_PI_F * elapsed / F32(data->lightTime)) * 0.5f + 0.5f) * 0.85f + 0.15f;
+      else if (data->lightTime > 0 && data->lightType == ShapeBaseImageData::WeaponFireLight)
+      {
+         if (elapsed > F32(data->lightTime))
+            continue;
+         intensity = 1.0f - elapsed / F32(data->lightTime);
+      }
+      MatrixF mount;
+      getRenderMountTransform(U32(data->mountPoint), &mount);
+      LightRecord& light = mounted.light;
+      light.type = LightRecord::PointLight;
+      light.position = mount.getPosition() + data->mountTransform.getPosition();
+      light.radius = data->lightRadius;
+      light.color = ColorF(data->lightColor.red * intensity, data->lightColor.green * intensity,
+                           data->lightColor.blue * intensity, data->lightColor.alpha * intensity);
+      light.color.clamp();
+      manager->addLight(&light);
+   }
 }

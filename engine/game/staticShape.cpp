@@ -7,8 +7,11 @@
 #include "core/bitStream.h"
 #include "core/color.h"
 #include "game/ghostTransform.h"
+#include "game/moveManager.h"
+#include "game/trigger.h"
 #include "math/mMathFn.h"
 #include "sim/netConnection.h"
+#include "ts/tsShape.h"
 
 IMPLEMENT_CO_DATABLOCK(StaticShapeData);
 IMPLEMENT_CO_NETOBJECT(StaticShape);
@@ -18,8 +21,6 @@ IMPLEMENT_CO_NETOBJECT(ScopeAlwaysShape);
 namespace
 {
 const char* const InvalidUpdate = "Invalid packet StaticShape::unpackUpdate()";
-const U32 LightGhostCountBits = 3;
-const U32 MaxLightGhosts = (1 << LightGhostCountBits) - 1;
 
 } // namespace
 
@@ -71,16 +72,7 @@ StaticShape::StaticShape()
 void StaticShape::registerFields()
 {
    Parent::registerFields();
-   addGroup("Lighting");
-   addField("receiveSunLight", TypeBool, Offset(mReceiveSunLight, StaticShape));
-   addField("receiveLMLighting", TypeBool, Offset(mReceiveLMLighting, StaticShape));
-   addField("useAdaptiveSelfIllumination", TypeBool, Offset(mUseAdaptiveSelfIllumination, StaticShape));
-   addField("useCustomAmbientLighting", TypeBool, Offset(mUseCustomAmbientLighting, StaticShape));
-   addField("customAmbientSelfIllumination", TypeBool, Offset(mCustomAmbientSelfIllumination, StaticShape));
-   addField("customAmbientLighting", TypeColorF, Offset(mCustomAmbientLighting, StaticShape));
-   addField("lightGroupName", TypeString, Offset(mLightGroupName, StaticShape));
-   addField("useLightingOcclusion", TypeBool, Offset(mUseLightingOcclusion, StaticShape));
-   endGroup("Lighting");
+   addLightingFields();
 }
 
 bool StaticShape::onAdd()
@@ -132,6 +124,16 @@ void StaticShape::processTick(const Move* move)
    Parent::processTick(move);
    if (!self.getObject() || !isAlive())
       return;
+   if (move && mDamageState == Enabled)
+   {
+      // The image state machine may run script that deletes this object.
+      setImageTriggerState(0, move->trigger[0]);
+      if (!self.getObject() || !isAlive())
+         return;
+      setImageTriggerState(1, move->trigger[1]);
+      if (!self.getObject() || !isAlive())
+         return;
+   }
    if (ShapeBase* mount = mMount.object)
    {
       MatrixF transform;
@@ -167,19 +169,8 @@ U32 StaticShape::packUpdate(NetConnection* connection, U32 mask, BitStream* stre
    stream->writeFlag(mPowered);
    if (stream->writeFlag((mask & LightingMask) != 0))
    {
-      stream->writeFlag(mReceiveSunLight);
-      stream->writeFlag(mUseAdaptiveSelfIllumination);
-      stream->writeFlag(mUseCustomAmbientLighting);
-      stream->writeFlag(mCustomAmbientSelfIllumination);
-      stream->write(mCustomAmbientLighting);
-      stream->writeFlag(mReceiveLMLighting);
-      stream->writeFlag(mUseLightingOcclusion);
-      if (connection)
-         resolveLightGhostList(connection);
-      const U32 count = getMin(U32(mLightGhostIndices.size()), MaxLightGhosts);
-      stream->writeInt(count, LightGhostCountBits);
-      for (U32 i = 0; i < count; i++)
-         stream->writeInt(U32(mLightGhostIndices[i]), NetConnection::GhostIdBitSize);
+      writeLightingFields(stream);
+      writeLightGhosts(connection, stream);
    }
    return retMask;
 }
@@ -205,20 +196,24 @@ void StaticShape::unpackUpdate(NetConnection* connection, BitStream* stream)
    mPowered = stream->readFlag();
    if (stream->readFlag())
    {
-      mReceiveSunLight = stream->readFlag();
-      mUseAdaptiveSelfIllumination = stream->readFlag();
-      mUseCustomAmbientLighting = stream->readFlag();
-      mCustomAmbientSelfIllumination = stream->readFlag();
-      stream->read(&mCustomAmbientLighting);
-      mReceiveLMLighting = stream->readFlag();
-      mUseLightingOcclusion = stream->readFlag();
-      const U32 count = stream->readInt(LightGhostCountBits);
-      mLightGhostIndices.clear();
-      for (U32 i = 0; i < count; i++)
-         mLightGhostIndices.push_back(S32(stream->readInt(NetConnection::GhostIdBitSize)));
+      readLightingFields(stream);
+      readLightGhosts(stream);
       if (!stream->isValid())
          NetConnection::setLastError(InvalidUpdate);
    }
+}
+
+void StaticShape::renderShadow(F32 distance, F32 fog)
+{
+   if (!mStaticData || !mStaticData->shadowEnable)
+      return;
+   // Cached as a shadow that never moves, unless the world editor may move the shape; a shape
+   // without sequences never animates it.
+   const bool canMove = mStaticData->shadowCanMove && gEditorActive;
+   const TSShape* shape = getShape();
+   const bool canAnimate = mStaticData->shadowCanAnimate && !(shape && shape->sequences.empty());
+   mObjectShadows.render(this, mShapeInstance, distance, fog, mStaticData->shadowFactor1, mStaticData->shadowFactor2,
+                         mStaticData->shadowNode, canMove, canAnimate);
 }
 
 ConsoleMethod(StaticShape, setPoweredState, void, 3, 3)

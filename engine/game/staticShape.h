@@ -2,7 +2,9 @@
 // (floors, walls, stations, generators). It joins the server container and scene when added,
 // ticks like every shape (its threads advance each tick), can be mounted on another object
 // and then follows its mount node, and keeps a script-level powered switch that travels in
-// every update. Its datablock may add object-kind bits (dynamicType) to its type mask.
+// every update. Its datablock may add object-kind bits (dynamicType) to its type mask. While
+// enabled, the triggers of a move given to its tick drive the triggers of image slots 0 and 1;
+// its projected shadow is cached as one that never moves unless the world editor is open.
 //
 // Its update after ShapeBase's part: the transform and scale under PositionMask, the powered
 // flag always, and the scene object's lighting fields under LightingMask.
@@ -56,6 +58,8 @@ public:
    void interpolateBetweenTicks(F32 delta) override;
    /// Sends the final server position; the script "onUnmount" does not run for static shapes.
    void onUnmount(ShapeBase* mount, S32 node) override;
+   /// The projected shadow, cached as one that never moves unless the world editor is open.
+   void renderShadow(F32 distance, F32 fog) override;
 
    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
    void unpackUpdate(NetConnection* connection, BitStream* stream) override;

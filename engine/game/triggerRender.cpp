@@ -3,6 +3,7 @@
 #include "game/trigger.h"
 
 #include "dgl/dgl.h"
+#include "dgl/dglDrawScope.h"
 #include "platform/glApi.h"
 #include "sceneGraph/sceneState.h"
 
@@ -22,12 +23,7 @@ void Trigger::renderObject(SceneState* state, SceneRenderImage*)
 {
    if (!smRenderAllTriggers)
       return;
-   RectI viewport;
-   dglGetViewport(&viewport);
-   glMatrixMode(GL_PROJECTION);
-   glPushMatrix();
-   glMatrixMode(GL_MODELVIEW);
-   glPushMatrix();
+   const DglDrawScope scope;
    state->setupBaseProjection();
    dglMultMatrix(getTransform());
 
@@ -50,10 +46,4 @@ void Trigger::renderObject(SceneState* state, SceneRenderImage*)
    glEnd();
    glDisable(GL_BLEND);
    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-
-   glMatrixMode(GL_PROJECTION);
-   glPopMatrix();
-   glMatrixMode(GL_MODELVIEW);
-   glPopMatrix();
-   dglSetViewport(viewport);
 }

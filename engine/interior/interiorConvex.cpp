@@ -4,6 +4,7 @@
 #include "core/frameAllocator.h"
 #include "interior/interior.h"
 #include "math/mathKernels.h"
+#include "sim/objectTypes.h"
 #include "sim/sceneObject.h"
 
 struct InteriorConvex::HullData
@@ -173,5 +174,59 @@ void InteriorConvex::getPolyList(AbstractPolyList* list)
       }
       list->planeByIndex(firstPlane + plane);
       list->end();
+   }
+}
+
+void addInteriorHullConvexes(SceneObject* owner, Interior* interior, const MatrixF& worldToObject,
+                             const Point3F& scale, const Box3F& objectBox, Convex& ownList, const Box3F& box,
+                             Convex* convex)
+{
+   ownList.collectGarbage();
+
+   Box3F local = box;
+   mMatrixMulBox(worldToObject, local.min, local.max);
+   for (U32 i = 0; i < 3; i++)
+   {
+      const F32 a = local.min[i] / scale[i], b = local.max[i] / scale[i];
+      local.min[i] = getMin(a, b);
+      local.max[i] = getMax(a, b);
+   }
+   if (!local.isOverlapped(objectBox))
+      return;
+
+   const bool vehicle = convex->getObject() && (convex->getObject()->getType() & VehicleObjectType) &&
+                        !interior->mVehicleCollision.convexHulls.empty();
+   FrameAllocatorMarker scratch;
+   const U32 room = getMax(interior->mConvexHulls.size(), interior->mVehicleCollision.convexHulls.size());
+   U16* hulls = static_cast<U16*>(scratch.alloc(U32(sizeof(U16)) * getMax(room, 1u)));
+   if (!hulls)
+      return;
+   U32 count = 0;
+   if (vehicle)
+      interior->findVehicleHullsInBox(local, hulls, &count);
+   else
+      interior->findHullsInBox(local, hulls, &count);
+
+   CollisionWorkingList& working = convex->getWorkingList();
+   for (U32 i = 0; i < count; i++)
+   {
+      const S32 index = vehicle ? ~S32(hulls[i]) : S32(hulls[i]);
+      bool listed = false;
+      for (CollisionWorkingList* entry = working.workingLink.next; entry != &working && !listed;
+           entry = entry->workingLink.next)
+      {
+         const Convex* c = entry->convex;
+         listed = c->getType() == Convex::InteriorConvexType && c->getObject() == owner &&
+                  static_cast<const InteriorConvex*>(c)->getInterior() == interior &&
+                  static_cast<const InteriorConvex*>(c)->getHullIndex() == index;
+      }
+      if (listed)
+         continue;
+      const Interior::ConvexHull& hull =
+         vehicle ? interior->mVehicleCollision.convexHulls[hulls[i]] : interior->mConvexHulls[hulls[i]];
+      InteriorConvex* hullConvex = new InteriorConvex(
+         owner, interior, index, Box3F(hull.minX, hull.minY, hull.minZ, hull.maxX, hull.maxY, hull.maxZ));
+      ownList.registerConvex(hullConvex);
+      convex->addToWorkingList(hullConvex);
    }
 }

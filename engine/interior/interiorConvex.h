@@ -11,6 +11,15 @@
 #include "collision/convex.h"
 
 class Interior;
+class SceneObject;
+
+/// Adds to the convex's working list one InteriorConvex for each hull of the interior that the
+/// world box reaches and the list does not hold yet (vehicles get the vehicle hulls when the
+/// interior has them). The owner places the interior by worldToObject and scale; the convexes
+/// are registered in the owner's own list, whose garbage is collected first.
+void addInteriorHullConvexes(SceneObject* owner, Interior* interior, const MatrixF& worldToObject,
+                             const Point3F& scale, const Box3F& objectBox, Convex& ownList, const Box3F& box,
+                             Convex* convex);
 
 class InteriorConvex : public Convex
 {

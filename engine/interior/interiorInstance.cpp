@@ -456,57 +456,9 @@ bool InteriorInstance::buildPolyList(AbstractPolyList* polyList, const Box3F& bo
 
 void InteriorInstance::buildConvex(const Box3F& box, Convex* convex)
 {
-   if (!getNumDetailLevels())
-      return;
-   mConvexList->collectGarbage();
-
-   Box3F local = box;
-   mMatrixMulBox(mWorldToObject, local.min, local.max);
-   for (U32 i = 0; i < 3; i++)
-   {
-      const F32 a = local.min[i] / mObjectScale[i], b = local.max[i] / mObjectScale[i];
-      local.min[i] = getMin(a, b);
-      local.max[i] = getMax(a, b);
-   }
-   if (!local.isOverlapped(mObjectBox))
-      return;
-
-   Interior* interior = getDetailInterior(0);
-   const bool vehicle = convex->getObject() && (convex->getObject()->getType() & VehicleObjectType) &&
-                        !interior->mVehicleCollision.convexHulls.empty();
-   FrameAllocatorMarker scratch;
-   const U32 room = getMax(interior->mConvexHulls.size(), interior->mVehicleCollision.convexHulls.size());
-   U16* hulls = static_cast<U16*>(scratch.alloc(U32(sizeof(U16)) * getMax(room, 1u)));
-   if (!hulls)
-      return;
-   U32 count = 0;
-   if (vehicle)
-      interior->findVehicleHullsInBox(local, hulls, &count);
-   else
-      interior->findHullsInBox(local, hulls, &count);
-
-   CollisionWorkingList& working = convex->getWorkingList();
-   for (U32 i = 0; i < count; i++)
-   {
-      const S32 index = vehicle ? ~S32(hulls[i]) : S32(hulls[i]);
-      bool listed = false;
-      for (CollisionWorkingList* entry = working.workingLink.next; entry != &working && !listed;
-           entry = entry->workingLink.next)
-      {
-         const Convex* c = entry->convex;
-         listed = c->getType() == Convex::InteriorConvexType && c->getObject() == this &&
-                  static_cast<const InteriorConvex*>(c)->getInterior() == interior &&
-                  static_cast<const InteriorConvex*>(c)->getHullIndex() == index;
-      }
-      if (listed)
-         continue;
-      const Interior::ConvexHull& hull =
-         vehicle ? interior->mVehicleCollision.convexHulls[hulls[i]] : interior->mConvexHulls[hulls[i]];
-      InteriorConvex* hullConvex =
-         new InteriorConvex(this, interior, index, Box3F(hull.minX, hull.minY, hull.minZ, hull.maxX, hull.maxY, hull.maxZ));
-      mConvexList->registerConvex(hullConvex);
-      convex->addToWorkingList(hullConvex);
-   }
+   if (getNumDetailLevels())
+      addInteriorHullConvexes(this, getDetailInterior(0), mWorldToObject, mObjectScale, mObjectBox, *mConvexList, box,
+                              convex);
 }
 
 bool InteriorInstance::getLightingAmbientColor(ColorF* color)
@@ -905,7 +857,8 @@ ConsoleMethod(InteriorInstance, echoTriggerableLights, void, 2, 2)
 
 ConsoleMethod(InteriorInstance, magicButton, void, 2, 2)
 {
-   acceptsCommands(object, "InteriorInstance: client objects may not receive console commands. Ignored");
+   if (acceptsCommands(object, "InteriorInstance: client objects may not receive console commands. Ignored"))
+      object->magicButton();
 }
 
 ConsoleMethod(InteriorInstance, setSkinBase, void, 3, 3)

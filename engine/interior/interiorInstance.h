@@ -38,6 +38,7 @@ class InteriorResource;
 class InteriorSubObject;
 class LightKeyGrouper;
 class MaterialList;
+struct InteriorResTrigger;
 struct LightRecord;
 
 /// The render request of a placed interior.
@@ -204,6 +205,15 @@ public:
 
    /// Whether a placement and scale may enter a building object; prints why not.
    static bool isValidPlacement(const MatrixF& mat, const Point3F& scale, const char* caller);
+
+   // ---- The resource's world objects (interiorEntities.cpp) ------------------------------------
+
+   /// Creates the resource's game entities, and per moving part its group, path with markers,
+   /// triggers and the PathedInterior, in the instance's own group (server objects).
+   void magicButton();
+   /// The instance transform moved by the instance rotation of the trigger's offset scaled by
+   /// the instance scale.
+   MatrixF computeTriggerTransform(const InteriorResTrigger& trigger) const;
 
 private:
    void initLightSets();

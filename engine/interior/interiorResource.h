@@ -111,6 +111,8 @@ public:
 
    /// Takes a detail level assembled in memory (tools and tests); the resource owns it.
    void addDetailLevel(Interior* interior) { mDetailLevels.push_back(interior); }
+   /// Takes a moving part's interior assembled in memory (tools and tests); the resource owns it.
+   void addSubObject(Interior* interior) { mSubInteriors.push_back(interior); }
 
    U32 getNumDetailLevels() const { return mDetailLevels.size(); }
    Interior* getDetailLevel(U32 i) const { return mDetailLevels[i]; }

@@ -1,5 +1,7 @@
 #include "sceneGraph/detailManager.h"
 
+#include "dgl/dgl.h"
+#include "ts/tsShape.h"
 #include "ts/tsPartInstance.h"
 #include "ts/tsShapeInstance.h"
 
@@ -58,16 +60,33 @@ DetailRecord* DetailManager::recordFor(DetailRecord*& slot, TSShapeInstance* sha
    return record;
 }
 
-S32 DetailManager::selectPotentialDetails(TSShapeInstance* instance, F32 pixelSize, F32 scale,
-                                          const DetailParameters&)
+S32 DetailManager::recordShapeChoice(TSShapeInstance* instance, S32 detail)
 {
-   const S32 detail = instance->selectCurrentDetailBySize(pixelSize * scale);
    if (detail < 0)
       return detail;
    DetailRecord* record = recordFor(instance->mDetailRecord, instance, nullptr);
    record->detail = detail;
    record->intraDetail = instance->getCurrentIntraDetail();
    return detail;
+}
+
+S32 DetailManager::selectPotentialDetails(TSShapeInstance* instance, F32 pixelSize, F32 scale,
+                                          const DetailParameters&)
+{
+   return recordShapeChoice(instance, instance->selectCurrentDetailBySize(pixelSize * scale));
+}
+
+S32 DetailManager::selectShapeDetailLevel(TSShapeInstance* instance, F32 distance, F32 inverseScale)
+{
+   const TSShape* shape = instance->getShape();
+   if (!shape)
+      return -1;
+   // An object scaled up looks as near as its distance divided by the scale.
+   const F32 apparent = distance * inverseScale;
+   if (instance->choosesByError())
+      return recordShapeChoice(instance, instance->selectCurrentDetailExByDistance(apparent));
+   const F32 size = dglProjectRadius(apparent, shape->radius) * dglGetPixelScale() * TSShapeInstance::smDetailAdjust;
+   return selectPotentialDetails(instance, size, 1.0f);
 }
 
 S32 DetailManager::selectPotentialDetails(TSPartInstance* instance, F32 pixelSize, F32 scale,
@@ -128,4 +147,13 @@ void DetailManager::computePotentialDetails()
       mActiveRecords.erase(U32(i));
       mFreeRecords.push_back(record);
    }
+}
+
+S32 selectShapeDetailLevel(TSShapeInstance* instance, F32 distance, F32 inverseScale)
+{
+   if (gDetailManager)
+      return gDetailManager->selectShapeDetailLevel(instance, distance, inverseScale);
+   const F32 size = dglProjectRadius(distance * inverseScale, instance->getShape()->radius) * dglGetPixelScale() *
+                    TSShapeInstance::smDetailAdjust;
+   return instance->selectCurrentDetailBySize(size);
 }

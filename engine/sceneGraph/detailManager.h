@@ -1,7 +1,9 @@
 // DetailManager: carries each shape instance's level-of-detail choice from the moment the
 // object is found visible (while it queues its render images) to the moment it is drawn. During
 // submission an object asks selectPotentialDetails to choose and record a detail from its size
-// on screen; while drawing it asks selectCurrentDetail to apply the recorded choice. One record
+// on screen, or selectShapeDetailLevel from its distance (by screen error for shapes whose
+// details carry their errors); while drawing it asks selectCurrentDetail to apply the recorded
+// choice. One record
 // per instance drawn in the frame; records of instances not submitted in a frame are recycled
 // at that frame's budget pass. The manager does not cap the frame's polygon count.
 //
@@ -49,6 +51,10 @@ public:
                               const DetailParameters& parameters = DetailParameters());
    S32 selectPotentialDetails(TSPartInstance* instance, F32 pixelSize, F32 scale,
                               const DetailParameters& parameters = DetailParameters());
+   /// Chooses and records the detail of an instance seen from distance at a scale whose
+   /// inverse is given: by the screen error for shapes whose details carry errors
+   /// ($pref::TS::screenError), otherwise by projected size. Negative: not drawn.
+   S32 selectShapeDetailLevel(TSShapeInstance* instance, F32 distance, F32 inverseScale);
    /// Applies the recorded choice; false when the instance has no record of its own.
    bool selectCurrentDetail(TSShapeInstance* instance);
    bool selectCurrentDetail(TSPartInstance* instance);
@@ -65,6 +71,8 @@ public:
 private:
    /// The instance's own record, or a free or new one attached to it.
    DetailRecord* recordFor(DetailRecord*& slot, TSShapeInstance* shape, TSPartInstance* part);
+   /// Records the instance's current choice when it is drawn at all; returns the detail.
+   S32 recordShapeChoice(TSShapeInstance* instance, S32 detail);
 
    U32 mFrameKey = 0;
    bool mInPrepRender = false;
@@ -73,3 +81,8 @@ private:
 };
 
 extern DetailManager* gDetailManager;
+
+/// Records the detail of an instance seen at distance (world units) whose object scale makes it
+/// look 1 / inverseScale as large: through the global manager when there is one, otherwise
+/// straight on the instance by its projected size; negative: not drawn.
+S32 selectShapeDetailLevel(TSShapeInstance* instance, F32 distance, F32 inverseScale);

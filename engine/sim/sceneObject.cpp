@@ -1,6 +1,7 @@
 #include "sim/sceneObject.h"
 
 #include "console/console.h"
+#include "core/bitStream.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
@@ -10,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
 #include "sim/container.h"
+#include "sim/netConnection.h"
 #include "interior/interiorInstance.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/objectTypes.h"
@@ -80,6 +82,20 @@ void SceneObject::registerFields()
    addField("rotation", TypeMatrixRotation, Offset(mObjectToWorld, SceneObject));
    addField("scale", TypePoint3F, Offset(mObjectScale, SceneObject));
    endGroup("Transform");
+}
+
+void SceneObject::addLightingFields()
+{
+   addGroup("Lighting");
+   addField("receiveSunLight", TypeBool, Offset(mReceiveSunLight, SceneObject));
+   addField("receiveLMLighting", TypeBool, Offset(mReceiveLMLighting, SceneObject));
+   addField("useAdaptiveSelfIllumination", TypeBool, Offset(mUseAdaptiveSelfIllumination, SceneObject));
+   addField("useCustomAmbientLighting", TypeBool, Offset(mUseCustomAmbientLighting, SceneObject));
+   addField("customAmbientSelfIllumination", TypeBool, Offset(mCustomAmbientSelfIllumination, SceneObject));
+   addField("customAmbientLighting", TypeColorF, Offset(mCustomAmbientLighting, SceneObject));
+   addField("lightGroupName", TypeString, Offset(mLightGroupName, SceneObject));
+   addField("useLightingOcclusion", TypeBool, Offset(mUseLightingOcclusion, SceneObject));
+   endGroup("Lighting");
 }
 
 bool SceneObject::onAdd()
@@ -439,6 +455,19 @@ void SceneObject::resetWorldBox()
    mWorldSphere.radius = (mWorldBox.max - mWorldSphere.center).len();
 }
 
+bool SceneObject::meetsObjectBox(const Box3F& worldBox) const
+{
+   Box3F local;
+   MathUtils::transformBoundingBox(worldBox, mWorldToObject, Point3F(1.0f, 1.0f, 1.0f), local);
+   for (U32 axis = 0; axis < 3; axis++)
+   {
+      const F32 a = local.min[axis] / mObjectScale[axis], b = local.max[axis] / mObjectScale[axis];
+      local.min[axis] = getMin(a, b);
+      local.max[axis] = getMax(a, b);
+   }
+   return local.isOverlapped(mObjectBox);
+}
+
 void SceneObject::resetRenderWorldBox()
 {
    MathUtils::transformBoundingBox(mObjectBox, mRenderObjectToWorld, mObjectScale, mRenderWorldBox);
@@ -533,6 +562,51 @@ bool SceneObject::sampleLitSurface(const RayInfo& hit, ColorF* color)
       return true;
    }
    return false;
+}
+
+void SceneObject::writeLightingFields(BitStream* stream) const
+{
+   stream->writeFlag(mReceiveSunLight);
+   stream->writeFlag(mUseAdaptiveSelfIllumination);
+   stream->writeFlag(mUseCustomAmbientLighting);
+   stream->writeFlag(mCustomAmbientSelfIllumination);
+   stream->write(mCustomAmbientLighting);
+   stream->writeFlag(mReceiveLMLighting);
+   stream->writeFlag(mUseLightingOcclusion);
+}
+
+void SceneObject::readLightingFields(BitStream* stream)
+{
+   mReceiveSunLight = stream->readFlag();
+   mUseAdaptiveSelfIllumination = stream->readFlag();
+   mUseCustomAmbientLighting = stream->readFlag();
+   mCustomAmbientSelfIllumination = stream->readFlag();
+   stream->read(&mCustomAmbientLighting);
+   mReceiveLMLighting = stream->readFlag();
+   mUseLightingOcclusion = stream->readFlag();
+}
+
+void SceneObject::writeLightGhosts(NetConnection* connection, BitStream* stream)
+{
+   if (connection)
+      resolveLightGhostList(connection);
+   // An index outside the 12-bit field would arrive as another ghost: it is left out.
+   S32 sent[MaxSentLightGhosts];
+   U32 count = 0;
+   for (U32 i = 0; i < mLightGhostIndices.size() && count < MaxSentLightGhosts; i++)
+      if (mLightGhostIndices[i] >= 0 && mLightGhostIndices[i] < (1 << NetConnection::GhostIdBitSize))
+         sent[count++] = mLightGhostIndices[i];
+   stream->writeInt(count, LightGhostCountBits);
+   for (U32 i = 0; i < count; i++)
+      stream->writeInt(U32(sent[i]), NetConnection::GhostIdBitSize);
+}
+
+void SceneObject::readLightGhosts(BitStream* stream)
+{
+   const U32 count = stream->readInt(LightGhostCountBits);
+   mLightGhostIndices.clear();
+   for (U32 i = 0; i < count; i++)
+      mLightGhostIndices.push_back(S32(stream->readInt(NetConnection::GhostIdBitSize)));
 }
 
 void SceneObject::resolveLightGhostList(NetConnection* connection)

@@ -91,6 +91,9 @@ public:
 
    DECLARE_CONOBJECT(SceneObject);
    static void registerFields();
+   /// Group "Lighting" with the lighting fields, for the classes whose objects the light
+   /// manager lights by them.
+   static void addLightingFields();
 
    bool onAdd() override;
    void onRemove() override;
@@ -167,6 +170,9 @@ public:
    void setPosition(const Point3F& position);
    /// World box and sphere from the object box, the scale and the placement.
    void resetWorldBox();
+   /// Whether a world-space box, carried into object space and unscaled, meets the object box:
+   /// the first test of a collision query against the object's own shapes.
+   bool meetsObjectBox(const Box3F& worldBox) const;
    void resetRenderWorldBox();
 
    // ---- Membership ---------------------------------------------------------------------------------
@@ -193,6 +199,19 @@ public:
 
    /// Rebuilds the ghost indices of the lights named by lightGroupName for one connection.
    void resolveLightGhostList(NetConnection* connection);
+   /// The lighting fields of a ghost update: the four switches, the ambient colour as four
+   /// bytes, the light-map and occlusion switches.
+   void writeLightingFields(BitStream* stream) const;
+   void readLightingFields(BitStream* stream);
+   /// The light ghost list rebuilt for the connection (when there is one), then at most
+   /// MaxSentLightGhosts of its indices that fit their field, after a 3-bit count.
+   void writeLightGhosts(NetConnection* connection, BitStream* stream);
+   void readLightGhosts(BitStream* stream);
+   enum
+   {
+      LightGhostCountBits = 3,
+      MaxSentLightGhosts = (1 << LightGhostCountBits) - 1,
+   };
    const Vector<S32>& getLightGhostIndices() const { return mLightGhostIndices; }
 
    /// The client's selected object (targeting): bit 0 of the selection flags.

@@ -12,6 +12,7 @@
 #include "ts/tsThread.h"
 
 #include <cmath>
+#include <emmintrin.h>
 
 namespace
 {
@@ -86,6 +87,44 @@ ScaleValue interpolatedScale(const TSShape& shape, const TSShape::Sequence& seq,
                         rotationKey(shape.nodeArbitraryScaleRots, base + k2), f);
    }
    return value;
+}
+
+/// The bottom row every rotation-and-translation matrix carries, as its four bit patterns.
+bool hasAffineRow(const MatrixF& m)
+{
+   const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.m + 12));
+   const __m128i affine = _mm_set_epi32(0x3f800000, 0, 0, 0);
+   return _mm_movemask_epi8(_mm_cmpeq_epi32(row, affine)) == 0xffff;
+}
+
+/// out = a * b, where out may be a or b. When both bottom rows are exactly (0, 0, 0, 1) the
+/// product's bottom row is that row again, and the other three are the 4x4 multiply's rows
+/// summed in its order, so the result has the multiply's bits (for finite matrices) at three
+/// quarters of its work and without the call. Any other matrix (a negative scale leaves -0 in
+/// the bottom row, a node callback may write anything) goes through the multiply itself.
+inline __attribute__((always_inline)) void affineProduct(const MatrixF& a, const MatrixF& b, MatrixF& out)
+{
+   if (!hasAffineRow(a) || !hasAffineRow(b))
+   {
+      const MatrixF left = a, right = b;
+      out.mul(left, right);
+      return;
+   }
+   const __m128 b0 = _mm_loadu_ps(b.m);
+   const __m128 b1 = _mm_loadu_ps(b.m + 4);
+   const __m128 b2 = _mm_loadu_ps(b.m + 8);
+   const __m128 b3 = _mm_loadu_ps(b.m + 12);
+   // Row r of a is read before row r of out is written, and no later row reads it.
+   for (U32 r = 0; r < 3; r++)
+   {
+      const F32* row = a.m + r * 4;
+      __m128 sum = _mm_mul_ps(_mm_set1_ps(row[0]), b0);
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(row[1]), b1));
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(row[2]), b2));
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(row[3]), b3));
+      _mm_storeu_ps(out.m + r * 4, sum);
+   }
+   _mm_storeu_ps(out.m + 12, b3);
 }
 
 /// m = m * (the scale of kind): diag(u), diag(f), or Q diag(f) inverse(Q).
@@ -246,19 +285,14 @@ void TSShapeInstance::animateNodes(S32 subShape)
    tranBeenSet.addAll(maskPos);
    tranBeenSet.removeAll(driven);
 
-   for (S32 n = a; n < b; n++)
-   {
-      if (rotBeenSet.test(U32(n)))
-      {
-         scratch.rotations[U32(n)] = shape.defaultRotations[U32(n)].getQuatF();
-         scratch.rotationThreads[U32(n)] = nullptr;
-      }
-      if (tranBeenSet.test(U32(n)))
-      {
-         scratch.translations[U32(n)] = shape.defaultTranslations[U32(n)];
-         scratch.translationThreads[U32(n)] = nullptr;
-      }
-   }
+   rotBeenSet.forEachIn(U32(a), U32(b), [&](U32 n) {
+      scratch.rotations[n] = shape.defaultRotations[n].getQuatF();
+      scratch.rotationThreads[n] = nullptr;
+   });
+   tranBeenSet.forEachIn(U32(a), U32(b), [&](U32 n) {
+      scratch.translations[n] = shape.defaultTranslations[n];
+      scratch.translationThreads[n] = nullptr;
+   });
    rotBeenSet.addAll(driven);
    tranBeenSet.removeAll(maskPos);
    tranBeenSet.addAll(driven);
@@ -270,23 +304,22 @@ void TSShapeInstance::animateNodes(S32 subShape)
       TSThread* thread = mThreadList[i];
       const TSShape::Sequence& seq = thread->getSequence();
       const S64 keys = seq.numKeyframes;
+      // A member's keys follow those of the members below it, in or out of this sub-shape.
       S64 m = 0;
-      for (U32 n = seq.rotationMatters.first(); n < U32(b); n = seq.rotationMatters.next(n), m++)
-      {
+      seq.rotationMatters.forEachIn(0, U32(b), [&](U32 n) {
+         const S64 base = seq.baseRotation + m++ * keys;
          if (n < U32(a) || rotBeenSet.test(n))
-            continue;
-         const S64 base = seq.baseRotation + m * keys;
+            return;
          TSInterpolateQuat(scratch.rotations[n], rotationKey(shape.nodeRotations, base + thread->mKeyNum1),
                            rotationKey(shape.nodeRotations, base + thread->mKeyNum2), thread->mKeyPos);
          rotBeenSet.set(n);
          scratch.rotationThreads[n] = thread;
-      }
+      });
       m = 0;
-      for (U32 n = seq.translationMatters.first(); n < U32(b); n = seq.translationMatters.next(n), m++)
-      {
+      seq.translationMatters.forEachIn(0, U32(b), [&](U32 n) {
+         const S64 base = seq.baseTranslation + m++ * keys;
          if (n < U32(a) || tranBeenSet.test(n))
-            continue;
-         const S64 base = seq.baseTranslation + m * keys;
+            return;
          const Point3F zero(0.0f, 0.0f, 0.0f);
          const Point3F value = lerp(keyAt(shape.nodeTranslations, base + thread->mKeyNum1, zero),
                                     keyAt(shape.nodeTranslations, base + thread->mKeyNum2, zero), thread->mKeyPos);
@@ -307,7 +340,7 @@ void TSShapeInstance::animateNodes(S32 subShape)
             scratch.translationThreads[n] = thread;
          }
          tranBeenSet.set(n);
-      }
+      });
       if (mScaleCurrentlyAnimated)
          handleAnimatedScale(thread, a, b, scaleBeenSet);
    }
@@ -315,9 +348,10 @@ void TSShapeInstance::animateNodes(S32 subShape)
    if (!mTransitionThreads.empty())
       handleTransitionNodes(a, b);
 
+   const bool handsOff = !mHandsOffNodes.isEmpty();
    for (S32 n = a; n < b; n++)
    {
-      if (mHandsOffNodes.test(U32(n)))
+      if (handsOff && mHandsOffNodes.test(U32(n)))
          continue;
       MatrixF& transform = mNodeTransforms[U32(n)];
       scratch.rotations[U32(n)].setMatrixInline(transform);
@@ -326,8 +360,8 @@ void TSShapeInstance::animateNodes(S32 subShape)
    if (mScaleCurrentlyAnimated)
       handleNodeScale(a, b);
    if (mNodeCallback)
-      for (U32 n = mCallbackNodes.next(U32(a) - 1); n < U32(b); n = mCallbackNodes.next(n))
-         mNodeCallback(this, mNodeTransforms[n], S32(n), mCallbackData);
+      mCallbackNodes.forEachIn(U32(a), U32(b),
+                               [this](U32 n) { mNodeCallback(this, mNodeTransforms[n], S32(n), mCallbackData); });
    for (U32 i = normalCount; i < mThreadList.size(); i++)
       if (!mThreadList[i]->mBlendDisabled)
          handleBlendSequence(mThreadList[i], a, b);
@@ -336,10 +370,7 @@ void TSShapeInstance::animateNodes(S32 subShape)
    {
       const S32 parent = shape.nodes[U32(n)].parentIndex;
       if (parent >= 0)
-      {
-         const MatrixF local = mNodeTransforms[U32(n)];
-         mNodeTransforms[U32(n)].mul(mNodeTransforms[U32(parent)], local);
-      }
+         affineProduct(mNodeTransforms[U32(parent)], mNodeTransforms[U32(n)], mNodeTransforms[U32(n)]);
    }
 }
 
@@ -413,37 +444,29 @@ void TSShapeInstance::handleTransitionNodes(S32 a, S32 b)
             return thread->mTransition.pos;
       return 1.0f;
    };
-   for (U32 n = mTransitionRotationNodes.next(U32(a) - 1); n < U32(b); n = mTransitionRotationNodes.next(n))
-   {
-      if (n >= mNodeReferenceRotations.size())
-         break;
+   // Nodes beyond the captured pose (a shape changed under the instance) keep their keys.
+   mTransitionRotationNodes.forEachIn(U32(a), getMin(U32(b), mNodeReferenceRotations.size()), [&](U32 n) {
       const F32 p = deciding(n, scratch.rotationThreads[n], &TSThread::Transition::oldRotationNodes,
                              &TSShape::Sequence::rotationMatters);
       const QuatF current = scratch.rotations[n];
       TSInterpolateQuat(scratch.rotations[n], mNodeReferenceRotations[n].getQuatF(), current, p);
-   }
-   for (U32 n = mTransitionTranslationNodes.next(U32(a) - 1); n < U32(b); n = mTransitionTranslationNodes.next(n))
-   {
-      if (n >= mNodeReferenceTranslations.size())
-         break;
+   });
+   mTransitionTranslationNodes.forEachIn(U32(a), getMin(U32(b), mNodeReferenceTranslations.size()), [&](U32 n) {
       const F32 p = deciding(n, scratch.translationThreads[n], &TSThread::Transition::oldTranslationNodes,
                              &TSShape::Sequence::translationMatters);
       scratch.translations[n] = lerp(mNodeReferenceTranslations[n], scratch.translations[n], p);
-   }
+   });
    if (!mScaleCurrentlyAnimated)
       return;
    const U32 kind = scaleKindOf(mShape->flags);
-   for (U32 n = mTransitionScaleNodes.next(U32(a) - 1); n < U32(b); n = mTransitionScaleNodes.next(n))
-   {
-      if (n >= mNodeReferenceScaleFactors.size())
-         break;
+   mTransitionScaleNodes.forEachIn(U32(a), getMin(U32(b), mNodeReferenceScaleFactors.size()), [&](U32 n) {
       const F32 p = deciding(n, scratch.scaleThreads[n], &TSThread::Transition::oldScaleNodes,
                              &TSShape::Sequence::scaleMatters);
       if (kind == TSShape::UniformScale)
       {
          const F32 reference = mNodeReferenceUniformScales[n];
          scratch.uniformScales[n] = reference + p * (scratch.uniformScales[n] - reference);
-         continue;
+         return;
       }
       scratch.scaleFactors[n] = lerp(mNodeReferenceScaleFactors[n], scratch.scaleFactors[n], p);
       if (kind == TSShape::ArbitraryScale)
@@ -451,7 +474,7 @@ void TSShapeInstance::handleTransitionNodes(S32 a, S32 b)
          const QuatF current = scratch.scaleRotations[n];
          TSInterpolateQuat(scratch.scaleRotations[n], mNodeReferenceArbitraryScaleRots[n].getQuatF(), current, p);
       }
-   }
+   });
 }
 
 void TSShapeInstance::handleBlendSequence(TSThread* thread, S32 a, S32 b)
@@ -466,8 +489,7 @@ void TSShapeInstance::handleBlendSequence(TSThread* thread, S32 a, S32 b)
    all.addAll(seq.translationMatters);
    all.addAll(seq.scaleMatters);
    S64 rot = 0, tran = 0, scale = 0;
-   for (U32 n = all.first(); n < U32(b); n = all.next(n))
-   {
+   all.forEachIn(0, U32(b), [&](U32 n) {
       const bool isRot = seq.rotationMatters.test(n);
       const bool isTran = seq.translationMatters.test(n);
       const bool isScale = seq.scaleMatters.test(n);
@@ -494,12 +516,12 @@ void TSShapeInstance::handleBlendSequence(TSThread* thread, S32 a, S32 b)
          if (isScale)
             applyScale(blend, scaleKindOf(seq.flags),
                        interpolatedScale(shape, seq, seq.baseScale + scale * keys, k1, k2, f));
-         mNodeTransforms[n].mul(blend);
+         affineProduct(mNodeTransforms[n], blend, mNodeTransforms[n]);
       }
       rot += isRot;
       tran += isTran;
       scale += isScale;
-   }
+   });
 }
 
 // ---- objects, decals and frame lists ----

@@ -54,6 +54,10 @@ public:
    /// the node animation walks its sets through it.
    U32 next(U32 position) const;
 
+   /// Calls f(member) for every member in [begin, end), lowest first; f must not change this set.
+   /// Inline, and word by word: the node animation's walks over every node go through it.
+   template <class F> void forEachIn(U32 begin, U32 end, F&& f) const;
+
    const U32* getWords() const { return mWords; }
    U32 getWord(U32 index) const { return mWords[index]; }
    void setWord(U32 index, U32 bits) { mWords[index] = bits; }
@@ -83,6 +87,29 @@ inline U32 TSMemberSet::next(U32 position) const
          return w * 32 + U32(__builtin_ctz(bits));
       if (++w == WordCount)
          return Capacity;
+      bits = mWords[w];
+   }
+}
+
+template <class F> inline void TSMemberSet::forEachIn(U32 begin, U32 end, F&& f) const
+{
+   if (end > Capacity)
+      end = Capacity;
+   if (begin >= end)
+      return;
+   U32 w = begin >> 5;
+   U32 bits = mWords[w] & ~((1u << (begin & 31)) - 1);
+   for (;;)
+   {
+      for (; bits; bits &= bits - 1)
+      {
+         const U32 member = w * 32 + U32(__builtin_ctz(bits));
+         if (member >= end)
+            return;
+         f(member);
+      }
+      if (++w == WordCount || w * 32 >= end)
+         return;
       bits = mWords[w];
    }
 }

@@ -25,6 +25,8 @@
 #include "ts/tsFixedArray.h"
 #include "ts/tsMemberSet.h"
 
+#include <emmintrin.h>
+
 class Stream;
 struct ConvexFeature;
 class TSMaterialList;
@@ -114,10 +116,15 @@ public:
    struct Quat16
    {
       S16 x, y, z, w;
-      /// Inline: node animation unpacks a key for every node it interpolates.
+      /// Each component divided by 32767. Inline and four wide (the same exact conversions and
+      /// divisions as one at a time): node animation unpacks a key for every node it interpolates.
       QuatF getQuatF() const
       {
-         return QuatF(F32(x) / 32767.0f, F32(y) / 32767.0f, F32(z) / 32767.0f, F32(w) / 32767.0f);
+         const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(this));
+         const __m128i wide = _mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16);
+         QuatF q;
+         _mm_storeu_ps(&q.x, _mm_div_ps(_mm_cvtepi32_ps(wide), _mm_set1_ps(32767.0f)));
+         return q;
       }
       void set(const QuatF& q);
       bool operator==(const Quat16& q) const { return x == q.x && y == q.y && z == q.z && w == q.w; }

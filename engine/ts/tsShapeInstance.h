@@ -216,6 +216,9 @@ public:
    S32 selectCurrentDetailEx(bool ignoreScale = false);
    S32 selectCurrentDetailExByDistance(F32 distance);
    S32 selectCurrentDetailByError(F32 errorTolerance);
+   /// Whether the shape's details carry their errors, so that detail is chosen by the error
+   /// seen on screen rather than by projected size.
+   bool choosesByError() const;
    /// Polygons of a detail (0 outside the details).
    S32 getPolyCount(S32 detail) const;
 
@@ -335,7 +338,6 @@ private:
    S32 maxRenderDetail() const;
    /// dist of the shape's centre under the modelview, divided by its scale unless ignored.
    F32 modelviewDistance(bool ignoreScale) const;
-   bool choosesByError() const;
 
    // tsThread.cpp
    void updateTransitions();

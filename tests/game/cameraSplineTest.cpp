@@ -222,6 +222,47 @@ TEST_F(CameraSplineTest, PositionOnlyKnotsTakeSpeedFromTheirNeighboursByArcLengt
    EXPECT_NEAR(out.rotation.w, std::cos(w * F32(M_PI) / 2.0f), 1e-5);
 }
 
+TEST_F(CameraSplineTest, AKnotMadePositionOnlyInPlaceChangesTheBlendAtOnce)
+{
+   add(0, 0, 0, 2.0f);
+   add(1, 0, 0, 99.0f);
+   add(10, 0, 0, 6.0f);
+   EXPECT_GT(speedAt(0.5f), 10.0f) << "the middle knot's own speed takes part";
+   mSpline.advanceTime(1.0f, 32);
+   mSpline.getKnot(1)->type = Knot::PositionOnly;
+   EXPECT_EQ(speedAt(0.5f), 2.04388571f) << "the figure of the same ring built so";
+   EXPECT_EQ(speedAt(1.0f), 2.46161222f);
+   const F32 advanced = mSpline.advanceTime(1.0f, 32);
+   CameraSpline fresh;
+   fresh.pushBack(new Knot(Point3F(0, 0, 0), QuatF(0, 0, 0, 1), 2.0f, Knot::Normal, Knot::Spline));
+   fresh.pushBack(new Knot(Point3F(1, 0, 0), QuatF(0, 0, 0, 1), 99.0f, Knot::PositionOnly, Knot::Spline));
+   fresh.pushBack(new Knot(Point3F(10, 0, 0), QuatF(0, 0, 0, 1), 6.0f, Knot::Normal, Knot::Spline));
+   EXPECT_EQ(advanced, fresh.advanceTime(1.0f, 32));
+}
+
+TEST_F(CameraSplineTest, LookupsGiveTheSameWhateverWasAskedBefore)
+{
+   // A walk forward in small steps, jumps back and past either end, each against a spline
+   // that has answered nothing yet.
+   const auto ring = [](CameraSpline& spline) {
+      for (S32 i = 0; i < 6; i++)
+         spline.pushBack(new Knot(Point3F(F32(i) * 10.0f, F32(i % 2) * 7.0f, 0), QuatF(0, 0, 0, 1), 5.0f + F32(i),
+                                  Knot::Normal, Knot::Spline));
+   };
+   ring(mSpline);
+   const F32 keys[] = {0.0f, 0.01f, 0.02f, 0.5f, 0.52f, 1.7f, 0.3f, 4.99f, 5.0f, 7.0f, -1.0f, 2.25f, 2.26f};
+   for (F32 t : keys)
+   {
+      CameraSpline fresh;
+      ring(fresh);
+      EXPECT_EQ(mSpline.distanceAt(t), fresh.distanceAt(t)) << t;
+      CameraSpline freshToo;
+      ring(freshToo);
+      const F32 d = t * 9.0f;
+      EXPECT_EQ(mSpline.paramAtDistance(d), freshToo.paramAtDistance(d)) << d;
+   }
+}
+
 TEST_F(CameraSplineTest, ParametersThatAreNotFiniteOrHugeReturnAtOnce)
 {
    add(0, 0, 0);

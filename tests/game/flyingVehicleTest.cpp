@@ -401,7 +401,7 @@ TEST_F(FlyingVehicleTest, TheControllingClientGetsOnlyTheFlagsAfterTheFirstUpdat
 
 TEST_F(FlyingVehicleTest, TheChaseCameraStopsShortOfWhatIsBehind)
 {
-   copyShape("ground.dts");
+   copyShape("block.dts");
    jet("cameraMinDist = 0; cameraMaxDist = 10;");
    FlyingVehicle* j = vehicle();
    F32 min, max;
@@ -415,7 +415,7 @@ TEST_F(FlyingVehicleTest, TheChaseCameraStopsShortOfWhatIsBehind)
    EXPECT_NEAR(-(max - min), view.getPosition().y, 1e-4f);
 
    // A block behind, its face 3 units back: a tenth of the chase distance in front of it.
-   run("datablock StaticShapeData(Ground) { shapeFile = \"" + at("ground.dts") + "\"; };"
+   run("datablock StaticShapeData(Ground) { shapeFile = \"" + at("block.dts") + "\"; };"
        "new StaticShape(Wall) { dataBlock = Ground; position = \"0 -8 105\"; };");
    j->getCameraTransform(&position, &view);
    EXPECT_NEAR(-2.0f, view.getPosition().y, 1e-3f);

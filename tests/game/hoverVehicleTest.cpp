@@ -1,6 +1,6 @@
 // Hover vehicles: the datablock's clamps, the stabiliser and braking rows, floating in empty
 // space, and the vehicle's collision with the world (its stabilisers see only terrain,
-// interiors and water, so over ground.dts it lands on its hull): landing, triggers, impacts,
+// interiors and water, so over block.dts it lands on its hull): landing, triggers, impacts,
 // a wedge between two walls, water entry and exit, and a client's dust over a static shape
 // that carries the terrain bit.
 #include "shapeWorldTest.h"
@@ -21,7 +21,7 @@ protected:
       ShapeWorldTest::SetUp();
       ResourceManager->registerExtension(".dts", TSShape::createFromStream);
       copyShape("jet.dts");
-      copyShape("ground.dts");
+      copyShape("block.dts");
    }
 
    /// A hover datablock of mass 1 and drag 0 with extra fields, and a hovercraft of it.
@@ -36,7 +36,7 @@ protected:
    /// A block of ground whose top face is at the position.
    void ground(const char* name, const char* position)
    {
-      run(std::string("if (!isObject(Ground)) datablock StaticShapeData(Ground) { shapeFile = \"") + at("ground.dts") +
+      run(std::string("if (!isObject(Ground)) datablock StaticShapeData(Ground) { shapeFile = \"") + at("block.dts") +
           "\"; };"
           "new StaticShape(" +
           name + ") { dataBlock = Ground; position = \"" + position + "\"; };");
@@ -212,7 +212,7 @@ TEST_F(HoverVehicleTest, AClientMakesNoDustOverAStaticShapeWithTheTerrainBit)
 {
    run("datablock ParticleEmitterData(Dust) { category = \"tests\"; };"
        "datablock StaticShapeData(FakeGround) { shapeFile = \"" +
-       at("ground.dts") +
+       at("block.dts") +
        "\"; dynamicType = $TypeMasks::TerrainObjectType; };"
        "new StaticShape(Fake) { dataBlock = FakeGround; };");
    hover("dustEmitter = Dust; dustTrailEmitter = Dust; triggerDustHeight = 10; triggerTrailHeight = 10;", "0 0 1");

@@ -6,8 +6,7 @@
 // The floor's datablock makes it a shadow receiver (a terrain-typed object). The server then
 // hides, fades, cloaks, re-skins and destroys the middle cube, and the mod takes a screenshot
 // after each step, in virtual time ($timeAdvance: every frame one 32 ms tick).
-#include "programRun.h"
-#include "../windowCapture.h"
+#include "../localView.h"
 
 #include <gtest/gtest.h>
 
@@ -22,61 +21,24 @@ $pref::Net::PacketRateToClient = 32;
 
 function onStart()
 {
-   if (!createCanvas("Velmar"))
-   {
-      echo("VIEW no canvas");
-      quit();
+   if (!openView())
       return;
-   }
-   new GuiControlProfile(BackdropProfile) { opaque = true; fillColor = "10 20 30 255"; };
-   new GuiControlProfile(ClearProfile) { modal = false; };
-   new GuiControl(Screen) { profile = BackdropProfile; extent = "800 600";
-      new GameTSCtrl(View) { profile = ClearProfile; extent = "800 600"; }; };
-   Canvas.setContent(Screen);
-   Canvas.hideCursor();
    datablock StaticShapeData(EyeData) { category = "Test"; };
    datablock StaticShapeData(FloorData) { shapeFile = "QMV/data/floor.dts"; dynamicType = $TypeMasks::TerrainObjectType; };
    datablock StaticShapeData(CubeData) { shapeFile = "QMV/data/cube.dts"; renderWhenDestroyed = false;
       cloakTexture = "QMV/data/green"; };
    datablock ShadowShapeData(CasterData) { shapeFile = "QMV/data/cube.dts"; shadowEnable = true; };
    datablock ShadowShapeData(NoCasterData) { shapeFile = "QMV/data/cube.dts"; shadowEnable = false; };
-   new GameConnection(ServerConnection);
-   %error = ServerConnection.connectLocal();
-   if (%error !$= "")
-   {
-      echo("VIEW no connection: " @ %error);
-      quit();
-   }
-   schedule(30000, 0, "giveUp");
-}
-
-function resetCanvas()
-{
-   Canvas.repaint();
-}
-
-function giveUp()
-{
-   echo("VIEW timed out");
-   quit();
+   connectView(30000);
 }
 
 function GameConnection::onConnect(%client, %name)
 {
-   $Host = %client;
    new StaticShape(Floor) { dataBlock = FloorData; position = "0 0 0"; };
    new StaticShape(Cube) { dataBlock = CubeData; position = "0 10 3"; };
    new StaticShape(Caster) { dataBlock = CasterData; position = "-3 10 1.5"; };
    new StaticShape(NoCaster) { dataBlock = NoCasterData; position = "3 10 1.5"; };
-   %client.eye = new StaticShape() { dataBlock = EyeData; position = "0 0 4"; };
-   %client.setControlObject(%client.eye);
-   %client.transmitDataBlocks(0);
-}
-
-function GameConnection::onDataBlocksDone(%client, %sequence)
-{
-   %client.activateGhosting();
-   schedule(32, 0, "waitForGhosts");
+   watchThrough(%client, new StaticShape() { dataBlock = EyeData; position = "0 0 4"; });
 }
 
 function waitForGhosts()
@@ -89,20 +51,6 @@ function waitForGhosts()
    }
    echo("VIEW ghosts arrived");
    schedule(320, 0, "shootPlain");
-}
-
-// The local connection sends on the real clock, so a change reaches the ghost after a number
-// of frames that depends on the machine's speed. Each step waits until the client's ghost
-// shows the change (%ghost in the condition stands for it), then a fixed virtual time.
-function afterGhost(%condition, %delay, %next)
-{
-   %ghost = ServerConnection.resolveGhostID($Host.getGhostID(Cube));
-   if (!isObject(%ghost) || !eval("return " @ strreplace(%condition, "%ghost", %ghost) @ ";"))
-   {
-      schedule(32, 0, "afterGhost", %condition, %delay, %next);
-      return;
-   }
-   schedule(%delay, 0, %next);
 }
 
 function shootPlain()
@@ -149,28 +97,28 @@ function startCloak()
 {
    screenShot("unfaded.png", "PNG");
    Cube.setCloaked(true);
-   afterGhost("%ghost.isCloaked()", 640, "shootCloaked");
+   afterGhost(Cube, "%ghost.isCloaked()", 640, "shootCloaked");
 }
 
 function shootCloaked()
 {
    screenShot("cloaked.png", "PNG");
    Cube.setCloaked(false);
-   afterGhost("!%ghost.isCloaked()", 640, "startSkin");
+   afterGhost(Cube, "!%ghost.isCloaked()", 640, "startSkin");
 }
 
 function startSkin()
 {
    screenShot("uncloaked.png", "PNG");
    Cube.setSkinName("blue");
-   afterGhost("%ghost.getSkinName() $= \"blue\"", 320, "shootSkin");
+   afterGhost(Cube, "%ghost.getSkinName() $= \"blue\"", 320, "shootSkin");
 }
 
 function shootSkin()
 {
    screenShot("blue.png", "PNG");
    Cube.setDamageState("Destroyed");
-   afterGhost("%ghost.getDamageState() $= \"Destroyed\"", 320, "shootDestroyed");
+   afterGhost(Cube, "%ghost.getDamageState() $= \"Destroyed\"", 320, "shootDestroyed");
 }
 
 function shootDestroyed()
@@ -181,12 +129,6 @@ function shootDestroyed()
 }
 )script";
 
-std::string readBytes(const std::string& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string shapeBytes(const std::string& name)
 {
    return readBytes(std::string(VELMAR_SHAPES_DIR) + "/" + name);
@@ -195,25 +137,6 @@ std::string shapeBytes(const std::string& name)
 std::string textureBytes(const std::string& name)
 {
    return readBytes(std::string(VELMAR_SHAPE_TEXTURES) + "/" + name);
-}
-
-/// The picture of a PNG the program wrote, through ImageMagick; empty when unreadable.
-Picture readPng(const std::string& dir, const std::string& name)
-{
-   const std::string ppm = dir + "/" + name + ".ppm";
-   const std::string command = "convert '" + dir + "/" + name + "' '" + ppm + "' > /dev/null 2>&1";
-   if (std::system(command.c_str()) != 0)
-      return {};
-   return readPpm(ppm);
-}
-
-::testing::AssertionResult near(const Rgb& actual, const Rgb& expected, int tolerance)
-{
-   if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-       std::abs(actual.b - expected.b) <= tolerance)
-      return ::testing::AssertionSuccess();
-   return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") is not ("
-                                        << expected.r << ", " << expected.g << ", " << expected.b << ")";
 }
 
 const Rgb Backdrop = {10, 20, 30};
@@ -228,42 +151,20 @@ const int CubeX = 400, CubeY = 280;
 const int FloorY = 460;
 const int LeftX = 280, RightX = 520, ClearX = 150;
 
-class ShapeBaseRenderDisplayTest : public ::testing::Test
+class ShapeBaseRenderDisplayTest : public LocalViewTest<ShapeBaseRenderDisplayTest>
 {
-protected:
+public:
    static void SetUpTestSuite()
    {
-      sRun = new ProgramRun(runProgram({{"QMV/main.cs", RenderScript},
-                                        {"QMV/data/floor.dts", shapeBytes("floor.dts")},
-                                        {"QMV/data/cube.dts", shapeBytes("cube.dts")},
-                                        {"QMV/data/floor.png", textureBytes("wall.png")},
-                                        {"QMV/data/base.cube.png", textureBytes("red.png")},
-                                        {"QMV/data/blue.cube.png", textureBytes("blue.png")},
-                                        {"QMV/data/green.png", textureBytes("green.png")}},
-                                       {}, "", "", "timeout 60", VELMAR_SHADOW_SHAPE_PROGRAM));
+      runScene(RenderScript,
+               {{"QMV/data/floor.dts", shapeBytes("floor.dts")},
+                {"QMV/data/cube.dts", shapeBytes("cube.dts")},
+                {"QMV/data/floor.png", textureBytes("wall.png")},
+                {"QMV/data/base.cube.png", textureBytes("red.png")},
+                {"QMV/data/blue.cube.png", textureBytes("blue.png")},
+                {"QMV/data/green.png", textureBytes("green.png")}},
+               VELMAR_SHADOW_SHAPE_PROGRAM);
    }
-
-   static void TearDownTestSuite()
-   {
-      std::system(("rm -rf '" + sRun->dir + "'").c_str());
-      delete sRun;
-   }
-
-   void SetUp() override
-   {
-      ASSERT_EQ(sRun->status, 0) << sRun->log;
-      ASSERT_TRUE(containsInOrder(sRun->log, {"VIEW ghosts arrived", "VIEW done"})) << sRun->log;
-   }
-
-   static Picture shot(const std::string& name)
-   {
-      Picture picture = readPng(sRun->dir, name);
-      EXPECT_EQ(picture.width, 800) << name;
-      EXPECT_EQ(picture.height, 600) << name;
-      return picture;
-   }
-
-   static inline ProgramRun* sRun = nullptr;
 };
 
 TEST_F(ShapeBaseRenderDisplayTest, TheCubeIsDrawnInItsMaterialAndItsSkin)

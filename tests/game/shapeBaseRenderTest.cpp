@@ -2,13 +2,18 @@
 // camera ten units away, is traversed, and the images it queued are drawn through a recording
 // subclass (the recording GL stands in for the driver): which of the opaque and translucent
 // images a plain, mounted, cloaked, fading or destroyed object files, their sort kinds and
-// sort keys, and the frame stamp.
+// sort keys, and the frame stamp; the images of mounted images, how they are drawn, and their
+// lights.
 #include "shapeWorldTest.h"
 #include "../ts/tsGLRecorder.h"
 
 #include "dgl/dgl.h"
 #include "dgl/gTexManager.h"
 #include "game/main.h"
+#include "game/shapeImageRenderImage.h"
+#include "console/simManager.h"
+#include "console/simSet.h"
+#include "lightingSystem/lightManager.h"
 #include "game/staticShape.h"
 #include "sceneGraph/detailManager.h"
 #include "sceneGraph/sceneGraph.h"
@@ -17,6 +22,7 @@
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,11 +37,15 @@ public:
       bool translucent;
       S32 sortType;
       U32 key;
+      S32 slot; ///< the image slot, -1 for the shape itself
    };
    void renderObject(SceneState*, SceneRenderImage* image) override
    {
-      drawn.push_back({image->isTranslucent, image->sortType, image->textureSortKey});
+      const ShapeImageRenderImage* mounted = dynamic_cast<ShapeImageRenderImage*>(image);
+      drawn.push_back({image->isTranslucent, image->sortType, image->textureSortKey,
+                       mounted && mounted->shape == this ? S32(mounted->index) : -1});
    }
+   MountedImage& slot(U32 index) { return mMountedImageList[index]; }
    std::vector<Drawn> drawn;
 };
 
@@ -56,7 +66,18 @@ protected:
       const std::string file = at("cube.dts");
       run("datablock StaticShapeData(Cube) { shapeFile = \"" + file + "\"; };"
           "datablock StaticShapeData(Wreck) { shapeFile = \"" + file + "\"; renderWhenDestroyed = false; };"
-          "datablock StaticShapeData(Nothing) { category = \"test\"; };");
+          "datablock StaticShapeData(Nothing) { category = \"test\"; };"
+          "datablock ShapeBaseImageData(CubeImage) { shapeFile = \"" + file + "\"; offset = \"0 0 5\"; };"
+          "datablock ShapeBaseImageData(FixedImage) { shapeFile = \"" + file + "\"; cloakable = false; };");
+   }
+
+   /// A client's copy of an image datablock, preloaded.
+   static ShapeBaseImageData* image(const char* name)
+   {
+      ShapeBaseImageData* data = dynamic_cast<ShapeBaseImageData*>(Sim::findObject(name));
+      char error[256] = "";
+      EXPECT_TRUE(data && data->preload(false, error)) << error;
+      return data;
    }
 
    void TearDown() override
@@ -67,6 +88,8 @@ protected:
       DetailManager::destroy();
       SceneGraphWorld::destroy();
       TSGLRecorder::uninstall();
+      // The shapes' fog texture outlives the draws that made it: released with the manager.
+      TSShapeInstance::destroy();
       TextureManager::destroy();
       ShapeWorldTest::TearDown();
    }
@@ -214,6 +237,151 @@ TEST_F(ShapeBaseRenderTest, DrawingFadesOrCloaksTheShapeAndPutsTheGLStateBack)
       EXPECT_FALSE(gl.s.enabled[GL_LIGHTING]);
       shape->deleteObject();
       mShapes.pop_back();
+   }
+}
+
+TEST_F(ShapeBaseRenderTest, AMountedImageQueuesItsOwnPairOfImagesNamingItsSlot)
+{
+   RecordingShape* shape = addClientShape("Cube");
+   ShapeBaseImageData* cube = image("CubeImage");
+   ASSERT_TRUE(shape->mountImage(cube, 2, false, NetStringHandle()));
+   view();
+   std::string opaque, translucent;
+   for (const RecordingShape::Drawn& drawn : shape->drawn)
+   {
+      (drawn.translucent ? translucent : opaque) += std::to_string(drawn.slot) + " ";
+      // The opaque image sorted by the image's datablock, the translucent one by its point.
+      if (!drawn.translucent && drawn.slot == 2)
+      {
+         EXPECT_EQ(drawn.key, U32(cube->getId()));
+      }
+      if (drawn.translucent)
+      {
+         EXPECT_EQ(drawn.sortType, SceneRenderImage::SortPoint);
+      }
+   }
+   EXPECT_EQ(opaque.size(), 5u) << opaque; // "2 " and "-1 " in either order
+   EXPECT_NE(opaque.find("2 "), std::string::npos);
+   EXPECT_NE(translucent.find("2 "), std::string::npos);
+   EXPECT_NE(translucent.find("-1 "), std::string::npos);
+
+   // Mounted on something, a plain owner without translucent parts drops both translucent
+   // images; a cloaked owner keeps only those.
+   RecordingShape* carrier = addClientShape("Nothing");
+   carrier->mountObject(shape, 0);
+   shape->drawn.clear();
+   view();
+   EXPECT_EQ(kinds(*shape), "oo");
+   RecordingShape* cloaked = addClientShape("Cube", true);
+   ASSERT_TRUE(cloaked->mountImage(cube, 0, false, NetStringHandle()));
+   view();
+   EXPECT_EQ(kinds(*cloaked), "tt");
+   // A shapeless owner draws no images.
+   RecordingShape* shapeless = addClientShape("Nothing");
+   ASSERT_TRUE(shapeless->mountImage(cube, 0, false, NetStringHandle()));
+   view();
+   EXPECT_EQ(kinds(*shapeless), "");
+}
+
+struct ImageDrawCase
+{
+   const char* name;
+   const char* image;
+   bool cloaked;
+   F32 shapeAlpha;
+   F32 imageAlpha;
+};
+
+TEST_F(ShapeBaseRenderTest, AnImageIsDrawnAtItsMountAndCloakedWithItsOwnerWhenCloakable)
+{
+   const ImageDrawCase cases[] = {
+      {"plain", "CubeImage", false, 1.0f, 1.0f},
+      // Fully cloaked, a cloakable image shows 0.15 of itself (its owner an eighth).
+      {"cloaked", "CubeImage", true, 0.125f, 0.15f},
+      {"cloaked, not cloakable", "FixedImage", true, 0.125f, 1.0f},
+   };
+   for (const ImageDrawCase& c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      StaticShape* shape = addClientShape<StaticShape>("Cube", c.cloaked);
+      ASSERT_TRUE(shape->mountImage(image(c.image), 0, false, NetStringHandle()));
+      gl.draws.clear();
+      view();
+      // The shape's mesh and the image's, whichever order the passes give them.
+      ASSERT_EQ(gl.draws.size(), 2u);
+      const Point3F a(F32(gl.draws[0].modelview.m[12]), F32(gl.draws[0].modelview.m[13]),
+                      F32(gl.draws[0].modelview.m[14]));
+      const Point3F b(F32(gl.draws[1].modelview.m[12]), F32(gl.draws[1].modelview.m[13]),
+                      F32(gl.draws[1].modelview.m[14]));
+      const F32 apart = (a - b).len();
+      // The image's offset of 5 above the owner; the fixed image sits at the owner.
+      EXPECT_NEAR(apart, std::string(c.image) == "CubeImage" ? 5.0f : 0.0f, 1e-4);
+      std::vector<F32> alphas = {gl.draws[0].color[3], gl.draws[1].color[3]};
+      std::sort(alphas.begin(), alphas.end());
+      EXPECT_NEAR(alphas[0], std::min(c.shapeAlpha, c.imageAlpha), 1e-6);
+      EXPECT_NEAR(alphas[1], std::max(c.shapeAlpha, c.imageAlpha), 1e-6);
+      EXPECT_EQ(gl.modelview.size(), 1u);
+      EXPECT_EQ(gl.projection.size(), 1u);
+      shape->deleteObject();
+      mShapes.pop_back();
+   }
+}
+
+struct ImageLightCase
+{
+   const char* name;
+   const char* type;
+   S32 lightTime;  ///< ms
+   S32 elapsed;    ///< ms since the light started
+   F32 intensity;  ///< negative: no light
+};
+
+TEST_F(ShapeBaseRenderTest, ImageLightsShineAtTheirMountAsTheirKindSays)
+{
+   const ImageLightCase cases[] = {
+      {"constant", "ConstantLight", 1000, 700, 1.0f},
+      {"pulsing at its start", "PulsingLight", 1000, 0, 0.575f},
+      {"pulsing at its crest", "PulsingLight", 1000, 500, 1.0f},
+      {"a shot's flash halfway", "WeaponFireLight", 1000, 500, 0.5f},
+      {"a shot's flash over", "WeaponFireLight", 1000, 1001, -1.0f},
+      {"a flash of no length shines on", "WeaponFireLight", 0, 5000, 1.0f},
+   };
+   Sim::advanceTime(10000);
+   int index = 0;
+   for (const ImageLightCase& c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      const std::string name = "Lamp" + std::to_string(index++);
+      run("datablock ShapeBaseImageData(" + name + ") { shapeFile = \"" + at("cube.dts") +
+          "\"; offset = \"0 0 5\"; lightType = " + c.type + "; lightTime = " + std::to_string(c.lightTime) +
+          "; lightColor = \"0.5 1 0.25 1\"; lightRadius = 7; };");
+      RecordingShape* shape = addClientShape("Cube");
+      ASSERT_TRUE(shape->mountImage(image(name.c_str()), 1, false, NetStringHandle()));
+      EXPECT_TRUE(Sim::getLightSet()->isMember(shape));
+      shape->slot(1).lightStartTime = Sim::getCurrentTime() - SimTime(c.elapsed);
+
+      LightManager lights;
+      shape->registerLights(&lights, true); // the scene's static lighting: none
+      EXPECT_TRUE(lights.getLights().empty());
+      shape->registerLights(&lights, false);
+      if (c.intensity < 0.0f)
+      {
+         EXPECT_TRUE(lights.getLights().empty());
+      }
+      else
+      {
+         ASSERT_EQ(lights.getLights().size(), 1u);
+         const LightRecord& light = *lights.getLights()[0];
+         EXPECT_EQ(light.type, LightRecord::PointLight);
+         EXPECT_EQ(light.radius, 7.0f);
+         EXPECT_TRUE(light.position.equal(Point3F(0.0f, 10.0f, 5.0f)));
+         EXPECT_NEAR(light.color.red, 0.5f * c.intensity, 1e-5);
+         EXPECT_NEAR(light.color.green, 1.0f * c.intensity, 1e-5);
+         EXPECT_NEAR(light.color.blue, 0.25f * c.intensity, 1e-5);
+      }
+      // The last light gone, the object leaves the light set.
+      EXPECT_TRUE(shape->unmountImage(1));
+      EXPECT_FALSE(Sim::getLightSet()->isMember(shape));
    }
 }
 } // namespace

@@ -8,7 +8,7 @@
 #include "interiorTestFixture.h"
 
 #include "../game/programRun.h"
-#include "../windowCapture.h"
+#include "../localView.h"
 
 #include <gtest/gtest.h>
 
@@ -21,54 +21,16 @@ namespace
 const char* const ViewScript = R"(
 function onStart()
 {
-   if (!createCanvas("Velmar"))
-   {
-      echo("VIEW no canvas");
-      quit();
+   if (!openView())
       return;
-   }
-   new GuiControlProfile(BackdropProfile) { opaque = true; fillColor = "10 20 30 255"; };
-   new GuiControlProfile(ClearProfile) { modal = false; };
-   new GuiControl(Screen) { profile = BackdropProfile; extent = "800 600";
-      new GameTSCtrl(View) { profile = ClearProfile; extent = "800 600"; }; };
-   Canvas.setContent(Screen);
-   Canvas.hideCursor();
    datablock TestShapeData(EyeShape) { category = "Test"; };
-   new GameConnection(ServerConnection);
-   %error = ServerConnection.connectLocal();
-   if (%error !$= "")
-   {
-      echo("VIEW no connection: " @ %error);
-      quit();
-   }
-   schedule(10000, 0, "giveUp");
-}
-
-// The video layer calls this after the window changes mode or size.
-function resetCanvas()
-{
-   Canvas.repaint();
-}
-
-function giveUp()
-{
-   echo("VIEW timed out");
-   quit();
+   connectView(10000);
 }
 
 function GameConnection::onConnect(%client, %name)
 {
-   $Host = %client;
    new InteriorInstance(Room) { interiorFile = "QMV/data/litRoom.dif"; };
-   %client.eye = new TestShape() { dataBlock = EyeShape; position = "0 -2 2"; };
-   %client.setControlObject(%client.eye);
-   %client.transmitDataBlocks(0);
-}
-
-function GameConnection::onDataBlocksDone(%client, %sequence)
-{
-   %client.activateGhosting();
-   schedule(32, 0, "waitForGhosts");
+   watchThrough(%client, new TestShape() { dataBlock = EyeShape; position = "0 -2 2"; });
 }
 
 function waitForGhosts()
@@ -108,25 +70,6 @@ function shootOutside()
 }
 )";
 
-/// The picture of a PNG the program wrote, through ImageMagick; empty when unreadable.
-Picture readPng(const std::string& dir, const std::string& name)
-{
-   const std::string ppm = dir + "/" + name + ".ppm";
-   const std::string command = "convert '" + dir + "/" + name + "' '" + ppm + "' > /dev/null 2>&1";
-   if (std::system(command.c_str()) != 0)
-      return {};
-   return readPpm(ppm);
-}
-
-::testing::AssertionResult near(const Rgb& actual, const Rgb& expected, int tolerance)
-{
-   if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-       std::abs(actual.b - expected.b) <= tolerance)
-      return ::testing::AssertionSuccess();
-   return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") is not ("
-                                        << expected.r << ", " << expected.g << ", " << expected.b << ")";
-}
-
 /// A texture channel times a light-map channel, doubled, as the combine stage gives it.
 int lit(int texture, int lightMap)
 {
@@ -136,7 +79,7 @@ int lit(int texture, int lightMap)
 
 TEST(InteriorGameViewDisplayTest, TheGamesViewDrawsThePlacedRoomFromTheControlObjectsEye)
 {
-   const ProgramRun run = runProgram({{"QMV/main.cs", ViewScript},
+   const ProgramRun run = runProgram({{"QMV/main.cs", std::string(LocalViewScript) + ViewScript},
                                       {"QMV/data/litRoom.dif", difBytes("litRoom")},
                                       {"QMV/data/wall.png", pictureBytes("wall.png")},
                                       {"QMV/data/white.png", pictureBytes("white.png")}});

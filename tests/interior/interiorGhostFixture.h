@@ -103,13 +103,22 @@ protected:
    }
 
    /// The initial update of the object, as a ghost would receive it.
-   static std::vector<U8> initialUpdate(InteriorInstance* object)
+   static std::vector<U8> initialUpdate(NetObject* object)
    {
       std::vector<U8> buffer(1500);
       BitStream stream(buffer.data(), S32(buffer.size()));
       object->packUpdate(nullptr, 0xFFFFFFFF, &stream);
       buffer.resize(stream.getPosition());
       return buffer;
+   }
+
+   /// Whether one of the lines is the text.
+   static bool logHas(const std::vector<std::string>& lines, const std::string& text)
+   {
+      for (const std::string& line : lines)
+         if (line == text)
+            return true;
+      return false;
    }
 
    SimObjectPtr<GameConnection> mClient;

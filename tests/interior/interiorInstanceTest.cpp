@@ -26,13 +26,6 @@ class InteriorInstanceTest : public InteriorGhostTest
 {
 };
 
-bool logHas(const std::vector<std::string>& lines, const std::string& text)
-{
-   for (const std::string& line : lines)
-      if (line == text)
-         return true;
-   return false;
-}
 } // namespace
 
 TEST_F(InteriorInstanceTest, AServerInstanceLoadsItsFileWithItsCRC)

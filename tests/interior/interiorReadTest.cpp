@@ -239,7 +239,7 @@ TEST_F(InteriorReadTest, TheRoomsRecordsAndTablesAreRead)
    EXPECT_EQ(lowerCase(door.name), "door1");
    EXPECT_EQ(door.interiorIndex, 0u);
    ASSERT_EQ(door.triggerIds.size(), 1u);
-   EXPECT_EQ(door.wayPoints.size(), 2u);
+   EXPECT_EQ(door.wayPoints.size(), 3u);
    EXPECT_EQ(door.wayPoints[1].position, Point3F(0, 0, 3));
    EXPECT_EQ(door.totalMS, 2000u);
    ASSERT_EQ(resource->getNumForceFields(), 1u);

@@ -17,12 +17,14 @@
 #include "interior/interiorMap.h"
 #include "interior/interiorMapResource.h"
 #include "interior/mirrorSubObject.h"
+#include "interior/pathedInterior.h"
 #include "lightingSystem/lightManager.h"
 #include "lightingSystem/sceneLighting.h"
 #include "math/mMathFn.h"
 #include "platform/glApi.h"
 #include "platform/glOutline.h"
 #include "platform/platformWindow.h"
+#include "sim/pathManager.h"
 #include "terrain/terrData.h"
 #include "terrain/terrFile.h"
 
@@ -70,6 +72,30 @@ class InteriorDisplayTest : public InteriorGhostTest
 protected:
    static constexpr S32 Size = 64;
    static inline const ColorI Clear = ColorI(255, 0, 255, 255);
+
+   /// The server's activateLight and deactivateLight reach the ghost's light-map texture.
+   void checkAnimatedLights(const char* fixture);
+
+   /// A registered 2-unit red cube (a map file at 1/32 scale) centred at the position.
+   InteriorMap* addRedCube(const char* position)
+   {
+      ResourceManager->registerExtension(".map", InteriorMapResource::create);
+      std::string cube = readBytes(std::string(VELMAR_TEST_DATA) + "/twoTone.map");
+      for (size_t at; (at = cube.find("twoTone")) != std::string::npos;)
+         cube.replace(at, 7, "red");
+      writeFile("redCube.map", cube);
+      InteriorMap* map = new InteriorMap;
+      map->setDataField(StringTable->insert("File"), nullptr, (mScratch + "/redCube.map").c_str());
+      map->setDataField(StringTable->insert("position"), nullptr, position);
+      map->setDataField(StringTable->insert("scale"), nullptr, "0.03125 0.03125 0.03125");
+      if (!map->registerObject())
+      {
+         delete map;
+         return nullptr;
+      }
+      mObjects.push_back(map);
+      return map;
+   }
 
    static void SetUpTestSuite()
    {
@@ -485,9 +511,21 @@ TEST_F(InteriorDisplayTest, AlarmModeDrawsTheAlarmLightMaps)
 
 TEST_F(InteriorDisplayTest, AnimatedLightsRewriteTheirSurfacesRectanglesInTheLightMap)
 {
-   InteriorInstance* ghost = show("room");
+   // The floor's light map as an RGBA, a grey and a palette picture: each is RGB once loaded.
+   for (const char* fixture : {"room", "roomGrey", "roomPalette"})
+   {
+      SCOPED_TRACE(fixture);
+      checkAnimatedLights(fixture);
+      mObjects.back()->deleteObject();
+      exchange(4);
+   }
+}
+
+void InteriorDisplayTest::checkAnimatedLights(const char* fixture)
+{
+   InteriorInstance* ghost = show(fixture);
    ASSERT_NE(ghost, nullptr);
-   InteriorInstance* server = dynamic_cast<InteriorInstance*>(mObjects[0].getObject());
+   InteriorInstance* server = dynamic_cast<InteriorInstance*>(mObjects.back().getObject());
    Interior& itr = *ghost->getDetailInterior(0);
    const U32 floor = 10;
    const Interior::Surface& surface = itr.mSurfaces[floor];
@@ -580,17 +618,8 @@ TEST_F(InteriorDisplayTest, AMirrorShowsARedCubeAtItsMirroredColumn)
    // A 2-unit red cube (a map file at 1/32 scale) centred at (3, -10, 1), in front of a mirror
    // of alpha 0 that faces -y. Seen from (0, -20, 1) along +y the cube itself spans pixels 38 to
    // 45, its reflection (centred at 3 units across, 30 ahead) pixels 34 to 36.
-   ResourceManager->registerExtension(".map", InteriorMapResource::create);
-   std::string cube = readBytes(std::string(VELMAR_TEST_DATA) + "/twoTone.map");
-   for (size_t at; (at = cube.find("twoTone")) != std::string::npos;)
-      cube.replace(at, 7, "red");
-   writeFile("redCube.map", cube);
-   InteriorMap* map = new InteriorMap;
-   map->setDataField(StringTable->insert("File"), nullptr, (mScratch + "/redCube.map").c_str());
-   map->setDataField(StringTable->insert("position"), nullptr, "3 -10 1");
-   map->setDataField(StringTable->insert("scale"), nullptr, "0.03125 0.03125 0.03125");
-   ASSERT_TRUE(map->registerObject());
-   mObjects.push_back(map);
+   InteriorMap* map = addRedCube("3 -10 1");
+   ASSERT_NE(map, nullptr);
    const ColorI red(255, 0, 0, 255);
 
    struct Case
@@ -642,3 +671,72 @@ TEST_F(InteriorDisplayTest, AMirrorShowsARedCubeAtItsMirroredColumn)
       exchange(4);
    }
 }
+
+TEST_F(InteriorDisplayTest, TwoMirrorsInOneViewBothReflect)
+{
+   // Two 16-unit mirrors in the plane y = 0, at x -10 and 10, each with a red cube before it at
+   // x -5 and 5. Seen from (0, -20, 1) the reflections (centred 5 across, 30 ahead) lie at
+   // pixels 26 to 28 in the left mirror and 36 to 38 in the right one.
+   InteriorMap* left = addRedCube("-5 -10 1");
+   InteriorMap* right = addRedCube("5 -10 1");
+   ASSERT_TRUE(left && right);
+   useFixture("mirrorQuad");
+   InteriorInstance* mirrors[2] = {place("mirrorQuad", Point3F(-10, 0, 1)), place("mirrorQuad", Point3F(10, 0, 1))};
+   for (InteriorInstance* mirror : mirrors)
+      mirror->setScale(Point3F(0.25f, 1, 0.25f));
+   connectLocally();
+   mServer->objectLocalScopeAlways(left);
+   mServer->objectLocalScopeAlways(right);
+   exchange(6);
+   ASSERT_TRUE(ghostOf(mirrors[0]) && ghostOf(mirrors[1]));
+   gClientSceneGraph->setFogColor(ColorF(0, 0.5f, 1, 1));
+   const ColorI red(255, 0, 0, 255), fog(0, 128, 255, 255);
+
+   render(Point3F(0, -20, 1));
+   EXPECT_TRUE(near(pixel(27, 32), red, 2)) << "the left mirror's reflection";
+   EXPECT_TRUE(near(pixel(37, 32), red, 2)) << "the right mirror's reflection";
+   EXPECT_TRUE(near(pixel(22, 32), fog, 2)) << "the left mirror beside its reflection";
+   EXPECT_TRUE(near(pixel(42, 32), fog, 2)) << "the right mirror beside its reflection";
+   EXPECT_EQ(pixel(32, 32), Clear) << "the gap between the mirrors";
+}
+
+TEST_F(InteriorDisplayTest, AMovingDoorDrawsWhereItsPathPutsIt)
+{
+   // room.dif's door (a box [-1, 1] x [4, 5] x [0, 3]) at x 10, on a path 3 units up in 1000 ms.
+   // From (10, -10, 1.5) along +y it covers the centre of the view until it has risen.
+   PathManager::create(true);
+   PathManager::create(false);
+   connectLocally();
+   Sim::getClientGroup()->addObject(mServer);
+   run("datablock PathedInteriorData(ShownDoor) { category = \"doors\"; };"
+       "new SimGroup(MissionGroup) { new SimGroup() { new Path() {"
+       "new Marker() { position = \"0 0 0\"; msToNext = 1000; smoothingType = \"Linear\"; };"
+       "new Marker() { position = \"0 0 3\"; msToNext = 0; smoothingType = \"Linear\"; }; };"
+       "new PathedInterior(Door) { dataBlock = ShownDoor; interiorResource = \"" + file("room") +
+       "\"; interiorIndex = 0; basePosition = \"10 0 0\"; }; }; };"
+       "pathOnMissionLoadDone();" + std::string(mServer->getIdString()) + ".transmitPaths();");
+   exchange(2);
+   PathedInterior* door = dynamic_cast<PathedInterior*>(Sim::findObject("Door"));
+   ASSERT_NE(door, nullptr);
+   mServer->objectLocalScopeAlways(door);
+   exchange(6);
+   PathedInterior* ghost = dynamic_cast<PathedInterior*>(mClient->resolveGhost(mServer->getGhostIndex(door)));
+   ASSERT_NE(ghost, nullptr);
+
+   render(Point3F(10, -10, 1.5f));
+   EXPECT_NE(pixel(32, 32), Clear) << "the door at its base";
+   EXPECT_EQ(pixel(5, 32), Clear);
+
+   run("Door.setPathPosition(1000);");
+   exchange(2);
+   render(Point3F(10, -10, 1.5f));
+   EXPECT_EQ(pixel(32, 32), Clear) << "the door has risen above the view's centre";
+   EXPECT_NE(pixel(32, 25), Clear) << "the door, now above the centre";
+
+   run("MissionGroup.delete();");
+   exchange(4);
+   closeLocalGame(mClient, mServer);
+   PathManager::destroy(true);
+   PathManager::destroy(false);
+}
+

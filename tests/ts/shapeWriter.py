@@ -756,7 +756,8 @@ BOX_VERSIONS = [13, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25]
 DSQ_VERSIONS = [8, 16, 17, 21, 22, 24, 25]
 SINGLE = ["anim", "quad", "sorted25", "decal20", "decal18", "bb", "gun", "mounts", "player", "floor", "crate", "cube",
           "boxbig", "parts", "shared", "animate", "skins", "viewquad", "viewifl", "viewsorted", "viewdecal",
-          "viewbox", "jet", "ground"]
+          "viewbox", "node", "los", "losplain", "los5", "ground", "jet", "block", "preview", "mortar", "disc",
+          "longskin", "viewplayer"]
 
 
 def version_of(desc, default=24):

@@ -471,6 +471,7 @@ def render_bench_fixtures(light_map_png):
         "benchPortalGrid": portal_grid(4),
         "benchRuns": triangle_runs(1000),
         "benchTown": resource(city(13, [(picture("lmGrey128.png"), 1)])),
+        "benchMirror": mirror_quad(),
     }
 
 

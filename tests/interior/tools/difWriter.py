@@ -418,7 +418,7 @@ def door(version):
     return itr
 
 
-def room(version=14):
+def room(version=14, inner_map="lmRgba.png"):
     """A closed room: inside [-4, 4] x [-4, 4] x [0, 4] (zone 1) within walls to [-5, 5] x
     [-5, 5] x [-1, 5]. Surfaces 0-5 face out (flag 0x10), 6-11 face in; each wall, the floor and
     the roof are a hull of null surfaces. Lights: triggerable "door" (ramp) and "flick"
@@ -428,7 +428,7 @@ def room(version=14):
     b = Builder(itr)
     outer_lo, outer_hi = (-5, -5, -1), (5, 5, 5)
     inner_lo, inner_hi = (-4, -4, 0), (4, 4, 4)
-    light_maps = [(picture("lmRgba.png"), 1), (picture("lmGrey.png"), 1), (picture("lmPalette.png"), 0)]
+    light_maps = [(picture(inner_map), 1), (picture("lmGrey.png"), 1), (picture("lmPalette.png"), 0)]
     itr.light_maps = light_maps
 
     outer = []
@@ -527,13 +527,14 @@ def cube_polyhedron(lo, hi):
     return points, planes, edges
 
 
-def room_resource(version=14):
-    res = resource(room(version))
+def room_resource(version=14, inner_map="lmRgba.png"):
+    res = resource(room(version, inner_map))
     res.sub_interiors = [door(version)]
     points, planes, edges = cube_polyhedron((-1, 3, 0), (1, 6, 3))
     res.triggers = [Trigger("trig1", "DoorTrigger", [("sound", "creak")], points, planes, edges, (0, 0, 0))]
     res.path_followers = [PathFollower("door1", "DoorData", 0, (0, 0, 0), [("speed", "2")], [0],
-                                       [((0, 0, 0), (0, 0, 0, 1), 1000, 0), ((0, 0, 3), (0, 0, 0, 1), 1000, 0)],
+                                       [((0, 0, 0), (0, 0, 0, 1), 1000, 0), ((0, 0, 3), (0, 0, 0, 1), 1000, 0),
+                                        ((0, 0, 4), (0, 0, 0, 1), 0, 0)],
                                        2000)]
     field = ForceField()
     field.name = "barrier"
@@ -543,7 +544,7 @@ def room_resource(version=14):
     res.entity_marker = 2
     res.entities = [("", "ScriptObject", (1, 1, 1), [("note", "hello")]),
                     ("", "NoSuchClass", (0, 0, 0), []),
-                    ("", "SceneObject", (2, 2, 2), [("myField", "42")])]
+                    ("", "SceneObject", (1, 0, 0), [("myField", "42")])]
     return res
 
 
@@ -649,6 +650,9 @@ def valid_fixtures():
         fixtures["slab%d" % version] = slab_resource(version)
     fixtures["room"] = room_resource()
     fixtures["room11"] = room_resource(11)
+    # The inner walls' light map (where the animated lights merge) as a grey and a palette picture.
+    fixtures["roomGrey"] = room_resource(inner_map="lmGrey.png")
+    fixtures["roomPalette"] = room_resource(inner_map="lmPalette.png")
     fixtures["lod"] = lod()
     fixtures["zones"] = zones()
     fixtures["portal"] = portal()

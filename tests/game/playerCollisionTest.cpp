@@ -1,0 +1,161 @@
+// The player in the world: leaving the mission area, ray casts against its box (and a dead
+// player's), a low step climbed and a high wall that stops it (the writer's cube.dts scaled),
+// two players running into each other, and the damage rules: hit locations by region and head
+// zone, death as a corpse.
+#include "shapeWorldTest.h"
+#include "game/player.h"
+#include "ts/tsShape.h"
+#include <cstring>
+#include <string>
+
+namespace
+{
+class PlayerCollisionTest : public ShapeWorldTest
+{
+protected:
+   void SetUp() override
+   {
+      ShapeWorldTest::SetUp();
+      ResourceManager->registerExtension(".dts", TSShape::createFromStream);
+      Player::bindVariables();
+      copyShape("player.dts");
+      copyShape("floor.dts");
+      copyShape("cube.dts");
+      run("datablock PlayerData(Walker) { shapeFile = \"" + at("player.dts") + "\"; };"
+          "datablock StaticShapeData(FloorData) { shapeFile = \"" + at("floor.dts") + "\"; };"
+          "datablock StaticShapeData(CubeData) { shapeFile = \"" + at("cube.dts") + "\"; };"
+          "new StaticShape(Floor) { dataBlock = FloorData; };");
+   }
+
+   /// A player of the name at the position, facing the way, running forward when run is set.
+   static Player* addPlayer(const char* name, const char* position, const char* rotation = "1 0 0 0",
+                            bool running = false)
+   {
+      run(std::string("new Player(") + name + ") { dataBlock = Walker; position = \"" + position +
+          "\"; rotation = \"" + rotation + "\"; };");
+      if (running)
+         run(std::string("$ai") + name + " = aiConnect(\"Bot\"); $ai" + name + ".setControlObject(" + name +
+             "); $ai" + name + ".setMove(\"y\", 1);");
+      return dynamic_cast<Player*>(Sim::findObject(name));
+   }
+};
+} // namespace
+
+TEST_F(PlayerCollisionTest, LeavingTheMissionAreaCallsTheDatablockOnce)
+{
+   run("new MissionArea(MissionArea) { area = \"-10 -10 20 20\"; };"
+       "function Walker::onLeaveMissionArea(%db, %obj) { echo(\"leave\" SPC (%obj == P.getId())); }"
+       "function Walker::onEnterMissionArea(%db, %obj) { echo(\"enter\"); }");
+   addPlayer("P", "0 0 0", "1 0 0 0", true);
+   for (U32 n = 1; n <= 40; n++)
+   {
+      const std::string lines = tick(1);
+      // y = 0.32 N - 1.09312 passes 10 in tick 35.
+      EXPECT_EQ(lines, n == 35 ? "leave 1\n" : "") << n;
+   }
+}
+
+TEST_F(PlayerCollisionTest, ARayMeetsTheBoxWithTheReversedRayAsItsNormal)
+{
+   Player* player = addPlayer("P", "0 0 0");
+   ASSERT_NE(player, nullptr);
+   const std::string mask = std::to_string(PlayerObjectType | CorpseObjectType);
+   const std::string id = player->getIdString();
+   EXPECT_EQ(eval("containerRayCast(\"0 -5 1\", \"0 5 1\", " + mask + ")"), id + " 0 -0.5 1 0 -1 0");
+   EXPECT_EQ(eval("containerRayCast(\"-5 -5 1\", \"5 5 1\", " + mask + ")"),
+             id + " -0.5 -0.5 1 -0.707107 -0.707107 0");
+   EXPECT_EQ(eval("containerRayCast(\"3 -5 1\", \"3 5 1\", " + mask + ")"), "0");
+
+   run("P.applyDamage(P.getDataBlock().maxDamage);");
+   EXPECT_EQ(eval("P.getDamageState()"), "Disabled");
+   EXPECT_EQ(eval("containerRayCast(\"0 -5 1\", \"0 5 1\", " + mask + ")"), "0");
+   run("$pref::Player::corpsesHiddenFromRayCast = 0;");
+   EXPECT_EQ(eval("firstWord(containerRayCast(\"0 -5 1\", \"0 5 1\", " + mask + "))"), id);
+   run("$pref::Player::corpsesHiddenFromRayCast = 1;");
+}
+
+TEST_F(PlayerCollisionTest, ADeadPlayerIsACorpseAndNoPlayer)
+{
+   Player* player = addPlayer("P", "0 0 0");
+   ASSERT_NE(player, nullptr);
+   EXPECT_TRUE(player->getType() & PlayerObjectType);
+   run("P.applyDamage(P.getDataBlock().maxDamage);");
+   EXPECT_STREQ(player->getStateName(), "Dead");
+   EXPECT_FALSE(player->getType() & PlayerObjectType);
+   EXPECT_TRUE(player->getType() & CorpseObjectType);
+   EXPECT_EQ(eval("containerFindFirst(" + std::to_string(PlayerObjectType) + ", \"0 0 1\", 2, 2, 2)"), "");
+   EXPECT_EQ(eval("containerFindFirst(" + std::to_string(CorpseObjectType) + ", \"0 0 1\", 2, 2, 2)"), player->getIdString());
+   run("P.setDamageLevel(0);");
+   EXPECT_TRUE(player->getType() & PlayerObjectType);
+   EXPECT_STREQ(player->getStateName(), "Move");
+}
+
+struct LocationCase
+{
+   const char* name;
+   Point3F point; ///< object space of a player at the origin facing +y
+   const char* region;
+   const char* quadrant;
+};
+
+void PrintTo(const LocationCase& c, std::ostream* out)
+{
+   *out << c.name;
+}
+
+class PlayerLocationTest : public PlayerCollisionTest, public testing::WithParamInterface<LocationCase>
+{
+};
+
+// The default box is 1 x 1 x 2.3: legs up to 1.265, torso up to 1.955, the head above; the head
+// zones split at +-0.5.
+const LocationCase sLocationCases[] = {
+   {"FeetFrontLeft", {-0.2f, 0.2f, 0.1f}, "legs", "front_left"},
+   {"TorsoBackRight", {0.3f, -0.3f, 1.5f}, "torso", "back_right"},
+   {"HeadCentre", {0.0f, 0.0f, 2.2f}, "head", "middle_middle"},
+   {"HeadRight", {0.6f, 0.0f, 2.2f}, "head", "right_middle"},
+   {"HeadFront", {0.0f, 0.6f, 2.2f}, "head", "middle_front"},
+   {"HeadLeftBack", {-0.6f, -0.6f, 2.2f}, "head", "left_back"},
+};
+
+TEST_P(PlayerLocationTest, AHitFindsItsRegionAndQuadrant)
+{
+   Player* player = addPlayer("P", "10 20 0", "0 0 1 90");
+   ASSERT_NE(player, nullptr);
+   Point3F world;
+   player->getTransform().mulP(GetParam().point, &world);
+   const char* region = nullptr;
+   const char* quadrant = nullptr;
+   player->getDamageLocation(world, region, quadrant);
+   EXPECT_STREQ(region, GetParam().region);
+   EXPECT_STREQ(quadrant, GetParam().quadrant);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locations, PlayerLocationTest, testing::ValuesIn(sLocationCases),
+                         [](const testing::TestParamInfo<LocationCase>& info) { return info.param.name; });
+
+TEST_F(PlayerCollisionTest, ALowStepIsClimbedAndAHighWallStops)
+{
+   // The cube is 2 x 2 x 2 on its base: scaled to 0.5 and 1.2 high, across the way at y 3 and x 10.
+   run("new StaticShape(Step) { dataBlock = CubeData; position = \"0 3 0\"; scale = \"1 1 0.25\"; };"
+       "new StaticShape(Wall) { dataBlock = CubeData; position = \"10 3 0\"; scale = \"1 1 0.6\"; };");
+   Player* climber = addPlayer("Climber", "0 0 0", "1 0 0 0", true);
+   Player* stopped = addPlayer("Stopped", "10 0 0", "1 0 0 0", true);
+   tick(40);
+   EXPECT_GT(climber->getPosition().y, 5.0f);
+   EXPECT_LT(stopped->getPosition().y, 1.6f);
+   EXPECT_GT(stopped->getPosition().y, 1.4f);
+   EXPECT_NEAR(stopped->getPosition().x, 10.0f, 1e-3f);
+}
+
+TEST_F(PlayerCollisionTest, TwoPlayersRunningHeadOnStop)
+{
+   Player* one = addPlayer("One", "0 0 0", "1 0 0 0", true);
+   Player* two = addPlayer("Two", "0 6 0", "0 0 1 180", true);
+   tick(60);
+   // Their boxes (1 deep) touch and neither passes the other.
+   EXPECT_LT(one->getPosition().y, two->getPosition().y - 0.95f);
+   EXPECT_GT(one->getPosition().y, 1.5f);
+   EXPECT_LT(two->getPosition().y, 4.5f);
+   EXPECT_LT(one->getVelocity().len(), 1.0f);
+}
