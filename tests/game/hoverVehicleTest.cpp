@@ -169,6 +169,23 @@ TEST_F(HoverVehicleTest, DroppedOntoGroundItLandsOnItsHull)
    EXPECT_EQ(1u, lines(out, "impact 0"));
 }
 
+TEST_F(HoverVehicleTest, DroppedOntoAVehicleBlockerItLandsOnItsTop)
+{
+   // A blocker's box rises from its position by its height: its top is at z 0. Sub-steps of
+   // 1 ms keep the fall's travel within the contact band of the blocker's box.
+   run("new VehicleBlocker(Block) { position = \"0 0 -5\"; dimensions = \"20 20 5\"; };");
+   hover("bodyRestitution = 0; integration = 32;", "0 0 30");
+   HoverVehicle* h = vehicle();
+   U32 ticks = 0;
+   while (h->getCollisionList().count == 0 && ticks++ < 200)
+      tick();
+   tick(5);
+   const F32 bottom = h->getPosition().z - 0.25f;
+   EXPECT_GE(bottom, -0.01f);
+   EXPECT_LE(bottom, 0.1f + 0.01f);
+   EXPECT_LT(ticks, 100u);
+}
+
 TEST_F(HoverVehicleTest, ATriggerSeesItEnterOnce)
 {
    run("datablock TriggerData(Gate) { tickPeriodMS = 32; };"
