@@ -8,6 +8,8 @@
 #include "game/flyingVehicle.h"
 #include "game/fx/particleEmitter.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
+#include "ts/tsThread.h"
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -37,13 +39,27 @@ protected:
    }
 
    /// A jet at "0 0 100" in scope of a local client; its ghost there.
-   FlyingVehicle* ghostedJet()
+   FlyingVehicle* ghostedJet(const std::string& fields = "")
    {
-      jet();
+      jet(fields);
       run("J.setScopeAlways();");
       connectLocally();
       exchange(2);
       return ghostOf<FlyingVehicle>(vehicle());
+   }
+
+   /// Server ticks, each followed by the packets both ways and a frame of the ghost's effects
+   /// with the state the update brought (a client tick in between would run the ghost's own
+   /// prediction first).
+   void fly(U32 ticks)
+   {
+      for (U32 t = 0; t < ticks; t++)
+      {
+         tick();
+         exchange(1);
+         if (FlyingVehicle* ghost = ghostOf<FlyingVehicle>(vehicle()))
+            ghost->advanceTime(ProcessList::TickMs / 1000.0f);
+      }
    }
 
    static FlyingVehicle* vehicle(const char* name = "J")
@@ -337,6 +353,98 @@ TEST_F(FlyingVehicleTest, AFallingGhostFollowsTheServer)
    EXPECT_NEAR(server.y, client.y, 0.01f);
    EXPECT_NEAR(server.z, client.z, 0.01f);
    EXPECT_LT(client.z, 99.0f);
+}
+
+TEST_F(FlyingVehicleTest, AGhostsBackJetsActivateThenMaintainAndReturnWhenReleased)
+{
+   FlyingVehicle* ghost = ghostedJet("maxEnergy = 100;");
+   ASSERT_NE(ghost, nullptr);
+   TSShapeInstance* shape = ghost->getShapeInstance();
+   ASSERT_NE(shape, nullptr);
+   const S32 activate = shape->getShape()->findSequenceByName("activateBack");
+   const S32 maintain = shape->getShape()->findSequenceByName("maintainBack");
+   ASSERT_GE(activate, 0);
+   ASSERT_GE(maintain, 0);
+   ASSERT_EQ(1u, shape->threadCount());
+   TSThread* back = shape->getThread(0);
+   EXPECT_EQ(activate, back->getSequenceIndex());
+   EXPECT_EQ(0.0f, back->getPos());
+
+   // Forward jets: the 0.25 s activation plays forwards, then the maintenance loop takes over
+   // while the activation thread waits at its start.
+   run("J.setEnergyLevel(100); $ai = aiConnect(\"Pilot\"); $ai.setControlObject(J);"
+       "$ai.setMove(\"y\", 1); $ai.setTrigger(3, 1);");
+   fly(4);
+   ASSERT_TRUE(ghost->isJetting());
+   EXPECT_EQ(FlyingVehicle::ThrustForward, ghost->getThrustDirection());
+   EXPECT_EQ(1u, shape->threadCount());
+   EXPECT_EQ(1.0f, back->getScale());
+   EXPECT_GT(back->getPos(), 0.0f);
+   EXPECT_LT(back->getPos(), 1.0f);
+   fly(12);
+   ASSERT_EQ(2u, shape->threadCount());
+   EXPECT_EQ(0.0f, back->getPos());
+   EXPECT_EQ(0.0f, back->getScale());
+   TSThread* loop = shape->getThread(1);
+   EXPECT_EQ(maintain, loop->getSequenceIndex());
+   EXPECT_EQ(1.0f, loop->getScale());
+
+   // Released: the loop goes and the activation runs back from its end to its start.
+   run("$ai.setMove(\"y\", 0); $ai.setTrigger(3, 0);");
+   fly(4);
+   EXPECT_FALSE(ghost->isJetting());
+   ASSERT_EQ(1u, shape->threadCount());
+   EXPECT_EQ(back, shape->getThread(0));
+   EXPECT_EQ(-1.0f, back->getScale());
+   EXPECT_GT(back->getPos(), 0.0f);
+   EXPECT_LT(back->getPos(), 1.0f);
+   fly(12);
+   EXPECT_EQ(0.0f, back->getPos());
+   EXPECT_EQ(1u, shape->threadCount());
+}
+
+TEST_F(FlyingVehicleTest, AGhostRunsTheEmittersOfItsJetsAndContrailsOnlyWhileTheyRun)
+{
+   run("datablock ParticleEmitterData(Smoke) { category = \"tests\"; };");
+   FlyingVehicle* ghost = ghostedJet("maxEnergy = 100; forwardJetEmitter = Smoke; backwardJetEmitter = Smoke;"
+                                     "downJetEmitter = Smoke; trailEmitter = Smoke;");
+   ASSERT_NE(ghost, nullptr);
+   run("J.setEnergyLevel(100); $ai = aiConnect(\"Pilot\"); $ai.setControlObject(J);");
+   // Which of the six nozzle slots (two forward, two backward, two bottom) run in each phase.
+   const struct
+   {
+      const char* y;
+      const char* trigger;
+      bool live[6];
+   } phases[] = {{"0", "0", {false, false, false, false, false, false}},
+                 {"1", "1", {true, true, false, false, false, false}},
+                 {"-1", "1", {false, false, true, true, false, false}},
+                 {"0", "1", {false, false, false, false, true, true}},
+                 {"0", "0", {false, false, false, false, false, false}}};
+   SimObjectPtr<ParticleEmitter> forward;
+   for (const auto& phase : phases)
+   {
+      SCOPED_TRACE(std::string("y ") + phase.y + " trigger " + phase.trigger);
+      run(std::string("$ai.setMove(\"y\", ") + phase.y + "); $ai.setTrigger(3, " + phase.trigger + ");");
+      fly(16);
+      for (U32 slot = 0; slot < 6; slot++)
+         EXPECT_EQ(phase.live[slot], ghost->getJetEmitter(slot).getObject() != nullptr) << "slot " << slot;
+      if (phase.live[FlyingVehicleData::ForwardJetNode0])
+      {
+         forward = ghost->getJetEmitter(FlyingVehicleData::ForwardJetNode0);
+         // Past minTrailSpeed forwards the contrails run at the nodes the shape has.
+         EXPECT_GT(mDot(ghost->getVelocity(), ghost->getTransform().getColumn(1)), 1.0f);
+         EXPECT_NE(nullptr, ghost->getJetEmitter(FlyingVehicleData::TrailNode0).getObject());
+         EXPECT_NE(nullptr, ghost->getJetEmitter(FlyingVehicleData::TrailNode1).getObject());
+         EXPECT_EQ(nullptr, ghost->getJetEmitter(FlyingVehicleData::TrailNode2).getObject());
+         EXPECT_EQ(nullptr, ghost->getJetEmitter(FlyingVehicleData::TrailNode3).getObject());
+      }
+   }
+   // A stopped jet's emitter is let go and, empty, deletes itself in the client's next frames.
+   ASSERT_NE(nullptr, forward.getObject());
+   for (U32 frame = 0; frame < 2; frame++)
+      gClientProcessList.advanceClientTime(ProcessList::TickMs);
+   EXPECT_EQ(nullptr, forward.getObject());
 }
 
 TEST_F(FlyingVehicleTest, AGhostUpdateWithAPoseThatIsNotFiniteIsRefused)
