@@ -5,6 +5,7 @@
 // that carries the terrain bit.
 #include "shapeWorldTest.h"
 #include "game/flyingVehicle.h"
+#include "game/fx/particleEmitter.h"
 #include "game/hoverVehicle.h"
 #include "terrain/terrData.h"
 #include <filesystem>
@@ -241,6 +242,49 @@ TEST_F(HoverVehicleTest, AClientMakesNoDustOverAStaticShapeWithTheTerrainBit)
    ghost->advanceTime(0.032f);
    ghost->advanceTime(0.032f);
    SUCCEED();
+}
+
+TEST_F(HoverVehicleTest, AGhostsJetEmittersRunWithItsJetsAndItsDustTrailGoesWithIt)
+{
+   run("datablock ParticleEmitterData(Dust) { category = \"tests\"; };");
+   hover("maxEnergy = 100; forwardJetEmitter = Dust; dustTrailEmitter = Dust;");
+   run("H.setScopeAlways(); H.setEnergyLevel(100); $ai = aiConnect(\"Driver\"); $ai.setControlObject(H);");
+   connectLocally();
+   exchange(2);
+   HoverVehicle* ghost = ghostOf<HoverVehicle>(vehicle());
+   ASSERT_NE(ghost, nullptr);
+   const SimObjectPtr<ParticleEmitter> trail = ghost->getDustTrailEmitter();
+   ASSERT_NE(nullptr, trail.getObject());
+
+   // Only the forward pair has an emitter datablock; it runs while jetting forwards.
+   const struct
+   {
+      const char* y;
+      const char* trigger;
+      bool live;
+   } phases[] = {{"0", "0", false}, {"1", "1", true}, {"1", "0", false}, {"0", "1", false}};
+   for (const auto& phase : phases)
+   {
+      SCOPED_TRACE(std::string("y ") + phase.y + " trigger " + phase.trigger);
+      run(std::string("$ai.setMove(\"y\", ") + phase.y + "); $ai.setTrigger(3, " + phase.trigger + ");");
+      for (U32 t = 0; t < 4; t++)
+      {
+         // The ghost's effects with the state each update brings, before its own prediction.
+         tick();
+         exchange(1);
+         ghost->advanceTime(ProcessList::TickMs / 1000.0f);
+      }
+      for (U32 slot = 0; slot < HoverVehicleData::MaxJetNodes; slot++)
+         EXPECT_EQ(phase.live && slot < 2, ghost->getJetEmitter(slot).getObject() != nullptr) << "slot " << slot;
+   }
+
+   // Gone with the vehicle, the trail is let go and, empty, deletes itself.
+   run("H.delete();");
+   exchange(2);
+   EXPECT_EQ(nullptr, ghostOf<HoverVehicle>(vehicle()));
+   for (U32 frame = 0; frame < 2; frame++)
+      gClientProcessList.advanceClientTime(ProcessList::TickMs);
+   EXPECT_EQ(nullptr, trail.getObject());
 }
 
 TEST_F(HoverVehicleTest, OnFlatTerrainTheStabilisersHoldItWhereTheSpringCarriesItsWeight)
