@@ -1,7 +1,8 @@
 // Flying vehicles in a server world with nothing below them: free fall against the float32
 // reference (data/flyingVehicleReference.py) in 0, 1, 2 and 4 sub-steps, the vertical jets with
 // their energy, the flight ceiling, the lift and contrail tables, the datablock's wire form
-// and bit count, and the ghost's layout, warp and refusals.
+// and bit count, the ghost's layout, warp and refusals, its jet threads and emitters, and the
+// chase camera's lag.
 #include "shapeWorldTest.h"
 #include "core/bitStream.h"
 #include "game/aiConnection.h"
@@ -86,6 +87,7 @@ const FallRow FallIntegration4[] = {
    {1, 99.99922943115234f, -0.06400000303983688f}, {32, 98.95960235595703f, -2.048002004623413f},
    {100, 89.78557586669922f, -6.399993896484375f}};
 const F32 JetsTick10 = 100.13824462890625f;
+const F32 CameraLagAfter32Frames = 0.4985382556915283f;
 } // namespace
 
 // ---- Free fall ----------------------------------------------------------------------------------------------
@@ -532,6 +534,24 @@ TEST_F(FlyingVehicleTest, TheChaseCameraStopsShortOfWhatIsBehind)
    position = 0.0f;
    j->getCameraTransform(&position, &view);
    EXPECT_NEAR(0.0f, view.getPosition().y, 1e-4f);
+}
+
+TEST_F(FlyingVehicleTest, TheChaseCameraTrailsAFallingGhostByItsLag)
+{
+   FlyingVehicle* ghost = ghostedJet("cameraMinDist = 0; cameraMaxDist = 10; cameraLag = 0.5; cameraDecay = 0.25;");
+   ASSERT_NE(ghost, nullptr);
+   fly(32);
+   // The chase point behind the eye, less the eye: the chase distance back and the lag offset.
+   F32 position = 0.0f;
+   MatrixF eye;
+   ghost->getCameraTransform(&position, &eye);
+   position = 1.0f;
+   MatrixF view;
+   ghost->getCameraTransform(&position, &view);
+   const Point3F behind = view.getPosition() - eye.getPosition();
+   EXPECT_NEAR(0.0f, behind.x, 1e-5f);
+   EXPECT_NEAR(-10.0f, behind.y, 2e-5f);
+   EXPECT_NEAR(CameraLagAfter32Frames, behind.z, 2e-5f) << "a falling vehicle leaves its camera above it";
 }
 
 // ---- Moves and the control packet -----------------------------------------------------------------------------
