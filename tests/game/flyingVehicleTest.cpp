@@ -337,6 +337,75 @@ TEST_F(FlyingVehicleTest, EveryFieldSurvivesTheWireInItsOwnPlace)
    EXPECT_FALSE(in.cameraRoll);
 }
 
+TEST_F(FlyingVehicleTest, TheLocalClientsCopyReadsEveryFieldBackInScript)
+{
+   // Every field of both classes a value of its own (references each a datablock of their own),
+   // so that two fields swapped on the wire show in what script reads afterwards.
+   const char* floats[] = {"jetForce", "jetEnergyDrain", "minJetEnergy", "bodyRestitution", "bodyFriction",
+                           "minImpactSpeed", "softImpactSpeed", "hardImpactSpeed", "minRollSpeed",
+                           "maxSteeringAngle", "maxDrag", "minDrag", "collisionTol", "contactTol", "cameraLag",
+                           "cameraDecay", "cameraOffset", "triggerDustHeight", "dustHeight",
+                           "damageLevelTolerance[0]", "damageLevelTolerance[1]", "splashFreqMod",
+                           "splashVelEpsilon", "exitSplashSoundVelocity", "softSplashSoundVelocity",
+                           "mediumSplashSoundVelocity", "hardSplashSoundVelocity", "collDamageThresholdVel",
+                           "collDamageMultiplier", "maneuveringForce", "horizontalSurfaceForce",
+                           "verticalSurfaceForce", "autoInputDamping", "steeringForce", "steeringRollForce",
+                           "rollForce", "autoAngularForce", "rotationalDrag", "autoLinearForce", "maxAutoSpeed",
+                           "hoverHeight", "createHoverHeight", "minTrailSpeed", "vertThrustMultiple"};
+   const char* points[] = {"massCenter", "massBox", "damageEmitterOffset[0]", "damageEmitterOffset[1]"};
+   const char* sounds[] = {"softImpactSound", "hardImpactSound", "exitingWater", "impactWaterEasy",
+                           "impactWaterMedium", "impactWaterHard", "waterWakeSound", "jetSound", "engineSound"};
+   const char* emitters[] = {"dustEmitter", "damageEmitter[0]", "damageEmitter[1]", "damageEmitter[2]",
+                             "splashEmitter[0]", "splashEmitter[1]", "forwardJetEmitter", "backwardJetEmitter",
+                             "downJetEmitter", "trailEmitter"};
+   std::vector<std::pair<std::string, std::string>> fields = {
+      {"integration", "7"}, {"cameraRoll", "0"}, {"numDmgEmitterAreas", "1.5"}};
+   U32 next = 10;
+   for (const char* name : floats)
+      fields.emplace_back(name, std::to_string(next++));
+   for (const char* name : points)
+   {
+      fields.emplace_back(name, std::to_string(next) + " " + std::to_string(next + 1) + " " + std::to_string(next + 2));
+      next += 3;
+   }
+   std::string blocks = "datablock AudioDescription(EchoLoop) { isLooping = true; is3D = false; };";
+   for (U32 i = 0; i < std::size(sounds); i++)
+   {
+      const std::string name = "EchoSound" + std::to_string(i);
+      blocks += "datablock AudioProfile(" + name + ") { filename = \"echo.wav\"; description = EchoLoop; };";
+      fields.emplace_back(sounds[i], name);
+   }
+   for (U32 i = 0; i < std::size(emitters); i++)
+   {
+      const std::string name = "EchoEmitter" + std::to_string(i);
+      blocks += "datablock ParticleEmitterData(" + name + ") { category = \"tests\"; };";
+      fields.emplace_back(emitters[i], name);
+   }
+   std::string assignments;
+   for (const auto& field : fields)
+      assignments += field.first + " = \"" + field.second + "\"; ";
+   run(blocks);
+   jet(assignments);
+   ASSERT_NE(vehicle(), nullptr);
+
+   // What script reads on the server: each field its own value.
+   std::vector<std::string> declared;
+   for (const auto& field : fields)
+   {
+      declared.push_back(eval("Jet." + field.first));
+      EXPECT_NE("", declared.back()) << field.first;
+      for (size_t i = 0; i + 1 < declared.size(); i++)
+         EXPECT_NE(declared[i], declared.back()) << fields[i].first << " and " << field.first;
+   }
+
+   // The local client shares the datablock, run through its network form and its client preload.
+   connectLocally();
+   mServer->transmitDataBlocks(1);
+   exchange(2);
+   for (size_t i = 0; i < fields.size(); i++)
+      EXPECT_EQ(declared[i], eval("Jet." + fields[i].first)) << fields[i].first;
+}
+
 // ---- Ghosts -------------------------------------------------------------------------------------------------
 
 TEST_F(FlyingVehicleTest, AFallingGhostFollowsTheServer)
