@@ -7,6 +7,7 @@
 #include "game/cameraFXMgr.h"
 #include "game/gameConnection.h"
 #include "game/pathCamera.h"
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -280,6 +281,46 @@ TEST_F(PathCameraTest, TheControlObjectsGhostFollowsTheWindowAndTravelsOnTheClie
    EXPECT_EQ(ghost->getPathPosition(), 0.5f);
    EXPECT_EQ(ghost->getTransform().getPosition().x, 5.0f);
    EXPECT_FALSE(NetConnection::hasLastError());
+}
+
+TEST_F(PathCameraTest, TheShakeMovesTheViewOfTheControlObjectsGhostUntilItEnds)
+{
+   twoKnots("Linear");
+   connectLocally();
+   PathCamera* c = camera();
+   c->onEditorEnable();
+   mServer->setControlObject(c);
+   exchange(8);
+   PathCamera* ghost = ghostOf<PathCamera>(c);
+   ASSERT_NE(ghost, nullptr);
+   ASSERT_EQ(mClient->getControlObject(), ghost);
+   gCamFXMgr.clear();
+
+   MatrixF still;
+   ghost->getRenderEyeTransform(&still);
+   // Whether the camera's view after the client's frame of the given seconds is its still eye.
+   const auto stillAfter = [&](F32 seconds) {
+      ghost->advanceTime(seconds);
+      MatrixF view;
+      ghost->getCameraTransform(nullptr, &view);
+      return std::equal(view.m, view.m + 16, still.m);
+   };
+   EXPECT_TRUE(stillAfter(0.1f));
+
+   // The client's own frames carry the shake: the view leaves the camera's eye while it lasts
+   // and comes back once its second is over.
+   run("C.setCameraShake(1);");
+   EXPECT_FALSE(stillAfter(0.05f));
+   EXPECT_FALSE(stillAfter(0.3f));
+   stillAfter(0.8f);
+   EXPECT_EQ(gCamFXMgr.getCount(), 0u);
+   EXPECT_TRUE(stillAfter(0.1f));
+
+   // The server's camera is no client's control object: its frames leave the effects alone.
+   run("C.setCameraShake(1);");
+   c->advanceTime(2.0f);
+   EXPECT_EQ(gCamFXMgr.getCount(), 1u);
+   gCamFXMgr.clear();
 }
 
 /// The bits of the camera's update before its own part (ShapeBase's and below with nothing to
