@@ -48,6 +48,20 @@ protected:
    }
 
    static F32 x() { return camera()->getTransform().getPosition().x; }
+
+   /// The client's ghost of C on two linear knots, C being the client's control object (null
+   /// when it has none).
+   PathCamera* controlledGhost()
+   {
+      twoKnots("Linear");
+      connectLocally();
+      // A path camera is ghostable only while the editor is active; the scope of a control
+      // object holds it only when it is.
+      camera()->onEditorEnable();
+      mServer->setControlObject(camera());
+      exchange(8);
+      return ghostOf<PathCamera>(camera());
+   }
 };
 
 TEST_F(PathCameraTest, ANewCameraHoldsOneKnotAtItsPlace)
@@ -254,15 +268,7 @@ TEST_F(PathCameraTest, TheShakeStartsOnlyForAPositiveDuration)
 
 TEST_F(PathCameraTest, TheControlObjectsGhostFollowsTheWindowAndTravelsOnTheClient)
 {
-   twoKnots("Linear");
-   connectLocally();
-   PathCamera* c = camera();
-   // A path camera is ghostable only while the editor is active; the scope of a control object
-   // holds it only when it is.
-   c->onEditorEnable();
-   mServer->setControlObject(c);
-   exchange(8);
-   PathCamera* ghost = ghostOf<PathCamera>(c);
+   PathCamera* ghost = controlledGhost();
    ASSERT_NE(ghost, nullptr);
    EXPECT_EQ(ghost->getNodeCount(), 2);
    EXPECT_EQ(ghost->getSpline().back()->position, Point3F(10, 0, 0));
@@ -285,13 +291,7 @@ TEST_F(PathCameraTest, TheControlObjectsGhostFollowsTheWindowAndTravelsOnTheClie
 
 TEST_F(PathCameraTest, TheShakeMovesTheViewOfTheControlObjectsGhostUntilItEnds)
 {
-   twoKnots("Linear");
-   connectLocally();
-   PathCamera* c = camera();
-   c->onEditorEnable();
-   mServer->setControlObject(c);
-   exchange(8);
-   PathCamera* ghost = ghostOf<PathCamera>(c);
+   PathCamera* ghost = controlledGhost();
    ASSERT_NE(ghost, nullptr);
    ASSERT_EQ(mClient->getControlObject(), ghost);
    gCamFXMgr.clear();
@@ -318,7 +318,7 @@ TEST_F(PathCameraTest, TheShakeMovesTheViewOfTheControlObjectsGhostUntilItEnds)
 
    // The server's camera is no client's control object: its frames leave the effects alone.
    run("C.setCameraShake(1);");
-   c->advanceTime(2.0f);
+   camera()->advanceTime(2.0f);
    EXPECT_EQ(gCamFXMgr.getCount(), 1u);
    gCamFXMgr.clear();
 }
