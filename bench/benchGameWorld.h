@@ -4,7 +4,26 @@
 
 #include "../tests/consoleStart.h"
 #include "console/simManager.h"
+#include "core/resManager.h"
 #include "game/processList.h"
+#include "sim/netStringTable.h"
+#include "ts/tsShape.h"
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+/// The simulation with the resource manager over one mod: the folder of shapes (named from its
+/// parent, which becomes the working directory), shape files readable.
+inline void startShapeWorld(const std::string& shapeDir)
+{
+   if (chdir((shapeDir + "/..").c_str()) != 0)
+      std::abort();
+   startSim();
+   NetStringTable::create();
+   ResourceManagerImpl::create();
+   ResourceManager->registerExtension(".dts", TSShape::createFromStream);
+   ResourceManager->setModPathsFromText(shapeDir.substr(shapeDir.rfind('/') + 1).c_str());
+}
 
 inline void serverTick()
 {

@@ -3,17 +3,11 @@
 // floor and of 100 crates falling through open air, each with 1 and with 4 substeps a tick.
 // Resting crates are held at rest by their contacts, which they still test every substep; the
 // falling ones only refresh their working lists. Reported per tick of all 100 crates.
-#include "../tests/consoleStart.h"
-#include "core/resManager.h"
-#include "game/processList.h"
+#include "benchGameWorld.h"
 #include "game/rigid.h"
 #include "game/rigidShape.h"
 #include "game/staticShape.h"
-#include "sim/netStringTable.h"
-#include "ts/tsShape.h"
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -27,14 +21,7 @@ void startWorld()
    if (started)
       return;
    started = true;
-   // The shapes' folder is the one mod, named from its parent.
-   if (chdir((ShapeDir + "/..").c_str()) != 0)
-      std::abort();
-   startSim();
-   NetStringTable::create();
-   ResourceManagerImpl::create();
-   ResourceManager->registerExtension(".dts", TSShape::createFromStream);
-   ResourceManager->setModPathsFromText("shapes");
+   startShapeWorld(ShapeDir);
    Con::evaluate("datablock StaticShapeData(BenchFloor) { shapeFile = \"shapes/floor.dts\"; };"
                  "new StaticShape(BenchFloorShape) { dataBlock = BenchFloor; };"
                  "datablock RigidShapeData(BenchCrate1) { shapeFile = \"shapes/crate.dts\";"
@@ -69,12 +56,6 @@ void BM_ResolveCollisionAndIntegrate(benchmark::State& state)
    }
 }
 BENCHMARK(BM_ResolveCollisionAndIntegrate);
-
-void serverTick()
-{
-   Sim::advanceTime(ProcessList::TickMs);
-   gServerProcessList.advanceServerTime(ProcessList::TickMs);
-}
 
 /// 100 crates in a 10 x 10 grid, 3 units apart, at the height.
 std::vector<RigidShape*> crates(const char* dataBlock, F32 z)

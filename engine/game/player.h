@@ -492,4 +492,121 @@ protected:
    // ---- Effects (playerView.cpp) ----
    ParticleEmitter* mSplashEmitter[PlayerData::NumSplashEmitters] = {};
    Point3F mLastWaterPos = Point3F(0.0f, 0.0f, 0.0f);
+   // ---- playerext: actions, script animations, the effects kit's hooks and the view ----
+   // (bodies in playerAnim.cpp, playerScript.cpp and playerView.cpp)
+public:
+   enum : U32
+   {
+      BadAnimationID = 999999999, ///< getAnimationID's answer for a name no action has
+   };
+   enum LockBits : U8
+   {
+      LockScriptAnimation = 1 << 0, ///< a script animation locks the actions
+      LockEffects = 1 << 1,         ///< the effects kit holds the movement and jumping
+      LockScriptFlag = 1 << 2,      ///< the playing script animation was started with its flag
+   };
+   enum FootSwitch
+   {
+      FootDecals,
+      FootSounds,
+      FootDust,
+      NumFootSwitches,
+   };
+   /// The client's event bits, added to the server's word.
+   enum ClientAnimEvents : U32
+   {
+      AnimEventLeftStep = 0x10000,
+      AnimEventRightStep = 0x20000,
+      AnimEventLanded = 0x40000,
+      AnimEventIdle = 0x80000,
+   };
+   /// A skeleton node that code drives: its rotation and the three axes of its position.
+   static constexpr U32 CodeDrivenNodeState = 15;
+
+   /// The first action of that name (any case) from index first; -1 when none.
+   S32 findAction(const char* name, U32 first) const;
+   TSThread* getActionThread() const { return mActionAnimation.thread; }
+   bool isActionForward() const { return mActionAnimation.forward; }
+   /// The name of the current action's sequence; "" without one.
+   const char* getActionAnimationName() const;
+   void onImageRecoil(U32 slot, ShapeBaseImageData::StateData::RecoilState kind) override;
+
+   U32 getAnimationID(const char* name) const;
+   bool isBlendAnimation(const char* name) const;
+   F32 getAnimationDuration(const char* name) const;
+   /// A script animation: layered over the action for a blend sequence (its id has bit 31
+   /// set), else in its place; 0 for an action without a sequence.
+   S32 playAnimation(U32 action, F32 position, F32 timeScale, F32 transitionTime, bool hold, bool wait, bool flag);
+   void stopAnimation(S32 id, bool keepPose);
+   S32 lockAnimation();
+   void unlockAnimation(S32 id, bool force);
+   bool isAnimationLocked() const { return (mLockFlags & LockEffects) != 0; }
+   /// The movement override (none without a vector) with its speed bias; its id.
+   S32 overrideMovement(F32 speedBias, const Point3F* vector, U8 operation);
+   void restoreMovement(S32 id);
+   void setFootSwitches(bool decals, bool sounds, bool dust, bool all, bool on);
+   void setPuppet(bool puppet);
+   bool isPuppet() const { return mPuppet; }
+   U32 getServerAnimFlags() const { return mAnimFlags; }
+   U32 getClientAnimFlags() const { return mClientAnimFlags; }
+   void setDirtyFeet(S32 index) { mDirtyFeet = index; }
+   S32 getDirtyFeet() const { return mDirtyFeet; }
+   void setTranquilized(F32 amount);
+   F32 getTranquilized() const { return mTranquilized; }
+   void setInCombat(bool inCombat);
+   bool isInCombat() const { return mInCombat; }
+   void setLookAnimationOverride(bool on);
+   void copyHeadRotation(const Player* other) { mHead = other->mHead; }
+   void setHeadRotation(const Point3F& head) { mHead = head; }
+   void setMovementSpeedBias(F32 bias) { mSpeedBiasTarget = bias; }
+
+   void getEyeTransform(MatrixF* transform) override;
+   void getRenderEyeTransform(MatrixF* transform) override;
+   void getCameraParameters(F32* min, F32* max, Point3F* offset, MatrixF* rotation) override;
+   void getCameraTransform(F32* position, MatrixF* transform) override;
+   void getMuzzleTransform(U32 slot, MatrixF* transform) override;
+   void getRenderMuzzleTransform(U32 slot, MatrixF* transform) override;
+   /// How far a wall in front of the weapon of slot 0 pulls it back (0..1).
+   void updateImageRetraction();
+   F32 getWeaponBackFraction() const { return mWeaponBackFraction; }
+   bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
+   void renderImage(SceneState* state, SceneRenderImage* image) override;
+   const Point3F& getCameraLagOffset() const { return mCameraLagOffset; }
+
+protected:
+   struct ScriptAnimation
+   {
+      TSThread* thread; ///< null on the server
+      S32 id;
+   };
+   void noteArmAction(U32 action);
+   void eyeLocalTransform(MatrixF* local);
+   Point3F placeThirdPersonCamera(const Point3F& start, const MatrixF& eye, const Point3F& back, const Point3F& offset);
+   void muzzleTransform(U32 slot, bool render, MatrixF* transform);
+   bool drawsOwnBody() const;
+   void updateFootsteps();
+   void playFootstepSound(bool leftFoot, S32 surface);
+   void playImpactSound();
+   void updateWaterEntry();
+   void updateSplash(F32 seconds);
+   void updateWaterSounds();
+   void updateClientEvents(bool leftStep, bool rightStep);
+
+   S32 mPlayId = 0;   ///< the playing non-layered script animation (0: none)
+   S32 mFxLockId = 0;
+   F32 mLookOverridePos[3] = {0.5f, 0.5f, 0.5f}; ///< arm, head and headside under the override
+   U32 mClientAnimFlags = 0;   ///< client: that word with the client's own events
+   F32 mVerticalMotion = 0.0f; ///< client: +1 rising, -1 falling, 0 neither
+   bool mInRoot = false;
+   F32 mIdleTimer = 0.0f; ///< client: seconds in the root action; -1 in another
+   S32 mFootSwitch[NumFootSwitches] = {};
+   bool mAllFootSwitches = false;
+   std::vector<ScriptAnimation> mScriptAnimations;
+   StringTableEntry mArmName = nullptr; ///< the arm action's name, kept across datablocks
+   bool mArmWasLook = true;
+   Point3F mCameraLagOffset = Point3F(0.0f, 0.0f, 0.0f);
+   Point3F mLastPos = Point3F(0.0f, 0.0f, 0.0f);
+   F32 mBubbleTime = 10.0f; ///< seconds since the player entered water
+   U32 mMoveBubbleHandle = 0;
+   U32 mWaterBreathHandle = 0;
 };

@@ -6,6 +6,7 @@
 #include "console/consoleFunctions.h"
 #include "console/simManager.h"
 #include "game/gameConnection.h"
+#include "game/scriptPoint.h"
 #include "game/shapeBase.h"
 #include "math/mQuat.h"
 #include "ts/tsShape.h"
@@ -29,20 +30,6 @@ S32 slotArg(const char* text)
 {
    const S32 slot = S32(std::strtol(text, nullptr, 10));
    return slot >= 0 && slot < 4 ? slot : -1;
-}
-
-Point3F vectorArg(const char* text)
-{
-   Point3F v(0.0f, 0.0f, 0.0f);
-   std::sscanf(text, "%g %g %g", &v.x, &v.y, &v.z);
-   return v;
-}
-
-const char* vectorText(const Point3F& v)
-{
-   char* buffer = Con::getReturnBuffer(100);
-   std::snprintf(buffer, 100, "%g %g %g", v.x, v.y, v.z);
-   return buffer;
 }
 
 ShapeBase* shapeArg(const char* text)
@@ -228,25 +215,25 @@ ConsoleMethod(ShapeBase, getAIRepairPoint, const char*, 2, 2)
       return "0 0 0";
    MatrixF transform;
    object->getMountTransform(ShapeBaseData::AIRepairNodeSlot, &transform);
-   return vectorText(transform.getPosition());
+   return scriptPointText(transform.getPosition());
 }
 
 // ---- Motion and the eye -------------------------------------------------------------------------------------
 
 ConsoleMethod(ShapeBase, getVelocity, const char*, 2, 2)
 {
-   return vectorText(object->getVelocity());
+   return scriptPointText(object->getVelocity());
 }
 
 ConsoleMethod(ShapeBase, setVelocity, bool, 3, 3)
 {
-   object->setVelocity(vectorArg(argv[2]));
+   object->setVelocity(scriptPointArg(argv[2]));
    return true;
 }
 
 ConsoleMethod(ShapeBase, applyImpulse, bool, 4, 4)
 {
-   object->applyImpulse(vectorArg(argv[2]), vectorArg(argv[3]));
+   object->applyImpulse(scriptPointArg(argv[2]), scriptPointArg(argv[3]));
    return true;
 }
 
@@ -256,14 +243,14 @@ ConsoleMethod(ShapeBase, getEyeVector, const char*, 2, 2)
    object->getEyeTransform(&eye);
    Point3F forward;
    eye.getColumn(1, &forward);
-   return vectorText(forward);
+   return scriptPointText(forward);
 }
 
 ConsoleMethod(ShapeBase, getEyePoint, const char*, 2, 2)
 {
    MatrixF eye;
    object->getEyeTransform(&eye);
-   return vectorText(eye.getPosition());
+   return scriptPointText(eye.getPosition());
 }
 
 ConsoleMethod(ShapeBase, getEyeTransform, const char*, 2, 2)
@@ -375,7 +362,7 @@ ConsoleMethod(ShapeBase, getRechargeRate, F32, 2, 2)
 
 ConsoleMethod(ShapeBase, setDamageVector, void, 3, 3)
 {
-   object->setDamageDir(vectorArg(argv[2]));
+   object->setDamageDir(scriptPointArg(argv[2]));
 }
 
 ConsoleMethod(ShapeBase, blowUp, void, 2, 2)
