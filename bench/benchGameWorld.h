@@ -1,4 +1,4 @@
-// What the game-object benchmarks share besides the simulation's start (startNetSim): one
+// What the game-object benchmarks share besides the simulation's start (startNetSim): a floor, one
 // server tick, and pseudo-random values that are the same on every run.
 #pragma once
 
@@ -6,6 +6,7 @@
 #include "console/simManager.h"
 #include "core/resManager.h"
 #include "game/processList.h"
+#include "../tests/sim/testBox.h"
 #include "sim/netStringTable.h"
 #include "ts/tsShape.h"
 #include <cstdlib>
@@ -35,4 +36,15 @@ inline void serverTick()
 inline F32 benchUnit(U32 i)
 {
    return F32((i * 2654435761u) >> 8) / F32(1u << 24);
+}
+
+/// The simulation's start with a static floor 1,000 units across whose top is z = 0; false
+/// when it had started before (the floor is there already).
+inline bool startNetSimWithFloor()
+{
+   if (!startNetSim())
+      return false;
+   TestBox* floor = new TestBox(Box3F(-500, -500, -2, 500, 500, 0), StaticObjectType | StaticShapeObjectType);
+   floor->registerObject();
+   return true;
 }

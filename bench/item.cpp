@@ -4,7 +4,6 @@
 // rest, which a resting item should make nearly free. Reported: the time per tick of the drop,
 // the ticks it took (counter "ticks"), and the time per tick at rest.
 #include "benchGameWorld.h"
-#include "../tests/sim/testBox.h"
 #include "game/item.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -14,10 +13,8 @@ namespace
 {
 void startWorld()
 {
-   if (!startNetSim())
+   if (!startNetSimWithFloor())
       return;
-   TestBox* floor = new TestBox(Box3F(-500, -500, -2, 500, 500, 0), StaticObjectType | StaticShapeObjectType);
-   floor->registerObject();
    Con::evaluate("datablock ItemData(BenchAmmo) { useGravity = true; elasticity = 0.3; friction = 0.5; };");
 }
 

@@ -571,6 +571,9 @@ public:
    F32 getWeaponBackFraction() const { return mWeaponBackFraction; }
    bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
    void renderImage(SceneState* state, SceneRenderImage* image) override;
+   /// Not drawn in the local first-person view under $pref::Player::renderMyItems = 0; slot 0
+   /// drawn pulled back by the weapon's retraction.
+   void renderMountedImage(SceneState* state, SceneRenderImage* image) override;
    const Point3F& getCameraLagOffset() const { return mCameraLagOffset; }
 
 protected:

@@ -410,9 +410,11 @@ void Player::updateMove(const Move* newMove)
    // ---- Jump ----
    if (move->trigger[2] && !isMounted() && canJump() && !(mLockFlags & 0x2) && mVelocity.z <= data->maxJumpSpeed)
    {
-      const F32 scaleZ = mVelocity.z <= data->minJumpSpeed
+      // Speeds so large that preload's 0.1 apart is lost leave an empty range: no fade.
+      const F32 range = data->maxJumpSpeed - data->minJumpSpeed;
+      const F32 scaleZ = mVelocity.z <= data->minJumpSpeed || !(range > 0.0f)
                             ? 1.0f
-                            : 1.0f - (mVelocity.z - data->minJumpSpeed) / (data->maxJumpSpeed - data->minJumpSpeed);
+                            : 1.0f - (mVelocity.z - data->minJumpSpeed) / range;
       Point3F d = moveVec;
       const F32 dLen = d.len();
       if (dLen != 0.0f)

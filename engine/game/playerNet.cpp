@@ -254,7 +254,7 @@ void Player::unpackUpdate(NetConnection* connection, BitStream* stream)
    Parent::unpackUpdate(connection, stream);
    if (NetConnection::hasLastError() || !mPlayerData)
       return;
-   const auto refuse = [&]() { connection->setLastError(InvalidUpdate); };
+   const auto refuse = []() { NetConnection::setLastError("%s", InvalidUpdate); };
 
    if (stream->readFlag())
    {
@@ -484,7 +484,7 @@ void Player::readPacketData(GameConnection* connection, BitStream* stream)
        !std::isfinite(head.x) || !std::isfinite(head.z) || !std::isfinite(rotZ))
    {
       Con::errorf("%s", InvalidPacketData);
-      connection->setLastError(InvalidPacketData);
+      NetConnection::setLastError("%s", InvalidPacketData);
       return;
    }
    if (notMounted)
@@ -505,12 +505,12 @@ void Player::readPacketData(GameConnection* connection, BitStream* stream)
    if (stream->readFlag())
    {
       const S32 ghostIndex = S32(stream->readInt(NetConnection::GhostIdBitSize));
-      ShapeBase* control = dynamic_cast<ShapeBase*>(connection->resolveGhost(ghostIndex));
+      ShapeBase* control = connection ? dynamic_cast<ShapeBase*>(connection->resolveGhost(ghostIndex)) : nullptr;
       // A control object this side does not have cannot be read: the packet is refused.
       if (!control || control == this)
       {
          Con::errorf("%s", InvalidPacketData);
-         connection->setLastError(InvalidPacketData);
+         NetConnection::setLastError("%s", InvalidPacketData);
          return;
       }
       setControlObject(control);
@@ -571,7 +571,7 @@ void Player::setPosition(const Point3F& position, const Point3F& rotation)
    mRot = rotation;
 }
 
-void Player::setRenderPosition(const Point3F& position, const Point3F& rotation, F32)
+void Player::setRenderPosition(const Point3F& position, const Point3F& rotation, F32 fraction)
 {
    MatrixF transform;
    if (isMounted())
@@ -583,6 +583,11 @@ void Player::setRenderPosition(const Point3F& position, const Point3F& rotation,
    {
       transform.set(Point3F(0.0f, 0.0f, rotation.z));
       transform.setPosition(position);
+      // A dead body settles onto the ground under it.
+      MatrixF settled;
+      if (inDeathAnim() && mPlayerData &&
+          settleDeadBody(fraction, position, rotation.z, mPlayerData->boxSize.x * 0.5f, &settled))
+         transform = settled;
    }
    setRenderTransform(transform);
 }

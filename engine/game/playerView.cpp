@@ -11,7 +11,9 @@
 #include "game/fx/particleEmitter.h"
 #include "game/fx/splash.h"
 #include "game/gameConnection.h"
+#include "game/shapeImageRenderImage.h"
 #include "math/mMathFn.h"
+#include "platform/glApi.h"
 #include "sceneGraph/sceneState.h"
 #include "sim/container.h"
 #include "terrain/waterBlock.h"
@@ -305,6 +307,30 @@ void Player::renderImage(SceneState* state, SceneRenderImage* image)
 {
    if (drawsOwnBody())
       Parent::renderImage(state, image);
+}
+
+void Player::renderMountedImage(SceneState* state, SceneRenderImage* renderImage)
+{
+   if (isLocalControlObject() && isFirstPerson() && !sRenderMyItems)
+      return;
+   const ShapeImageRenderImage* image = dynamic_cast<ShapeImageRenderImage*>(renderImage);
+   if (!image || image->index != 0 || mDamageState != Enabled || mWeaponBackFraction <= 0.0f)
+   {
+      Parent::renderMountedImage(state, renderImage);
+      return;
+   }
+   // A weapon that meets a wall is drawn pulled back toward the body.
+   Point3F muzzle;
+   getRenderMuzzlePoint(0, &muzzle);
+   MatrixF imageTransform;
+   getRenderImageTransform(0, &imageTransform);
+   const Point3F back = (muzzle - imageTransform.getPosition()) * -mWeaponBackFraction;
+   glMatrixMode(GL_MODELVIEW);
+   glPushMatrix();
+   glTranslatef(back.x, back.y, back.z);
+   Parent::renderMountedImage(state, renderImage);
+   glMatrixMode(GL_MODELVIEW);
+   glPopMatrix();
 }
 
 // ---- The client's frame --------------------------------------------------------------------------------------

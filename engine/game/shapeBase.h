@@ -505,7 +505,7 @@ protected:
    void resetImageSlot(MountedImage& image);
    void startStateSequence(MountedImage& image, const ShapeBaseImageData::StateData& state);
    void startImageEmitter(MountedImage& image, const ShapeBaseImageData::StateData& state);
-   /// Joins "LightSet" while an image carries a light, and leaves it otherwise.
+   /// A client object joins "LightSet" while an image carries a light, and leaves it otherwise.
    void updateImageLightSet();
    void imageTransform(U32 slot, bool render, MatrixF* transform);
    void imageTransformByNode(U32 slot, S32 node, bool render, MatrixF* transform);

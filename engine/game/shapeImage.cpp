@@ -112,9 +112,11 @@ void ShapeBase::updateImageLightSet()
    SimSet* lightSet = Sim::getLightSet();
    if (!lightSet)
       return;
+   // The frame's lights are the client's: a server object in the process-wide set would light
+   // a local game's scene a second time.
    bool lit = false;
    for (const MountedImage& image : mMountedImageList)
-      lit = lit || (image.dataBlock && image.dataBlock->lightType != ShapeBaseImageData::NoLight);
+      lit = lit || (isGhost() && image.dataBlock && image.dataBlock->lightType != ShapeBaseImageData::NoLight);
    if (lit)
       lightSet->addObject(this);
    else

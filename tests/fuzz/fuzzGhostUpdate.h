@@ -45,3 +45,38 @@ inline bool isFiniteMatrix(const MatrixF& transform)
          return false;
    return true;
 }
+
+/// The targets of a class that can be a control object: the first byte picks the reader. Even:
+/// the ghost update; an accepted one is checked, the ghost takes a step and is checked again.
+/// Odd: the packet data without a connection, then the check.
+template <class T, class Check, class Step>
+void fuzzGhostOrPacketData(const uint8_t* data, size_t size, Check check, Step step)
+{
+   if (size < 1)
+      return;
+   if (data[0] % 2 == 0)
+   {
+      T* ghost = readFuzzedGhost<T>(data + 1, size - 1);
+      if (!ghost)
+         return;
+      if (!NetConnection::hasLastError())
+      {
+         check(*ghost);
+         step(*ghost);
+         check(*ghost);
+      }
+      delete ghost;
+      NetConnection::clearLastError();
+      return;
+   }
+   if (size - 1 > BitStream::MaxPacketSize)
+      return;
+   U8 bytes[BitStream::MaxPacketSize] = {};
+   std::memcpy(bytes, data + 1, size - 1);
+   BitStream stream(bytes, S32(size - 1));
+   T object;
+   NetConnection::clearLastError();
+   object.readPacketData(nullptr, &stream);
+   check(object);
+   NetConnection::clearLastError();
+}

@@ -2,24 +2,16 @@
 // a client's preload. A datablock that preloads has its fix-ups applied: finite physics fields,
 // dragForce at least 0.01, vertFactor in [0, 1], integration in 0..32, a mass above 0 and
 // the centre of mass at the origin; references to missing datablocks resolve to nothing.
-#include "core/bitStream.h"
-#include "fuzzScratch.h"
+#include "fuzzDataBlock.h"
 #include "game/rigidShape.h"
 #include <cmath>
 #include <cstdlib>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   fuzzSimSetup();
-   std::vector<uint8_t> bytes(data, data + size);
-   if (bytes.empty())
-      bytes.push_back(0);
-   BitStream stream(bytes.data(), S32(bytes.size()));
+   fuzzSimSetup(); // the datablock's constructor interns strings
    RigidShapeData dataBlock;
-   dataBlock.unpackData(&stream);
-   char error[256] = "";
-   if (!dataBlock.preload(false, error))
+   if (!unpackAndPreloadFuzzed(dataBlock, data, size))
       return 0;
    if (!(dataBlock.dragForce >= 0.01f) || dataBlock.vertFactor < 0.0f || dataBlock.vertFactor > 1.0f ||
        dataBlock.integration < 0 || dataBlock.integration > RigidShapeData::MaxIntegration || !(dataBlock.mass > 0.0f) ||

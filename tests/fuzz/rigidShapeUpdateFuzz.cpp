@@ -34,30 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    // Id 3 is a rigid shape's datablock, id 4 a plain shape base one the object refuses.
    startFuzzWorld("datablock RigidShapeData(FuzzCrate) { category = \"fuzz\"; };"
                   "datablock ShapeBaseData(FuzzOther) { category = \"fuzz\"; };");
-   if (size < 1)
-      return 0;
-   if (data[0] % 2 == 0)
-   {
-      RigidShape* ghost = readFuzzedGhost<RigidShape>(data + 1, size - 1);
-      if (!ghost)
-         return 0;
-      if (!NetConnection::hasLastError())
-      {
-         checkBody(*ghost);
-         ghost->processTick(nullptr);
-         checkBody(*ghost);
-      }
-      delete ghost;
-      NetConnection::clearLastError();
-      return 0;
-   }
-   if (size - 1 > BitStream::MaxPacketSize)
-      return 0;
-   U8 bytes[BitStream::MaxPacketSize] = {};
-   std::memcpy(bytes, data + 1, size - 1);
-   BitStream stream(bytes, S32(size - 1));
-   RigidShape shape;
-   shape.readPacketData(nullptr, &stream);
-   checkBody(shape);
+   fuzzGhostOrPacketData<RigidShape>(data, size, checkBody, [](RigidShape& ghost) { ghost.processTick(nullptr); });
    return 0;
 }

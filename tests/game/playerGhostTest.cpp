@@ -6,6 +6,7 @@
 #include "shapeWorldTest.h"
 #include "core/bitStream.h"
 #include "game/player.h"
+#include "platform/platform.h"
 #include "ts/tsShape.h"
 #include <cmath>
 
@@ -100,7 +101,7 @@ TEST_F(PlayerGhostTest, TheGhostTakesPositionAndASpeedCappedAt8191)
    ASSERT_NE(ghost, nullptr);
    EXPECT_NEAR(ghost->getPosition().x, 1.0f, 0.01f);
    EXPECT_NEAR(ghost->getPosition().y, 2.0f, 0.01f);
-   EXPECT_EQ(ghost->getPlayerData()->getName(), std::string("Walker"));
+   EXPECT_EQ(Platform::stricmp(ghost->getPlayerData()->getName(), "Walker"), 0);
 
    player->setVelocity(Point3F(0.0f, 300.0f, 0.0f));
    exchange(1);

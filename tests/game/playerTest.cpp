@@ -4,6 +4,7 @@
 #include "shapeWorldTest.h"
 #include "core/bitStream.h"
 #include "game/player.h"
+#include "platform/platform.h"
 #include "ts/tsShape.h"
 
 namespace
@@ -82,7 +83,8 @@ TEST_F(PlayerDataTest, AShapelessDatablockHasTheEightActionsWithoutSequences)
    const char* names[] = {"root", "run", "back", "side", "fall", "jump", "standjump", "land"};
    for (S32 i = 0; i < 8; i++)
    {
-      EXPECT_STREQ(bare->actionList[i].name, names[i]);
+      // Names are interned without case: another test may have interned them first.
+      EXPECT_EQ(Platform::stricmp(bare->actionList[i].name, names[i]), 0) << names[i];
       EXPECT_EQ(bare->actionList[i].sequence, -1);
    }
    EXPECT_EQ(bare->actionList[3].dir, Point3F(-1.0f, 0.0f, 0.0f));

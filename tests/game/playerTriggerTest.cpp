@@ -52,8 +52,8 @@ TEST_F(PlayerTriggerTest, APlayerRunningThroughEntersTicksAndLeavesOnce)
    {
       SCOPED_TRACE(period);
       run(std::string("datablock TriggerData(DT) { tickPeriodMS = ") + period + "; };"
-          "function DT::onEnterTrigger(%db, %t, %o) { echo(\"enter\" SPC %o.getName()); }"
-          "function DT::onLeaveTrigger(%db, %t, %o) { echo(\"leave\" SPC %o.getName()); }"
+          "function DT::onEnterTrigger(%db, %t, %o) { echo(\"enter\" SPC (%o == P.getId())); }"
+          "function DT::onLeaveTrigger(%db, %t, %o) { echo(\"leave\" SPC (%o == P.getId())); }"
           "function DT::onTickTrigger(%db, %t) { echo(\"tick\" SPC getSimTime()); }");
       addTrigger("DT");
       addPlayer("P", "0 -6 0", true);
@@ -69,7 +69,7 @@ TEST_F(PlayerTriggerTest, APlayerRunningThroughEntersTicksAndLeavesOnce)
          {
             (word == "enter" ? enters : leaves)++;
             in >> word;
-            EXPECT_EQ(word, "P");
+            EXPECT_EQ(word, "1");
          }
          else if (word == "tick")
          {

@@ -383,5 +383,12 @@ TEST_F(ShapeBaseRenderTest, ImageLightsShineAtTheirMountAsTheirKindSays)
       EXPECT_TRUE(shape->unmountImage(1));
       EXPECT_FALSE(Sim::getLightSet()->isMember(shape));
    }
+   // A server object's lamp is not the frame's: in a local game it would light the scene twice.
+   run("new StaticShape(ServerLamp) { dataBlock = Cube; }; ServerLamp.mountImage(Lamp0, 1);");
+   SimObject* server = Sim::findObject("ServerLamp");
+   ASSERT_NE(server, nullptr);
+   EXPECT_EQ(eval("ServerLamp.getMountedImage(1).getName()"), "Lamp0");
+   EXPECT_FALSE(Sim::getLightSet()->isMember(server));
+   server->deleteObject();
 }
 } // namespace
