@@ -63,6 +63,15 @@ protected:
       Audio::OpenALShutdown();
    }
 
+   /// Connects a local client; the client's ghost of the named object, with the ground's in mGround.
+   template <class T> T* connectAndGhost(const char* name)
+   {
+      connectLocally();
+      exchange(3);
+      mGround = ghostOf<SceneObject>(dynamic_cast<NetObject*>(Sim::findObject("Ground")));
+      return ghostOf<T>(dynamic_cast<NetObject*>(Sim::findObject(name)));
+   }
+
    /// Server and client ticks, a packet each way after each.
    void play(U32 ticks)
    {
@@ -98,6 +107,8 @@ protected:
          return nullptr;
       return hit.object;
    }
+
+   SceneObject* mGround = nullptr; ///< the client's ghost of the ground
 };
 
 struct PlayerCase
@@ -121,8 +132,7 @@ class TerrainBitPlayerTest : public TerrainBitGroundTest, public ::testing::With
 struct VehicleCase
 {
    const char* name;
-   const char* className;
-   const char* dataClass;
+   const char* className; ///< its datablock's class is this name with "Data" appended
    const char* fields;
 };
 
@@ -146,12 +156,8 @@ TEST_P(TerrainBitPlayerTest, ThePlayersGhostPlaysTheHardSoundOnIt)
        "\"; };"
        "P.setScopeAlways(); $ai = aiConnect(\"Driver\"); $ai.setControlObject(P);" +
        c.move);
-   connectLocally();
-   exchange(3);
-   Player* ghost = ghostOf<Player>(dynamic_cast<Player*>(Sim::findObject("P")));
-   ASSERT_NE(ghost, nullptr);
-   SceneObject* ground = ghostOf<SceneObject>(dynamic_cast<NetObject*>(Sim::findObject("Ground")));
-   ASSERT_NE(ground, nullptr);
+   Player* ghost = connectAndGhost<Player>("P");
+   ASSERT_TRUE(ghost && mGround);
    EXPECT_EQ(gClientSceneGraph->getCurrentTerrain(), nullptr) << "the terrain bit alone makes no terrain";
 
    U32 steps = 0;
@@ -161,7 +167,7 @@ TEST_P(TerrainBitPlayerTest, ThePlayersGhostPlaysTheHardSoundOnIt)
       steps |= ghost->getClientAnimFlags() & (Player::AnimEventLeftStep | Player::AnimEventRightStep);
    }
    // The feet's ray finds the shape as a terrain-type surface...
-   EXPECT_EQ(clientTerrainHitBelow(ghost->getPosition() + Point3F(0.0f, 0.0f, 0.01f), 2.0f), ground);
+   EXPECT_EQ(clientTerrainHitBelow(ghost->getPosition() + Point3F(0.0f, 0.0f, 0.01f), 2.0f), mGround);
    if (c.watchSteps)
    {
       EXPECT_EQ(steps, U32(Player::AnimEventLeftStep | Player::AnimEventRightStep));
@@ -180,25 +186,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(TerrainBitVehicleTest, TheGhostsDustLooksAtItAndStaysOff)
 {
    const VehicleCase& c = GetParam();
-   run(std::string("datablock ") + c.dataClass + "(Ride) { shapeFile = \"" + at("jet.dts") + "\"; " + c.fields +
+   run(std::string("datablock ") + c.className + "Data(Ride) { shapeFile = \"" + at("jet.dts") + "\"; " + c.fields +
        " };"
        "new " +
        c.className +
        "(V) { dataBlock = Ride; position = \"0 0 2\"; };"
        "V.setScopeAlways(); V.applyImpulse(V.getWorldBoxCenter(), \"6 0 0\");");
-   connectLocally();
-   exchange(3);
-   ShapeBase* ghost = ghostOf<ShapeBase>(dynamic_cast<NetObject*>(Sim::findObject("V")));
-   ASSERT_NE(ghost, nullptr);
-   SceneObject* ground = ghostOf<SceneObject>(dynamic_cast<NetObject*>(Sim::findObject("Ground")));
-   ASSERT_NE(ground, nullptr);
+   ShapeBase* ghost = connectAndGhost<ShapeBase>("V");
+   ASSERT_TRUE(ghost && mGround);
 
    for (U32 i = 0; i < 10; i++)
    {
       play(1);
       // Each tick the dust's ray, cast from the ghost within the trigger height, meets the shape.
       ghost->disableCollision();
-      EXPECT_EQ(clientTerrainHitBelow(ghost->getPosition(), 10.0f), ground) << "tick " << i;
+      EXPECT_EQ(clientTerrainHitBelow(ghost->getPosition(), 10.0f), mGround) << "tick " << i;
       ghost->enableCollision();
    }
    EXPECT_GT(ghost->getVelocity().x, 2.0f) << "fast enough for the hover vehicle's dust trail";
@@ -211,9 +213,9 @@ TEST_P(TerrainBitVehicleTest, TheGhostsDustLooksAtItAndStaysOff)
 
 INSTANTIATE_TEST_SUITE_P(
    Dust, TerrainBitVehicleTest,
-   ::testing::Values(VehicleCase{"flying", "FlyingVehicle", "FlyingVehicleData",
+   ::testing::Values(VehicleCase{"flying", "FlyingVehicle",
                                  "mass = 1; drag = 0; bodyFriction = 0; dustEmitter = Dust; triggerDustHeight = 10;"},
-                     VehicleCase{"hover", "HoverVehicle", "HoverVehicleData",
+                     VehicleCase{"hover", "HoverVehicle",
                                  "mass = 1; drag = 0; dragForce = 0; bodyFriction = 0; dustEmitter = Dust; "
                                  "triggerDustHeight = 10; dustTrailEmitter = Dust; triggerTrailHeight = 10;"}),
    [](const ::testing::TestParamInfo<VehicleCase>& info) { return std::string(info.param.name); });
