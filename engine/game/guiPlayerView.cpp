@@ -218,6 +218,22 @@ void GuiPlayerView::onRightMouseDragged(const GuiEvent& event)
    mLastMousePoint = event.mousePoint;
 }
 
+void GuiPlayerView::endDrag()
+{
+   mMouseState = MouseNone;
+   mouseUnlock();
+}
+
+void GuiPlayerView::onMouseUp(const GuiEvent&)
+{
+   endDrag();
+}
+
+void GuiPlayerView::onRightMouseUp(const GuiEvent&)
+{
+   endDrag();
+}
+
 void GuiPlayerView::onMouseEnter(const GuiEvent&)
 {
    Con::executef(this, 1, "onMouseEnter");

@@ -40,6 +40,9 @@ public:
    void onMouseDragged(const GuiEvent& event) override;
    void onRightMouseDown(const GuiEvent& event) override;
    void onRightMouseDragged(const GuiEvent& event) override;
+   /// A released button ends the drag and frees the mouse for the rest of the screen.
+   void onMouseUp(const GuiEvent& event) override;
+   void onRightMouseUp(const GuiEvent& event) override;
    void onMouseEnter(const GuiEvent& event) override;
    void onMouseLeave(const GuiEvent& event) override;
    bool queryCamera(CameraQuery* query) override;
@@ -70,6 +73,7 @@ private:
    /// Re-textures the model's "base." materials for the skin.
    void applySkin(const char* skinName);
    void beginDrag(MouseMode mode, const GuiEvent& event);
+   void endDrag();
 
    S32 mMouseState = MouseNone;
    Point2I mLastMousePoint;

@@ -217,6 +217,10 @@ TEST_F(GuiPlayerViewTest, DragsTurnAndZoomByThePixel)
    EXPECT_NEAR(mView->getOrbitDistance(), 4.0f, 1e-6f);
    mView->onMouseDragged(at(500, 500));
    EXPECT_NEAR(mView->getRotationZ(), oneDragZ, 1e-6f);
+   // A released button ends the drag: moving on changes nothing.
+   mView->onRightMouseUp(at(30, 50));
+   mView->onRightMouseDragged(at(30, 150));
+   EXPECT_NEAR(mView->getOrbitDistance(), 4.0f, 1e-6f);
 }
 
 TEST_F(GuiPlayerViewTest, OnlySequenceChoicesZeroToSixAreKept)
