@@ -55,9 +55,11 @@ protected:
 
    void TearDown() override
    {
-      // The scene objects leave the scene graphs before the graphs go.
+      // The scene objects, with the emitters the vehicles' ghosts leave to die out, leave the
+      // scene graphs before the graphs go.
       closeLocalGame(mClient, mServer);
       run("Ground.delete(); if (isObject(P)) P.delete(); if (isObject(V)) V.delete();");
+      deleteGrouplessObjects();
       SceneGraphWorld::destroy();
       ShapeWorldTest::TearDown();
       Audio::OpenALShutdown();
