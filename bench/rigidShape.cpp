@@ -7,6 +7,8 @@
 #include "game/rigid.h"
 #include "game/rigidShape.h"
 #include "game/staticShape.h"
+#include "math/mathInit.h"
+#include "platform/platformProcessor.h"
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
@@ -31,6 +33,14 @@ void startWorld()
 
 void BM_ResolveCollisionAndIntegrate(benchmark::State& state)
 {
+   // The math kernels the game's start-up installs (the SIMD matrix multiply among them).
+   static const bool kernels = [] {
+      startConsole();
+      Platform::initProcessor();
+      Math::init(0);
+      return true;
+   }();
+   (void)kernels;
    RigidBody body;
    body.mass = 5.0f;
    body.invMass = 0.2f;

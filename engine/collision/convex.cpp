@@ -149,6 +149,15 @@ ConvexFeature::ConvexFeature()
    faceList.reserve(64);
 }
 
+void ConvexFeature::clear()
+{
+   vertexList.clear();
+   edgeList.clear();
+   faceList.clear();
+   material = 0;
+   object = nullptr;
+}
+
 void ConvexFeature::collide(ConvexFeature& other, CollisionList* list, F32 tol)
 {
    for (U32 i = 0; i < vertexList.size(); i++)
@@ -378,11 +387,21 @@ void Convex::updateWorkingList(const Box3F& box, U32 typeMask)
    if (!container)
       return;
 
-   // Collected first: building convexes must not run inside the container's search.
-   Vector<SceneObject*> found;
+   // Collected first: building convexes must not run inside the container's search. The list
+   // keeps its room from one call to the next; a call made while building (should a convex's
+   // building make one) collects into a list of its own.
+   static thread_local Vector<SceneObject*> kept;
+   static thread_local bool keptInUse = false;
+   Vector<SceneObject*> own;
+   const bool useKept = !keptInUse;
+   Vector<SceneObject*>& found = useKept ? kept : own;
+   found.clear();
+   keptInUse = true;
    container->findObjectsInBox(box, typeMask, collectObject, &found);
    for (U32 i = 0; i < found.size(); i++)
       found[i]->buildConvex(box, this);
+   if (useKept)
+      keptInUse = false;
 }
 
 Convex* Convex::otherOf(const CollisionState* state) const
@@ -479,8 +498,11 @@ bool Convex::getCollisionInfo(const MatrixF& mat, const Point3F& scale, Collisio
       if (state->dist > tol)
          continue;
 
-      ConvexFeature featureA;
-      ConvexFeature featureB;
+      // Cleared, not made anew: a body resting on its contacts queries every substep, and its
+      // features' lists keep their room from one query to the next.
+      static thread_local ConvexFeature featureA, featureB;
+      featureA.clear();
+      featureB.clear();
 
       MatrixF a2w = mat;
       a2w.scale(scale);

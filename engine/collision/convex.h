@@ -66,8 +66,8 @@ struct CollisionWorkingList
    void free();
 };
 
-/// The vertices, edges and faces of a convex that face one direction, in world space; a
-/// temporary on the stack of the contact query.
+/// The vertices, edges and faces of a convex that face one direction, in world space; the
+/// contact query fills a pair of them, kept from one query to the next, for every pair state.
 struct ConvexFeature
 {
    struct Edge
@@ -88,6 +88,8 @@ struct ConvexFeature
    SceneObject* object = nullptr;
 
    ConvexFeature();
+   /// Empties the lists (keeping their room) and clears the material and object.
+   void clear();
 
    /// Appends the contacts between this feature and other whose gap is within tol; every
    /// contact names other's object and material.

@@ -126,6 +126,8 @@ public:
    void useCreateHeight(bool on);
    F32 getCeilingFactor() const { return mCeilingFactor; }
    S32 getThrustDirection() const { return mThrustDirection; }
+   /// The emitter running at a jet node slot; null while that slot is off.
+   const SimObjectPtr<ParticleEmitter>& getJetEmitter(U32 slot) const { return mJetEmitter[slot]; }
    /// The hover probe's value: 0 at the hover height, 1 at ProbeReach above it or without
    /// ground in reach, negative below it.
    F32 probeHeight();

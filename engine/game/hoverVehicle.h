@@ -135,6 +135,9 @@ public:
    bool isFloating() const { return mFloating; }
    F32 getThrustLevel() const { return mThrustLevel; }
    S32 getThrustDirection() const { return mThrustDirection; }
+   /// The emitter running at a jet node slot; null while that slot is off.
+   const SimObjectPtr<ParticleEmitter>& getJetEmitter(U32 slot) const { return mJetEmitter[slot]; }
+   ParticleEmitter* getDustTrailEmitter() const { return mDustTrailEmitter; }
    const Stabilizer& getStabilizer(U32 index) const { return mStabilizer[index]; }
    /// The stabiliser length at the body's current speed.
    F32 stabilizerLength() const;

@@ -334,6 +334,14 @@ void PathCamera::interpolateBetweenTicks(F32 delta)
    setRenderTransform(transform);
 }
 
+void PathCamera::advanceTime(F32 seconds)
+{
+   Parent::advanceTime(seconds);
+   const GameConnection* connection = isGhost() ? GameConnection::getServerConnection() : nullptr;
+   if (connection && connection->getControlObject() == this)
+      gCamFXMgr.update(seconds);
+}
+
 void PathCamera::getCameraTransform(F32*, MatrixF* transform)
 {
    getRenderEyeTransform(transform);

@@ -78,6 +78,9 @@ public:
    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
    /// Keeps only the pitch and yaw of the matrix.
    void setRenderTransform(const MatrixF& mat) override;
+   /// The client's frame: while this camera is the local control object it advances the camera
+   /// effects, so a shake moves the view it gives.
+   void advanceTime(F32 seconds) override;
    bool onNewDataBlock(GameBaseData* dataBlock) override;
    void processTick(const Move* move) override;
    void interpolateBetweenTicks(F32 delta) override;

@@ -505,18 +505,9 @@ void PathedInterior::buildConvex(const Box3F& box, Convex* convex)
 
 bool PathedInterior::submitRenderImage(SceneState* state, U32 traversalKey, U32, bool)
 {
-   if ((state == mLastRenderState && traversalKey == mLastTraversalKey) || mPathIndex == NoPath || !getZoneRefs())
+   if (mPathIndex == NoPath || !getZoneRefs())
       return false;
-   mLastRenderState = state;
-   mLastTraversalKey = traversalKey;
-   if (state->isObjectRendered(this))
-   {
-      SceneRenderImage* image = new SceneRenderImage;
-      image->obj = this;
-      image->sortType = SceneRenderImage::SortNormal;
-      state->insertRenderImage(image);
-   }
-   return false;
+   return submitOpaqueImage(state, traversalKey);
 }
 
 void PathedInterior::renderObject(SceneState*, SceneRenderImage*)

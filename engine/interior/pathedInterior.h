@@ -159,8 +159,6 @@ private:
    bool mSplineBuilt = false;
 
    Convex* mConvexList;
-   SceneState* mLastRenderState = nullptr;
-   U32 mLastTraversalKey = 0;
 
    static Vector<PathedInterior*> smClientList;
 };

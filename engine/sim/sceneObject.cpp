@@ -14,6 +14,7 @@
 #include "sim/netConnection.h"
 #include "interior/interiorInstance.h"
 #include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneState.h"
 #include "sim/objectTypes.h"
 #include "terrain/terrData.h"
 
@@ -335,6 +336,22 @@ void SceneObject::reservedOperation(void*, void*)
 
 bool SceneObject::submitRenderImage(SceneState*, U32, U32, bool)
 {
+   return false;
+}
+
+bool SceneObject::submitOpaqueImage(SceneState* state, U32 traversalKey)
+{
+   if (mLastRenderState == state && mLastTraversalKey == traversalKey)
+      return false;
+   mLastRenderState = state;
+   mLastTraversalKey = traversalKey;
+   if (state->isObjectRendered(this))
+   {
+      SceneRenderImage* image = new SceneRenderImage;
+      image->obj = this;
+      image->sortType = SceneRenderImage::SortNormal;
+      state->insertRenderImage(image);
+   }
    return false;
 }
 

@@ -225,6 +225,11 @@ public:
    static bool isAmbientProbe() { return smAmbientProbe; }
 
 protected:
+   /// submitRenderImage for an object drawn as one opaque image that manages no zones: the
+   /// first time a traversal of the state reaches it, and while its box lies in a rendered
+   /// zone, it queues that image. False, as the traversal goes on past such an object.
+   bool submitOpaqueImage(SceneState* state, U32 traversalKey);
+
    SceneObjectLink mContainerLink;
    bool mLightingKitFlag = true;
    bool mReceiveLMLighting = true;

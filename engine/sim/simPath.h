@@ -59,9 +59,6 @@ private:
    S32 mSmoothingType = SmoothingSpline;
    S32 mKnotType = KnotNormal;
    S32 mMSToNext = 1000;
-   // The last scene state and traversal key that queued the marker's image.
-   SceneState* mLastRenderState = nullptr;
-   U32 mLastTraversalKey = 0;
 };
 
 class Path : public SimGroup

@@ -7,18 +7,7 @@
 
 bool Marker::submitRenderImage(SceneState* state, U32 traversalKey, U32, bool)
 {
-   if (mLastRenderState == state && mLastTraversalKey == traversalKey)
-      return false;
-   mLastRenderState = state;
-   mLastTraversalKey = traversalKey;
-   if (state->isObjectRendered(this))
-   {
-      SceneRenderImage* image = new SceneRenderImage;
-      image->obj = this;
-      image->sortType = SceneRenderImage::SortNormal;
-      state->insertRenderImage(image);
-   }
-   return false;
+   return submitOpaqueImage(state, traversalKey);
 }
 
 void Marker::renderObject(SceneState* state, SceneRenderImage*)

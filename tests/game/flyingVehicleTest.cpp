@@ -1,13 +1,16 @@
 // Flying vehicles in a server world with nothing below them: free fall against the float32
 // reference (data/flyingVehicleReference.py) in 0, 1, 2 and 4 sub-steps, the vertical jets with
 // their energy, the flight ceiling, the lift and contrail tables, the datablock's wire form
-// and bit count, and the ghost's layout, warp and refusals.
+// and bit count, the ghost's layout, warp and refusals, its jet threads and emitters, and the
+// chase camera's lag.
 #include "shapeWorldTest.h"
 #include "core/bitStream.h"
 #include "game/aiConnection.h"
 #include "game/flyingVehicle.h"
 #include "game/fx/particleEmitter.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
+#include "ts/tsThread.h"
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -37,13 +40,27 @@ protected:
    }
 
    /// A jet at "0 0 100" in scope of a local client; its ghost there.
-   FlyingVehicle* ghostedJet()
+   FlyingVehicle* ghostedJet(const std::string& fields = "")
    {
-      jet();
+      jet(fields);
       run("J.setScopeAlways();");
       connectLocally();
       exchange(2);
       return ghostOf<FlyingVehicle>(vehicle());
+   }
+
+   /// Server ticks, each followed by the packets both ways and a frame of the ghost's effects
+   /// with the state the update brought (a client tick in between would run the ghost's own
+   /// prediction first).
+   void fly(U32 ticks)
+   {
+      for (U32 t = 0; t < ticks; t++)
+      {
+         tick();
+         exchange(1);
+         if (FlyingVehicle* ghost = ghostOf<FlyingVehicle>(vehicle()))
+            ghost->advanceTime(ProcessList::TickMs / 1000.0f);
+      }
    }
 
    static FlyingVehicle* vehicle(const char* name = "J")
@@ -70,6 +87,7 @@ const FallRow FallIntegration4[] = {
    {1, 99.99922943115234f, -0.06400000303983688f}, {32, 98.95960235595703f, -2.048002004623413f},
    {100, 89.78557586669922f, -6.399993896484375f}};
 const F32 JetsTick10 = 100.13824462890625f;
+const F32 CameraLagAfter32Frames = 0.4985382556915283f;
 } // namespace
 
 // ---- Free fall ----------------------------------------------------------------------------------------------
@@ -319,6 +337,75 @@ TEST_F(FlyingVehicleTest, EveryFieldSurvivesTheWireInItsOwnPlace)
    EXPECT_FALSE(in.cameraRoll);
 }
 
+TEST_F(FlyingVehicleTest, TheLocalClientsCopyReadsEveryFieldBackInScript)
+{
+   // Every field of both classes a value of its own (references each a datablock of their own),
+   // so that two fields swapped on the wire show in what script reads afterwards.
+   const char* floats[] = {"jetForce", "jetEnergyDrain", "minJetEnergy", "bodyRestitution", "bodyFriction",
+                           "minImpactSpeed", "softImpactSpeed", "hardImpactSpeed", "minRollSpeed",
+                           "maxSteeringAngle", "maxDrag", "minDrag", "collisionTol", "contactTol", "cameraLag",
+                           "cameraDecay", "cameraOffset", "triggerDustHeight", "dustHeight",
+                           "damageLevelTolerance[0]", "damageLevelTolerance[1]", "splashFreqMod",
+                           "splashVelEpsilon", "exitSplashSoundVelocity", "softSplashSoundVelocity",
+                           "mediumSplashSoundVelocity", "hardSplashSoundVelocity", "collDamageThresholdVel",
+                           "collDamageMultiplier", "maneuveringForce", "horizontalSurfaceForce",
+                           "verticalSurfaceForce", "autoInputDamping", "steeringForce", "steeringRollForce",
+                           "rollForce", "autoAngularForce", "rotationalDrag", "autoLinearForce", "maxAutoSpeed",
+                           "hoverHeight", "createHoverHeight", "minTrailSpeed", "vertThrustMultiple"};
+   const char* points[] = {"massCenter", "massBox", "damageEmitterOffset[0]", "damageEmitterOffset[1]"};
+   const char* sounds[] = {"softImpactSound", "hardImpactSound", "exitingWater", "impactWaterEasy",
+                           "impactWaterMedium", "impactWaterHard", "waterWakeSound", "jetSound", "engineSound"};
+   const char* emitters[] = {"dustEmitter", "damageEmitter[0]", "damageEmitter[1]", "damageEmitter[2]",
+                             "splashEmitter[0]", "splashEmitter[1]", "forwardJetEmitter", "backwardJetEmitter",
+                             "downJetEmitter", "trailEmitter"};
+   std::vector<std::pair<std::string, std::string>> fields = {
+      {"integration", "7"}, {"cameraRoll", "0"}, {"numDmgEmitterAreas", "1.5"}};
+   U32 next = 10;
+   for (const char* name : floats)
+      fields.emplace_back(name, std::to_string(next++));
+   for (const char* name : points)
+   {
+      fields.emplace_back(name, std::to_string(next) + " " + std::to_string(next + 1) + " " + std::to_string(next + 2));
+      next += 3;
+   }
+   std::string blocks = "datablock AudioDescription(EchoLoop) { isLooping = true; is3D = false; };";
+   for (U32 i = 0; i < std::size(sounds); i++)
+   {
+      const std::string name = "EchoSound" + std::to_string(i);
+      blocks += "datablock AudioProfile(" + name + ") { filename = \"echo.wav\"; description = EchoLoop; };";
+      fields.emplace_back(sounds[i], name);
+   }
+   for (U32 i = 0; i < std::size(emitters); i++)
+   {
+      const std::string name = "EchoEmitter" + std::to_string(i);
+      blocks += "datablock ParticleEmitterData(" + name + ") { category = \"tests\"; };";
+      fields.emplace_back(emitters[i], name);
+   }
+   std::string assignments;
+   for (const auto& field : fields)
+      assignments += field.first + " = \"" + field.second + "\"; ";
+   run(blocks);
+   jet(assignments);
+   ASSERT_NE(vehicle(), nullptr);
+
+   // What script reads on the server: each field its own value.
+   std::vector<std::string> declared;
+   for (const auto& field : fields)
+   {
+      declared.push_back(eval("Jet." + field.first));
+      EXPECT_NE("", declared.back()) << field.first;
+      for (size_t i = 0; i + 1 < declared.size(); i++)
+         EXPECT_NE(declared[i], declared.back()) << fields[i].first << " and " << field.first;
+   }
+
+   // The local client shares the datablock, run through its network form and its client preload.
+   connectLocally();
+   mServer->transmitDataBlocks(1);
+   exchange(2);
+   for (size_t i = 0; i < fields.size(); i++)
+      EXPECT_EQ(declared[i], eval("Jet." + fields[i].first)) << fields[i].first;
+}
+
 // ---- Ghosts -------------------------------------------------------------------------------------------------
 
 TEST_F(FlyingVehicleTest, AFallingGhostFollowsTheServer)
@@ -337,6 +424,98 @@ TEST_F(FlyingVehicleTest, AFallingGhostFollowsTheServer)
    EXPECT_NEAR(server.y, client.y, 0.01f);
    EXPECT_NEAR(server.z, client.z, 0.01f);
    EXPECT_LT(client.z, 99.0f);
+}
+
+TEST_F(FlyingVehicleTest, AGhostsBackJetsActivateThenMaintainAndReturnWhenReleased)
+{
+   FlyingVehicle* ghost = ghostedJet("maxEnergy = 100;");
+   ASSERT_NE(ghost, nullptr);
+   TSShapeInstance* shape = ghost->getShapeInstance();
+   ASSERT_NE(shape, nullptr);
+   const S32 activate = shape->getShape()->findSequenceByName("activateBack");
+   const S32 maintain = shape->getShape()->findSequenceByName("maintainBack");
+   ASSERT_GE(activate, 0);
+   ASSERT_GE(maintain, 0);
+   ASSERT_EQ(1u, shape->threadCount());
+   TSThread* back = shape->getThread(0);
+   EXPECT_EQ(activate, back->getSequenceIndex());
+   EXPECT_EQ(0.0f, back->getPos());
+
+   // Forward jets: the 0.25 s activation plays forwards, then the maintenance loop takes over
+   // while the activation thread waits at its start.
+   run("J.setEnergyLevel(100); $ai = aiConnect(\"Pilot\"); $ai.setControlObject(J);"
+       "$ai.setMove(\"y\", 1); $ai.setTrigger(3, 1);");
+   fly(4);
+   ASSERT_TRUE(ghost->isJetting());
+   EXPECT_EQ(FlyingVehicle::ThrustForward, ghost->getThrustDirection());
+   EXPECT_EQ(1u, shape->threadCount());
+   EXPECT_EQ(1.0f, back->getScale());
+   EXPECT_GT(back->getPos(), 0.0f);
+   EXPECT_LT(back->getPos(), 1.0f);
+   fly(12);
+   ASSERT_EQ(2u, shape->threadCount());
+   EXPECT_EQ(0.0f, back->getPos());
+   EXPECT_EQ(0.0f, back->getScale());
+   TSThread* loop = shape->getThread(1);
+   EXPECT_EQ(maintain, loop->getSequenceIndex());
+   EXPECT_EQ(1.0f, loop->getScale());
+
+   // Released: the loop goes and the activation runs back from its end to its start.
+   run("$ai.setMove(\"y\", 0); $ai.setTrigger(3, 0);");
+   fly(4);
+   EXPECT_FALSE(ghost->isJetting());
+   ASSERT_EQ(1u, shape->threadCount());
+   EXPECT_EQ(back, shape->getThread(0));
+   EXPECT_EQ(-1.0f, back->getScale());
+   EXPECT_GT(back->getPos(), 0.0f);
+   EXPECT_LT(back->getPos(), 1.0f);
+   fly(12);
+   EXPECT_EQ(0.0f, back->getPos());
+   EXPECT_EQ(1u, shape->threadCount());
+}
+
+TEST_F(FlyingVehicleTest, AGhostRunsTheEmittersOfItsJetsAndContrailsOnlyWhileTheyRun)
+{
+   run("datablock ParticleEmitterData(Smoke) { category = \"tests\"; };");
+   FlyingVehicle* ghost = ghostedJet("maxEnergy = 100; forwardJetEmitter = Smoke; backwardJetEmitter = Smoke;"
+                                     "downJetEmitter = Smoke; trailEmitter = Smoke;");
+   ASSERT_NE(ghost, nullptr);
+   run("J.setEnergyLevel(100); $ai = aiConnect(\"Pilot\"); $ai.setControlObject(J);");
+   // Which of the six nozzle slots (two forward, two backward, two bottom) run in each phase.
+   const struct
+   {
+      const char* y;
+      const char* trigger;
+      bool live[6];
+   } phases[] = {{"0", "0", {false, false, false, false, false, false}},
+                 {"1", "1", {true, true, false, false, false, false}},
+                 {"-1", "1", {false, false, true, true, false, false}},
+                 {"0", "1", {false, false, false, false, true, true}},
+                 {"0", "0", {false, false, false, false, false, false}}};
+   SimObjectPtr<ParticleEmitter> forward;
+   for (const auto& phase : phases)
+   {
+      SCOPED_TRACE(std::string("y ") + phase.y + " trigger " + phase.trigger);
+      run(std::string("$ai.setMove(\"y\", ") + phase.y + "); $ai.setTrigger(3, " + phase.trigger + ");");
+      fly(16);
+      for (U32 slot = 0; slot < 6; slot++)
+         EXPECT_EQ(phase.live[slot], ghost->getJetEmitter(slot).getObject() != nullptr) << "slot " << slot;
+      if (phase.live[FlyingVehicleData::ForwardJetNode0])
+      {
+         forward = ghost->getJetEmitter(FlyingVehicleData::ForwardJetNode0);
+         // Past minTrailSpeed forwards the contrails run at the nodes the shape has.
+         EXPECT_GT(mDot(ghost->getVelocity(), ghost->getTransform().getColumn(1)), 1.0f);
+         EXPECT_NE(nullptr, ghost->getJetEmitter(FlyingVehicleData::TrailNode0).getObject());
+         EXPECT_NE(nullptr, ghost->getJetEmitter(FlyingVehicleData::TrailNode1).getObject());
+         EXPECT_EQ(nullptr, ghost->getJetEmitter(FlyingVehicleData::TrailNode2).getObject());
+         EXPECT_EQ(nullptr, ghost->getJetEmitter(FlyingVehicleData::TrailNode3).getObject());
+      }
+   }
+   // A stopped jet's emitter is let go and, empty, deletes itself in the client's next frames.
+   ASSERT_NE(nullptr, forward.getObject());
+   for (U32 frame = 0; frame < 2; frame++)
+      gClientProcessList.advanceClientTime(ProcessList::TickMs);
+   EXPECT_EQ(nullptr, forward.getObject());
 }
 
 TEST_F(FlyingVehicleTest, AGhostUpdateWithAPoseThatIsNotFiniteIsRefused)
@@ -426,6 +605,24 @@ TEST_F(FlyingVehicleTest, TheChaseCameraStopsShortOfWhatIsBehind)
    EXPECT_NEAR(0.0f, view.getPosition().y, 1e-4f);
 }
 
+TEST_F(FlyingVehicleTest, TheChaseCameraTrailsAFallingGhostByItsLag)
+{
+   FlyingVehicle* ghost = ghostedJet("cameraMinDist = 0; cameraMaxDist = 10; cameraLag = 0.5; cameraDecay = 0.25;");
+   ASSERT_NE(ghost, nullptr);
+   fly(32);
+   // The chase point behind the eye, less the eye: the chase distance back and the lag offset.
+   F32 position = 0.0f;
+   MatrixF eye;
+   ghost->getCameraTransform(&position, &eye);
+   position = 1.0f;
+   MatrixF view;
+   ghost->getCameraTransform(&position, &view);
+   const Point3F behind = view.getPosition() - eye.getPosition();
+   EXPECT_NEAR(0.0f, behind.x, 1e-5f);
+   EXPECT_NEAR(-10.0f, behind.y, 2e-5f);
+   EXPECT_NEAR(CameraLagAfter32Frames, behind.z, 2e-5f) << "a falling vehicle leaves its camera above it";
+}
+
 // ---- Moves and the control packet -----------------------------------------------------------------------------
 
 TEST_F(FlyingVehicleTest, SteeringAccumulatesWithinItsLimitAndTheNullMoveCentresIt)
@@ -482,4 +679,23 @@ TEST_F(FlyingVehicleTest, TheControlPacketCarriesTheBodyAndRefusesWhatIsNotFinit
    untouched.readPacketData(nullptr, &read);
    EXPECT_TRUE(printed("Vehicle::readPacketData: the body state is not finite; ignored"));
    EXPECT_EQ(Point3F(0.0f, 0.0f, 0.0f), untouched.getRigid().position);
+}
+
+TEST_F(FlyingVehicleTest, ARiderWhoseClientControlsItselfSeesTheVehiclesEnergyInTheUpdate)
+{
+   jet("maxEnergy = 100;");
+   run("J.setEnergyLevel(50); J.setScopeAlways();"
+       "datablock FlyingVehicleData(Rider) { shapeFile = \"" + at("jet.dts") + "\"; };"
+       "new FlyingVehicle(R) { dataBlock = Rider; position = \"0 0 100\"; }; R.setScopeAlways(); J.mountObject(R, 0);");
+   connectLocally();
+   const auto bits = [this](U32 mask) {
+      std::vector<U8> buffer(2048);
+      BitStream stream(buffer.data(), S32(buffer.size()));
+      vehicle()->packUpdate(mServer, mask, &stream);
+      return stream.getBitPosition();
+   };
+   EXPECT_EQ(bits(Vehicle::PoseMask), bits(Vehicle::PoseMask | Vehicle::EnergyLevelMask)) << "no rider of this client";
+   mServer->setControlObject(vehicle("R"));
+   exchange(2);
+   EXPECT_EQ(bits(Vehicle::PoseMask) + Vehicle::EnergyBits, bits(Vehicle::PoseMask | Vehicle::EnergyLevelMask));
 }

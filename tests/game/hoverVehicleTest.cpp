@@ -5,6 +5,7 @@
 // that carries the terrain bit.
 #include "shapeWorldTest.h"
 #include "game/flyingVehicle.h"
+#include "game/fx/particleEmitter.h"
 #include "game/hoverVehicle.h"
 #include "terrain/terrData.h"
 #include <filesystem>
@@ -169,14 +170,32 @@ TEST_F(HoverVehicleTest, DroppedOntoGroundItLandsOnItsHull)
    EXPECT_EQ(1u, lines(out, "impact 0"));
 }
 
+TEST_F(HoverVehicleTest, DroppedOntoAVehicleBlockerItLandsOnItsTop)
+{
+   // A blocker's box rises from its position by its height: its top is at z 0. Sub-steps of
+   // 1 ms keep the fall's travel within the contact band of the blocker's box.
+   run("new VehicleBlocker(Block) { position = \"0 0 -5\"; dimensions = \"20 20 5\"; };");
+   hover("bodyRestitution = 0; integration = 32;", "0 0 30");
+   HoverVehicle* h = vehicle();
+   U32 ticks = 0;
+   while (h->getCollisionList().count == 0 && ticks++ < 200)
+      tick();
+   tick(5);
+   const F32 bottom = h->getPosition().z - 0.25f;
+   EXPECT_GE(bottom, -0.01f);
+   EXPECT_LE(bottom, 0.1f + 0.01f);
+   EXPECT_LT(ticks, 100u);
+}
+
 TEST_F(HoverVehicleTest, ATriggerSeesItEnterOnce)
 {
    run("datablock TriggerData(Gate) { tickPeriodMS = 32; };"
-       "function Gate::onEnterTrigger(%db, %trigger, %obj) { echo(\"entered\" SPC %obj.getName()); }"
+       "function Gate::onEnterTrigger(%db, %trigger, %obj) { if (%obj.getId() == H.getId()) echo(\"entered H\"); }"
        "new Trigger(T) { dataBlock = Gate; position = \"-5 5 -5\"; scale = \"10 10 10\";"
        " polyhedron = \"0 0 0 1 0 0 0 -1 0 0 0 1\"; };");
    hover("", "0 0 3");
-   EXPECT_EQ(1u, lines(tick(40), "entered H"));
+   const std::string out = tick(40);
+   EXPECT_EQ(1u, lines(out, "entered H")) << out;
 }
 
 TEST_F(HoverVehicleTest, WedgedBetweenTwoWallsTheServerGoesOn)
@@ -224,6 +243,49 @@ TEST_F(HoverVehicleTest, AClientMakesNoDustOverAStaticShapeWithTheTerrainBit)
    ghost->advanceTime(0.032f);
    ghost->advanceTime(0.032f);
    SUCCEED();
+}
+
+TEST_F(HoverVehicleTest, AGhostsJetEmittersRunWithItsJetsAndItsDustTrailGoesWithIt)
+{
+   run("datablock ParticleEmitterData(Dust) { category = \"tests\"; };");
+   hover("maxEnergy = 100; forwardJetEmitter = Dust; dustTrailEmitter = Dust;");
+   run("H.setScopeAlways(); H.setEnergyLevel(100); $ai = aiConnect(\"Driver\"); $ai.setControlObject(H);");
+   connectLocally();
+   exchange(2);
+   HoverVehicle* ghost = ghostOf<HoverVehicle>(vehicle());
+   ASSERT_NE(ghost, nullptr);
+   const SimObjectPtr<ParticleEmitter> trail = ghost->getDustTrailEmitter();
+   ASSERT_NE(nullptr, trail.getObject());
+
+   // Only the forward pair has an emitter datablock; it runs while jetting forwards.
+   const struct
+   {
+      const char* y;
+      const char* trigger;
+      bool live;
+   } phases[] = {{"0", "0", false}, {"1", "1", true}, {"1", "0", false}, {"0", "1", false}};
+   for (const auto& phase : phases)
+   {
+      SCOPED_TRACE(std::string("y ") + phase.y + " trigger " + phase.trigger);
+      run(std::string("$ai.setMove(\"y\", ") + phase.y + "); $ai.setTrigger(3, " + phase.trigger + ");");
+      for (U32 t = 0; t < 4; t++)
+      {
+         // The ghost's effects with the state each update brings, before its own prediction.
+         tick();
+         exchange(1);
+         ghost->advanceTime(ProcessList::TickMs / 1000.0f);
+      }
+      for (U32 slot = 0; slot < HoverVehicleData::MaxJetNodes; slot++)
+         EXPECT_EQ(phase.live && slot < 2, ghost->getJetEmitter(slot).getObject() != nullptr) << "slot " << slot;
+   }
+
+   // Gone with the vehicle, the trail is let go and, empty, deletes itself.
+   run("H.delete();");
+   exchange(2);
+   EXPECT_EQ(nullptr, ghostOf<HoverVehicle>(vehicle()));
+   for (U32 frame = 0; frame < 2; frame++)
+      gClientProcessList.advanceClientTime(ProcessList::TickMs);
+   EXPECT_EQ(nullptr, trail.getObject());
 }
 
 TEST_F(HoverVehicleTest, OnFlatTerrainTheStabilisersHoldItWhereTheSpringCarriesItsWeight)

@@ -7,6 +7,7 @@
 #include "game/cameraFXMgr.h"
 #include "game/gameConnection.h"
 #include "game/pathCamera.h"
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -47,6 +48,20 @@ protected:
    }
 
    static F32 x() { return camera()->getTransform().getPosition().x; }
+
+   /// The client's ghost of C on two linear knots, C being the client's control object (null
+   /// when it has none).
+   PathCamera* controlledGhost()
+   {
+      twoKnots("Linear");
+      connectLocally();
+      // A path camera is ghostable only while the editor is active; the scope of a control
+      // object holds it only when it is.
+      camera()->onEditorEnable();
+      mServer->setControlObject(camera());
+      exchange(8);
+      return ghostOf<PathCamera>(camera());
+   }
 };
 
 TEST_F(PathCameraTest, ANewCameraHoldsOneKnotAtItsPlace)
@@ -253,15 +268,7 @@ TEST_F(PathCameraTest, TheShakeStartsOnlyForAPositiveDuration)
 
 TEST_F(PathCameraTest, TheControlObjectsGhostFollowsTheWindowAndTravelsOnTheClient)
 {
-   twoKnots("Linear");
-   connectLocally();
-   PathCamera* c = camera();
-   // A path camera is ghostable only while the editor is active; the scope of a control object
-   // holds it only when it is.
-   c->onEditorEnable();
-   mServer->setControlObject(c);
-   exchange(8);
-   PathCamera* ghost = ghostOf<PathCamera>(c);
+   PathCamera* ghost = controlledGhost();
    ASSERT_NE(ghost, nullptr);
    EXPECT_EQ(ghost->getNodeCount(), 2);
    EXPECT_EQ(ghost->getSpline().back()->position, Point3F(10, 0, 0));
@@ -280,6 +287,40 @@ TEST_F(PathCameraTest, TheControlObjectsGhostFollowsTheWindowAndTravelsOnTheClie
    EXPECT_EQ(ghost->getPathPosition(), 0.5f);
    EXPECT_EQ(ghost->getTransform().getPosition().x, 5.0f);
    EXPECT_FALSE(NetConnection::hasLastError());
+}
+
+TEST_F(PathCameraTest, TheShakeMovesTheViewOfTheControlObjectsGhostUntilItEnds)
+{
+   PathCamera* ghost = controlledGhost();
+   ASSERT_NE(ghost, nullptr);
+   ASSERT_EQ(mClient->getControlObject(), ghost);
+   gCamFXMgr.clear();
+
+   MatrixF still;
+   ghost->getRenderEyeTransform(&still);
+   // Whether the camera's view after the client's frame of the given seconds is its still eye.
+   const auto stillAfter = [&](F32 seconds) {
+      ghost->advanceTime(seconds);
+      MatrixF view;
+      ghost->getCameraTransform(nullptr, &view);
+      return std::equal(view.m, view.m + 16, still.m);
+   };
+   EXPECT_TRUE(stillAfter(0.1f));
+
+   // The client's own frames carry the shake: the view leaves the camera's eye while it lasts
+   // and comes back once its second is over.
+   run("C.setCameraShake(1);");
+   EXPECT_FALSE(stillAfter(0.05f));
+   EXPECT_FALSE(stillAfter(0.3f));
+   stillAfter(0.8f);
+   EXPECT_EQ(gCamFXMgr.getCount(), 0u);
+   EXPECT_TRUE(stillAfter(0.1f));
+
+   // The server's camera is no client's control object: its frames leave the effects alone.
+   run("C.setCameraShake(1);");
+   camera()->advanceTime(2.0f);
+   EXPECT_EQ(gCamFXMgr.getCount(), 1u);
+   gCamFXMgr.clear();
 }
 
 /// The bits of the camera's update before its own part (ShapeBase's and below with nothing to

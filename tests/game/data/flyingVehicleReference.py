@@ -7,6 +7,10 @@ z 100. With no ground within reach of the hover probe its lift is 0.9 of its wei
 force is -20 m + 0.9 * 20 m each sub-step. With the vertical jets held (thrust direction none)
 the jet force is added along the up axis. Prints the height and vertical velocity after ticks
 1, 32 and 100 for integration 1, 2 and 4, and the jetting heights after ticks 10 and 32.
+
+The chase camera's lag offset follows the falling vehicle's velocity once per 32 ms frame:
+offset -= (offset * decay + velocity * lag) * frame, with lag 0.5 and decay 0.25; prints its
+height after 32 frames, each seeing the velocity of the tick before it.
 """
 import struct
 
@@ -38,6 +42,15 @@ def fall(steps, ticks, jet=0.0):
     return rows
 
 
+def camera_lag(ticks, lag, decay):
+    rows = fall(1, ticks)
+    offset = 0.0
+    for tick in range(1, ticks + 1):
+        vz = rows[tick][1]
+        offset = f(offset - f(f(f(offset * f(decay)) + f(vz * f(lag))) * TICK))
+    return offset
+
+
 if __name__ == "__main__":
     for steps in (1, 2, 4):
         rows = fall(steps, 100)
@@ -46,3 +59,4 @@ if __name__ == "__main__":
     jets = fall(1, 32, 500.0)
     for tick in (10, 32):
         print("jets tick %d: %r" % (tick, jets[tick][0]))
+    print("camera lag after 32 frames: %r" % camera_lag(32, 0.5, 0.25))
