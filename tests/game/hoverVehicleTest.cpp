@@ -231,8 +231,9 @@ TEST_F(HoverVehicleTest, AClientMakesNoDustOverAStaticShapeWithTheTerrainBit)
    run("datablock ParticleEmitterData(Dust) { category = \"tests\"; };"
        "datablock StaticShapeData(FakeGround) { shapeFile = \"" +
        at("block.dts") +
-       "\"; dynamicType = $TypeMasks::TerrainObjectType; };"
+       "\"; dynamicType = " + std::to_string(TerrainObjectType) + "; };"
        "new StaticShape(Fake) { dataBlock = FakeGround; };");
+   ASSERT_EQ(eval("Fake.getType() & 4"), "4");
    hover("dustEmitter = Dust; dustTrailEmitter = Dust; triggerDustHeight = 10; triggerTrailHeight = 10;", "0 0 1");
    run("H.setScopeAlways(); Fake.setScopeAlways();");
    connectLocally();

@@ -41,7 +41,7 @@ TEST_F(StaticShapeTest, TheDatablockAddsOnlyTheLowBitsOfItsDynamicType)
    run("datablock StaticShapeData(Ground : Block) { dynamicType = 16777220; };"
        "new StaticShape(G) { dataBlock = Ground; position = \"0 0 -0.5\"; };");
    ASSERT_NE(shape("G"), nullptr);
-   EXPECT_EQ(eval("G.getType() & $TypeMasks::StaticTSObjectType"), "0");
+   EXPECT_EQ(eval("G.getType() & " + std::to_string(StaticTSObjectType)), "0");
    EXPECT_EQ(eval("G.getType() & 4"), "4");
    EXPECT_EQ(eval("G.getType() & 8193"), "8193");
    // A ray by the terrain bit finds it, as the mask says; the ground below the shape is no
