@@ -1,9 +1,8 @@
 // Two copies of the program on loopback: a server with the room, whose door light ramps from
 // black to red within one light update period, and a client that draws it in a window. The two
-// step in turn through script commands, so nothing depends on the real clock: the client
-// shoots the room, asks the server to switch the light, waits for the server's command that
-// follows the switch in the same packet, shoots again a fixed virtual time later
-// ($timeAdvance), and so on. The client's count of
+// step in turn through script commands: the client shoots the room, asks the server to switch
+// the light, waits for the server's command that follows the switch in the same packet, waits
+// for the light's advance where it must come, shoots again, and so on. The client's count of
 // ghost updates read ($Stats::netGhostUpdates; the room is the only object that changes) shows
 // what each switch sent: none for an activate of a light already on.
 #include "../localView.h"
@@ -48,9 +47,12 @@ function GameConnection::onDrop(%client, %reason) { schedule(300, 0, quit); }
 schedule(120000, 0, quit);
 )";
 
-/// The client's steps. Frames advance virtual time by 32 ms each, so a shot taken 96 ms after
-/// the room's update arrived follows the first light advance after it (advances come at most once per
-/// 66 ms light period, which 32 ms frames round up to 96).
+/// The client's steps. The animated lights advance on the platform clock, which moves by the
+/// real time between frames ($timeAdvance steps only the simulation), at most once per light
+/// update period as the room draws; one advance ramps the door light fully on. So a shot waits
+/// until the real clock, read in one frame, is more than two periods past the switch's arrival:
+/// the next frame's platform clock is then past a period too, and its drawing (the shot draws
+/// the frame it takes) advances the light if no frame before did.
 std::string clientScript(int port)
 {
    return R"(
@@ -103,11 +105,21 @@ function switched(%switch)
 {
    echo("CLIENT updates for" SPC %switch SPC $Stats::netGhostUpdates - $updates);
    if (%switch $= "on")
-      schedule(96, 0, "step", "on.png", "again");
+      afterLightAdvance(getRealTime(), "step", "on.png", "again");
    else if (%switch $= "again")
       step("again.png", "off");
    else
-      schedule(96, 0, "shootBack");
+      afterLightAdvance(getRealTime(), "shootBack");
+}
+
+// Calls %function(%a, %b) in the first frame after one whose real clock is more than two light
+// update periods past %since.
+function afterLightAdvance(%since, %function, %a, %b)
+{
+   if (getRealTime() - %since > 2 * $pref::Interior::LightUpdatePeriod)
+      schedule(32, 0, %function, %a, %b);
+   else
+      schedule(32, 0, "afterLightAdvance", %since, %function, %a, %b);
 }
 
 function shootBack()
