@@ -60,16 +60,21 @@ function poll(%n) {
       %x = getWord(%crate.getPosition(), 0);
       if (%x > 0.01 && %x < 4.99) $between++;
       if (%x > 4.999) {
-         %floor = findGhost("StaticShape");
-         echo("CLIENT moved" SPC $between SPC %crate.getPosition());
-         echo("CLIENT floor" SPC %floor.getPosition());
-         $c.delete("done");
-         schedule(200, 0, quit);
+         // Arrived; read it once the warp has had time to end, since a slow frame can
+         // catch it on its last step.
+         schedule(500, 0, report, %crate);
          return;
       }
    }
    if (%n < 3000) schedule(5, 0, poll, %n + 1);
    else { echo("CLIENT never moved"); quit(); }
+}
+function report(%crate) {
+   %floor = findGhost("StaticShape");
+   echo("CLIENT moved" SPC $between SPC %crate.getPosition());
+   echo("CLIENT floor" SPC %floor.getPosition());
+   $c.delete("done");
+   schedule(200, 0, quit);
 }
 function GameConnection::onConnectionAccepted(%this) { poll(0); }
 function GameConnection::onConnectionDropped(%this, %reason) { echo("CLIENT dropped [" @ %reason @ "]"); quit(); }
