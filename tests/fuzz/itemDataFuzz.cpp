@@ -9,9 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    fuzzSimSetup();
    ItemData dataBlock;
-   unpackFuzzedDataBlock(dataBlock, data, size);
-   char error[256] = "";
-   if (dataBlock.preload(false, error))
+   if (unpackAndPreloadFuzzed(dataBlock, data, size))
    {
       if (dataBlock.lightType < 0 || dataBlock.lightType >= ItemData::NumLightTypes)
          __builtin_trap();
