@@ -1,5 +1,6 @@
-// Wheeled vehicles: 20 eight-wheeled carriers (car8.dts) with sprung tires, 15 resting on the
-// plasma terrain and 5 each on a slab.dif floor above it, after they have settled. Measured: the
+// Wheeled vehicles: 20 eight-wheeled carriers (car8.dts) with sprung tires and engine brakes, 15
+// set down on the plasma terrain (its slopes are steep: many roll and tumble down them) and 5
+// each on a slab.dif floor above it, after 200 ticks. Measured: the
 // server tick of all 20 (each wheel casts its ray every sub-step), reported as microseconds per
 // vehicle tick and as wheel rays per second; and the client frame work of the 20 in view (the
 // spin, the sound levels, the spring poses and the tire dust's second cast: 16 wheel rays per
@@ -52,7 +53,7 @@ std::vector<WheeledVehicle*>& world()
                  "datablock WheeledVehicleTire(BenchTire) { radius = 0.5; lateralForce = 3000; lateralDamping = 100;"
                  " longitudinalForce = 3000; longitudinalDamping = 100; };"
                  "datablock WheeledVehicleSpring(BenchSpring) { length = 1; force = 600; damping = 400; };"
-                 "datablock WheeledVehicleData(BenchCarrier) { shapeFile = \"data/car8.dts\"; mass = 100; };"
+                 "datablock WheeledVehicleData(BenchCarrier) { shapeFile = \"data/car8.dts\"; mass = 100; engineBrake = 1000; };"
                  "function BenchCarrier::onAdd(%db, %obj) { for (%i = 0; %i < 8; %i++) {"
                  " %obj.setWheelTire(%i, BenchTire); %obj.setWheelSpring(%i, BenchSpring); } }");
    TerrainBlock* terrain = dynamic_cast<TerrainBlock*>(Sim::findObject("BenchTerrain"));
