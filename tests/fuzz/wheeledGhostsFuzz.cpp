@@ -70,17 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    {
    case 0:
    {
-      WheeledVehicle* ghost = readFuzzedGhost<WheeledVehicle>(data + 1, size - 1);
-      if (!ghost)
-         break;
-      if (!NetConnection::hasLastError())
-      {
-         checkVehicle(*ghost);
-         ghost->processTick(nullptr);
-         checkVehicle(*ghost);
-      }
-      delete ghost;
-      NetConnection::clearLastError();
+      // The shared ghost reader: its own first byte 0 picks the update.
+      std::vector<uint8_t> update(data, data + size);
+      update[0] = 0;
+      fuzzGhostOrPacketData<WheeledVehicle>(update.data(), update.size(), checkVehicle,
+                                            [](WheeledVehicle& ghost) { ghost.processTick(nullptr); });
       break;
    }
    case 1:

@@ -72,16 +72,6 @@ function shootStiff()
 }
 )script";
 
-std::string shapeBytes(const std::string& name)
-{
-   return readBytes(std::string(VELMAR_SHAPES_DIR) + "/" + name);
-}
-
-std::string textureBytes(const std::string& name)
-{
-   return readBytes(std::string(VELMAR_SHAPE_TEXTURES) + "/" + name);
-}
-
 bool isRed(const Rgb& c)
 {
    return c.r > 80 && c.g < 40 && c.b < 40;
@@ -121,11 +111,11 @@ public:
    static void SetUpTestSuite()
    {
       runScene(RenderScript,
-               {{"QMV/data/ground.dts", shapeBytes("ground.dts")},
-                {"QMV/data/car.dts", shapeBytes("car.dts")},
-                {"QMV/data/tire.dts", shapeBytes("tire.dts")},
-                {"QMV/data/tan.png", textureBytes("tan.png")},
-                {"QMV/data/red.png", textureBytes("red.png")}},
+               {{"QMV/data/ground.dts", readBytes(VELMAR_SHAPES_DIR "/ground.dts")},
+                {"QMV/data/car.dts", readBytes(VELMAR_SHAPES_DIR "/car.dts")},
+                {"QMV/data/tire.dts", readBytes(VELMAR_SHAPES_DIR "/tire.dts")},
+                {"QMV/data/tan.png", readBytes(VELMAR_SHAPE_TEXTURES "/tan.png")},
+                {"QMV/data/red.png", readBytes(VELMAR_SHAPE_TEXTURES "/red.png")}},
                VELMAR_BINARY_DIR "/velmar");
    }
 };

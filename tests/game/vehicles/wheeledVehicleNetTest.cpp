@@ -3,9 +3,9 @@
 // its control object from the packet data and its own moves; once the car rests on all four
 // wheels the prediction is exact, so the client reads the same position text as the server.
 #include "../../netPrograms.h"
+#include "../programPictures.h"
 #include "platform/types.h"
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace
 {
@@ -64,26 +64,12 @@ function GameConnection::onConnectionError(%this, %error) { echo("CLIENT error [
 )";
 }
 
-std::string fileBytes(const std::string& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string lineAfter(const std::string& log, const std::string& prefix)
-{
-   std::istringstream lines(log);
-   for (std::string line; std::getline(lines, line);)
-      if (line.compare(0, prefix.size(), prefix) == 0)
-         return line.substr(prefix.size());
-   return "";
-}
 } // namespace
 
 TEST(WheeledVehicleNetTest, TheControllingClientPredictsTheRestingCarExactly)
 {
-   const std::map<std::string, std::string> files = {{"QMV/data/ground.dts", fileBytes(VELMAR_SHAPES_DIR "/ground.dts")},
-                                                     {"QMV/data/car.dts", fileBytes(VELMAR_SHAPES_DIR "/car.dts")}};
+   const std::map<std::string, std::string> files = {{"QMV/data/ground.dts", readBytes(VELMAR_SHAPES_DIR "/ground.dts")},
+                                                     {"QMV/data/car.dts", readBytes(VELMAR_SHAPES_DIR "/car.dts")}};
    Program server;
    server.run(ServerScript, files);
    const int port = server.reportedPort();
@@ -93,9 +79,8 @@ TEST(WheeledVehicleNetTest, TheControllingClientPredictsTheRestingCarExactly)
    Program client;
    client.run(clientScript(port), files);
    EXPECT_EQ(client.wait(120), 0) << client.log();
-   ASSERT_TRUE(server.waitForLine("SERVER at ")) << server.log();
-   const std::string clientAt = lineAfter(client.log(), "CLIENT at ");
-   const std::string serverAt = lineAfter(server.log(), "SERVER at ");
-   ASSERT_NE(clientAt, "") << client.log() << server.log();
+   std::string serverAt, clientAt;
+   ASSERT_TRUE(server.waitForLine("SERVER at ", &serverAt)) << server.log();
+   ASSERT_TRUE(client.waitForLine("CLIENT at ", &clientAt)) << client.log() << server.log();
    EXPECT_EQ(clientAt, serverAt + " WheeledVehicle") << client.log() << server.log();
 }

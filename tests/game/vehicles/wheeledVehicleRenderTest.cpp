@@ -140,6 +140,21 @@ protected:
       return ghostOf<WheeledVehicle>(vehicle());
    }
 
+   /// A car with tire dust resting 1.2 units up; its ghost, made to roll at 3 units a second
+   /// along y for a frame.
+   WheeledVehicle* rollingDustyCar()
+   {
+      wheels("", "force = 1000;");
+      car("tireEmitter = Dust;", "0 0 1.2");
+      WheeledVehicle* ghost = ghostCar();
+      if (ghost)
+      {
+         ghost->applyImpulse(ghost->getPosition(), Point3F(0.0f, 300.0f, 0.0f));
+         ghost->advanceTime(0.032f);
+      }
+      return ghost;
+   }
+
    static F32 source(U32 handle, S32 parameter)
    {
       F32 value = -1.0f;
@@ -231,12 +246,8 @@ TEST_F(WheeledVehicleSoundTest, TireDustTakesTheColoursOfTheTerrainsFirstMateria
    const MaterialPropertyMap::MapEntry* entry = map->getMapEntry("grass");
    ASSERT_NE(entry, nullptr);
    EXPECT_EQ(ColorF(1.0f, 0.0f, 0.0f, 1.0f), entry->color[0]);
-   wheels("", "force = 1000;");
-   car("tireEmitter = Dust;", "0 0 1.2");
-   WheeledVehicle* ghost = ghostCar();
+   WheeledVehicle* ghost = rollingDustyCar();
    ASSERT_NE(ghost, nullptr);
-   ghost->applyImpulse(ghost->getPosition(), Point3F(0.0f, 300.0f, 0.0f));
-   ghost->advanceTime(0.032f);
    for (S32 i = 0; i < 4; i++)
    {
       ASSERT_TRUE(ghost->getWheel(i).contact) << i;
@@ -255,12 +266,8 @@ TEST_F(WheeledVehicleSoundTest, NoTireDustRisesOverAShape)
        "addMaterialMapping(\"tan\", \"color: 1 0 0 1 0 1 0 1\");"
        "datablock ParticleEmitterData(Dust) { category = \"tests\"; };");
    ground();
-   wheels("", "force = 1000;");
-   car("tireEmitter = Dust;", "0 0 1.2");
-   WheeledVehicle* ghost = ghostCar();
+   WheeledVehicle* ghost = rollingDustyCar();
    ASSERT_NE(ghost, nullptr);
-   ghost->applyImpulse(ghost->getPosition(), Point3F(0.0f, 300.0f, 0.0f));
-   ghost->advanceTime(0.032f);
    for (S32 i = 0; i < 4; i++)
    {
       ASSERT_TRUE(ghost->getWheel(i).contact) << i;
