@@ -111,7 +111,8 @@ void BM_WheeledVehicleServerTick(benchmark::State& state)
    state.counters["wheelRaysPerSecond"] =
       benchmark::Counter(F64(VehicleCount * WheelsPerVehicle), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_WheeledVehicleServerTick)->Unit(benchmark::kMicrosecond);
+// A fixed run of ticks: left alone for long, the carriers on the slopes roll away from the ground.
+BENCHMARK(BM_WheeledVehicleServerTick)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(3);
 
 void BM_WheeledVehicleClientFrame(benchmark::State& state)
 {
