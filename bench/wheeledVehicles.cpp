@@ -50,8 +50,8 @@ std::vector<WheeledVehicle*>& world()
    ResourceManager->registerExtension(".dif", InteriorResource::create);
    ResourceManager->setModPathsFromText("data");
    Con::evaluate("new TerrainBlock(BenchTerrain) { terrainFile = \"data/plasma.ter\"; };"
-                 "datablock WheeledVehicleTire(BenchTire) { radius = 0.5; lateralForce = 3000; lateralDamping = 100;"
-                 " longitudinalForce = 3000; longitudinalDamping = 100; };"
+                 "datablock WheeledVehicleTire(BenchTire) { radius = 0.5; lateralForce = 1000; lateralDamping = 50;"
+                 " longitudinalForce = 1000; longitudinalDamping = 50; };"
                  "datablock WheeledVehicleSpring(BenchSpring) { length = 1; force = 600; damping = 400; };"
                  "datablock WheeledVehicleData(BenchCarrier) { shapeFile = \"data/car8.dts\"; mass = 100; engineBrake = 1000; };"
                  "function BenchCarrier::onAdd(%db, %obj) { for (%i = 0; %i < 8; %i++) {"
