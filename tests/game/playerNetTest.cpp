@@ -16,12 +16,8 @@ namespace
 {
 using namespace netPrograms;
 
+/// The server's script after ServerOpening.
 const char* const ServerScript = R"(
-$pref::Net::PacketRateToClient = 32;
-$pref::Net::PacketSize = 450;
-$Pref::Net::AcceptTestConnections = 1;
-setNetPort(0);
-echo("PORT" SPC getNetPort());
 datablock StaticShapeData(GroundData) { shapeFile = "QMV/data/ground.dts"; };
 datablock PlayerData(Runner) { shapeFile = "QMV/data/player.dts"; };
 new StaticShape(Ground) { dataBlock = GroundData; };
@@ -47,13 +43,7 @@ echo("READY");
 
 std::string clientScript(int port)
 {
-   return "$pref::Net::PacketRateToServer = 32;\n"
-          "$pref::Net::PacketRateToClient = 32;\n"
-          "$pref::Net::PacketSize = 450;\n"
-          "setNetPort(0);\n"
-          "$c = new TestGameConnection();\n"
-          "$c.connect(\"127.0.0.1:" +
-          std::to_string(port) + "\");\n" + R"(
+   return clientOpening(port) + R"(
 function hasGhost(%class)
 {
    for (%i = 0; %i < $c.getCount(); %i++)
@@ -128,7 +118,7 @@ void expectTheClientRunsWhereTheServerDoes(const std::vector<std::string>& relay
    const std::map<std::string, std::string> files = {{"QMV/data/ground.dts", readBytes(VELMAR_SHAPES_DIR "/ground.dts")},
                                                      {"QMV/data/player.dts", readBytes(VELMAR_SHAPES_DIR "/player.dts")}};
    Program server;
-   server.run(ServerScript, files);
+   server.run(std::string(ServerOpening) + ServerScript, files);
    const int serverPort = server.reportedPort();
    ASSERT_GT(serverPort, 0) << server.log();
    ASSERT_TRUE(server.waitForLine("READY")) << server.log();

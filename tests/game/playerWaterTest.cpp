@@ -3,35 +3,21 @@
 // and starts its bubbles; one entering too flatly does not splash. Under water the
 // breathing loop plays while it stands and the moving-bubbles loop joins it while it runs; out
 // of the water both stop.
-#include "shapeWorldTest.h"
-#include "audio/audio.h"
+#include "soundWorldTest.h"
 #include "game/fx/particleEmitter.h"
 #include "game/fx/splash.h"
-#include "game/player.h"
-#include "sceneGraph/sceneGraph.h"
-#include "ts/tsShape.h"
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 namespace
 {
-class PlayerWaterTest : public ShapeWorldTest
+class PlayerWaterTest : public SoundWorldTest
 {
 protected:
    void SetUp() override
    {
-      ShapeWorldTest::SetUp();
-      SceneGraphWorld::create();
-      ResourceManager->registerExtension(".dts", TSShape::createFromStream);
-      Player::bindVariables();
-      // The sound first: copying a shape makes the scratch folder the mod path.
-      std::filesystem::copy_file(std::string(VELMAR_TEST_DATA) + "/sounds/tone440.wav", at("tone440.wav"),
-                                 std::filesystem::copy_options::overwrite_existing);
+      SoundWorldTest::SetUp();
       copyShape("player.dts");
       copyShape("floor.dts");
-      setenv("ALSOFT_DRIVERS", "null", 1);
-      ASSERT_TRUE(Audio::OpenALInit());
       run("datablock AudioDescription(Once) { volume = 1; };"
           "datablock AudioDescription(Looping) { volume = 1; isLooping = true; };"
           "datablock AudioProfile(Splashing) { filename = \"" + at("tone440.wav") + "\"; description = Once; };"
@@ -48,15 +34,7 @@ protected:
           "Pool.setScopeAlways();");
    }
 
-   void TearDown() override
-   {
-      closeLocalGame(mClient, mServer);
-      run("Pool.delete(); if (isObject(Floor)) Floor.delete(); if (isObject(P)) P.delete();");
-      deleteGrouplessObjects();
-      SceneGraphWorld::destroy();
-      ShapeWorldTest::TearDown();
-      Audio::OpenALShutdown();
-   }
+   void TearDown() override { endWorld("Pool.delete(); if (isObject(Floor)) Floor.delete(); if (isObject(P)) P.delete();"); }
 
    /// The ghost of the player P, made at the position and driven by an AI connection, after the
    /// script then has run.
