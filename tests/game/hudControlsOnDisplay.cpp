@@ -13,13 +13,9 @@
 namespace
 {
 const char* const HudScript = R"script(
-$timeAdvance = 32;
-$pref::timeManagerProcessInterval = 32;
-$pref::Net::PacketRateToClient = 32;
-
 function onStart()
 {
-   if (!openView())
+   if (!openTickedView())
       return;
    new GuiControlProfile(CrossProfile) { modal = false; borderColor = "10 20 30 255"; };
    new GuiControlProfile(HudProfile) { modal = false; fontType = "DejaVu Sans"; fontSize = 14;

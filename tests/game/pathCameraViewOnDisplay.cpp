@@ -11,13 +11,9 @@
 namespace
 {
 const char* const ShakeScript = R"script(
-$timeAdvance = 32;
-$pref::timeManagerProcessInterval = 32;
-$pref::Net::PacketRateToClient = 32;
-
 function onStart()
 {
-   if (!openView())
+   if (!openTickedView())
       return;
    datablock StaticShapeData(CubeData) { shapeFile = "QMV/data/cube.dts"; };
    datablock PathCameraData(Rail) { category = "Test"; };

@@ -14,13 +14,9 @@
 namespace
 {
 const char* const SpeedometerScript = R"script(
-$timeAdvance = 32;
-$pref::timeManagerProcessInterval = 32;
-$pref::Net::PacketRateToClient = 32;
-
 function onStart()
 {
-   if (!openView())
+   if (!openTickedView())
       return;
    new GuiControl(Panel) { profile = ClearProfile; extent = "400 300";
       new GuiSpeedometerHud(Speedometer) { profile = ClearProfile; extent = "100 100"; bitmap = "QMV/data/dial.png"; };
