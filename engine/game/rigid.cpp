@@ -128,7 +128,7 @@ F32 RigidBody::effectiveMass(const Point3F& r, const Point3F& n) const
    return 1.0f / (mDot(n, mCross(w, r)) + invMass);
 }
 
-bool RigidBody::resolveCollision(const Point3F& p, const Point3F& n)
+[[gnu::flatten]] bool RigidBody::resolveCollision(const Point3F& p, const Point3F& n)
 {
    atRest = false;
    const Point3F r = leverArm(p);
@@ -173,7 +173,7 @@ void RigidBody::setAtRest()
    angularMomentum.set(0.0f, 0.0f, 0.0f);
 }
 
-void RigidBody::integrate(F32 dt)
+[[gnu::flatten]] void RigidBody::integrate(F32 dt)
 {
    // Rotation about the world centre of mass by |w| dt, from the angular velocity of before.
    const F32 w = angularVelocity.len();

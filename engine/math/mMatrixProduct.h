@@ -33,23 +33,25 @@ inline __attribute__((always_inline)) Rows load(const MatrixF& m)
 
 inline __attribute__((always_inline)) void store(const Rows& rows, MatrixF& m)
 {
-   for (U32 r = 0; r < 4; r++)
-      _mm_storeu_ps(m.m + r * 4, rows.r[r]);
+   _mm_storeu_ps(m.m, rows.r[0]);
+   _mm_storeu_ps(m.m + 4, rows.r[1]);
+   _mm_storeu_ps(m.m + 8, rows.r[2]);
+   _mm_storeu_ps(m.m + 12, rows.r[3]);
 }
 
-/// a * b, each row summed in the multiply kernel's order.
+/// The row x times b, summed in the multiply kernel's order.
+inline __attribute__((always_inline)) __m128 rowTimes(__m128 x, const Rows& b)
+{
+   __m128 sum = _mm_mul_ps(_mm_shuffle_ps(x, x, 0x00), b.r[0]);
+   sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(x, x, 0x55), b.r[1]));
+   sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(x, x, 0xaa), b.r[2]));
+   return _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(x, x, 0xff), b.r[3]));
+}
+
+/// a * b, written out row by row so that the rows stay in registers.
 inline __attribute__((always_inline)) Rows product(const Rows& a, const Rows& b)
 {
-   Rows out;
-   for (U32 r = 0; r < 4; r++)
-   {
-      const __m128 x = a.r[r];
-      __m128 sum = _mm_mul_ps(_mm_shuffle_ps(x, x, 0x00), b.r[0]);
-      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(x, x, 0x55), b.r[1]));
-      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(x, x, 0xaa), b.r[2]));
-      out.r[r] = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(x, x, 0xff), b.r[3]));
-   }
-   return out;
+   return {{rowTimes(a.r[0], b), rowTimes(a.r[1], b), rowTimes(a.r[2], b), rowTimes(a.r[3], b)}};
 }
 
 inline __attribute__((always_inline)) Rows transpose(Rows m)

@@ -142,14 +142,9 @@ inline QuatF& QuatF::mul(const QuatF& a, const QuatF& b)
 
 inline QuatF& QuatF::inverse()
 {
+   // A squared length of exactly 1 gives f = 1 and so the plain conjugate; taking the
+   // division every time saves a branch that unit quaternions, rounded, take at random.
    const F32 n = x * x + y * y + z * z + w * w;
-   if (n == 1.0f)
-   {
-      x = -x;
-      y = -y;
-      z = -z;
-      return *this;
-   }
    const F32 f = (n == 0.0f) ? 1.0f : 1.0f / n;
    w = w * f;
    x = -x * f;
