@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Makes the demo mod's mission content: its shapes (.dts) and textures (.png).
 
-  makeDemoContent.py OUTDIR            writes every shape, texture and the README into OUTDIR
-  makeDemoContent.py OUTDIR --shapes   the shapes and the README only (no ImageMagick needed)
+  makeDemoContent.py OUTDIR     writes every shape, texture and the README into OUTDIR
 
 The descriptions live in the mod, game/QMV/content/: one Python literal per shape (NAME.shape)
 and the texture table (textures.list). A shape description is the project's shape writer's
@@ -318,7 +317,6 @@ def main(argv):
         print(__doc__)
         return 2
     out = argv[1]
-    shapes_only = argv[2:3] == ["--shapes"]
     os.makedirs(out, exist_ok=True)
     textures = load_literal("textures.list")
     files = [(name + ".dts", make_shape(name)) for name in shape_names()]
@@ -326,9 +324,8 @@ def main(argv):
     for name, data in files:
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
-    if not shapes_only:
-        for entry in textures:
-            subprocess.run(texture_command(entry), cwd=out, check=True)
+    for entry in textures:
+        subprocess.run(texture_command(entry), cwd=out, check=True)
     return 0
 
 
