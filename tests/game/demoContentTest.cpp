@@ -10,6 +10,7 @@
 #include "game/rigidShape.h"
 #include "game/shapeImage.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -133,12 +134,26 @@ TEST_F(DemoContentTest, ThePlayerFindsItsActionsNodesAndGroundSpeeds)
       EXPECT_NE(shape->findSequenceByName(sequence), -1) << sequence;
    for (S32 node : data->skeletonNode)
       EXPECT_NE(node, -1);
+   for (S32 recoil : data->recoilSequence)
+      EXPECT_NE(recoil, -1);
    EXPECT_NE(data->eyeNode, -1);
    EXPECT_NE(data->cameraNode, data->eyeNode);
    EXPECT_NE(data->mountPointNode[0], -1);
    // The figure stands on its origin inside the player's box.
    EXPECT_NEAR(shape->bounds.min.z, 0.0f, 1e-6f);
    EXPECT_LE(shape->bounds.max.z, data->boxSize.z + 1e-6f);
+
+   // Nothing of the figure stands in the view forward from its eye (the first-person camera),
+   // nor on the line the third-person camera takes back from its node as it is pulled out, and
+   // forward from there: a ray along each meets none of the visible meshes.
+   TSShapeInstance instance(data->getShape(), false);
+   instance.animate(0);
+   const Point3F eye = instance.mNodeTransforms[U32(data->eyeNode)].getPosition();
+   const Point3F camera = instance.mNodeTransforms[U32(data->cameraNode)].getPosition();
+   const Point3F forward(0.0f, 3.0f, 0.0f);
+   RayInfo hit;
+   EXPECT_FALSE(instance.castRay(eye, eye + forward, &hit, 0));
+   EXPECT_FALSE(instance.castRay(camera - forward, camera + forward, &hit, 0));
 }
 
 TEST_F(DemoContentTest, TheWeaponFindsItsNodesAndFireSequence)
