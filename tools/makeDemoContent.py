@@ -281,6 +281,15 @@ def make_shape(name):
     return write_dts(Shape(desc), SHAPE_VERSION, 116)
 
 
+def make_texture(entry, out):
+    """Runs the entry's convert command in out; an error message, or "" once it is made."""
+    try:
+        result = subprocess.run(texture_command(entry), cwd=out, capture_output=True, text=True)
+    except OSError as error:
+        return "cannot run convert (ImageMagick, in tools/packages.sh): %s" % error
+    return "" if result.returncode == 0 else "convert failed: " + result.stderr.strip()
+
+
 def texture_command(entry):
     """The convert command of a texture table entry: a flat 8 x 8 colour ("rgb") or the entry's
     own arguments, then the options that keep the file reproducible, written as 24-bit colour
@@ -318,14 +327,28 @@ def main(argv):
         return 2
     out = argv[1]
     os.makedirs(out, exist_ok=True)
-    textures = load_literal("textures.list")
-    files = [(name + ".dts", make_shape(name)) for name in shape_names()]
-    files.append(("README.md", readme(textures)))
+    # A broken description stops the run with a line naming it; nothing half made is written
+    # for that file.
+    source = "textures.list"
+    try:
+        textures = load_literal(source)
+        files = []
+        for name in shape_names():
+            source = name + ".shape"
+            files.append((name + ".dts", make_shape(name)))
+        source = "textures.list"
+        files.append(("README.md", readme(textures)))
+    except (OSError, SyntaxError, ValueError, KeyError, TypeError, IndexError, ZeroDivisionError) as error:
+        print("makeDemoContent: game/QMV/content/%s: %s: %s" % (source, type(error).__name__, error), file=sys.stderr)
+        return 1
     for name, data in files:
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
     for entry in textures:
-        subprocess.run(texture_command(entry), cwd=out, check=True)
+        error = make_texture(entry, out)
+        if error:
+            print("makeDemoContent: %s: %s" % (entry["file"], error), file=sys.stderr)
+            return 1
     return 0
 
 
