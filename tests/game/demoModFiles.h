@@ -6,21 +6,14 @@
 // scripts run the same either way.
 #pragma once
 
+#include "programPictures.h"
+
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 namespace demoMod
 {
-inline std::string readBytes(const std::string& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   std::stringstream bytes;
-   bytes << in.rdbuf();
-   return bytes.str();
-}
 
 /// Every file of the mod, and stand-ins for the content it lacks. The mod's main.cs gets the
 /// extra script appended.
@@ -60,5 +53,17 @@ inline std::map<std::string, std::string> files(const std::string& extra = "")
    }
    out["QMV/data/crosshair.png"] = readBytes(textures + "/green.png");
    return out;
+}
+
+/// The texture file below QMV/data that a piece of the mission ("floor", "coin", "player" or
+/// "crosshair") wears in the files: the content's own, or its stand-in's.
+inline std::string textureOf(const std::map<std::string, std::string>& files, const std::string& piece)
+{
+   const bool content = files.count("QMV/data/player_body.png") != 0;
+   if (piece == "player")
+      return content ? "player_body.png" : "player.png";
+   if (piece == "coin")
+      return content ? "coin.png" : "tan.png";
+   return piece + ".png";
 }
 } // namespace demoMod
