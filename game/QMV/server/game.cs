@@ -2,7 +2,8 @@
 // (server/mission.cs), and its rules. Every client gets a player at the spawn point to drive;
 // walking through the gate posts a chat line to everyone, touching the coin picks it up (it
 // comes back a few seconds later), shots bounce off what they meet until they are armed and
-// then push the crate or hurt a player, and the bot walks its four markers round and round.
+// then push the crate or hurt a player (never to death; the health comes back slowly), and the
+// bot walks its four markers round and round.
 // A local game's client first flies in along the markers on a path camera, and may leave its
 // player for a free camera and come back.
 //
@@ -21,6 +22,8 @@ $Demo::SpawnSpacing = 3;
 $Demo::ShotSpeed = 40;
 $Demo::ShotPush = 30;
 $Demo::ShotDamage = 0.1;
+// Damage repaired a tick.
+$Demo::RepairRate = 0.0002;
 
 function createDemoDataBlocks()
 {
@@ -150,6 +153,8 @@ function spawnPlayer(%client)
    %player.demoName = %client.playerName;
    %player.setShapeName(%client.playerName);
    %player.mountImage(DemoGunImage, 0);
+   // The health a shot takes comes back within some twenty seconds.
+   %player.setRepairRate($Demo::RepairRate);
    %client.player = %player;
    echo(%client.playerName @ " joined as player " @ %player.getId() @ " at " @ %player.getPosition());
    return %player;
@@ -171,13 +176,6 @@ function DemoPlayer::onCollision(%this, %player, %object, %vector, %speed)
    echo(%player.demoName @ " picked up the coin");
    %object.schedule(0, "delete");
    schedule($Demo::CoinRespawnMs, 0, "placeCoin");
-}
-
-function DemoPlayer::onDisabled(%this, %player, %state)
-{
-   // A player shot down stands up again at full health.
-   %player.setDamageLevel(0);
-   %player.setDamageState("Enabled");
 }
 
 // ---- The weapon --------------------------------------------------------------------------
@@ -203,7 +201,11 @@ function DemoShot::onCollision(%this, %shot, %object, %fade, %position, %normal)
       %object.applyImpulse(%position, VectorScale(%away, $Demo::ShotPush));
    }
    else if (%object.getClassName() $= "Player" || %object.getClassName() $= "AIPlayer")
-      %object.applyDamage($Demo::ShotDamage);
+   {
+      // Shots hurt but never kill: the game has no respawning yet.
+      if (%object.getDamageLevel() + $Demo::ShotDamage < %object.getDataBlock().maxDamage)
+         %object.applyDamage($Demo::ShotDamage);
+   }
 }
 
 // ---- The cameras of a local game ---------------------------------------------------------
