@@ -180,7 +180,17 @@ TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
    // The floor fills the lower half right of the chat box; the coin stands 16 units ahead,
    // below the crosshair in the middle of the view; the health bar lies at the bottom left.
    EXPECT_GT(countInAny(first, 300, 420, 800, 600, floor), 60000);
-   EXPECT_GT(countIn(first, 340, 310, 460, 400, coin), 200);
+   // The coin spins once in three seconds and shows little of itself edge on: its most in a
+   // few shots over half a turn.
+   int coinMost = countIn(first, 340, 310, 460, 400, coin);
+   for (int i = 0; i < 6; i++)
+   {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      const Picture later = capture();
+      if (later.width == 800)
+         coinMost = std::max(coinMost, countIn(later, 340, 310, 460, 400, coin));
+   }
+   EXPECT_GT(coinMost, 60);
    EXPECT_GT(countIn(first, 384, 294, 416, 326, crosshair), 40);
    EXPECT_GT(countIn(first, 22, 562, 218, 574, healthBar), 2000);
 

@@ -63,7 +63,8 @@ function createDemoDataBlocks()
       stateTimeoutValue[2] = 0.25;
       stateTransitionOnTimeout[2] = "Ready";
    };
-   datablock PlayerData(DemoPlayer) { shapeFile = "QMV/data/player.dts"; maxDamage = 1; };
+   // The third-person camera stands three units behind the figure's camera node.
+   datablock PlayerData(DemoPlayer) { shapeFile = "QMV/data/player.dts"; maxDamage = 1; cameraMaxDist = 3; };
    datablock PlayerData(DemoBot : DemoPlayer) { category = "Demo"; };
    datablock PathCameraData(DemoFlyIn) { category = "Demo"; };
    datablock CameraData(DemoFreeCamera) { category = "Demo"; };
