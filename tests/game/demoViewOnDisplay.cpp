@@ -147,8 +147,8 @@ int countInAny(const Picture& picture, int left, int top, int right, int bottom,
 }
 
 // The colours come from the mod's own textures: the shapes' drawn without a sun, at half
-// strength (the floor's every texel, the coin's and the player's middle one), the crosshair's
-// image as it is; the health bar's fill is the HUD's own (0.9 0.1 0.1).
+// strength (the floor's every texel, the coin's and the player's body's middle one), the
+// crosshair's image as it is; the health bar's fill is the HUD's own (0.9 0.1 0.1).
 TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
 {
    ASSERT_TRUE(waitForLog({"Start screen shown"})) << readText(mDir + "/console.log");
@@ -161,10 +161,7 @@ TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
    const Picture first = capture();
    ASSERT_EQ(first.width, 800);
 
-   const std::map<std::string, std::string> mod = demoMod::files();
-   const auto texture = [&](const std::string& piece) {
-      return readPng(mDir + "/QMV/data", demoMod::textureOf(mod, piece));
-   };
+   const auto texture = [&](const std::string& name) { return readPng(mDir + "/QMV/data", name + ".png"); };
    const auto middle = [](const Picture& picture) { return picture.at(picture.width / 2 - 1, picture.height / 2 - 1); };
    const Picture floorTexture = texture("floor");
    ASSERT_GT(floorTexture.width, 0);
@@ -174,7 +171,7 @@ TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
          if (std::find(floor.begin(), floor.end(), unlit(floorTexture.at(x, y))) == floor.end())
             floor.push_back(unlit(floorTexture.at(x, y)));
    const Rgb coin = unlit(middle(texture("coin")));
-   const Rgb figure = unlit(middle(texture("player")));
+   const Rgb figure = unlit(middle(texture("player_body")));
    const Rgb crosshair = middle(texture("crosshair"));
    const Rgb healthBar = {230, 26, 26};
    // The floor fills the lower half right of the chat box; the coin stands 16 units ahead,
