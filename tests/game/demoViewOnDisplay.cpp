@@ -137,6 +137,21 @@ Rgb unlit(const Rgb& texel)
    return {(texel.r + 1) / 2, (texel.g + 1) / 2, (texel.b + 1) / 2};
 }
 
+/// Pixels right of the middle of the view in the light yellow of the names (255 255 102), drawn
+/// smoothed over the backdrop.
+int nameShare(const Picture& picture)
+{
+   int count = 0;
+   for (int y = 20; y < 420; y++)
+      for (int x = 400; x < 800; x++)
+      {
+         const Rgb p = picture.at(x, y);
+         if (p.r > 180 && p.g > 180 && p.b > 60 && p.b < 150)
+            count++;
+      }
+   return count;
+}
+
 /// Pixels in the rectangle within 3 of any of the colours.
 int countInAny(const Picture& picture, int left, int top, int right, int bottom, const std::vector<Rgb>& colours)
 {
@@ -178,16 +193,22 @@ TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
    // below the crosshair in the middle of the view; the health bar lies at the bottom left.
    EXPECT_GT(countInAny(first, 300, 420, 800, 600, floor), 60000);
    // The coin spins once in three seconds and shows little of itself edge on: its most in a
-   // few shots over half a turn.
+   // few shots over half a turn. The bot walks its markers ahead and to the right, its name
+   // over it in the HUD's light yellow, unless the ramp stands between.
    int coinMost = countIn(first, 340, 310, 460, 400, coin);
+   int nameMost = nameShare(first);
    for (int i = 0; i < 6; i++)
    {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
       const Picture later = capture();
       if (later.width == 800)
+      {
          coinMost = std::max(coinMost, countIn(later, 340, 310, 460, 400, coin));
+         nameMost = std::max(nameMost, nameShare(later));
+      }
    }
    EXPECT_GT(coinMost, 60);
+   EXPECT_GT(nameMost, 15);
    EXPECT_GT(countIn(first, 384, 294, 416, 326, crosshair), 40);
    EXPECT_GT(countIn(first, 22, 562, 218, 574, healthBar), 2000);
 

@@ -82,18 +82,21 @@ function createPlayControls()
          frameColor = "1 1 1 1";
          textColor = "1 1 1 1";
       };
-      new GuiShapeNameHud(DemoNames) {
-         profile = DemoHudProfile;
-         horizSizing = "width";
-         vertSizing = "height";
-         extent = "800 580";
-         showFill = false;
-         showFrame = false;
-         textColor = "1 1 0.4 1";
-         verticalOffset = 0.3;
-      };
    };
    DemoView.add(DemoHud);
+   // The names project through the 3D view, so they are its own child.
+   new GuiShapeNameHud(DemoNames) {
+      profile = DemoHudProfile;
+      horizSizing = "width";
+      vertSizing = "height";
+      extent = "800 580";
+      visible = false;
+      showFill = false;
+      showFrame = false;
+      textColor = "1 1 0.4 1";
+      verticalOffset = 0.3;
+   };
+   DemoView.add(DemoNames);
 
    new ActionMap(DemoPlayMap);
    DemoPlayMap.bind(keyboard, "w", demoMoveForward);
@@ -112,6 +115,7 @@ function createPlayControls()
 function showPlayHud()
 {
    DemoHud.setVisible(true);
+   DemoNames.setVisible(true);
    DemoHud.add(DemoChatScroll);
    DemoHud.add(DemoChatEdit);
    DemoChatScroll.resize(20, 400, 260, 100);
