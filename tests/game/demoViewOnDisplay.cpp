@@ -227,7 +227,14 @@ TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
    xdo("key f");
    EXPECT_TRUE(waitForLog({"Player is back in the player"})) << readText(mDir + "/console.log");
 
-   // The mouse belongs to the game: Escape quits it.
+   // The chat box sits at the bottom left: T gives its field the keyboard, and Enter sends the
+   // line to everyone through the server.
+   xdo("key t");
+   xdo("type --delay 5 'hi all'");
+   xdo("key Return");
+   EXPECT_TRUE(waitForLog({"[chat] Player: hi all"})) << readText(mDir + "/console.log");
+
+   // The keyboard is the game's again: Escape quits.
    xdo("key Escape");
    mProgram.join();
    EXPECT_EQ(mRun.status, 0);

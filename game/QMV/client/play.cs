@@ -4,7 +4,8 @@
 // looks, Space jumps, Tab switches between first and third person, F leaves the player for a
 // free camera and comes back, and the mouse button fires. Over the view: a crosshair, a
 // health bar, a clock and the names of the bot and the other players; the chat box moves to
-// the bottom left corner (click its field to type a line, Enter sends it to everyone).
+// the bottom left corner (T gives its field the keyboard, Enter sends the line to everyone and
+// gives the keyboard back, Escape gives it back unsent).
 
 $Demo::Local = false;
 $Demo::FlyIn = false;
@@ -106,6 +107,7 @@ function createPlayControls()
    DemoPlayMap.bind(keyboard, "space", demoJump);
    DemoPlayMap.bind(keyboard, "tab", demoTogglePerson);
    DemoPlayMap.bind(keyboard, "f", demoToggleFreeCamera);
+   DemoPlayMap.bind(keyboard, "t", demoStartChat);
    DemoPlayMap.bind(mouse0, "xaxis", demoYaw);
    DemoPlayMap.bind(mouse0, "yaxis", demoPitch);
    DemoPlayMap.bind(mouse0, "button0", demoFire);
@@ -120,7 +122,7 @@ function showPlayHud()
    DemoHud.add(DemoChatEdit);
    DemoChatScroll.resize(20, 400, 260, 100);
    DemoChatEdit.resize(20, 505, 260, 22);
-   // The keyboard belongs to the player until the chat field is clicked.
+   // The keyboard belongs to the player until T gives it to the chat field.
    DemoChatEdit.makeFirstResponder(false);
    DemoClock.setTime(0);
 }
@@ -153,4 +155,11 @@ function demoToggleFreeCamera(%down)
 {
    if (%down)
       commandToServer('ToggleCamera');
+}
+
+function demoStartChat(%down)
+{
+   // The mouse is the game's, so the field takes the keyboard from this key, not from a click.
+   if (%down)
+      DemoChatEdit.makeFirstResponder(true);
 }
