@@ -233,6 +233,17 @@ inline bool contains(const std::string& text, const std::string& part)
    return text.find(part) != std::string::npos;
 }
 
+/// The lines of a log that start with the prefix, in order, each without the prefix.
+inline std::vector<std::string> linesStartingWith(const std::string& log, const std::string& prefix)
+{
+   std::vector<std::string> found;
+   std::istringstream lines(log);
+   for (std::string line; std::getline(lines, line);)
+      if (line.compare(0, prefix.size(), prefix) == 0)
+         found.push_back(line.substr(prefix.size()));
+   return found;
+}
+
 inline size_t count(const std::string& text, const std::string& part)
 {
    size_t n = 0;
