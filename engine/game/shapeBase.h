@@ -279,6 +279,9 @@ public:
    /// Draws one of the images with the object's lights, faded or cloaked.
    void renderObject(SceneState* state, SceneRenderImage* image) override;
    virtual void renderImage(SceneState* state, SceneRenderImage* image);
+   /// Chooses the details of shapes the object draws with its own (a vehicle's tires) for the
+   /// same view as the object's shape.
+   virtual void selectAttachedDetails(F32, F32) {}
    /// Draws the mounted image of one slot at its mount, cloaked with the owner when cloakable.
    virtual void renderMountedImage(SceneState* state, SceneRenderImage* image);
    /// The point lights of the mounted images that carry one (constant, pulsing or the flash of
