@@ -19,6 +19,8 @@
 //
 // "bench_script --once NAME [RUNS]" runs one program's function once (or RUNS times) and exits,
 // for instruction counts under callgrind: the difference of two runs and one is one run's.
+// "--once A,B,NAME [RUNS]" runs A and B once before, for the counts of a program that runs
+// after others in one process.
 // "bench_script --train" runs every program's function once: the run that the profiled build
 // (tools/buildProfiled.sh) records its profile from. "bench_script --results" prints each
 // program's result from both interpreters, which agree.
@@ -368,13 +370,23 @@ int main(int argc, char** argv)
 {
    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--once") == 0)
    {
-      const Program* program = findProgram(argv[2]);
-      if (!program)
+      // "A,B,C": A and B run once first, in this process, and then C as asked.
+      std::string names = argv[2];
+      const Program* program = nullptr;
+      for (size_t start = 0; start <= names.size();)
       {
-         std::fprintf(stderr, "no program %s\n", argv[2]);
-         return 1;
+         const size_t end = std::min(names.find(',', start), names.size());
+         program = findProgram(names.substr(start, end - start).c_str());
+         if (!program)
+         {
+            std::fprintf(stderr, "no program %s\n", names.substr(start, end - start).c_str());
+            return 1;
+         }
+         loadProgram(*program);
+         if (end < names.size())
+            runProgram(*program);
+         start = end + 1;
       }
-      loadProgram(*program);
       const int runs = argc == 4 ? std::atoi(argv[3]) : 1;
       for (int run = 1; run < runs; run++)
          runProgram(*program);

@@ -224,7 +224,7 @@ void qsort(void* base, size_t count, size_t size, int (*compare)(const void*, co
    std::qsort(base, count, size, compare);
 }
 
-void* moveAliased(void* dst, const void* src, size_t n)
+void* moveByPieces(void* dst, const void* src, size_t n)
 {
    char* const to = static_cast<char*>(dst);
    const char* const from = static_cast<const char*>(src);

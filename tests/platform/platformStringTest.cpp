@@ -40,10 +40,10 @@ TEST(PlatformString, CompareResultsAreSignsOfTheFirstUnsignedDifference)
    EXPECT_EQ(Platform::strcmp16(u"", u""), 0);
 }
 
-// Long copies whose destination lies just past the source modulo a page go by pieces: every
-// byte arrives as the C library's memmove places it, for blocks that overlap from above and from
-// below and for blocks apart, at lengths around the piece size.
-TEST(PlatformString, LongCopiesJustPastTheSourceModuloAPageMoveEveryByte)
+// Long copies go by pieces: every byte arrives as the C library's memmove places it, for blocks
+// that overlap from above and from below and for blocks apart, just past the source modulo a
+// page and elsewhere, at lengths around the piece size.
+TEST(PlatformString, LongCopiesByPiecesMoveEveryByte)
 {
    const size_t piece = size_t(Platform::LongCopy);
    const size_t size = 6 * 4096 + 2 * piece;
@@ -53,12 +53,10 @@ TEST(PlatformString, LongCopiesJustPastTheSourceModuloAPageMoveEveryByte)
    const size_t from = 2 * 4096 + 5;
    for (const size_t n : {piece, piece * 2 + 1, size_t(4096) * 2 + 37})
       for (const ptrdiff_t shift : {ptrdiff_t(1), ptrdiff_t(31), ptrdiff_t(63), ptrdiff_t(2 * 4096 + 16), ptrdiff_t(-4096 + 1),
-                                    ptrdiff_t(-2 * 4096 + 63)})
+                                    ptrdiff_t(-2 * 4096 + 63), ptrdiff_t(100), ptrdiff_t(-100), ptrdiff_t(4096 + 1000)})
       {
          SCOPED_TRACE(testing::Message() << n << " bytes moved by " << shift);
-         U8* const source = pattern.data() + from;
          const size_t to = size_t(ptrdiff_t(from) + shift);
-         ASSERT_TRUE(Platform::copiesAliased(pattern.data() + to, source, n));
          std::vector<U8> expected = pattern, moved = pattern;
          std::memmove(expected.data() + to, expected.data() + from, n);
          Platform::moveBlock(moved.data() + to, moved.data() + from, n);
