@@ -1,11 +1,13 @@
 #include "game/rigid.h"
 
 #include "math/mMathFn.h"
+#include "math/mMatrixProduct.h"
+#include "math/mQuat.h"
 
 namespace
 {
 /// The upper 3x3 of m times v.
-Point3F mul3(const MatrixF& m, const Point3F& v)
+inline Point3F mul3(const MatrixF& m, const Point3F& v)
 {
    Point3F out;
    m.mulV(v, &out);
@@ -68,12 +70,21 @@ void RigidBody::updateVelocity()
 
 void RigidBody::updateWorldInertia()
 {
-   MatrixF rotation;
-   orientation.setMatrix(&rotation);
-   MatrixF turned;
-   turned.mul(rotation, invObjectInertia);
-   rotation.transpose();
-   invWorldInertia.mul(turned, rotation);
+   // R I^-1 R^T, every substep: the rotation built and both products taken in registers, with
+   // the arithmetic of the quaternion's matrix and of the multiply kernel.
+   using namespace MatrixProduct;
+   Rows rotation;
+   if (orientation.x * orientation.x + orientation.y * orientation.y + orientation.z * orientation.z < 1e-19f)
+      rotation = {{_mm_set_ps(0.0f, 0.0f, 0.0f, 1.0f), _mm_set_ps(0.0f, 0.0f, 1.0f, 0.0f),
+                   _mm_set_ps(0.0f, 1.0f, 0.0f, 0.0f), _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f)}};
+   else
+   {
+      F32 e[9];
+      mQuatRotationEntries(orientation.x, orientation.y, orientation.z, orientation.w, e);
+      rotation = {{_mm_set_ps(0.0f, e[2], e[1], e[0]), _mm_set_ps(0.0f, e[5], e[4], e[3]),
+                   _mm_set_ps(0.0f, e[8], e[7], e[6]), _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f)}};
+   }
+   store(product(product(rotation, load(invObjectInertia)), transpose(rotation)), invWorldInertia);
 }
 
 void RigidBody::invertObjectInertia()
@@ -117,7 +128,7 @@ F32 RigidBody::effectiveMass(const Point3F& r, const Point3F& n) const
    return 1.0f / (mDot(n, mCross(w, r)) + invMass);
 }
 
-bool RigidBody::resolveCollision(const Point3F& p, const Point3F& n)
+[[gnu::flatten]] bool RigidBody::resolveCollision(const Point3F& p, const Point3F& n)
 {
    atRest = false;
    const Point3F r = leverArm(p);
@@ -162,7 +173,7 @@ void RigidBody::setAtRest()
    angularMomentum.set(0.0f, 0.0f, 0.0f);
 }
 
-void RigidBody::integrate(F32 dt)
+[[gnu::flatten]] void RigidBody::integrate(F32 dt)
 {
    // Rotation about the world centre of mass by |w| dt, from the angular velocity of before.
    const F32 w = angularVelocity.len();

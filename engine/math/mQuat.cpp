@@ -67,59 +67,6 @@ MatrixF* QuatF::setMatrix(MatrixF* m) const
    return m;
 }
 
-QuatF& QuatF::mul(const QuatF& a, const QuatF& b)
-{
-   const QuatF r(a.x * b.w + a.w * b.x + a.y * b.z - a.z * b.y,
-                 a.y * b.w + a.w * b.y + a.z * b.x - a.x * b.z,
-                 a.z * b.w + a.w * b.z + a.x * b.y - a.y * b.x,
-                 a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
-   *this = r;
-   return *this;
-}
-
-QuatF& QuatF::inverse()
-{
-   const F32 n = x * x + y * y + z * z + w * w;
-   if (n == 1.0f)
-   {
-      x = -x;
-      y = -y;
-      z = -z;
-      return *this;
-   }
-   const F32 f = (n == 0.0f) ? 1.0f : 1.0f / n;
-   w = w * f;
-   x = -x * f;
-   y = -y * f;
-   z = -z * f;
-   return *this;
-}
-
-QuatF& QuatF::normalize()
-{
-   const F32 length = mSqrt(dot(*this));
-   if (length == 0.0f)
-      return identity();
-   const F32 f = 1.0f / length;
-   x *= f;
-   y *= f;
-   z *= f;
-   w *= f;
-   return *this;
-}
-
-Point3F& QuatF::mulP(const Point3F& p, Point3F* out) const
-{
-   QuatF inv = *this;
-   inv.inverse();
-   QuatF t;
-   t.mul(inv, QuatF(p.x, p.y, p.z, 0.0f));
-   QuatF r;
-   r.mul(t, *this);
-   out->set(r.x, r.y, r.z);
-   return *out;
-}
-
 namespace
 {
 QuatF blend(F64 k0, const QuatF& from, F64 k1, const QuatF& to)

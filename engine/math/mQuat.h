@@ -80,24 +80,41 @@ public:
 };
 static_assert(sizeof(QuatF) == 16, "QuatF is four F32");
 
-/// The rotation matrix of the quaternion (x, y, z, w), translation 0: the body of the plain
-/// kernel mMatrixFromQuat and of QuatF::setMatrixInline.
-inline void mQuatRotationMatrix(F32 x, F32 y, F32 z, F32 w, MatrixF& out)
+/// The upper 3x3 of the rotation matrix of the quaternion (x, y, z, w), row by row: the
+/// arithmetic of mQuatRotationMatrix, for callers that keep the rows in registers.
+inline void mQuatRotationEntries(F32 x, F32 y, F32 z, F32 w, F32 (&e)[9])
 {
-   F32* m = out.m;
    const F32 xs = x * 2.0f, ys = y * 2.0f, zs = z * 2.0f;
    const F32 wx = w * xs, wy = w * ys, wz = w * zs;
    const F32 xx = x * xs, xy = x * ys, xz = x * zs;
    const F32 yy = y * ys, yz = y * zs, zz = z * zs;
-   m[0] = 1.0f - (yy + zz);
-   m[1] = xy + wz;
-   m[2] = xz - wy;
-   m[4] = xy - wz;
-   m[5] = 1.0f - (xx + zz);
-   m[6] = yz + wx;
-   m[8] = xz + wy;
-   m[9] = yz - wx;
-   m[10] = 1.0f - (xx + yy);
+   e[0] = 1.0f - (yy + zz);
+   e[1] = xy + wz;
+   e[2] = xz - wy;
+   e[3] = xy - wz;
+   e[4] = 1.0f - (xx + zz);
+   e[5] = yz + wx;
+   e[6] = xz + wy;
+   e[7] = yz - wx;
+   e[8] = 1.0f - (xx + yy);
+}
+
+/// The rotation matrix of the quaternion (x, y, z, w), translation 0: the body of the plain
+/// kernel mMatrixFromQuat and of QuatF::setMatrixInline.
+inline void mQuatRotationMatrix(F32 x, F32 y, F32 z, F32 w, MatrixF& out)
+{
+   F32 e[9];
+   mQuatRotationEntries(x, y, z, w, e);
+   F32* m = out.m;
+   m[0] = e[0];
+   m[1] = e[1];
+   m[2] = e[2];
+   m[4] = e[3];
+   m[5] = e[4];
+   m[6] = e[5];
+   m[8] = e[6];
+   m[9] = e[7];
+   m[10] = e[8];
    m[3] = m[7] = m[11] = 0.0f;
    m[12] = m[13] = m[14] = 0.0f;
    m[15] = 1.0f;
@@ -109,6 +126,56 @@ inline void QuatF::setMatrixInline(MatrixF& m) const
       m.identity();
    else
       mQuatRotationMatrix(x, y, z, w, m);
+}
+
+// The algebra below is in line: a rigid body's step and every rotated point use several of
+// these in a row.
+inline QuatF& QuatF::mul(const QuatF& a, const QuatF& b)
+{
+   const QuatF r(a.x * b.w + a.w * b.x + a.y * b.z - a.z * b.y,
+                 a.y * b.w + a.w * b.y + a.z * b.x - a.x * b.z,
+                 a.z * b.w + a.w * b.z + a.x * b.y - a.y * b.x,
+                 a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+   *this = r;
+   return *this;
+}
+
+inline QuatF& QuatF::inverse()
+{
+   // A squared length of exactly 1 gives f = 1 and so the plain conjugate; taking the
+   // division every time saves a branch that unit quaternions, rounded, take at random.
+   const F32 n = x * x + y * y + z * z + w * w;
+   const F32 f = (n == 0.0f) ? 1.0f : 1.0f / n;
+   w = w * f;
+   x = -x * f;
+   y = -y * f;
+   z = -z * f;
+   return *this;
+}
+
+inline QuatF& QuatF::normalize()
+{
+   const F32 length = mSqrt(dot(*this));
+   if (length == 0.0f)
+      return identity();
+   const F32 f = 1.0f / length;
+   x *= f;
+   y *= f;
+   z *= f;
+   w *= f;
+   return *this;
+}
+
+inline Point3F& QuatF::mulP(const Point3F& p, Point3F* out) const
+{
+   QuatF inv = *this;
+   inv.inverse();
+   QuatF t;
+   t.mul(inv, QuatF(p.x, p.y, p.z, 0.0f));
+   QuatF r;
+   r.mul(t, *this);
+   out->set(r.x, r.y, r.z);
+   return *out;
 }
 
 class AngAxisF

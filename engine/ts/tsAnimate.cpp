@@ -8,11 +8,11 @@
 #include "ts/tsShapeInstance.h"
 
 #include "math/mMathFn.h"
+#include "math/mMatrixProduct.h"
 #include "ts/tsAnimationScratch.h"
 #include "ts/tsThread.h"
 
 #include <cmath>
-#include <emmintrin.h>
 
 namespace
 {
@@ -87,44 +87,6 @@ ScaleValue interpolatedScale(const TSShape& shape, const TSShape::Sequence& seq,
                         rotationKey(shape.nodeArbitraryScaleRots, base + k2), f);
    }
    return value;
-}
-
-/// The bottom row every rotation-and-translation matrix carries, as its four bit patterns.
-bool hasAffineRow(const MatrixF& m)
-{
-   const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.m + 12));
-   const __m128i affine = _mm_set_epi32(0x3f800000, 0, 0, 0);
-   return _mm_movemask_epi8(_mm_cmpeq_epi32(row, affine)) == 0xffff;
-}
-
-/// out = a * b, where out may be a or b. When both bottom rows are exactly (0, 0, 0, 1) the
-/// product's bottom row is that row again, and the other three are the 4x4 multiply's rows
-/// summed in its order, so the result has the multiply's bits (for finite matrices) at three
-/// quarters of its work and without the call. Any other matrix (a negative scale leaves -0 in
-/// the bottom row, a node callback may write anything) goes through the multiply itself.
-inline __attribute__((always_inline)) void affineProduct(const MatrixF& a, const MatrixF& b, MatrixF& out)
-{
-   if (!hasAffineRow(a) || !hasAffineRow(b))
-   {
-      const MatrixF left = a, right = b;
-      out.mul(left, right);
-      return;
-   }
-   const __m128 b0 = _mm_loadu_ps(b.m);
-   const __m128 b1 = _mm_loadu_ps(b.m + 4);
-   const __m128 b2 = _mm_loadu_ps(b.m + 8);
-   const __m128 b3 = _mm_loadu_ps(b.m + 12);
-   // Row r of a is read before row r of out is written, and no later row reads it.
-   for (U32 r = 0; r < 3; r++)
-   {
-      const F32* row = a.m + r * 4;
-      __m128 sum = _mm_mul_ps(_mm_set1_ps(row[0]), b0);
-      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(row[1]), b1));
-      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(row[2]), b2));
-      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(row[3]), b3));
-      _mm_storeu_ps(out.m + r * 4, sum);
-   }
-   _mm_storeu_ps(out.m + 12, b3);
 }
 
 /// m = m * (the scale of kind): diag(u), diag(f), or Q diag(f) inverse(Q).
@@ -370,7 +332,7 @@ void TSShapeInstance::animateNodes(S32 subShape)
    {
       const S32 parent = shape.nodes[U32(n)].parentIndex;
       if (parent >= 0)
-         affineProduct(mNodeTransforms[U32(parent)], mNodeTransforms[U32(n)], mNodeTransforms[U32(n)]);
+         mAffineProduct(mNodeTransforms[U32(parent)], mNodeTransforms[U32(n)], mNodeTransforms[U32(n)]);
    }
 }
 
@@ -516,7 +478,7 @@ void TSShapeInstance::handleBlendSequence(TSThread* thread, S32 a, S32 b)
          if (isScale)
             applyScale(blend, scaleKindOf(seq.flags),
                        interpolatedScale(shape, seq, seq.baseScale + scale * keys, k1, k2, f));
-         affineProduct(mNodeTransforms[n], blend, mNodeTransforms[n]);
+         mAffineProduct(mNodeTransforms[n], blend, mNodeTransforms[n]);
       }
       rot += isRot;
       tran += isTran;
