@@ -301,8 +301,12 @@ void WheeledVehicle::updateForces(F32 dt)
          wheel.Dx -= dt * tire.lateralRelaxation * mFabs(wheel.avel) * wheel.Dx;
       }
 
+      // A wheel that may not turn at all (maxWheelSpeed 0 or less) takes no drive, rather than
+      // dividing nothing by nothing.
       const F32 topSpin = d.maxWheelSpeed / tire.radius;
-      wheel.driveFactor = !wheel.powered || mFabs(wheel.avel) > topSpin ? 0.0f : 1.0f - mFabs(wheel.avel) / topSpin;
+      wheel.driveFactor = !wheel.powered || !(topSpin > 0.0f) || mFabs(wheel.avel) > topSpin
+                             ? 0.0f
+                             : 1.0f - mFabs(wheel.avel) / topSpin;
       wheel.avel += dt * (wheel.driveFactor * engineTorque - tire.radius * Fy) / a;
       if (brakeVel > mFabs(wheel.avel))
          wheel.avel = 0.0f;

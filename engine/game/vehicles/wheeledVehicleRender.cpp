@@ -135,7 +135,8 @@ void WheeledVehicle::emitTireDust(F32 t)
    castWheelRays(true);
    const Point3F velocity = getVelocity();
    const F32 speed = velocity.len();
-   if (!(speed > 1.0f))
+   // Without a wheel speed there is no share of it to raise dust by.
+   if (!(speed > 1.0f) || !(mWheeledData->maxWheelSpeed > 0.0f))
       return;
    const Point3F axis = velocity / speed;
    for (S32 i = 0; i < mWheeledData->hubCount; i++)
@@ -148,7 +149,6 @@ void WheeledVehicle::emitTireDust(F32 t)
       RayInfo hit;
       hit.object = wheel.surfaceObject;
       setDustColors(emitter, hit);
-      // A zero maximum wheel speed would make the amount infinite: emissionMs clamps it.
       emitter->emitParticles(wheel.surfacePoint, true, axis, velocity,
                              emissionMs(speed / mWheeledData->maxWheelSpeed * t * 1000.0f * wheel.slip));
    }

@@ -377,3 +377,16 @@ TEST_F(WheeledVehicleTest, AGhostTakesTheWheelsAndRefusesASpringInATireSlot)
    delete ghost;
    NetConnection::clearLastError();
 }
+
+TEST_F(WheeledVehicleTest, AZeroWheelSpeedGivesNoDriveAndNoNaN)
+{
+   ground();
+   wheels("", "force = 1000;");
+   car("maxWheelSpeed = 0; engineTorque = 100;");
+   run("$ai = aiConnect(\"Driver\"); $ai.setControlObject(C); $ai.setMove(\"y\", 1);");
+   tick(100);
+   EXPECT_EQ(eval("C.getPosition()").find("nan"), std::string::npos);
+   for (S32 i = 0; i < 4; i++)
+      EXPECT_EQ(0.0f, vehicle()->getWheel(i).driveFactor) << i;
+   EXPECT_LT(vehicle()->getVelocity().len(), 0.01f);
+}
