@@ -11,7 +11,7 @@
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
 #include "game/processList.h"
-#include "game/testShape.h"
+#include "../tests/game/testShape.h"
 #include "platform/memoryManager.h"
 #include "platform/platform.h"
 #include "sceneGraph/sceneGraph.h"

@@ -15,7 +15,7 @@
 #include "game/gameTSCtrl.h"
 #include "game/guiShapeNameHud.h"
 #include "game/moveManager.h"
-#include "game/testShape.h"
+#include "../tests/game/testShape.h"
 #include "platform/platform.h"
 #include "platform/platformWindow.h"
 #include "sceneGraph/sceneGraph.h"

@@ -16,7 +16,9 @@
 #include <string>
 
 /// Script functions for the mod: openView() makes the 800 x 600 canvas with a game 3D view over
-/// a backdrop of (10, 20, 30) (false, and the program quits, without a window); connectView(ms)
+/// a backdrop of (10, 20, 30) (false, and the program quits, without a window);
+/// openTickedView() does so on virtual time, every frame one 32 ms tick with a packet to the
+/// client each tick; connectView(ms)
 /// connects to the program's own game and gives up after ms; watchThrough(client, eye) makes the
 /// eye the client's control object and starts the datablocks and then the ghosts, calling the
 /// mod's waitForGhosts; ghostOf(object) is the client's
@@ -38,6 +40,14 @@ function openView()
    Canvas.setContent(Screen);
    Canvas.hideCursor();
    return true;
+}
+
+function openTickedView()
+{
+   $timeAdvance = 32;
+   $pref::timeManagerProcessInterval = 32;
+   $pref::Net::PacketRateToClient = 32;
+   return openView();
 }
 
 function connectView(%timeout)

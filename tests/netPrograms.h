@@ -205,9 +205,43 @@ public:
    ~Relay() { stop(); }
 };
 
+/// The opening of a test server's script: packets to clients at the full rate and size, the
+/// test connection class accepted, a port of its own announced in a "PORT n" line.
+const char* const ServerOpening = R"(
+$pref::Net::PacketRateToClient = 32;
+$pref::Net::PacketSize = 450;
+$Pref::Net::AcceptTestConnections = 1;
+setNetPort(0);
+echo("PORT" SPC getNetPort());
+)";
+
+/// The opening of a test client's script: packets at the full rate and size both ways, and a
+/// test connection $c connecting to the port on loopback.
+inline std::string clientOpening(int port)
+{
+   return "$pref::Net::PacketRateToServer = 32;\n"
+          "$pref::Net::PacketRateToClient = 32;\n"
+          "$pref::Net::PacketSize = 450;\n"
+          "setNetPort(0);\n"
+          "$c = new TestGameConnection();\n"
+          "$c.connect(\"127.0.0.1:" +
+          std::to_string(port) + "\");\n";
+}
+
 inline bool contains(const std::string& text, const std::string& part)
 {
    return text.find(part) != std::string::npos;
+}
+
+/// The lines of a log that start with the prefix, in order, each without the prefix.
+inline std::vector<std::string> linesStartingWith(const std::string& log, const std::string& prefix)
+{
+   std::vector<std::string> found;
+   std::istringstream lines(log);
+   for (std::string line; std::getline(lines, line);)
+      if (line.compare(0, prefix.size(), prefix) == 0)
+         found.push_back(line.substr(prefix.size()));
+   return found;
 }
 
 inline size_t count(const std::string& text, const std::string& part)

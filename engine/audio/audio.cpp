@@ -418,6 +418,18 @@ void alxGetSourcei(AUDIOHANDLE handle, S32 parameter, S32* value)
       alGetSourcei(source, parameter, value);
 }
 
+void alxGetSourcef(AUDIOHANDLE handle, S32 parameter, F32* value)
+{
+   const S32 index = findSlot(handle);
+   if (index < 0)
+      return;
+   const Source& s = sSources[U32(index)];
+   if (parameter == Audio::GainLinear)
+      *value = s.volume;
+   else
+      alGetSourcef(s.source, parameter, value);
+}
+
 S32 alxGetWaveLen(U32 buffer)
 {
    if (buffer == Audio::InvalidSource)

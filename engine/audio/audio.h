@@ -124,6 +124,8 @@ void alxSource3f(AUDIOHANDLE handle, S32 parameter, F32 x, F32 y, F32 z);
 void alxSourcei(AUDIOHANDLE handle, S32 parameter, S32 value);
 /// Reads a source parameter; the output stays as it was for a handle without a source.
 void alxGetSourcei(AUDIOHANDLE handle, S32 parameter, S32* value);
+/// Audio::GainLinear reads the linear volume kept for the source.
+void alxGetSourcef(AUDIOHANDLE handle, S32 parameter, F32* value);
 /// The milliseconds of sound in an OpenAL buffer; 0 for InvalidSource, and 0 with
 /// "alxGetWaveLen: invalid buffer" for a buffer OpenAL does not describe.
 S32 alxGetWaveLen(U32 buffer);

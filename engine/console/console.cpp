@@ -22,7 +22,6 @@ const char* const LogFileName = "console.log";
 struct ConsoleState
 {
    bool active = false;
-   U32 mainThreadId = U32_MAX;
    S32 logMode = Con::LogModeNone;
    bool newLogFile = true;   // the next line written to the file is preceded by the header
    bool logBufferLocked = false;
@@ -38,6 +37,11 @@ ConsoleState& state()
    static ConsoleState* sState = new ConsoleState;
    return *sState;
 }
+
+/// The thread that ran Con::init, the one script runs on; none before. Asked on every call
+/// from the engine into script, so it is a plain word, read without the state's first-use
+/// guard.
+U32 gMainThreadId = U32_MAX;
 
 void writeText(FileStream& file, const char* text)
 {
@@ -135,7 +139,7 @@ void init()
    con.active = true;
    con.newLogFile = true;
    gWarnUndefinedScriptVariables = false;
-   con.mainThreadId = Thread::getCurrentThreadId();
+   gMainThreadId = Thread::getCurrentThreadId();
    Namespace::init();
    setVariable("Con::prompt", "% ");
    addVariable("Con::logBufferEnabled", TypeBool, &con.logBufferEnabled);
@@ -162,7 +166,7 @@ bool isActive()
 
 bool isMainThread()
 {
-   return Thread::getCurrentThreadId() == state().mainThreadId;
+   return Thread::getCurrentThreadId() == gMainThreadId;
 }
 
 void vprintf(S32 level, S32 type, const char* format, va_list args)

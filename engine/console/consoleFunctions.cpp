@@ -1,6 +1,7 @@
 // The registration list of console functions and methods, running one namespace entry, and the
 // function form of Con::execute.
 #include "console/consoleFunctions.h"
+#include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/floatText.h"
 #include "console/simManager.h"
@@ -51,8 +52,10 @@ const char* floatText(F32 value)
 
 const char* Namespace::Entry::execute(S32 argc, const char** argv, ScriptEvalState* state)
 {
+   // A script function runs its code block from the function's offset in a new frame; one
+   // declared without a body yields "".
    if (mType == ScriptFunctionType)
-      return mFunctionOffset ? executeScript(argc, argv) : "";
+      return mFunctionOffset && mCode ? mCode->execFunction(this, U32(argc), argv) : "";
 
    if ((mMinArgs && argc < mMinArgs) || (mMaxArgs && argc > mMaxArgs))
    {

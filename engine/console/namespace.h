@@ -50,9 +50,6 @@ public:
       /// Runs the entry: a script function through the interpreter, a callback after the
       /// argument-count check, its result as text.
       const char* execute(S32 argc, const char** argv, ScriptEvalState* state);
-      /// The script branch of execute: runs the code block from mFunctionOffset in the
-      /// interpreter with argv[0] as the function name, this entry's namespace and package.
-      const char* executeScript(S32 argc, const char** argv);
       /// True for a script function with a body: a call runs its code.
       bool isScriptWithBody() const { return mType == ScriptFunctionType && mFunctionOffset && mCode; }
 

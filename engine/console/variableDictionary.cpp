@@ -248,28 +248,9 @@ void VariableDictionary::Entry::setFloatValueSlow(F32 value)
 
 void VariableDictionary::Entry::setStringValue(const char* value)
 {
-   if (isBound())
-   {
-      setStringValue(value, 0);
-      return;
-   }
-   if (!ownsHeapBuffer())
-   {
-      // A short text goes inside the entry, measured while it is copied (a text of the entry's
-      // own lands where it was).
-      U32 len = 0;
-      while (len < InlineSize - 1 && value[len])
-      {
-         inlineText[len] = value[len];
-         len++;
-      }
-      if (!value[len])
-      {
-         inlineText[len] = 0;
-         useInlineText(len);
-         return;
-      }
-   }
+   // Measured first and then copied as a block: a byte loop that measured while it copied
+   // took several times the instructions on the short texts (numbers, names) that arguments
+   // from the engine bring. A bound entry's text goes to its type whatever its length.
    setStringValue(value, U32(std::strlen(value)));
 }
 

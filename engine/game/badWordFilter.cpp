@@ -75,6 +75,11 @@ BadWordFilter::BadWordFilter()
    for (U16& entry : root.next)
       entry = NoWord;
    mNodes.push_back(root);
+   for (U32& pair : mPairs)
+      pair = NoWord;
+   mTriples.setSize(PairCount * 26);
+   for (U16& triple : mTriples)
+      triple = NoWord;
 }
 
 void BadWordFilter::create()
@@ -150,37 +155,82 @@ bool BadWordFilter::addBadWord(const char* word)
       node = index;
    }
    mNodes[node].next[letters[i]] = WordEnd;
+   refreshStarts(letters, count);
    return true;
+}
+
+void BadWordFilter::refreshStarts(const U32* letters, U32 count)
+{
+   // Only the walks that begin with the word's first letter changed, and of the triples only
+   // those after its first two.
+   const U32 first = letters[0];
+   const U16 entry = mNodes[0].next[first];
+   for (U32 second = 0; second < 26; second++)
+   {
+      U32& pair = mPairs[first * 26 + second];
+      if (entry == WordEnd)
+         pair = PairWord + 1;
+      else if (entry == NoWord)
+         pair = NoWord;
+      else
+      {
+         const U16 next = mNodes[entry].next[second];
+         pair = next == WordEnd ? PairWord + 2 : next;
+      }
+   }
+   if (count < 2)
+      return;
+   const U32 pairIndex = first * 26 + letters[1];
+   const U32 pair = mPairs[pairIndex];
+   for (U32 third = 0; third < 26; third++)
+      mTriples[pairIndex * 26 + third] = pair < NoWord ? mNodes[pair].next[third] : NoWord;
 }
 
 U32 BadWordFilter::scanLetters(const char* text)
 {
-   // At most one letter per byte: the scratch is sized once for the whole text and filled
-   // through a pointer.
+   // At most one letter per byte: the scratch is sized once for the whole text. An ASCII byte
+   // is always written and kept only when it is a letter, which spares a branch that chat's
+   // mix of letters and spaces would mispredict.
    const U32 size = U32(std::strlen(text));
    mLetters.setSize(size);
-   Letter* out = mLetters.address();
+   mLetterOffsets.setSize(size);
+   U8* letters = mLetters.address();
+   U32* offsets = mLetterOffsets.address();
+   U32 count = 0;
    for (U32 at = 0; at < size;)
    {
       const U8 byte = U8(text[at]);
-      U32 length = 1;
-      const S32 letter = byte < 0x80 ? sAsciiLetters[byte] : fold(decode(text + at, &length));
+      if (byte < 0x80)
+      {
+         const S32 letter = sAsciiLetters[byte];
+         letters[count] = U8(letter);
+         offsets[count] = at;
+         count += U32(letter != NoLetter);
+         at++;
+         continue;
+      }
+      U32 length;
+      const S32 letter = fold(decode(text + at, &length));
       if (letter != NoLetter)
-         *out++ = {at, length, U32(letter)};
+      {
+         letters[count] = U8(letter);
+         offsets[count] = at;
+         count++;
+      }
       at += length;
    }
-   mLetters.setSize(U32(out - mLetters.address()));
+   mLetterCount = count;
    return size;
 }
 
-U32 BadWordFilter::matchAt(U32 start) const
+U32 BadWordFilter::walk(U32 node, U32 from) const
 {
-   U32 node = 0;
-   for (U32 i = start; i < mLetters.size(); i++)
+   const U8* letters = mLetters.address();
+   for (U32 i = from; i < mLetterCount; i++)
    {
-      const U16 entry = mNodes[node].next[mLetters[i].letter];
+      const U16 entry = mNodes[node].next[letters[i]];
       if (entry == WordEnd)
-         return i - start + 1;
+         return i + 1;
       if (entry == NoWord)
          return 0;
       node = entry;
@@ -188,61 +238,103 @@ U32 BadWordFilter::matchAt(U32 start) const
    return 0;
 }
 
+U32 BadWordFilter::findMatch(U32 start, U32* matched) const
+{
+   const U8* letters = mLetters.address();
+   const U32 count = mLetterCount;
+   for (; start + 3 <= count; start++)
+   {
+      const U32 pairIndex = letters[start] * 26 + letters[start + 1];
+      const U32 pair = mPairs[pairIndex];
+      const U16 triple = mTriples[pairIndex * 26 + letters[start + 2]];
+      if (pair >= NoWord)
+      {
+         if (pair == NoWord)
+            continue;
+         *matched = pair - PairWord;
+         return start;
+      }
+      if (triple == NoWord)
+         continue;
+      const U32 end = triple == WordEnd ? start + 3 : walk(triple, start + 3);
+      if (end)
+      {
+         *matched = end - start;
+         return start;
+      }
+   }
+   // The last two letters: straight through the trie.
+   for (; start < count; start++)
+      if (const U32 end = walk(0, start))
+      {
+         *matched = end - start;
+         return start;
+      }
+   *matched = 0;
+   return count;
+}
+
 bool BadWordFilter::containsBadWords(const char* text)
 {
    scanLetters(text);
-   for (U32 start = 0; start < mLetters.size(); start++)
-      if (matchAt(start))
-         return true;
-   return false;
+   U32 matched;
+   return findMatch(0, &matched) < mLetterCount;
 }
 
-void BadWordFilter::filterString(const char* text, const char* replacement, Vector<char>& out)
+const char* BadWordFilter::filterString(const char* text, const char* replacement, U32* length)
 {
    if (!replacement || !*replacement)
       replacement = mDefaultReplacement;
-   // The filler characters, whole UTF-8 characters each.
-   Vector<Letter> fillers;
+   // The filler characters, whole UTF-8 characters each: where each starts and its length.
+   Vector<U32> fillerOffsets;
+   Vector<U32> fillerLengths;
    for (const char* c = replacement; *c;)
    {
-      U32 length;
-      decode(c, &length);
-      fillers.push_back({U32(c - replacement), length, 0});
-      c += length;
+      U32 bytes;
+      decode(c, &bytes);
+      fillerOffsets.push_back(U32(c - replacement));
+      fillerLengths.push_back(bytes);
+      c += bytes;
    }
 
    const U32 size = scanLetters(text);
-   out.clear();
-   out.reserve(size + 1);
-   U32 copied = 0; // bytes of text already in out
+   U32 written = 0; // bytes of the copy so far
+   U32 copied = 0;  // bytes of text already in it
+   // Where n more bytes of the copy go. The room only grows (a filler can be longer than the
+   // letter it replaces), and is kept for later calls.
+   auto room = [&](U32 n) {
+      if (written + n > mOutput.size())
+         mOutput.setSize(getMax(written + n, mOutput.size() * 2));
+      return mOutput.address() + written;
+   };
    auto copyTo = [&](U32 end) {
-      const U32 at = out.size();
-      out.setSize(at + end - copied);
-      std::memcpy(out.address() + at, text + copied, end - copied);
+      std::memcpy(room(end - copied), text + copied, end - copied);
+      written += end - copied;
       copied = end;
    };
-   for (U32 start = 0; start < mLetters.size();)
+   room(size + 1);
+   U32 matched;
+   for (U32 start = findMatch(0, &matched); start < mLetterCount; start = findMatch(start, &matched))
    {
-      const U32 matched = matchAt(start);
-      if (!matched)
-      {
-         start++;
-         continue;
-      }
       for (U32 i = start; i < start + matched; i++)
       {
-         const Letter& letter = mLetters[i];
-         copyTo(letter.offset);
-         const Letter& filler = fillers[mReplaceCounter % fillers.size()];
-         for (U32 b = 0; b < filler.length; b++)
-            out.push_back(replacement[filler.offset + b]);
-         copied += letter.length;
+         const U32 offset = mLetterOffsets[i];
+         U32 letterBytes;
+         decode(text + offset, &letterBytes);
+         copyTo(offset);
+         const U32 filler = mReplaceCounter % fillerOffsets.size();
+         std::memcpy(room(fillerLengths[filler]), replacement + fillerOffsets[filler], fillerLengths[filler]);
+         written += fillerLengths[filler];
+         copied += letterBytes;
          mReplaceCounter += sReplaceSteps[mReplaceCounter % 32];
       }
       start += matched;
    }
    copyTo(size);
-   out.push_back(0);
+   *room(1) = 0;
+   if (length)
+      *length = written;
+   return mOutput.address();
 }
 
 ConsoleFunction(addBadWord, bool, 2, 2)
@@ -254,10 +346,10 @@ ConsoleFunction(filterString, const char*, 2, 3)
 {
    if (!gBadWordFilter)
       return argv[1];
-   Vector<char> filtered;
-   gBadWordFilter->filterString(argv[1], argc > 2 ? argv[2] : nullptr, filtered);
-   char* result = Con::getReturnBuffer(filtered.size());
-   std::memcpy(result, filtered.address(), filtered.size());
+   U32 length;
+   const char* filtered = gBadWordFilter->filterString(argv[1], argc > 2 ? argv[2] : nullptr, &length);
+   char* result = Con::getReturnBuffer(length + 1);
+   std::memcpy(result, filtered, length + 1);
    return result;
 }
 

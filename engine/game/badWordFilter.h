@@ -46,9 +46,10 @@ public:
    /// nothing and still gives true.
    bool addBadWord(const char* word);
    bool containsBadWords(const char* text);
-   /// The text with the letters of every listed word replaced, written to out (cleared first);
-   /// an empty or null replacement uses the default letters.
-   void filterString(const char* text, const char* replacement, Vector<char>& out);
+   /// The text with the letters of every listed word replaced; an empty or null replacement
+   /// uses the default letters. The copy (NUL-terminated) lives in the filter until its next
+   /// call; length, when given, gets its size in bytes.
+   const char* filterString(const char* text, const char* replacement, U32* length = nullptr);
 
    /// The letter (0..25) a code point folds to, or NoLetter.
    static S32 fold(U32 codepoint);
@@ -60,23 +61,40 @@ private:
    {
       U16 next[26];
    };
-   /// One letter of the text being scanned: where its bytes are and what it folds to.
-   struct Letter
-   {
-      U32 offset;
-      U32 length;
-      U32 letter;
-   };
 
-   /// Folds the text into mLetters (letters only); returns the text's length in bytes.
+   /// Folds the text into the scan's letters (what each letter folds to, and where its bytes
+   /// start; letters only); returns the text's length in bytes.
    U32 scanLetters(const char* text);
-   /// The number of letters of a listed word that starts at mLetters[start], or 0.
-   U32 matchAt(U32 start) const;
+   /// Where the walk through the trie from the node, on the scan's letters from from, reaches
+   /// the end of a listed word (the index after its last letter), or 0.
+   U32 walk(U32 node, U32 from) const;
+   /// The first letter from start on where a listed word starts (the scan's letter count when
+   /// there is none), and in matched its number of letters.
+   U32 findMatch(U32 start, U32* matched) const;
+   /// Brings the start tables up to date with the trie after a word of count letters was added.
+   void refreshStarts(const U32* letters, U32 count);
+
+   // What the trie gives for the first two and three letters of a match, so that a match starts
+   // with two lookups that do not wait on each other, in small tables that stay in the cache
+   // (the nodes of the second level lie scattered among all the others). A pair holds NoWord,
+   // a listed word of one or two letters (PairWord + its length), or the index of the node
+   // after the two letters; a triple holds that node's entry for the third letter (NoWord while
+   // the pair holds no node).
+   static constexpr U32 PairWord = 0x10000;
+   static constexpr U32 PairCount = 26 * 26;
 
    Vector<Node> mNodes;
+   U32 mPairs[PairCount];
+   Vector<U16> mTriples; // 26 entries per pair
    char mDefaultReplacement[32];
    U32 mReplaceCounter = 0;
-   Vector<Letter> mLetters; // scratch of the current scan, kept to save allocations
+   // The current scan, kept to save allocations: the letters apart from their places, so that
+   // matching walks one byte per letter.
+   Vector<U8> mLetters;
+   Vector<U32> mLetterOffsets;
+   U32 mLetterCount = 0;
+   Vector<char> mOutput; // the last filtered copy; its size is the room it has
+
 };
 
 extern BadWordFilter* gBadWordFilter;

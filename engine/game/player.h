@@ -473,7 +473,6 @@ protected:
       Point3F curNormal = Point3F(0.0f, 0.0f, 1.0f);
       F32 curSink = 0.0f;
    } mDeath;
-   S32 mBubbleTimer = 10;
 
    // ---- Game additions used by the move (set by script methods) ----
    U8 mLockFlags = 0;

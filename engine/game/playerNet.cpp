@@ -7,6 +7,8 @@
 #include "core/bitStream.h"
 #include "collision/earlyOutPolyList.h"
 #include "collision/rayInfo.h"
+#include "game/cameraFXMgr.h"
+#include "game/fx/particleEmitter.h"
 #include "game/gameConnection.h"
 #include "sim/container.h"
 #include "sim/netConnection.h"
@@ -122,7 +124,27 @@ bool Player::onAdd()
    if (isServerObject())
       scriptOnAdd();
    else
+   {
+      // The water emitters: the entry spray (the first two) and the bubbles.
+      for (U32 i = 0; i < PlayerData::NumSplashEmitters; i++)
+         if (ParticleEmitterData* emitterData = mPlayerData->splashEmitterList[i])
+         {
+            ParticleEmitter* emitter = new ParticleEmitter;
+            emitter->onNewDataBlock(emitterData);
+            if (!emitter->registerObject())
+            {
+               Con::warnf("Could not register dust emitter for class: %s", mPlayerData->getName());
+               delete emitter;
+               continue;
+            }
+            mSplashEmitter[i] = emitter;
+         }
+      // The water entry compares each frame's position with the one before: the first frame's
+      // is where the player was added.
+      mLastPos = getPosition();
       mLastWaterPos = getPosition();
+      gCamFXMgr.clear();
+   }
    return true;
 }
 
@@ -141,6 +163,12 @@ void Player::onRemove()
    setControlObject(nullptr);
    scriptOnRemove();
    removeFromScene();
+   for (ParticleEmitter*& emitter : mSplashEmitter)
+      if (emitter)
+      {
+         emitter->setDeleteWhenEmpty();
+         emitter = nullptr;
+      }
    resetWorkingQueryBox();
    Parent::onRemove();
 }

@@ -127,20 +127,13 @@ void Player::getCameraParameters(F32* min, F32* max, Point3F* offset, MatrixF* r
 
 void Player::getCameraTransform(F32* position, MatrixF* transform)
 {
-   if (isServerObject() && mShapeInstance)
-      mShapeInstance->animate();
-   if (*position == 0.0f || !mPlayerData)
+   ChaseView chase;
+   if (!beginChaseView(*position, mPlayerData != nullptr, &chase))
    {
       getRenderEyeTransform(transform);
       return;
    }
-
-   F32 min, max;
-   Point3F offset;
-   MatrixF rotation;
-   getCameraParameters(&min, &max, &offset, &rotation);
-   MatrixF eye;
-   getRenderEyeTransform(&eye);
+   const MatrixF& eye = chase.eye;
 
    // A frame without roll about the view's forward axis.
    Point3F forward;
@@ -153,9 +146,9 @@ void Player::getCameraTransform(F32* position, MatrixF* transform)
    basis.setColumn(0, right);
    basis.setColumn(1, forward);
    basis.setColumn(2, up);
-   transform->mul(basis, rotation);
+   transform->mul(basis, chase.rotation);
 
-   const Point3F back = forward * -((max - min) * *position);
+   const Point3F back = forward * -((chase.max - chase.min) * *position);
    Point3F start = eye.getPosition();
    const S32 cameraNode = mPlayerData->cameraNode;
    if (mShapeInstance && cameraNode >= 0 && U32(cameraNode) < mShapeInstance->mNodeTransforms.size())
@@ -164,7 +157,7 @@ void Player::getCameraTransform(F32* position, MatrixF* transform)
       local.convolve(getScale());
       getRenderTransform().mulP(local, &start);
    }
-   transform->setPosition(placeThirdPersonCamera(start, eye, back, offset));
+   transform->setPosition(placeThirdPersonCamera(start, eye, back, chase.offset));
 }
 
 Point3F Player::placeThirdPersonCamera(const Point3F& start, const MatrixF& eye, const Point3F& back,

@@ -384,29 +384,22 @@ void RigidShape::getCameraParameters(F32* min, F32* max, Point3F* offset, Matrix
 
 void RigidShape::getCameraTransform(F32* position, MatrixF* transform)
 {
-   if (isServerObject() && mShapeInstance)
-      mShapeInstance->animate();
-   if (*position == 0.0f || !mRigidData)
+   ChaseView chase;
+   if (!beginChaseView(*position, mRigidData != nullptr, &chase))
    {
       getEyeTransform(transform);
       return;
    }
-   F32 min, max;
-   Point3F offset;
-   MatrixF rotation;
-   getCameraParameters(&min, &max, &offset, &rotation);
-
-   MatrixF eye;
-   getRenderEyeTransform(&eye);
+   const MatrixF& eye = chase.eye;
    const Point3F forward = eye.getColumn(1);
-   const MatrixF view = RigidContacts::chaseFrame(eye, mRigidData->cameraRoll, rotation);
-   const Point3F back = forward * -((max - min) * *position);
+   const MatrixF view = RigidContacts::chaseFrame(eye, mRigidData->cameraRoll, chase.rotation);
+   const Point3F back = forward * -((chase.max - chase.min) * *position);
 
    const Point3F start = RigidContacts::chaseStart(mShapeInstance, mRigidData->cameraNode, getScale(),
                                                    getRenderTransform(), eye.getPosition());
    *transform = view;
    transform->setPosition(
-      placeChaseCamera(start, back, offset + mCameraLagOffset, eye.getPosition(), back.len()));
+      placeChaseCamera(start, back, chase.offset + mCameraLagOffset, eye.getPosition(), back.len()));
 }
 
 // ---- Networking -------------------------------------------------------------------------------------------

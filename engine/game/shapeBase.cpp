@@ -781,27 +781,30 @@ void ShapeBase::getCameraParameters(F32* min, F32* max, Point3F* offset, MatrixF
    rotation->identity();
 }
 
-void ShapeBase::getCameraTransform(F32* position, MatrixF* transform)
+bool ShapeBase::beginChaseView(F32 position, bool hasDataBlock, ChaseView* view)
 {
-   // The server animates only when asked; its eye and camera nodes follow the threads here.
    if (isServerObject() && mShapeInstance)
       mShapeInstance->animate();
-   if (*position == 0.0f || !mShapeData)
+   if (position == 0.0f || !hasDataBlock)
+      return false;
+   getCameraParameters(&view->min, &view->max, &view->offset, &view->rotation);
+   getRenderEyeTransform(&view->eye);
+   return true;
+}
+
+void ShapeBase::getCameraTransform(F32* position, MatrixF* transform)
+{
+   ChaseView chase;
+   if (!beginChaseView(*position, mShapeData != nullptr, &chase))
    {
       getRenderEyeTransform(transform);
       return;
    }
-   F32 min, max;
-   Point3F offset;
-   MatrixF rotation;
-   getCameraParameters(&min, &max, &offset, &rotation);
-   MatrixF eye;
-   getRenderEyeTransform(&eye);
    MatrixF view;
-   view.mul(eye, rotation);
+   view.mul(chase.eye, chase.rotation);
    Point3F back;
    view.getColumn(1, &back);
-   back *= -((max - min) * *position);
+   back *= -((chase.max - chase.min) * *position);
 
    Point3F start = getRenderPosition();
    MatrixF camera;
@@ -809,7 +812,7 @@ void ShapeBase::getCameraTransform(F32* position, MatrixF* transform)
       getRenderTransform().mulP(camera.getPosition(), &start);
 
    *transform = view;
-   transform->setPosition(placeChaseCamera(start, back, offset, view.getPosition(), mDot(back, back)));
+   transform->setPosition(placeChaseCamera(start, back, chase.offset, view.getPosition(), mDot(back, back)));
 }
 
 Point3F ShapeBase::placeChaseCamera(const Point3F& start, const Point3F& back, const Point3F& offset,

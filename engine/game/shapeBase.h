@@ -279,6 +279,9 @@ public:
    /// Draws one of the images with the object's lights, faded or cloaked.
    void renderObject(SceneState* state, SceneRenderImage* image) override;
    virtual void renderImage(SceneState* state, SceneRenderImage* image);
+   /// Chooses the details of shapes the object draws with its own (a vehicle's tires) for the
+   /// same view as the object's shape.
+   virtual void selectAttachedDetails(F32, F32) {}
    /// Draws the mounted image of one slot at its mount, cloaked with the owner when cloakable.
    virtual void renderMountedImage(SceneState* state, SceneRenderImage* image);
    /// The point lights of the mounted images that carry one (constant, pulsing or the flash of
@@ -519,6 +522,19 @@ protected:
    /// normal, or to fallback when that leaves nothing; no hit leaves it at the ray's end.
    Point3F placeChaseCamera(const Point3F& start, const Point3F& back, const Point3F& offset, const Point3F& fallback,
                             F32 backScale);
+   /// What a chase camera is placed from: the camera parameters and the render eye.
+   struct ChaseView
+   {
+      F32 min = 0.0f;
+      F32 max = 0.0f;
+      Point3F offset = Point3F(0.0f, 0.0f, 0.0f);
+      MatrixF rotation = MatrixF(true);
+      MatrixF eye = MatrixF(true);
+   };
+   /// The opening of a camera transform: the server animates the nodes first (its eye and
+   /// camera nodes follow the threads only then). False at position 0 or without a datablock,
+   /// where the caller answers with its first-person view; otherwise the view's parameters.
+   bool beginChaseView(F32 position, bool hasDataBlock, ChaseView* view);
 
    ShapeBaseData* mShapeData = nullptr; // the datablock, once applied
    TSShapeInstance* mShapeInstance = nullptr;

@@ -119,7 +119,10 @@ bool ShapeBase::submitRenderImage(SceneState* state, U32 traversalKey, U32, bool
    const F32 fog = cameraFog(state, this, &dist);
    const F32 inverseScale = 1.0f / largestScale(getScale());
    if (gDetailManager)
+   {
       gDetailManager->selectShapeDetailLevel(mShapeInstance, dist, inverseScale);
+      selectAttachedDetails(dist, inverseScale);
+   }
    mShapeInstance->animate();
    if (!gDetailManager || (fog > 0.99f && !controlled) || mShapeInstance->getCurrentDetail() < 0)
       return false;

@@ -8,6 +8,7 @@
 #include "compiledRun.h"
 #include "interpreterTestFixture.h"
 #include "simTestFixture.h"
+#include "console/stringStack.h"
 #include <cstdio>
 #include <cstdlib>
 
@@ -245,4 +246,35 @@ TEST_F(GameCodeObjectSuite, SetMethodsGiveWhatTheirConsoleCallsGive)
    EXPECT_EQ(eval(id + ".getObject()"), "");
    EXPECT_TRUE(logContains("::getObject - wrong number of arguments."));
    set->deleteObject();
+}
+
+// The engine's callbacks by name, to a function and to an object's method, each made several
+// times between changes, reach what the name names at each call: the function redefined,
+// named in another case, overridden by a package and uncovered again, the method redefined,
+// and a name of no function, which gives "" and says so.
+TEST_F(GameCodeObjectSuite, EngineCallbacksFindTheFunctionAsItIsDefinedNow)
+{
+   run("function onPing(%x) { return \"a\" @ %x; } function ScriptObject::onPing(%this, %x) { return \"m\" @ %x; }"
+       "new ScriptObject(PingObject);");
+   SimObject* const object = Sim::findObject("PingObject");
+   ASSERT_NE(object, nullptr);
+   std::string calls, methods;
+   const auto callThrice = [&](const char* name) {
+      for (S32 i = 0; i < 3; i++)
+         calls += std::string(Con::executef(2, name, Con::getIntArg(i))) + ",";
+      methods += std::string(Con::executef(object, 2, "onPing", Con::getIntArg(7))) + ",";
+   };
+   callThrice("onPing");
+   run("function onPing(%x) { return \"b\" @ %x; } function ScriptObject::onPing(%this, %x) { return \"n\" @ %x; }");
+   callThrice("onPing");
+   callThrice("ONPING");
+   run("package PingPackage { function onPing(%x) { return \"p\" @ %x; } }; activatePackage(PingPackage);");
+   callThrice("onPing");
+   run("deactivatePackage(PingPackage);");
+   callThrice("onPing");
+   EXPECT_EQ(calls, "a0,a1,a2,b0,b1,b2,b0,b1,b2,p0,p1,p2,b0,b1,b2,");
+   EXPECT_EQ(methods, "m7,n7,n7,n7,n7,");
+   EXPECT_EQ(std::string(Con::executef(2, "noSuchPingHere", Con::getIntArg(1))), "");
+   EXPECT_TRUE(logContains("noSuchPingHere: Unknown command."));
+   object->deleteObject();
 }

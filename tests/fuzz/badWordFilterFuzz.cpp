@@ -48,15 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    }
 
    const bool found = filter.containsBadWords(text.c_str());
-   Vector<char> filtered;
-   filter.filterString(text.c_str(), nullptr, filtered);
-   const std::string byDefault(filtered.address());
-   filter.filterString(text.c_str(), first.c_str(), filtered);
-   const std::string byFirst(filtered.address());
+   const std::string byDefault(filter.filterString(text.c_str(), nullptr));
+   const std::string byFirst(filter.filterString(text.c_str(), first.c_str()));
    if (!found && (byDefault != text || byFirst != text))
       __builtin_trap();
-   filter.filterString(text.c_str(), "x", filtered);
-   if (isValidUtf8(text) && !isValidUtf8(std::string(filtered.address())))
+   if (isValidUtf8(text) && !isValidUtf8(std::string(filter.filterString(text.c_str(), "x"))))
       __builtin_trap();
    return 0;
 }

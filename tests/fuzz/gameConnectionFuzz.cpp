@@ -10,7 +10,7 @@
 #include "game/moveManager.h"
 #include "game/processList.h"
 #include "game/testGameConnection.h"
-#include "game/testShape.h"
+#include "../game/testShape.h"
 
 namespace
 {

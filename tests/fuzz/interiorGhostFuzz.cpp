@@ -2,6 +2,7 @@
 // initial update names its file, CRC and state) and one already added over a resource with ten
 // triggerable lights, so that the light groups, placements, skins and audio references of later
 // updates are read against real light sets. Bad values must be refused, never applied.
+#include "fuzzKeptGhost.h"
 #include "fuzzScratch.h"
 #include "core/bitStream.h"
 #include "interior/interior.h"
@@ -42,14 +43,12 @@ Interior* makeLitInterior()
    return itr;
 }
 
-/// The added ghost, made again when an input deleted or broke it.
-InteriorInstance* addedGhost()
+/// The initial update of a ghost over the lit resource: its file, an identity placement, unit
+/// scale, the base skin and nothing else.
+std::vector<U8> initialUpdate()
 {
-   static SimObjectPtr<InteriorInstance> ghost;
-   if (ghost)
-      return ghost;
-   U8 buffer[512];
-   BitStream initial(buffer, sizeof(buffer));
+   std::vector<U8> buffer(512);
+   BitStream initial(buffer.data(), S32(buffer.size()));
    initial.writeFlag(true);
    initial.write(U32(ResourceObject::InvalidCrc));
    initial.writeString(FileName);
@@ -63,17 +62,8 @@ InteriorInstance* addedGhost()
    initial.writeString("base");
    for (U32 i = 0; i < 6; i++)
       initial.writeFlag(false);
-   InteriorInstance* made = new InteriorInstance;
-   made->setNetFlags(made->getNetFlags() | NetObject::IsGhost);
-   BitStream in(buffer, S32(initial.getPosition()));
-   made->unpackUpdate(nullptr, &in);
-   if (!made->registerObject())
-   {
-      delete made;
-      __builtin_trap();
-   }
-   ghost = made;
-   return made;
+   buffer.resize(initial.getPosition());
+   return buffer;
 }
 
 void start()
@@ -91,18 +81,9 @@ void start()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   if (size > BitStream::MaxPacketSize)
-      return 0;
    start();
-   std::vector<uint8_t> bytes(data, data + size);
-
-   InteriorInstance fresh;
-   fresh.setNetFlags(fresh.getNetFlags() | NetObject::IsGhost);
-   BitStream first(bytes.data(), S32(bytes.size()));
-   fresh.unpackUpdate(nullptr, &first);
-
-   BitStream later(bytes.data(), S32(bytes.size()));
-   addedGhost()->unpackUpdate(nullptr, &later);
+   static const std::vector<U8> initial = initialUpdate();
+   readIntoFreshAndKeptGhost<InteriorInstance>(data, size, initial);
    NetConnection::clearLastError();
    return 0;
 }

@@ -3,6 +3,7 @@
 // over a moving part whose client knows its three-knot path, so that positions and targets of
 // later updates are read against the client's path table and move the part along it. Bad
 // values must be refused, never applied.
+#include "fuzzKeptGhost.h"
 #include "fuzzScratch.h"
 #include "console/console.h"
 #include "console/simManager.h"
@@ -26,27 +27,8 @@ Interior* makeBox()
    return itr;
 }
 
+/// The server door's initial update, which the kept ghost is made from.
 std::vector<U8> sInitial;
-
-/// The added ghost, made again from the server object's initial update when an input broke it.
-PathedInterior* addedGhost()
-{
-   static SimObjectPtr<PathedInterior> ghost;
-   if (ghost)
-      return ghost;
-   PathedInterior* made = new PathedInterior;
-   made->setNetFlags(made->getNetFlags() | NetObject::IsGhost);
-   std::vector<U8> bytes(sInitial);
-   BitStream in(bytes.data(), S32(bytes.size()));
-   made->unpackUpdate(nullptr, &in);
-   if (NetConnection::hasLastError() || !made->registerObject())
-   {
-      delete made;
-      __builtin_trap();
-   }
-   ghost = made;
-   return made;
-}
 
 void start()
 {
@@ -83,20 +65,10 @@ void start()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   if (size > BitStream::MaxPacketSize)
-      return 0;
    start();
-   std::vector<uint8_t> bytes(data, data + size);
-
-   PathedInterior fresh;
-   fresh.setNetFlags(fresh.getNetFlags() | NetObject::IsGhost);
-   BitStream first(bytes.data(), S32(bytes.size()));
-   fresh.unpackUpdate(nullptr, &first);
-   NetConnection::clearLastError();
-
-   PathedInterior* ghost = addedGhost();
-   BitStream later(bytes.data(), S32(bytes.size()));
-   ghost->unpackUpdate(nullptr, &later);
+   PathedInterior* ghost = readIntoFreshAndKeptGhost<PathedInterior>(data, size, sInitial);
+   if (!ghost)
+      return 0;
    // A few ticks from whatever the update left, as the client's process list would run them.
    for (U32 i = 0; i < 3 && !NetConnection::hasLastError(); i++)
       ghost->processTick(nullptr);

@@ -73,17 +73,6 @@ std::string clientScript(int port)
           "schedule(60000, 0, quit);\n";
 }
 
-/// The lines of a log that start with prefix, in order, each without the prefix.
-std::vector<std::string> linesStartingWith(const std::string& log, const std::string& prefix)
-{
-   std::vector<std::string> out;
-   std::istringstream lines(log);
-   for (std::string line; std::getline(lines, line);)
-      if (line.compare(0, prefix.size(), prefix) == 0)
-         out.push_back(line.substr(prefix.size()));
-   return out;
-}
-
 uint32_t wordAt(const std::string& bytes, size_t at)
 {
    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |

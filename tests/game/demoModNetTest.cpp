@@ -1,25 +1,32 @@
-// The demo mod's network game (game/QMV/main.cs run by the program itself) as a user and a
-// hostile peer meet it: a password is never echoed, a client answers no connect requests, a
-// peer's escape sequences reach the terminal shown escaped, and a client whose connection
-// cannot be made, fails or goes silent says why and quits.
+// The demo mod's network game (game/QMV run by the program itself): a dedicated server on the
+// first mission and a client that runs its player through the gate and over the coin print
+// what happens, line for line; and as a user and a hostile peer meet it: a password is never
+// echoed, a client answers no connect requests, a peer's escape sequences reach the terminal
+// shown escaped, and a client whose connection cannot be made, fails or goes silent says why
+// and quits.
 #include "../netPrograms.h"
+#include "demoModFiles.h"
 #include "programRun.h"
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
 
 namespace
 {
 using namespace netPrograms;
 
-/// The demo mod's script, with lines of a test after it.
-std::string demoMod(const std::string& extra = "")
+/// Runs the demo mod in the program, with lines of a test after its main.cs.
+void runDemo(Program& program, const std::vector<std::string>& arguments, const std::string& extra = "")
 {
-   const std::string demo = readFile(VELMAR_DEMO_MOD);
-   EXPECT_FALSE(demo.empty());
-   return demo + extra;
+   std::map<std::string, std::string> mod = demoMod::files(extra);
+   const std::string main = mod["QMV/main.cs"];
+   mod.erase("QMV/main.cs");
+   program.run(main, mod, VELMAR_BINARY_DIR "/velmar", arguments);
 }
 
 /// A dedicated demo server on a port the system picks; its port, or "" when it did not start.
@@ -27,7 +34,7 @@ std::string startServer(Program& server, const std::vector<std::string>& extraAr
 {
    std::vector<std::string> arguments = {"-dedicated", "-port", "0"};
    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-   server.run(demoMod(), {}, VELMAR_BINARY_DIR "/velmar", arguments);
+   runDemo(server, arguments);
    std::string port;
    return server.waitForLine("Dedicated server listening on UDP port ", &port) ? port.substr(0, port.find(' ')) : "";
 }
@@ -47,7 +54,80 @@ bool answersAChallenge(int port)
    ::close(peer);
    return answered;
 }
+
+/// The three coordinates of an "x y z" text; false unless there are exactly three numbers.
+bool readPoint(const std::string& text, double point[3])
+{
+   std::istringstream in(text);
+   std::string rest;
+   return bool(in >> point[0] >> point[1] >> point[2]) && !(in >> rest);
+}
 } // namespace
+
+// The dedicated server loads the mission and says so; a client joins, runs straight ahead from
+// the spawn point through the gate and over the coin, and leaves. Every line either program
+// prints of the game is checked as it stands; the bot meanwhile walks its markers in turn. On
+// the flat floor the player runs 0.32 a tick, so where it stopped lies a whole number of ticks
+// from where it started.
+TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
+{
+   Program server;
+   const std::string port = startServer(server);
+   ASSERT_FALSE(port.empty()) << server.log();
+   Program client;
+   runDemo(client, {"-connect", "127.0.0.1:" + port, "-name", "Ada"});
+   ASSERT_EQ(client.wait(60), 0) << client.log();
+   ASSERT_TRUE(server.waitForLine("Ada left (Demo over)")) << server.log();
+   server.stop();
+   const std::string serverLog = server.log();
+   const std::string clientLog = client.log();
+
+   EXPECT_EQ(count(serverLog, "Demo mission loaded: floor, gate, jump pad, coin, crate, bot.\n"), 1u) << serverLog;
+   const std::vector<std::string> joined = linesStartingWith(serverLog, "Ada joined as player ");
+   ASSERT_EQ(joined.size(), 1u) << serverLog;
+   const std::string id = joined[0].substr(0, joined[0].find(' '));
+   EXPECT_GT(std::atoi(id.c_str()), 0) << joined[0];
+   EXPECT_EQ(joined[0], id + " at 0 -30 0");
+   EXPECT_TRUE(containsInOrder(serverLog, {"Demo mission loaded", "Ada joined as player " + id + " at 0 -30 0\n",
+                                           "\nAda entered the gate\n", "\nAda picked up the coin\n",
+                                           "Ada left (Demo over); their player stopped at "}))
+      << serverLog;
+   EXPECT_EQ(count(serverLog, "Ada entered the gate"), 1u) << serverLog;
+   EXPECT_EQ(count(serverLog, "Ada picked up the coin"), 1u) << serverLog;
+   const std::vector<std::string> markers = linesStartingWith(serverLog, "Bot reached marker ");
+   ASSERT_GE(markers.size(), 2u) << serverLog;
+   for (size_t i = 0; i < markers.size(); i++)
+      EXPECT_EQ(markers[i], std::to_string(int(i + 1) % 4 + 1)) << "the bot's " << i + 1 << ". marker";
+
+   EXPECT_TRUE(containsInOrder(clientLog, {"Connected.", "The server gave us player ",
+                                           "[chat] Gate: Ada walked through the gate.\n", "Done running"}))
+      << clientLog;
+   EXPECT_EQ(count(clientLog, "[chat] Ada: Hello from Ada!\n"), 1u) << clientLog;
+   double start[3] = {0, -30, 0};
+   double last[3] = {0, -30, 0};
+   for (int second = 1; second <= 3; second++)
+   {
+      const std::vector<std::string> at = linesStartingWith(clientLog, "  " + std::to_string(second) + " s: our player is at ");
+      ASSERT_EQ(at.size(), 1u) << clientLog;
+      double point[3];
+      ASSERT_TRUE(readPoint(at[0], point)) << at[0];
+      EXPECT_EQ(point[0], 0.0) << at[0];
+      EXPECT_GT(point[1], last[1] + 5.0) << at[0];
+      std::copy(point, point + 3, last);
+   }
+   const std::vector<std::string> stopped = linesStartingWith(clientLog, "Done running: our player stopped at ");
+   ASSERT_EQ(stopped.size(), 1u) << clientLog;
+   const std::string position = stopped[0].substr(0, stopped[0].find(';'));
+   EXPECT_EQ(stopped[0], position + "; leaving the server.");
+   EXPECT_EQ(linesStartingWith(serverLog, "Ada left (Demo over); their player stopped at "), std::vector<std::string>{position});
+   double end[3];
+   ASSERT_TRUE(readPoint(position, end)) << position;
+   const double ticks = (end[1] - start[1]) / 0.32;
+   EXPECT_NEAR(ticks, std::round(ticks), 1e-3 / 0.32) << position;
+   // Three seconds of running are some 94 ticks.
+   EXPECT_GT(ticks, 80) << position;
+   EXPECT_LT(ticks, 110) << position;
+}
 
 // Both sides started with a password: neither prints it, the client answers no connect
 // requests while it plays, and the client's name, which carries an escape sequence that would
@@ -59,8 +139,7 @@ TEST(DemoModNetTest, PasswordsStayHiddenClientsServeNoOneAndPeerTextIsShownEscap
    ASSERT_FALSE(port.empty()) << server.log();
    const std::string name = "Eve\x1b[2J";
    Program client;
-   client.run(demoMod(), {}, VELMAR_BINARY_DIR "/velmar",
-              {"-connect", "127.0.0.1:" + port, "-name", name, "-password", "swordfish"});
+   runDemo(client, {"-connect", "127.0.0.1:" + port, "-name", name, "-password", "swordfish"});
    std::string clientPort;
    ASSERT_TRUE(client.waitForLine("UDP initialized on port ", &clientPort)) << client.log();
    ASSERT_TRUE(client.waitForLine("Connected.")) << client.log();
@@ -87,7 +166,7 @@ TEST(DemoModNetTest, PasswordsStayHiddenClientsServeNoOneAndPeerTextIsShownEscap
 TEST(DemoModNetTest, AClientSaysWhyAndQuitsWhenItCannotPlay)
 {
    Program unusable;
-   unusable.run(demoMod(), {}, VELMAR_BINARY_DIR "/velmar", {"-connect", "[::1]:28000"});
+   runDemo(unusable, {"-connect", "[::1]:28000"});
    ASSERT_EQ(unusable.wait(30), 0) << unusable.log();
    EXPECT_TRUE(contains(unusable.log(), "NetConnection::connect: invalid address - [::1]:28000")) << unusable.log();
    EXPECT_TRUE(contains(unusable.log(), "Could not join [::1]:28000: Invalid address")) << unusable.log();
@@ -96,7 +175,7 @@ TEST(DemoModNetTest, AClientSaysWhyAndQuitsWhenItCannotPlay)
    const std::string port = startServer(server, {"-password", "swordfish"});
    ASSERT_FALSE(port.empty()) << server.log();
    Program guessing;
-   guessing.run(demoMod(), {}, VELMAR_BINARY_DIR "/velmar", {"-connect", "127.0.0.1:" + port, "-password", "guess"});
+   runDemo(guessing, {"-connect", "127.0.0.1:" + port, "-password", "guess"});
    std::string guessingPort;
    ASSERT_TRUE(guessing.waitForLine("UDP initialized on port ", &guessingPort)) << guessing.log();
    ASSERT_EQ(guessing.wait(30), 0) << guessing.log();
@@ -110,11 +189,10 @@ TEST(DemoModNetTest, AClientSaysWhyAndQuitsWhenItCannotPlay)
    const int relayPort = relay.run(std::atoi(port.c_str()), {"--inject", "outofrange@10/0:s2c"});
    ASSERT_GT(relayPort, 0);
    Program broken;
-   broken.run(demoMod(), {}, VELMAR_BINARY_DIR "/velmar",
-              {"-connect", "127.0.0.1:" + std::to_string(relayPort), "-password", "swordfish"});
+   runDemo(broken, {"-connect", "127.0.0.1:" + std::to_string(relayPort), "-password", "swordfish"});
    ASSERT_EQ(broken.wait(30), 0) << broken.log();
    EXPECT_TRUE(contains(broken.log(), "The connection to the server failed: Invalid packet.")) << broken.log();
-   EXPECT_FALSE(contains(broken.log(), "Done driving")) << broken.log();
+   EXPECT_FALSE(contains(broken.log(), "Done running")) << broken.log();
 }
 
 // The server vanishes while the client plays (a longer drive than the demo's, so the client is
@@ -126,9 +204,8 @@ TEST(DemoModSlowTest, AClientSaysWhyAndQuitsWhenItsServerGoesSilent)
    const std::string port = startServer(server);
    ASSERT_FALSE(port.empty()) << server.log();
    Program client;
-   client.run(demoMod("$Demo::DriveSeconds = 120;\n"), {}, VELMAR_BINARY_DIR "/velmar",
-              {"-connect", "127.0.0.1:" + port});
-   ASSERT_TRUE(client.waitForLine("The server gave us shape ")) << client.log();
+   runDemo(client, {"-connect", "127.0.0.1:" + port}, "$Demo::DriveSeconds = 120;\n");
+   ASSERT_TRUE(client.waitForLine("The server gave us player ")) << client.log();
    server.kill();
    ASSERT_EQ(client.wait(120), 0) << client.log();
    EXPECT_TRUE(containsInOrder(client.log(), {"Connection to server timed out", "The server stopped answering; giving up."}))

@@ -1,11 +1,14 @@
-// The demo mod's start screen as the program shows it: the real game/QMV/main.cs runs in the
-// real program on a virtual X server, driven with xdotool and captured from the X server. The
-// 3D view below the panel must show the test boxes' front faces in their colours once the test
-// scene's ghosts have arrived, and the screen does what the README says of it: the button and
-// Enter say hello, the Game menu's item says hello, Escape in the chat field leaves it and
-// Escape then quits, and chat lines scroll inside the chat view.
+// The demo mod's start screen and its game as the program shows them: the real game/QMV runs
+// in the real program on a virtual X server, driven with xdotool and captured from the X
+// server. The screen does what the README says of it: the button and Enter say hello, the Game
+// menu's item says hello, Escape in the chat field leaves it and Escape then quits, and chat
+// lines scroll inside the chat view. "Play" flies in along the markers and then shows the
+// player's view: the floor, the coin ahead, the crosshair and the health bar in first person,
+// the player's own figure in third person.
+#include "demoModFiles.h"
 #include "programRun.h"
 #include "../windowCapture.h"
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -31,9 +34,7 @@ protected:
    {
       char pattern[] = "/tmp/velmarDemoViewXXXXXX";
       mDir = mkdtemp(pattern);
-      const std::string demo = readText(VELMAR_DEMO_MOD);
-      ASSERT_FALSE(demo.empty());
-      mProgram = std::thread([this, demo] { mRun = runProgram({{"QMV/main.cs", demo}}, {}, "", mDir, "timeout 60"); });
+      mProgram = std::thread([this] { mRun = runProgram(demoMod::files(), {}, "", mDir, "timeout 60"); });
    }
 
    void TearDown() override
@@ -89,31 +90,32 @@ int countColour(const Picture& picture, int top, Rgb colour)
 }
 } // namespace
 
-TEST_F(DemoViewDisplayTest, TheStartScreenShowsTheTestSceneInItsThreeDView)
+/// Pixels in the rectangle whose colour is within 3 of the given one.
+int countIn(const Picture& picture, int left, int top, int right, int bottom, Rgb colour)
 {
-   ASSERT_TRUE(waitForLog({"Start screen shown", "Test scene shown: 3 shapes", "The server gave us shape"}))
-      << readText(mDir + "/console.log");
+   int count = 0;
+   for (int y = top; y < bottom; y++)
+      for (int x = left; x < right; x++)
+      {
+         const Rgb p = picture.at(x, y);
+         if (std::abs(p.r - colour.r) <= 3 && std::abs(p.g - colour.g) <= 3 && std::abs(p.b - colour.b) <= 3)
+            count++;
+      }
+   return count;
+}
 
-   // The view lies below the 20-pixel menu bar. The boxes' front faces are 80% of their colours:
-   // red (220, 40, 40), green (40, 200, 60) and blue (50, 90, 230). The ghosts reach the
-   // client's scene within a few frames of the control object; a slow machine gets 5 s.
-   const int viewTop = 20;
-   const Rgb red = {176, 32, 32};
-   Picture picture;
-   for (int i = 0; i < 20; i++)
-   {
-      picture = capture();
-      if (picture.width > 0 && countColour(picture, viewTop, red) > 100)
-         break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-   }
+TEST_F(DemoViewDisplayTest, TheStartScreenShowsItsPanelAndPlayOverAnEmptyView)
+{
+   ASSERT_TRUE(waitForLog({"Start screen shown"})) << readText(mDir + "/console.log");
+   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+   const Picture picture = capture();
    ASSERT_EQ(picture.width, 800);
    ASSERT_EQ(picture.height, 600);
-   EXPECT_GT(countColour(picture, viewTop, red), 100);
-   EXPECT_GT(countColour(picture, viewTop, {32, 160, 48}), 100);
-   EXPECT_GT(countColour(picture, viewTop, {40, 72, 184}), 100);
-   // The backdrop shows between them.
-   EXPECT_GT(countColour(picture, viewTop, {32, 48, 72}), 10000);
+   // No game yet: the view shows the backdrop around the panel (200 200 190) and the Play
+   // button (90 140 200) below it.
+   EXPECT_GT(countColour(picture, 20, {32, 48, 72}), 100000);
+   EXPECT_GT(countIn(picture, 260, 160, 540, 170, {200, 200, 190}), 2000);
+   EXPECT_GT(countIn(picture, 345, 475, 455, 505, {90, 140, 200}), 1000);
 
    // The button on the panel over the view still answers a click.
    xdo("mousemove --window %1 400 250 click 1");
@@ -126,6 +128,117 @@ TEST_F(DemoViewDisplayTest, TheStartScreenShowsTheTestSceneInItsThreeDView)
    EXPECT_TRUE(containsInOrder(mRun.log, {"Left the chat field", "Goodbye."})) << mRun.log;
    // Every function the engine calls into the mod on the way (the video layer's resetCanvas
    // among them) is defined.
+   EXPECT_EQ(mRun.log.find("Unable to find function"), std::string::npos) << mRun.log;
+}
+
+/// The colour a texture's texel shows on a shape drawn without a sun: half its own.
+Rgb unlit(const Rgb& texel)
+{
+   return {(texel.r + 1) / 2, (texel.g + 1) / 2, (texel.b + 1) / 2};
+}
+
+/// Pixels right of the middle of the view in the light yellow of the names (255 255 102), drawn
+/// smoothed over the backdrop.
+int nameShare(const Picture& picture)
+{
+   int count = 0;
+   for (int y = 20; y < 420; y++)
+      for (int x = 400; x < 800; x++)
+      {
+         const Rgb p = picture.at(x, y);
+         if (p.r > 180 && p.g > 180 && p.b > 60 && p.b < 150)
+            count++;
+      }
+   return count;
+}
+
+/// Pixels in the rectangle within 3 of any of the colours.
+int countInAny(const Picture& picture, int left, int top, int right, int bottom, const std::vector<Rgb>& colours)
+{
+   int count = 0;
+   for (const Rgb& colour : colours)
+      count += countIn(picture, left, top, right, bottom, colour);
+   return count;
+}
+
+// The colours come from the mod's own textures: the shapes' drawn without a sun, at half
+// strength (the floor's every texel, the coin's and the player's body's middle one), the
+// crosshair's image as it is; the health bar's fill is the HUD's own (0.9 0.1 0.1).
+TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
+{
+   ASSERT_TRUE(waitForLog({"Start screen shown"})) << readText(mDir + "/console.log");
+   xdo("mousemove --window %1 400 490 click 1");
+   ASSERT_TRUE(waitForLog({"Demo mission loaded: floor, gate, jump pad, coin, crate, bot.",
+                           "Player joined as player ", "Fly-in over: Player takes the player."}))
+      << readText(mDir + "/console.log");
+   // The control object's ghost and its first frames reach the window within a few frames.
+   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+   const Picture first = capture();
+   ASSERT_EQ(first.width, 800);
+
+   const auto texture = [&](const std::string& name) { return readPng(mDir + "/QMV/data", name + ".png"); };
+   const auto middle = [](const Picture& picture) { return picture.at(picture.width / 2 - 1, picture.height / 2 - 1); };
+   const Picture floorTexture = texture("floor");
+   ASSERT_GT(floorTexture.width, 0);
+   std::vector<Rgb> floor;
+   for (int y = 0; y < floorTexture.height; y++)
+      for (int x = 0; x < floorTexture.width; x++)
+         if (std::find(floor.begin(), floor.end(), unlit(floorTexture.at(x, y))) == floor.end())
+            floor.push_back(unlit(floorTexture.at(x, y)));
+   const Rgb coin = unlit(middle(texture("coin")));
+   const Rgb figure = unlit(middle(texture("player_body")));
+   const Rgb crosshair = middle(texture("crosshair"));
+   const Rgb healthBar = {230, 26, 26};
+   // The floor fills the lower half right of the chat box; the coin stands 16 units ahead,
+   // below the crosshair in the middle of the view; the health bar lies at the bottom left.
+   EXPECT_GT(countInAny(first, 300, 420, 800, 600, floor), 60000);
+   // The coin spins once in three seconds and shows little of itself edge on: its most in a
+   // few shots over half a turn. The bot walks its markers ahead and to the right, its name
+   // over it in the HUD's light yellow, unless the ramp stands between.
+   int coinMost = countIn(first, 340, 310, 460, 400, coin);
+   int nameMost = nameShare(first);
+   for (int i = 0; i < 6; i++)
+   {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      const Picture later = capture();
+      if (later.width == 800)
+      {
+         coinMost = std::max(coinMost, countIn(later, 340, 310, 460, 400, coin));
+         nameMost = std::max(nameMost, nameShare(later));
+      }
+   }
+   EXPECT_GT(coinMost, 60);
+   EXPECT_GT(nameMost, 15);
+   EXPECT_GT(countIn(first, 384, 294, 416, 326, crosshair), 40);
+   EXPECT_GT(countIn(first, 22, 562, 218, 574, healthBar), 2000);
+
+   // Tab: third person, from behind the player, whose figure now fills the middle of the view;
+   // the crosshair shows only in first person.
+   xdo("key Tab");
+   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+   const Picture third = capture();
+   ASSERT_EQ(third.width, 800);
+   EXPECT_GT(countIn(third, 250, 200, 550, 600, figure), 5000);
+   EXPECT_EQ(countIn(third, 384, 294, 416, 326, crosshair), 0);
+
+   // F leaves the player for the free camera and comes back.
+   xdo("key f");
+   EXPECT_TRUE(waitForLog({"Player looks through the free camera"})) << readText(mDir + "/console.log");
+   xdo("key f");
+   EXPECT_TRUE(waitForLog({"Player is back in the player"})) << readText(mDir + "/console.log");
+
+   // The chat box sits at the bottom left: T gives its field the keyboard, and Enter sends the
+   // line to everyone through the server.
+   xdo("key t");
+   xdo("type --delay 5 'hi all'");
+   xdo("key Return");
+   EXPECT_TRUE(waitForLog({"[chat] Player: hi all"})) << readText(mDir + "/console.log");
+
+   // The keyboard is the game's again: Escape quits.
+   xdo("key Escape");
+   mProgram.join();
+   EXPECT_EQ(mRun.status, 0);
+   EXPECT_NE(mRun.log.find("Goodbye."), std::string::npos) << mRun.log;
    EXPECT_EQ(mRun.log.find("Unable to find function"), std::string::npos) << mRun.log;
 }
 

@@ -7,7 +7,7 @@
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
-#include "game/testShape.h"
+#include "testShape.h"
 #include "math/mMathFn.h"
 #include "platform/platform.h"
 #include "sim/netStringTable.h"

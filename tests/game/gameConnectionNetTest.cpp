@@ -3,6 +3,7 @@
 // moves built by the client, run by the server once each and in order and acknowledged back,
 // the control object arriving on the client, and disconnects carrying their reasons.
 #include "../netPrograms.h"
+#include "demoModFiles.h"
 #include "programRun.h"
 #include <gtest/gtest.h>
 #include <sstream>
@@ -10,6 +11,9 @@
 namespace
 {
 using namespace netPrograms;
+
+/// The program built with the tests' TestShape, which the game itself lacks.
+const char* const TestShapeProgram = VELMAR_TEST_SHAPE_PROGRAM;
 
 /// The server: a password, one TestShape per client as its control object, every connect
 /// request and drop echoed.
@@ -42,17 +46,6 @@ function GameConnection::onDrop(%this, %reason) {
 }
 function kick(%client, %reason) { %client.delete(%reason); }
 )";
-
-/// The lines of the log that start with the prefix, with the prefix removed.
-std::vector<std::string> linesStartingWith(const std::string& log, const std::string& prefix)
-{
-   std::vector<std::string> found;
-   std::istringstream lines(log);
-   for (std::string line; std::getline(lines, line);)
-      if (line.compare(0, prefix.size(), prefix) == 0)
-         found.push_back(line.substr(prefix.size()));
-   return found;
-}
 
 /// The client part shared by the tests that connect: a test game connection to PORT with the
 /// password, its callbacks echoed.
@@ -132,11 +125,11 @@ void expectEveryMoveOnceInOrder(const std::string& serverLog, const std::string&
 TEST(GameConnectionNetTest, RightPasswordConnectsAndMovesAreRunAndAcknowledged)
 {
    Program server;
-   server.run(std::string(ServerScript) + "schedule(30000, 0, quit);\n");
+   server.run(std::string(ServerScript) + "schedule(30000, 0, quit);\n", {}, TestShapeProgram);
    const int port = server.reportedPort();
    ASSERT_GT(port, 0);
    Program client;
-   client.run(connectingClient(port, "swordfish", MovingClient));
+   client.run(connectingClient(port, "swordfish", MovingClient), {}, TestShapeProgram);
    ASSERT_EQ(client.wait(60), 0);
    ASSERT_EQ(server.wait(30), 0);
 
@@ -175,7 +168,7 @@ TEST(GameConnectionNetTest, RightPasswordConnectsAndMovesAreRunAndAcknowledged)
 TEST(GameConnectionNetTest, WrongPasswordAndWrongVersionsAreRejectedWithTheirTexts)
 {
    Program server;
-   server.run(std::string(ServerScript) + "schedule(20000, 0, quit);\n");
+   server.run(std::string(ServerScript) + "schedule(20000, 0, quit);\n", {}, TestShapeProgram);
    const int port = server.reportedPort();
    ASSERT_GT(port, 0);
    Program client;
@@ -195,7 +188,7 @@ TEST(GameConnectionNetTest, WrongPasswordAndWrongVersionsAreRejectedWithTheirTex
               "function GameConnection::onConnectRequestRejected(%this, %r) { echo(\"CLIENT \" @ $attempt @ \" "
               "rejected [\" @ %r @ \"]\"); schedule(100, 0, next); }\n"
               "function GameConnection::onConnectionAccepted(%this) { echo(\"CLIENT \" @ $attempt @ \" accepted\"); }\n"
-              "next();\n");
+              "next();\n", {}, TestShapeProgram);
    ASSERT_EQ(client.wait(60), 0);
    const std::string clientLog = client.log();
    EXPECT_TRUE(contains(clientLog, "CLIENT 1 rejected [CHR_PASSWORD]\n")) << clientLog;
@@ -225,11 +218,11 @@ TEST(GameConnectionNetTest, ServerKickReachesTheClientWithItsReason)
    server.run(std::string(ServerScript) +
               "function GameConnection::onConnect(%this) { %this.joined = true; schedule(800, 0, kick, %this, "
               "\"Kicked for testing\"); }\n"
-              "schedule(20000, 0, quit);\n");
+              "schedule(20000, 0, quit);\n", {}, TestShapeProgram);
    const int port = server.reportedPort();
    ASSERT_GT(port, 0);
    Program client;
-   client.run(connectingClient(port, "swordfish", "schedule(15000, 0, quit);\n"));
+   client.run(connectingClient(port, "swordfish", "schedule(15000, 0, quit);\n"), {}, TestShapeProgram);
    ASSERT_EQ(client.wait(60), 0);
    ASSERT_EQ(server.wait(30), 0);
    const std::string clientLog = client.log();
@@ -244,7 +237,7 @@ TEST(GameConnectionNetTest, ServerKickReachesTheClientWithItsReason)
 TEST(GameConnectionNetTest, EveryMoveReachesTheServerOnceAndInOrderThroughLoss)
 {
    Program server;
-   server.run(std::string(ServerScript) + "schedule(60000, 0, quit);\n");
+   server.run(std::string(ServerScript) + "schedule(60000, 0, quit);\n", {}, TestShapeProgram);
    const int serverPort = server.reportedPort();
    ASSERT_GT(serverPort, 0);
    Relay relay;
@@ -255,7 +248,7 @@ TEST(GameConnectionNetTest, EveryMoveReachesTheServerOnceAndInOrderThroughLoss)
    client.run(connectingClient(relayPort, "swordfish", std::string(MovingClient) +
                                                            "function GameConnection::onConnectionAccepted(%this) { "
                                                            "$mvForwardAction = 0.5; $mvRightAction = 0.25; "
-                                                           "schedule(4000, 0, stopMoving); }\n"));
+                                                           "schedule(4000, 0, stopMoving); }\n"), {}, TestShapeProgram);
    ASSERT_EQ(client.wait(90), 0);
    ASSERT_EQ(server.wait(30), 0);
    expectEveryMoveOnceInOrder(server.log(), client.log());
@@ -265,17 +258,18 @@ TEST(GameConnectionNetTest, EveryMoveReachesTheServerOnceAndInOrderThroughLoss)
 }
 
 // The demo mod's network game, as a newcomer runs it: a dedicated server and a client that
-// chats and drives its shape, then leaves.
+// chats and runs its player, then leaves.
 TEST(GameConnectionNetTest, TheDemoModHostsAndJoinsANetworkGame)
 {
-   const std::string demo = readFile(VELMAR_DEMO_MOD);
-   ASSERT_FALSE(demo.empty());
+   std::map<std::string, std::string> mod = demoMod::files();
+   const std::string demo = mod["QMV/main.cs"];
+   mod.erase("QMV/main.cs");
    Program server;
-   server.run(demo, {}, VELMAR_BINARY_DIR "/velmar", {"-dedicated", "-port", "0"});
+   server.run(demo, mod, VELMAR_BINARY_DIR "/velmar", {"-dedicated", "-port", "0"});
    std::string port;
    ASSERT_TRUE(server.waitForLine("Dedicated server listening on UDP port ", &port)) << server.log();
    Program client;
-   client.run(demo, {}, VELMAR_BINARY_DIR "/velmar", {"-connect", "127.0.0.1:" + port, "-name", "Ada"});
+   client.run(demo, mod, VELMAR_BINARY_DIR "/velmar", {"-connect", "127.0.0.1:" + port, "-name", "Ada"});
    ASSERT_EQ(client.wait(60), 0);
    EXPECT_TRUE(server.waitForLine("Ada left (Demo over)")) << server.log();
    server.stop();
@@ -285,13 +279,13 @@ TEST(GameConnectionNetTest, TheDemoModHostsAndJoinsANetworkGame)
    EXPECT_TRUE(containsInOrder(serverLog, {"Ada joined", "[chat] Ada: Hello from Ada!", "Ada left (Demo over)"}))
       << serverLog;
    EXPECT_TRUE(contains(clientLog, "[chat] Ada: Hello from Ada!")) << clientLog;
-   EXPECT_TRUE(contains(clientLog, "The server gave us shape ")) << clientLog;
-   // The shape moved on the client, and stopped where the server has it.
-   EXPECT_EQ(linesStartingWith(clientLog, "  1 s: our shape is at ").size(), 1u) << clientLog;
-   EXPECT_EQ(linesStartingWith(clientLog, "  6 s: our shape is at ").size(), 1u) << clientLog;
-   const std::vector<std::string> stopped = linesStartingWith(clientLog, "Done driving: our shape stopped at ");
+   EXPECT_TRUE(contains(clientLog, "The server gave us player ")) << clientLog;
+   // The player moved on the client, and stopped where the server has it.
+   EXPECT_EQ(linesStartingWith(clientLog, "  1 s: our player is at ").size(), 1u) << clientLog;
+   EXPECT_EQ(linesStartingWith(clientLog, "  3 s: our player is at ").size(), 1u) << clientLog;
+   const std::vector<std::string> stopped = linesStartingWith(clientLog, "Done running: our player stopped at ");
    ASSERT_EQ(stopped.size(), 1u) << clientLog;
    const std::string position = stopped[0].substr(0, stopped[0].find(';'));
-   EXPECT_NE(position, "0 0 0");
-   EXPECT_TRUE(contains(serverLog, "their shape stopped at " + position + " after ")) << position << "\n" << serverLog;
+   EXPECT_NE(position, "0 -30 0");
+   EXPECT_TRUE(contains(serverLog, "their player stopped at " + position + "\n")) << position << "\n" << serverLog;
 }

@@ -8,7 +8,7 @@
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
 #include "game/testGameConnection.h"
-#include "game/testShape.h"
+#include "testShape.h"
 #include "platform/platform.h"
 #include "sim/netStringTable.h"
 

@@ -13,6 +13,9 @@ namespace
 {
 using namespace netPrograms;
 
+/// The program built with the tests' TestShape, which the game itself lacks.
+const char* const TestShapeProgram = VELMAR_TEST_SHAPE_PROGRAM;
+
 /// The server: the client's control object, a ghosted message object whose message changes
 /// ten times, and ten messages to the client, all while the client records.
 const char* const ServerScript = R"(
@@ -115,11 +118,12 @@ std::vector<std::string> traffic(const std::string& log, const std::string& from
 TEST(GameDemoNetTest, RecordedClientPlaysBackHeadlessWithTheSameOutput)
 {
    Program server;
-   server.run(std::string(ServerScript) + "function serverCmdTalk(%client) { startTalking(%client); }\n");
+   server.run(std::string(ServerScript) + "function serverCmdTalk(%client) { startTalking(%client); }\n", {},
+              TestShapeProgram);
    const int port = server.reportedPort();
    ASSERT_GT(port, 0);
    Program client;
-   client.run(recordingClient(port));
+   client.run(recordingClient(port), {}, TestShapeProgram);
    ASSERT_EQ(client.wait(60), 0);
    ASSERT_EQ(server.wait(30), 0);
    const std::string clientLog = client.log();
@@ -131,7 +135,7 @@ TEST(GameDemoNetTest, RecordedClientPlaysBackHeadlessWithTheSameOutput)
    ASSERT_GT(demo.size(), 1000u);
 
    Program player;
-   player.run(PlaybackScript, {{"QMV/demos/game.rec", demo}});
+   player.run(PlaybackScript, {{"QMV/demos/game.rec", demo}}, TestShapeProgram);
    ASSERT_EQ(player.wait(60), 0);
    const std::string playLog = player.log();
    EXPECT_TRUE(contains(playLog, "PLAY started 1 1")) << playLog;

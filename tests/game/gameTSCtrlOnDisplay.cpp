@@ -19,7 +19,7 @@
 #include "game/gameConnection.h"
 #include "game/main.h"
 #include "game/moveManager.h"
-#include "game/testShape.h"
+#include "testShape.h"
 #include "game/trigger.h"
 #include "gui/core/guiCanvas.h"
 #include "Lumenforge/renderTexture.h"

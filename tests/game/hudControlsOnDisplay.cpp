@@ -1,7 +1,7 @@
 // The HUD controls over the game view, as the program draws them. A mod hosts its own game over a
-// local connection: the control object is a shapeless static shape whose datablock gives it the
-// player type, its eye at (0, 0, 4) looking along +y (a 90 degree view of 800 x 600), and a
-// named cube ("Target", z 3..5) stands ten units ahead. Over the view: clocks beside text
+// local connection: the control object is a player of the writer's player shape standing on a
+// crate out of sight below it, its eye at (0, 0, 4) looking along +y (a 90 degree view of
+// 800 x 600), and a named cube ("Target", z 3..5) stands ten units ahead. Over the view: clocks beside text
 // controls of the same profile, three health bars, a crosshair whose damage bar sits 100 pixels
 // below the view's centre, and the shape-name HUD. The server damages the player and the cube,
 // then moves the cube behind the camera and beyond the visible distance; the mod takes a
@@ -13,13 +13,9 @@
 namespace
 {
 const char* const HudScript = R"script(
-$timeAdvance = 32;
-$pref::timeManagerProcessInterval = 32;
-$pref::Net::PacketRateToClient = 32;
-
 function onStart()
 {
-   if (!openView())
+   if (!openTickedView())
       return;
    new GuiControlProfile(CrossProfile) { modal = false; borderColor = "10 20 30 255"; };
    new GuiControlProfile(HudProfile) { modal = false; fontType = "DejaVu Sans"; fontSize = 14;
@@ -45,7 +41,9 @@ function onStart()
       damageOffset = "0 100"; damageFrameColor = "1 0 1 1"; damageFillColor = "0 1 0 1"; });
    View.add(new GuiShapeNameHud(Names) { profile = HudProfile; extent = "800 600"; showFill = false;
       showFrame = false; textColor = "1 1 0 1"; verticalOffset = 1; });
-   datablock StaticShapeData(EyeData) { category = "Test"; dynamicType = $TypeMasks::PlayerObjectType; maxDamage = 1; };
+   // The player's eye node stands 0.1 ahead of its feet and 2.1 above them.
+   datablock PlayerData(EyeData) { shapeFile = "QMV/data/player.dts"; maxDamage = 1; renderFirstPerson = false; };
+   datablock StaticShapeData(PedestalData) { shapeFile = "QMV/data/crate.dts"; };
    datablock StaticShapeData(CubeData) { shapeFile = "QMV/data/cube.dts"; maxDamage = 1; };
    connectView(30000);
 }
@@ -56,7 +54,8 @@ function GameConnection::onConnect(%client, %name)
    Target.setShapeName("Target");
    // 62/63 of the damage after the wire's six bits: a health of 0.016.
    Target.setDamageLevel(0.985);
-   new StaticShape(Eye) { dataBlock = EyeData; position = "0 0 4"; };
+   new StaticShape(Pedestal) { dataBlock = PedestalData; position = "0 -0.1 1.4"; };
+   new Player(Eye) { dataBlock = EyeData; position = "0 -0.1 1.9"; };
    Eye.setDamageLevel(0.75);
    watchThrough(%client, Eye);
    %client.setFirstPerson(true);
@@ -76,7 +75,8 @@ function shootFirst()
    LongClock.setTime(3700);
    CountClock.setReverseTime(5);
    screenShot("first.png", "PNG");
-   echo("HUD player damage " @ ServerConnection.getControlObject().getDamageLevel());
+   echo("HUD control " @ ServerConnection.getControlObject().getClassName() SPC
+        ServerConnection.getControlObject().getEyePoint());
    // 61/63: a health of 0.032.
    Target.setDamageLevel(0.97);
    afterGhost(Target, "%ghost.getDamageLevel() < 0.98", 320, "shootSecond");
@@ -159,7 +159,9 @@ public:
       setenv("FONTCONFIG_FILE", VELMAR_GUI_TEST_DATA "/fonts.conf", 1);
       runScene(HudScript,
                {{"QMV/data/cube.dts", readBytes(std::string(VELMAR_SHAPES_DIR) + "/cube.dts")},
-                {"QMV/data/base.cube.png", readBytes(std::string(VELMAR_SHAPE_TEXTURES) + "/red.png")}},
+                {"QMV/data/base.cube.png", readBytes(std::string(VELMAR_SHAPE_TEXTURES) + "/red.png")},
+               {"QMV/data/player.dts", readBytes(std::string(VELMAR_SHAPES_DIR) + "/player.dts")},
+               {"QMV/data/crate.dts", readBytes(std::string(VELMAR_SHAPES_DIR) + "/crate.dts")}},
                VELMAR_BINARY_DIR "/velmar");
    }
 
@@ -200,6 +202,8 @@ TEST_F(HudControlsDisplayTest, ACountdownEndsAtZeroAndCountsOn)
 
 TEST_F(HudControlsDisplayTest, TheHealthBarFillsItsShareFromItsSide)
 {
+   // The bar reads the damage of the player the client controls.
+   EXPECT_TRUE(containsInOrder(sRun->log, {"HUD control Player "})) << sRun->log;
    const Picture first = shot("first.png");
    ASSERT_EQ(first.width, 800);
    // 75% damage: 25 of 100 columns, from the left or (flipped) from column 75.

@@ -1,7 +1,8 @@
 // The player in the world: leaving the mission area, ray casts against its box (and a dead
 // player's), a low step climbed and a high wall that stops it (the writer's cube.dts scaled),
-// two players running into each other, and the damage rules: hit locations by region and head
-// zone, death as a corpse.
+// two players running into each other, a slide along the crease of a right-angled valley, a
+// displacement carried along the velocity, dismount points checked for a clear way and room,
+// and the damage rules: hit locations by region and head zone, death as a corpse.
 #include "shapeWorldTest.h"
 #include "game/player.h"
 #include "ts/tsShape.h"
@@ -21,6 +22,7 @@ protected:
       copyShape("player.dts");
       copyShape("floor.dts");
       copyShape("cube.dts");
+      copyShape("crate.dts");
       run("datablock PlayerData(Walker) { shapeFile = \"" + at("player.dts") + "\"; };"
           "datablock StaticShapeData(FloorData) { shapeFile = \"" + at("floor.dts") + "\"; };"
           "datablock StaticShapeData(CubeData) { shapeFile = \"" + at("cube.dts") + "\"; };"
@@ -158,4 +160,83 @@ TEST_F(PlayerCollisionTest, TwoPlayersRunningHeadOnStop)
    EXPECT_GT(one->getPosition().y, 1.5f);
    EXPECT_LT(two->getPosition().y, 4.5f);
    EXPECT_LT(one->getVelocity().len(), 1.0f);
+}
+
+TEST_F(PlayerCollisionTest, DroppedIntoARightAngledValleyThePlayerSlidesAlongItsCrease)
+{
+   // Two crates 10 across turned 45 degrees about y: their faces meet at (0, y, 0) in a valley
+   // with a right angle along y. The slopes are too steep to run on, so nothing brakes the slide.
+   run("datablock StaticShapeData(CrateData) { shapeFile = \"" + at("crate.dts") + "\"; };"
+       "new StaticShape(Left) { dataBlock = CrateData; position = \"-7.0710678 0 0\"; rotation = \"0 1 0 45\";"
+       "   scale = \"10 60 10\"; };"
+       "new StaticShape(Right) { dataBlock = CrateData; position = \"7.0710678 0 0\"; rotation = \"0 1 0 45\";"
+       "   scale = \"10 60 10\"; };"
+       "datablock PlayerData(Slider : Walker) { runSurfaceAngle = 30; };"
+       "new Player(P) { dataBlock = Slider; position = \"0.2 -10 1.5\"; };"
+       "$aiP = aiConnect(\"Bot\"); $aiP.setControlObject(P); P.setVelocity(\"0 5 0\");");
+   Player* player = dynamic_cast<Player*>(Sim::findObject("P"));
+   ASSERT_NE(player, nullptr);
+   tick(20);
+   const F32 y = player->getPosition().y;
+   tick(10);
+   // Resting in the crease on its bottom edges (the box is 1 wide), still moving along it: each
+   // face it meets takes only what the speed had against it. The back-off from each face in a
+   // tick costs a little of the 0.16 a tick the speed alone would go.
+   EXPECT_NEAR(player->getPosition().x, 0.0f, 0.02f);
+   EXPECT_NEAR(player->getPosition().z, 0.5f, 0.05f);
+   EXPECT_EQ(player->getVelocity().y, 5.0f);
+   EXPECT_GT(player->getPosition().y - y, 10 * 0.12f);
+   EXPECT_LE(player->getPosition().y - y, 10 * 0.16f);
+}
+
+TEST_F(PlayerCollisionTest, ADisplacementMovesAMovingPlayerAlongItsVelocityForTheTimeItTakes)
+{
+   // The box's face at y 1.6, within the reach of the working list the player's tick builds.
+   run("datablock StaticShapeData(CrateData) { shapeFile = \"" + at("crate.dts") + "\"; };"
+       "new StaticShape(Box) { dataBlock = CrateData; position = \"0 2.1 0.5\"; scale = \"4 1 1\"; };");
+   Player* player = addPlayer("P", "0 0 0");
+   ASSERT_NE(player, nullptr);
+   tick(1);
+   ASSERT_EQ(player->getPosition().y, 0.0f);
+   // At rest there is nothing to carry: no move, and false.
+   EXPECT_FALSE(player->displaceObject(Point3F(0.0f, 1.0f, 0.0f)));
+   EXPECT_EQ(player->getPosition().y, 0.0f);
+
+   // Moving at 10 along y, a displacement of 1 takes 0.1 s: the player goes 1 along its own
+   // velocity, whichever way the push points.
+   player->setVelocity(Point3F(0.0f, 10.0f, 0.0f));
+   EXPECT_TRUE(player->displaceObject(Point3F(1.0f, 0.0f, 0.0f)));
+   EXPECT_EQ(player->getPosition().x, 0.0f);
+   EXPECT_EQ(player->getPosition().y, 1.0f);
+
+   // Into the box (the player's front 0.1 from its face): stopped a few hundredths short of it,
+   // barely moving back off it for the rest of the time.
+   EXPECT_TRUE(player->displaceObject(Point3F(0.0f, 1.0f, 0.0f)));
+   EXPECT_GT(player->getPosition().y, 1.07f);
+   EXPECT_LT(player->getPosition().y, 1.1f);
+   EXPECT_LT(player->getVelocity().len(), 0.02f);
+}
+
+TEST_F(PlayerCollisionTest, ADismountPointNeedsAClearWayAndRoomForTheBox)
+{
+   run("datablock StaticShapeData(CrateData) { shapeFile = \"" + at("crate.dts") + "\"; };"
+       "new StaticShape(Wall) { dataBlock = CrateData; position = \"0 3 1.5\"; scale = \"4 1 3\"; };");
+   Player* player = addPlayer("P", "-10 -10 0");
+   ASSERT_NE(player, nullptr);
+   struct Case
+   {
+      const char* name;
+      const char* from;
+      const char* to;
+      const char* clear;
+   };
+   const Case cases[] = {
+      {"open ground", "0 0 0.5", "2 0 0.5", "1"},
+      {"through the wall", "0 0 0.5", "0 6 0.5", "0"},
+      {"a box reaching into the wall", "0 2.2 0.5", "1 2.2 0.5", "0"},
+      {"past its end", "3 2 0.5", "3 4 0.5", "1"},
+      {"into the floor", "0 0 0.5", "0 0 -0.5", "0"},
+   };
+   for (const Case& c : cases)
+      EXPECT_EQ(eval(std::string("P.checkDismountPoint(\"") + c.from + "\", \"" + c.to + "\")"), c.clear) << c.name;
 }

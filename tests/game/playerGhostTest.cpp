@@ -2,13 +2,14 @@
 // travels as 8191 / 32), a server setTransform that the ghost takes without a warp, a dead
 // player's ghost as a corpse; warps by the size of the correction; the control packet both
 // ways with a refused non-finite value; control objects refusing a cycle and letting go of a
-// deleted one.
+// deleted one; the client's prediction replayed on the server's state.
 #include "shapeWorldTest.h"
 #include "core/bitStream.h"
 #include "game/player.h"
 #include "platform/platform.h"
 #include "ts/tsShape.h"
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -195,4 +196,77 @@ TEST_F(PlayerGhostTest, ControlRefusesACycleAndLetsADeletedObjectGo)
    run("B.delete();");
    EXPECT_EQ(a->getControlObject(), nullptr);
    tick(2);
+}
+
+// The client runs its control object's moves as it builds them and runs again, on top of each
+// state the server sends, the moves the server has not run yet. Here the server pushes the
+// player sideways behind the client's back while the client, hearing nothing for five ticks,
+// runs ahead: once the server's state arrives, every move the client replays on it ends where
+// the same move ended on the server.
+TEST_F(PlayerGhostTest, TheClientsReplayedMovesEndWhereTheServersMovesEnd)
+{
+   copyShape("floor.dts");
+   run("datablock StaticShapeData(FloorData) { shapeFile = \"" + at("floor.dts") + "\"; };"
+       "new StaticShape(Floor) { dataBlock = FloorData; }; Floor.setScopeAlways();");
+   Player* player = addPlayer("P", "0 0 0");
+   ASSERT_NE(player, nullptr);
+   connectLocally();
+   mServer->setControlObject(player);
+   exchange(3);
+   Player* ghost = dynamic_cast<Player*>(mClient->getControlObject());
+   ASSERT_NE(ghost, nullptr);
+   ASSERT_NE(ghost, player);
+
+   struct State
+   {
+      Point3F position;
+      Point3F velocity;
+   };
+   std::map<U32, State> onServer, onClient; // by the number of moves run
+   const auto step = [&](bool serverSends) {
+      tick();
+      onServer[mServer->getLastMoveAck() - mServer->getMoves().size()] = {player->getPosition(), player->getVelocity()};
+      gClientProcessList.advanceClientTime(ProcessList::TickMs);
+      onClient[mClient->getLastClientMove()] = {ghost->getPosition(), ghost->getVelocity()};
+      NetObject::collectDirtyMasks();
+      if (serverSends)
+         mServer->checkPacketSend(true);
+      mClient->checkPacketSend(true);
+   };
+   run("$mvForwardAction = 1;");
+   for (U32 i = 0; i < 10; i++)
+      step(true);
+   const U32 pushed = mClient->getLastClientMove();
+   run("P.applyImpulse(\"0 0 0\", \"45 0 0\");");
+   for (U32 i = 0; i < 5; i++)
+      step(false);
+   const U32 heard = mClient->getLastClientMove();
+   for (U32 i = 0; i < 20; i++)
+      step(true);
+   run("$mvForwardAction = 0;");
+   for (U32 i = 0; i < 20; i++)
+      step(true);
+
+   // Unaware of the push, the client's own moves went astray...
+   ASSERT_TRUE(onClient.count(heard) && onServer.count(heard));
+   EXPECT_GT(std::fabs(onServer[heard].position.x - onClient[heard].position.x), 0.1f);
+   // ...and from the first state it heard on, each of its moves ends where the server's did.
+   U32 compared = 0;
+   for (const auto& [moves, client] : onClient)
+   {
+      if (moves <= heard + 1 || !onServer.count(moves))
+         continue;
+      const State& server = onServer[moves];
+      const F32 clientValues[6] = {client.position.x, client.position.y, client.position.z,
+                                   client.velocity.x, client.velocity.y, client.velocity.z};
+      const F32 serverValues[6] = {server.position.x, server.position.y, server.position.z,
+                                   server.velocity.x, server.velocity.y, server.velocity.z};
+      for (U32 i = 0; i < 6; i++)
+         EXPECT_NEAR(clientValues[i], serverValues[i], 1e-4f) << "move " << moves << (i < 3 ? " position " : " velocity ")
+                                                              << "xyz"[i % 3];
+      compared++;
+   }
+   EXPECT_GE(compared, 30u);
+   EXPECT_GT(player->getPosition().x, 0.1f) << "the push moved the player on the server";
+   EXPECT_GT(pushed, 5u);
 }

@@ -87,6 +87,8 @@ TEST_F(PlayerMoveTest, ReleasedThePlayerStopsWithinEightTicks)
    tick(8);
    EXPECT_LT(speed(player), 1e-3f);
    const F32 stopped = player->getPosition().y;
+   // Printed by data/playerReference.py ("stop"): 20 x 0.32.
+   EXPECT_EQ(stopped, 6.40000057f);
    tick(5);
    EXPECT_NEAR(player->getPosition().y, stopped, 1e-4f);
 }

@@ -1,7 +1,8 @@
 // The player's own body as its client's view draws it. The program hosts its own game over a
 // local connection on the writer's floor; the control object is a player whose red body lies
 // below and ahead of its eye, and the eye looks down at it. Shots: in first person with a
-// datablock that does not draw the body in first person; with one that does (the control
+// datablock that does not draw the body in first person, with a blue crate mounted as its
+// image; the same under $pref::Player::renderMyItems = 0; with one that does (the control
 // shot); with that one under $pref::Player::renderMyPlayer = 0; in third person in the open
 // (the body in view again); and with a wall 0.2 behind the eye, which pulls the camera into
 // the body and hides it. Virtual time
@@ -27,6 +28,7 @@ function onStart()
    datablock PlayerData(HiddenGuy) { shapeFile = "QMV/data/viewplayer.dts"; renderFirstPerson = false;
       cameraMinDist = 0; cameraMaxDist = 3; };
    datablock PlayerData(ShownGuy : HiddenGuy) { renderFirstPerson = true; };
+   datablock ShapeBaseImageData(HandImage) { shapeFile = "QMV/data/crate.dts"; };
    new GameConnection(ServerConnection);
    %error = ServerConnection.connectLocal();
    if (%error !$= "")
@@ -49,6 +51,7 @@ function GameConnection::onConnect(%client, %name)
    new StaticShape(Floor) { dataBlock = FloorData; position = "0 0 0"; };
    new Player(Hidden) { dataBlock = HiddenGuy; position = "0 0 0"; };
    new Player(Shown) { dataBlock = ShownGuy; position = "30 0 0"; };
+   Hidden.mountImage(HandImage, 0);
    %client.setControlObject(Hidden);
    %client.transmitDataBlocks(0);
 }
@@ -89,6 +92,14 @@ function afterControl(%object, %delay, %next)
 function shootHidden()
 {
    screenShot("firstPersonHidden.png", "PNG");
+   $pref::Player::renderMyItems = 0;
+   schedule(320, 0, "shootNoItems");
+}
+
+function shootNoItems()
+{
+   screenShot("renderMyItemsOff.png", "PNG");
+   $pref::Player::renderMyItems = 1;
    $Host.setControlObject(Shown);
    afterControl(Shown, 640, "shootShown");
 }
@@ -129,6 +140,22 @@ function shootPulledIn()
 bool isBody(const Rgb& pixel)
 {
    return std::abs(pixel.r - 128) <= 3 && pixel.g <= 3 && pixel.b <= 3;
+}
+
+/// Whether a pixel is the mounted crate's blue (drawn unlit at half strength).
+bool isImage(const Rgb& pixel)
+{
+   return pixel.r <= 3 && pixel.g <= 3 && std::abs(pixel.b - 128) <= 3;
+}
+
+/// The share of the picture's pixels that hold the colour.
+double share(const Picture& picture, bool (*colour)(const Rgb&))
+{
+   int found = 0;
+   for (int y = 0; y < picture.height; y++)
+      for (int x = 0; x < picture.width; x++)
+         found += colour(picture.at(x, y)) ? 1 : 0;
+   return picture.width ? double(found) / (picture.width * picture.height) : 0.0;
 }
 
 /// The share of body-red pixels in the middle third of the picture.
@@ -185,7 +212,7 @@ TEST_F(PlayerViewDisplayTest, InFirstPersonTheBodyIsDrawnOnlyWhenTheDatablockAnd
    const Picture shown = shot("firstPersonShown.png");
    ASSERT_EQ(shown.width, 800);
    EXPECT_GT(bodyShare(shown), 0.5) << "looking down, the body fills the middle of the view";
-   for (const char* name : {"firstPersonHidden.png", "renderMyPlayerOff.png"})
+   for (const char* name : {"firstPersonHidden.png", "renderMyItemsOff.png", "renderMyPlayerOff.png"})
    {
       const Picture picture = shot(name);
       ASSERT_EQ(picture.width, 800);
@@ -202,4 +229,14 @@ TEST_F(PlayerViewDisplayTest, AWallJustBehindTheEyePullsTheThirdPersonCameraInAn
    ASSERT_EQ(pulled.width, 800);
    EXPECT_GT(bodyShare(open), 0.05) << "from behind and above, the body is in view";
    EXPECT_EQ(bodyShare(pulled), 0.0);
+}
+
+TEST_F(PlayerViewDisplayTest, InFirstPersonTheMountedImageIsDrawnOnlyUnderRenderMyItems)
+{
+   const Picture items = shot("firstPersonHidden.png");
+   const Picture noItems = shot("renderMyItemsOff.png");
+   ASSERT_EQ(items.width, 800);
+   ASSERT_EQ(noItems.width, 800);
+   EXPECT_GT(share(items, isImage), 0.05) << "the crate in the hand, below the eye";
+   EXPECT_EQ(share(noItems, isImage), 0.0);
 }

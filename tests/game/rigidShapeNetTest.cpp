@@ -11,12 +11,8 @@ namespace
 {
 using namespace netPrograms;
 
+/// The server's script after ServerOpening.
 const char* const ServerScript = R"(
-$pref::Net::PacketRateToClient = 32;
-$pref::Net::PacketSize = 450;
-$Pref::Net::AcceptTestConnections = 1;
-setNetPort(0);
-echo("PORT" SPC getNetPort());
 datablock StaticShapeData(Floor) { shapeFile = "QMV/data/floor.dts"; };
 datablock RigidShapeData(Crate) { shapeFile = "QMV/data/crate.dts"; bodyRestitution = 0.2; bodyFriction = 0.5; };
 new StaticShape(TheFloor) { dataBlock = Floor; position = "0 0 0"; };
@@ -40,12 +36,7 @@ schedule(100000, 0, quit);
 
 std::string clientScript(int port)
 {
-   return "$pref::Net::PacketRateToClient = 32;\n"
-          "$pref::Net::PacketSize = 450;\n"
-          "setNetPort(0);\n"
-          "$c = new TestGameConnection();\n"
-          "$c.connect(\"127.0.0.1:" +
-          std::to_string(port) + "\");\n" + R"(
+   return clientOpening(port) + R"(
 $between = 0;
 function findGhost(%class) {
    for (%i = 0; %i < $c.getCount(); %i++) {
@@ -103,7 +94,7 @@ TEST(RigidShapeNetTest, TheGhostWarpsToTheServersNewTransform)
    const std::map<std::string, std::string> files = {{"QMV/data/floor.dts", fileBytes(VELMAR_SHAPES_DIR "/floor.dts")},
                                                      {"QMV/data/crate.dts", fileBytes(VELMAR_SHAPES_DIR "/crate.dts")}};
    Program server;
-   server.run(ServerScript, files);
+   server.run(std::string(ServerOpening) + ServerScript, files);
    const int port = server.reportedPort();
    ASSERT_GT(port, 0) << server.log();
    ASSERT_TRUE(server.waitForLine("READY 1")) << server.log();

@@ -126,3 +126,19 @@ TEST(Startup, TheNetworkStartsAndTheScriptOpensAPort)
    EXPECT_EQ(run.status, 0);
    EXPECT_NE(run.log.find("port open 1\n"), std::string::npos) << run.log;
 }
+
+// The tests' TestShape and its datablock are no part of the game: the program refuses to make
+// them, says so, and goes on.
+TEST(Startup, TheGameHasNoTestShape)
+{
+   const ProgramRun run = runProgram({{"QMV/main.cs", "echo(\"shape \" @ isObject(new TestShape()));\n"
+                                                      "echo(\"data \" @ isObject(new TestShapeData()));\n"
+                                                      "echo(\"player \" @ isObject(new Player()));\n"
+                                                      "quit();\n"}});
+   EXPECT_EQ(run.status, 0);
+   EXPECT_TRUE(containsInOrder(run.log, {"Unable to instantiate non-conobject class TestShape.\n", "shape 0\n",
+                                         "Unable to instantiate non-conobject class TestShapeData.\n", "data 0\n"}))
+      << run.log;
+   // A class the game has is made (and refused only for want of a datablock).
+   EXPECT_EQ(run.log.find("non-conobject class Player."), std::string::npos) << run.log;
+}

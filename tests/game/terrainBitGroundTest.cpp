@@ -4,38 +4,22 @@
 // the vehicles' ground dust and the hover vehicle's dust trail) runs over it on a client and
 // takes it for a surface without terrain materials: the footstep and the landing fall back to
 // the hard sound, the dust stays off, and nothing reads the shape as a terrain block.
-#include "shapeWorldTest.h"
-#include "audio/audio.h"
+#include "soundWorldTest.h"
 #include "game/flyingVehicle.h"
 #include "game/fx/particleEmitter.h"
 #include "game/hoverVehicle.h"
-#include "game/player.h"
-#include "sceneGraph/sceneGraph.h"
 #include "sim/container.h"
-#include "ts/tsShape.h"
-#include <cstdlib>
-#include <filesystem>
 
 namespace
 {
-class TerrainBitGroundTest : public ShapeWorldTest
+class TerrainBitGroundTest : public SoundWorldTest
 {
 protected:
    void SetUp() override
    {
-      ShapeWorldTest::SetUp();
-      SceneGraphWorld::create();
-      ResourceManager->registerExtension(".dts", TSShape::createFromStream);
-      Player::bindVariables();
-      // The sound first: copying a shape makes the scratch folder the mod path, which the
-      // resource manager reads then.
-      std::filesystem::copy_file(std::string(VELMAR_TEST_DATA) + "/sounds/tone440.wav", at("tone440.wav"),
-                                 std::filesystem::copy_options::overwrite_existing);
+      SoundWorldTest::SetUp();
       for (const char* file : {"floor.dts", "player.dts", "jet.dts"})
          copyShape(file);
-      // The null output device plays sounds, so a played footstep leaves a source behind.
-      setenv("ALSOFT_DRIVERS", "null", 1);
-      ASSERT_TRUE(Audio::OpenALInit());
       // A material map that gives every surface the soft sound and a dust colour: were the
       // shape read as a terrain, its lookups would find an entry and pick the soft sound.
       run("new MaterialPropertyMap(MaterialPropertyMap);"
@@ -55,14 +39,7 @@ protected:
 
    void TearDown() override
    {
-      // The scene objects, with the emitters the vehicles' ghosts leave to die out, leave the
-      // scene graphs before the graphs go.
-      closeLocalGame(mClient, mServer);
-      run("Ground.delete(); if (isObject(P)) P.delete(); if (isObject(V)) V.delete();");
-      deleteGrouplessObjects();
-      SceneGraphWorld::destroy();
-      ShapeWorldTest::TearDown();
-      Audio::OpenALShutdown();
+      endWorld("Ground.delete(); if (isObject(P)) P.delete(); if (isObject(V)) V.delete();");
    }
 
    /// Connects a local client; the client's ghost of the named object, with the ground's in mGround.

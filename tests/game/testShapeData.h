@@ -6,7 +6,7 @@
 
 #include "console/simManager.h"
 #include "console/simSet.h"
-#include "game/testShape.h"
+#include "testShape.h"
 
 inline TestShapeData* defaultTestShapeData()
 {

@@ -16,6 +16,9 @@ using namespace interiorTest;
 
 namespace
 {
+/// The program built with the tests' TestShape, which the game itself lacks.
+const char* const TestShapeProgram = VELMAR_TEST_SHAPE_PROGRAM;
+
 /// The mod's script. The eye stands two units in from the room's -y wall at z 2, looking along
 /// +y at the +y wall six units ahead; after the first picture the server moves it outside.
 const char* const ViewScript = R"(
@@ -82,7 +85,8 @@ TEST(InteriorGameViewDisplayTest, TheGamesViewDrawsThePlacedRoomFromTheControlOb
    const ProgramRun run = runProgram({{"QMV/main.cs", std::string(LocalViewScript) + ViewScript},
                                       {"QMV/data/litRoom.dif", difBytes("litRoom")},
                                       {"QMV/data/wall.png", pictureBytes("wall.png")},
-                                      {"QMV/data/white.png", pictureBytes("white.png")}});
+                                      {"QMV/data/white.png", pictureBytes("white.png")}},
+                                     {}, "", "", "timeout 60", TestShapeProgram);
    ASSERT_EQ(run.status, 0) << run.log;
    ASSERT_TRUE(containsInOrder(run.log, {"VIEW ghosts arrived", "VIEW done"})) << run.log;
 

@@ -18,6 +18,9 @@ using namespace netPrograms;
 
 namespace
 {
+/// The program built with the tests' TestShape, which the game itself lacks.
+const char* const TestShapeProgram = VELMAR_TEST_SHAPE_PROGRAM;
+
 /// The server: the room, and per client an eye (its control object) two units in from the -y
 /// wall at z 2, looking along +y; the client's "Lights" commands switch the door light.
 const char* const ServerScript = R"(
@@ -171,11 +174,11 @@ std::map<std::string, std::string> roomFiles()
 TEST(InteriorLightsNetDisplayTest, TheServersDoorLightReddensTheClientsWallAndGoesOutAgain)
 {
    Program server;
-   server.run(ServerScript, roomFiles());
+   server.run(ServerScript, roomFiles(), TestShapeProgram);
    const int port = server.reportedPort();
    ASSERT_GT(port, 0) << server.log();
    Program client;
-   client.run(std::string(LocalViewScript) + clientScript(port), roomFiles());
+   client.run(std::string(LocalViewScript) + clientScript(port), roomFiles(), TestShapeProgram);
    ASSERT_EQ(client.wait(90), 0) << client.log() << server.log();
    const std::string log = client.log();
    ASSERT_TRUE(contains(log, "CLIENT done")) << log << server.log();

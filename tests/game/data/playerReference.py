@@ -88,6 +88,13 @@ def main():
         pos, vel = tick(pos, vel, [0.0, 1.0, 0.0], f(10.0), True)
         if n in (1, 7, 8, 32, 100):
             print('run %d y %.9gf z %.9gf vy %.9gf' % (n, pos[1], pos[2], vel[1]))
+    # Released after 20 ticks: from rest to rest each forward move carried it 0.32.
+    pos, vel = [0.0, 0.0, 0.0], [0.0, 0.0, 0.0]
+    for n in range(1, 21):
+        pos, vel = tick(pos, vel, [0.0, 1.0, 0.0], f(10.0), True)
+    for n in range(1, 9):
+        pos, vel = tick(pos, vel, [0.0, 0.0, 0.0], f(0.0), True)
+    print('stop after 20 + 8 y %.9gf vy %.9gf' % (pos[1], vel[1]))
 
 
 if __name__ == '__main__':

@@ -1,5 +1,5 @@
 // TestShape: moves turn and slide it; its state travels as ghost updates and as control data.
-#include "game/testShape.h"
+#include "testShape.h"
 #include "console/console.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"

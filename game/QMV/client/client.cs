@@ -1,0 +1,109 @@
+// The demo's client. Joined to a server with -connect, it sends one chat line, then runs its
+// player straight ahead for a few seconds, printing where its player is each second (the
+// client runs its own moves at once; the server's state corrects it), stands still for a
+// second, prints where the player stopped and leaves. Every way its connection ends says why
+// and quits.
+
+$Demo::DriveSeconds = 3;
+
+function startDemoClient(%address)
+{
+   setNetPort(0);
+   // A client is no server: it answers no connect requests.
+   allowConnections(false);
+   $Demo::Address = %address;
+   echo("Connecting to " @ %address @ " as " @ $Demo::Name @ "...");
+   $Demo::Connection = new GameConnection(ServerConnection);
+   ServerConnection.setConnectArgs($Demo::Name);
+   ServerConnection.setJoinPassword($Demo::Password);
+   ServerConnection.connect(%address);
+}
+
+function GameConnection::onConnectionAccepted(%this)
+{
+   if ($Demo::Local)
+      return;
+   echo("Connected. Saying hello, then running ahead for " @ $Demo::DriveSeconds @ " seconds.");
+   // The connection joins the established ones when this callback returns.
+   schedule(100, 0, "sayHello");
+}
+
+function sayHello()
+{
+   commandToServer('Chat', "Hello from " @ $Demo::Name @ "!");
+}
+
+function GameConnection::initialControlSet(%this)
+{
+   if ($Demo::Local)
+      return;
+   echo("The server gave us player " @ %this.getControlObject() @ " to drive.");
+   $mvForwardAction = 1;
+   schedule(1000, 0, "reportPlayer", 1);
+}
+
+function clientCmdChatMessage(%sender, %text)
+{
+   echo("[chat] " @ %sender @ ": " @ %text);
+   if (isObject(DemoChatLines))
+      DemoChatLines.pushBackLine(%sender @ ": " @ %text, 0);
+}
+
+function reportPlayer(%second)
+{
+   // The connection's end has said why and quits.
+   if (!isObject(ServerConnection))
+      return;
+   %player = ServerConnection.getControlObject();
+   if (isObject(%player))
+      echo("  " @ %second @ " s: our player is at " @ %player.getPosition());
+   if (%second < $Demo::DriveSeconds)
+   {
+      schedule(1000, 0, "reportPlayer", %second + 1);
+      return;
+   }
+   // Standing still from here; the moves still on their way reach the server meanwhile.
+   $mvForwardAction = 0;
+   schedule(1000, 0, "leaveServer");
+}
+
+function leaveServer()
+{
+   if (!isObject(ServerConnection))
+      return;
+   echo("Done running: our player stopped at " @ ServerConnection.getControlObject().getPosition() @
+        "; leaving the server.");
+   ServerConnection.delete("Demo over");
+   schedule(500, 0, "quit");
+}
+
+// Every way a client's connection ends says why and quits.
+function GameConnection::onConnectRequestRejected(%this, %reason)
+{
+   echo("Could not join " @ $Demo::Address @ ": " @ %reason);
+   quit();
+}
+
+function GameConnection::onConnectRequestTimedOut(%this)
+{
+   echo("No answer from the server.");
+   quit();
+}
+
+function GameConnection::onConnectionDropped(%this, %reason)
+{
+   echo("The server dropped us: " @ %reason);
+   quit();
+}
+
+function GameConnection::onConnectionTimedOut(%this)
+{
+   echo("The server stopped answering; giving up.");
+   quit();
+}
+
+function GameConnection::onConnectionError(%this, %error)
+{
+   echo("The connection to the server failed: " @ %error);
+   quit();
+}

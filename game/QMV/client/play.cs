@@ -1,0 +1,165 @@
+// A local game on the first mission, started by the start screen's "Play": the program hosts
+// the mission and joins it through a local connection. The view first flies in along the
+// bot's markers on a path camera, then looks from the player: W, A, S and D run, the mouse
+// looks, Space jumps, Tab switches between first and third person, F leaves the player for a
+// free camera and comes back, and the mouse button fires. Over the view: a crosshair, a
+// health bar, a clock and the names of the bot and the other players; the chat box moves to
+// the bottom left corner (T gives its field the keyboard, Enter sends the line to everyone and
+// gives the keyboard back, Escape gives it back unsent).
+
+$Demo::Local = false;
+$Demo::FlyIn = false;
+// Radians of turn per unit of mouse movement.
+$Demo::MouseTurn = 0.005;
+
+function demoPlay()
+{
+   if ($Demo::Local)
+      return;
+   $Demo::Local = true;
+   $Demo::FlyIn = true;
+   DemoPanel.setVisible(false);
+   DemoPlayButton.setVisible(false);
+   showPlayHud();
+   loadDemoMission();
+   new GameConnection(ServerConnection);
+   ServerConnection.setConnectArgs($Demo::Name);
+   %error = ServerConnection.connectLocal();
+   if (%error !$= "")
+   {
+      echo("The local game could not start: " @ %error);
+      return;
+   }
+   // The game starts in first person, where the crosshair shows.
+   ServerConnection.setFirstPerson(true);
+   Canvas.cursorOff();
+   DemoPlayMap.push();
+   echo("Playing: a fly-in along the markers, then WASD, the mouse, Space, Tab, F and the mouse button.");
+}
+
+function createPlayControls()
+{
+   new GuiControlProfile(DemoHudProfile) {
+      modal = false;
+      fontType = "DejaVu Sans";
+      fontSize = 14;
+      fontColor = "255 255 255 255";
+      justify = "center";
+   };
+   new GuiControlProfile(DemoCrossProfile) { modal = false; };
+   new GuiControl(DemoHud) {
+      profile = DemoHudProfile;
+      horizSizing = "width";
+      vertSizing = "height";
+      extent = "800 580";
+      visible = false;
+      // The crosshair's image is centred on the view.
+      new GuiCrossHairHud(DemoCrossHair) {
+         profile = DemoCrossProfile;
+         horizSizing = "center";
+         vertSizing = "center";
+         position = "384 274";
+         extent = "32 32";
+         bitmap = "QMV/data/crosshair";
+         damageFrameColor = "1 1 1 1";
+         damageFillColor = "0 1 0 1";
+      };
+      new GuiHealthBarHud(DemoHealth) {
+         profile = DemoHudProfile;
+         horizSizing = "right";
+         vertSizing = "top";
+         position = "20 540";
+         extent = "200 16";
+         fillColor = "0 0 0 0.5";
+         frameColor = "1 1 1 1";
+         damageFillColor = "0.9 0.1 0.1 1";
+      };
+      new GuiClockHud(DemoClock) {
+         profile = DemoHudProfile;
+         horizSizing = "left";
+         position = "690 10";
+         extent = "90 24";
+         fillColor = "0 0 0 0.5";
+         frameColor = "1 1 1 1";
+         textColor = "1 1 1 1";
+      };
+   };
+   DemoView.add(DemoHud);
+   // The names project through the 3D view, so they are its own child.
+   new GuiShapeNameHud(DemoNames) {
+      profile = DemoHudProfile;
+      horizSizing = "width";
+      vertSizing = "height";
+      extent = "800 580";
+      visible = false;
+      showFill = false;
+      showFrame = false;
+      textColor = "1 1 0.4 1";
+      verticalOffset = 0.3;
+   };
+   DemoView.add(DemoNames);
+
+   new ActionMap(DemoPlayMap);
+   DemoPlayMap.bind(keyboard, "w", demoMoveForward);
+   DemoPlayMap.bind(keyboard, "s", demoMoveBackward);
+   DemoPlayMap.bind(keyboard, "a", demoMoveLeft);
+   DemoPlayMap.bind(keyboard, "d", demoMoveRight);
+   DemoPlayMap.bind(keyboard, "space", demoJump);
+   DemoPlayMap.bind(keyboard, "tab", demoTogglePerson);
+   DemoPlayMap.bind(keyboard, "f", demoToggleFreeCamera);
+   DemoPlayMap.bind(keyboard, "t", demoStartChat);
+   DemoPlayMap.bind(mouse0, "xaxis", demoYaw);
+   DemoPlayMap.bind(mouse0, "yaxis", demoPitch);
+   DemoPlayMap.bind(mouse0, "button0", demoFire);
+}
+
+/// The HUD over the view, and the chat box in its corner.
+function showPlayHud()
+{
+   DemoHud.setVisible(true);
+   DemoNames.setVisible(true);
+   DemoHud.add(DemoChatScroll);
+   DemoHud.add(DemoChatEdit);
+   DemoChatScroll.resize(20, 400, 260, 100);
+   DemoChatEdit.resize(20, 505, 260, 22);
+   // The keyboard belongs to the player until T gives it to the chat field.
+   DemoChatEdit.makeFirstResponder(false);
+   DemoClock.setTime(0);
+}
+
+function demoMoveForward(%down) { $mvForwardAction = %down; }
+function demoMoveBackward(%down) { $mvBackwardAction = %down; }
+function demoMoveLeft(%down) { $mvLeftAction = %down; }
+function demoMoveRight(%down) { $mvRightAction = %down; }
+function demoYaw(%amount) { $mvYaw += %amount * $Demo::MouseTurn; }
+function demoPitch(%amount) { $mvPitch += %amount * $Demo::MouseTurn; }
+
+// A trigger is held while its count is odd: one step on the press, one on the release.
+function demoJump(%down)
+{
+   $mvTriggerCount2++;
+}
+
+function demoFire(%down)
+{
+   $mvTriggerCount0++;
+}
+
+function demoTogglePerson(%down)
+{
+   if (%down)
+      ServerConnection.setFirstPerson(!ServerConnection.isFirstPerson());
+}
+
+function demoToggleFreeCamera(%down)
+{
+   if (%down)
+      commandToServer('ToggleCamera');
+}
+
+function demoStartChat(%down)
+{
+   // The mouse is the game's, so the field takes the keyboard from this key, not from a click.
+   if (%down)
+      DemoChatEdit.makeFirstResponder(true);
+}

@@ -1,0 +1,315 @@
+// The demo's server: the datablocks of the first mission, the mission itself
+// (server/mission.cs), and its rules. Every client gets a player at the spawn point to drive;
+// walking through the gate posts a chat line to everyone, touching the coin picks it up (it
+// comes back a few seconds later), shots bounce off what they meet until they are armed and
+// then push the crate or hurt a player (never to death; the health comes back slowly), and the
+// bot walks its four markers round and round.
+// A local game's client first flies in along the markers on a path camera, and may leave its
+// player for a free camera and come back.
+//
+// The server prints what happens, one line each:
+//    Demo mission loaded: floor, gate, jump pad, coin, crate, bot.
+//    <name> joined as player <id> at <x y z>
+//    <name> entered the gate
+//    <name> picked up the coin
+//    Bot reached marker <n>
+
+// Seconds until a picked-up coin is back.
+$Demo::CoinRespawnMs = 5000;
+// Units between players who join while the spawn point is taken: each stands behind the last.
+$Demo::SpawnSpacing = 3;
+// The shot: speed at the muzzle, and how hard an armed shot pushes the crate.
+$Demo::ShotSpeed = 40;
+$Demo::ShotPush = 30;
+$Demo::ShotDamage = 0.1;
+// Damage repaired a tick.
+$Demo::RepairRate = 0.0002;
+
+function createDemoDataBlocks()
+{
+   if (isObject(DemoPlayer))
+      return;
+   datablock StaticShapeData(DemoFloor) { shapeFile = "QMV/data/floor.dts"; };
+   datablock StaticShapeData(DemoRamp) { shapeFile = "QMV/data/ramp.dts"; };
+   datablock StaticShapeData(DemoStep) { shapeFile = "QMV/data/step.dts"; };
+   datablock StaticShapeData(DemoGatePosts) { shapeFile = "QMV/data/gate.dts"; };
+   datablock StaticShapeData(DemoPad) { shapeFile = "QMV/data/pad.dts"; };
+   datablock TriggerData(DemoGate) { tickPeriodMS = 100; };
+   datablock ItemData(DemoCoin) { shapeFile = "QMV/data/coin.dts"; pickUpName = "the coin"; };
+   datablock RigidShapeData(DemoCrate) { shapeFile = "QMV/data/crate.dts"; mass = 20; dragForce = 0.1; };
+   datablock ProjectileData(DemoShot) {
+      projectileShapeName = "QMV/data/bullet.dts";
+      muzzleVelocity = $Demo::ShotSpeed;
+      isBallistic = true;
+      gravityMod = 1;
+      bounceElasticity = 0.7;
+      bounceFriction = 0.1;
+      // Shots bounce off whatever they meet for their first third of a second.
+      armingDelay = 320;
+      lifetime = 4000;
+      fadeDelay = 3500;
+   };
+   datablock ShapeBaseImageData(DemoGunImage) {
+      shapeFile = "QMV/data/gun.dts";
+      mountPoint = 0;
+      stateName[0] = "Activate";
+      stateTimeoutValue[0] = 0.1;
+      stateTransitionOnTimeout[0] = "Ready";
+      stateName[1] = "Ready";
+      stateTransitionOnTriggerDown[1] = "Fire";
+      stateName[2] = "Fire";
+      stateFire[2] = true;
+      stateScript[2] = "onFire";
+      stateTimeoutValue[2] = 0.25;
+      stateTransitionOnTimeout[2] = "Ready";
+   };
+   // The third-person camera stands three units behind the figure's camera node.
+   datablock PlayerData(DemoPlayer) { shapeFile = "QMV/data/player.dts"; maxDamage = 1; cameraMaxDist = 3; };
+   datablock PlayerData(DemoBot : DemoPlayer) { category = "Demo"; };
+   datablock PathCameraData(DemoFlyIn) { category = "Demo"; };
+   datablock CameraData(DemoFreeCamera) { category = "Demo"; };
+}
+
+/// Builds the mission: its datablocks, the objects of server/mission.cs, the coin and the bot.
+function loadDemoMission()
+{
+   createDemoDataBlocks();
+   exec("./mission.cs");
+   new SimGroup(MissionCleanup);
+   placeCoin();
+   startBot();
+   echo("Demo mission loaded: floor, gate, jump pad, coin, crate, bot.");
+}
+
+function placeCoin()
+{
+   if (isObject(Coin))
+      return;
+   MissionGroup.add(new Item(Coin) { dataBlock = DemoCoin; static = true; rotate = true;
+      position = $Demo::CoinPoint; });
+}
+
+// ---- The bot -----------------------------------------------------------------------------
+
+function startBot()
+{
+   %bot = new AIPlayer(Bot) { dataBlock = DemoBot; position = Marker1.getPosition(); };
+   MissionGroup.add(%bot);
+   %bot.demoName = "Bot";
+   %bot.setShapeName("Bot");
+   %bot.mountImage(DemoGunImage, 0);
+   botWalkTo(2);
+}
+
+/// The bot's marker n (1 to 4) of the path.
+function botMarker(%n)
+{
+   return BotPath.getObject(%n - 1);
+}
+
+function botWalkTo(%n)
+{
+   Bot.nextMarker = %n;
+   Bot.setMoveDestination(botMarker(%n).getPosition());
+}
+
+function DemoBot::onReachDestination(%this, %bot)
+{
+   echo("Bot reached marker " @ %bot.nextMarker);
+   botWalkTo(%bot.nextMarker % BotPath.getCount() + 1);
+}
+
+function DemoBot::onMoveStuck(%this, %bot)
+{
+   // Something stands in the way (a player, the crate): walk on to the marker after it.
+   botWalkTo(%bot.nextMarker % BotPath.getCount() + 1);
+}
+
+// ---- The players -------------------------------------------------------------------------
+
+/// A free place at the spawn point: behind it by the spacing until no player stands there.
+function freeSpawnPoint()
+{
+   for (%step = 0; %step < 20; %step++)
+   {
+      %point = VectorSub($Demo::SpawnPoint, "0" SPC %step * $Demo::SpawnSpacing SPC "0");
+      %free = true;
+      for (%i = 0; %i < ClientGroup.getCount() && %free; %i++)
+      {
+         %other = ClientGroup.getObject(%i).player;
+         if (isObject(%other) && VectorDist(%other.getPosition(), %point) < $Demo::SpawnSpacing - 0.5)
+            %free = false;
+      }
+      if (%free)
+         return %point;
+   }
+   return %point;
+}
+
+function spawnPlayer(%client)
+{
+   %player = new Player() { dataBlock = DemoPlayer; position = freeSpawnPoint(); };
+   MissionCleanup.add(%player);
+   %player.client = %client;
+   %player.demoName = %client.playerName;
+   %player.setShapeName(%client.playerName);
+   %player.mountImage(DemoGunImage, 0);
+   // The health a shot takes comes back within some twenty seconds.
+   %player.setRepairRate($Demo::RepairRate);
+   %client.player = %player;
+   echo(%client.playerName @ " joined as player " @ %player.getId() @ " at " @ %player.getPosition());
+   return %player;
+}
+
+function DemoGate::onEnterTrigger(%this, %trigger, %object)
+{
+   if (%object.demoName $= "")
+      return;
+   echo(%object.demoName @ " entered the gate");
+   sendChatToAll("Gate", %object.demoName @ " walked through the gate.");
+}
+
+function DemoPlayer::onCollision(%this, %player, %object, %vector, %speed)
+{
+   if (%object.getDataBlock() != DemoCoin.getId() || %object.pickedUp)
+      return;
+   %object.pickedUp = true;
+   echo(%player.demoName @ " picked up the coin");
+   %object.schedule(0, "delete");
+   schedule($Demo::CoinRespawnMs, 0, "placeCoin");
+}
+
+// ---- The weapon --------------------------------------------------------------------------
+
+function DemoGunImage::onFire(%this, %shooter, %slot)
+{
+   %shot = new Projectile() {
+      dataBlock = DemoShot;
+      initialPosition = %shooter.getMuzzlePoint(%slot);
+      initialVelocity = VectorScale(%shooter.getMuzzleVector(%slot), $Demo::ShotSpeed);
+      sourceObject = %shooter;
+      sourceSlot = %slot;
+   };
+   MissionCleanup.add(%shot);
+}
+
+function DemoShot::onCollision(%this, %shot, %object, %fade, %position, %normal)
+{
+   if (%object.getDataBlock() == DemoCrate.getId())
+   {
+      // Pushed away from where the shot struck.
+      %away = VectorNormalize(VectorSub(%object.getPosition(), %position));
+      %object.applyImpulse(%position, VectorScale(%away, $Demo::ShotPush));
+   }
+   else if (%object.getClassName() $= "Player" || %object.getClassName() $= "AIPlayer")
+   {
+      // Shots hurt but never kill: the game has no respawning yet.
+      if (%object.getDamageLevel() + $Demo::ShotDamage < %object.getDataBlock().maxDamage)
+         %object.applyDamage($Demo::ShotDamage);
+   }
+}
+
+// ---- The cameras of a local game ---------------------------------------------------------
+
+/// Flies the client's view along the bot's markers, five units above them, then hands it its
+/// player.
+function startFlyIn(%client)
+{
+   %camera = new PathCamera() { dataBlock = DemoFlyIn; };
+   MissionCleanup.add(%camera);
+   %camera.client = %client;
+   for (%i = 0; %i < BotPath.getCount(); %i++)
+   {
+      %point = VectorAdd(BotPath.getObject(%i).getPosition(), "0 0 5");
+      %camera.pushBack(%point SPC "0 0 1 0", 20, "Normal", "Spline");
+   }
+   // A new path camera holds one knot at its own place; the fly-in starts at the first marker.
+   %camera.popFront();
+   %camera.setHeadingObj(%client.player);
+   %camera.setState("forward");
+   %client.flyIn = %camera;
+   %client.setControlObject(%camera);
+}
+
+function DemoFlyIn::onNode(%this, %camera, %node)
+{
+   if (%node < BotPath.getCount() - 1)
+      return;
+   %client = %camera.client;
+   if (isObject(%client) && isObject(%client.player))
+      %client.setControlObject(%client.player);
+   echo("Fly-in over: " @ %client.playerName @ " takes the player.");
+   %camera.schedule(0, "delete");
+}
+
+function serverCmdToggleCamera(%client)
+{
+   if (!isObject(%client.player))
+      return;
+   if (%client.getControlObject() == %client.player.getId())
+   {
+      if (!isObject(%client.freeCamera))
+      {
+         %client.freeCamera = new Camera() { dataBlock = DemoFreeCamera; };
+         MissionCleanup.add(%client.freeCamera);
+      }
+      %client.freeCamera.setTransform(%client.player.getEyeTransform());
+      %client.setControlObject(%client.freeCamera);
+      echo(%client.playerName @ " looks through the free camera");
+   }
+   else
+   {
+      %client.setControlObject(%client.player);
+      echo(%client.playerName @ " is back in the player");
+   }
+}
+
+// ---- Clients -----------------------------------------------------------------------------
+
+function GameConnection::onConnectRequest(%client, %address, %name)
+{
+   echo("Connect request from " @ %address @ " (" @ %name @ ")");
+   return "";
+}
+
+function GameConnection::onConnect(%client, %name)
+{
+   %client.playerName = %name $= "" ? "Player" : %name;
+   %client.joined = true;
+   %client.setControlObject(spawnPlayer(%client));
+   %client.transmitDataBlocks(0);
+}
+
+/// Ghosts follow once the client holds the datablocks; a local game flies in first.
+function GameConnection::onDataBlocksDone(%client, %sequence)
+{
+   %client.transmitPaths();
+   %client.activateGhosting();
+   if (%client.getAddress() $= "local" && $Demo::FlyIn)
+      startFlyIn(%client);
+}
+
+function GameConnection::onDrop(%client, %reason)
+{
+   if (!%client.joined)
+      return;
+   echo(%client.playerName @ " left (" @ %reason @ "); their player stopped at " @ %client.player.getPosition());
+   if (isObject(%client.player))
+      %client.player.delete();
+   if (isObject(%client.freeCamera))
+      %client.freeCamera.delete();
+   if (isObject(%client.flyIn))
+      %client.flyIn.delete();
+}
+
+function sendChatToAll(%sender, %text)
+{
+   for (%i = 0; %i < ClientGroup.getCount(); %i++)
+      commandToClient(ClientGroup.getObject(%i), 'ChatMessage', %sender, %text);
+}
+
+function serverCmdChat(%client, %text)
+{
+   echo("[chat] " @ %client.playerName @ ": " @ %text);
+   sendChatToAll(%client.playerName, %text);
+}

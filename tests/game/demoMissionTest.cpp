@@ -1,0 +1,99 @@
+// The demo's first mission in one headless program on virtual time ($timeAdvance: every frame
+// one 32 ms tick): a player standing on the jump pad is thrown up and comes down again, an
+// armed shot pushes the crate on along its flight, and one that strikes the bot hurts it.
+#include "demoModFiles.h"
+#include "programRun.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace
+{
+const char* const MissionScript = R"script(
+$timeAdvance = 32;
+function onStart()
+{
+   loadDemoMission();
+   new Player(Jumper) { dataBlock = DemoPlayer; position = "-12 -20 0"; };
+   // The bot walks away from its first marker; it is shot where it stands.
+   Bot.stop();
+   schedule(32 * 30, 0, "fire");
+   schedule(32 * 90, 0, "report");
+}
+
+function fire()
+{
+   echo("MISSION jumper top " @ getWord(Jumper.getPosition(), 2) SPC $topZ);
+   echo("MISSION crate before " @ Crate.getPosition());
+   // Level from two units up, each shot meets its target's side 15.5 units on, half a unit
+   // above the floor and armed.
+   new Projectile() { dataBlock = DemoShot; initialPosition = "-6 -22 2"; initialVelocity = "0 40 0"; };
+   %at = VectorAdd(Bot.getPosition(), "0 -16 2");
+   new Projectile() { dataBlock = DemoShot; initialPosition = %at; initialVelocity = "0 40 0"; };
+}
+
+function report()
+{
+   echo("MISSION jumper after " @ Jumper.getPosition());
+   echo("MISSION highest " @ $topZ);
+   echo("MISSION crate after " @ Crate.getPosition());
+   echo("MISSION bot damage " @ Bot.getDamageLevel());
+   quit();
+}
+
+// The jumper's highest point, read every tick.
+$topZ = 0;
+function watchJumper()
+{
+   %z = getWord(Jumper.getPosition(), 2);
+   if (%z > $topZ)
+      $topZ = %z;
+   schedule(32, 0, "watchJumper");
+}
+schedule(32, 0, "watchJumper");
+)script";
+
+/// The words after "MISSION <key> " in the log.
+std::vector<double> reading(const std::string& log, const std::string& key)
+{
+   const std::string prefix = "MISSION " + key + " ";
+   const size_t at = log.find(prefix);
+   std::vector<double> values;
+   if (at == std::string::npos)
+      return values;
+   std::istringstream words(log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size()));
+   for (double value; words >> value;)
+      values.push_back(value);
+   return values;
+}
+} // namespace
+
+TEST(DemoMissionTest, TheJumpPadThrowsUpAndArmedShotsPushTheCrateAndHurtTheBot)
+{
+   std::map<std::string, std::string> mod = demoMod::files(MissionScript);
+   const ProgramRun run = runProgram(mod);
+   ASSERT_EQ(run.status, 0) << run.log;
+   ASSERT_NE(run.log.find("Demo mission loaded: floor, gate, jump pad, coin, crate, bot."), std::string::npos)
+      << run.log;
+
+   // The pad throws the player well above its 1.5-unit zone, and it lands again.
+   const std::vector<double> highest = reading(run.log, "highest");
+   ASSERT_EQ(highest.size(), 1u) << run.log;
+   EXPECT_GT(highest[0], 3.0) << run.log;
+   const std::vector<double> after = reading(run.log, "jumper after");
+   ASSERT_EQ(after.size(), 3u) << run.log;
+   EXPECT_LT(after[2], 0.1) << run.log;
+
+   // The crate rested where the mission put it, then moved on along the shot.
+   const std::vector<double> before = reading(run.log, "crate before");
+   const std::vector<double> moved = reading(run.log, "crate after");
+   ASSERT_EQ(before.size(), 3u) << run.log;
+   ASSERT_EQ(moved.size(), 3u) << run.log;
+   EXPECT_NEAR(before[0], -6.0, 0.05) << run.log;
+   EXPECT_NEAR(before[1], -6.0, 0.05) << run.log;
+   EXPECT_GT(moved[1], before[1] + 0.2) << run.log;
+
+   const std::vector<double> damage = reading(run.log, "bot damage");
+   ASSERT_EQ(damage.size(), 1u) << run.log;
+   EXPECT_NEAR(damage[0], 0.1, 1e-4) << run.log;
+}

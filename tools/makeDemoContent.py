@@ -1,0 +1,356 @@
+#!/usr/bin/env python3
+"""Makes the demo mod's mission content: its shapes (.dts) and textures (.png).
+
+  makeDemoContent.py OUTDIR     writes every shape, texture and the README into OUTDIR
+
+The descriptions live in the mod, game/QMV/content/: one Python literal per shape (NAME.shape)
+and the texture table (textures.list). A shape description is the project's shape writer's
+description (tests/ts/shapeWriter.py) with a few additions this generator expands first:
+
+  "world": True on an object        its meshes are given in world (rest) coordinates; they are
+                                    moved into the space of the object's node
+  {"blocks": [BLOCK, ...]}          a mesh of boxes, each BLOCK {"min": [x y z], "max": [x y z],
+                                    "material": M}; every face flat, with its own vertices
+  {"wedge": {"min":..., "max":...}} a ramp rising along +y from min.z to max.z
+  {"prism": {"center": [x y z], "radius": R, "half": H, "sides": N}}
+                                    an N-sided disc about the y axis, 2H thick
+  {"ball": {"center": [x y z], "radius": R, "segments": N, "rings": M}}
+  {"diamond": {"center": [x y z], "radius": R}}
+                                    an octahedron
+  "tile": T on a mesh               texture coordinates are the face's world coordinates / T
+  a sequence's "swing": {NODE: [[ax ay az], amplitude, phase]}
+                                    rotation keys amplitude * sin(2 pi (key / keys + phase))
+  a sequence's "pose": {NODE: [[ax ay az], angle]}
+                                    two or more keys from the rest pose to the angle
+  a sequence's "range": {NODE: [[ax ay az], first, last]}
+                                    three keys first, rest, last (a blend's look poses)
+  a sequence's "groundSpeed": [x y z]
+                                    one ground frame per key, moving that many units a second
+
+The textures are flat colours or checkers made with ImageMagick's convert; the README written
+beside them lists each command. Every PNG is written as 24-bit colour without time stamps, so
+the same command gives the same file.
+"""
+
+import ast
+import math
+import os
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CONTENT = os.path.join(ROOT, "game", "QMV", "content")
+sys.path.insert(0, os.path.join(ROOT, "tests", "ts"))
+
+from shapeModel import Shape, cuboid, f32  # noqa: E402
+from shapeWriter import write_dts  # noqa: E402
+
+SHAPE_VERSION = 24
+# Without time stamps; colour even for greys (a grey PNG would load as an alpha map).
+PNG_OPTIONS = ["-strip", "-define", "png:exclude-chunks=date,time"]
+PNG_TYPES = {"PNG24": "TrueColor", "PNG32": "TrueColorAlpha"}
+
+
+def load_literal(name):
+    with open(os.path.join(CONTENT, name)) as f:
+        return ast.literal_eval(f.read())
+
+
+def shape_names():
+    return sorted(n[:-len(".shape")] for n in os.listdir(CONTENT) if n.endswith(".shape"))
+
+
+# ---------------------------------------------------------------------------------------------
+# Geometry: convex faces, each with its own vertices and flat normal
+# ---------------------------------------------------------------------------------------------
+
+def sub(a, b):
+    return [a[i] - b[i] for i in range(3)]
+
+
+def cross(a, b):
+    return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
+
+
+def dot(a, b):
+    return sum(a[i] * b[i] for i in range(3))
+
+
+def unit(v):
+    n = math.sqrt(dot(v, v))
+    return [c / n for c in v]
+
+
+def rounded(v):
+    """Coordinates kept to float32 with small noise removed, so files stay the same across runs."""
+    return [f32(round(c, 6)) + 0.0 for c in v]
+
+
+class FaceMesh:
+    """Convex faces gathered into one mesh: fans of triangles, clockwise seen from outside (the
+    shape file's front faces), grouped into one primitive per material."""
+
+    def __init__(self, tile):
+        self.tile = tile
+        self.verts, self.normals, self.tverts = [], [], []
+        self.tris = {}    # material -> indices
+
+    def face(self, points, outward, material):
+        normal = unit(outward)
+        axis = max(range(3), key=lambda i: abs(normal[i]))
+        u_axis, v_axis = [a for a in range(3) if a != axis]
+        first = len(self.verts)
+        for p in points:
+            self.verts.append(rounded(p))
+            self.normals.append(rounded(normal))
+            self.tverts.append(rounded([p[u_axis] / self.tile, p[v_axis] / self.tile, 0])[:2])
+        out = self.tris.setdefault(material, [])
+        for k in range(1, len(points) - 1):
+            a, b, c = first, first + k, first + k + 1
+            if dot(cross(sub(points[k], points[0]), sub(points[k + 1], points[0])), normal) > 0:
+                b, c = c, b
+            out += [a, b, c]
+
+    def spec(self):
+        indices, prims = [], []
+        for material in sorted(self.tris, key=lambda m: -1 if m is None else m):
+            tris = self.tris[material]
+            prims.append([len(indices), len(tris), "list", material])
+            indices += tris
+        return {"verts": self.verts, "normals": self.normals, "tverts": self.tverts,
+                "indices": indices, "prims": prims}
+
+
+def add_block(mesh, lo, hi, material):
+    half = [(hi[i] - lo[i]) / 2 for i in range(3)]
+    centre = [(hi[i] + lo[i]) / 2 for i in range(3)]
+    corners, faces = cuboid(half, centre)
+    for face in faces:
+        points = [corners[i] for i in face]
+        middle = [sum(p[i] for p in points) / 4 for i in range(3)]
+        mesh.face(points, sub(middle, centre), material)
+
+
+def add_wedge(mesh, lo, hi, material):
+    x0, y0, z0 = lo
+    x1, y1, z1 = hi
+    a, b = [x0, y0, z0], [x1, y0, z0]
+    c, d = [x1, y1, z0], [x0, y1, z0]
+    e, f = [x1, y1, z1], [x0, y1, z1]
+    mesh.face([a, b, c, d], [0, 0, -1], material)
+    mesh.face([d, c, e, f], [0, 1, 0], material)
+    mesh.face([a, f, e, b], [0, -(z1 - z0), y1 - y0], material)
+    mesh.face([a, d, f], [-1, 0, 0], material)
+    mesh.face([b, e, c], [1, 0, 0], material)
+
+
+def add_prism(mesh, centre, radius, half, sides, material):
+    ring = []
+    for k in range(sides):
+        angle = 2 * math.pi * (k + 0.5) / sides
+        ring.append([centre[0] + radius * math.cos(angle), centre[2] + radius * math.sin(angle)])
+    front = [[x, centre[1] + half, z] for x, z in ring]
+    back = [[x, centre[1] - half, z] for x, z in ring]
+    mesh.face(front, [0, 1, 0], material)
+    mesh.face(back, [0, -1, 0], material)
+    for k in range(sides):
+        n = (k + 1) % sides
+        middle = [(ring[k][0] + ring[n][0]) / 2 - centre[0], 0, (ring[k][1] + ring[n][1]) / 2 - centre[2]]
+        mesh.face([front[k], front[n], back[n], back[k]], middle, material)
+
+
+def add_ball(mesh, centre, radius, segments, rings, material):
+    def point(ring, seg):
+        theta = math.pi * ring / rings
+        phi = 2 * math.pi * seg / segments
+        return [centre[0] + radius * math.sin(theta) * math.cos(phi),
+                centre[1] + radius * math.sin(theta) * math.sin(phi),
+                centre[2] + radius * math.cos(theta)]
+    for r in range(rings):
+        for s in range(segments):
+            quad = [point(r, s), point(r, s + 1), point(r + 1, s + 1), point(r + 1, s)]
+            # The first and last rings meet at a pole: triangles there.
+            if r == 0:
+                points = [quad[0], quad[2], quad[3]]
+            elif r == rings - 1:
+                points = [quad[0], quad[1], quad[2]]
+            else:
+                points = quad
+            middle = [sum(p[i] for p in points) / len(points) for i in range(3)]
+            mesh.face(points, sub(middle, centre), material)
+
+
+def add_diamond(mesh, centre, radius, material):
+    tips = [[centre[0] + radius * d[0], centre[1] + radius * d[1], centre[2] + radius * d[2]]
+            for d in ([1, 0, 0], [0, 1, 0], [-1, 0, 0], [0, -1, 0], [0, 0, 1], [0, 0, -1])]
+    for k in range(4):
+        for pole in (4, 5):
+            points = [tips[k], tips[(k + 1) % 4], tips[pole]]
+            middle = [sum(p[i] for p in points) / 3 for i in range(3)]
+            mesh.face(points, sub(middle, centre), material)
+
+
+def offset(point, by):
+    return [point[i] - by[i] for i in range(3)]
+
+
+def expand_mesh(spec, origin):
+    """A generator mesh spec as the writer's own; origin is subtracted from every point."""
+    if spec is None or "null" in spec or not any(k in spec for k in ("blocks", "wedge", "prism", "ball", "diamond")):
+        return spec
+    mesh = FaceMesh(spec.get("tile", 1.0))
+    material = spec.get("material", 0)
+    for block in spec.get("blocks", []):
+        add_block(mesh, offset(block["min"], origin), offset(block["max"], origin), block.get("material", material))
+    if "wedge" in spec:
+        w = spec["wedge"]
+        add_wedge(mesh, offset(w["min"], origin), offset(w["max"], origin), material)
+    if "prism" in spec:
+        p = spec["prism"]
+        add_prism(mesh, offset(p["center"], origin), p["radius"], p["half"], p["sides"], material)
+    if "ball" in spec:
+        b = spec["ball"]
+        add_ball(mesh, offset(b["center"], origin), b["radius"], b["segments"], b["rings"], material)
+    if "diamond" in spec:
+        d = spec["diamond"]
+        add_diamond(mesh, offset(d["center"], origin), d["radius"], material)
+    return mesh.spec()
+
+
+# ---------------------------------------------------------------------------------------------
+# Sequences
+# ---------------------------------------------------------------------------------------------
+
+def axis_angle(axis, angle):
+    return {"axis": axis, "angle": round(angle, 6)}
+
+
+def expand_sequence(seq):
+    seq = dict(seq)
+    keys = seq["keys"]
+    rotation = dict(seq.get("rotation", {}))
+    cyclic = seq.get("cyclic", False)
+    for node, (axis, amplitude, phase) in seq.pop("swing", {}).items():
+        span = keys if cyclic else keys - 1
+        rotation[node] = [axis_angle(axis, amplitude * math.sin(2 * math.pi * (k / span + phase)))
+                          for k in range(keys)]
+    for node, (axis, angle) in seq.pop("pose", {}).items():
+        rotation[node] = [axis_angle(axis, angle * k / (keys - 1)) if k else None for k in range(keys)]
+    for node, (axis, first, last) in seq.pop("range", {}).items():
+        rotation[node] = [axis_angle(axis, first), None, axis_angle(axis, last)]
+    if rotation:
+        seq["rotation"] = rotation
+    speed = seq.pop("groundSpeed", None)
+    if speed:
+        step = seq.get("duration", 1.0) / keys
+        seq["ground"] = [[rounded([c * step * (k + 1) for c in speed]), None] for k in range(keys)]
+    return seq
+
+
+# ---------------------------------------------------------------------------------------------
+# Shapes and textures
+# ---------------------------------------------------------------------------------------------
+
+def rest_translation(nodes, name):
+    by_name = {n["name"]: n for n in nodes}
+    total = [0.0, 0.0, 0.0]
+    while name is not None:
+        node = by_name[name]
+        t = node.get("trans", [0, 0, 0])
+        total = [total[i] + t[i] for i in range(3)]
+        name = node.get("parent")
+    return total
+
+
+def expand_description(desc):
+    """The writer's description of a content description."""
+    desc = dict(desc)
+    objects = []
+    for o in desc.get("objects", []):
+        o = dict(o)
+        origin = rest_translation(desc["nodes"], o["node"]) if o.pop("world", False) else [0, 0, 0]
+        o["meshes"] = [expand_mesh(m, origin) for m in o["meshes"]]
+        objects.append(o)
+    desc["objects"] = objects
+    desc["sequences"] = [expand_sequence(s) for s in desc.get("sequences", [])]
+    return desc
+
+
+def make_shape(name):
+    desc = expand_description(load_literal(name + ".shape"))
+    return write_dts(Shape(desc), SHAPE_VERSION, 116)
+
+
+def make_texture(entry, out):
+    """Runs the entry's convert command in out; an error message, or "" once it is made."""
+    try:
+        result = subprocess.run(texture_command(entry), cwd=out, capture_output=True, text=True)
+    except OSError as error:
+        return "cannot run convert (ImageMagick, in tools/packages.sh): %s" % error
+    return "" if result.returncode == 0 else "convert failed: " + result.stderr.strip()
+
+
+def texture_command(entry):
+    """The convert command of a texture table entry: a flat 8 x 8 colour ("rgb") or the entry's
+    own arguments, then the options that keep the file reproducible, written as 24-bit colour
+    or (format PNG32) with alpha."""
+    args = entry.get("args") or ["-size", "8x8", "xc:rgb(%d,%d,%d)" % tuple(entry["rgb"])]
+    kind = entry.get("format", "PNG24")
+    return ["convert"] + args + PNG_OPTIONS + ["-type", PNG_TYPES[kind], kind + ":" + entry["file"]]
+
+
+def readme(textures):
+    lines = ["# The demo mission's content", "",
+             "Made by `tools/makeDemoContent.py` from the descriptions in `game/QMV/content/` (one",
+             "per shape, and `textures.list`); the build runs it into `build/demoContent`, and the test",
+             "`demoContentMatches` checks that these files equal what it makes. To make them again:", "",
+             "```sh", "tools/makeDemoContent.py game/QMV/data", "```", "",
+             "The shapes are written by the project's own shape writer (`tests/ts/shapeWriter.py`).",
+             "The textures are made with ImageMagick, each by the command below (run in this folder):", "",
+             "```sh"]
+    for entry in textures:
+        lines.append(" ".join(quote(a) for a in texture_command(entry)))
+    lines += ["```", ""]
+    for entry in textures:
+        colour = ", rgb(%d,%d,%d)" % tuple(entry["rgb"]) if "rgb" in entry else ""
+        lines.append("- `%s`: %s%s" % (entry["file"], entry["about"], colour))
+    return ("\n".join(lines) + "\n").encode()
+
+
+def quote(arg):
+    return "'%s'" % arg if any(c in arg for c in "()# ;,") else arg
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__)
+        return 2
+    out = argv[1]
+    os.makedirs(out, exist_ok=True)
+    # A broken description stops the run with a line naming it; nothing half made is written
+    # for that file.
+    source = "textures.list"
+    try:
+        textures = load_literal(source)
+        files = []
+        for name in shape_names():
+            source = name + ".shape"
+            files.append((name + ".dts", make_shape(name)))
+        source = "textures.list"
+        files.append(("README.md", readme(textures)))
+    except (OSError, SyntaxError, ValueError, KeyError, TypeError, IndexError, ZeroDivisionError) as error:
+        print("makeDemoContent: game/QMV/content/%s: %s: %s" % (source, type(error).__name__, error), file=sys.stderr)
+        return 1
+    for name, data in files:
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(data)
+    for entry in textures:
+        error = make_texture(entry, out)
+        if error:
+            print("makeDemoContent: %s: %s" % (entry["file"], error), file=sys.stderr)
+            return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
