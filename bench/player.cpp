@@ -1,7 +1,8 @@
 // Players on the wire and in prediction: the ghost updates of 100 running players for 8
 // clients in one tick (each a moving update: position, velocity, yaw, head, the move, the
-// energy), reported as the time per tick and the bits of one update (counter "bits", about
-// 150 expected); and the client's replay of 30 moves of its own running player on a floor,
+// energy, the position against the client's own player as a game's packets write it),
+// reported as the time per tick and the bits of one update (counter "bits", about 150
+// expected); and the client's replay of 30 moves of its own running player on a floor,
 // the work it does when the server's state replaces its prediction.
 #include "benchGameWorld.h"
 #include "core/bitStream.h"
@@ -66,7 +67,9 @@ void BM_PlayerGhostUpdatesFor8Clients(benchmark::State& state)
    {
       for (U32 c = 0; c < clients; c++)
       {
+         // As a game's packet does: positions are written against the client's own player.
          BitStream out(bytes, sizeof(bytes));
+         out.setCompressionPoint(list[c]->getPosition());
          for (Player* player : list)
          {
             const S32 before = out.getBitPosition();

@@ -16,9 +16,12 @@
 //  - Needing a display (run under tools/onDisplay.sh; without one they report why they
 //    skipped): BM_DrawInstances (200 instances of a 1,000-triangle mesh, one frame) within 1.2x
 //    of BM_DrawPlainElements (the same arrays and texture through glDrawElements), with the
-//    matrix pushes and texture binds of a frame reported; BM_BillboardPictures (26 pictures of
+//    matrix pushes, texture binds and GL calls of a frame reported; BM_BillboardPictures (26 pictures of
 //    128 x 128 at twice the size, in a framebuffer object) against BM_BillboardWindowReadBack
 //    (the same pictures drawn in the window and read back from it).
+// First: it expands the GL entry list before the call macros exist.
+#include "glCallCounts.h"
+
 #include "benchWindow.h"
 #include "../tests/consoleStart.h"
 #include "collision/rayInfo.h"
@@ -429,48 +432,6 @@ TextureHandle& gridTexture()
    return texture;
 }
 
-U64 sPushes = 0, sBinds = 0, sDraws = 0;
-void APIENTRY countDraw(GLenum a, GLsizei b, GLenum c, const void* d)
-{
-   sDraws++;
-   GL_LOADED(glDrawElements)(a, b, c, d);
-}
-void APIENTRY countPushMatrix()
-{
-   sPushes++;
-   GL_LOADED(glPushMatrix)();
-}
-void APIENTRY countBindTexture(GLenum target, GLuint texture)
-{
-   sBinds++;
-   GL_LOADED(glBindTexture)(target, texture);
-}
-
-/// Counts the frame's matrix pushes, texture binds and element draws while it lives.
-class CallCounts
-{
-public:
-   CallCounts()
-   {
-      mPush = gGLEntries[GLIndex_glPushMatrix].active;
-      mBind = gGLEntries[GLIndex_glBindTexture].active;
-      gGLEntries[GLIndex_glPushMatrix].active = reinterpret_cast<GLProc>(countPushMatrix);
-      gGLEntries[GLIndex_glBindTexture].active = reinterpret_cast<GLProc>(countBindTexture);
-      gGLEntries[GLIndex_glDrawElements].active = reinterpret_cast<GLProc>(countDraw);
-      sPushes = sBinds = sDraws = 0;
-   }
-   ~CallCounts()
-   {
-      gGLEntries[GLIndex_glPushMatrix].active = mPush;
-      gGLEntries[GLIndex_glBindTexture].active = mBind;
-   }
-   CallCounts(const CallCounts&) = delete;
-   CallCounts& operator=(const CallCounts&) = delete;
-
-private:
-   GLProc mPush, mBind;
-};
-
 void BM_DrawInstances(benchmark::State& state)
 {
    if (!haveContext())
@@ -485,11 +446,11 @@ void BM_DrawInstances(benchmark::State& state)
       instances.emplace_back(new TSShapeInstance(shape, true));
       instances.back()->setCurrentDetail(0);
    }
-   U64 frames = 0, pushes = 0, binds = 0, draws = 0;
+   U64 frames = 0, pushes = 0, binds = 0, draws = 0, calls = 0;
    for (auto _ : state)
    {
       setView();
-      const CallCounts counts;
+      const GLCallCounts counts;
       for (U32 i = 0; i < instances.size(); i++)
       {
          glPushMatrix();
@@ -500,13 +461,15 @@ void BM_DrawInstances(benchmark::State& state)
       }
       glFinish();
       frames++;
-      pushes += sPushes;
-      binds += sBinds;
-      draws += sDraws;
+      pushes += GLCallCounts::of(GLIndex_glPushMatrix);
+      binds += GLCallCounts::of(GLIndex_glBindTexture);
+      draws += GLCallCounts::of(GLIndex_glDrawElements);
+      calls += GLCallCounts::total();
    }
    state.counters["draws_per_frame"] = F64(draws) / F64(frames);
    state.counters["pushes_per_frame"] = F64(pushes) / F64(frames);
    state.counters["binds_per_frame"] = F64(binds) / F64(frames);
+   state.counters["gl_calls_per_frame"] = F64(calls) / F64(frames);
 }
 BENCHMARK(BM_DrawInstances)->Unit(benchmark::kMillisecond);
 

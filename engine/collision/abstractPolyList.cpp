@@ -20,7 +20,9 @@ void AbstractPolyList::setTransform(const MatrixF* m, const Point3F& s)
    mObjectMatrix = *m;
    mMatrixMultiply(mBaseMatrix, *m, mMatrix);
    mScale = s;
-   mPlaneTransformer.set(mMatrix, s);
+   // The plane transform (an inverse) waits for the first plane: most emitters give only
+   // points, from which the lists make their planes in list space.
+   mPlaneTransformerStale = true;
 }
 
 void AbstractPolyList::setInterestNormal(const Point3F& n)
@@ -53,6 +55,11 @@ void AbstractPolyList::transformPoint(const Point3F& p, Point3F* out) const
 
 void AbstractPolyList::transformPlane(const PlaneF& plane, PlaneF* out) const
 {
+   if (mPlaneTransformerStale)
+   {
+      mPlaneTransformer.set(mMatrix, mScale);
+      mPlaneTransformerStale = false;
+   }
    mPlaneTransformer.transform(plane, *out);
 }
 

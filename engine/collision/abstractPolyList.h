@@ -118,7 +118,8 @@ protected:
    MatrixF mObjectMatrix;      // the emitter's object-to-world matrix
    MatrixF mMatrix;               // mBaseMatrix * mObjectMatrix: object to list space
    Point3F mScale;                // the emitter's scale
-   PlaneTransformer mPlaneTransformer;
+   mutable PlaneTransformer mPlaneTransformer; // made from mMatrix and mScale when first used
+   mutable bool mPlaneTransformerStale = false;
    bool mInterestNormalSet = false;
    Point3F mInterestNormal;       // list space; valid while mInterestNormalSet
 };

@@ -11,6 +11,7 @@
 #include "collision/rayInfo.h"
 #include "console/console.h"
 #include "console/simManager.h"
+#include "core/scratchList.h"
 #include "game/cameraFXMgr.h"
 #include "game/gameConnection.h"
 #include "game/item.h"
@@ -143,8 +144,10 @@ void Player::findContact(bool* runSurface, bool* jumpSurface, Point3F* contactNo
 
    // Triggers, corpses and items are gathered during the walk and told afterwards, since
    // script they run may delete them, this player or other entries of the list.
-   std::vector<SimObjectPtr<Trigger>> triggers;
-   std::vector<SimObjectPtr<ShapeBase>> touched;
+   ScratchList<SimObjectPtr<Trigger>> triggerList;
+   ScratchList<SimObjectPtr<ShapeBase>> touchedList;
+   std::vector<SimObjectPtr<Trigger>>& triggers = *triggerList;
+   std::vector<SimObjectPtr<ShapeBase>>& touched = *touchedList;
    CollisionWorkingList& head = mConvex.getWorkingList();
    for (CollisionWorkingList* node = head.workingLink.next; node != &head; node = node->workingLink.next)
    {
@@ -241,7 +244,8 @@ bool Player::updatePos(F32 dt)
    Point3F firstNormal(0.0f, 0.0f, 0.0f);
    bool allTriesUsed = true;
    // Shapes hit are told after the loop: script may delete them or this player.
-   std::vector<std::pair<SimObjectPtr<ShapeBase>, Point3F>> hits;
+   ScratchList<std::pair<SimObjectPtr<ShapeBase>, Point3F>> hitList;
+   std::vector<std::pair<SimObjectPtr<ShapeBase>, Point3F>>& hits = *hitList;
 
    for (S32 count = 0; count < MoveRetryCount; count++)
    {
@@ -616,10 +620,17 @@ void Player::buildConvex(const Box3F& box, Convex* convex)
    local.max.set(local.max.x / scale.x, local.max.y / scale.y, local.max.z / scale.z);
    if (!local.isOverlapped(mObjectBox) || convex->findInWorkingList(this, Convex::BoxConvexType))
       return;
-   OrthoBoxConvex* boxConvex = new OrthoBoxConvex;
-   mPlayerConvexList.registerConvex(boxConvex);
+   // One box convex serves every working list that names this player: made once, kept until
+   // the player goes, and given the current box each time it is handed out.
+   Convex* const kept = mPlayerConvexList.getNext();
+   OrthoBoxConvex* boxConvex = kept != &mPlayerConvexList ? static_cast<OrthoBoxConvex*>(kept) : nullptr;
+   if (!boxConvex)
+   {
+      boxConvex = new OrthoBoxConvex;
+      mPlayerConvexList.registerConvex(boxConvex);
+      boxConvex->setObject(this);
+   }
    convex->addToWorkingList(boxConvex);
-   boxConvex->setObject(this);
    boxConvex->mCenter = mObjectBox.getCenter();
    boxConvex->mHalfSize = (mObjectBox.max - mObjectBox.min) * 0.5f;
 }

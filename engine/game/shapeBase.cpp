@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
+#include "core/scratchList.h"
 #include "core/stringTable.h"
 #include "game/fx/explosion.h"
 #include "game/gameConnection.h"
@@ -22,7 +23,6 @@
 #include "ts/tsThread.h"
 #include <cmath>
 #include <cstdio>
-#include <string>
 
 IMPLEMENT_CO_NETOBJECT(ShapeBase);
 
@@ -77,20 +77,18 @@ bool ShapeBase::scriptCallback(const char* name, S32 argc, const char* a, const 
 {
    if (isGhost() || !mShapeData)
       return isAlive();
-   // Ids come from one shared buffer: each argument is copied before the next is made.
-   const std::string args[4] = {a, b, c, d};
-   const std::string self = getIdString();
+   // The own id is formatted here, not in the shared id buffer an argument may point into
+   // (and without a heap copy of the arguments: collisions call back every few ticks).
+   char self[16];
+   std::snprintf(self, sizeof(self), "%d", S32(getId()));
    SimObjectPtr<ShapeBase> alive(this);
    switch (argc)
    {
-   case 0: Con::executef(mShapeData, 2, name, self.c_str()); break;
-   case 1: Con::executef(mShapeData, 3, name, self.c_str(), args[0].c_str()); break;
-   case 2: Con::executef(mShapeData, 4, name, self.c_str(), args[0].c_str(), args[1].c_str()); break;
-   case 3: Con::executef(mShapeData, 5, name, self.c_str(), args[0].c_str(), args[1].c_str(), args[2].c_str()); break;
-   default:
-      Con::executef(mShapeData, 6, name, self.c_str(), args[0].c_str(), args[1].c_str(), args[2].c_str(),
-                    args[3].c_str());
-      break;
+   case 0: Con::executef(mShapeData, 2, name, self); break;
+   case 1: Con::executef(mShapeData, 3, name, self, a); break;
+   case 2: Con::executef(mShapeData, 4, name, self, a, b); break;
+   case 3: Con::executef(mShapeData, 5, name, self, a, b, c); break;
+   default: Con::executef(mShapeData, 6, name, self, a, b, c, d); break;
    }
    return alive.getObject() && isAlive();
 }
@@ -976,25 +974,25 @@ void ShapeBase::notifyCollision()
    SimObjectPtr<ShapeBase> self(this);
    const SimTime due = Sim::getCurrentTime() + CollisionTimeoutMs;
    // The records of this tick are gathered first: the callbacks may queue or delete anything.
-   std::vector<SimObjectPtr<ShapeBase>> others;
-   Vector<Point3F> vectors;
+   ScratchList<std::pair<SimObjectPtr<ShapeBase>, Point3F>> gathered;
+   std::vector<std::pair<SimObjectPtr<ShapeBase>, Point3F>>& records = *gathered;
    for (CollisionTimeout& record : mTimeoutList)
       if (record.expireTime == due && record.object.getObject())
       {
-         others.push_back(record.object);
-         vectors.push_back(record.vector);
+         records.emplace_back(record.object, record.vector);
          record.object = nullptr;
       }
-   for (S32 i = 0; i < S32(others.size()); i++)
+   for (U32 i = 0; i < records.size(); i++)
    {
-      SimObjectPtr<ShapeBase> other = others[i];
+      SimObjectPtr<ShapeBase> other = records[i].first;
+      const Point3F vector = records[i].second;
       if (!other.getObject() || !other->isAlive())
          continue;
-      onCollision(other, vectors[i]);
+      onCollision(other, vector);
       if (!self.getObject() || !isAlive())
          return;
       if (other.getObject() && other->isAlive())
-         other->onCollision(this, vectors[i]);
+         other->onCollision(this, vector);
       if (!self.getObject() || !isAlive())
          return;
    }

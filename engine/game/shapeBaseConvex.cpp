@@ -107,8 +107,6 @@ void ShapeBase::buildConvex(const Box3F& box, Convex* convex)
 {
    if (!mShapeInstance || !mShapeData)
       return;
-   mConvexList->collectGarbage();
-
    if (!meetsObjectBox(box))
       return;
 
@@ -128,8 +126,19 @@ void ShapeBase::buildConvex(const Box3F& box, Convex* convex)
                   static_cast<const ShapeBaseConvex*>(node->convex)->getHullId() == S32(i);
       if (listed)
          continue;
-      ShapeBaseConvex* hull = new ShapeBaseConvex(this, S32(i), mShapeData->collisionBounds[i]);
-      mConvexList->registerConvex(hull);
+      // One convex a hull serves every working list that names it: the list of this shape
+      // stays as long as its hulls, and a mover that comes back allocates nothing.
+      ShapeBaseConvex* hull = nullptr;
+      for (Convex* c = mConvexList->getNext(); c != mConvexList && !hull; c = c->getNext())
+         if (c->getType() == Convex::ShapeConvexType && static_cast<ShapeBaseConvex*>(c)->getHullId() == S32(i))
+            hull = static_cast<ShapeBaseConvex*>(c);
+      if (hull)
+         hull->setBox(mShapeData->collisionBounds[i]);
+      else
+      {
+         hull = new ShapeBaseConvex(this, S32(i), mShapeData->collisionBounds[i]);
+         mConvexList->registerConvex(hull);
+      }
       convex->addToWorkingList(hull);
    }
 }

@@ -286,12 +286,18 @@ void Container::findObjectsInBox(const Box3F& box, U32 mask, FindCallback callba
    getBinRange(box.min.y, box.max.y, minY, maxY);
    const U32 queryKey = ++smQueryKey;
 
-   // Each object once, however many of the walked bins hold it.
+   // Each object once, however many of the walked bins hold it. The type is tested first: an
+   // object of none of the types fails in every bin, so it need not be marked (most searches
+   // look for a few types among many objects).
    auto visitBin = [&](const SceneObjectRef& head) {
       for (SceneObjectRef* ref = head.nextInBin; ref; ref = ref->nextInBin)
       {
          SceneObject* object = ref->object;
-         if (object->mQueryKey == queryKey)
+         // The objects lie apart in memory: the next one's type is fetched while this one is
+         // tested.
+         if (ref->nextInBin)
+            __builtin_prefetch(&ref->nextInBin->object->mTypeMask);
+         if (!(object->getType() & mask) || object->mQueryKey == queryKey)
             continue;
          object->mQueryKey = queryKey;
          if (passesFilter(object, mask) && (object->mWorldBox.isOverlapped(box) || object->mGlobalExtent))

@@ -127,6 +127,8 @@ void TSMeshRender::activeUnit(S32 unit)
 {
    if (!multitextureUsable())
       return;
+   if (unit > 0 && unit < 32)
+      smState.unitsMadeActive |= 1u << unit;
    glActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
    glClientActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
 }
@@ -264,10 +266,12 @@ void TSMeshRender::reset()
    State& s = smState;
    if (multitextureUsable())
    {
-      GLint units = 1;
-      glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-      for (S32 unit = units - 1; unit > 0; unit--)
+      // The units above 0 that this draw set up, from the highest down; a unit it never made
+      // active still holds what it held before the draw.
+      for (S32 unit = 31; unit > 0; unit--)
       {
+         if (!(s.unitsMadeActive & (1u << unit)))
+            continue;
          activeUnit(unit);
          resetUnit();
          if (unit == s.detailUnit && (s.detailMethod == DetailMapOneUnit || s.detailMethod == DetailMapTwoUnits))
@@ -293,6 +297,7 @@ void TSMeshRender::reset()
    restoreLighting();
    s.materialWord = UnsetMaterialWord;
    s.lastAlpha = -1.0f;
+   s.unitsMadeActive = 0;
 }
 
 // ---- the material switch ----

@@ -79,6 +79,7 @@ public:
       F32 fogFactor = 1.0f;
       F32 fadeFactor = 1.0f; ///< a fade carried while the mesh fade is held at 1 (decals)
       F32 lastAlpha = -1.0f; ///< the alpha product the colour was last set to
+      U32 unitsMadeActive = 0; ///< bit u: unit u > 0 was made active since the last reset
    };
 
    /// The one render state.

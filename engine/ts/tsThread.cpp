@@ -7,7 +7,6 @@
 #include "ts/tsAnimationScratch.h"
 #include "ts/tsShapeInstance.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -449,6 +448,18 @@ void TSShapeInstance::sortThreads()
          return bBlend;
       return a->getPriority() > b->getPriority();
    };
-   std::stable_sort(mThreadList.begin(), mThreadList.end(), before);
-   std::stable_sort(mTransitionThreads.begin(), mTransitionThreads.end(), before);
+   // An insertion sort: stable like any, and the lists are a few threads long, so it needs no
+   // scratch buffer (a sort that takes one allocates on every animated frame).
+   const auto sort = [&before](Vector<TSThread*>& list) {
+      for (U32 i = 1; i < list.size(); i++)
+      {
+         TSThread* const thread = list[i];
+         U32 j = i;
+         for (; j > 0 && before(thread, list[j - 1]); j--)
+            list[j] = list[j - 1];
+         list[j] = thread;
+      }
+   };
+   sort(mThreadList);
+   sort(mTransitionThreads);
 }
