@@ -210,20 +210,21 @@ void WheeledVehicle::updateForces(F32 dt)
    const F32 cosA = mCos(steeringAngle);
 
    F32 brakeVel = 0.0f;
-   F32 engineTorque = 0.0f;
+   F32 engineDrive = 0.0f;
    if (mBraking)
       brakeVel = a > 0.0f ? dt * d.brakeTorque / a : 0.0f;
    else if (mThrottle == 0.0f)
       brakeVel = a > 0.0f ? dt * d.engineBrake / a : 0.0f;
    else
    {
-      engineTorque = mThrottle * d.engineTorque;
+      engineDrive = mThrottle * d.engineTorque;
       if (mThrottle > 0.0f && mJetting)
-         engineTorque *= 2.0f;
+         engineDrive *= 2.0f;
    }
 
+   // The force on the body and its turning moment about the centre of mass, summed over the wheels.
    Point3F force(0.0f, 0.0f, 0.0f);
-   Point3F torque(0.0f, 0.0f, 0.0f);
+   Point3F moment(0.0f, 0.0f, 0.0f);
    mRigid.clearForces();
    for (S32 i = 0; i < d.hubCount; i++)
    {
@@ -251,7 +252,7 @@ void WheeledVehicle::updateForces(F32 dt)
             antiSway = getMax(0.0f, (mWheel[opposite].extension - wheel.extension) * spring.antiSwayForce);
          const Point3F lift = bz * (springForce + damping + antiSway);
          force += lift;
-         torque += mCross(r, lift);
+         moment += mCross(r, lift);
 
          // The tire's rolling direction and its side, in the plane of the surface.
          const Point3F side = bx * cosA + by * sinA * wheel.steering;
@@ -292,7 +293,7 @@ void WheeledVehicle::updateForces(F32 dt)
          const Point3F tireForce = tireY * Fy + tireX * Fx;
          const Point3F center = pos - bz * (spring.length * wheel.extension);
          force += tireForce;
-         torque += mCross(mRigid.leverArm(center), tireForce);
+         moment += mCross(mRigid.leverArm(center), tireForce);
       }
       else
       {
@@ -307,7 +308,7 @@ void WheeledVehicle::updateForces(F32 dt)
       wheel.driveFactor = !wheel.powered || !(topSpin > 0.0f) || mFabs(wheel.avel) > topSpin
                              ? 0.0f
                              : 1.0f - mFabs(wheel.avel) / topSpin;
-      wheel.avel += dt * (wheel.driveFactor * engineTorque - tire.radius * Fy) / a;
+      wheel.avel += dt * (wheel.driveFactor * engineDrive - tire.radius * Fy) / a;
       if (brakeVel > mFabs(wheel.avel))
          wheel.avel = 0.0f;
       else
@@ -318,13 +319,13 @@ void WheeledVehicle::updateForces(F32 dt)
       force += by * d.jetForce;
    force.z += -mBuoyancy * Gravity * mRigid.mass;
    force -= mRigid.linearVelocity * mDrag;
-   torque -= mRigid.angularMomentum * mDrag;
-   if (mRigid.atRest && (!force.isZero() || !torque.isZero()))
+   moment -= mRigid.angularMomentum * mDrag;
+   if (mRigid.atRest && (!force.isZero() || !moment.isZero()))
       mRigid.atRest = false;
    force.z += Gravity * mRigid.mass;
 
    mRigid.linearMomentum += force * dt;
-   mRigid.angularMomentum += torque * dt;
+   mRigid.angularMomentum += moment * dt;
    mRigid.updateVelocity();
    mRigid.clearForces();
    if (mRigid.atRest)
