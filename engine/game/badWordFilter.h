@@ -94,7 +94,6 @@ private:
    Vector<U32> mLetterOffsets;
    U32 mLetterCount = 0;
    Vector<char> mOutput; // the last filtered copy; its size is the room it has
-
 };
 
 extern BadWordFilter* gBadWordFilter;
