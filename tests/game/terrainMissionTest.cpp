@@ -3,6 +3,7 @@
 // heights at the generator's named points, its two materials as the terrain reader finds them,
 // the basin's water, the room's door rising along its path when opened (and the doorway then
 // clear), the room's lamp, and rays that meet the house, the room and the scenery.
+#include "../console/consoleTestFixture.h"
 #include "demoModFiles.h"
 #include "programRun.h"
 
@@ -54,9 +55,14 @@ std::vector<double> reading(const std::string& log, const std::string& key)
       values.push_back(value);
    return values;
 }
+
+/// The console (and its string table) for the terrain reader the first case calls itself.
+class TerrainMissionTest : public ConsoleTest
+{
+};
 } // namespace
 
-TEST(TerrainMissionTest, TheGroundHasTheGeneratorsHeightsAndTwoMaterials)
+TEST_F(TerrainMissionTest, TheGroundHasTheGeneratorsHeightsAndTwoMaterials)
 {
    const std::vector<GroundPoint> points = groundPoints();
    ASSERT_GE(points.size(), 6u) << VELMAR_DEMO_TERRAIN_POINTS;
@@ -95,13 +101,17 @@ TEST(TerrainMissionTest, TheGroundHasTheGeneratorsHeightsAndTwoMaterials)
    {
       const U32 square = TerrainFile::squareIndex(S32(p.x / squareSize) + 128, S32(p.y / squareSize) + 128);
       if (p.name == "drive" || p.name == "flyerPad")
+      {
          EXPECT_EQ(grass[square], 255) << p.name;
-      if (p.name == "basinBottom")
+      }
+      else if (p.name == "basinBottom")
+      {
          EXPECT_EQ(rock[square], 255) << p.name;
+      }
    }
 }
 
-TEST(TerrainMissionTest, TheBasinHoldsWaterAndTheDoorRisesAlongItsPath)
+TEST_F(TerrainMissionTest, TheBasinHoldsWaterAndTheDoorRisesAlongItsPath)
 {
    const ProgramRun run = runMission(R"script(
 function afterLoad()
@@ -167,7 +177,7 @@ function closed()
    EXPECT_NEAR(openRay[1], 68, 1e-3);
 }
 
-TEST(TerrainMissionTest, TheLampTogglesAndTheHouseAndSceneryStopRays)
+TEST_F(TerrainMissionTest, TheLampTogglesAndTheHouseAndSceneryStopRays)
 {
    const ProgramRun run = runMission(R"script(
 function afterLoad()

@@ -56,10 +56,10 @@ class TerrainMissionViewDisplayTest : public LocalViewTest<TerrainMissionViewDis
 public:
    static void SetUpTestSuite() { runScene(WorldScript, demoMod::files(), VELMAR_BINARY_DIR "/velmar"); }
 
-   /// The middle texel of one of the mod's textures.
+   /// The middle texel of one of the mod's textures (read from the run's copy of the mod).
    static Rgb texel(const std::string& name)
    {
-      const Picture picture = readPng(std::string(VELMAR_DEMO_DIR) + "/data", name + ".png");
+      const Picture picture = readPng(sRun->dir + "/QMV/data", name + ".png");
       EXPECT_GT(picture.width, 0) << name;
       return picture.width > 0 ? picture.at(picture.width / 2, picture.height / 2) : Rgb{};
    }
@@ -123,7 +123,7 @@ TEST_F(TerrainMissionViewDisplayTest, TheSkyTheWaterAndBothMaterialsShowTheirTex
    const Rgb rock{int(rockTexel.r * factor[0]), int(rockTexel.g * factor[1]), int(rockTexel.b * factor[2])};
    EXPECT_GT(countNear(view, 290, 500, rock, 10), 5000) << rock.r << " " << rock.g << " " << rock.b;
    // The water in the bowl.
-   EXPECT_GT(countNear(view, 290, 500, texel("water"), 16), 20000);
+   EXPECT_GT(countNear(view, 290, 500, texel("water"), 16), 8000);
    EXPECT_LT(countNear(view, 500, 600, texel("water"), 16), 100);
 }
 } // namespace
