@@ -164,7 +164,7 @@ function closed()
    EXPECT_LT(midway[0], 34.5) << run.log;
    EXPECT_NEAR(opened[0], 36.2, 1e-3);
    EXPECT_NEAR(opened[1], 62, 1e-3);
-   EXPECT_NEAR(opened[2], 20, 1e-3);
+   EXPECT_NEAR(opened[2], 20.05, 1e-3);
    EXPECT_NEAR(closed[0], 30, 1e-3);
    EXPECT_TRUE(containsInOrder(run.log, {"The room's door opens.", "The room's door closes."})) << run.log;
 
@@ -207,8 +207,8 @@ function afterLoad()
       double at;
    };
    // The house's roof top at 5.2 over its floor, the trunk's -y face 0.3 from its centre, the
-   // boulder's collision box 1.05, the room's roof top at 7.
-   for (const Hit& hit : {Hit{"house", 2, 25.2}, Hit{"tree", 1, 9.7}, Hit{"boulder", 1, 13.95}, Hit{"room", 2, 27}})
+   // boulder's collision box 1.05, the room's roof top at 7 (over its floor's top at 20.05).
+   for (const Hit& hit : {Hit{"house", 2, 25.2}, Hit{"tree", 1, 9.7}, Hit{"boulder", 1, 13.95}, Hit{"room", 2, 27.05}})
    {
       const std::vector<double> point = reading(run.log, hit.key);
       ASSERT_EQ(point.size(), 3u) << hit.key << "\n" << run.log;

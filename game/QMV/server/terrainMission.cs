@@ -59,9 +59,9 @@ new SimGroup(MissionGroup) {
       MinAlpha = 0.7;
       MaxAlpha = 1;
    };
-   // The room: 20 x 14 with its floor's top at z 20, its doorway (x 27 to 33, 4 high) in the
-   // wall at y 55 to 56.
-   new InteriorInstance(Room) { interiorFile = "QMV/data/room.dif"; position = "30 62 20"; };
+   // The room: 20 x 14 with its floor's top a little above the ground at z 20, its doorway
+   // (x 27 to 33, 4 high) in the wall at y 55 to 56.
+   new InteriorInstance(Room) { interiorFile = "QMV/data/room.dif"; position = "30 62 20.05"; };
    new SimGroup(RoomDoorGroup) {
       new Path(RoomDoorPath) {
          isLooping = false;
@@ -71,7 +71,7 @@ new SimGroup(MissionGroup) {
             smoothingType = "Linear"; };
       };
       new PathedInterior(RoomDoor) { dataBlock = RoomDoorData; interiorResource = "QMV/data/room.dif";
-         interiorIndex = 0; basePosition = "30 62 20"; };
+         interiorIndex = 0; basePosition = "30 62 20.05"; };
    };
    // The house: 12 x 10 on the flat ground at (-50, -60), its doorway facing -y.
    new InteriorMap(House) { File = "QMV/data/house.map"; position = "-50 -60 20"; };
