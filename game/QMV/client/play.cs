@@ -20,6 +20,8 @@ function demoPlay()
    $Demo::FlyIn = true;
    DemoPanel.setVisible(false);
    DemoPlayButton.setVisible(false);
+   // A hidden button keeps its accelerator: inactive, Enter no longer says hello.
+   DemoButton.setActive(false);
    showPlayHud();
    loadDemoMission();
    new GameConnection(ServerConnection);
