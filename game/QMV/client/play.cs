@@ -35,6 +35,8 @@ function demoPlay()
    // The game starts in first person, where the crosshair shows.
    ServerConnection.setFirstPerson(true);
    Canvas.cursorOff();
+   // Locked, the mouse reports its moves as axes, which the play map turns into looking.
+   lockMouse(true);
    DemoPlayMap.push();
    echo("Playing: a fly-in along the markers, then WASD, the mouse, Space, Tab, F and the mouse button.");
 }
