@@ -130,6 +130,11 @@ TEST_F(DemoInputDisplayTest, KeysMouseAndButtonDriveThePlayer)
    EXPECT_NEAR(heading(turned.looking), 0.5f, 0.05f);
    EXPECT_NEAR(turned.at[0], right.at[0], 0.01f);
    EXPECT_NEAR(turned.at[1], right.at[1], 0.01f);
+   // 50 down tilts the view down by 0.25 radians and keeps its heading.
+   xdo("mousemove_relative -- 0 50");
+   const Reading lowered = settled();
+   EXPECT_NEAR(lowered.looking[2], -std::sin(0.25f), 0.03f);
+   EXPECT_NEAR(heading(lowered.looking), 0.5f, 0.05f);
 
    // Space: the player goes up and comes down where it was.
    const size_t beforeJump = playerReadings().size();
