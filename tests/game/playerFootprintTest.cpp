@@ -45,7 +45,7 @@ protected:
           "datablock ParticleEmitterData(Puff) { category = \"tests\"; };"
           "datablock PlayerData(Walker) { shapeFile = \"" +
           at("player.dts") +
-          "\"; decalOffset = 0.25; decalData[1] = Print; decalData[3] = Mud; footPuffEmitter = Puff; "
+          "\"; decalOffset = 0.25; decalData1 = Print; decalData3 = Mud; footPuffEmitter = Puff; "
           "footPuffNumParts = 7; footPuffRadius = 0.5; };");
    }
 
