@@ -174,15 +174,6 @@ void DecalManager::addDecal(const Point3F& position, const Point3F& normal, Deca
    setCorners(*decal, center, side, second);
 }
 
-void DecalManager::addDecal(const Point3F& position, const Point3F& up, const Point3F& normal, const Point3F& scale,
-                            DecalData* dataBlock)
-{
-   if (!canOrientDecal(up, normal))
-      return;
-   if (DecalRecord* decal = mDecals.add(dataBlock, sMaxNumDecals))
-      placeOrientedDecal(*decal, position, up, normal, scale, sDecalOffset);
-}
-
 bool DecalManager::submitRenderImage(SceneState* state, U32 traversalKey, U32, bool)
 {
    if (sDecalsOn)

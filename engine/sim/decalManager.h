@@ -84,10 +84,6 @@ public:
 
    /// The decal of an impact at the position on a surface of that normal.
    void addDecal(const Point3F& position, const Point3F& normal, DecalData* dataBlock);
-   /// A decal turned so that the up direction points along its second axis (see
-   /// placeOrientedDecal), scaled by scale.
-   void addDecal(const Point3F& position, const Point3F& up, const Point3F& normal, const Point3F& scale,
-                 DecalData* dataBlock);
    const Vector<DecalRecord>& getDecals() const { return mDecals.getDecals(); }
    /// Ages the decals once per scene drawing; nothing is drawn yet.
    bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
