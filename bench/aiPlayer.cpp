@@ -1,8 +1,11 @@
 // AI players on a server without clients: players on a grid on the writer's floor, each
 // walking to a random point within 50 of where it started and, when it arrives or gets stuck,
 // given a new one by its datablock's script callback. Spread out, they stand 5 apart (50, 100
-// and 200 of them: the time per player-tick should stay about flat); clustered, 100 stand
-// 1.5 apart and run into one another. Each run is 3,125 ticks (100 s of game time); reported:
+// and 200 of them: the time per player-tick should stay about flat); the 100 of a 10 x 10
+// grid wander within 50, and other counts within 50 x sqrt(count / 100), so that the players
+// keep the density of the 100 (the area they roam grows with the grid; a fixed 50 would pack
+// 200 of them half as densely again and measure crowding, not the count); clustered, 100
+// stand 1.5 apart and run into one another. Each run is 3,125 ticks (100 s of game time); reported:
 // microseconds per player-tick ("us_per_player_tick"), milliseconds per tick, and the engine
 // allocations per tick, both over the whole run and over a stretch in which every player is
 // walking with no callback due ("steady_allocations_per_tick", which should be 0).
@@ -35,15 +38,16 @@ void startWorld()
                  "new StaticShape(BenchFloorShape) { dataBlock = BenchFloor; };"
                  "datablock PlayerData(BenchBot) { shapeFile = \"shapes/player.dts\"; };"
                  "function BenchBot::newDestination(%db, %obj) {"
-                 "  %home = %obj.home;"
-                 "  %obj.setMoveDestination(getWord(%home, 0) + getRandom(-50, 50) SPC getWord(%home, 1) + getRandom(-50, 50) SPC 0);"
+                 "  %home = %obj.home; %r = %obj.wander;"
+                 "  %obj.setMoveDestination(getWord(%home, 0) + getRandom(-%r, %r) SPC getWord(%home, 1) + getRandom(-%r, %r) SPC 0);"
                  "}"
                  "function BenchBot::onReachDestination(%db, %obj) { %db.newDestination(%obj); }"
                  "function BenchBot::onMoveStuck(%db, %obj) { %db.newDestination(%obj); }");
 }
 
-/// count players on a square grid with that spacing, centred on the origin, each walking.
-std::vector<SimObjectId> spawn(U32 count, F32 spacing)
+/// count players on a square grid with that spacing, centred on the origin, each walking to
+/// points up to wander away on either axis.
+std::vector<SimObjectId> spawn(U32 count, F32 spacing, S32 wander)
 {
    Con::evaluate("setRandomSeed(1);");
    std::vector<SimObjectId> ids;
@@ -54,9 +58,10 @@ std::vector<SimObjectId> spawn(U32 count, F32 spacing)
       const F32 y = (F32(i / side) - F32(side - 1) / 2.0f) * spacing;
       char text[256];
       std::snprintf(text, sizeof(text),
-                    "$benchBot = new AIPlayer() { dataBlock = BenchBot; position = \"%g %g 0\"; home = \"%g %g\"; };"
+                    "$benchBot = new AIPlayer() { dataBlock = BenchBot; position = \"%g %g 0\"; home = \"%g %g\"; "
+                    "wander = %d; };"
                     "BenchBot.newDestination($benchBot);",
-                    double(x), double(y), double(x), double(y));
+                    double(x), double(y), double(x), double(y), int(wander));
       Con::evaluate(text);
       ids.push_back(SimObjectId(Con::getIntVariable("$benchBot")));
    }
@@ -70,15 +75,16 @@ void removeAll(const std::vector<SimObjectId>& ids)
          object->deleteObject();
 }
 
-void runPlayers(benchmark::State& state, F32 spacing)
+void runPlayers(benchmark::State& state, F32 spacing, bool keepDensity)
 {
    startWorld();
    const U32 count = U32(state.range(0));
+   const S32 wander = keepDensity ? S32(50.0f * mSqrt(F32(count) / 100.0f) + 0.5f) : 50;
    double perPlayerTick = 0.0, allocations = 0.0, steadyAllocations = 0.0;
    for (auto _ : state)
    {
       state.PauseTiming();
-      const std::vector<SimObjectId> ids = spawn(count, spacing);
+      const std::vector<SimObjectId> ids = spawn(count, spacing, wander);
       // A few ticks to settle onto the floor and start walking.
       for (U32 i = 0; i < 8; i++)
          serverTick();
@@ -114,12 +120,12 @@ void runPlayers(benchmark::State& state, F32 spacing)
 
 void BM_AIPlayersSpreadOut(benchmark::State& state)
 {
-   runPlayers(state, 5.0f);
+   runPlayers(state, 5.0f, true);
 }
 
 void BM_AIPlayersClustered(benchmark::State& state)
 {
-   runPlayers(state, 1.5f);
+   runPlayers(state, 1.5f, false);
 }
 } // namespace
 

@@ -44,6 +44,9 @@ const char* const sSkeletonNodeNames[PlayerData::NumSkeletonNodes] = {
 
 const char* const sRecoilNames[PlayerData::NumRecoilSequences] = {"light_recoil", "medium_recoil", "heavy_recoil"};
 
+const char* const sDecalFields[PlayerData::NumDecals] = {"decalData0", "decalData1", "decalData2", "decalData3",
+                                                          "decalData4", "decalData5", "decalData6", "decalData7"};
+
 const char* const sSoundFields[PlayerData::MaxSounds] = {
    "FootSoftSound",     "FootHardSound",     "FootMetalSound",    "FootSnowSound",     "FootShallowSound",
    "FootWadingSound",   "FootUnderwaterSound", "FootBubblesSound", "movingBubblesSound", "waterBreathSound",
@@ -125,7 +128,8 @@ void PlayerData::registerFields()
    addField("upMaxSpeed", TypeF32, Offset(upMaxSpeed, PlayerData));
    addField("upResistSpeed", TypeF32, Offset(upResistSpeed, PlayerData));
    addField("upResistFactor", TypeF32, Offset(upResistFactor, PlayerData));
-   addField("decalData", TypeDecalDataPtr, Offset(decalData, PlayerData), NumDecals);
+   for (U32 i = 0; i < NumDecals; i++)
+      addField(sDecalFields[i], TypeDecalDataPtr, Offset(decalData, PlayerData) + i * sizeof(DecalData*));
    addField("decalOffset", TypeF32, Offset(decalOffset, PlayerData));
    addField("footPuffEmitter", TypeParticleEmitterDataPtr, Offset(footPuffEmitter, PlayerData));
    addField("footPuffNumParts", TypeS32, Offset(footPuffNumParts, PlayerData));

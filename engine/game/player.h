@@ -115,6 +115,7 @@ public:
    {
       NumSplashEmitters = 3,
       NumDecals = 8,
+      FootprintDecal = 1, ///< the ordinary footprint; the others are picked by the dirty-feet index
       JumpDelayBits = 7,
       MaxJumpDelay = (1 << JumpDelayBits) - 1,
       RecoverDelayBits = 7,
@@ -587,6 +588,11 @@ protected:
    void muzzleTransform(U32 slot, bool render, MatrixF* transform);
    bool drawsOwnBody() const;
    void updateFootsteps();
+   /// A footprint of the decal where the foot's ray hit, pointing the way the body faces.
+   void addFootprint(const RayInfo& hit, DecalData* decal);
+   /// A burst of dust in the ground's two colours at the point, from an emitter that goes once
+   /// empty.
+   void addFootPuff(const Point3F& point, const ColorF (&groundColors)[2]);
    void playFootstepSound(bool leftFoot, S32 surface);
    void playImpactSound();
    void updateWaterEntry();

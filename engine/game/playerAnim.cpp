@@ -8,10 +8,13 @@
 #include "console/console.h"
 #include "dgl/materialPropertyMap.h"
 #include "game/gameConnection.h"
+#include "game/fx/particleEmitter.h"
 #include "game/main.h"
+#include "interior/interiorInstance.h"
 #include "math/mMathFn.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/container.h"
+#include "sim/fxDecalManager.h"
 #include "terrain/terrData.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
@@ -337,15 +340,21 @@ void Player::updateLookAnimation()
 
 namespace
 {
-/// The surface sound type of a terrain point (its dominant material's property), -1 for none.
+/// The material property of a terrain point (its dominant material's), or null.
+const MaterialPropertyMap::MapEntry* terrainProperty(const TerrainBlock& terrain, const Point3F& point)
+{
+   MaterialPropertyMap* properties = nullptr;
+   if (!Sim::findObject("MaterialPropertyMap", properties))
+      return nullptr;
+   return properties->getMapEntryFromIndex(terrain.getDominantMaterial(point));
+}
+
+/// The surface sound type of a terrain point, -1 for none (or for no terrain block).
 S32 terrainSoundType(SceneObject* object, const Point3F& point)
 {
-   TerrainBlock* terrain = dynamic_cast<TerrainBlock*>(object);
-   MaterialPropertyMap* properties = nullptr;
-   if (!terrain || !Sim::findObject("MaterialPropertyMap", properties))
-      return -1;
-   const MaterialPropertyMap::MapEntry* entry = properties->getMapEntryFromIndex(terrain->getDominantMaterial(point));
-   return entry ? entry->sound : -1;
+   const TerrainBlock* terrain = dynamic_cast<TerrainBlock*>(object);
+   const MaterialPropertyMap::MapEntry* property = terrain ? terrainProperty(*terrain, point) : nullptr;
+   return property ? property->sound : -1;
 }
 
 /// The surface sound type of an interior's hit material (an interior ray gives its property
@@ -358,6 +367,9 @@ S32 interiorSoundType(const RayInfo& hit)
    const MaterialPropertyMap::MapEntry* entry = properties->getMapEntryFromIndex(S32(hit.material));
    return entry && entry->sound >= 0 ? entry->sound : 0;
 }
+
+/// The puff is no higher above the foot's ground than half the footstep ray.
+const F32 FootPuffMaxRayFraction = 0.5f;
 } // namespace
 
 void Player::updateFootsteps()
@@ -379,15 +391,62 @@ void Player::updateFootsteps()
    if (!gClientContainer.castRay(foot + up, foot - down, FootRayMask, &hit) || !hit.object)
       return;
 
+   // The type bits find the surface; only a real terrain block or interior takes footprints
+   // and dust.
+   TerrainBlock* terrain = dynamic_cast<TerrainBlock*>(hit.object);
+   const bool printable = terrain || dynamic_cast<InteriorInstance*>(hit.object);
+   if (printable && mDirtyFeet > 0 && mDirtyFeet < S32(PlayerData::NumDecals))
+      addFootprint(hit, mPlayerData->decalData[mDirtyFeet] ? mPlayerData->decalData[mDirtyFeet]
+                                                           : mPlayerData->decalData[PlayerData::FootprintDecal]);
+
    const U32 type = hit.object->getType();
    S32 sound = 0;
    if (type & TerrainObjectType)
-      sound = terrainSoundType(hit.object, hit.point);
+   {
+      const MaterialPropertyMap::MapEntry* property = terrain ? terrainProperty(*terrain, hit.point) : nullptr;
+      sound = property ? property->sound : -1;
+      if (property && mFootSwitch[FootDust] == 0 && hit.t <= FootPuffMaxRayFraction && mWaterCoverage == 0.0f)
+         addFootPuff(hit.point, property->color);
+      if (terrain && mFootSwitch[FootDecals] == 0)
+         addFootprint(hit, mPlayerData->decalData[PlayerData::FootprintDecal]);
+   }
    else if (type & VehicleObjectType)
       sound = 2;
    else if (type & InteriorObjectType)
       sound = interiorSoundType(hit);
    playFootstepSound(left, sound);
+}
+
+void Player::addFootprint(const RayInfo& hit, DecalData* decal)
+{
+   if (!decal || !gFxDecalManager)
+      return;
+   Point3F forward;
+   getRenderTransform().getColumn(1, &forward);
+   gFxDecalManager->addDecal(hit.point, forward, hit.normal, getScale(), decal);
+}
+
+void Player::addFootPuff(const Point3F& point, const ColorF (&groundColors)[2])
+{
+   if (!mPlayerData->footPuffEmitter)
+      return;
+   ParticleEmitter* emitter = new ParticleEmitter;
+   Vector<ColorF> colors;
+   colors.push_back(groundColors[0]);
+   colors.push_back(groundColors[1]);
+   for (U32 i = 0; i < 6; i++)
+      colors.push_back(ColorF(1.0f, 1.0f, 1.0f, 0.0f));
+   emitter->setColors(colors);
+   emitter->onNewDataBlock(mPlayerData->footPuffEmitter);
+   if (!emitter->registerObject())
+   {
+      Con::warnf("Could not register emitter for particle of class: %s", mPlayerData->getName());
+      delete emitter;
+      return;
+   }
+   emitter->emitParticleBurst(point, Point3F(0.0f, 0.0f, 1.0f), mPlayerData->footPuffRadius,
+                              Point3F(0.0f, 0.0f, 0.0f), mPlayerData->footPuffNumParts);
+   emitter->setDeleteWhenEmpty();
 }
 
 void Player::playFootstepSound(bool leftFoot, S32 surface)

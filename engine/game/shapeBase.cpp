@@ -1085,6 +1085,12 @@ void ShapeBase::updateContainer()
    Container* container = getContainer();
    if (!container)
       return;
+   // Most places hold neither water nor zones: their bins say so without a search.
+   if (!container->binsMayHold(getWorldBox(), WaterObjectType | PhysicalZoneObjectType))
+   {
+      mWaterCoverage = 0.0f;
+      return;
+   }
    // The objects around are gathered first: the zones' tests build this object's polygons.
    Vector<SceneObject*> found;
    container->findObjectsInBox(getWorldBox(), WaterObjectType | PhysicalZoneObjectType,

@@ -191,6 +191,7 @@ void Container::fileUnder(SceneObject* object, const U32 range[4])
       SceneObjectRef* ref = allocRef();
       ref->object = object;
       linkIntoBin(&mOverflowBin, ref);
+      mBinTypes[BinCount * BinCount] |= object->getType();
       object->mBinRefs = ref;
       return;
    }
@@ -202,6 +203,7 @@ void Container::fileUnder(SceneObject* object, const U32 range[4])
          SceneObjectRef* ref = allocRef();
          ref->object = object;
          linkIntoBin(&mBins[binIndex(x, y)], ref);
+         mBinTypes[binIndex(x, y)] |= object->getType();
          *tail = ref;
          tail = &ref->nextOfObject;
       }
@@ -220,9 +222,13 @@ void Container::removeFromBins(SceneObject* object)
    while (ref)
    {
       SceneObjectRef* next = ref->nextOfObject;
-      ref->prevInBin->nextInBin = ref->nextInBin;
+      SceneObjectRef* before = ref->prevInBin;
+      before->nextInBin = ref->nextInBin;
       if (ref->nextInBin)
-         ref->nextInBin->prevInBin = ref->prevInBin;
+         ref->nextInBin->prevInBin = before;
+      // A bin left empty forgets the types it held; its head is the record with no object.
+      else if (!before->object && !before->nextInBin)
+         mBinTypes[before == &mOverflowBin ? BinCount * BinCount : U32(before - mBins)] = 0;
       freeRef(ref);
       ref = next;
    }
@@ -308,6 +314,20 @@ void Container::findObjectsInBox(const Box3F& box, U32 mask, FindCallback callba
       for (U32 x = minX; x <= maxX; x++)
          visitBin(mBins[binIndex(x, y)]);
    visitBin(mOverflowBin);
+}
+
+bool Container::binsMayHold(const Box3F& box, U32 mask) const
+{
+   if (mBinTypes[BinCount * BinCount] & mask)
+      return true;
+   U32 minX, maxX, minY, maxY;
+   getBinRange(box.min.x, box.max.x, minX, maxX);
+   getBinRange(box.min.y, box.max.y, minY, maxY);
+   for (U32 y = minY; y <= maxY; y++)
+      for (U32 x = minX; x <= maxX; x++)
+         if (mBinTypes[binIndex(x, y)] & mask)
+            return true;
+   return false;
 }
 
 // ---- Ray queries ----------------------------------------------------------------------------------

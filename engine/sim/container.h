@@ -8,7 +8,9 @@
 // (modulo 1024), or, when it covers the whole grid, in one overflow list that every query
 // visits. Bin references come from pooled blocks, and a process-wide query key marks the
 // objects a query has already seen, so the queries allocate nothing. A query must not start
-// another query from inside its callback.
+// another query from inside its callback. Each bin also remembers the type bits of the objects
+// filed in it since it was last empty, so that a search for kinds that few places hold (water,
+// zones) can tell at once that a box holds none.
 #pragma once
 
 #include "console/simObject.h"
@@ -67,6 +69,11 @@ public:
    /// Calls back for every object of the mask, collision enabled, whose world box overlaps the
    /// box (touching counts) or that has global bounds; each object once.
    void findObjectsInBox(const Box3F& box, U32 mask, FindCallback callback, void* key);
+   /// False when findObjectsInBox over the box can find no object of the mask: no bin the box
+   /// covers, nor the overflow bin, has had such an object filed in it since it was last empty.
+   /// The type bits are read when an object is filed, so this holds only for bits an object is
+   /// given before it joins the container and keeps (the water and zone bits are).
+   bool binsMayHold(const Box3F& box, U32 mask) const;
    /// The nearest hit of the segment on the objects' own ray tests; the point in world space,
    /// the normal turned to world space.
    bool castRay(const Point3F& start, const Point3F& end, U32 mask, RayInfo* info);
@@ -124,6 +131,8 @@ private:
    Vector<SceneObjectRef*> mRefBlocks;
    SceneObjectRef mBins[BinCount * BinCount];
    SceneObjectRef mOverflowBin;
+   /// Per bin (the overflow bin last), the type bits filed there since the bin was last empty.
+   U32 mBinTypes[BinCount * BinCount + 1] = {};
    Vector<SimObjectPtr<SceneObject>*> mSearchResults;
    S32 mSearchIndex = -1;
    Point3F mSearchCenter;

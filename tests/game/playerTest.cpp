@@ -3,6 +3,8 @@
 // recoils), a shapeless datablock, and the wire form with a client's own preload.
 #include "shapeWorldTest.h"
 #include "core/bitStream.h"
+#include "game/fx/particleEmitter.h"
+#include "sim/decalManager.h"
 #include "game/player.h"
 #include "platform/platform.h"
 #include "ts/tsShape.h"
@@ -21,12 +23,14 @@ protected:
 
    static PlayerData* data(const char* name) { return dynamic_cast<PlayerData*>(Sim::findObject(name)); }
 
-   /// The datablock's wire form read into a fresh datablock, preloaded as a client would.
-   static PlayerData* clientCopy(PlayerData* server)
+   /// The datablock's wire form read into a fresh datablock, preloaded as a client would;
+   /// the script runs between the sending and the reading.
+   static PlayerData* clientCopy(PlayerData* server, const std::string& meanwhile = "")
    {
       U8 buffer[4096] = {};
       BitStream out(buffer, sizeof(buffer));
       server->packData(&out);
+      run(meanwhile);
       BitStream in(buffer, sizeof(buffer));
       PlayerData* copy = new PlayerData;
       copy->unpackData(&in);
@@ -143,6 +147,37 @@ TEST_F(PlayerDataTest, AClientsCopyKeepsTheClampedDelaysAndRecomputesThePickupRa
    EXPECT_EQ(copy->boxSize, Point3F(1.0f, 1.2f, 2.0f));
    // The pickup radius is not sent: the client raises its own from the box.
    EXPECT_EQ(copy->pickupRadius, 1.2f);
+   delete copy;
+}
+
+TEST_F(PlayerDataTest, AClientsCopyFindsItsFootprintsAndPuffByIdOrGoesWithout)
+{
+   run("datablock DecalData(Print) { sizeX = 0.5; };"
+       "datablock DecalData(Mud) { sizeX = 0.5; };"
+       "datablock ParticleEmitterData(Puff) { category = \"tests\"; };"
+       "datablock PlayerData(Walker) { decalData1 = Print; decalData7 = Mud; decalOffset = 0.3;"
+       "footPuffEmitter = Puff; footPuffNumParts = 9; footPuffRadius = 0.75; };");
+   PlayerData* copy = clientCopy(data("Walker"));
+   EXPECT_EQ(copy->decalData[1], Sim::findObject("Print"));
+   EXPECT_EQ(copy->decalData[7], Sim::findObject("Mud"));
+   for (U32 i : {0u, 2u, 3u, 4u, 5u, 6u})
+      EXPECT_EQ(copy->decalData[i], nullptr) << i;
+   EXPECT_EQ(copy->decalOffset, 0.3f);
+   EXPECT_EQ(copy->footPuffEmitter, Sim::findObject("Puff"));
+   EXPECT_EQ(copy->footPuffNumParts, 9);
+   EXPECT_EQ(copy->footPuffRadius, 0.75f);
+   delete copy;
+
+   // Ids that name nothing by the time the client reads them: the emitter goes with its line,
+   // the decal silently.
+   char line[128];
+   std::snprintf(line, sizeof(line), "PlayerData::preload - Invalid packet, bad datablockId(footPuffEmitter): 0x%x",
+                 Sim::findObject("Puff")->getId());
+   copy = clientCopy(data("Walker"), "Puff.delete(); Mud.delete();");
+   EXPECT_EQ(copy->footPuffEmitter, nullptr);
+   EXPECT_EQ(copy->decalData[7], nullptr);
+   EXPECT_EQ(copy->decalData[1], Sim::findObject("Print"));
+   EXPECT_TRUE(printed(line, ConsoleLogEntry::Error)) << line;
    delete copy;
 }
 

@@ -72,6 +72,33 @@ TEST_F(SceneTest, ObjectCoveringTheGridGoesToTheOverflowBin)
    EXPECT_EQ(Container::getBinRefCount(strip), 1u);
 }
 
+TEST_F(SceneTest, BinsTellWhichTypesTheyMayHoldUntilTheyEmpty)
+{
+   const U32 water = 1 << 4;
+   TestBox* pool = addWorldBox(10, 10, 0, 20, 20, 5, water);
+   TestBox* crate = addWorldBox(10, 10, 0, 12, 12, 2, 2);
+   // The pool's bin and the same bin one grid away (the grid wraps) may hold water; the bin
+   // next to it may not, though a box query there finds nothing of any type either.
+   EXPECT_TRUE(gServerContainer.binsMayHold(Box3F(0, 0, 0, 5, 5, 5), water));
+   EXPECT_TRUE(gServerContainer.binsMayHold(Box3F(1030, 1030, 0, 1031, 1031, 1), water));
+   EXPECT_FALSE(gServerContainer.binsMayHold(Box3F(70, 10, 0, 80, 20, 5), water));
+   EXPECT_FALSE(gServerContainer.binsMayHold(Box3F(0, 0, 0, 5, 5, 5), 8));
+   // A box over several bins may hold what any of them holds.
+   EXPECT_TRUE(gServerContainer.binsMayHold(Box3F(50, 50, 0, 70, 70, 5), water | 8));
+
+   // The bin keeps the bits while any object is filed in it, and forgets them once empty.
+   pool->deleteObject();
+   EXPECT_TRUE(gServerContainer.binsMayHold(Box3F(0, 0, 0, 5, 5, 5), water));
+   crate->deleteObject();
+   EXPECT_FALSE(gServerContainer.binsMayHold(Box3F(0, 0, 0, 5, 5, 5), water | 2));
+
+   // An object with global bounds is in every bin's reach.
+   TestBox* sea = addWorldBox(0, 0, 0, 2048, 2048, 1, water);
+   EXPECT_TRUE(gServerContainer.binsMayHold(Box3F(300, 300, 0, 301, 301, 1), water));
+   sea->deleteObject();
+   EXPECT_FALSE(gServerContainer.binsMayHold(Box3F(300, 300, 0, 301, 301, 1), water));
+}
+
 TEST_F(SceneTest, BoxQueryReportsTouchingBoxesAndFiltersByMaskAndDisable)
 {
    TestBox* a = addWorldBox(0, 0, 0, 10, 10, 10, 1);

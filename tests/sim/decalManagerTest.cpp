@@ -1,8 +1,11 @@
-// The decal manager's adding: the decal's corners on the surface, lifted off it and sized by
-// the datablock, the side axis for steep and flat surfaces, and the room it makes when full.
+// The decal managers' adding: the decal's corners on the surface, lifted off it and sized by
+// the datablock, the side axis for steep and flat surfaces, and the room it makes when full;
+// the effect decals turned by an up direction and scaled, their fading over the last quarter
+// of their life, and their ageing once per scene drawing.
 #include "../console/simTestFixture.h"
 #include "platform/platform.h"
 #include "sim/decalManager.h"
+#include "sim/fxDecalManager.h"
 
 namespace
 {
@@ -19,7 +22,7 @@ protected:
    }
    void TearDown() override
    {
-      run("$pref::Decal::maxNumDecals = 256;");
+      run("$pref::Decal::maxNumDecals = 256; $pref::fxDecal::maxNumDecals = 256; $pref::fxDecalsOn = true;");
       SimTest::TearDown();
    }
 
@@ -74,4 +77,65 @@ TEST_F(DecalManagerTest, WithRoomForOneEachDecalReplacesTheLastAndWithNoneNothin
    DecalManager none;
    none.addDecal(Point3F(9, 0, 0), Point3F(0, 0, 1), mBrief);
    EXPECT_TRUE(none.getDecals().empty());
+}
+
+TEST_F(DecalManagerTest, AnEffectDecalIsTurnedByTheUpDirectionAndScaled)
+{
+   run("datablock DecalData(Print) { sizeX = 0.5; sizeY = 0.75; };");
+   DecalData* print = nullptr;
+   ASSERT_TRUE(Sim::findObject("Print", print));
+   fxDecalManager decals;
+   decals.addDecal(Point3F(1.5f, -2.25f, 3.0f), Point3F(0.6f, 0.8f, 0.1f), Point3F(0.2f, -0.1f, 0.9f),
+                   Point3F(2.0f, 1.5f, 1.0f), print);
+   ASSERT_EQ(decals.getDecals().size(), 1u);
+   // Printed by decalReference.py.
+   const Point3F expected[4] = {{3.151536464691162f, -1.751991629600525f, 2.8614048957824707f},
+                                {1.4339251518249512f, -3.5949177742004395f, 2.9157376289367676f},
+                                {-0.1480858325958252f, -2.7497336864471436f, 3.154122829437256f},
+                                {1.5695253610610962f, -0.9068074226379395f, 3.099790096282959f}};
+   for (U32 i = 0; i < 4; i++)
+      EXPECT_EQ(decals.getDecals()[0].corners[i], expected[i]) << "corner " << i;
+
+   // An up direction along the normal gives no way to turn it: nothing is laid.
+   decals.addDecal(Point3F(0, 0, 0), Point3F(0, 0, 1), Point3F(0, 0, 1), Point3F(1, 1, 1), print);
+   EXPECT_EQ(decals.getDecals().size(), 1u);
+   // The effect decals keep their own count: with room for none, none is laid.
+   run("$pref::fxDecal::maxNumDecals = 0;");
+   decals.addDecal(Point3F(0, 0, 0), Point3F(0, 1, 0), Point3F(0, 0, 1), Point3F(1, 1, 1), print);
+   EXPECT_EQ(decals.getDecals().size(), 1u);
+}
+
+TEST_F(DecalManagerTest, DecalsFadeOverTheLastQuarterAndAgeOutOncePerDrawing)
+{
+   fxDecalManager effects;
+   DecalManager decals;
+   effects.addDecal(Point3F(0, 0, 0), Point3F(0, 1, 0), Point3F(0, 0, 1), Point3F(1, 1, 1), mScorch);
+   decals.addDecal(Point3F(0, 0, 0), Point3F(0, 0, 1), mScorch);
+   U32 drawing = 0;
+   const auto draw = [&](U32 ms) {
+      Platform::advanceTime(ms);
+      drawing++;
+      EXPECT_FALSE(effects.submitRenderImage(nullptr, drawing, 0, false));
+      EXPECT_FALSE(decals.submitRenderImage(nullptr, drawing, 0, false));
+   };
+   draw(3000); // a life span of 4000: solid for three quarters of it
+   EXPECT_EQ(effects.getDecals()[0].alpha, 1.0f);
+   draw(500);
+   EXPECT_EQ(effects.getDecals()[0].alpha, 0.5f);
+   EXPECT_EQ(decals.getDecals()[0].alpha, 0.5f);
+   // The same drawing submitted again ages nothing.
+   Platform::advanceTime(250);
+   effects.submitRenderImage(nullptr, drawing, 0, false);
+   EXPECT_EQ(effects.getDecals()[0].alpha, 0.5f);
+
+   // Switched off, the effect decals freeze while the others age out.
+   run("$pref::fxDecalsOn = false;");
+   draw(251);
+   EXPECT_EQ(effects.getDecals().size(), 1u);
+   EXPECT_TRUE(decals.getDecals().empty());
+   run("$pref::fxDecalsOn = true;");
+   Platform::advanceTime(1);
+   drawing++;
+   effects.submitRenderImage(nullptr, drawing, 0, false);
+   EXPECT_TRUE(effects.getDecals().empty());
 }
