@@ -310,6 +310,8 @@ public:
    /// exec of entry's script function of this block, called as argv[0] with argv's arguments:
    /// plain arguments are bound as a script call binds them.
    const char* execFunction(const Namespace::Entry* entry, U32 argc, const char** argv);
+   /// execFunction of a call with the one argument number, bound without its text.
+   const char* execFunctionWithNumber(const Namespace::Entry* entry, S32 number);
 
    /// Writes a compiled result as a compiled file body behind the version.
    static bool writeCode(Stream& stream, const CompiledCode& compiled);
