@@ -239,10 +239,38 @@ Namespace::Entry* CodeBlock::findScriptCalledByName(U32 ip, const Run& run, cons
    return target;
 }
 
+U32 CodeBlock::callKeptSetMethod(U32 ip, const Run& run)
+{
+   const CallSite& site = callSites[code[ip + 1] - 1];
+   SimObject* const object = site.object;
+   const Namespace::Entry* const entry = site.entry;
+   if (!object || !entry || site.sequence != Namespace::getCacheSequence() || run.noCalls)
+      return 0;
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   S32 id;
+   if (site.objectSystem != &objects || site.objectSequence != objects.getFindSequence() ||
+       !gStringStack.getFirstArgumentNumber(&id) || id < 0 || U32(id) != site.objectId ||
+       site.objectNamespace != objects.getNamespace(object))
+      return 0;
+   // The calling frame records where it calls from, as the general call records it.
+   if (VariableDictionary* frame = run.frame)
+   {
+      frame->code = this;
+      frame->ip = ip - 1;
+   }
+   U32 answered;
+   if (!answerSetMethod(entry, object, ip + 3 < codeSize ? code[ip + 3] : U32(Opcode::INVALID), &answered))
+      return 0;
+   return ip + 3 + answered;
+}
+
 U32 CodeBlock::callFunction(U32 ip, const Run& run)
 {
    if (code[ip + 2] == CallFunction && callScriptFunction(ip, run))
       return ip + 3 + takeScriptResult(ip);
+   if (code[ip + 2] == CallMethod)
+      if (const U32 next = callKeptSetMethod(ip, run))
+         return next;
    return callFunctionGeneral(ip, run);
 }
 

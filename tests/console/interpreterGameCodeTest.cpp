@@ -10,6 +10,7 @@
 #include "simTestFixture.h"
 #include "console/numberCallback.h"
 #include "console/stringStack.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -225,12 +226,17 @@ TEST_F(GameCodeObjectSuite, FloatStepsSummedWhereverTheSumLives)
 }
 
 // A set's getCount and getObject give what their console calls give, whatever the argument
-// (a number, a float, a text, out of range), and say the same when it is out of range.
+// (a number, a float, a text, out of range), and say the same when it is out of range; so do
+// their call sites run again and again (each keeps the set and the method it found): a
+// member's field read through the call, a call with too many arguments, which says so with
+// the usage line each time, and a call on the set once it is deleted, which finds it missing.
 TEST_F(GameCodeObjectSuite, SetMethodsGiveWhatTheirConsoleCallsGive)
 {
    run("function fill() { new SimSet(NumberedSet); for (%i = 0; %i < 3; %i++)"
        " NumberedSet.add(new ScriptObject() { n = %i * 10; }); } fill();"
-       "function countOf(%s) { return %s.getCount(); } function memberOf(%s, %i) { return %s.getObject(%i); }");
+       "function countOf(%s) { return %s.getCount(); } function memberOf(%s, %i) { return %s.getObject(%i); }"
+       "function fieldOf(%s, %i) { return %s.getObject(%i).n; }"
+       "function tooMany(%s) { return %s.getObject(1, 2) @ \"|\"; }");
    SimObject* const set = Sim::findObject("NumberedSet");
    ASSERT_NE(set, nullptr);
    const std::string id = std::to_string(set->getId());
@@ -246,7 +252,23 @@ TEST_F(GameCodeObjectSuite, SetMethodsGiveWhatTheirConsoleCallsGive)
    EXPECT_TRUE(logContains("Set::getObject index out of range."));
    EXPECT_EQ(eval(id + ".getObject()"), "");
    EXPECT_TRUE(logContains("::getObject - wrong number of arguments."));
+   EXPECT_EQ(eval("fieldOf(" + id + ", 0) SPC fieldOf(" + id + ", 2) SPC fieldOf(" + id + ", 1) SPC fieldOf(" + id +
+                  ", 3) @ \"|\""),
+             "0 20 10 |");
+   const size_t linesBefore = logBufferTexts().size();
+   EXPECT_EQ(eval("tooMany(" + id + ") @ tooMany(" + id + ") @ tooMany(" + id + ")"), "|||");
+   std::vector<std::string> lines = logBufferTexts();
+   lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(linesBefore));
+   const auto count = [&](const char* part) {
+      return std::count_if(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+   };
+   EXPECT_EQ(count("SimSet::getObject - wrong number of arguments."), 3);
+   EXPECT_EQ(count("usage:"), 3);
+   EXPECT_EQ(eval("memberOf(" + id + ", 1)"), Con::executef(set, 2, "getObject", "1"));
    set->deleteObject();
+   EXPECT_EQ(eval("memberOf(" + id + ", 1) @ \"|\" @ countOf(" + id + ")"), "|");
+   EXPECT_TRUE(logContains("Unable to find object: '" + id + "' attempting to call function 'getObject'"));
 }
 
 // The engine's callbacks by name, to a function and to an object's method, each made several
