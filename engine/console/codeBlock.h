@@ -487,7 +487,7 @@ private:
    /// object's namespace gives the name, when the method is a set's getCount or getObject:
    /// answered with the numbers the argument frame holds, without the general call's search
    /// for either. 0, with nothing done, for any other call.
-   U32 callKeptSetMethod(U32 ip, const Interpreter::Run& run);
+   __attribute__((noinline)) U32 callKeptSetMethod(U32 ip, const Interpreter::Run& run);
    /// callFunction's every call but a plain one to a resolved script function: kept out of
    /// line, so that the common call saves and loads less around the nested run.
    __attribute__((noinline)) U32 callFunctionGeneral(U32 ip, const Interpreter::Run& run);
