@@ -2,9 +2,9 @@
 // programs: recursive calls, a loop of integer and float arithmetic on locals, calls with one and
 // with three arguments, a loop on globals, object fields and methods through an id, field writes
 // and reads, array-variable updates and string building; then the patterns of game code: calls
-// by name and from the engine (callbacks), float values that do not read back exactly from their
-// text stored in fields and passed through calls, a thousand objects in a set stepped frame by
-// frame, a walk over a set's members, array variables keyed by texts and by two indices, a heap
+// by name and from the engine (callbacks, by their text and with a number), float values that
+// do not read back exactly from their text stored in fields and passed through calls, a
+// thousand objects in a set stepped frame by frame, a walk over a set's members, array variables keyed by texts and by two indices, a heap
 // of timed events in array variables whose handlers are called by name, and calls whose result
 // is dropped. Each program is a script function compiled once and timed call by call (the best
 // run counts); the reference runs the same program three times inside its own process, timed by
@@ -28,6 +28,7 @@
 #include "console/console.h"
 #include "console/consoleFunctions.h"
 #include "console/namespace.h"
+#include "console/numberCallback.h"
 #include "console/simManager.h"
 #include "console/stringStack.h"
 #include "core/stringTable.h"
@@ -163,6 +164,12 @@ const Program kPrograms[] = {
     " return %s; }",
     "local O = {} O.__index = O function O:onTick(i) return i end "
     "function body() local o, s = setmetatable({}, O), 0 for i = 0, 999999 do s = o:onTick(i) end return s end"},
+   {"numberCallback1M",
+    "function one(%x) { return %x; }"
+    "function bench_numberCallback1M() { return benchNumberCallbacks(1000000, \"one\"); }",
+    "function one(x) return x end "
+    "function body() local s, name = 0, 'one' for i = 0, 999999 do s = _G[name](i) end return s end",
+    "call1arg1M"},
    {"methodCallback1M",
     "if (!isObject(BenchObject)) new ScriptObject(BenchObject);"
     "function ScriptObject::onTick(%this, %i) { return %i; }"
@@ -245,6 +252,19 @@ ConsoleFunction(benchCallbacks, const char*, 3, 4)
    const char* result = "";
    for (S32 i = 0; i < count; i++)
       result = object ? Con::executef(object, 2, name, Con::getIntArg(i)) : Con::executef(2, name, Con::getIntArg(i));
+   return result;
+}
+
+/// Calls the script function argv[2] argv[1] times with the count as its argument, as an engine
+/// callback made again and again from one place calls it: through one Con::NumberCallback. The
+/// last result.
+ConsoleFunction(benchNumberCallbacks, const char*, 3, 3)
+{
+   Con::NumberCallback callback(argv[2]);
+   const S32 count = Platform::atoi(argv[1]);
+   const char* result = "";
+   for (S32 i = 0; i < count; i++)
+      result = callback.call(i);
    return result;
 }
 

@@ -310,6 +310,8 @@ public:
    /// exec of entry's script function of this block, called as argv[0] with argv's arguments:
    /// plain arguments are bound as a script call binds them.
    const char* execFunction(const Namespace::Entry* entry, U32 argc, const char** argv);
+   /// execFunction of a call with the one argument number, bound without its text.
+   const char* execFunctionWithNumber(const Namespace::Entry* entry, S32 number);
 
    /// Writes a compiled result as a compiled file body behind the version.
    static bool writeCode(Stream& stream, const CompiledCode& compiled);
@@ -480,6 +482,12 @@ private:
    /// records it; null, with nothing done, for any other call (one while tracing, which the
    /// console way prints as it is named).
    Namespace::Entry* findScriptCalledByName(U32 ip, const Interpreter::Run& run, const char* name, U32 len);
+   /// callFunction of a method call whose site keeps, under the current lookup and find
+   /// sequences, both the object the id of its first argument names and the method that
+   /// object's namespace gives the name, when the method is a set's getCount or getObject:
+   /// answered with the numbers the argument frame holds, without the general call's search
+   /// for either. 0, with nothing done, for any other call.
+   __attribute__((noinline)) U32 callKeptSetMethod(U32 ip, const Interpreter::Run& run);
    /// callFunction's every call but a plain one to a resolved script function: kept out of
    /// line, so that the common call saves and loads less around the nested run.
    __attribute__((noinline)) U32 callFunctionGeneral(U32 ip, const Interpreter::Run& run);

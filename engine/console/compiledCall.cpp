@@ -129,7 +129,8 @@ Namespace::Entry* scriptCalledByName(CodeBlock::CallSite& site, const Namespace:
 /// selection (%set.getObject(%i).field) is selected as it is: finding it again by its id gives
 /// the member itself. The id stays the current text as the selection would leave it, unwritten
 /// (the field selection and access after it set texts of their own).
-bool answerSetMethod(const Namespace::Entry* entry, SimObject* object, U32 next, U32* consumed)
+__attribute__((always_inline)) inline bool answerSetMethod(const Namespace::Entry* entry, SimObject* object, U32 next,
+                                                          U32* consumed)
 {
    if (entry->mType != Namespace::Entry::IntCallbackType)
       return false;
@@ -239,10 +240,43 @@ Namespace::Entry* CodeBlock::findScriptCalledByName(U32 ip, const Run& run, cons
    return target;
 }
 
+U32 CodeBlock::callKeptSetMethod(U32 ip, const Run& run)
+{
+   const CallSite& site = callSites[code[ip + 1] - 1];
+   SimObject* const object = site.object;
+   const Namespace::Entry* const entry = site.entry;
+   if (site.sequence != Namespace::getCacheSequence() || run.noCalls)
+      return 0;
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   S32 id;
+   if (site.objectSystem != &objects || site.objectSequence != objects.getFindSequence() ||
+       !gStringStack.getFirstArgumentNumber(&id) || id < 0 || U32(id) != site.objectId ||
+       site.objectNamespace != objects.getNamespace(object))
+      return 0;
+   // The calling frame records where it calls from, as the general call records it.
+   if (VariableDictionary* frame = run.frame)
+   {
+      frame->code = this;
+      frame->ip = ip - 1;
+   }
+   U32 answered;
+   if (!answerSetMethod(entry, object, ip + 3 < codeSize ? code[ip + 3] : U32(Opcode::INVALID), &answered))
+      return 0;
+   return ip + 3 + answered;
+}
+
 U32 CodeBlock::callFunction(U32 ip, const Run& run)
 {
    if (code[ip + 2] == CallFunction && callScriptFunction(ip, run))
       return ip + 3 + takeScriptResult(ip);
+   // Only a native method can be a set's; a script method, the common one, goes on at once.
+   if (code[ip + 2] == CallMethod)
+   {
+      const CallSite& site = callSites[code[ip + 1] - 1];
+      if (site.object && site.entry && site.entry->mType == Namespace::Entry::IntCallbackType)
+         if (const U32 next = callKeptSetMethod(ip, run))
+            return next;
+   }
    return callFunctionGeneral(ip, run);
 }
 

@@ -152,11 +152,13 @@ struct StackArguments
 };
 
 /// A script call's arguments, all of them numbers the calling code kept off the string stack,
-/// each bound as an unwritten number on the string stack binds.
-struct NumberArguments
+/// each bound as an unwritten number on the string stack binds. FromEngine: the engine makes
+/// the call (a callback), which takes the result as text and, after a script error, has the
+/// run put the stacks back itself, as a call with argv does; otherwise the dispatch loop does.
+template <bool FromEngine> struct NumberArgumentsOf
 {
-   static constexpr bool KeepsUnwrittenResult = true;
-   static constexpr bool UnwoundByCaller = true;
+   static constexpr bool KeepsUnwrittenResult = !FromEngine;
+   static constexpr bool UnwoundByCaller = !FromEngine;
    static constexpr bool NamedAsDeclared = true;
    U32 count;
    bool plain;
@@ -171,6 +173,7 @@ struct NumberArguments
    }
    void bind(VariableDictionary::Entry* var, U32 i, bool global) const { bindNumber(var, numbers[i], global); }
 };
+using NumberArguments = NumberArgumentsOf<false>;
 
 /// bind of argument i of a plain call into a local where that needs no call; false, with
 /// nothing set, otherwise. Number arguments are bound so in bindNumber's common case; other
@@ -181,7 +184,8 @@ template <class Args> bool bindQuickly(const Args& args, VariableDictionary::Ent
    return true;
 }
 
-bool bindQuickly(const NumberArguments& args, VariableDictionary::Entry* var, U32 i)
+template <bool FromEngine>
+bool bindQuickly(const NumberArgumentsOf<FromEngine>& args, VariableDictionary::Entry* var, U32 i)
 {
    return __builtin_expect(args.numbers[i] >= 0, true) && var->setIntValueQuickly(U32(args.numbers[i]));
 }
@@ -512,6 +516,18 @@ void CodeBlock::callWithNumberArgument(const Namespace::Entry* entry, S32 number
    args.names = entry->mArgumentNames;
    args.numbers = &number;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
+}
+
+const char* CodeBlock::execFunctionWithNumber(const Namespace::Entry* entry, S32 number)
+{
+   // The current text is left empty, as a call from the dispatch loop leaves it.
+   gStringStack.setEmpty();
+   NumberArgumentsOf<true> args;
+   args.count = 1;
+   args.plain = entry->mPlainArguments;
+   args.names = entry->mArgumentNames;
+   args.numbers = &number;
+   return run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
 
 void CodeBlock::callWithNumberArguments(const Namespace::Entry* entry, const S32* numbers, U32 count)

@@ -4,7 +4,9 @@
 #include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/floatText.h"
+#include "console/numberCallback.h"
 #include "console/simManager.h"
+#include "console/stringStack.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
 
@@ -122,5 +124,22 @@ const char* executef(S32 argc, ...)
       argv[i] = va_arg(args, const char*);
    va_end(args);
    return execute(argc, argv);
+}
+
+NumberCallback::NumberCallback(const char* name) : mName(StringTable->insert(name)) {}
+
+const char* NumberCallback::call(S32 number)
+{
+   const S32 sequence = Namespace::getCacheSequence();
+   if (mSequence != sequence)
+   {
+      Namespace::Entry* const entry =
+         Namespace::global() ? Namespace::findGlobalFunction(mName, U32(Platform::strlen(mName))) : nullptr;
+      mEntry = entry && entry->isScriptWithBody() ? entry : nullptr;
+      mSequence = sequence;
+   }
+   if (!mEntry || gEvalState.traceOn || !isMainThread())
+      return executef(2, mName, getIntArg(number));
+   return mEntry->mCode->execFunctionWithNumber(mEntry, number);
 }
 } // namespace Con

@@ -216,6 +216,19 @@ U32 format(F64 value, char* out)
    return U32(written.ptr - out);
 }
 
+U32 formatReading(F64 value, char* out, F64* readBack)
+{
+   Decimal decimal;
+   if (toDecimal(value, &decimal))
+   {
+      *readBack = valueOf(decimal);
+      return write(decimal, out);
+   }
+   const U32 len = format(value, out);
+   *readBack = Platform::atod(out);
+   return len;
+}
+
 Reading read(F64 value)
 {
    Decimal decimal;

@@ -39,6 +39,9 @@ F64 valueOf(const Decimal& decimal);
 
 /// "%g" of value into out (Room bytes); its length.
 U32 format(F64 value, char* out);
+/// format of value, with the double its text reads as (read(value).value) in readBack, both
+/// from one rounding.
+U32 formatReading(F64 value, char* out, F64* readBack);
 
 /// What the "%g" text of a value reads as, worked out without writing the text when it can:
 /// the double and the integer it reads as (the C library's atod and atoi of the text), and

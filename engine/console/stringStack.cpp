@@ -9,7 +9,8 @@ StringStack gStringStack;
 StringStack::StringStack()
    : mBufferSize(InitialSize), mStart(0), mLen(0), mStartStackSize(0), mFrameStackSize(0),
      mReturnBufferSize(InitialReturnSize), mArgumentOffset(0), mArgumentsTop(0), mArgumentsEnd(0),
-     mNumberAt(NoNumber), mUnwrittenAt(NoNumber), mNumber(0), mFloat(0), mStops{false, false}
+     mNumberAt(NoNumber), mUnwrittenAt(NoNumber), mNumber(0), mFloat(0), mWrittenFloat(0), mWrittenFloatReads(0),
+     mStops{false, false}
 {
    mBuffer = static_cast<char*>(Memory::malloc(mBufferSize));
    mBuffer[0] = 0;
@@ -142,7 +143,8 @@ void StringStack::setFloatText(F64 value)
 {
    if (!validateBufferSize(mStart + NumberRoom))
       return;
-   mLen = FloatText::format(value, mBuffer + mStart);
+   mLen = FloatText::formatReading(value, mBuffer + mStart, &mWrittenFloatReads);
+   mWrittenFloat = value;
    mNumberAt = mStart | FloatMark;
    mFloat = value;
 }

@@ -86,6 +86,10 @@ struct StringStack
    U32 mUnwrittenAt;  ///< the start where setUnwrittenNumber or setUnwrittenFloat left the text unwritten, or NoNumber
    S32 mNumber;
    F64 mFloat;
+   /// The last float setFloatText wrote, and what its text reads as: readNumber of the text
+   /// just written needs no second rounding.
+   F64 mWrittenFloat;
+   F64 mWrittenFloatReads;
    /// The flags that stop running code at its next checkpoint (a jump, a call, an object
    /// creation): a bound of this stack was hit (cleared by whoever reports it), or the
    /// interpreter raised a script error (cleared by the run that stops the script). They sit
@@ -154,7 +158,10 @@ struct StringStack
       }
       if (mNumberAt != (mStart | FloatMark))
          return false;
-      *value = FloatText::read(mFloat).value;
+      U64 bits, writtenBits;
+      Platform::memcpy(&bits, &mFloat, sizeof(bits));
+      Platform::memcpy(&writtenBits, &mWrittenFloat, sizeof(writtenBits));
+      *value = bits == writtenBits ? mWrittenFloatReads : FloatText::read(mFloat).value;
       return true;
    }
 

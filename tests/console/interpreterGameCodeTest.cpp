@@ -8,7 +8,9 @@
 #include "compiledRun.h"
 #include "interpreterTestFixture.h"
 #include "simTestFixture.h"
+#include "console/numberCallback.h"
 #include "console/stringStack.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -224,12 +226,17 @@ TEST_F(GameCodeObjectSuite, FloatStepsSummedWhereverTheSumLives)
 }
 
 // A set's getCount and getObject give what their console calls give, whatever the argument
-// (a number, a float, a text, out of range), and say the same when it is out of range.
+// (a number, a float, a text, out of range), and say the same when it is out of range; so do
+// their call sites run again and again (each keeps the set and the method it found): a
+// member's field read through the call, a call with too many arguments, which says so with
+// the usage line each time, and a call on the set once it is deleted, which finds it missing.
 TEST_F(GameCodeObjectSuite, SetMethodsGiveWhatTheirConsoleCallsGive)
 {
    run("function fill() { new SimSet(NumberedSet); for (%i = 0; %i < 3; %i++)"
        " NumberedSet.add(new ScriptObject() { n = %i * 10; }); } fill();"
-       "function countOf(%s) { return %s.getCount(); } function memberOf(%s, %i) { return %s.getObject(%i); }");
+       "function countOf(%s) { return %s.getCount(); } function memberOf(%s, %i) { return %s.getObject(%i); }"
+       "function fieldOf(%s, %i) { return %s.getObject(%i).n; }"
+       "function tooMany(%s) { return %s.getObject(1, 2) @ \"|\"; }");
    SimObject* const set = Sim::findObject("NumberedSet");
    ASSERT_NE(set, nullptr);
    const std::string id = std::to_string(set->getId());
@@ -245,36 +252,104 @@ TEST_F(GameCodeObjectSuite, SetMethodsGiveWhatTheirConsoleCallsGive)
    EXPECT_TRUE(logContains("Set::getObject index out of range."));
    EXPECT_EQ(eval(id + ".getObject()"), "");
    EXPECT_TRUE(logContains("::getObject - wrong number of arguments."));
+   EXPECT_EQ(eval("fieldOf(" + id + ", 0) SPC fieldOf(" + id + ", 2) SPC fieldOf(" + id + ", 1) SPC fieldOf(" + id +
+                  ", 3) @ \"|\""),
+             "0 20 10 |");
+   const size_t linesBefore = logBufferTexts().size();
+   EXPECT_EQ(eval("tooMany(" + id + ") @ tooMany(" + id + ") @ tooMany(" + id + ")"), "|||");
+   std::vector<std::string> lines = logBufferTexts();
+   lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(linesBefore));
+   const auto count = [&](const char* part) {
+      return std::count_if(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+   };
+   EXPECT_EQ(count("SimSet::getObject - wrong number of arguments."), 3);
+   EXPECT_EQ(count("usage:"), 3);
+   EXPECT_EQ(eval("memberOf(" + id + ", 1)"), Con::executef(set, 2, "getObject", "1"));
    set->deleteObject();
+   EXPECT_EQ(eval("memberOf(" + id + ", 1) @ \"|\" @ countOf(" + id + ")"), "|");
+   EXPECT_TRUE(logContains("Unable to find object: '" + id + "' attempting to call function 'getObject'"));
 }
 
 // The engine's callbacks by name, to a function and to an object's method, each made several
 // times between changes, reach what the name names at each call: the function redefined,
-// named in another case, overridden by a package and uncovered again, the method redefined,
-// and a name of no function, which gives "" and says so.
+// named in another case, overridden by a package, redefined inside the active package and
+// uncovered again, the method redefined, and a name of no function, which gives "" and says
+// so. A number callback kept over all the changes answers as the text callback does.
 TEST_F(GameCodeObjectSuite, EngineCallbacksFindTheFunctionAsItIsDefinedNow)
 {
    run("function onPing(%x) { return \"a\" @ %x; } function ScriptObject::onPing(%this, %x) { return \"m\" @ %x; }"
        "new ScriptObject(PingObject);");
    SimObject* const object = Sim::findObject("PingObject");
    ASSERT_NE(object, nullptr);
-   std::string calls, methods;
-   const auto callThrice = [&](const char* name) {
+   Con::NumberCallback lower("onPing"), upper("ONPING");
+   std::string calls, numberCalls, methods;
+   const auto callThrice = [&](const char* name, Con::NumberCallback& callback) {
       for (S32 i = 0; i < 3; i++)
+      {
          calls += std::string(Con::executef(2, name, Con::getIntArg(i))) + ",";
+         numberCalls += std::string(callback.call(i)) + ",";
+      }
       methods += std::string(Con::executef(object, 2, "onPing", Con::getIntArg(7))) + ",";
    };
-   callThrice("onPing");
+   callThrice("onPing", lower);
    run("function onPing(%x) { return \"b\" @ %x; } function ScriptObject::onPing(%this, %x) { return \"n\" @ %x; }");
-   callThrice("onPing");
-   callThrice("ONPING");
+   callThrice("onPing", lower);
+   callThrice("ONPING", upper);
    run("package PingPackage { function onPing(%x) { return \"p\" @ %x; } }; activatePackage(PingPackage);");
-   callThrice("onPing");
+   callThrice("onPing", lower);
+   run("package PingPackage { function onPing(%x) { return \"q\" @ %x; } };");
+   callThrice("onPing", lower);
    run("deactivatePackage(PingPackage);");
-   callThrice("onPing");
-   EXPECT_EQ(calls, "a0,a1,a2,b0,b1,b2,b0,b1,b2,p0,p1,p2,b0,b1,b2,");
-   EXPECT_EQ(methods, "m7,n7,n7,n7,n7,");
+   callThrice("onPing", lower);
+   EXPECT_EQ(calls, "a0,a1,a2,b0,b1,b2,b0,b1,b2,p0,p1,p2,q0,q1,q2,b0,b1,b2,");
+   EXPECT_EQ(numberCalls, calls);
+   EXPECT_EQ(methods, "m7,n7,n7,n7,n7,n7,");
    EXPECT_EQ(std::string(Con::executef(2, "noSuchPingHere", Con::getIntArg(1))), "");
    EXPECT_TRUE(logContains("noSuchPingHere: Unknown command."));
+   Con::NumberCallback missing("noSuchPongHere");
+   EXPECT_EQ(std::string(missing.call(1)), "");
+   EXPECT_TRUE(logContains("noSuchPongHere: Unknown command."));
    object->deleteObject();
+}
+
+// A number callback binds its number as executef binds the number's text and gives back the
+// same text: the number read as text, as a float and as an index; a negative one and the
+// largest; a function with more arguments than given, one whose argument is a global, a
+// float result and one that does not read back exactly, and a run stopped by a script error
+// (too deep a recursion), after which the next callback runs. A function that sets no text
+// gives "", as its call by name from script does (executef gives back the text its own
+// argument left current there).
+TEST_F(GameCodeObjectSuite, NumberCallbacksBindAndAnswerAsTextCallbacksDo)
+{
+   const char* const bodies[] = {
+      "function cb(%x) { return strlen(%x) @ \":\" @ %x; }",
+      "function cb(%x) { return %x * 0.37; }",
+      "function cb(%x) { return %x / 3; }",
+      "function cb(%x) { $cbArr[%x] = %x + 1; return $cbArr[%x] @ \"|\" @ $cbArr[%x @ \"\"]; }",
+      "function cb(%x, %y) { return %x @ \"[\" @ %y @ \"]\"; }",
+      "function cb($cbGlobal) { return $cbGlobal @ \"g\"; }",
+      "function cb(%x) { if (%x > 100 || %x < -100) return %x; return cb(%x + 1) @ \".\"; }",
+      "function cb(%x) { return cbDeep(%x); } function cbDeep(%n) { return cbDeep(%n + 1); }",
+   };
+   const S32 numbers[] = {0, 7, -3, 2147483647, -2147483647 - 1};
+   for (const char* body : bodies)
+   {
+      run(body);
+      Con::NumberCallback callback("cb");
+      for (const S32 number : numbers)
+      {
+         const std::string text = Con::executef(2, "cb", Con::getIntArg(number));
+         const std::string global = Con::getVariable("$cbGlobal");
+         EXPECT_EQ(std::string(callback.call(number)), text) << body << " " << number;
+         EXPECT_EQ(std::string(Con::getVariable("$cbGlobal")), global) << body << " " << number;
+      }
+      EXPECT_EQ(std::string(callback.call(5)), std::string(Con::executef(2, "cb", Con::getIntArg(5)))) << body;
+   }
+   run("function cb(%x) { %y = %x + 1; } function cbByName(%x) { return \"[\" @ call(\"cb\", %x) @ \"]\"; }");
+   Con::NumberCallback setsNoText("cb");
+   for (const S32 number : numbers)
+      EXPECT_EQ("[" + std::string(setsNoText.call(number)) + "]",
+                std::string(Con::executef(2, "cbByName", Con::getIntArg(number))))
+         << number;
 }

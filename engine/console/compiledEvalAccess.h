@@ -1,0 +1,482 @@
+// The dispatch loop's access to variables, fields and objects: selecting a variable by its
+// reference, the frame's slot cache or an array's joined name; a field through its entry or its
+// field site; an object through its object site; a value's text onto the string stack, a float
+// local's through its number text. Included by the interpreter's own files only; the helpers
+// are inline so that the loop keeps them in line.
+#pragma once
+
+#include "console/codeBlock.h"
+#include "console/compiledEval.h"
+#include "console/console.h"
+#include "console/joinedNameCache.h"
+#include "console/scriptObjectSystem.h"
+#include "console/stringStack.h"
+#include "console/variableDictionary.h"
+#include "platform/platform.h"
+#include "sim/netStringTable.h"
+#include <cstdio>
+#include <cstring>
+
+namespace EvalAccess
+{
+using namespace Interpreter;
+
+using namespace Interpreter;
+
+inline Registers& gReg = gRegisters;
+
+inline JoinedNameCache gArrayNames;
+inline ElementCache gElements;
+
+// A variable's text kept in line is copied onto the string stack as one block.
+// So are short constants, with the padding behind their table.
+static_assert(int(VariableDictionary::Entry::InlineSize) == int(StringStack::ShortText),
+              "an in-line text is one short-text block");
+static_assert(int(CodeBlock::StringTablePadding) >= int(StringStack::ShortText),
+              "a short constant has a block's room behind it");
+static_assert(int(SimFieldDictionary::RoomStep) >= int(StringStack::ShortText),
+              "a short field value has a block's room behind it");
+
+inline bool warnUndefined()
+{
+   return gWarnUndefinedScriptVariables;
+}
+
+inline const char* fieldArray()
+{
+   return gReg.curFieldArray;
+}
+
+inline const char* getField()
+{
+   if (!gReg.curObject)
+      return nullptr;
+   return ScriptObjectSystem::get().getDataField(gReg.curObject, gReg.curField, fieldArray());
+}
+
+inline void setField(const char* value)
+{
+   if (gReg.curObject)
+      ScriptObjectSystem::get().setDataField(gReg.curObject, gReg.curField, fieldArray(), value);
+}
+
+/// The entry of the selected field when it is a plain dynamic field of the selected object,
+/// read and written in place; null when the access goes through getField and setField.
+inline SimFieldDictionary::Entry* selectedFieldEntry()
+{
+   if (!gReg.curObject || gReg.curFieldArray[0])
+      return nullptr;
+   return ScriptObjectSystem::get().findFieldEntryCached(gReg.curObject, gReg.curField);
+}
+
+/// Stores the string stack's current text into the selected field, whose entry (or null) is
+/// given: in place when the entry has the room (an empty text removes the field, which only
+/// setField does). A text the string stack knows as a number's leaves the number beside the
+/// value, for the next read as a number.
+__attribute__((always_inline)) inline void storeFieldText(SimFieldDictionary::Entry* entry)
+{
+   StringStack& ss = gStringStack;
+   const char* const text = ss.getStringValue();
+   const U32 len = ss.mLen;
+   if (!len || !entry ||
+       !SimFieldDictionary::overwrite(*entry, text, len, ss.holds(text, SimFieldDictionary::RoomStep)))
+   {
+      setField(text);
+      return;
+   }
+   F64 number;
+   if (ss.readNumber(&number))
+   {
+      entry->number = number;
+      entry->numberKnown = true;
+   }
+}
+
+/// storeFieldText into the selected field, whichever it is.
+inline void storeField()
+{
+   storeFieldText(gStringStack.mLen ? selectedFieldEntry() : nullptr);
+}
+
+/// The field site's entry for the selected plain field of object: the site's while it holds
+/// that object under the layout sequence, else asked of the object system and kept. An object
+/// of the field layout the site last found the field under (the next member of a set walked)
+/// has it in its own dynamic fields, found there without the object system's search.
+__attribute__((noinline)) inline SimFieldDictionary::Entry* findSiteFieldEntry(CodeBlock::FieldSite& site,
+                                                                        SimObject* object)
+{
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   // Read before the search: a change during it leaves the site stale.
+   const U64 sequence = SimFieldDictionary::getLayoutSequence();
+   uintptr_t layout = 0;
+   if (site.layout && site.sequence == sequence)
+   {
+      SimFieldDictionary* const fields = objects.getDynamicFields(object, &layout);
+      if (layout == site.layout)
+      {
+         SimFieldDictionary::Entry* const entry = fields ? fields->findEntry(gReg.curField) : nullptr;
+         site.object = object;
+         site.entry = entry;
+         return entry;
+      }
+   }
+   SimFieldDictionary::Entry* const entry = objects.findFieldEntryCached(object, gReg.curField);
+   if (entry && !layout)
+      objects.getDynamicFields(object, &layout);
+   site = {object, sequence, entry, entry ? layout : 0};
+   return entry;
+}
+
+/// The entry of the selected plain field, which the site's identifier names, of the selected
+/// object; null when there is no object or the field goes through getField and setField.
+__attribute__((always_inline)) inline SimFieldDictionary::Entry* siteFieldEntry(CodeBlock::FieldSite& site)
+{
+   SimObject* const object = gReg.curObject;
+   if (!object)
+      return nullptr;
+   if (site.object == object && site.sequence == SimFieldDictionary::getLayoutSequence())
+      return site.entry;
+   return findSiteFieldEntry(site, object);
+}
+
+/// The key of a variable's value at an object site: its kind and bits. False for a value
+/// without one (a text kept outside the entry, a bound variable), whose object is found by
+/// its text every time.
+__attribute__((always_inline)) inline bool objectKeyOf(const VariableDictionary::Entry* entry, U64 key[2])
+{
+   switch (entry->type)
+   {
+   case VariableDictionary::Entry::TypeInternalString:
+      // The sixteen in-line bytes: equal ones are equal texts. Bytes behind the NUL are left
+      // from earlier texts, so a text may come back with other ones (sameTextKey).
+      if (entry->sval != entry->inlineText)
+         return false;
+      Platform::memcpy(key, entry->inlineText, sizeof(U64) * 2);
+      return true;
+   case VariableDictionary::Entry::TypeInternalInt:
+      key[0] = entry->ival;
+      key[1] = 0;
+      return true;
+   case VariableDictionary::Entry::TypeInternalFloat:
+   {
+      U32 bits;
+      Platform::memcpy(&bits, &entry->fval, sizeof(bits));
+      key[0] = bits;
+      key[1] = 0;
+      return true;
+   }
+   default:
+      return false;
+   }
+}
+
+static_assert(sizeof(VariableDictionary::Entry::inlineText) == sizeof(U64) * 2, "an in-line text is two key words");
+
+/// True when a site's key and the in-line bytes key of a text of len characters hold the
+/// same text, their bytes differing only behind its NUL; the site then takes the bytes as
+/// they are now, so that the next run finds them equal at once.
+__attribute__((noinline)) inline bool sameTextKey(CodeBlock::ObjectSite& site, const U64 key[2], U32 len)
+{
+   if (site.type != VariableDictionary::Entry::TypeInternalString)
+      return false;
+   char siteText[sizeof(site.key)];
+   Platform::memcpy(siteText, site.key, sizeof(siteText));
+   // The text is shorter than the sixteen bytes; the site's must end where it does.
+   const U64 low = len >= 8 ? ~U64(0) : (U64(1) << (8 * len)) - 1;
+   const U64 high = len >= 8 ? (U64(1) << (8 * (len - 8))) - 1 : 0;
+   if (siteText[len] != 0 || ((site.key[0] ^ key[0]) & low) || ((site.key[1] ^ key[1]) & high))
+      return false;
+   site.key[0] = key[0];
+   site.key[1] = key[1];
+   return true;
+}
+
+/// The object of a site that holds the variable's value under the installed object system's
+/// find sequence, else null.
+__attribute__((always_inline)) inline SimObject* siteObject(CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry)
+{
+   const ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   U64 key[2];
+   if (site.system != &objects || site.type != entry->type || !objectKeyOf(entry, key))
+      return nullptr;
+   if ((site.key[0] != key[0] || site.key[1] != key[1]) && !sameTextKey(site, key, entry->textLen))
+      return nullptr;
+   return site.sequence == objects.getFindSequence() ? site.object : nullptr;
+}
+
+/// The object that the variable's text of len characters names, the text current on the
+/// string stack; kept in the site when the value has a key and the text is no path (a path's
+/// answer depends on group membership as well).
+__attribute__((noinline)) inline SimObject* findSiteObject(CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry,
+                                                    const char* text, U32 len)
+{
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   // Read before the search: a change during it leaves the site stale.
+   const U64 sequence = objects.getFindSequence();
+   SimObject* const object = objects.findObjectCached(text, len);
+   U64 key[2];
+   if (object && sequence != ScriptObjectSystem::NoFindSequence && objectKeyOf(entry, key) &&
+       !std::memchr(text, '/', len))
+      site = {&objects, entry->type, {key[0], key[1]}, sequence, object};
+   return object;
+}
+
+/// The id a variable's value names an object by without its text: a non-negative integer,
+/// whose text is its digits, which name the object of that id and nothing else. -1 otherwise.
+inline S64 objectIdOf(const VariableDictionary::Entry* entry)
+{
+   return entry->type == VariableDictionary::Entry::TypeInternalInt && S32(entry->ival) >= 0 ? S64(entry->ival) : -1;
+}
+
+/// findSiteObject of a variable that holds an object's id as an integer: found by the id.
+__attribute__((noinline)) inline SimObject* findSiteObjectById(CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry)
+{
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   const U64 sequence = objects.getFindSequence();
+   SimObject* const object = objects.findObjectByIdCached(entry->ival);
+   U64 key[2];
+   if (object && sequence != ScriptObjectSystem::NoFindSequence && objectKeyOf(entry, key))
+      site = {&objects, entry->type, {key[0], key[1]}, sequence, object};
+   return object;
+}
+
+/// The object a site holds for the variable's value, or the one its integer value is the id
+/// of; null when neither answers (the value is then found by its text).
+__attribute__((always_inline)) inline SimObject* siteObjectOrById(CodeBlock::ObjectSite& site,
+                                                                  const VariableDictionary::Entry* entry)
+{
+   if (SimObject* const object = siteObject(site, entry))
+      return object;
+   return objectIdOf(entry) >= 0 ? findSiteObjectById(site, entry) : nullptr;
+}
+
+inline VariableDictionary* topFrame()
+{
+   return gEvalState.stack.empty() ? nullptr : gEvalState.stack.last();
+}
+
+inline VariableDictionary::Entry* selectVariable(StringTableEntry name, bool create)
+{
+   if (name[0] == '$')
+      return create ? gEvalState.globalVars.add(name) : gEvalState.globalVars.lookup(name);
+   VariableDictionary* frame = topFrame();
+   if (!frame)
+   {
+      if (create)
+         Con::warnf(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s", name);
+      return nullptr;
+   }
+   return create ? frame->add(name) : frame->lookup(name);
+}
+
+/// The variable of a reference the long way: a local of the frame this run pushed is found by
+/// name and kept in the frame's slot cache, a global is kept in the reference; a local while
+/// another frame is on top (or none) goes by name as ever.
+inline VariableDictionary::Entry* resolveVariable(CodeBlock::VariableRef& ref, VariableDictionary* runFrame, bool create)
+{
+   if (ref.local != CodeBlock::VariableRef::Global)
+   {
+      VariableDictionary* frame = topFrame();
+      if (!frame || frame != runFrame)
+         return selectVariable(ref.name, create);
+      return frame->findLocal(ref.local, ref.name, create);
+   }
+   VariableDictionary& globals = gEvalState.globalVars;
+   ref.global = create ? globals.add(ref.name) : globals.lookup(ref.name);
+   ref.removals = globals.getRemovals();
+   return ref.global;
+}
+
+/// The variable of an array access by its joined name of len characters: a global's entry
+/// kept in the name's cache slot while no global was removed, else by name.
+inline VariableDictionary::Entry* selectArrayVariable(const char* text, U32 len, bool create, StringTableEntry& name)
+{
+   JoinedNameCache::Slot* slot = gArrayNames.find(text, len);
+   name = slot ? slot->name : StringTable->insert(text);
+   if (!slot || name[0] != '$')
+      return selectVariable(name, create);
+   VariableDictionary& globals = gEvalState.globalVars;
+   if (slot->global && slot->removals == globals.getRemovals())
+      return slot->global;
+   slot->global = create ? globals.add(name) : globals.lookup(name);
+   slot->removals = globals.getRemovals();
+   return slot->global;
+}
+
+/// A global's entry when its reference still holds it, else null.
+inline VariableDictionary::Entry* cachedGlobal(const CodeBlock::VariableRef& ref)
+{
+   return ref.local == CodeBlock::VariableRef::Global && ref.removals == gEvalState.globalVars.getRemovals()
+             ? ref.global
+             : nullptr;
+}
+
+/// True, with the number, when the variable's text is the decimal form of an S32 that the
+/// string stack can carry in its place: an integer, or a float that prints as an integer.
+inline bool integerTextOf(const VariableDictionary::Entry* entry, S32* number)
+{
+   if (entry->type == VariableDictionary::Entry::TypeInternalInt)
+   {
+      *number = S32(entry->ival);
+      return true;
+   }
+   if (entry->type != VariableDictionary::Entry::TypeInternalFloat || !StringStack::printsAsInteger(entry->fval))
+      return false;
+   *number = S32(entry->fval);
+   return true;
+}
+
+/// The integer a float prints as, when it prints as one.
+inline bool integerOf(F64 value, S32* number)
+{
+   if (!StringStack::printsAsInteger(value))
+      return false;
+   *number = S32(value);
+   return true;
+}
+
+/// The integer a string constant of the running code reads as, when it is one to eight digits
+/// without a leading zero (or the one digit 0).
+inline bool constantInteger(const Interpreter::Run& run, U32 offset, S32* number)
+{
+   return StringStack::readIntegerConstant(run.tables->strings + offset, run.tables->stringLengths[offset], number);
+}
+
+/// A script call's result left unwritten goes into a local as the integer it is while it is
+/// not negative, as an argument binds; a float's goes in as an argument of its text binds.
+/// True when stored so. Otherwise its text is written for the store (a global gets the text,
+/// which its export writes as a text).
+__attribute__((noinline)) inline bool storeUnwrittenResult(VariableDictionary::Entry* to)
+{
+   const bool global = to->name[0] == '$';
+   F64 real;
+   if (gStringStack.getUnwrittenFloat(&real))
+   {
+      to->setFloatText(real, global);
+      return true;
+   }
+   S32 number;
+   if (!gStringStack.getUnwrittenNumber(&number))
+      return false;
+   if (number >= 0 && !global)
+   {
+      to->setIntValue(U32(number));
+      return true;
+   }
+   gStringStack.writeUnwrittenText();
+   return false;
+}
+
+/// Sets the text of a float local's value on the string stack and keeps it in the local's
+/// number text when the value is one it keeps.
+__attribute__((noinline)) inline void setKeptFloatText(CodeBlock::NumberText& kept, F32 value)
+{
+   StringStack& ss = gStringStack;
+   ss.setFloatValue(F64(value));
+   const char* const text = ss.getStringValue();
+   if (value >= 0.0f && StringStack::printsAsInteger(value) && ss.mLen < sizeof(kept.text) &&
+       ss.holds(text, sizeof(kept.text)))
+   {
+      kept.value = value;
+      kept.len = ss.mLen;
+      Platform::memcpy(kept.text, text, sizeof(kept.text));
+   }
+}
+
+/// A float local's text onto the string stack, as setFloatValue gives it: from its number
+/// text when the value is the one kept there or one above it without a carry, else formatted.
+__attribute__((always_inline)) inline void loadFloatText(CodeBlock::NumberText& kept, F32 value)
+{
+   StringStack& ss = gStringStack;
+   const U32 len = kept.len;
+   U32 bits, keptBits;
+   Platform::memcpy(&bits, &value, sizeof(bits));
+   Platform::memcpy(&keptBits, &kept.value, sizeof(keptBits));
+   if (len && value == kept.value + 1.0f && kept.text[len - 1] != '9')
+   {
+      kept.value = value;
+      kept.text[len - 1]++;
+   }
+   else if (!len || bits != keptBits)
+   {
+      setKeptFloatText(kept, value);
+      return;
+   }
+   ss.setShortText(kept.text, len);
+   ss.setNumber(S32(value));
+}
+
+/// A variable's text onto the string stack; numbers are formatted straight there.
+inline void loadTextOf(VariableDictionary::Entry* from)
+{
+   StringStack& ss = gStringStack;
+   if (from->type == VariableDictionary::Entry::TypeInternalFloat)
+      ss.setFloatValue(F64(from->fval));
+   else if (from->type == VariableDictionary::Entry::TypeInternalInt)
+      ss.setIntValue(S32(from->ival));
+   else if (from->type == VariableDictionary::Entry::TypeInternalString)
+   {
+      if (from->sval == from->inlineText)
+         ss.setShortText(from->inlineText, from->textLen);
+      else
+         ss.setStringValue(from->sval, from->textLen);
+      if (from->textIsNumber)
+         ss.setNumber(S32(from->ival));
+   }
+   else
+      ss.setStringValue(from->getStringValue());
+}
+
+/// A local's text onto the string stack, a float's through its reference's number text.
+__attribute__((always_inline)) inline void loadLocalText(CodeBlock::NumberText& kept, VariableDictionary::Entry* local)
+{
+   if (local->type == VariableDictionary::Entry::TypeInternalFloat)
+      loadFloatText(kept, local->fval);
+   else
+      loadTextOf(local);
+}
+
+inline void reportUndefined(StringTableEntry name)
+{
+   if (warnUndefined())
+      Con::warnf(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name);
+}
+
+/// The element of the global array base (len characters) at index, found by its joined name
+/// (built as the opcodes build it) and kept in the element cache; null (after the warning,
+/// if asked for) when missing.
+__attribute__((noinline)) inline VariableDictionary::Entry* selectElement(StringTableEntry base, U32 len, S32 index,
+                                                                  bool create)
+{
+   StringStack& ss = gStringStack;
+   ss.setStringValue(base, len);
+   ss.push();
+   ss.setIntValue(index);
+   ss.rewind();
+   StringTableEntry name;
+   VariableDictionary::Entry* const element = selectArrayVariable(ss.getStringValue(), ss.mLen, create, name);
+   if (element)
+      gElements.remember(base, index, element);
+   else
+      reportUndefined(name);
+   return element;
+}
+
+inline const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 offset)
+{
+   char* text = strings + offset;
+   if (text[0] != 1)
+   {
+      if (!gNetStringTable)
+         NetStringTable::create();
+      const U32 id = gNetStringTable->addString(text);
+      // The compiler reserves at least 7 bytes for a tagged string; never write past the table.
+      const U32 room = stringsSize - offset - 1 < 7 ? stringsSize - offset - 1 : 7;
+      std::snprintf(text + 1, room, "%d", S32(id));
+      text[0] = 1;
+      CodeBlock::remeasureStrings(strings, stringLengths, offset, offset + room);
+   }
+   return text;
+}
+
+} // namespace EvalAccess
