@@ -1,26 +1,11 @@
 #include "game/cameraSpline.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "console/console.h"
 #include "math/mMathFn.h"
 #include "math/mathKernels.h"
-
-namespace
-{
-/// The sine of an angle of the short arc (0 to a quarter turn, a little beyond by rounding) by
-/// its series to the eleventh power, within 3e-7 there; any other angle through the library.
-inline F32 arcSine(F32 x)
-{
-   if (!(x >= -1.6f && x <= 1.6f))
-      return std::sin(x);
-   const F32 x2 = x * x;
-   return x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f + x2 * (-1.0f / 5040.0f +
-                                                   x2 * (1.0f / 362880.0f + x2 * (-1.0f / 39916800.0f))))));
-}
-} // namespace
 
 inline void CameraSpline::slerpSingle(const QuatF& from, const QuatF& to, F32 t, const SingleArc& arc, QuatF& out)
 {
