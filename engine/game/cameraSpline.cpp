@@ -154,7 +154,7 @@ inline void CameraSpline::segmentAt(F32 t, F32* whole, Knot** p1, Knot** p2) con
    *p2 = mSegmentP2;
 }
 
-inline CameraSpline::Blend CameraSpline::blendAt(F32 t, F32 whole, Knot* p1, Knot* p2)
+inline __attribute__((always_inline)) CameraSpline::Blend CameraSpline::blendAt(F32 t, F32 whole, Knot* p1, Knot* p2)
 {
    // The knots and their distances hold for the whole segment while the ring and the table
    // stand, and while neither end of it is "Position Only" (which a caller may change in
@@ -322,7 +322,7 @@ const Vector<CameraSpline::Distance>& CameraSpline::distanceTable()
 }
 
 template <F32 CameraSpline::Distance::*from, F32 CameraSpline::Distance::*to>
-inline F32 CameraSpline::interpolate(F32 key, U32& hint)
+inline __attribute__((always_inline)) F32 CameraSpline::interpolate(F32 key, U32& hint)
 {
    if (mSize <= 1)
       return 0.0f;
