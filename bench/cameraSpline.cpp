@@ -188,9 +188,10 @@ void plainWalk(benchmark::State& state)
    PlainWalk walk(spline);
    CameraSpline::Knot out;
    {
-      // Twice round the ring, step by step against the spline.
+      // Step by step against the spline, round the ring and back to its front many times.
       CameraSpline::Knot expected;
       F32 t = 0.0f;
+      S32 rounds = 0;
       for (S32 i = 0; i < 20000; i++)
       {
          spline.value(t, &expected);
@@ -201,8 +202,10 @@ void plainWalk(benchmark::State& state)
             state.SkipWithError("the plain walk does not give the spline's figures");
             return;
          }
+         rounds += next >= F32(KnotCount - 1) ? 1 : 0;
          t = next >= F32(KnotCount - 1) ? 0.0f : next;
       }
+      state.counters["checkedRounds"] = double(rounds);
    }
    F32 t = 0.0f;
    for (auto _ : state)
