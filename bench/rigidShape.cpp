@@ -1,6 +1,7 @@
 // Rigid bodies and rigid shapes: one contact resolved and one substep integrated on a turning
-// body (about 100 ns is the target); then server ticks of 100 crates resting on the writer's
-// floor and of 100 crates falling through open air, each with 1 and with 4 substeps a tick.
+// body that restarts its fall every 32 substeps (about 100 ns is the target); then server ticks
+// of 100 crates resting on the writer's floor and of 100 crates falling through open air, each
+// with 1 and with 4 substeps a tick.
 // Resting crates are held at rest by their contacts, which they still test every substep; the
 // falling ones only refresh their working lists. Reported per tick of all 100 crates.
 #include "benchGameWorld.h"
@@ -41,23 +42,30 @@ void BM_ResolveCollisionAndIntegrate(benchmark::State& state)
       return true;
    }();
    (void)kernels;
-   RigidBody body;
-   body.mass = 5.0f;
-   body.invMass = 0.2f;
-   body.restitution = 0.5f;
-   body.friction = 0.6f;
-   body.setBoxInertia(Point3F(1.0f, 2.0f, 0.5f));
+   // A box falling and turning onto one corner, put back at its start every 32 substeps (a
+   // quarter of a second of contact) or as soon as it moves up: left alone it would gain speed
+   // and spin without bound from the one contact, to thousands of units a second and angles
+   // per substep that the library's sine takes its slow path for, which no crate sees.
+   RigidBody start;
+   start.mass = 5.0f;
+   start.invMass = 0.2f;
+   start.restitution = 0.5f;
+   start.friction = 0.6f;
+   start.setBoxInertia(Point3F(1.0f, 2.0f, 0.5f));
+   start.setTransform(MatrixF(Point3F(0.1f, 0.2f, 0.3f), Point3F(0.0f, 0.0f, 1.0f)));
+   start.linearMomentum.set(1.0f, 0.5f, -20.0f);
+   start.angularMomentum.set(0.3f, -0.2f, 1.0f);
+   start.updateWorldInertia();
+   start.updateVelocity();
+   RigidBody body = start;
    const Point3F normal(0.0f, 0.0f, 1.0f);
+   U32 substeps = 0;
    for (auto _ : state)
    {
-      // Falling and spinning onto a corner; put back when the contact no longer meets it.
-      if (body.linearVelocity.z >= 0.0f)
+      if (body.linearVelocity.z >= 0.0f || ++substeps == 32)
       {
-         body.setTransform(MatrixF(Point3F(0.1f, 0.2f, 0.3f), Point3F(0.0f, 0.0f, 1.0f)));
-         body.linearMomentum.set(1.0f, 0.5f, -20.0f);
-         body.angularMomentum.set(0.3f, -0.2f, 1.0f);
-         body.updateWorldInertia();
-         body.updateVelocity();
+         body = start;
+         substeps = 0;
       }
       body.resolveCollision(body.worldCenterOfMass + Point3F(0.4f, -0.3f, -0.5f), normal);
       body.force.set(0.0f, 0.0f, -100.0f);

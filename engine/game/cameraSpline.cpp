@@ -1,26 +1,11 @@
 #include "game/cameraSpline.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "console/console.h"
 #include "math/mMathFn.h"
 #include "math/mathKernels.h"
-
-namespace
-{
-/// The sine of an angle of the short arc (0 to a quarter turn, a little beyond by rounding) by
-/// its series to the eleventh power, within 3e-7 there; any other angle through the library.
-inline F32 arcSine(F32 x)
-{
-   if (!(x >= -1.6f && x <= 1.6f))
-      return std::sin(x);
-   const F32 x2 = x * x;
-   return x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f + x2 * (-1.0f / 5040.0f +
-                                                   x2 * (1.0f / 362880.0f + x2 * (-1.0f / 39916800.0f))))));
-}
-} // namespace
 
 inline void CameraSpline::slerpSingle(const QuatF& from, const QuatF& to, F32 t, const SingleArc& arc, QuatF& out)
 {
@@ -169,7 +154,7 @@ inline void CameraSpline::segmentAt(F32 t, F32* whole, Knot** p1, Knot** p2) con
    *p2 = mSegmentP2;
 }
 
-inline CameraSpline::Blend CameraSpline::blendAt(F32 t, F32 whole, Knot* p1, Knot* p2)
+inline __attribute__((always_inline)) CameraSpline::Blend CameraSpline::blendAt(F32 t, F32 whole, Knot* p1, Knot* p2)
 {
    // The knots and their distances hold for the whole segment while the ring and the table
    // stand, and while neither end of it is "Position Only" (which a caller may change in
@@ -337,7 +322,7 @@ const Vector<CameraSpline::Distance>& CameraSpline::distanceTable()
 }
 
 template <F32 CameraSpline::Distance::*from, F32 CameraSpline::Distance::*to>
-inline F32 CameraSpline::interpolate(F32 key, U32& hint)
+inline __attribute__((always_inline)) F32 CameraSpline::interpolate(F32 key, U32& hint)
 {
    if (mSize <= 1)
       return 0.0f;

@@ -16,6 +16,8 @@
 #include "math/mQuat.h"
 #include "platform/types.h"
 
+#include <cmath>
+
 class CameraSpline
 {
 public:
@@ -95,6 +97,18 @@ public:
 
    /// The arc-length table, rebuilt first when the ring changed since it was built.
    const Vector<Distance>& distanceTable();
+
+   /// The sine the rotation blend weighs by: for an angle of the short arc (0 to a quarter turn,
+   /// a little beyond by rounding) its series to the eleventh power, within 3e-7 there; any
+   /// other angle through the library.
+   static F32 arcSine(F32 x)
+   {
+      if (!(x >= -1.6f && x <= 1.6f))
+         return std::sin(x);
+      const F32 x2 = x * x;
+      return x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f + x2 * (-1.0f / 5040.0f +
+                                                      x2 * (1.0f / 362880.0f + x2 * (-1.0f / 39916800.0f))))));
+   }
 
 private:
    /// Where rotation and speed come from at a parameter: one knot's, or a blend of two.

@@ -4,6 +4,8 @@
 #include "math/mMatrixProduct.h"
 #include "math/mQuat.h"
 
+#include <xmmintrin.h>
+
 namespace
 {
 /// The upper 3x3 of m times v.
@@ -12,6 +14,24 @@ inline Point3F mul3(const MatrixF& m, const Point3F& v)
    Point3F out;
    m.mulV(v, &out);
    return out;
+}
+
+/// True when q.mulP(p) is a zero in every coordinate, so that base + that turn, or that turn +
+/// base, is base whenever no coordinate of base is a zero (whose sign the turn's zeros could
+/// change; a NaN coordinate comes out the same NaN either way). The turn is zeros when p is a
+/// zero vector (a body whose centre of mass is its origin) and every product of the turn is
+/// finite times zero: q is finite, and so is its inverse, which divides by the squared length n
+/// (at least the smallest normal float, or 0 and left undivided, or beyond the largest and
+/// divided to zeros; only a length between 0 and the smallest normal can make it infinite).
+inline bool turnLeaves(const Point3F& base, const QuatF& q, const Point3F& p)
+{
+   if (!(p.x == 0.0f && p.y == 0.0f && p.z == 0.0f && base.x != 0.0f && base.y != 0.0f && base.z != 0.0f))
+      return false;
+   const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_loadu_ps(&q.x));
+   if (_mm_movemask_ps(_mm_cmple_ps(magnitude, _mm_set1_ps(3.40282347e38f))) != 0xf)
+      return false;
+   const F32 n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+   return !(n > 0.0f && n < 1.17549435e-38f);
 }
 } // namespace
 
@@ -52,6 +72,12 @@ void RigidBody::setCenterOfMass(const Point3F& center)
 
 void RigidBody::updateCenterOfMass()
 {
+   // Adding a zero keeps a NaN's quieting as the full sum does.
+   if (turnLeaves(position, orientation, centerOfMass))
+   {
+      worldCenterOfMass = position + Point3F(0.0f, 0.0f, 0.0f);
+      return;
+   }
    Point3F turned;
    orientation.mulP(centerOfMass, &turned);
    worldCenterOfMass = turned + position;
@@ -185,9 +211,15 @@ void RigidBody::setAtRest()
       QuatF turned;
       turned.mul(orientation, delta);
       orientation = turned.normalize();
-      Point3F arm;
-      delta.mulP(position - worldCenterOfMass, &arm);
-      position = worldCenterOfMass + arm;
+      const Point3F offset = position - worldCenterOfMass;
+      if (turnLeaves(worldCenterOfMass, delta, offset))
+         position = worldCenterOfMass + Point3F(0.0f, 0.0f, 0.0f);
+      else
+      {
+         Point3F arm;
+         delta.mulP(offset, &arm);
+         position = worldCenterOfMass + arm;
+      }
    }
    angularMomentum += angularForce * dt;
    position += linearVelocity * dt;

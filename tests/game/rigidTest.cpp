@@ -3,6 +3,9 @@
 #include "game/rigid.h"
 #include "math/mMathFn.h"
 
+#include <cmath>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -198,4 +201,81 @@ TEST(RigidBody, AngularVelocityTurnsTheBodyInWorldSpace)
    offset.integrate(1.0f);
    expectPoint(Point3F(2, 0, 0), offset.position);
    expectPoint(Point3F(1, 0, 0), offset.worldCenterOfMass);
+}
+
+namespace
+{
+/// Same bits, or both NaN (a NaN's sign and payload follow the compiler's operand order).
+bool sameFloat(F32 a, F32 b)
+{
+   return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof(F32)) == 0;
+}
+
+struct CentreCase
+{
+   const char* name;
+   QuatF orientation;
+   Point3F position;
+   Point3F centre;
+};
+
+void PrintTo(const CentreCase& c, std::ostream* os)
+{
+   *os << c.name;
+}
+
+class RigidCentre : public ::testing::TestWithParam<CentreCase>
+{
+};
+} // namespace
+
+// The world centre of mass is the body-space centre turned by the orientation plus the position;
+// a centre at the origin skips the turn where that gives the same bits. The zeros the turn
+// yields carry signs, which show beside a zero coordinate of the position, and an orientation
+// too short to invert makes them NaN.
+TEST_P(RigidCentre, TheWorldCentreIsTheTurnedCentrePlusThePosition)
+{
+   const CentreCase& c = GetParam();
+   RigidBody body;
+   body.orientation = c.orientation;
+   body.position = c.position;
+   body.setCenterOfMass(c.centre);
+   Point3F turned;
+   c.orientation.mulP(c.centre, &turned);
+   const Point3F expected = turned + c.position;
+   EXPECT_TRUE(sameFloat(expected.x, body.worldCenterOfMass.x)) << expected.x << " " << body.worldCenterOfMass.x;
+   EXPECT_TRUE(sameFloat(expected.y, body.worldCenterOfMass.y)) << expected.y << " " << body.worldCenterOfMass.y;
+   EXPECT_TRUE(sameFloat(expected.z, body.worldCenterOfMass.z)) << expected.z << " " << body.worldCenterOfMass.z;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+   Cases, RigidCentre,
+   ::testing::Values(
+      CentreCase{"Upright", QuatF(0, 0, 0, 1), Point3F(1, 2, 3), Point3F(0, 0, 0)},
+      CentreCase{"TurnedToANegativeZeroBesideOne", QuatF(0.5f, 0.5f, -0.5f, -0.5f), Point3F(1, 2, -0.0f),
+                 Point3F(0, 0, 0)},
+      CentreCase{"NegativeZerosTurnedBesideOne", QuatF(0.5f, 0.5f, -0.5f, -0.5f), Point3F(-0.0f, 0.0f, 3),
+                 Point3F(-0.0f, -0.0f, 0)},
+      CentreCase{"TooShortToInvert", QuatF(1e-22f, 0, 0, 1e-22f), Point3F(1, 2, 3), Point3F(0, 0, 0)},
+      CentreCase{"LongEnoughToInvert", QuatF(2e-19f, 0, 0, 0), Point3F(1, 2, 3), Point3F(0, 0, 0)},
+      CentreCase{"UnderflowingToALengthOfZero", QuatF(1e-30f, 0, 0, 0), Point3F(1, 2, 3), Point3F(0, 0, 0)},
+      CentreCase{"OverflowingTheLength", QuatF(3e20f, 1, 0, 1), Point3F(1, 2, 3), Point3F(0, 0, 0)},
+      CentreCase{"InfiniteOrientation", QuatF(INFINITY, 0, 0, 1), Point3F(1, 2, 3), Point3F(0, 0, 0)},
+      CentreCase{"NaNPosition", QuatF(0, 0, 0.6f, 0.8f), Point3F(NAN, 2, 3), Point3F(0, 0, 0)},
+      CentreCase{"OffTheOrigin", QuatF(0, 0, 0.6f, 0.8f), Point3F(1, 2, 3), Point3F(0.5f, 0, -0.25f)}),
+   [](const ::testing::TestParamInfo<CentreCase>& info) { return std::string(info.param.name); });
+
+TEST(RigidBody, SpinningAboutACentreAtTheOriginNeverMovesTheBody)
+{
+   RigidBody body;
+   body.setBoxInertia(Point3F(1, 2, 0.5f));
+   body.setTransform(MatrixF(Point3F(0.1f, 0.2f, 0.3f), Point3F(1e-3f, 5, -7)));
+   body.angularMomentum.set(0.3f, -0.2f, 1.0f);
+   body.updateVelocity();
+   const Point3F position = body.position;
+   for (S32 i = 0; i < 100; i++)
+      body.integrate(0.008f);
+   EXPECT_FALSE(body.orientation == QuatF(MatrixF(Point3F(0.1f, 0.2f, 0.3f))));
+   EXPECT_EQ(0, std::memcmp(&position, &body.position, sizeof(Point3F)));
+   EXPECT_EQ(0, std::memcmp(&position, &body.worldCenterOfMass, sizeof(Point3F)));
 }
