@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace demoMod
 {
@@ -21,5 +23,19 @@ inline std::map<std::string, std::string> files(const std::string& extra = "")
          out["QMV/" + entry.path().lexically_relative(root).generic_string()] = readBytes(entry.path().string());
    out["QMV/main.cs"] += extra;
    return out;
+}
+
+/// The numbers after "<prefix> <key> " on the first such line of the log; none when it is missing.
+inline std::vector<double> reading(const std::string& log, const std::string& prefix, const std::string& key)
+{
+   const std::string start = prefix + " " + key + " ";
+   const size_t at = log.find(start);
+   std::vector<double> values;
+   if (at == std::string::npos)
+      return values;
+   std::istringstream words(log.substr(at + start.size(), log.find('\n', at) - at - start.size()));
+   for (double value; words >> value;)
+      values.push_back(value);
+   return values;
 }
 } // namespace demoMod

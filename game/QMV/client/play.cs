@@ -17,9 +17,11 @@ function demoPlay()
    if ($Demo::Local)
       return;
    $Demo::Local = true;
-   $Demo::FlyIn = true;
+   // The fly-in follows the first mission's markers.
+   $Demo::FlyIn = $Demo::Mission $= "";
    DemoPanel.setVisible(false);
    DemoPlayButton.setVisible(false);
+   DemoDriveButton.setVisible(false);
    showPlayHud();
    loadDemoMission();
    new GameConnection(ServerConnection);
