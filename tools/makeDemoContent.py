@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Makes the demo mod's mission content: its shapes (.dts) and textures (.png).
+"""Makes the demo mod's mission content: its shapes (.dts), textures (.png) and the terrain
+mission's world (terrain .ter, sky material list .dml, room interior .dif, house brush file .map).
 
-  makeDemoContent.py OUTDIR     writes every shape, texture and the README into OUTDIR
+  makeDemoContent.py OUTDIR     writes every file and the README into OUTDIR
+  makeDemoContent.py --terrain-points FILE
+                                writes named points of the terrain and their heights, one
+                                "name x y height" a line, for the tests
 
 The descriptions live in the mod, game/QMV/content/: one Python literal per shape (NAME.shape)
 and the texture table (textures.list). A shape description is the project's shape writer's
@@ -27,6 +31,11 @@ description (tests/ts/shapeWriter.py) with a few additions this generator expand
   a sequence's "groundSpeed": [x y z]
                                     one ground frame per key, moving that many units a second
 
+The world's descriptions: world.terrain (heights and materials of the ground, written by the
+project's terrain writer tests/terrain/tools/terGen.py), sky.materials (the sky's list),
+room.interior (boxes, a door and a light, written by the interior writer
+tests/interior/tools/difWriter.py) and house.brushes (boxes written as a brush file).
+
 The textures are flat colours or checkers made with ImageMagick's convert; the README written
 beside them lists each command. Every PNG is written as 24-bit colour without time stamps, so
 the same command gives the same file.
@@ -41,9 +50,15 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONTENT = os.path.join(ROOT, "game", "QMV", "content")
 sys.path.insert(0, os.path.join(ROOT, "tests", "ts"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "terrain", "tools"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "interior", "tools"))
+INTERIOR_PICTURES = os.path.join(ROOT, "tests", "interior", "data")
 
 from shapeModel import Shape, cuboid, f32  # noqa: E402
 from shapeWriter import write_dts  # noqa: E402
+import terGen  # noqa: E402
+import difWriter  # noqa: E402
+from difFormat import Interior, Resource, empty, node, solid  # noqa: E402
 
 SHAPE_VERSION = 24
 # Without time stamps; colour even for greys (a grey PNG would load as an alpha map).
@@ -299,6 +314,237 @@ def texture_command(entry):
     return ["convert"] + args + PNG_OPTIONS + ["-type", PNG_TYPES[kind], kind + ":" + entry["file"]]
 
 
+# ---------------------------------------------------------------------------------------------
+# The terrain mission's world: its terrain, sky material list, room interior and house
+# ---------------------------------------------------------------------------------------------
+
+def smoothstep(t):
+    t = min(max(t, 0.0), 1.0)
+    return t * t * (3 - 2 * t)
+
+
+def ground_height(desc, x, y):
+    """The terrain description's height at world point (x, y), in world units."""
+    base = desc["base"]
+    hills = sum(a * 0.5 * (1 + math.sin(2 * math.pi * x / wx) * math.cos(2 * math.pi * y / wy))
+                for a, wx, wy in desc["hills"])
+    # The hills fade out toward every flat disc: 0 inside, whole beyond the blend ring.
+    weight = 1.0
+    for flat in desc["flats"].values():
+        d = math.hypot(x - flat["center"][0], y - flat["center"][1])
+        weight = min(weight, smoothstep((d - flat["radius"]) / desc["blend"]))
+    height = base + weight * hills
+    basin = desc["basin"]
+    d = math.hypot(x - basin["center"][0], y - basin["center"][1])
+    if d < basin["radius"]:
+        height -= basin["depth"] * (1 - (d / basin["radius"]) ** 2)
+    return height
+
+
+def grid_point(desc, gx, gy):
+    """The world x, y of a grid point: the block's origin is 128 squares below the world's."""
+    s = desc["squareSize"]
+    return (gx - terGen.SIDE // 2) * s, (gy - terGen.SIDE // 2) * s
+
+
+def is_rock(desc, x, y, height):
+    basin = desc["basin"]
+    d = math.hypot(x - basin["center"][0], y - basin["center"][1])
+    return d < basin["radius"] + desc["rockRim"] or height > desc["rockAbove"]
+
+
+def make_terrain(desc):
+    """The .ter file (version 3, through the project's terrain writer): heights in 1/32 units,
+    each square's base material and an alpha map per material (every square wholly one)."""
+    ter = terGen.TerFile(3)
+    names = desc["materials"]
+    if len(names) != 2:
+        raise ValueError("the terrain takes two materials, not %d" % len(names))
+    alphas = [bytearray(terGen.SQUARES), bytearray(terGen.SQUARES)]
+    for i in range(terGen.SQUARES):
+        x, y = grid_point(desc, i % terGen.SIDE, i // terGen.SIDE)
+        height = ground_height(desc, x, y)
+        ter.heights[i] = terGen.raw(height)
+        slot = 1 if is_rock(desc, x, y, height) else 0
+        ter.materials[i] = slot
+        alphas[slot][i] = 255
+    for slot, name in enumerate(names):
+        ter.names[slot] = name.encode()
+        ter.alphas[slot] = bytes(alphas[slot])
+    return ter.encode()
+
+
+def terrain_points(desc):
+    """Named grid points as "name x y height" lines: each flat disc's centre, the basin's
+    lowest point and a few hillside points; the height as stored (1/32 units), in world units."""
+    lines = []
+    points = [(name, flat["center"]) for name, flat in sorted(desc["flats"].items())]
+    points.append(("basinBottom", desc["basin"]["center"]))
+    points += [("hill%d" % k, p) for k, p in enumerate(([-150, 120], [160, 150], [-200, -190], [101, 33]))]
+    s = desc["squareSize"]
+    for name, (x, y) in points:
+        gx, gy = int(x // s) + terGen.SIDE // 2, int(y // s) + terGen.SIDE // 2
+        wx, wy = grid_point(desc, gx, gy)
+        lines.append("%s %g %g %.6f" % (name, wx, wy, terGen.raw(ground_height(desc, wx, wy)) / 32.0))
+    return ("\n".join(lines) + "\n").encode()
+
+
+def make_sky_list(names):
+    if len(names) < 6:
+        raise ValueError("the sky's list needs its six faces first, not %d names" % len(names))
+    return ("\n".join(names) + "\n").encode()
+
+
+def split_box(box, axis, coord):
+    """The parts of a box below and above coord along the axis (None where it has none)."""
+    lo, hi = box["min"], box["max"]
+    below = above = None
+    if lo[axis] < coord:
+        below = dict(box, max=[min(hi[a], coord) if a == axis else hi[a] for a in range(3)])
+    if hi[axis] > coord:
+        above = dict(box, min=[max(lo[a], coord) if a == axis else lo[a] for a in range(3)])
+    return below, above
+
+
+# A box's face planes in the order box_faces gives them: (axis, sign).
+BOX_FACES = ((0, 1), (0, -1), (1, 1), (1, -1), (2, -1), (2, 1))
+
+
+def box_bsp(itr, builder, boxes, surfaces):
+    """A BSP over disjoint solid boxes: the first box's face planes one after another, each
+    front (outside the box) a tree over the other boxes' parts on that side, the last back a
+    solid leaf of the box's surfaces; with no box left the outside (zone 0)."""
+    def tree(parts):
+        if not parts:
+            return empty(0)
+        return faces(parts[0], 0, parts[1:])
+
+    def faces(box, k, rest):
+        if k == len(BOX_FACES):
+            itr.bsp_solid_leaves.append((len(itr.solid_leaf_surfaces), 6))
+            itr.solid_leaf_surfaces += surfaces[box["index"]]
+            return solid(len(itr.bsp_solid_leaves) - 1)
+        axis, sign = BOX_FACES[k]
+        coord = box["max"][axis] if sign > 0 else box["min"][axis]
+        normal = [0.0, 0.0, 0.0]
+        normal[axis] = float(sign)
+        ref = builder.plane((normal[0], normal[1], normal[2], -coord * sign))
+        front, back = [], []
+        for other in rest:
+            below, above = split_box(other, axis, coord)
+            outside, inside = (above, below) if sign > 0 else (below, above)
+            if outside:
+                front.append(outside)
+            if inside:
+                back.append(inside)
+        at = len(itr.bsp_nodes)
+        itr.bsp_nodes.append(None)
+        front_child = tree(front)
+        back_child = faces(box, k + 1, back)
+        itr.bsp_nodes[at] = (ref, front_child, back_child)
+        return node(at)
+
+    root = tree(boxes)
+    if not itr.bsp_nodes:
+        itr.bsp_nodes = [(builder.plane((0.0, 0.0, 1.0, 0.0)), root, root)]
+
+
+def box_interior(boxes, light_map):
+    """An interior of solid boxes in one zone, the outside: each box its six surfaces (seen from
+    outside, textured by the box's material) and a hull, one BSP over them all."""
+    itr = Interior(14)
+    builder = difWriter.Builder(itr)
+    materials = sorted({box["material"] for box in boxes})
+    itr.materials = materials
+    itr.light_maps = [(light_map, 1)]
+    surfaces = []
+    for k, box in enumerate(boxes):
+        _, refs, _ = builder.box(box["min"], box["max"], visible=True, flags=0x10,
+                                 texture=materials.index(box["material"]))
+        surfaces.append(refs)
+    box_bsp(itr, builder, [dict(box, index=k) for k, box in enumerate(boxes)], surfaces)
+    everything = [ref for refs in surfaces for ref in refs]
+    itr.zones = [difWriter.zone(0, len(everything))]
+    itr.zone_surfaces = everything
+    lo = [min(box["min"][a] for box in boxes) for a in range(3)]
+    hi = [max(box["max"][a] for box in boxes) for a in range(3)]
+    difWriter.finish(itr, lo, hi)
+    return itr, surfaces
+
+
+def make_room(desc):
+    """The room's .dif: its boxes as detail 0, the door as its one sub-interior, and the
+    triggerable light ramping the top of its box from the "off" colour to the "on" one."""
+    with open(os.path.join(INTERIOR_PICTURES, desc["lightMap"]), "rb") as f:
+        light_map = f.read()
+    names = [box["name"] for box in desc["boxes"]]
+    itr, surfaces = box_interior(desc["boxes"], light_map)
+    light = desc["light"]
+    top = surfaces[names.index(light["box"])][5]   # the box's +z face
+    itr.surfaces[top].update(lightCount=1, lightStateInfoStart=0)
+    itr.num_light_state_entries = 1
+    itr.light_names = light["name"].encode() + b"\0"
+    # Name 0, states 0 and 1, a triggerable ramp; a state's time lies below the duration.
+    itr.animated_lights = [(0, 0, 2, 0, light["rampMS"] + 50)]
+    itr.light_states = [tuple(light["off"]) + (0, 0, 1), tuple(light["on"]) + (light["rampMS"], 1, 1)]
+    itr.state_data = [(top, 0, 0), (top, 0, 0)]
+    rect = itr.surfaces[top]["mapRect"]
+    itr.state_bytes = b"\xff" * (rect[2] * rect[3])
+    door, _ = box_interior([desc["door"]], light_map)
+    res = Resource()
+    res.details = [itr]
+    res.sub_interiors = [door]
+    return res.encode().data
+
+
+def map_face(axis, sign, lo, hi, texture):
+    """One face of a box as a brush file line: three points whose plane faces out, and the
+    texture's axes (the two the face does not face), one texel a unit."""
+    coord = hi[axis] if sign > 0 else lo[axis]
+    u, v = [a for a in range(3) if a != axis]
+    corners = []
+    for cu, cv in ((0, 0), (1, 0), (1, 1)):
+        p = [0.0, 0.0, 0.0]
+        p[axis] = coord
+        p[u] = hi[u] if cu else lo[u]
+        p[v] = hi[v] if cv else lo[v]
+        corners.append(p)
+    p0, p1, p2 = corners
+    normal = cross(sub(p0, p1), sub(p2, p1))
+    if normal[axis] * sign < 0:
+        p0, p2 = p2, p0
+    axes = [[0, 0, 0, 0], [0, 0, 0, 0]]
+    axes[0][u] = 1
+    axes[1][v] = -1
+    text = " ".join("( %s )" % " ".join("%g" % c for c in p) for p in (p0, p1, p2))
+    return "%s %s [ %s ] [ %s ] 0 1 1" % (text, texture, " ".join("%g" % c for c in axes[0]),
+                                           " ".join("%g" % c for c in axes[1]))
+
+
+def make_house(desc):
+    lines = ["// " + desc["file"] + ", written by tools/makeDemoContent.py from game/QMV/content/house.brushes.",
+             "{", '"classname" "worldspawn"', '"mapversion" "220"']
+    for box in desc["boxes"]:
+        lines.append("{")
+        for axis, sign in BOX_FACES:
+            lines.append(map_face(axis, sign, box["min"], box["max"], box["texture"]))
+        lines.append("}")
+    lines.append("}")
+    return ("\n".join(lines) + "\n").encode()
+
+
+def world_file(source):
+    """(file name, bytes) of one of the terrain mission's world descriptions."""
+    desc = load_literal(source)
+    if source == "sky.materials":
+        return "sky.dml", make_sky_list(desc)
+    make = {"world.terrain": make_terrain, "room.interior": make_room, "house.brushes": make_house}[source]
+    return desc["file"], make(desc)
+
+
+WORLD_SOURCES = ("world.terrain", "sky.materials", "room.interior", "house.brushes")
+
+
 def readme(textures):
     lines = ["# The demo mission's content", "",
              "Made by `tools/makeDemoContent.py` from the descriptions in `game/QMV/content/` (one",
@@ -306,6 +552,10 @@ def readme(textures):
              "`demoContentMatches` checks that these files equal what it makes. To make them again:", "",
              "```sh", "tools/makeDemoContent.py game/QMV/data", "```", "",
              "The shapes are written by the project's own shape writer (`tests/ts/shapeWriter.py`).",
+             "The terrain mission's world comes from `world.terrain` (`world.ter`, through the terrain",
+             "writer `tests/terrain/tools/terGen.py`), `sky.materials` (`sky.dml`), `room.interior`",
+             "(`room.dif`, through the interior writer `tests/interior/tools/difWriter.py`; its light",
+             "map is `tests/interior/data/lmGrey.png`) and `house.brushes` (`house.map`, a brush file).",
              "The textures are made with ImageMagick, each by the command below (run in this folder):", "",
              "```sh"]
     for entry in textures:
@@ -325,6 +575,10 @@ def main(argv):
     if len(argv) < 2:
         print(__doc__)
         return 2
+    if argv[1] == "--terrain-points" and len(argv) == 3:
+        with open(argv[2], "wb") as f:
+            f.write(terrain_points(load_literal("world.terrain")))
+        return 0
     out = argv[1]
     os.makedirs(out, exist_ok=True)
     # A broken description stops the run with a line naming it; nothing half made is written
@@ -336,6 +590,8 @@ def main(argv):
         for name in shape_names():
             source = name + ".shape"
             files.append((name + ".dts", make_shape(name)))
+        for source in WORLD_SOURCES:
+            files.append(world_file(source))
         source = "textures.list"
         files.append(("README.md", readme(textures)))
     except (OSError, SyntaxError, ValueError, KeyError, TypeError, IndexError, ZeroDivisionError) as error:

@@ -542,3 +542,12 @@ ConsoleMethod(WaterBlock, toggleWireFrame, void, 2, 2)
 {
    object->toggleWireFrame();
 }
+
+/// Whether the world point "x y z" lies under the liquid's surface over ground the liquid
+/// covers; missing words read as 0.
+ConsoleMethod(WaterBlock, isPointSubmerged, bool, 3, 3)
+{
+   Point3F point(0.0f, 0.0f, 0.0f);
+   Platform::sscanf(argv[2], "%g %g %g", &point.x, &point.y, &point.z);
+   return object->isPointSubmerged(point);
+}

@@ -11,13 +11,24 @@ add_custom_command(OUTPUT ${demo_stamp}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/makeDemoContent.py ${VELMAR_DEMO_CONTENT_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${demo_stamp}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/makeDemoContent.py ${PROJECT_SOURCE_DIR}/tests/ts/shapeWriter.py
-          ${PROJECT_SOURCE_DIR}/tests/ts/shapeModel.py ${demo_descriptions}
+          ${PROJECT_SOURCE_DIR}/tests/ts/shapeModel.py ${PROJECT_SOURCE_DIR}/tests/terrain/tools/terGen.py
+          ${PROJECT_SOURCE_DIR}/tests/interior/tools/difWriter.py ${PROJECT_SOURCE_DIR}/tests/interior/tools/difFormat.py
+          ${PROJECT_SOURCE_DIR}/tests/interior/data/lmGrey.png ${demo_descriptions}
   COMMENT "Making the demo mission's content")
-add_custom_target(demo_content ALL DEPENDS ${demo_stamp})
+# Named points of the terrain mission's ground and their heights, as the generator makes them.
+set(VELMAR_DEMO_TERRAIN_POINTS ${CMAKE_BINARY_DIR}/demoTerrainPoints.txt)
+add_custom_command(OUTPUT ${VELMAR_DEMO_TERRAIN_POINTS}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/makeDemoContent.py --terrain-points
+          ${VELMAR_DEMO_TERRAIN_POINTS}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/makeDemoContent.py ${PROJECT_SOURCE_DIR}/tests/terrain/tools/terGen.py
+          ${PROJECT_SOURCE_DIR}/game/QMV/content/world.terrain
+  COMMENT "Listing the terrain mission's ground heights")
+add_custom_target(demo_content ALL DEPENDS ${demo_stamp} ${VELMAR_DEMO_TERRAIN_POINTS})
 
 add_test(NAME demoContentMatches
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/demoContentMatches.py ${VELMAR_DEMO_CONTENT_DIR}
           ${VELMAR_DEMO_DATA_DIR})
 set_tests_properties(demoContentMatches PROPERTIES LABELS unit)
 add_dependencies(test_game demo_content)
-target_compile_definitions(test_game PRIVATE VELMAR_DEMO_DATA="${VELMAR_DEMO_DATA_DIR}")
+target_compile_definitions(test_game PRIVATE VELMAR_DEMO_DATA="${VELMAR_DEMO_DATA_DIR}"
+                                             VELMAR_DEMO_TERRAIN_POINTS="${VELMAR_DEMO_TERRAIN_POINTS}")

@@ -1,0 +1,115 @@
+// The second mission's world: a terrain of 512 x 512 units (grass, and rock on the basin and the
+// hilltops) whose ground lies at z 20 over a wide flat drive area around the spawn points, a
+// sky of six faces with a cloud layer and fog, a sun, water in a basin east of the spawn, a
+// room to the north-east whose door rises along its path, a house to the south-west, trees and
+// boulders, and a pad for the flyer to the north-west. The content is made by
+// tools/makeDemoContent.py (game/QMV/data/README.md).
+//
+// Everything made here lives in MissionGroup. The rules (vehicles, the door's trigger, the
+// light's key) live elsewhere and call openRoomDoor, closeRoomDoor and toggleRoomLight.
+
+// New players start on flat ground south of the centre, looking along +y; the car stands
+// beside them, and the room's doorway lies ahead beyond the centre.
+$Demo::SpawnPoint = "-6 -34 20";
+$Demo::CarSpawnPoint = "0 -30 20";
+$Demo::FlyerPadPoint = "-60 40 20";
+// The box in front of the room's doorway (min, max) that a vehicle drives into to open it.
+$Demo::RoomDoorTriggerMin = "26 46 20";
+$Demo::RoomDoorTriggerMax = "34 55 24";
+// The door rises 4.2 units in 1.5 s along its path, up out of the 4-unit doorway.
+$Demo::RoomDoorOpenMS = 1500;
+$Demo::RoomLightOn = false;
+
+datablock PathedInteriorData(RoomDoorData) { category = "Demo"; };
+
+new SimGroup(MissionGroup) {
+   new TerrainBlock(Terrain) { terrainFile = "QMV/data/world.ter"; squareSize = 2; };
+   new Sky(Sky) {
+      materialList = "QMV/data/sky.dml";
+      cloudHeightPer[0] = 0.35;
+      cloudSpeed1 = 0.0005;
+      visibleDistance = 450;
+      fogDistance = 300;
+      fogColor = "0.65 0.72 0.82 1";
+      // A thin haze over the low ground, up to 4 units above the drive area.
+      fogVolume1 = "350 0 24";
+      fogVolumeColor1 = "0.7 0.75 0.8 1";
+      windVelocity = "1 0.5 0";
+   };
+   new Sun(Sun) {
+      azimuth = 210;
+      elevation = 55;
+      color = "0.75 0.75 0.7 1";
+      ambient = "0.45 0.45 0.45 1";
+   };
+   // The basin's bowl sinks to z 12 at (70, -10) within 22 units of it; the water stands at
+   // z 18 over the square about it.
+   new WaterBlock(BasinWater) {
+      position = "48 -32 10";
+      scale = "44 44 8";
+      liquidType = "Water";
+      density = 1;
+      viscosity = 5;
+      surfaceTexture = "QMV/data/water.png";
+      surfaceOpacity = 0.85;
+   };
+   // The room: 20 x 14 with its floor's top at z 20, its doorway (x 27 to 33, 4 high) in the
+   // wall at y 55 to 56.
+   new InteriorInstance(Room) { interiorFile = "QMV/data/room.dif"; position = "30 62 20"; };
+   new SimGroup(RoomDoorGroup) {
+      new Path(RoomDoorPath) {
+         isLooping = false;
+         new Marker(RoomDoorShut) { position = "30 62 20"; seqNum = 1; msToNext = $Demo::RoomDoorOpenMS;
+            smoothingType = "Linear"; };
+         new Marker(RoomDoorRaised) { position = "30 62 24.2"; seqNum = 2; msToNext = 0;
+            smoothingType = "Linear"; };
+      };
+      new PathedInterior(RoomDoor) { dataBlock = RoomDoorData; interiorResource = "QMV/data/room.dif";
+         interiorIndex = 0; basePosition = "30 62 20"; };
+   };
+   // The house: 12 x 10 on the flat ground at (-50, -60), its doorway facing -y.
+   new InteriorMap(House) { File = "QMV/data/house.map"; position = "-50 -60 20"; };
+   new TSStatic(FlyerPad) { shapeName = "QMV/data/pad.dts"; position = $Demo::FlyerPadPoint; };
+   new SimGroup(Scenery) {
+      new TSStatic(Tree1) { shapeName = "QMV/data/tree.dts"; position = "-30 10 20"; };
+      new TSStatic(Tree2) { shapeName = "QMV/data/tree.dts"; position = "-38 -40 20"; };
+      new TSStatic(Tree3) { shapeName = "QMV/data/tree.dts"; position = "36 -46 20"; };
+      new TSStatic(Tree4) { shapeName = "QMV/data/tree.dts"; position = "14 28 20"; };
+      new TSStatic(Tree5) { shapeName = "QMV/data/tree.dts"; position = "-22 34 20"; };
+      new TSStatic(Tree6) { shapeName = "QMV/data/tree.dts"; position = "-40 -70 20"; };
+      new TSStatic(Boulder1) { shapeName = "QMV/data/rock.dts"; position = "95 -10 20"; rotation = "0 0 1 30"; };
+      new TSStatic(Boulder2) { shapeName = "QMV/data/rock.dts"; position = "70 15 20"; };
+      new TSStatic(Boulder3) { shapeName = "QMV/data/rock.dts"; position = "-12 -8 20"; rotation = "0 0 1 75"; };
+   };
+};
+pathOnMissionLoadDone();
+echo("Terrain mission loaded: terrain, sky, sun, water, room with its door and lamp, house, scenery.");
+
+/// Sends the room's door up its path (open) or back down (shut).
+function setRoomDoorOpen(%open)
+{
+   RoomDoor.setTargetPosition(%open ? $Demo::RoomDoorOpenMS : 0);
+   echo("The room's door " @ (%open ? "opens." : "closes."));
+}
+
+function openRoomDoor()
+{
+   setRoomDoorOpen(true);
+}
+
+function closeRoomDoor()
+{
+   setRoomDoorOpen(false);
+}
+
+/// Switches the room's lamp on or off; true when it is now on.
+function toggleRoomLight()
+{
+   $Demo::RoomLightOn = !$Demo::RoomLightOn;
+   if ($Demo::RoomLightOn)
+      Room.activateLight("lamp");
+   else
+      Room.deactivateLight("lamp");
+   echo("The room's lamp is " @ ($Demo::RoomLightOn ? "on." : "off."));
+   return $Demo::RoomLightOn;
+}
