@@ -8,7 +8,6 @@
 #include "../netPrograms.h"
 #include "demoModFiles.h"
 #include "programRun.h"
-#include "terrainStandIn.h"
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cmath>
@@ -23,11 +22,10 @@ namespace
 {
 using namespace netPrograms;
 
-/// Runs the demo mod in the program, with lines of a test after its main.cs; the terrain
-/// mission's world is there as the tests know it.
+/// Runs the demo mod in the program, with lines of a test after its main.cs.
 void runDemo(Program& program, const std::vector<std::string>& arguments, const std::string& extra = "")
 {
-   std::map<std::string, std::string> mod = demoMod::withTerrainWorld(demoMod::files(extra));
+   std::map<std::string, std::string> mod = demoMod::files(extra);
    const std::string main = mod["QMV/main.cs"];
    mod.erase("QMV/main.cs");
    program.run(main, mod, VELMAR_BINARY_DIR "/velmar", arguments);

@@ -292,7 +292,8 @@ function GameConnection::onConnect(%client, %name)
    %client.playerName = %name $= "" ? "Player" : %name;
    %client.joined = true;
    // The client learns which mission it plays before anything of it arrives.
-   commandToClient(%client, 'DemoMission', $Demo::Mission $= "" ? "first" : $Demo::Mission);
+   if (!%client.isAIControlled())
+      commandToClient(%client, 'DemoMission', $Demo::Mission $= "" ? "first" : $Demo::Mission);
    %client.setControlObject(spawnPlayer(%client));
    %client.transmitDataBlocks(0);
 }

@@ -7,12 +7,13 @@
 // "ToggleLight"; the door opens while a vehicle stands in its trigger and closes when the last
 // one has left.
 //
-// The server prints what happens, one line each:
+// The car stands at the world's car point facing the room's door, the flyer on its landing pad
+// at the world's pad point. The server prints what happens, one line each (the world's own
+// lines say when the door opens or closes and the lamp goes on or off):
 //    Demo mission loaded: terrain, sky, water, room, house, car, flyer.
 //    <name> joined as player <id> at <x y z>
 //    <name> drives the car          <name> flies the flyer          <name> left the car
-//    The room's door opens for the <vehicle>          The room's door closes
-//    <name> toggled the room's light
+//    <name> switched the room's lamp on (off)
 //    Car at <x y z>                 once a second, two decimals each (carPosition)
 
 // Seconds between two "Car at" lines.
@@ -75,8 +76,12 @@ function createTerrainDataBlocks()
       integration = 4;
       maxEnergy = 100;
       rechargeRate = 0.5;
-      jetForce = 2000;
-      vertThrustMultiple = 1.5;
+      // Its hover lift carries nine tenths of its weight; the jets lift it on, or drive it
+      // ahead, and the air holds it to some eight units a second climbing and sinks it slowly.
+      jetForce = 1500;
+      vertThrustMultiple = 1;
+      verticalSurfaceForce = 20;
+      horizontalSurfaceForce = 10;
       jetEnergyDrain = 0.3;
       minJetEnergy = 1;
       maneuveringForce = 2500;
@@ -106,21 +111,32 @@ function loadTerrainMission()
    createTerrainDataBlocks();
    exec("./terrainMission.cs");
    new SimGroup(MissionCleanup);
-   // Players start beside the car, on its left.
-   $Demo::SpawnPoint = VectorAdd($Terrain::CarPoint, -$Terrain::BesideDistance SPC "0 0");
+   // The car faces the middle of the door's trigger (a rotation's angle turns +y towards +x);
+   // players start on its left.
+   %door = VectorScale(VectorAdd($Demo::RoomDoorTriggerMin, $Demo::RoomDoorTriggerMax), 0.5);
+   %toward = VectorSub(%door, $Demo::CarSpawnPoint);
+   %heading = mRadToDeg(mAtan(getWord(%toward, 0), getWord(%toward, 1)));
    %drop = "0 0" SPC $Terrain::DropHeight;
-   MissionGroup.add(new WheeledVehicle(Car) { dataBlock = DemoCar; position = VectorAdd($Terrain::CarPoint, %drop); });
+   MissionGroup.add(new WheeledVehicle(Car) { dataBlock = DemoCar; position = VectorAdd($Demo::CarSpawnPoint, %drop);
+      rotation = "0 0 1" SPC %heading; });
+   $Demo::SpawnPoint = VectorSub(getWords(besideVehicle(Car), 0, 2), %drop);
    for (%i = 0; %i < Car.getWheelCount(); %i++)
    {
       Car.setWheelTire(%i, DemoTire);
       Car.setWheelSpring(%i, DemoSpring);
    }
-   MissionGroup.add(new StaticShape(LandingPad) { dataBlock = DemoLandingPad; position = $Terrain::FlyerPadPoint; });
+   MissionGroup.add(new StaticShape(LandingPad) { dataBlock = DemoLandingPad; position = $Demo::FlyerPadPoint; });
    MissionGroup.add(new FlyingVehicle(Flyer) { dataBlock = DemoFlyer;
-      position = VectorAdd($Terrain::FlyerPadPoint, "0 0" SPC 0.3 + $Terrain::DropHeight); });
+      position = VectorAdd($Demo::FlyerPadPoint, "0 0" SPC 0.3 + $Terrain::DropHeight); });
    Flyer.setEnergyLevel(DemoFlyer.maxEnergy);
-   MissionGroup.add(new Trigger(RoomDoorZone) { dataBlock = RoomDoorTrigger; position = $Terrain::DoorTriggerPoint;
-      polyhedron = $Terrain::DoorTriggerBox; });
+   // The box from its corner at the low x, high y and low z, along +x, -y and +z: the order whose
+   // planes face out of it.
+   %min = $Demo::RoomDoorTriggerMin;
+   %max = $Demo::RoomDoorTriggerMax;
+   %size = VectorSub(%max, %min);
+   MissionGroup.add(new Trigger(RoomDoorZone) { dataBlock = RoomDoorTrigger;
+      position = getWord(%min, 0) SPC getWord(%max, 1) SPC getWord(%min, 2);
+      polyhedron = "0 0 0" SPC getWord(%size, 0) SPC "0 0 0" SPC -getWord(%size, 1) SPC "0 0 0" SPC getWord(%size, 2); });
    RoomDoorZone.vehicles = 0;
    echo("Demo mission loaded: terrain, sky, water, room, house, car, flyer.");
    schedule($Terrain::ReportMs, 0, "reportCar");
@@ -205,8 +221,7 @@ function serverCmdLeave(%client)
 
 function serverCmdToggleLight(%client)
 {
-   toggleRoomLight();
-   echo(%client.playerName @ " toggled the room's light");
+   echo(%client.playerName @ " switched the room's lamp " @ (toggleRoomLight() ? "on" : "off"));
 }
 
 /// A player whose client goes takes no vehicle with it.
@@ -228,10 +243,7 @@ function RoomDoorTrigger::onEnterTrigger(%this, %trigger, %object)
       return;
    %trigger.vehicles++;
    if (%trigger.vehicles == 1)
-   {
       setRoomDoorOpen(true);
-      echo("The room's door opens for the " @ %object.getDataBlock().vehicleName);
-   }
 }
 
 function RoomDoorTrigger::onLeaveTrigger(%this, %trigger, %object)
@@ -240,8 +252,5 @@ function RoomDoorTrigger::onLeaveTrigger(%this, %trigger, %object)
       return;
    %trigger.vehicles--;
    if (%trigger.vehicles == 0)
-   {
       setRoomDoorOpen(false);
-      echo("The room's door closes");
-   }
 }
