@@ -1,8 +1,10 @@
 // The terrain mission on the client: driving the car and flying the flyer.
 //
 // Headless, joined with -connect to a server on the terrain mission, the client asks for the
-// car, drives straight ahead for a few seconds printing where the car is each second in the
-// server's own form ("Car at x y z"), brakes, prints where the car stopped and leaves.
+// car (which faces the room's door), switches the room's lamp, and drives straight ahead
+// printing where the car is each second in the server's own form ("Car at x y z"), until the
+// server says the room's door opens (the car is in the door's trigger); then it brakes, prints
+// where the car stopped and leaves.
 //
 // In a local game ("Drive" on the start screen) the player starts beside the car and takes it
 // by walking into it. In a vehicle W and S drive forwards and backwards, A and D steer, the
@@ -10,9 +12,10 @@
 // the room's light on foot or riding. The speedometer shows while the client steers a vehicle.
 
 $Demo::ServerMission = "first";
-// Seconds of driving ahead, and of braking before the client leaves.
-$Demo::CarDriveSeconds = 3;
+// Seconds of driving at most, and of braking before the client leaves.
+$Demo::CarDriveSeconds = 20;
 $Demo::CarBrakeSeconds = 2;
+$Demo::Braking = false;
 // Steering a tick while A or D is held.
 $Demo::SteerRate = 0.03;
 
@@ -32,7 +35,7 @@ function waitForCar(%tries)
    %car = ServerConnection.getControlObject();
    if (isObject(%car) && %car.getClassName() $= "WheeledVehicle")
    {
-      echo("We drive the car " @ %car @ ": ahead for " @ $Demo::CarDriveSeconds @ " seconds, then braking.");
+      echo("We drive the car " @ %car @ ": ahead until the room's door opens.");
       commandToServer('ToggleLight');
       $mvForwardAction = 1;
       schedule(1000, 0, "reportDrive", 1);
@@ -50,21 +53,34 @@ function waitForCar(%tries)
 
 function reportDrive(%second)
 {
-   if (!isObject(ServerConnection))
+   if (!isObject(ServerConnection) || $Demo::Braking)
       return;
    %car = ServerConnection.getControlObject();
    if (isObject(%car))
       echo("Car at " @ carPosition(%car));   // server/terrainGame.cs
    if (%second < $Demo::CarDriveSeconds)
-   {
       schedule(1000, 0, "reportDrive", %second + 1);
+   else
+      brakeCar();
+}
+
+/// Off the throttle and on the brake (a trigger is held while its count is odd) until the car
+/// rests; the moves still on their way reach the server meanwhile.
+function brakeCar()
+{
+   if ($Demo::Braking)
       return;
-   }
-   // Off the throttle and on the brake (a trigger is held while its count is odd) until the car
-   // rests; the moves still on their way reach the server meanwhile.
+   $Demo::Braking = true;
    $mvForwardAction = 0;
    $mvTriggerCount2++;
    schedule($Demo::CarBrakeSeconds * 1000, 0, "leaveCar");
+}
+
+function clientCmdRoomDoor(%open)
+{
+   echo("The room's door " @ (%open ? "opened." : "closed."));
+   if (%open && !$Demo::Local && $Demo::ServerMission $= "terrain")
+      brakeCar();
 }
 
 function leaveCar()

@@ -142,11 +142,17 @@ function loadTerrainMission()
    schedule($Terrain::ReportMs, 0, "reportCar");
 }
 
-/// The car's place as the "Car at" lines give it: each coordinate with two decimals.
+/// The car's place as the "Car at" lines give it: each coordinate with two decimals (a value
+/// that rounds to zero shows as 0.00, whatever its sign).
 function carPosition(%car)
 {
    %at = %car.getPosition();
-   return mFloatLength(getWord(%at, 0), 2) SPC mFloatLength(getWord(%at, 1), 2) SPC mFloatLength(getWord(%at, 2), 2);
+   for (%i = 0; %i < 3; %i++)
+   {
+      %value = mFloatLength(getWord(%at, %i), 2);
+      %text = %text @ (%i ? " " : "") @ (%value $= "-0.00" ? "0.00" : %value);
+   }
+   return %text;
 }
 
 function reportCar()
@@ -237,13 +243,22 @@ function vehicleRiderLeaves(%player)
 
 // ---- The room's door ---------------------------------------------------------------------
 
+/// Opens or shuts the room's door, and tells every client.
+function doorMoves(%open)
+{
+   setRoomDoorOpen(%open);
+   for (%i = 0; %i < ClientGroup.getCount(); %i++)
+      if (!ClientGroup.getObject(%i).isAIControlled())
+         commandToClient(ClientGroup.getObject(%i), 'RoomDoor', %open);
+}
+
 function RoomDoorTrigger::onEnterTrigger(%this, %trigger, %object)
 {
    if (!%object.getDataBlock().rideable)
       return;
    %trigger.vehicles++;
    if (%trigger.vehicles == 1)
-      setRoomDoorOpen(true);
+      doorMoves(true);
 }
 
 function RoomDoorTrigger::onLeaveTrigger(%this, %trigger, %object)
@@ -252,5 +267,5 @@ function RoomDoorTrigger::onLeaveTrigger(%this, %trigger, %object)
       return;
    %trigger.vehicles--;
    if (%trigger.vehicles == 0)
-      setRoomDoorOpen(false);
+      doorMoves(false);
 }
