@@ -51,7 +51,12 @@ new SimGroup(MissionGroup) {
       density = 1;
       viscosity = 5;
       surfaceTexture = "QMV/data/water.png";
-      surfaceOpacity = 0.85;
+      surfaceOpacity = 0.9;
+      envMapIntensity = 0;
+      // Nearly opaque from the shore on: the water's own colour shows over the bowl.
+      ShoreDepth = 1;
+      MinAlpha = 0.7;
+      MaxAlpha = 1;
    };
    // The room: 20 x 14 with its floor's top at z 20, its doorway (x 27 to 33, 4 high) in the
    // wall at y 55 to 56.

@@ -1,0 +1,129 @@
+// The demo's terrain mission as the program draws it: the mod's real files, its mission loaded
+// by a main.cs of the test's own, watched over a local connection from a camera on the flat
+// ground south-west of the basin, looking north-east over the water. Each region's colour comes
+// from the mod's own texture: the sky's faces as they are, the water's surface nearly as it is
+// (a little of the bowl shows through), and the terrain's two materials both scaled alike by
+// the terrain's light map (found from the grass in the foreground, then expected of the rock).
+#include "demoModFiles.h"
+#include "../localView.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* const WorldScript = R"script(
+function onStart()
+{
+   if (!openTickedView())
+      return;
+   exec("./server/terrainMission.cs");
+   datablock CameraData(Eye) { category = "Test"; };
+   connectView(40000);
+}
+
+function GameConnection::onConnect(%client, %name)
+{
+   new Camera(Watcher) { dataBlock = Eye; position = "40 -42 26"; rotation = "0 0 1 45"; };
+   watchThrough(%client, Watcher);
+}
+
+// The door's path reaches the client before its ghost.
+function GameConnection::onDataBlocksDone(%client, %sequence)
+{
+   %client.transmitPaths();
+   %client.activateGhosting();
+   schedule(32, 0, "waitForGhosts");
+}
+
+function waitForGhosts()
+{
+   afterGhost(Watcher, "ServerConnection.getControlObject() == %ghost && isObject(ghostOf(Terrain)) && " @
+              "isObject(ghostOf(BasinWater)) && isObject(ghostOf(Sky))", 320, "shoot");
+}
+
+function shoot()
+{
+   echo("VIEW ghosts arrived");
+   screenShot("world.png", "PNG");
+   echo("VIEW done");
+   quit();
+}
+)script";
+
+class TerrainMissionViewDisplayTest : public LocalViewTest<TerrainMissionViewDisplayTest>
+{
+public:
+   static void SetUpTestSuite() { runScene(WorldScript, demoMod::files(), VELMAR_BINARY_DIR "/velmar"); }
+
+   /// The middle texel of one of the mod's textures.
+   static Rgb texel(const std::string& name)
+   {
+      const Picture picture = readPng(std::string(VELMAR_DEMO_DIR) + "/data", name + ".png");
+      EXPECT_GT(picture.width, 0) << name;
+      return picture.width > 0 ? picture.at(picture.width / 2, picture.height / 2) : Rgb{};
+   }
+
+   /// Pixels of the rows from top to bottom within the tolerance of the colour.
+   static int countNear(const Picture& picture, int top, int bottom, const Rgb& colour, int tolerance)
+   {
+      int count = 0;
+      for (int y = top; y < bottom; y++)
+         for (int x = 0; x < picture.width; x++)
+            count += near(picture.at(x, y), colour, tolerance) ? 1 : 0;
+      return count;
+   }
+
+   /// The per-channel median of a rectangle's pixels.
+   static Rgb median(const Picture& picture, int left, int top, int right, int bottom)
+   {
+      std::vector<int> channels[3];
+      for (int y = top; y < bottom; y++)
+         for (int x = left; x < right; x++)
+         {
+            const Rgb p = picture.at(x, y);
+            channels[0].push_back(p.r);
+            channels[1].push_back(p.g);
+            channels[2].push_back(p.b);
+         }
+      int out[3];
+      for (int c = 0; c < 3; c++)
+      {
+         std::nth_element(channels[c].begin(), channels[c].begin() + channels[c].size() / 2, channels[c].end());
+         out[c] = channels[c][channels[c].size() / 2];
+      }
+      return Rgb{out[0], out[1], out[2]};
+   }
+};
+
+TEST_F(TerrainMissionViewDisplayTest, TheSkyTheWaterAndBothMaterialsShowTheirTextures)
+{
+   const Picture view = shot("world.png");
+   ASSERT_EQ(view.width, 800);
+
+   // The sky above the horizon (row 290): the camera looks into the corner of two side faces,
+   // each drawn in its own colour where no cloud lies over it.
+   int facesSeen = 0;
+   for (const char* face : {"sky_south", "sky_east", "sky_north", "sky_west"})
+      facesSeen += countNear(view, 0, 250, texel(face), 2) > 5000 ? 1 : 0;
+   EXPECT_EQ(facesSeen, 2);
+
+   // The grass in the foreground: the texture's own proportions, lit by the light map's factor.
+   const Rgb grassTexel = texel("grass");
+   const Rgb grass = median(view, 0, 500, 800, 600);
+   const double factor[3] = {double(grass.r) / grassTexel.r, double(grass.g) / grassTexel.g,
+                             double(grass.b) / grassTexel.b};
+   for (double f : factor)
+   {
+      EXPECT_GT(f, 1.5) << grass.r << " " << grass.g << " " << grass.b;
+      EXPECT_LT(f, 2.1) << grass.r << " " << grass.g << " " << grass.b;
+   }
+   // The rock of the basin's bank, lit alike: a ring around the water.
+   const Rgb rockTexel = texel("rock");
+   const Rgb rock{int(rockTexel.r * factor[0]), int(rockTexel.g * factor[1]), int(rockTexel.b * factor[2])};
+   EXPECT_GT(countNear(view, 290, 500, rock, 10), 5000) << rock.r << " " << rock.g << " " << rock.b;
+   // The water in the bowl.
+   EXPECT_GT(countNear(view, 290, 500, texel("water"), 16), 20000);
+   EXPECT_LT(countNear(view, 500, 600, texel("water"), 16), 100);
+}
+} // namespace
