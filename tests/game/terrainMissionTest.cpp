@@ -95,9 +95,13 @@ TEST(TerrainMissionTest, TheGroundHasTheGeneratorsHeightsAndTwoMaterials)
    {
       const U32 square = TerrainFile::squareIndex(S32(p.x / squareSize) + 128, S32(p.y / squareSize) + 128);
       if (p.name == "drive" || p.name == "flyerPad")
+      {
          EXPECT_EQ(grass[square], 255) << p.name;
-      if (p.name == "basinBottom")
+      }
+      else if (p.name == "basinBottom")
+      {
          EXPECT_EQ(rock[square], 255) << p.name;
+      }
    }
 }
 
