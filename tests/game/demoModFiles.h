@@ -5,6 +5,7 @@
 
 #include "programPictures.h"
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -37,5 +38,12 @@ inline std::vector<double> reading(const std::string& log, const std::string& pr
    for (double value; words >> value;)
       values.push_back(value);
    return values;
+}
+
+/// The distance of the point p from the line through a and b, in the ground plane (x, y).
+inline double offLine(const std::vector<double>& p, const std::vector<double>& a, const std::vector<double>& b)
+{
+   const double dx = b[0] - a[0], dy = b[1] - a[1];
+   return std::fabs((p[0] - a[0]) * dy - (p[1] - a[1]) * dx) / std::hypot(dx, dy);
 }
 } // namespace demoMod

@@ -155,11 +155,11 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
 }
 
 // A dedicated server on the terrain mission prints the car's place once a second; a client
-// joins (the server tells it the mission), takes the car, toggles the room's light, drives the
-// car straight ahead through the trigger before the room's door, which opens, brakes and
-// leaves. The server's lines are exact: the car rests where it settled until it is driven, and
-// where it stopped after the client left, which is where the client saw it stop. The client's
-// own lines, a second apart, follow the car along its straight run.
+// joins (the server tells it the mission), takes the car, switches the room's lamp on, drives
+// the car straight at the room's door into the trigger before it, where the door opens, brakes
+// and leaves. The server's lines are exact: the car rests where it settled until it is driven,
+// and where it stopped after the client left, which is where the client saw it stop. The
+// client's own lines, a second apart, follow the car along its straight run.
 TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
 {
    Program server;
@@ -177,17 +177,17 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
    const std::string serverLog = server.log();
    const std::string clientLog = client.log();
 
-   EXPECT_EQ(count(serverLog, "Demo mission loaded: terrain, sky, water, room, house, car, flyer.\n"), 1u) << serverLog;
-   EXPECT_TRUE(containsInOrder(serverLog, {"Demo mission loaded", "\nAda joined as player ", "\nAda drives the car\n",
-                                           "\nAda toggled the room's light\n", "\nThe room's door opens for the car\n",
+   const char* const once[] = {"Demo mission loaded: terrain, sky, water, room, house, car, flyer.\n",
+                               "\nAda drives the car\n", "\nThe room's lamp is on.\nAda switched the room's lamp on\n",
+                               "\nThe room's door opens.\n"};
+   for (const char* line : once)
+      EXPECT_EQ(count(serverLog, line), 1u) << line << "\n" << serverLog;
+   EXPECT_TRUE(containsInOrder(serverLog, {once[0], "\nAda joined as player ", once[1], once[2], once[3],
                                            "\nAda left (Demo over); the car stopped at "}))
       << serverLog;
-   for (const char* once : {"Ada drives the car\n", "Ada toggled the room's light\n", "The room's door opens for the car\n"})
-      EXPECT_EQ(count(serverLog, once), 1u) << once << "\n" << serverLog;
 
    // Before it is driven the car stands still: its last lines then are all the same.
-   const std::vector<std::vector<double>> waiting =
-      carLines(serverLog.substr(0, serverLog.find("\nAda drives the car\n")));
+   const std::vector<std::vector<double>> waiting = carLines(serverLog.substr(0, serverLog.find(once[1])));
    ASSERT_GE(waiting.size(), 2u) << serverLog;
    const std::vector<double> rest = waiting.back();
    EXPECT_EQ(waiting[waiting.size() - 2], rest) << serverLog;
@@ -195,8 +195,7 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
    ASSERT_EQ(joined.size(), 1u) << serverLog;
    double spawn[3];
    ASSERT_TRUE(readPoint(after(joined[0], " at "), spawn)) << joined[0];
-   EXPECT_NEAR(spawn[0], rest[0] - 4, 0.02) << joined[0];
-   EXPECT_NEAR(spawn[1], rest[1], 0.02) << joined[0];
+   EXPECT_NEAR(std::hypot(spawn[0] - rest[0], spawn[1] - rest[1]), 4, 0.02) << joined[0];
 
    // Where the car stopped: the client's last line, the server's line as the client left, and
    // every "Car at" line of the server after it.
@@ -205,26 +204,30 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
    const std::string position = stopped[0].substr(0, stopped[0].find(';'));
    EXPECT_EQ(stopped[0], position + "; leaving the server.");
    EXPECT_EQ(linesStartingWith(serverLog, "Ada left (Demo over); the car stopped at "), std::vector<std::string>{position});
+   double stop[3];
+   ASSERT_TRUE(readPoint(position, stop)) << position;
+   const std::vector<double> end(stop, stop + 3);
    const std::vector<std::vector<double>> parked = carLines(after(serverLog, "Ada left (Demo over)"));
    ASSERT_GE(parked.size(), 1u) << serverLog;
-   double end[3];
-   ASSERT_TRUE(readPoint(position, end)) << position;
    for (const std::vector<double>& point : parked)
-      EXPECT_EQ(point, (std::vector<double>{end[0], end[1], end[2]})) << serverLog;
+      EXPECT_EQ(point, end) << serverLog;
 
    EXPECT_TRUE(containsInOrder(clientLog, {"The server runs the terrain mission.\n", "The server gave us player ",
-                                           "\nWe drive the car ", "\nCar at ", "\nDone driving"}))
+                                           "\nWe drive the car ", "\nCar at ", "\nThe room's door opened.\n",
+                                           "Done driving"}))
       << clientLog;
+   // Each second further along the line from where the car rested to where it stopped.
    const std::vector<std::vector<double>> driving = carLines(clientLog);
-   ASSERT_EQ(driving.size(), 3u) << clientLog;
-   double last = rest[1];
+   ASSERT_GE(driving.size(), 3u) << clientLog;
+   double last = 0;
    for (const std::vector<double>& point : driving)
    {
-      EXPECT_NEAR(point[0], rest[0], 0.1) << clientLog;
-      EXPECT_GT(point[1], last + 1.0) << clientLog;
-      last = point[1];
+      EXPECT_LT(demoMod::offLine(point, rest, end), 0.3) << clientLog;
+      const double along = std::hypot(point[0] - rest[0], point[1] - rest[1]);
+      EXPECT_GT(along, last + 1.0) << clientLog;
+      last = along;
    }
-   EXPECT_GT(end[1], last) << "the car rolled on as it braked";
+   EXPECT_GT(std::hypot(end[0] - rest[0], end[1] - rest[1]), last) << "the car rolled on as it braked";
 }
 
 // Both sides started with a password: neither prints it, the client answers no connect

@@ -7,7 +7,6 @@
 #include "demoModFiles.h"
 #include "programRun.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -94,13 +93,6 @@ std::vector<double> reading(const std::string& log, const std::string& key)
 
 } // namespace
 
-/// The distance of p from the line through a and b, in the plane.
-double offLine(const std::vector<double>& p, const std::vector<double>& a, const std::vector<double>& b)
-{
-   const double dx = b[0] - a[0], dy = b[1] - a[1];
-   return std::fabs((p[0] - a[0]) * dy - (p[1] - a[1]) * dx) / std::hypot(dx, dy);
-}
-
 TEST(DemoTerrainMissionTest, TheCarDrivesOpensTheDoorOnceAndBrakesAndTheFlyerLiftsOff)
 {
    const ProgramRun run = runProgram(demoMod::files(MissionScript));
@@ -127,7 +119,7 @@ TEST(DemoTerrainMissionTest, TheCarDrivesOpensTheDoorOnceAndBrakesAndTheFlyerLif
       points.push_back({row[1], row[2]});
    }
    for (const std::vector<double>& point : points)
-      EXPECT_LT(offLine(point, car, points.back()), 0.3) << run.log;
+      EXPECT_LT(demoMod::offLine(point, car, points.back()), 0.3) << run.log;
    EXPECT_GT(speeds[0], 1.0) << run.log;
    for (int i = 1; i < 3; i++)
       EXPECT_GT(speeds[i], speeds[i - 1] + 0.2) << "second " << i + 1 << "\n" << run.log;

@@ -24,7 +24,7 @@ function GameConnection::onConnectionAccepted(%this)
 {
    if ($Demo::Local)
       return;
-   echo("Connected. Saying hello, then running ahead for " @ $Demo::DriveSeconds @ " seconds.");
+   echo("Connected. Saying hello.");
    // The connection joins the established ones when this callback returns.
    schedule(100, 0, "sayHello");
 }
@@ -44,6 +44,7 @@ function GameConnection::initialControlSet(%this)
       startDriving();
       return;
    }
+   echo("Running ahead for " @ $Demo::DriveSeconds @ " seconds.");
    $mvForwardAction = 1;
    schedule(1000, 0, "reportPlayer", 1);
 }
