@@ -86,6 +86,43 @@ function report()
 }
 )script";
 
+// A player who joins strafes right into the car beside it and so takes it; leaving puts it
+// beside the car again, the client steering the player.
+const char* const WalkScript = R"script(
+$timeAdvance = 32;
+$Demo::Mission = "terrain";
+function onStart()
+{
+   loadDemoMission();
+   $walker = aiConnect("Walker");
+   schedule(32 * 20, 0, "walk");
+}
+
+function walk()
+{
+   $walker.setMove("x", 1);
+   schedule(32 * 62, 0, "leave");
+}
+
+function leave()
+{
+   $walker.setMove("x", 0);
+   echo("WALK rides " @ ($walker.getControlObject() == Car.getId()) SPC ($walker.player.getObjectMount() == Car.getId()));
+   serverCmdLeave($walker);
+   echo("WALK left " @ ($walker.getControlObject() == $walker.player.getId()) SPC $walker.player.isMounted());
+   schedule(32 * 31, 0, "report");
+}
+
+function report()
+{
+   %car = Car.getPosition();
+   %player = $walker.player.getPosition();
+   echo("WALK beside " @ VectorDist(getWords(%car, 0, 1) SPC 0, getWords(%player, 0, 1) SPC 0) SPC
+        ($walker.getControlObject() == $walker.player.getId()));
+   quit();
+}
+)script";
+
 std::vector<double> reading(const std::string& log, const std::string& key)
 {
    return demoMod::reading(log, "TERRAIN", key);
@@ -142,4 +179,19 @@ TEST(DemoTerrainMissionTest, TheCarDrivesOpensTheDoorOnceAndBrakesAndTheFlyerLif
    ASSERT_EQ(rest.size(), 3u) << run.log;
    ASSERT_EQ(after.size(), 3u) << run.log;
    EXPECT_GT(after[2], rest[2] + 2.0) << run.log;
+}
+
+TEST(DemoTerrainMissionTest, APlayerTakesTheCarByWalkingIntoItAndLeavesItBesideIt)
+{
+   const ProgramRun run = runProgram(demoMod::files(WalkScript));
+   ASSERT_EQ(run.status, 0) << run.log;
+   EXPECT_EQ(demoMod::reading(run.log, "WALK", "rides"), (std::vector<double>{1, 1})) << run.log;
+   EXPECT_EQ(demoMod::reading(run.log, "WALK", "left"), (std::vector<double>{1, 0})) << run.log;
+   EXPECT_TRUE(containsInOrder(run.log, {"\nWalker drives the car\n", "\nWalker left the car\n"})) << run.log;
+   EXPECT_EQ(count(run.log, "Walker drives the car"), 1u) << "the player does not take the car again as it leaves\n"
+                                                            << run.log;
+   const std::vector<double> beside = demoMod::reading(run.log, "WALK", "beside");
+   ASSERT_EQ(beside.size(), 2u) << run.log;
+   EXPECT_NEAR(beside[0], 4, 0.3) << run.log;
+   EXPECT_EQ(beside[1], 1) << run.log;
 }
