@@ -472,6 +472,11 @@ def box_interior(boxes, light_map):
     return itr, surfaces
 
 
+def png_size(data):
+    """The width and height of a PNG from its header."""
+    return tuple(int.from_bytes(data[at:at + 4], "big") for at in (16, 20))
+
+
 def make_room(desc):
     """The room's .dif: its boxes as detail 0, the door as its one sub-interior, and the
     triggerable light ramping the top of its box from the "off" colour to the "on" one."""
@@ -481,7 +486,11 @@ def make_room(desc):
     itr, surfaces = box_interior(desc["boxes"], light_map)
     light = desc["light"]
     top = surfaces[names.index(light["box"])][5]   # the box's +z face
-    itr.surfaces[top].update(lightCount=1, lightStateInfoStart=0)
+    # The lit face has a light map of its own, whole: the light changes that face alone.
+    size = png_size(light_map)
+    itr.light_maps.append((light_map, 1))
+    itr.normal_lmap_indices[top] = itr.alarm_lmap_indices[top] = len(itr.light_maps) - 1
+    itr.surfaces[top].update(lightCount=1, lightStateInfoStart=0, mapRect=(0, 0) + size)
     itr.num_light_state_entries = 1
     itr.light_names = light["name"].encode() + b"\0"
     # Name 0, states 0 and 1, a triggerable ramp; a state's time lies below the duration.
@@ -555,7 +564,7 @@ def readme(textures):
              "The terrain mission's world comes from `world.terrain` (`world.ter`, through the terrain",
              "writer `tests/terrain/tools/terGen.py`), `sky.materials` (`sky.dml`), `room.interior`",
              "(`room.dif`, through the interior writer `tests/interior/tools/difWriter.py`; its light",
-             "map is `tests/interior/data/lmGrey.png`) and `house.brushes` (`house.map`, a brush file).",
+             "map is `tests/interior/data/lmSlab.png`) and `house.brushes` (`house.map`, a brush file).",
              "The textures are made with ImageMagick, each by the command below (run in this folder):", "",
              "```sh"]
     for entry in textures:

@@ -13,7 +13,7 @@ add_custom_command(OUTPUT ${demo_stamp}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/makeDemoContent.py ${PROJECT_SOURCE_DIR}/tests/ts/shapeWriter.py
           ${PROJECT_SOURCE_DIR}/tests/ts/shapeModel.py ${PROJECT_SOURCE_DIR}/tests/terrain/tools/terGen.py
           ${PROJECT_SOURCE_DIR}/tests/interior/tools/difWriter.py ${PROJECT_SOURCE_DIR}/tests/interior/tools/difFormat.py
-          ${PROJECT_SOURCE_DIR}/tests/interior/data/lmGrey.png ${demo_descriptions}
+          ${PROJECT_SOURCE_DIR}/tests/interior/data/lmSlab.png ${demo_descriptions}
   COMMENT "Making the demo mission's content")
 # Named points of the terrain mission's ground and their heights, as the generator makes them.
 set(VELMAR_DEMO_TERRAIN_POINTS ${CMAKE_BINARY_DIR}/demoTerrainPoints.txt)

@@ -1,8 +1,9 @@
 // The demo's terrain mission world as the program loads it from the mod's real files, on a
 // headless server with virtual time ($timeAdvance: one 32 ms tick a frame): the ground's
 // heights at the generator's named points, its two materials as the terrain reader finds them,
-// the basin's water, the room's door rising along its path when opened (and the doorway then
+// the basin's water, the room's door sliding along its path when opened (and the doorway then
 // clear), the room's lamp, and rays that meet the house, the room and the scenery.
+#include "../console/consoleTestFixture.h"
 #include "demoModFiles.h"
 #include "programRun.h"
 
@@ -54,9 +55,14 @@ std::vector<double> reading(const std::string& log, const std::string& key)
       values.push_back(value);
    return values;
 }
+
+/// The console (and its string table) for the terrain reader the first case calls itself.
+class TerrainMissionTest : public ConsoleTest
+{
+};
 } // namespace
 
-TEST(TerrainMissionTest, TheGroundHasTheGeneratorsHeightsAndTwoMaterials)
+TEST_F(TerrainMissionTest, TheGroundHasTheGeneratorsHeightsAndTwoMaterials)
 {
    const std::vector<GroundPoint> points = groundPoints();
    ASSERT_GE(points.size(), 6u) << VELMAR_DEMO_TERRAIN_POINTS;
@@ -105,7 +111,7 @@ TEST(TerrainMissionTest, TheGroundHasTheGeneratorsHeightsAndTwoMaterials)
    }
 }
 
-TEST(TerrainMissionTest, TheBasinHoldsWaterAndTheDoorRisesAlongItsPath)
+TEST_F(TerrainMissionTest, TheBasinHoldsWaterAndTheDoorSlidesAlongItsPath)
 {
    const ProgramRun run = runMission(R"script(
 function afterLoad()
@@ -118,7 +124,7 @@ function afterLoad()
    echo("W shutRay " @ getWords(containerRayCast("30 48 22", "30 75 22", $TypeMasks::InteriorObjectType), 1, 3));
    openRoomDoor();
    schedule(32 * 24, 0, "midway");
-   schedule(32 * 60, 0, "raised");
+   schedule(32 * 60, 0, "opened");
 }
 
 function midway()
@@ -126,9 +132,9 @@ function midway()
    echo("W midway " @ RoomDoor.getPosition());
 }
 
-function raised()
+function opened()
 {
-   echo("W raised " @ RoomDoor.getPosition());
+   echo("W opened " @ RoomDoor.getPosition());
    echo("W openRay " @ getWords(containerRayCast("30 48 22", "30 75 22", $TypeMasks::InteriorObjectType), 1, 3));
    closeRoomDoor();
    schedule(32 * 60, 0, "closed");
@@ -145,21 +151,21 @@ function closed()
    EXPECT_EQ(reading(run.log, "aboveSurface"), std::vector<double>{0}) << run.log;
    EXPECT_EQ(reading(run.log, "outsideBlock"), std::vector<double>{0}) << run.log;
 
-   // The door fills the doorway (its front at y 55), rises 4.2 in 1.5 s on a straight path,
-   // and comes down again.
+   // The door fills the doorway (its front at y 55), slides 6.2 along +x into the wall beside
+   // it in 1.5 s on a straight path, and comes back.
    const std::vector<double> shut = reading(run.log, "shut"), midway = reading(run.log, "midway");
-   const std::vector<double> raised = reading(run.log, "raised"), closed = reading(run.log, "closed");
+   const std::vector<double> opened = reading(run.log, "opened"), closed = reading(run.log, "closed");
    ASSERT_EQ(shut.size(), 3u) << run.log;
    ASSERT_EQ(midway.size(), 3u) << run.log;
-   ASSERT_EQ(raised.size(), 3u) << run.log;
+   ASSERT_EQ(opened.size(), 3u) << run.log;
    ASSERT_EQ(closed.size(), 3u) << run.log;
-   EXPECT_NEAR(shut[2], 20, 1e-3);
-   EXPECT_GT(midway[2], 21) << run.log;
-   EXPECT_LT(midway[2], 23.5) << run.log;
-   EXPECT_NEAR(raised[0], 30, 1e-3);
-   EXPECT_NEAR(raised[1], 62, 1e-3);
-   EXPECT_NEAR(raised[2], 24.2, 1e-3);
-   EXPECT_NEAR(closed[2], 20, 1e-3);
+   EXPECT_NEAR(shut[0], 30, 1e-3);
+   EXPECT_GT(midway[0], 31.5) << run.log;
+   EXPECT_LT(midway[0], 34.5) << run.log;
+   EXPECT_NEAR(opened[0], 36.2, 1e-3);
+   EXPECT_NEAR(opened[1], 62, 1e-3);
+   EXPECT_NEAR(opened[2], 20.05, 1e-3);
+   EXPECT_NEAR(closed[0], 30, 1e-3);
    EXPECT_TRUE(containsInOrder(run.log, {"The room's door opens.", "The room's door closes."})) << run.log;
 
    // Shut, the ray meets the door's front; open, it passes the doorway and meets the back
@@ -171,7 +177,7 @@ function closed()
    EXPECT_NEAR(openRay[1], 68, 1e-3);
 }
 
-TEST(TerrainMissionTest, TheLampTogglesAndTheHouseAndSceneryStopRays)
+TEST_F(TerrainMissionTest, TheLampTogglesAndTheHouseAndSceneryStopRays)
 {
    const ProgramRun run = runMission(R"script(
 function afterLoad()
@@ -201,8 +207,8 @@ function afterLoad()
       double at;
    };
    // The house's roof top at 5.2 over its floor, the trunk's -y face 0.3 from its centre, the
-   // boulder's collision box 1.05, the room's roof top at 7.
-   for (const Hit& hit : {Hit{"house", 2, 25.2}, Hit{"tree", 1, 9.7}, Hit{"boulder", 1, 13.95}, Hit{"room", 2, 27}})
+   // boulder's collision box 1.05, the room's roof top at 7 (over its floor's top at 20.05).
+   for (const Hit& hit : {Hit{"house", 2, 25.2}, Hit{"tree", 1, 9.7}, Hit{"boulder", 1, 13.95}, Hit{"room", 2, 27.05}})
    {
       const std::vector<double> point = reading(run.log, hit.key);
       ASSERT_EQ(point.size(), 3u) << hit.key << "\n" << run.log;

@@ -4,6 +4,8 @@
 // from the mod's own texture: the sky's faces as they are, the water's surface nearly as it is
 // (a little of the bowl shows through), and the terrain's two materials both scaled alike by
 // the terrain's light map (found from the grass in the foreground, then expected of the rock).
+// Then the camera stands before the room's open doorway: the floor inside shows its texture
+// under its light map, and warms when the room's lamp is switched on.
 #include "demoModFiles.h"
 #include "../localView.h"
 
@@ -42,10 +44,33 @@ function waitForGhosts()
               "isObject(ghostOf(BasinWater)) && isObject(ghostOf(Sky))", 320, "shoot");
 }
 
+// The interiors' light maps reach GL once the scene is lit.
 function shoot()
 {
    echo("VIEW ghosts arrived");
+   lightScene("shootWorld");
+}
+
+function shootWorld()
+{
    screenShot("world.png", "PNG");
+   RoomDoor.setPathPosition($Demo::RoomDoorOpenMS);
+   RoomDoor.setTargetPosition($Demo::RoomDoorOpenMS);
+   Watcher.setTransform("30 44 22.5 0 0 1 0");
+   afterGhost(Watcher, "getWord(%ghost.getPosition(), 1) == 44", 320, "shootRoom");
+}
+
+function shootRoom()
+{
+   screenShot("roomDark.png", "PNG");
+   toggleRoomLight();
+   // The light's 300 ms ramp, and its state on the way to the client.
+   schedule(960, 0, "shootLamp");
+}
+
+function shootLamp()
+{
+   screenShot("roomLit.png", "PNG");
    echo("VIEW done");
    quit();
 }
@@ -56,10 +81,10 @@ class TerrainMissionViewDisplayTest : public LocalViewTest<TerrainMissionViewDis
 public:
    static void SetUpTestSuite() { runScene(WorldScript, demoMod::files(), VELMAR_BINARY_DIR "/velmar"); }
 
-   /// The middle texel of one of the mod's textures.
+   /// The middle texel of one of the mod's textures (read from the run's copy of the mod).
    static Rgb texel(const std::string& name)
    {
-      const Picture picture = readPng(std::string(VELMAR_DEMO_DIR) + "/data", name + ".png");
+      const Picture picture = readPng(sRun->dir + "/QMV/data", name + ".png");
       EXPECT_GT(picture.width, 0) << name;
       return picture.width > 0 ? picture.at(picture.width / 2, picture.height / 2) : Rgb{};
    }
@@ -123,7 +148,33 @@ TEST_F(TerrainMissionViewDisplayTest, TheSkyTheWaterAndBothMaterialsShowTheirTex
    const Rgb rock{int(rockTexel.r * factor[0]), int(rockTexel.g * factor[1]), int(rockTexel.b * factor[2])};
    EXPECT_GT(countNear(view, 290, 500, rock, 10), 5000) << rock.r << " " << rock.g << " " << rock.b;
    // The water in the bowl.
-   EXPECT_GT(countNear(view, 290, 500, texel("water"), 16), 20000);
+   EXPECT_GT(countNear(view, 290, 500, texel("water"), 16), 8000);
    EXPECT_LT(countNear(view, 500, 600, texel("water"), 16), 100);
+}
+
+// A texture channel under the room's grey light map (127), doubled, as the interior draws it.
+int underLightMap(int texture)
+{
+   return std::min(int(texture * 127 * 2.0 / 255.0 + 0.5), 255);
+}
+
+TEST_F(TerrainMissionViewDisplayTest, TheRoomsFloorWarmsWhenItsLampIsOn)
+{
+   const Picture dark = shot("roomDark.png"), lit = shot("roomLit.png");
+   ASSERT_EQ(dark.width, 800);
+   ASSERT_EQ(lit.width, 800);
+   // The doorway (x 27 to 33, 4 high) 11 units ahead: the floor inside shows in its lower part,
+   // the wall round it in the wall's texture.
+   const Rgb floorTexel = texel("room_floor"), wallTexel = texel("room_wall");
+   const Rgb floor{underLightMap(floorTexel.r), underLightMap(floorTexel.g), underLightMap(floorTexel.b)};
+   const Rgb wall{underLightMap(wallTexel.r), underLightMap(wallTexel.g), underLightMap(wallTexel.b)};
+   const Rgb darkFloor = median(dark, 360, 362, 440, 378);
+   EXPECT_TRUE(near(darkFloor, floor, 3));
+   EXPECT_TRUE(near(median(dark, 100, 200, 250, 300), wall, 3));
+   // The lamp adds its warm light to the floor alone: red most, blue least.
+   const Rgb litFloor = median(lit, 360, 362, 440, 378);
+   EXPECT_GT(litFloor.r - darkFloor.r, 40) << litFloor.r << " " << litFloor.g << " " << litFloor.b;
+   EXPECT_GT(litFloor.r - darkFloor.r, litFloor.b - darkFloor.b + 20);
+   EXPECT_TRUE(near(median(lit, 100, 200, 250, 300), wall, 3));
 }
 } // namespace

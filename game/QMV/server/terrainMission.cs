@@ -1,7 +1,7 @@
 // The second mission's world: a terrain of 512 x 512 units (grass, and rock on the basin and the
 // hilltops) whose ground lies at z 20 over a wide flat drive area around the spawn points, a
 // sky of six faces with a cloud layer and fog, a sun, water in a basin east of the spawn, a
-// room to the north-east whose door rises along its path, a house to the south-west, trees and
+// room to the north-east whose door slides open along its path, a house to the south-west, trees and
 // boulders, and a pad for the flyer to the north-west. The content is made by
 // tools/makeDemoContent.py (game/QMV/data/README.md).
 //
@@ -16,7 +16,8 @@ $Demo::FlyerPadPoint = "-60 40 20";
 // The box in front of the room's doorway (min, max) that a vehicle drives into to open it.
 $Demo::RoomDoorTriggerMin = "26 46 20";
 $Demo::RoomDoorTriggerMax = "34 55 24";
-// The door rises 4.2 units in 1.5 s along its path, up out of the 4-unit doorway.
+// The door slides 6.2 units along +x in 1.5 s along its path, out of the 6-unit doorway into
+// the wall beside it.
 $Demo::RoomDoorOpenMS = 1500;
 $Demo::RoomLightOn = false;
 
@@ -58,19 +59,19 @@ new SimGroup(MissionGroup) {
       MinAlpha = 0.7;
       MaxAlpha = 1;
    };
-   // The room: 20 x 14 with its floor's top at z 20, its doorway (x 27 to 33, 4 high) in the
-   // wall at y 55 to 56.
-   new InteriorInstance(Room) { interiorFile = "QMV/data/room.dif"; position = "30 62 20"; };
+   // The room: 20 x 14 with its floor's top a little above the ground at z 20, its doorway
+   // (x 27 to 33, 4 high) in the wall at y 55 to 56.
+   new InteriorInstance(Room) { interiorFile = "QMV/data/room.dif"; position = "30 62 20.05"; };
    new SimGroup(RoomDoorGroup) {
       new Path(RoomDoorPath) {
          isLooping = false;
          new Marker(RoomDoorShut) { position = "30 62 20"; seqNum = 1; msToNext = $Demo::RoomDoorOpenMS;
             smoothingType = "Linear"; };
-         new Marker(RoomDoorRaised) { position = "30 62 24.2"; seqNum = 2; msToNext = 0;
+         new Marker(RoomDoorOpen) { position = "36.2 62 20"; seqNum = 2; msToNext = 0;
             smoothingType = "Linear"; };
       };
       new PathedInterior(RoomDoor) { dataBlock = RoomDoorData; interiorResource = "QMV/data/room.dif";
-         interiorIndex = 0; basePosition = "30 62 20"; };
+         interiorIndex = 0; basePosition = "30 62 20.05"; };
    };
    // The house: 12 x 10 on the flat ground at (-50, -60), its doorway facing -y.
    new InteriorMap(House) { File = "QMV/data/house.map"; position = "-50 -60 20"; };
@@ -90,7 +91,7 @@ new SimGroup(MissionGroup) {
 pathOnMissionLoadDone();
 echo("Terrain mission loaded: terrain, sky, sun, water, room with its door and lamp, house, scenery.");
 
-/// Sends the room's door up its path (open) or back down (shut).
+/// Slides the room's door along its path into the wall (open) or back across the doorway (shut).
 function setRoomDoorOpen(%open)
 {
    RoomDoor.setTargetPosition(%open ? $Demo::RoomDoorOpenMS : 0);
