@@ -37,7 +37,11 @@ function sayHello()
 function GameConnection::initialControlSet(%this)
 {
    if ($Demo::Local)
+   {
+      if ($Demo::ServerMission $= "terrain")
+         lightTerrainScene();
       return;
+   }
    echo("The server gave us player " @ %this.getControlObject() @ " to drive.");
    if ($Demo::ServerMission $= "terrain")
    {

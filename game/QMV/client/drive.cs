@@ -105,6 +105,18 @@ function demoDrive()
    watchVehicle();
 }
 
+/// The interiors' light maps reach the screen once the scene is lit: a second after the control
+/// object, when the world's ghosts are there too.
+function lightTerrainScene()
+{
+   schedule(1000, 0, "lightScene", "terrainSceneLit");
+}
+
+function terrainSceneLit()
+{
+   echo("The terrain mission's scene is lit.");
+}
+
 function createDriveControls()
 {
    new GuiControlProfile(DemoSpeedProfile) { modal = false; };
