@@ -728,13 +728,18 @@ void GameConnection::readClientPacketPart(BitStream* stream)
    }
 }
 
+S32 GameConnection::getClientGhostIndex(NetObject* object)
+{
+   return isGhosting() ? getGhostIndex(object) : -1;
+}
+
 void GameConnection::writeServerPacketPart(BitStream* stream, GamePacketNotify* note)
 {
    writeMoveAck(stream);
 
    // The selection, held back until its object has a ghost.
    SceneObject* selected = mSelectedObj;
-   const S32 selectedIndex = selected ? getGhostIndex(selected) : -1;
+   const S32 selectedIndex = selected ? getClientGhostIndex(selected) : -1;
    if (stream->writeFlag(mChangedSelectedObj && (!selected || selectedIndex != -1)))
    {
       if (stream->writeFlag(selected != nullptr))
@@ -761,7 +766,7 @@ void GameConnection::writeServerPacketPart(BitStream* stream, GamePacketNotify* 
       }
    }
 
-   const S32 controlIndex = control ? getGhostIndex(control) : -1;
+   const S32 controlIndex = control ? getClientGhostIndex(control) : -1;
    if (stream->writeFlag(controlIndex != -1))
    {
       if (stream->writeFlag(control->getPacketDataChecksum(this) != mLastClientChecksum))
@@ -780,7 +785,7 @@ void GameConnection::writeServerPacketPart(BitStream* stream, GamePacketNotify* 
    }
 
    ShapeBase* camera = mCameraObject;
-   const S32 cameraIndex = camera && camera != control ? getGhostIndex(camera) : -1;
+   const S32 cameraIndex = camera && camera != control ? getClientGhostIndex(camera) : -1;
    if (stream->writeFlag(cameraIndex != -1))
    {
       stream->writeInt(U32(cameraIndex), GhostIdBitSize);

@@ -174,6 +174,11 @@ protected:
    void readServerPacketPart(BitStream* stream);
    /// The control object's checksum the client sends: 0 without one.
    U32 computeControlChecksum();
+   /// The ghost index of an object whose ghost the client already holds, else -1. Ghost-always
+   /// objects have their indices from the start of a ghosting cycle but reach the client as
+   /// events it may still be loading, so none counts until the client has said it holds them
+   /// all (normal ghosting is on); a normal ghost counts once its create was acknowledged.
+   S32 getClientGhostIndex(NetObject* object);
    /// A ghost index read from a packet, resolved to a ghost of the class; null (with the last
    /// error set) when it names none.
    template <class T> T* readGhost(BitStream* stream);

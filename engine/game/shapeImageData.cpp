@@ -530,7 +530,14 @@ void ShapeBaseImageData::unpackData(BitStream* stream)
    for (S32 i = 0; i < MaxStates; i++)
    {
       StateData& s = state[i];
+      // What does not travel stays: a client's states have their defaults, and the host of a
+      // local game, whose own datablocks are run through their network form in place, keeps
+      // its state scripts.
+      const char* const script = s.script;
+      const bool allowImageChange = s.allowImageChange;
       s = StateData();
+      s.script = script;
+      s.allowImageChange = allowImageChange;
       mStateEmitterId[i] = 0;
       mStateSoundId[i] = 0;
       if (!stream->readFlag())

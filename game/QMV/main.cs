@@ -247,24 +247,27 @@ function DemoMenu::onMenuItemSelect(%this, %menuId, %menuText, %itemId, %itemTex
       quit();
 }
 
-/// Sends the chat box's line to its view and the console, and empties the field; an empty line
-/// says hello, as Enter does when the field does not hold the keyboard.
+/// Sends the chat box's line to its view and the console, and empties the field; on the start
+/// screen an empty line says hello, as Enter does when the field does not hold the keyboard.
 function demoSay()
 {
    %line = DemoChatEdit.getText();
+   // In a game the line goes to everyone through the server (an empty one nowhere), and the
+   // keyboard back to the player.
+   if ($Demo::Local)
+   {
+      DemoChatEdit.setText("");
+      if (%line !$= "")
+         commandToServer('Chat', %line);
+      DemoChatEdit.makeFirstResponder(false);
+      return;
+   }
    if (%line $= "")
    {
       echo("Hello from the start screen.");
       return;
    }
    DemoChatEdit.setText("");
-   // In a game the line goes to everyone through the server, and the keyboard back to the player.
-   if ($Demo::Local)
-   {
-      commandToServer('Chat', %line);
-      DemoChatEdit.makeFirstResponder(false);
-      return;
-   }
    DemoChatLines.pushBackLine("You: " @ %line, 0);
    echo("[chat] You: " @ %line);
 }

@@ -25,9 +25,9 @@ function fire()
 {
    echo("MISSION jumper top " @ getWord(Jumper.getPosition(), 2) SPC $topZ);
    echo("MISSION crate before " @ Crate.getPosition());
-   // Level from two units up, each shot meets its target's side 15.5 units on, half a unit
-   // above the floor and armed.
-   new Projectile() { dataBlock = DemoShot; initialPosition = "-6 -22 2"; initialVelocity = "0 40 0"; };
+   // Level from 1.5 and two units up, each shot meets its target's side some 15.5 units on,
+   // armed and 0.8 lower: the crate's (1 high) 0.7 above the floor, the bot's 1.2.
+   new Projectile() { dataBlock = DemoShot; initialPosition = "-6 -22 1.5"; initialVelocity = "0 40 0"; };
    %at = VectorAdd(Bot.getPosition(), "0 -16 2");
    new Projectile() { dataBlock = DemoShot; initialPosition = %at; initialVelocity = "0 40 0"; };
 }
@@ -83,6 +83,9 @@ TEST(DemoMissionTest, TheJumpPadThrowsUpAndArmedShotsPushTheCrateAndHurtTheBot)
    ASSERT_EQ(moved.size(), 3u) << run.log;
    EXPECT_NEAR(before[0], -6.0, 0.05) << run.log;
    EXPECT_NEAR(before[1], -6.0, 0.05) << run.log;
+   // On the floor: held within the contact tolerance (0.1) above its resting height.
+   EXPECT_GT(before[2], 0.45) << run.log;
+   EXPECT_LT(before[2], 0.6) << run.log;
    EXPECT_GT(moved[1], before[1] + 0.2) << run.log;
 
    const std::vector<double> damage = reading(run.log, "bot damage");

@@ -6,9 +6,7 @@
 // player's view: the floor, the coin ahead, the crosshair and the health bar in first person,
 // the player's own figure in third person. "Drive" puts the player beside the car, whose
 // speedometer shows while the player drives it.
-#include "demoModFiles.h"
-#include "programRun.h"
-#include "../windowCapture.h"
+#include "demoWindow.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,64 +16,7 @@
 
 namespace
 {
-std::string readText(const std::string& path)
-{
-   std::stringstream text;
-   text << std::ifstream(path).rdbuf();
-   return text.str();
-}
-
-class DemoViewDisplayTest : public ::testing::Test
-{
-protected:
-   static inline const char* const WindowSearch = "search --sync --name '^Velmar$'";
-   // A search for a window that has gone (the program quit early) would wait for ever.
-   static inline const std::string Window = std::string("timeout 20 xdotool ") + WindowSearch;
-
-   void SetUp() override
-   {
-      char pattern[] = "/tmp/velmarDemoViewXXXXXX";
-      mDir = mkdtemp(pattern);
-      mProgram = std::thread([this] { mRun = runProgram(demoMod::files(), {}, "", mDir, "timeout 60"); });
-   }
-
-   void TearDown() override
-   {
-      if (mProgram.joinable())
-      {
-         // The first Escape leaves the chat field when it holds the keyboard.
-         std::system((std::string(Window) + " key Escape Escape > /dev/null 2>&1").c_str());
-         mProgram.join();
-      }
-      std::system(("rm -rf '" + mDir + "'").c_str());
-   }
-
-   /// Waits up to 30 s for the log to hold the texts in order.
-   bool waitForLog(const std::vector<std::string>& texts)
-   {
-      for (int i = 0; i < 300; i++)
-      {
-         if (containsInOrder(readText(mDir + "/console.log"), texts))
-            return true;
-         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-      return false;
-   }
-
-   /// The window's content as the X server holds it.
-   Picture capture() { return captureWindow(WindowSearch, mDir + "/window.ppm"); }
-
-   /// Runs an xdotool command on the window (its words after the focus).
-   void xdo(const std::string& words)
-   {
-      const std::string command = std::string(Window) + " windowfocus --sync " + words;
-      ASSERT_EQ(std::system(command.c_str()), 0) << command;
-   }
-
-   std::string mDir;
-   std::thread mProgram;
-   ProgramRun mRun;
-};
+using DemoViewDisplayTest = DemoWindowTest;
 
 /// Pixels in the rows from top down whose colour is within 2 of the given one.
 int countColour(const Picture& picture, int top, Rgb colour)

@@ -231,6 +231,37 @@ TEST(GameConnectionNetTest, ServerKickReachesTheClientWithItsReason)
    EXPECT_TRUE(contains(server.log(), " [Kicked for testing] at ")) << server.log();
 }
 
+// A control object that is scope-always has its ghost index before the client holds its
+// ghost (it comes as a ghost-always object, framed by the ghosting handshake): the server sends
+// its state only once the client has them all, so the client takes it and stays connected.
+TEST(GameConnectionNetTest, AScopeAlwaysControlObjectReachesTheClientAfterItsGhost)
+{
+   Program server;
+   server.run(std::string(ServerScript) +
+              "datablock ScopeAlwaysShapeData(AlwaysData) { category = \"Tests\"; };\n"
+              "function GameConnection::onConnect(%this) {\n"
+              "   %this.joined = true;\n"
+              "   %this.shape = new ScopeAlwaysShape() { dataBlock = AlwaysData; position = \"1 2 3\"; };\n"
+              "   %this.setControlObject(%this.shape);\n"
+              "   %this.transmitDataBlocks(0);\n"
+              "}\n"
+              "schedule(20000, 0, quit);\n", {}, TestShapeProgram);
+   const int port = server.reportedPort();
+   ASSERT_GT(port, 0);
+   Program client;
+   client.run(connectingClient(port, "swordfish",
+                               "function leave() { echo(\"CLIENT at\" SPC $c.getControlObject().getPosition()); "
+                               "$c.delete(\"done\"); schedule(300, 0, quit); }\n"
+                               "schedule(3000, 0, leave);\n"), {}, TestShapeProgram);
+   ASSERT_EQ(client.wait(60), 0);
+   ASSERT_EQ(server.wait(30), 0);
+   const std::string clientLog = client.log();
+   EXPECT_TRUE(containsInOrder(clientLog, {"CLIENT control ScopeAlwaysShape\n", "CLIENT at 1 2 3\n"})) << clientLog;
+   EXPECT_FALSE(contains(clientLog, "Invalid packet.")) << clientLog;
+   EXPECT_FALSE(contains(clientLog, "CLIENT dropped")) << clientLog;
+   EXPECT_TRUE(contains(server.log(), " [done] at 1 2 3 after ")) << server.log();
+}
+
 // Through a relay that loses one connection packet in five (never more than three in a row in
 // one direction: each move rides in four packets before the client gives up on it), delays,
 // reorders and duplicates: the server still runs every move exactly once, in order.

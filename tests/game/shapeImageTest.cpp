@@ -302,6 +302,19 @@ TEST_F(ShapeImageTest, PreloadFailsWithoutAShapeAndFindsTheShapesNodesAndSequenc
    EXPECT_EQ(flash->state[0].emitterNode, flash->muzzleNode);
 }
 
+// The host of a local game runs its own datablocks through their network form for its client,
+// in place: its gun still calls the state scripts, which never travel.
+TEST_F(ShapeImageTest, TheHostOfALocalGameKeepsItsStateScriptsThroughTheDatablockTransfer)
+{
+   run(GunScript);
+   connectLocally();
+   mServer->transmitDataBlocks(0);
+   run("S.mountImage(Gun, 0); S.setImageAmmo(0, true);");
+   ASSERT_GT(ticksUntil("Ready", 60), 0);
+   EXPECT_EQ(run("S.setImageTrigger(0, true);").rfind("onFire ", 0), 0u) << sOut;
+   EXPECT_EQ(eval("S.getImageState(0)"), "Fire");
+}
+
 TEST_F(ShapeImageTest, AFullSevenStateTablePacksAndUnpacksBitExact)
 {
    run("datablock AudioDescription(Desc) { volume = 1; };"

@@ -11,6 +11,9 @@ $Demo::Local = false;
 $Demo::FlyIn = false;
 // Radians of turn per unit of mouse movement.
 $Demo::MouseTurn = 0.005;
+// Milliseconds between the lines that say where the control object is and where it looks
+// (and how many shots the client sees); 0 prints none. For checking the controls.
+$Demo::LogPlayer = 0;
 
 function demoPlay()
 {
@@ -22,6 +25,8 @@ function demoPlay()
    DemoPanel.setVisible(false);
    DemoPlayButton.setVisible(false);
    DemoDriveButton.setVisible(false);
+   // A hidden button keeps its accelerator: inactive, Enter no longer says hello.
+   DemoButton.setActive(false);
    showPlayHud();
    loadDemoMission();
    new GameConnection(ServerConnection);
@@ -35,7 +40,11 @@ function demoPlay()
    // The game starts in first person, where the crosshair shows.
    ServerConnection.setFirstPerson(true);
    Canvas.cursorOff();
+   // Locked, the mouse reports its moves as axes, which the play map turns into looking.
+   lockMouse(true);
    DemoPlayMap.push();
+   if ($Demo::LogPlayer > 0)
+      schedule($Demo::LogPlayer, 0, "demoLogControl");
    echo("Playing: a fly-in along the markers, then WASD, the mouse, Space, Tab, F and the mouse button.");
 }
 
@@ -164,4 +173,23 @@ function demoStartChat(%down)
    // The mouse is the game's, so the field takes the keyboard from this key, not from a click.
    if (%down)
       DemoChatEdit.makeFirstResponder(true);
+}
+
+/// Prints the client's control object: its class, position and eye vector, and the number of
+/// shots among the client's ghosts; again after $Demo::LogPlayer ms.
+function demoLogControl()
+{
+   if (!isObject(ServerConnection))
+      return;
+   %control = ServerConnection.getControlObject();
+   if (isObject(%control))
+   {
+      %shots = 0;
+      for (%i = 0; %i < ServerConnection.getCount(); %i++)
+         if (ServerConnection.getObject(%i).getClassName() $= "Projectile")
+            %shots++;
+      echo("Demo control " @ %control.getClassName() @ " at " @ %control.getPosition() @ " looking " @
+           %control.getEyeVector() @ " shots " @ %shots);
+   }
+   schedule($Demo::LogPlayer, 0, "demoLogControl");
 }

@@ -40,7 +40,10 @@ function createDemoDataBlocks()
    datablock StaticShapeData(DemoPad) { shapeFile = "QMV/data/pad.dts"; };
    datablock TriggerData(DemoGate) { tickPeriodMS = 100; };
    datablock ItemData(DemoCoin) { shapeFile = "QMV/data/coin.dts"; pickUpName = "the coin"; };
-   datablock RigidShapeData(DemoCrate) { shapeFile = "QMV/data/crate.dts"; mass = 20; dragForce = 0.1; };
+   // A rigid shape's contacts are fully elastic unless told otherwise, and a fully elastic
+   // crate on the floor hops for ever instead of coming to rest.
+   datablock RigidShapeData(DemoCrate) { shapeFile = "QMV/data/crate.dts"; mass = 20; dragForce = 0.1;
+      bodyRestitution = 0.2; };
    datablock ProjectileData(DemoShot) {
       projectileShapeName = "QMV/data/bullet.dts";
       muzzleVelocity = $Demo::ShotSpeed;
