@@ -87,7 +87,8 @@ function report()
 )script";
 
 // A player who joins strafes right into the car beside it and so takes it; leaving puts it
-// beside the car again, the client steering the player.
+// beside the car again, the client steering the player. Put on the flyer's left, it takes the
+// flyer the same way.
 const char* const WalkScript = R"script(
 $timeAdvance = 32;
 $Demo::Mission = "terrain";
@@ -119,6 +120,14 @@ function report()
    %player = $walker.player.getPosition();
    echo("WALK beside " @ VectorDist(getWords(%car, 0, 1) SPC 0, getWords(%player, 0, 1) SPC 0) SPC
         ($walker.getControlObject() == $walker.player.getId()));
+   $walker.player.setTransform(VectorAdd(Flyer.getPosition(), "-4 0 0") SPC "0 0 1 0");
+   $walker.setMove("x", 1);
+   schedule(32 * 62, 0, "flown");
+}
+
+function flown()
+{
+   echo("WALK flies " @ ($walker.getControlObject() == Flyer.getId()) SPC ($walker.player.getObjectMount() == Flyer.getId()));
    quit();
 }
 )script";
@@ -181,7 +190,7 @@ TEST(DemoTerrainMissionTest, TheCarDrivesOpensTheDoorOnceAndBrakesAndTheFlyerLif
    EXPECT_GT(after[2], rest[2] + 2.0) << run.log;
 }
 
-TEST(DemoTerrainMissionTest, APlayerTakesTheCarByWalkingIntoItAndLeavesItBesideIt)
+TEST(DemoTerrainMissionTest, APlayerTakesTheCarOrTheFlyerByWalkingIntoItAndLeavesItBesideIt)
 {
    const ProgramRun run = runProgram(demoMod::files(WalkScript));
    ASSERT_EQ(run.status, 0) << run.log;
@@ -194,4 +203,6 @@ TEST(DemoTerrainMissionTest, APlayerTakesTheCarByWalkingIntoItAndLeavesItBesideI
    ASSERT_EQ(beside.size(), 2u) << run.log;
    EXPECT_NEAR(beside[0], 4, 0.3) << run.log;
    EXPECT_EQ(beside[1], 1) << run.log;
+   EXPECT_EQ(demoMod::reading(run.log, "WALK", "flies"), (std::vector<double>{1, 1})) << run.log;
+   EXPECT_EQ(count(run.log, "\nWalker flies the flyer\n"), 1u) << run.log;
 }

@@ -20,7 +20,7 @@
 $Terrain::ReportMs = 1000;
 // Where a player stands when it joins or leaves a vehicle: this far to the vehicle's left.
 $Terrain::BesideDistance = 4;
-// A player who just left a vehicle cannot take one again by walking into it for this long.
+// A player who just left a vehicle cannot take it again by walking into it for this long.
 $Terrain::RemountMs = 2000;
 // How high above its ground point the car and the flyer are placed: they settle onto it.
 $Terrain::DropHeight = 1;
@@ -190,6 +190,7 @@ function leaveVehicle(%player)
    %player.unmount();
    %vehicle.rider = "";
    %player.setTransform(besideVehicle(%vehicle));
+   %player.leftVehicle = %vehicle;
    %player.leftVehicleAt = getSimTime();
    if (isObject(%player.client))
       %player.client.setControlObject(%player);
@@ -210,7 +211,7 @@ function besideVehicle(%vehicle)
 /// Walking into a vehicle of this mission takes it (called by the player's collision rule).
 function touchVehicle(%player, %vehicle)
 {
-   if (%player.leftVehicleAt !$= "" && getSimTime() - %player.leftVehicleAt < $Terrain::RemountMs)
+   if (%player.leftVehicle == %vehicle && getSimTime() - %player.leftVehicleAt < $Terrain::RemountMs)
       return;
    rideVehicle(%player, %vehicle);
 }
