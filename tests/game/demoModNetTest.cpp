@@ -230,6 +230,19 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
    EXPECT_GT(std::hypot(end[0] - rest[0], end[1] - rest[1]), last) << "the car rolled on as it braked";
 }
 
+// A mission the demo does not have is named as such, and the server hosts the first one.
+TEST(DemoModNetTest, AnUnknownMissionIsNamedAndTheFirstIsHosted)
+{
+   Program server;
+   ASSERT_FALSE(startServer(server, {"-mission", "moon"}).empty()) << server.log();
+   ASSERT_TRUE(server.waitForLine("Demo mission loaded: floor, gate, jump pad, coin, crate, bot.")) << server.log();
+   server.stop();
+   EXPECT_TRUE(containsInOrder(server.log(), {"There is no mission \"moon\"; hosting the first mission (the missions: first, terrain).\n",
+                                              "Demo mission loaded: floor,"}))
+      << server.log();
+   EXPECT_FALSE(contains(server.log(), "Car at")) << server.log();
+}
+
 // Both sides started with a password: neither prints it, the client answers no connect
 // requests while it plays, and the client's name, which carries an escape sequence that would
 // clear a terminal, shows escaped on the server's terminal and as it came in its console.log.
