@@ -7,6 +7,7 @@
 #include "demoModFiles.h"
 #include "programRun.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -88,7 +89,8 @@ function report()
 
 // A player who joins strafes right into the car beside it and so takes it; leaving puts it
 // beside the car again, the client steering the player. Put on the flyer's left, it takes the
-// flyer the same way.
+// flyer the same way; a second player walking into the taken flyer pushes it along at a
+// walking pace, and no further.
 const char* const WalkScript = R"script(
 $timeAdvance = 32;
 $Demo::Mission = "terrain";
@@ -128,6 +130,18 @@ function report()
 function flown()
 {
    echo("WALK flies " @ ($walker.getControlObject() == Flyer.getId()) SPC ($walker.player.getObjectMount() == Flyer.getId()));
+   $walker.setMove("x", 0);
+   $flyerAt = Flyer.getPosition();
+   $other = aiConnect("Other");
+   $other.player.setTransform(VectorAdd(Flyer.getPosition(), "-4 0 -1") SPC "0 0 1 0");
+   $other.setMove("x", 1);
+   schedule(32 * 62, 0, "leant");
+}
+
+function leant()
+{
+   echo("WALK leant " @ VectorDist(Flyer.getPosition(), $flyerAt) SPC VectorLen(Flyer.getVelocity()) SPC
+        (getWord(Flyer.getPosition(), 2) - getWord($flyerAt, 2)) SPC $other.player.isMounted());
    quit();
 }
 )script";
@@ -205,4 +219,11 @@ TEST(DemoTerrainMissionTest, APlayerTakesTheCarOrTheFlyerByWalkingIntoItAndLeave
    EXPECT_EQ(beside[1], 1) << run.log;
    EXPECT_EQ(demoMod::reading(run.log, "WALK", "flies"), (std::vector<double>{1, 1})) << run.log;
    EXPECT_EQ(count(run.log, "\nWalker flies the flyer\n"), 1u) << run.log;
+   const std::vector<double> leant = demoMod::reading(run.log, "WALK", "leant");
+   ASSERT_EQ(leant.size(), 4u) << run.log;
+   EXPECT_LT(leant[0], 25) << "pushed along, not flung\n" << run.log;
+   EXPECT_LT(leant[1], 12) << run.log;
+   EXPECT_LT(std::fabs(leant[2]), 2) << run.log;
+   EXPECT_EQ(leant[3], 0) << run.log;
+   EXPECT_FALSE(contains(run.log, "left finite numbers")) << run.log;
 }

@@ -70,7 +70,9 @@ function createTerrainDataBlocks()
       mass = 100;
       drag = 0.2;
       minDrag = 20;
-      rotationalDrag = 400;
+      // The spin's drag takes rotationalDrag * (one sub-step, 8 ms) of the spin away each
+      // sub-step: well under one, or the explicit step overshoots and the spin grows.
+      rotationalDrag = 20;
       bodyFriction = 0.6;
       bodyRestitution = 0.1;
       integration = 4;
