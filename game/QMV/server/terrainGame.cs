@@ -94,8 +94,9 @@ function createTerrainDataBlocks()
       autoAngularForce = 300;
       autoLinearForce = 100;
       autoInputDamping = 0.95;
-      hoverHeight = 1;
-      createHoverHeight = 1;
+      // Its lift holds it this high over what lies below: just above its pad.
+      hoverHeight = 0.3;
+      createHoverHeight = 0.3;
       cameraMaxDist = 10;
       cameraOffset = 2;
       maxDamage = 10;
@@ -129,7 +130,7 @@ function loadTerrainMission()
    }
    MissionGroup.add(new StaticShape(LandingPad) { dataBlock = DemoLandingPad; position = $Demo::FlyerPadPoint; });
    MissionGroup.add(new FlyingVehicle(Flyer) { dataBlock = DemoFlyer;
-      position = VectorAdd($Demo::FlyerPadPoint, "0 0" SPC 0.3 + $Terrain::DropHeight); });
+      position = VectorAdd($Demo::FlyerPadPoint, "0 0" SPC 0.3 + DemoFlyer.hoverHeight); });
    Flyer.setEnergyLevel(DemoFlyer.maxEnergy);
    // The box from its corner at the low x, high y and low z, along +x, -y and +z: the order whose
    // planes face out of it.
