@@ -318,7 +318,10 @@ F32 Vehicle::workingListReach(F32 speed)
 void Vehicle::refreshCollisionWorkingList(U32 mask)
 {
    Box3F box = mConvex.getBoundingBoxTransformed(getTransform(), getScale());
-   const F32 reach = workingListReach(mRigid.linearVelocity.len());
+   // A runaway speed (a body knocked far beyond anything it drives at) would make the list take
+   // in more of the world, terrain squares above all, than a tick can ever gather: the reach
+   // stops growing at a speed no vehicle reaches.
+   const F32 reach = workingListReach(getMin(mRigid.linearVelocity.len(), MaxWorkingListSpeed));
    box.min -= Point3F(reach, reach, reach);
    box.max += Point3F(reach, reach, reach);
    disableCollision();

@@ -206,6 +206,8 @@ public:
    /// The working collision list's reach beyond the hull's box at a speed: what the vehicle
    /// covers in one tick at 50 m/s more, with 10 % slack.
    static F32 workingListReach(F32 speed);
+   /// The speed beyond which the working list's reach grows no more (units a second).
+   static constexpr F32 MaxWorkingListSpeed = 1000.0f;
    /// Steering within +-max as the 9-bit unit float of the ghost update (0.5 for a zero max).
    static F32 steeringToUnit(F32 steering, F32 max);
 

@@ -5,13 +5,16 @@
 // closed or Escape is pressed.
 //
 // It is also a small network game on the same mission (see "A network game" below):
-//    -dedicated [-port N] [-password P]       hosts a server without a window
+//    -dedicated [-port N] [-password P] [-mission terrain]   hosts a server without a window
 //    -connect ADDRESS:PORT [-name N] [-password P]   joins one, chats and runs a player
+// "-mission terrain" hosts the second mission instead, where the client drives the car; the
+// start screen's "Drive" plays it locally.
 // Lines printed from here on also appear on the terminal.
 enableWinConsole(true);
 exec("./server/game.cs");
 exec("./client/client.cs");
 exec("./client/play.cs");
+exec("./client/drive.cs");
 echo("Velmar demo mod");
 echo("Platform: " @ $platform @ ", arguments: " @ $Game::argc);
 // A password is never printed or logged: the value after -password shows as "(hidden)".
@@ -200,6 +203,18 @@ function showStartScreen()
          tooltip = "Start a game on the first mission";
          hovertime = 500;
       };
+      // Beside it: a local game on the terrain mission, in the car (client/drive.cs).
+      new GuiButtonCtrl(DemoDriveButton) {
+         profile = DemoButtonProfile;
+         horizSizing = "center";
+         vertSizing = "center";
+         text = "Drive";
+         position = "480 470";
+         extent = "120 40";
+         command = "demoDrive();";
+         tooltip = "Start a game on the terrain mission, by the car";
+         hovertime = 500;
+      };
       new GuiControl(DemoQuit) {
          profile = DemoBackdropProfile;
          visible = false;
@@ -213,12 +228,14 @@ function showStartScreen()
    DemoMenu.addMenuItem("Game", "Quit", 3, "ctrl q");
    DemoButton.setActive(true);
    DemoPlayButton.setActive(true);
+   DemoDriveButton.setActive(true);
    DemoQuit.setActive(true);
    DemoChatEdit.setActive(true);
    Canvas.setContent(DemoScreen);
    DemoChat.attach(DemoChatLines);
    DemoChatLines.pushBackLine("\c1Type a line below and press Enter.", 0);
    createPlayControls();
+   createDriveControls();
    echo("Start screen shown: Enter says hello, Escape leaves the chat field, then quits.");
 }
 
@@ -270,8 +287,8 @@ $Demo::Port = 28000;
 $Demo::Password = "";
 $Demo::Name = "Player";
 
-/// Reads -dedicated, -connect, -port, -name and -password; true when a network role was asked
-/// for and started.
+/// Reads -dedicated, -connect, -port, -name, -password and -mission; true when a network role
+/// was asked for and started.
 function parseNetworkArguments()
 {
    %role = "";
@@ -302,12 +319,29 @@ function parseNetworkArguments()
          $Demo::Password = %value;
          %i++;
       }
+      else if (%arg $= "-mission" && %value !$= "")
+      {
+         chooseMission(%value);
+         %i++;
+      }
    }
    if (%role $= "server")
       startDemoServer();
    else if (%role $= "client")
       startDemoClient(%address);
    return %role !$= "";
+}
+
+/// The mission a server hosts: "terrain" for the second, "first" (or nothing) for the first;
+/// any other name says so and keeps the first.
+function chooseMission(%name)
+{
+   if (%name $= "terrain")
+      $Demo::Mission = "terrain";
+   else if (%name $= "first")
+      $Demo::Mission = "";
+   else
+      echo("There is no mission \"" @ %name @ "\"; hosting the first mission (the missions: first, terrain).");
 }
 
 function startDemoServer()

@@ -53,18 +53,10 @@ function watchJumper()
 schedule(32, 0, "watchJumper");
 )script";
 
-/// The words after "MISSION <key> " in the log.
+/// The numbers after "MISSION <key> " in the log.
 std::vector<double> reading(const std::string& log, const std::string& key)
 {
-   const std::string prefix = "MISSION " + key + " ";
-   const size_t at = log.find(prefix);
-   std::vector<double> values;
-   if (at == std::string::npos)
-      return values;
-   std::istringstream words(log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size()));
-   for (double value; words >> value;)
-      values.push_back(value);
-   return values;
+   return demoMod::reading(log, "MISSION", key);
 }
 } // namespace
 

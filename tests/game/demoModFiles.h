@@ -5,9 +5,12 @@
 
 #include "programPictures.h"
 
+#include <cmath>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace demoMod
 {
@@ -21,5 +24,26 @@ inline std::map<std::string, std::string> files(const std::string& extra = "")
          out["QMV/" + entry.path().lexically_relative(root).generic_string()] = readBytes(entry.path().string());
    out["QMV/main.cs"] += extra;
    return out;
+}
+
+/// The numbers after "<prefix> <key> " on the first such line of the log; none when it is missing.
+inline std::vector<double> reading(const std::string& log, const std::string& prefix, const std::string& key)
+{
+   const std::string start = prefix + " " + key + " ";
+   const size_t at = log.find(start);
+   std::vector<double> values;
+   if (at == std::string::npos)
+      return values;
+   std::istringstream words(log.substr(at + start.size(), log.find('\n', at) - at - start.size()));
+   for (double value; words >> value;)
+      values.push_back(value);
+   return values;
+}
+
+/// The distance of the point p from the line through a and b, in the ground plane (x, y).
+inline double offLine(const std::vector<double>& p, const std::vector<double>& a, const std::vector<double>& b)
+{
+   const double dx = b[0] - a[0], dy = b[1] - a[1];
+   return std::fabs((p[0] - a[0]) * dy - (p[1] - a[1]) * dx) / std::hypot(dx, dy);
 }
 } // namespace demoMod

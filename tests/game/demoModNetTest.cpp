@@ -1,6 +1,7 @@
 // The demo mod's network game (game/QMV run by the program itself): a dedicated server on the
 // first mission and a client that runs its player through the gate and over the coin print
-// what happens, line for line; and as a user and a hostile peer meet it: a password is never
+// what happens, line for line, and so do a server on the terrain mission and a client that
+// drives its car; and as a user and a hostile peer meet it: a password is never
 // echoed, a client answers no connect requests, a peer's escape sequences reach the terminal
 // shown escaped, and a client whose connection cannot be made, fails or goes silent says why
 // and quits.
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <regex>
 #include <sstream>
 #include <sys/socket.h>
 
@@ -30,11 +32,12 @@ void runDemo(Program& program, const std::vector<std::string>& arguments, const 
 }
 
 /// A dedicated demo server on a port the system picks; its port, or "" when it did not start.
-std::string startServer(Program& server, const std::vector<std::string>& extraArguments = {})
+std::string startServer(Program& server, const std::vector<std::string>& extraArguments = {},
+                        const std::string& extra = "")
 {
    std::vector<std::string> arguments = {"-dedicated", "-port", "0"};
    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-   runDemo(server, arguments);
+   runDemo(server, arguments, extra);
    std::string port;
    return server.waitForLine("Dedicated server listening on UDP port ", &port) ? port.substr(0, port.find(' ')) : "";
 }
@@ -61,6 +64,28 @@ bool readPoint(const std::string& text, double point[3])
    std::istringstream in(text);
    std::string rest;
    return bool(in >> point[0] >> point[1] >> point[2]) && !(in >> rest);
+}
+
+/// The points of the "Car at x y z" lines of a part of a log, each checked to have two decimals.
+std::vector<std::vector<double>> carLines(const std::string& log)
+{
+   static const std::regex twoDecimals(R"(-?\d+\.\d\d -?\d+\.\d\d -?\d+\.\d\d)");
+   std::vector<std::vector<double>> points;
+   for (const std::string& line : linesStartingWith(log, "Car at "))
+   {
+      double point[3] = {};
+      EXPECT_TRUE(std::regex_match(line, twoDecimals)) << line;
+      EXPECT_TRUE(readPoint(line, point)) << line;
+      points.push_back({point[0], point[1], point[2]});
+   }
+   return points;
+}
+
+/// The part of a log after the first occurrence of the text ("" without one).
+std::string after(const std::string& log, const std::string& text)
+{
+   const size_t at = log.find(text);
+   return at == std::string::npos ? "" : log.substr(at + text.size());
 }
 } // namespace
 
@@ -127,6 +152,95 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
    // Three seconds of running are some 94 ticks.
    EXPECT_GT(ticks, 80) << position;
    EXPECT_LT(ticks, 110) << position;
+}
+
+// A dedicated server on the terrain mission prints the car's place once a second; a client
+// joins (the server tells it the mission), takes the car, switches the room's lamp on, drives
+// the car straight at the room's door into the trigger before it, where the door opens, brakes
+// and leaves. The server's lines are exact: the car rests where it settled until it is driven,
+// and where it stopped after the client left, which is where the client saw it stop. The
+// client's own lines, a second apart, follow the car along its straight run.
+TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
+{
+   Program server;
+   const std::string port = startServer(server, {"-mission", "terrain"});
+   ASSERT_FALSE(port.empty()) << server.log();
+   ASSERT_TRUE(server.waitForLine("Car at ")) << server.log();
+   // The car settles on its springs within its first seconds.
+   std::this_thread::sleep_for(std::chrono::seconds(2));
+   Program client;
+   runDemo(client, {"-connect", "127.0.0.1:" + port, "-name", "Ada"});
+   ASSERT_EQ(client.wait(60), 0) << client.log();
+   ASSERT_TRUE(server.waitForLine("Ada left (Demo over)")) << server.log();
+   std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+   server.stop();
+   const std::string serverLog = server.log();
+   const std::string clientLog = client.log();
+
+   const char* const once[] = {"Demo mission loaded: terrain, sky, water, room, house, car, flyer.\n",
+                               "\nAda drives the car\n", "\nThe room's lamp is on.\nAda switched the room's lamp on\n",
+                               "\nThe room's door opens.\n"};
+   for (const char* line : once)
+      EXPECT_EQ(count(serverLog, line), 1u) << line << "\n" << serverLog;
+   EXPECT_TRUE(containsInOrder(serverLog, {once[0], "\nAda joined as player ", once[1], once[2], once[3],
+                                           "\nAda left (Demo over); the car stopped at "}))
+      << serverLog;
+
+   // Before it is driven the car stands still: its last lines then are all the same.
+   const std::vector<std::vector<double>> waiting = carLines(serverLog.substr(0, serverLog.find(once[1])));
+   ASSERT_GE(waiting.size(), 2u) << serverLog;
+   const std::vector<double> rest = waiting.back();
+   EXPECT_EQ(waiting[waiting.size() - 2], rest) << serverLog;
+   const std::vector<std::string> joined = linesStartingWith(serverLog, "Ada joined as player ");
+   ASSERT_EQ(joined.size(), 1u) << serverLog;
+   double spawn[3];
+   ASSERT_TRUE(readPoint(after(joined[0], " at "), spawn)) << joined[0];
+   EXPECT_NEAR(std::hypot(spawn[0] - rest[0], spawn[1] - rest[1]), 4, 0.02) << joined[0];
+
+   // Where the car stopped: the client's last line, the server's line as the client left, and
+   // every "Car at" line of the server after it.
+   const std::vector<std::string> stopped = linesStartingWith(clientLog, "Done driving: the car stopped at ");
+   ASSERT_EQ(stopped.size(), 1u) << clientLog;
+   const std::string position = stopped[0].substr(0, stopped[0].find(';'));
+   EXPECT_EQ(stopped[0], position + "; leaving the server.");
+   EXPECT_EQ(linesStartingWith(serverLog, "Ada left (Demo over); the car stopped at "), std::vector<std::string>{position});
+   double stop[3];
+   ASSERT_TRUE(readPoint(position, stop)) << position;
+   const std::vector<double> end(stop, stop + 3);
+   const std::vector<std::vector<double>> parked = carLines(after(serverLog, "Ada left (Demo over)"));
+   ASSERT_GE(parked.size(), 1u) << serverLog;
+   for (const std::vector<double>& point : parked)
+      EXPECT_EQ(point, end) << serverLog;
+
+   EXPECT_TRUE(containsInOrder(clientLog, {"The server runs the terrain mission.\n", "The server gave us player ",
+                                           "\nWe drive the car ", "\nCar at ", "\nThe room's door opened.\n",
+                                           "Done driving"}))
+      << clientLog;
+   // Each second further along the line from where the car rested to where it stopped.
+   const std::vector<std::vector<double>> driving = carLines(clientLog);
+   ASSERT_GE(driving.size(), 3u) << clientLog;
+   double last = 0;
+   for (const std::vector<double>& point : driving)
+   {
+      EXPECT_LT(demoMod::offLine(point, rest, end), 0.3) << clientLog;
+      const double along = std::hypot(point[0] - rest[0], point[1] - rest[1]);
+      EXPECT_GT(along, last + 1.0) << clientLog;
+      last = along;
+   }
+   EXPECT_GT(std::hypot(end[0] - rest[0], end[1] - rest[1]), last) << "the car rolled on as it braked";
+}
+
+// A mission the demo does not have is named as such, and the server hosts the first one.
+TEST(DemoModNetTest, AnUnknownMissionIsNamedAndTheFirstIsHosted)
+{
+   Program server;
+   ASSERT_FALSE(startServer(server, {"-mission", "moon"}).empty()) << server.log();
+   ASSERT_TRUE(server.waitForLine("Demo mission loaded: floor, gate, jump pad, coin, crate, bot.")) << server.log();
+   server.stop();
+   EXPECT_TRUE(containsInOrder(server.log(), {"There is no mission \"moon\"; hosting the first mission (the missions: first, terrain).\n",
+                                              "Demo mission loaded: floor,"}))
+      << server.log();
+   EXPECT_FALSE(contains(server.log(), "Car at")) << server.log();
 }
 
 // Both sides started with a password: neither prints it, the client answers no connect

@@ -4,10 +4,12 @@
 // menu's item says hello, Escape in the chat field leaves it and Escape then quits, and chat
 // lines scroll inside the chat view. "Play" flies in along the markers and then shows the
 // player's view: the floor, the coin ahead, the crosshair and the health bar in first person,
-// the player's own figure in third person.
+// the player's own figure in third person. "Drive" puts the player beside the car, whose
+// speedometer shows while the player drives it.
 #include "demoWindow.h"
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <thread>
@@ -180,6 +182,85 @@ TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
    mProgram.join();
    EXPECT_EQ(mRun.status, 0);
    EXPECT_NE(mRun.log.find("Goodbye."), std::string::npos) << mRun.log;
+   EXPECT_EQ(mRun.log.find("Unable to find function"), std::string::npos) << mRun.log;
+}
+
+/// The pixels in the rectangle within 3 of the colour: how many, and their mean column and row.
+struct Patch
+{
+   int count = 0;
+   double x = 0, y = 0;
+};
+
+Patch patchOf(const Picture& picture, int left, int top, int right, int bottom, Rgb colour)
+{
+   Patch patch;
+   for (int y = top; y < bottom; y++)
+      for (int x = left; x < right; x++)
+      {
+         const Rgb p = picture.at(x, y);
+         if (std::abs(p.r - colour.r) <= 3 && std::abs(p.g - colour.g) <= 3 && std::abs(p.b - colour.b) <= 3)
+         {
+            patch.count++;
+            patch.x += x;
+            patch.y += y;
+         }
+      }
+   if (patch.count)
+   {
+      patch.x /= patch.count;
+      patch.y /= patch.count;
+   }
+   return patch;
+}
+
+// "Drive" hosts the terrain mission with the player beside the car. The speedometer at the
+// bottom right (its dial's white ring, its needle in 1 0.2 0.1) shows only while the player
+// steers the car: not on foot, at once after walking into the car, with its needle turned
+// further while W drives, and no more after E.
+TEST_F(DemoViewDisplayTest, DriveTakesTheCarWhoseSpeedometerShowsWhileDriving)
+{
+   ASSERT_TRUE(waitForLog({"Start screen shown"})) << readText(mDir + "/console.log");
+   xdo("mousemove --window %1 540 490 click 1");
+   ASSERT_TRUE(waitForLog({"Demo mission loaded: terrain, sky, water, room, house, car, flyer.", "Player joined as player "}))
+      << readText(mDir + "/console.log");
+   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+   const Rgb ring = {255, 255, 255};
+   const Rgb needle = {255, 51, 26};
+   const auto dial = [](const Picture& picture, Rgb colour) { return patchOf(picture, 660, 460, 780, 580, colour); };
+   const Picture onFoot = capture();
+   ASSERT_EQ(onFoot.width, 800);
+   EXPECT_LT(dial(onFoot, ring).count, 20);
+
+   // The car stands on the player's right: strafing right walks into it.
+   xdo("keydown d sleep 1.5 keyup d");
+   ASSERT_TRUE(waitForLog({"Player drives the car"})) << readText(mDir + "/console.log");
+   std::this_thread::sleep_for(std::chrono::milliseconds(700));
+   const Picture seated = capture();
+   ASSERT_EQ(seated.width, 800);
+   EXPECT_GT(dial(seated, ring).count, 300);
+   const Patch resting = dial(seated, needle);
+   EXPECT_GT(resting.count, 20);
+
+   xdo("keydown w sleep 2");
+   const Picture driving = capture();
+   xdo("keyup w");
+   ASSERT_EQ(driving.width, 800);
+   EXPECT_GT(dial(driving, ring).count, 300);
+   const Patch moving = dial(driving, needle);
+   EXPECT_GT(moving.count, 20);
+   EXPECT_GT(std::hypot(moving.x - resting.x, moving.y - resting.y), 10) << "the needle turns with the car's speed";
+
+   xdo("key e");
+   ASSERT_TRUE(waitForLog({"Player left the car"})) << readText(mDir + "/console.log");
+   std::this_thread::sleep_for(std::chrono::milliseconds(700));
+   const Picture left = capture();
+   ASSERT_EQ(left.width, 800);
+   EXPECT_LT(dial(left, ring).count, 20);
+
+   xdo("key Escape");
+   mProgram.join();
+   EXPECT_EQ(mRun.status, 0);
    EXPECT_EQ(mRun.log.find("Unable to find function"), std::string::npos) << mRun.log;
 }
 

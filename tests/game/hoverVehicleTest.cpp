@@ -43,6 +43,17 @@ protected:
           name + ") { dataBlock = Ground; position = \"" + position + "\"; };");
    }
 
+   /// The terrain tests' flat ground (flat.ter) as the terrain block Terrain.
+   void flatTerrain()
+   {
+      ResourceManager->registerExtension(".ter", constructTerrainFile);
+      std::filesystem::copy_file(std::string(VELMAR_TERRAIN_FIXTURES) + "/flat.ter", at("flat.ter"),
+                                 std::filesystem::copy_options::overwrite_existing);
+      ResourceManager->setModPathsFromText(mScratch.c_str());
+      run("new TerrainBlock(Terrain) { terrainFile = \"" + at("flat.ter") + "\"; };");
+      ASSERT_EQ(eval("isObject(Terrain)"), "1");
+   }
+
    /// How many lines of the text are the line.
    static size_t lines(const std::string& text, const std::string& line)
    {
@@ -288,14 +299,21 @@ TEST_F(HoverVehicleTest, AGhostsJetEmittersRunWithItsJetsAndItsDustTrailGoesWith
    EXPECT_EQ(nullptr, trail.getObject());
 }
 
+// A body knocked to a speed no vehicle reaches (as a runaway contact can) still ends its tick
+// over terrain: the working list it gathers each tick stops growing with the speed, where it
+// would otherwise take in more terrain squares than any tick can build.
+TEST_F(HoverVehicleTest, OverTerrainARunawaySpeedStillEndsItsTick)
+{
+   flatTerrain();
+   hover("", "0 0 10");
+   run("H.applyImpulse(\"0 0 10\", \"1e12 0 0\");");
+   tick(2);
+   EXPECT_GT(vehicle()->getPosition().x, 1e9f);
+}
+
 TEST_F(HoverVehicleTest, OnFlatTerrainTheStabilisersHoldItWhereTheSpringCarriesItsWeight)
 {
-   ResourceManager->registerExtension(".ter", constructTerrainFile);
-   std::filesystem::copy_file(std::string(VELMAR_TERRAIN_FIXTURES) + "/flat.ter", at("flat.ter"),
-                              std::filesystem::copy_options::overwrite_existing);
-   ResourceManager->setModPathsFromText(mScratch.c_str());
-   run("new TerrainBlock(Terrain) { terrainFile = \"" + at("flat.ter") + "\"; };");
-   ASSERT_EQ(eval("isObject(Terrain)"), "1");
+   flatTerrain();
 
    // Two springs of 300 per unit of (1 - 2 t) 0.5 carry a weight of 20: t = 0.5 - 1 / 30.
    // In one 32 ms step the stiff spring (600 per unit on a mass of 1) gains energy each bounce;

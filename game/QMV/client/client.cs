@@ -1,8 +1,9 @@
 // The demo's client. Joined to a server with -connect, it sends one chat line, then runs its
 // player straight ahead for a few seconds, printing where its player is each second (the
 // client runs its own moves at once; the server's state corrects it), stands still for a
-// second, prints where the player stopped and leaves. Every way its connection ends says why
-// and quits.
+// second, prints where the player stopped and leaves. On the terrain mission (the server says
+// which mission it runs) it drives the car instead (client/drive.cs). Every way its connection
+// ends says why and quits.
 
 $Demo::DriveSeconds = 3;
 
@@ -23,7 +24,7 @@ function GameConnection::onConnectionAccepted(%this)
 {
    if ($Demo::Local)
       return;
-   echo("Connected. Saying hello, then running ahead for " @ $Demo::DriveSeconds @ " seconds.");
+   echo("Connected. Saying hello.");
    // The connection joins the established ones when this callback returns.
    schedule(100, 0, "sayHello");
 }
@@ -36,10 +37,28 @@ function sayHello()
 function GameConnection::initialControlSet(%this)
 {
    if ($Demo::Local)
+   {
+      if ($Demo::ServerMission $= "terrain")
+         lightTerrainScene();
       return;
+   }
    echo("The server gave us player " @ %this.getControlObject() @ " to drive.");
+   if ($Demo::ServerMission $= "terrain")
+   {
+      startDriving();
+      return;
+   }
+   echo("Running ahead for " @ $Demo::DriveSeconds @ " seconds.");
    $mvForwardAction = 1;
    schedule(1000, 0, "reportPlayer", 1);
+}
+
+/// The server's mission: "first" or "terrain".
+function clientCmdDemoMission(%name)
+{
+   $Demo::ServerMission = %name;
+   if (!$Demo::Local)
+      echo("The server runs the " @ %name @ " mission.");
 }
 
 function clientCmdChatMessage(%sender, %text)

@@ -20,9 +20,11 @@ function demoPlay()
    if ($Demo::Local)
       return;
    $Demo::Local = true;
-   $Demo::FlyIn = true;
+   // The fly-in follows the first mission's markers.
+   $Demo::FlyIn = $Demo::Mission $= "";
    DemoPanel.setVisible(false);
    DemoPlayButton.setVisible(false);
+   DemoDriveButton.setVisible(false);
    // A hidden button keeps its accelerator: inactive, Enter no longer says hello.
    DemoButton.setActive(false);
    showPlayHud();

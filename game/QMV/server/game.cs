@@ -14,6 +14,10 @@
 //    <name> picked up the coin
 //    Bot reached marker <n>
 
+// The mission the server runs: "" is the first; "terrain" the second (server/terrainGame.cs).
+$Demo::Mission = "";
+exec("./terrainGame.cs");
+
 // Seconds until a picked-up coin is back.
 $Demo::CoinRespawnMs = 5000;
 // Units between players who join while the spawn point is taken: each stands behind the last.
@@ -76,6 +80,11 @@ function createDemoDataBlocks()
 /// Builds the mission: its datablocks, the objects of server/mission.cs, the coin and the bot.
 function loadDemoMission()
 {
+   if ($Demo::Mission $= "terrain")
+   {
+      loadTerrainMission();
+      return;
+   }
    createDemoDataBlocks();
    exec("./mission.cs");
    new SimGroup(MissionCleanup);
@@ -174,6 +183,12 @@ function DemoGate::onEnterTrigger(%this, %trigger, %object)
 
 function DemoPlayer::onCollision(%this, %player, %object, %vector, %speed)
 {
+   // The terrain mission's vehicles take a player who walks into them.
+   if (%object.getDataBlock().rideable)
+   {
+      touchVehicle(%player, %object);
+      return;
+   }
    if (%object.getDataBlock() != DemoCoin.getId() || %object.pickedUp)
       return;
    %object.pickedUp = true;
@@ -279,6 +294,9 @@ function GameConnection::onConnect(%client, %name)
 {
    %client.playerName = %name $= "" ? "Player" : %name;
    %client.joined = true;
+   // The client learns which mission it plays before anything of it arrives.
+   if (!%client.isAIControlled())
+      commandToClient(%client, 'DemoMission', $Demo::Mission $= "" ? "first" : $Demo::Mission);
    %client.setControlObject(spawnPlayer(%client));
    %client.transmitDataBlocks(0);
 }
@@ -296,7 +314,13 @@ function GameConnection::onDrop(%client, %reason)
 {
    if (!%client.joined)
       return;
-   echo(%client.playerName @ " left (" @ %reason @ "); their player stopped at " @ %client.player.getPosition());
+   if ($Demo::Mission $= "terrain")
+   {
+      echo(%client.playerName @ " left (" @ %reason @ "); the car stopped at " @ carPosition(Car));
+      vehicleRiderLeaves(%client.player);
+   }
+   else
+      echo(%client.playerName @ " left (" @ %reason @ "); their player stopped at " @ %client.player.getPosition());
    if (isObject(%client.player))
       %client.player.delete();
    if (isObject(%client.freeCamera))
