@@ -12,6 +12,7 @@
 // beside them, and the room's doorway lies ahead beyond the centre.
 $Demo::SpawnPoint = "-6 -34 20";
 $Demo::CarSpawnPoint = "0 -30 20";
+// Where the vehicles' rules lay the flying vehicle's landing pad: flat ground.
 $Demo::FlyerPadPoint = "-60 40 20";
 // The box in front of the room's doorway (min, max) that a vehicle drives into to open it.
 $Demo::RoomDoorTriggerMin = "26 46 20";
@@ -75,7 +76,6 @@ new SimGroup(MissionGroup) {
    };
    // The house: 12 x 10 on the flat ground at (-50, -60), its doorway facing -y.
    new InteriorMap(House) { File = "QMV/data/house.map"; position = "-50 -60 20"; };
-   new TSStatic(FlyerPad) { shapeName = "QMV/data/pad.dts"; position = $Demo::FlyerPadPoint; };
    new SimGroup(Scenery) {
       new TSStatic(Tree1) { shapeName = "QMV/data/tree.dts"; position = "-30 10 20"; };
       new TSStatic(Tree2) { shapeName = "QMV/data/tree.dts"; position = "-38 -40 20"; };
