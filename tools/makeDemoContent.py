@@ -298,6 +298,9 @@ def make_shape(name):
 
 def make_texture(entry, out):
     """Runs the entry's convert command in out; an error message, or "" once it is made."""
+    folder = os.path.dirname(entry["file"])
+    if folder:
+        os.makedirs(os.path.join(out, folder), exist_ok=True)
     try:
         result = subprocess.run(texture_command(entry), cwd=out, capture_output=True, text=True)
     except OSError as error:
@@ -567,6 +570,9 @@ def readme(textures):
              "map is `tests/interior/data/lmSlab.png`) and `house.brushes` (`house.map`, a brush file).",
              "The textures are made with ImageMagick, each by the command below (run in this folder):", "",
              "```sh"]
+    folders = sorted({os.path.dirname(e["file"]) for e in textures} - {""})
+    if folders:
+        lines.append("mkdir -p " + " ".join(folders))
     for entry in textures:
         lines.append(" ".join(quote(a) for a in texture_command(entry)))
     lines += ["```", ""]

@@ -68,9 +68,15 @@ def same(name, made, committed):
     return False
 
 
+def files_below(folder):
+    """The paths of every file below the folder, relative to it."""
+    return sorted(os.path.relpath(os.path.join(root, name), folder)
+                  for root, _, names in os.walk(folder) for name in names)
+
+
 def main(argv):
     made_dir, committed_dir = argv[1], argv[2]
-    made, committed = sorted(os.listdir(made_dir)), sorted(os.listdir(committed_dir))
+    made, committed = files_below(made_dir), files_below(committed_dir)
     failures = []
     for name in sorted(set(made) ^ set(committed)):
         failures.append("%s is only in %s" % (name, made_dir if name in made else committed_dir))

@@ -27,7 +27,8 @@ protected:
       ResourceManager->registerExtension(".dts", TSShape::createFromStream);
       Player::bindVariables();
       for (const auto& entry : std::filesystem::directory_iterator(VELMAR_DEMO_DATA))
-         std::filesystem::copy_file(entry.path(), at(entry.path().filename().string()));
+         if (entry.is_regular_file())
+            std::filesystem::copy_file(entry.path(), at(entry.path().filename().string()));
       ResourceManager->setModPathsFromText(mScratch.c_str());
    }
 
