@@ -1,6 +1,7 @@
 // Static scenery under a sky, whose environment map every static scenery shape is given. The
-// shape holds two cubes: the left one in a material that never takes the environment map (red),
-// the right one in a material that does (white), both textures half transparent. One material refusing the
+// shape holds two cubes: the left one in a material that never takes the environment map (one-texel
+// columns of red and blue), the right one in a material that does (white), both textures half
+// transparent. One material refusing the
 // map keeps the shape from drawing it in a single unit, so the map takes the three-unit chain.
 // The same shape stands beside it as a static shape whose datablock does not ask for the map:
 // what the left cube must look like. The program runs a mod that hosts its own game over a
@@ -8,6 +9,7 @@
 #include "../localView.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace
 {
@@ -25,8 +27,8 @@ function GameConnection::onConnect(%client, %name)
 {
    new Sky(Heaven) { materialList = "QMV/data/sky.dml"; useSkyTextures = false; noRenderBans = true;
       SkySolidColor = "0.1 0.1 0.1 1"; visibleDistance = 900; fogDistance = 800; };
-   new TSStatic(Scenery) { shapeName = "QMV/data/scenery.dts"; position = "-3 10 3"; };
-   new StaticShape(Plain) { dataBlock = PlainData; position = "3 10 3"; };
+   new TSStatic(Scenery) { shapeName = "QMV/data/scenery.dts"; position = "-4.5 10 3"; };
+   new StaticShape(Plain) { dataBlock = PlainData; position = "4.5 10 3"; };
    watchThrough(%client, new StaticShape() { dataBlock = EyeData; position = "0 0 4"; });
 }
 
@@ -53,9 +55,9 @@ function shoot()
 const char* const SkyMaterials = "emap.bmp\nemap.bmp\nemap.bmp\nemap.bmp\nemap.bmp\nemap.bmp\nemap.bmp\n";
 
 // Screen columns of the cubes' middles (800 x 600, a 90 degree view from (0, 0, 4) along +y; at
-// depth 9 a unit spans 44.4 pixels): the scenery's cubes at x -4.5 and -1.5, the static shape's
-// at 1.5 and 4.5; all of them at z 4, the middle row.
-const int SceneryMatteX = 200, SceneryGlossX = 333, PlainMatteX = 467, PlainGlossX = 600, MiddleY = 300;
+// depth 9 a unit spans 44.4 pixels): the scenery's cubes at x -6 and -3, the static shape's at 3
+// and 6; all of them at z 4, the middle row.
+const int SceneryMatteX = 133, SceneryGlossX = 267, PlainMatteX = 533, PlainGlossX = 667, MiddleY = 300;
 
 class SceneryEnvironmentMapDisplayTest : public LocalViewTest<SceneryEnvironmentMapDisplayTest>
 {
@@ -65,7 +67,7 @@ public:
       const std::string textures = VELMAR_SHAPE_TEXTURES;
       runScene(SceneryScript,
                {{"QMV/data/scenery.dts", readBytes(std::string(VELMAR_SHAPES_DIR) + "/scenery.dts")},
-                {"QMV/data/matte.png", readBytes(textures + "/shiny.png")},
+                {"QMV/data/matte.png", readBytes(textures + "/matte.png")},
                 {"QMV/data/gloss.png", readBytes(textures + "/gloss.png")},
                 {"QMV/data/emap.bmp", readBytes(textures + "/emap.bmp")},
                 {"QMV/data/sky.dml", SkyMaterials}},
@@ -77,11 +79,23 @@ TEST_F(SceneryEnvironmentMapDisplayTest, AMaterialThatNeverTakesTheMapDrawsItsLi
 {
    const Picture picture = shot("scenery.png");
    ASSERT_EQ(picture.width, 800);
-   // Unlit, shapes draw their textures at half strength, and the half-transparent red of an opaque
-   // material draws opaque: the same on both shapes.
-   const Rgb plain = picture.at(PlainMatteX, MiddleY);
-   EXPECT_TRUE(near(plain, Rgb{128, 0, 0}, 2));
-   EXPECT_TRUE(near(picture.at(SceneryMatteX, MiddleY), plain, 1));
+   // Unlit, shapes draw their textures at half strength, and the half-transparent stripes of an
+   // opaque material draw opaque: across the face (a texel spans nearly three pixels) red and
+   // blue columns at half strength, on both shapes alike.
+   for (const int x : {PlainMatteX, SceneryMatteX})
+   {
+      SCOPED_TRACE(x == PlainMatteX ? "static shape" : "scenery");
+      int low = 255, high = 0;
+      for (int dx = -20; dx <= 20; dx++)
+      {
+         const Rgb pixel = picture.at(x + dx, MiddleY);
+         low = std::min(low, pixel.r);
+         high = std::max(high, pixel.r);
+         EXPECT_LE(pixel.g, 2) << dx;
+         EXPECT_NEAR(pixel.r + pixel.b, 128, 4) << dx;
+      }
+      EXPECT_GT(high - low, 60);
+   }
 }
 
 TEST_F(SceneryEnvironmentMapDisplayTest, AMaterialThatTakesTheMapShowsItThroughItsTexturesAlpha)
