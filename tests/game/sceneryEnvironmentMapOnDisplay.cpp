@@ -1,11 +1,11 @@
 // Static scenery under a sky, whose environment map every static scenery shape is given. The
-// shape holds two cubes: the left one in a material that never takes the environment map (one-texel
-// columns of red and blue), the right one in a material that does (white), both textures half
-// transparent. One material refusing the
-// map keeps the shape from drawing it in a single unit, so the map takes the three-unit chain.
-// The same shape stands beside it as a static shape whose datablock does not ask for the map:
-// what the left cube must look like. The program runs a mod that hosts its own game over a
-// local connection; a shapeless static shape at (0, 0, 4) is the control object, looking along +y.
+// shape holds two cubes: the left one in a material that never takes the environment map
+// (one-texel columns of red and blue), the right one in a material that does (white), both
+// textures half transparent. One material refusing the map keeps the shape from drawing it in a
+// single unit, so the map takes the three-unit chain. The same shape stands beside it as a
+// static shape whose datablock does not ask for the map: what the left cube must look like. The
+// program runs a mod that hosts its own game over a local connection; a shapeless static shape
+// at (0, 0, 4) is the control object, looking along +y.
 #include "../localView.h"
 
 #include <gtest/gtest.h>
