@@ -194,8 +194,23 @@ void TSMeshRender::setupEnvironmentUnits()
       combine(GL_INTERPOLATE_EXT, GL_PREVIOUS_EXT, GL_SRC_COLOR, GL_TEXTURE, GL_SRC_COLOR, GL_PREVIOUS_EXT,
               GL_SRC_ALPHA, GL_REPLACE, GL_PREVIOUS_EXT);
       setupCombine(s.environmentUnit + 2);
-      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+      if (s.detailMethod == DetailMapTwoUnits)
+      {
+         // The base unit above the detail unit holds no texture here: the doubling of the faded
+         // detail that it does moves up with the base texture.
+         combine(GL_MODULATE, GL_PREVIOUS_EXT, GL_SRC_COLOR, GL_TEXTURE, GL_SRC_COLOR, GL_PREVIOUS_EXT,
+                 GL_SRC_COLOR, GL_MODULATE, GL_PREVIOUS_EXT, GL_TEXTURE);
+         glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_EXT, 2.0f);
+      }
+      else
+         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
    }
+}
+
+S32 TSMeshRender::baseTextureUnit()
+{
+   const State& s = smState;
+   return s.environmentMethod == EnvironmentMapThreeUnits && combineUsable() ? s.environmentUnit + 2 : s.baseUnit;
 }
 
 void TSMeshRender::setupFogUnit()
@@ -242,8 +257,13 @@ void TSMeshRender::setup()
       setupLightMapUnit();
    }
    activeUnit(s.baseUnit);
-   glEnable(GL_TEXTURE_2D);
-   // The base texture modulates the lit colour (unless the detail method set its unit up).
+   // The base texture modulates the lit colour (unless the detail method set its unit up). When
+   // the environment chain carries it further up, the base unit has no texture of this draw:
+   // it passes the lit colour on untextured, since any texture left bound there would tint it.
+   if (baseTextureUnit() == s.baseUnit)
+      glEnable(GL_TEXTURE_2D);
+   else
+      glDisable(GL_TEXTURE_2D);
    if (s.detailMethod != DetailMapTwoUnits || !combineUsable())
       glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
    glEnable(GL_CULL_FACE);
@@ -370,14 +390,14 @@ void TSMeshRender::selectMaterial(U32 word, TSMaterialList* materials)
       word |= TSMesh::Primitive::NoMaterial;
    if (word & TSMesh::Primitive::NoMaterial)
    {
-      activeUnit(s.baseUnit);
+      activeUnit(baseTextureUnit());
       glDisable(GL_TEXTURE_2D);
       glDisable(GL_BLEND);
       glDepthMask(GL_TRUE);
       s.materialWord = word;
       return;
    }
-   activeUnit(s.baseUnit);
+   activeUnit(baseTextureUnit());
    if (s.materialWord & TSMesh::Primitive::NoMaterial)
       glEnable(GL_TEXTURE_2D);
 
@@ -396,8 +416,13 @@ void TSMeshRender::selectMaterial(U32 word, TSMaterialList* materials)
       base = s.overrideTexture;
    if (s.environmentMethod == EnvironmentMapThreeUnits)
    {
+      // A material that never takes the environment map turns the reflectance and map units off:
+      // the lit colour reaches the base texture as it would without the chain.
+      const bool neverMapped = !overridden && (flags & TSMaterialList::NeverEnvMap);
       bindTextureOn(s.environmentUnit + 2, base);
-      bindMaterialMap(s.environmentUnit, materials, known ? materials->getReflectanceMap(m) : -1);
+      bindMaterialMap(s.environmentUnit, materials, known && !neverMapped ? materials->getReflectanceMap(m) : -1);
+      activeUnit(s.environmentUnit + 1);
+      neverMapped ? glDisable(GL_TEXTURE_2D) : glEnable(GL_TEXTURE_2D);
    }
    else
       bindTextureOn(s.baseUnit, base);
@@ -459,9 +484,14 @@ void TSMeshRender::selectMaterial(U32 word, TSMaterialList* materials)
       else
          glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       const GLfloat constant[4] = {1.0f, 1.0f, 1.0f, s.alwaysAlphaValue};
+      // On the unit of the base texture: at the top of the environment chain it modulates what
+      // the chain made, else the lit colour.
+      const S32 unit = baseTextureUnit();
+      activeUnit(unit);
       glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, constant);
-      combine(GL_MODULATE, GL_TEXTURE, GL_SRC_COLOR, GL_PRIMARY_COLOR_EXT, GL_SRC_COLOR, GL_PRIMARY_COLOR_EXT,
-              GL_SRC_COLOR, GL_REPLACE, GL_CONSTANT_EXT);
+      const GLint lit = unit == s.baseUnit ? GL_PRIMARY_COLOR_EXT : GL_PREVIOUS_EXT;
+      combine(GL_MODULATE, GL_TEXTURE, GL_SRC_COLOR, lit, GL_SRC_COLOR, lit, GL_SRC_COLOR, GL_REPLACE, GL_CONSTANT_EXT);
+      activeUnit(s.baseUnit);
    }
    if (selfIlluminating || !s.lightingOn)
       glColor4f(0.5f, 0.5f, 0.5f, s.lastAlpha);
@@ -693,6 +723,17 @@ void TSMesh::render(S32 frame, S32 matFrame, TSMaterialList* materials)
       TSMeshRender::activeUnit(s.detailUnit);
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
       glTexCoordPointer(2, GL_FLOAT, 0, tverts);
+   }
+   if (s.environmentMethod == TSMeshRender::EnvironmentMapThreeUnits && TSMeshRender::combineUsable())
+   {
+      // The reflectance map and the base texture of the environment chain take the base
+      // texture's coordinates on their units.
+      for (const S32 unit : {s.environmentUnit, s.environmentUnit + 2})
+      {
+         TSMeshRender::activeUnit(unit);
+         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+         glTexCoordPointer(2, GL_FLOAT, 0, tverts);
+      }
    }
    if (s.lightMapMethod == TSMeshRender::LightMapOneUnit && TSMeshRender::multitextureUsable())
    {

@@ -123,6 +123,9 @@ private:
    static void setupEnvironmentUnits();
    static void setupFogUnit();
    static void setupLightMapUnit();
+   /// The unit the material switch binds the base texture on: two above the environment unit in
+   /// the three-unit environment chain, else the base unit.
+   static S32 baseTextureUnit();
    static void bindTextureOn(S32 unit, TextureObject* texture);
    /// GL lighting as the last set-up found it.
    static void restoreLighting();

@@ -166,6 +166,72 @@ TEST_P(MethodTest, TheMethodsAndUnitsFollowTheCapabilitiesAndTheGLStateComesBack
 INSTANTIATE_TEST_SUITE_P(Capabilities, MethodTest, ::testing::ValuesIn(sMethodCases),
                          [](const ::testing::TestParamInfo<MethodCase>& info) { return std::string(info.param.name); });
 
+// The three-unit environment chain from unit 1: the reflectance map on 1, the sphere-mapped
+// map on 2, the base texture on 3. Unit 0 holds no texture of the draw, so it must not texture
+// (whatever it last had bound would tint every surface), and a material that never takes the
+// map turns the chain's two map units off.
+TEST_F(ShapeRenderTest, InTheThreeUnitEnvironmentChainOnlyTheMaterialsOwnUnitsTexture)
+{
+   TSShapeInstance instance(shape("scenery.dts"));
+   TSMaterialList* materials = instance.getMaterialList();
+   ASSERT_NE(materials, nullptr);
+   ASSERT_EQ(materials->size(), 2u);
+   TSMeshRender::State& s = TSMeshRender::state();
+   const TSMeshRender::State saved = s;
+   s = TSMeshRender::State();
+   s.environmentMethod = TSMeshRender::EnvironmentMapThreeUnits;
+   s.environmentUnit = 1;
+   s.environmentTexture = 9;
+   const TSGLRecorder::State before = gl.s;
+   TSMeshRender::setup();
+   struct Step
+   {
+      U32 material;
+      bool takesMap;
+   };
+   // Matte never takes the map, gloss does; switched both ways.
+   for (const Step& step : {Step{0, false}, Step{1, true}, Step{0, false}})
+   {
+      TSMeshRender::selectMaterial(step.material, materials);
+      SCOPED_TRACE(materials->getMaterialName(step.material));
+      EXPECT_FALSE(gl.s.units[0].texture2D);
+      EXPECT_EQ(gl.s.units[1].texture2D, step.takesMap);
+      EXPECT_EQ(gl.s.units[2].texture2D, step.takesMap);
+      EXPECT_EQ(gl.s.units[2].bound, 9u);
+      EXPECT_TRUE(gl.s.units[3].texture2D);
+      EXPECT_EQ(gl.s.units[3].bound, materials->getMaterial(step.material).getGLName());
+   }
+   // Faded, the base texture's unit modulates what the chain made and gives the constant alpha.
+   s.alwaysAlpha = true;
+   s.alwaysAlphaValue = 0.5f;
+   TSMeshRender::selectMaterial(1, materials);
+   EXPECT_FALSE(gl.s.units[0].texture2D);
+   EXPECT_EQ(gl.s.units[3].envMode, GL_COMBINE_EXT);
+   EXPECT_EQ(gl.s.units[3].env[GL_SOURCE1_RGB_EXT], GL_PREVIOUS_EXT);
+   EXPECT_EQ(gl.s.units[3].env[GL_SOURCE0_ALPHA_EXT], GL_CONSTANT_EXT);
+   TSMeshRender::reset();
+   EXPECT_TRUE(gl.s == before) << "GL state changed by the draw";
+   s = saved;
+}
+
+TEST_F(ShapeRenderTest, TheThreeUnitEnvironmentChainsTexturesTakeTheMeshesCoordinates)
+{
+   // One material that never takes the map keeps the instance from drawing it in one unit.
+   TSShapeInstance instance(shape("scenery.dts"));
+   TextureHandle emap(at("rock").c_str(), TexMesh);
+   instance.setEnvironmentMap(emap);
+   instance.setEnvironmentMapOn(true, 1.0f);
+   instance.setCurrentDetail(0, 1.0f);
+   camera();
+   instance.render();
+   ASSERT_EQ(TSMeshRender::state().environmentMethod, TSMeshRender::EnvironmentMapThreeUnits);
+   ASSERT_FALSE(gl.draws.empty());
+   ASSERT_NE(gl.draws.back().texCoords, nullptr);
+   // The reflectance map on unit 1 and the base texture on unit 3.
+   EXPECT_EQ(gl.texPointer[1], gl.draws.back().texCoords);
+   EXPECT_EQ(gl.texPointer[3], gl.draws.back().texCoords);
+}
+
 // ---- cross-fading ----
 
 TEST_F(ShapeRenderTest, AcrossTheAlphaBandTheNextDetailFadesInBeforeThisOneDraws)
