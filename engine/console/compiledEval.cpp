@@ -10,8 +10,31 @@
 #include "console/fusedOpcodes.h"
 #include "console/opcodes.h"
 #include "console/telnetDebugger.h"
+#include "sim/netStringTable.h"
 
 using namespace EvalAccess;
+
+namespace
+{
+/// A tagged string literal's text: entered in the network string table the first time it runs,
+/// after which the literal holds the tag's number.
+const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 offset)
+{
+   char* text = strings + offset;
+   if (text[0] != 1)
+   {
+      if (!gNetStringTable)
+         NetStringTable::create();
+      const U32 id = gNetStringTable->addString(text);
+      // The compiler reserves at least 7 bytes for a tagged string; never write past the table.
+      const U32 room = stringsSize - offset - 1 < 7 ? stringsSize - offset - 1 : 7;
+      std::snprintf(text + 1, room, "%d", S32(id));
+      text[0] = 1;
+      CodeBlock::remeasureStrings(strings, stringLengths, offset, offset + room);
+   }
+   return text;
+}
+} // namespace
 
 CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
 {

@@ -13,7 +13,6 @@
 #include "console/stringStack.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
-#include "sim/netStringTable.h"
 #include <cstdio>
 #include <cstring>
 
@@ -460,23 +459,6 @@ __attribute__((noinline)) inline VariableDictionary::Entry* selectElement(String
    else
       reportUndefined(name);
    return element;
-}
-
-inline const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 offset)
-{
-   char* text = strings + offset;
-   if (text[0] != 1)
-   {
-      if (!gNetStringTable)
-         NetStringTable::create();
-      const U32 id = gNetStringTable->addString(text);
-      // The compiler reserves at least 7 bytes for a tagged string; never write past the table.
-      const U32 room = stringsSize - offset - 1 < 7 ? stringsSize - offset - 1 : 7;
-      std::snprintf(text + 1, room, "%d", S32(id));
-      text[0] = 1;
-      CodeBlock::remeasureStrings(strings, stringLengths, offset, offset + room);
-   }
-   return text;
 }
 
 } // namespace EvalAccess
