@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <regex>
 #include <sstream>
 #include <sys/socket.h>
 
@@ -66,15 +65,33 @@ bool readPoint(const std::string& text, double point[3])
    return bool(in >> point[0] >> point[1] >> point[2]) && !(in >> rest);
 }
 
+/// Whether the text is three numbers, one blank apart, each with an optional minus sign and
+/// exactly two decimals.
+bool hasTwoDecimalsEach(const std::string& text)
+{
+   std::istringstream in(text);
+   std::string word;
+   int words = 0;
+   for (; in >> word; words++)
+   {
+      const std::size_t digits = word[0] == '-' ? 1 : 0;
+      const std::size_t point = word.find('.');
+      if (point == std::string::npos || point == digits || point + 3 != word.size() ||
+          word.find_first_not_of("0123456789", digits) != point ||
+          word.find_first_not_of("0123456789", point + 1) != std::string::npos)
+         return false;
+   }
+   return words == 3 && text.find("  ") == std::string::npos && text.front() != ' ' && text.back() != ' ';
+}
+
 /// The points of the "Car at x y z" lines of a part of a log, each checked to have two decimals.
 std::vector<std::vector<double>> carLines(const std::string& log)
 {
-   static const std::regex twoDecimals(R"(-?\d+\.\d\d -?\d+\.\d\d -?\d+\.\d\d)");
    std::vector<std::vector<double>> points;
    for (const std::string& line : linesStartingWith(log, "Car at "))
    {
       double point[3] = {};
-      EXPECT_TRUE(std::regex_match(line, twoDecimals)) << line;
+      EXPECT_TRUE(hasTwoDecimalsEach(line)) << line;
       EXPECT_TRUE(readPoint(line, point)) << line;
       points.push_back({point[0], point[1], point[2]});
    }
