@@ -42,8 +42,14 @@ struct NameLookup
    U32 doneTime;               ///< real ms when the last look-up ended
 };
 
-Vector<NameLookup*> sLookups;
+// Never destroyed, so that its records stay reachable through the program's exit while their
+// threads may still run.
+Vector<NameLookup*>& sLookups = *new Vector<NameLookup*>;
 Net::HostResolver sResolver = nullptr;
+// Look-ups still running at shutdown, which their threads write into and so are never freed:
+// held in a plain array (which no destructor empties) so that they stay reachable.
+NameLookup* sAbandoned[4 * MaxRecords];
+U32 sAbandonedCount = 0;
 
 bool systemResolve(const char* host, U32* address)
 {
@@ -188,6 +194,8 @@ void shutdownNameLookups()
    for (NameLookup* lookup : sLookups)
       if (!lookup->thread)
          Memory::free(lookup);
+      else if (sAbandonedCount < sizeof(sAbandoned) / sizeof(sAbandoned[0]))
+         sAbandoned[sAbandonedCount++] = lookup;
    sLookups.clear();
 }
 } // namespace LinuxNet

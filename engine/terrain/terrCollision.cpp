@@ -376,7 +376,8 @@ bool TerrainBlock::castRayWalk(const Point3F& start, const Point3F& end, RayInfo
       if (start.z == end.z)
          return false;
       SquarePoint p;
-      locateSquare(Point2F(start.x, start.y), &p);
+      if (!locateSquare(Point2F(start.x, start.y), &p))
+         return false;
       const bool inBlock = p.x >= 0 && p.x < S32(BlockSize) && p.y >= 0 && p.y < S32(BlockSize);
       if ((!mTile && !inBlock) ||
           (!holeTestOff && inBlock && (file->findSquare(0, p.x, p.y)->flags & QuadSquare::EntirelyEmpty)))

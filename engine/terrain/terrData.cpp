@@ -556,6 +556,10 @@ bool TerrainBlock::locateSquare(const Point2F& pos, SquarePoint* point) const
    const F32 inverse = 1.0f / F32(mSquareSize);
    const F32 fx = pos.x * inverse, fy = pos.y * inverse;
    const F32 ix = mFloor(fx), iy = mFloor(fy);
+   // So far out that a square's index and its neighbour's would not fit: no square there.
+   const F32 farthest = F32(1 << 30);
+   if (mFabs(ix) >= farthest || mFabs(iy) >= farthest)
+      return false;
    point->x = mF32ToS32(ix);
    point->y = mF32ToS32(iy);
    point->xf = fx - ix;

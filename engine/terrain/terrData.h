@@ -173,7 +173,7 @@ private:
       S32 x, y;
       F32 xf, yf;
    };
-   /// False for a point that is not finite.
+   /// False for a point that is not finite, or too far out for its square to have a neighbour.
    bool locateSquare(const Point2F& pos, SquarePoint* point) const;
    /// The height and normal of the square's triangle under the point, empty or not.
    void squareHeightAndNormal(const SquarePoint& point, Point3F* normal, F32* height) const;

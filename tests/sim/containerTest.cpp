@@ -97,6 +97,7 @@ TEST_F(SceneTest, BinsTellWhichTypesTheyMayHoldUntilTheyEmpty)
    EXPECT_TRUE(gServerContainer.binsMayHold(Box3F(300, 300, 0, 301, 301, 1), water));
    sea->deleteObject();
    EXPECT_FALSE(gServerContainer.binsMayHold(Box3F(300, 300, 0, 301, 301, 1), water));
+   mBoxes.clear();
 }
 
 TEST_F(SceneTest, BoxQueryReportsTouchingBoxesAndFiltersByMaskAndDisable)
