@@ -27,6 +27,8 @@ inline bool turnLeaves(const Point3F& base, const QuatF& q, const Point3F& p)
 {
    if (!(p.x == 0.0f && p.y == 0.0f && p.z == 0.0f && base.x != 0.0f && base.y != 0.0f && base.z != 0.0f))
       return false;
+   // The four finiteness tests in one vector compare: on the resting step this runs in, it is
+   // measurably cheaper than four scalar tests and their branches.
    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_loadu_ps(&q.x));
    if (_mm_movemask_ps(_mm_cmple_ps(magnitude, _mm_set1_ps(3.40282347e38f))) != 0xf)
       return false;
