@@ -202,7 +202,15 @@ public:
    }
 
    std::string log() const { return readFile(dir() + "/relay.log"); }
-   ~Relay() { stop(); }
+   ~Relay()
+   {
+      stop();
+      if (!dir().empty())
+      {
+         std::error_code ignored;
+         std::filesystem::remove_all(dir(), ignored);
+      }
+   }
 };
 
 /// The opening of a test server's script: packets to clients at the full rate and size, the

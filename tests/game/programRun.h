@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -20,11 +22,23 @@ struct ProgramRun
    std::string output;
    std::string log;
    std::string dir;
+   /// Removes the directory once the last copy of the run is gone, when runProgram made it.
+   std::shared_ptr<void> removeDir;
 };
+
+/// A guard that removes the directory, with everything in it, when its last copy is gone.
+inline std::shared_ptr<void> removedAtEnd(const std::string& dir)
+{
+   return std::shared_ptr<void>(nullptr, [dir](void*) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+   });
+}
 
 /// files: relative path -> content. An empty "Shaders" mod is added unless a file of it is given.
 /// The program runs under runner (a command prefix such as timeout's), in keepDir when given;
-/// program names a test build of it in place of the game's.
+/// program names a test build of it in place of the game's. A directory it makes itself is removed
+/// with the last copy of the result; a keepDir stays the caller's.
 inline ProgramRun runProgram(std::map<std::string, std::string> files, const std::vector<std::string>& args = {},
                              const std::string& input = "", const std::string& keepDir = "",
                              const std::string& runner = "timeout 60",
@@ -35,6 +49,7 @@ inline ProgramRun runProgram(std::map<std::string, std::string> files, const std
    {
       char pattern[] = "/tmp/velmarRunXXXXXX";
       run.dir = mkdtemp(pattern);
+      run.removeDir = removedAtEnd(run.dir);
    }
    else
       run.dir = keepDir;

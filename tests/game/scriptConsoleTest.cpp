@@ -195,10 +195,12 @@ TEST(ScriptFiles, ALogLinkedElsewhereIsNotWritten)
 {
    char outside[] = "/tmp/velmarOutsideXXXXXX";
    ASSERT_NE(mkdtemp(outside), nullptr);
+   const std::shared_ptr<void> removeOutside = removedAtEnd(outside);
    const std::string target = std::string(outside) + "/target.txt";
    std::ofstream(target) << "kept\n";
    char work[] = "/tmp/velmarRunXXXXXX";
    ASSERT_NE(mkdtemp(work), nullptr);
+   const std::shared_ptr<void> removeWork = removedAtEnd(work);
    ASSERT_EQ(symlink(target.c_str(), (std::string(work) + "/console.log").c_str()), 0);
 
    const ProgramRun run = runProgram({{"QMV/main.cs", "createPath(\"ran/\");\n"},
@@ -216,6 +218,7 @@ TEST(ScriptRun, ASecondQuitSignalEndsAScriptStuckInALoop)
    // second ends the process. A process still there long after is killed, failing the test.
    char work[] = "/tmp/velmarRunXXXXXX";
    ASSERT_NE(mkdtemp(work), nullptr);
+   const std::shared_ptr<void> removeWork = removedAtEnd(work);
    std::ofstream(std::string(work) + "/signals.sh") << "\"$@\" &\n"
                                                        "pid=$!\n"
                                                        "until grep -q looping console.log; do sleep 0.05; done\n"

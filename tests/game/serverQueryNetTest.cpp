@@ -51,7 +51,12 @@ public:
       mDir = mkdtemp(pattern);
       mThread = std::thread([this, script] { mRun = runProgram({{"QMV/main.cs", script}}, {}, "", mDir, "timeout 60"); });
    }
-   ~BackgroundProgram() { finish(); }
+   ~BackgroundProgram()
+   {
+      finish();
+      std::error_code ignored;
+      std::filesystem::remove_all(mDir, ignored);
+   }
 
    const ProgramRun& finish()
    {
@@ -322,6 +327,7 @@ TEST(ServerQueryNetTest, AMasterQueryRetriesTakesTheMastersListAndIgnoresAStrang
    ASSERT_FALSE(port.empty()) << readLog(server.dir());
    char pattern[] = "/tmp/velmarMasterXXXXXX";
    const std::string masterDir = mkdtemp(pattern);
+   const std::shared_ptr<void> removeMasterDir = removedAtEnd(masterDir);
    const int masterPort = startFakeMaster(masterDir, port);
    ASSERT_GT(masterPort, 0);
 
