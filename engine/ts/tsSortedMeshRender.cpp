@@ -46,6 +46,17 @@ void TSSortedMesh::render(S32 frame, S32 matFrame, TSMaterialList* materials)
       TSMeshRender::activeUnit(s.detailUnit);
       glTexCoordPointer(2, GL_FLOAT, 0, tverts);
    }
+   if (s.environmentMethod == TSMeshRender::EnvironmentMapThreeUnits && TSMeshRender::combineUsable())
+   {
+      // As on a plain mesh, the reflectance map and the environment chain's base texture take
+      // the base texture's coordinates on their units.
+      for (const S32 unit : {s.environmentUnit, s.environmentUnit + 2})
+      {
+         TSMeshRender::activeUnit(unit);
+         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+         glTexCoordPointer(2, GL_FLOAT, 0, tverts);
+      }
+   }
    if (s.lightMapMethod == TSMeshRender::LightMapOneUnit && TSMeshRender::multitextureUsable())
    {
       TSMeshRender::activeUnit(s.lightMapUnit);

@@ -216,20 +216,31 @@ TEST_F(ShapeRenderTest, InTheThreeUnitEnvironmentChainOnlyTheMaterialsOwnUnitsTe
 
 TEST_F(ShapeRenderTest, TheThreeUnitEnvironmentChainsTexturesTakeTheMeshesCoordinates)
 {
-   // One material that never takes the map keeps the instance from drawing it in one unit.
-   TSShapeInstance instance(shape("scenery.dts"));
-   TextureHandle emap(at("rock").c_str(), TexMesh);
-   instance.setEnvironmentMap(emap);
-   instance.setEnvironmentMapOn(true, 1.0f);
-   instance.setCurrentDetail(0, 1.0f);
-   camera();
-   instance.render();
-   ASSERT_EQ(TSMeshRender::state().environmentMethod, TSMeshRender::EnvironmentMapThreeUnits);
-   ASSERT_FALSE(gl.draws.empty());
-   ASSERT_NE(gl.draws.back().texCoords, nullptr);
-   // The reflectance map on unit 1 and the base texture on unit 3.
-   EXPECT_EQ(gl.texPointer[1], gl.draws.back().texCoords);
-   EXPECT_EQ(gl.texPointer[3], gl.draws.back().texCoords);
+   // One material that never takes the map keeps the instance from drawing it in one unit; the
+   // sorted shape is given such a material here, the scenery has one.
+   for (const char* name : {"scenery.dts", "sorted25.dts"})
+   {
+      SCOPED_TRACE(name);
+      gl.draws.clear();
+      ResourceHandle<TSShape>& file = shape(name);
+      TSMaterialList* materials = file->materialList;
+      const U32 flags = materials->getFlags(0);
+      materials->setFlags(0, flags | TSMaterialList::NeverEnvMap);
+      TSShapeInstance instance(file);
+      TextureHandle emap(at("rock").c_str(), TexMesh);
+      instance.setEnvironmentMap(emap);
+      instance.setEnvironmentMapOn(true, 1.0f);
+      instance.setCurrentDetail(0, 1.0f);
+      camera(Point3F(0, 0, 10));
+      instance.render();
+      ASSERT_EQ(TSMeshRender::state().environmentMethod, TSMeshRender::EnvironmentMapThreeUnits);
+      ASSERT_FALSE(gl.draws.empty());
+      ASSERT_NE(gl.draws.back().texCoords, nullptr);
+      // The reflectance map on unit 1 and the base texture on unit 3.
+      EXPECT_EQ(gl.texPointer[1], gl.draws.back().texCoords);
+      EXPECT_EQ(gl.texPointer[3], gl.draws.back().texCoords);
+      materials->setFlags(0, flags);
+   }
 }
 
 // ---- cross-fading ----
