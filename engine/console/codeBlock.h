@@ -470,10 +470,21 @@ private:
    {
       U32 next;
       VariableDictionary::Entry* selected;
+      bool taken = false; ///< next is past the result's taking (a method call's)
    };
    /// The FusedOpcode::CALL_WITH_NUMBERS whose frame opcode ends at ip, made when each of its
-   /// arguments reads as an integer and the call is a plain one to a resolved script function.
+   /// arguments reads as an integer and the call is a plain one to a resolved script function,
+   /// or a method call that callMethodWithNumbers makes.
    __attribute__((noinline)) NumberCall callWithNumbers(U32 ip, const Interpreter::Run& run);
+   /// The method call at ip (its first operand) of a CALL_WITH_NUMBERS, its arguments given as
+   /// numbers, the first the object's id, or, with objectName set, the object named by that
+   /// text: made when the object is found and its method is a script method with a body
+   /// (called with the id as its first argument, when the object is named by its id) or a
+   /// set's getCount or getObject given its count of arguments (answered with the numbers).
+   /// The ip past the call and the taking of its result; 0, with nothing done, for any other
+   /// call, which runs as its opcodes and says what is wrong.
+   U32 callMethodWithNumbers(U32 ip, const Interpreter::Run& run, const S32* numbers, U32 count,
+                             const char* objectName, U32 objectNameLen);
    /// The entry of the resolved script function the function call at ip goes to, its
    /// position recorded in the calling frame; null, with nothing done, for any other call.
    inline Namespace::Entry* findScriptCall(U32 ip, const Interpreter::Run& run);

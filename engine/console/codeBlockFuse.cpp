@@ -90,6 +90,10 @@ U32 matchCallWithNumbers(const U32* code, U32 codeSize, const Vector<CodeBlock::
    {
       if (const U32 length = matchLength(code, codeSize, refs, at, call))
          return at + length - ip;
+      // A method call, whose first argument names the object.
+      if (count > 0 && at + 3 < codeSize && (code[at] == Opcode::CALL_UNRESOLVED || code[at] == Opcode::CALL) &&
+          code[at + 3] == CodeBlock::CallMethod)
+         return at + 4 - ip;
       U32 length = 0;
       U32 kind = 0;
       for (; kind < sizeof(arguments) / sizeof(arguments[0]); kind++)
@@ -206,7 +210,8 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       site.byName = code[callIp + 3] == CallFunction && called && Platform::stricmp(called, "call") == 0 &&
                     (numberArguments[site.first].kind == NumberArgument::Name ||
                      numberArguments[site.first].kind == NumberArgument::Local);
-      if (numberArguments[site.first].kind == NumberArgument::Name && !site.byName)
+      // A method call's object may be named by a constant text.
+      if (numberArguments[site.first].kind == NumberArgument::Name && !site.byName && code[callIp + 3] != CallMethod)
          decodable = false;
       if (!decodable || (wordUse[ip + 1] & WordJumpTarget))
       {

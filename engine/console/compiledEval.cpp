@@ -42,6 +42,8 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
    VariableDictionary::Entry* var = nullptr;
    const char* name = nullptr;
    U32 nameLen = 0;
+   const char* objectName = nullptr;
+   U32 objectNameLen = 0;
    // A call without arguments has its call opcode at ip; any other the site its fusion decoded,
    // whose locals are read as the dispatch loop reads them (CACHED_LOCAL).
    U32 call = ip;
@@ -79,6 +81,16 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
             *number = argument->number;
             continue;
          }
+         if (argument->kind == NumberArgument::Name)
+         {
+            // A method call's object named by a constant text (the fusion allows it first).
+            objectName = run.tables->strings + argument->number;
+            objectNameLen = run.tables->stringLengths[argument->number];
+            if (objectNameLen >= 255)
+               return {0, nullptr};
+            *number = -1;
+            continue;
+         }
          if (!(var = slots[argument->slotWord]))
             return {0, nullptr};
          if (argument->kind == NumberArgument::Local)
@@ -93,6 +105,11 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
                         number))
             return {0, nullptr};
       }
+   }
+   if (code[call + 3] == CallMethod)
+   {
+      const U32 next = callMethodWithNumbers(call + 1, run, numbers, count, objectName, objectNameLen);
+      return {next, next ? var : nullptr, true};
    }
    if (name)
    {
@@ -753,6 +770,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          var = made.selected;
       CHECKPOINT();
       ip = made.next;
+      if (made.taken)
+         NEXT();
       goto callResult;
    }
    // The result of such a call, ip at the call's first operand: taken by the conversion or

@@ -11,6 +11,7 @@
 #include "console/telnetDebugger.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
+#include <cstring>
 
 namespace Interpreter
 {
@@ -71,7 +72,12 @@ struct ArgvArguments
    const StringTableEntry* names; ///< then Namespace::Entry::mArgumentNames
 
    const char* text(U32 i) const { return argv[i + 1]; }
-   void bind(VariableDictionary::Entry* var, U32 i, bool) const { var->setStringValue(argv[i + 1]); }
+   void bind(VariableDictionary::Entry* var, U32 i, bool) const
+   {
+      // Measured here, so that a short text (a number's, a name's) is copied in line.
+      const char* const text = argv[i + 1];
+      var->setStringValue(text, U32(std::strlen(text)));
+   }
 };
 
 /// A number argument pushed or passed without its text binds as an integer, whose text,

@@ -3,11 +3,11 @@
 // thread (no marshalling), and the object stays in memory for the call even if the call
 // deletes it.
 #include "console/console.h"
+#include "console/functionByAddress.h"
 #include "console/namespace.h"
 #include "console/simObject.h"
 #include "console/stringStack.h"
 #include "console/variableDictionary.h"
-#include "platform/platform.h"
 #include <cstdarg>
 
 namespace Con
@@ -26,7 +26,7 @@ const char* execute(SimObject* object, S32 argc, const char* argv[])
    StringStack::formatInt(idText, S32(object->getId()));
    argv[1] = idText;
 
-   Namespace::Entry* const entry = ns->findFunction(argv[0], U32(Platform::strlen(argv[0])));
+   Namespace::Entry* const entry = FunctionByAddress::find(ns, argv[0]);
    if (!entry)
       return "";
 

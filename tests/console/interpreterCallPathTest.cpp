@@ -1,0 +1,150 @@
+// The call paths that skip the general call: method calls whose object and arguments are
+// locals' numbers or constants (the object found by its id or its name, its method a script
+// method or a set's count or member), and the engine's calls by name (executef), which keep
+// the function a name's text found at its address and bind a number's digits as that number.
+// Each must reach, say and give what the general way does.
+#include "boundaryCase.h"
+#include "compiledRun.h"
+#include "simTestFixture.h"
+#include "console/console.h"
+#include "console/stringStack.h"
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// Cases with objects, whose code runs in functions: text without a file runs in no frame.
+const BoundaryCase kCases[] = {
+   // A script method called with the object's id and numbers, constants or locals: the id
+   // binds as %this, the numbers as their texts; a float local, a negative one and a text go
+   // the general way and give the same.
+   {"ScriptMethodsCalledWithNumbers",
+    "function ScriptObject::add(%this, %a, %b) { return %this.n + %a + %b @ \":\" @ %a @ \":\" @ %b; }"
+    "function ScriptObject::self(%this) { return %this $= %this.getId(); }"
+    "function calls() { %o = new ScriptObject() { n = 10; }; %id = %o.getId(); %k = 3; %f = 1.5; %m = 0 - 4;"
+    " %t = \"07\"; echo(%id.add(1, 2), \" \", %id.add(%k, %k), \" \", %id.add(%f, %k), \" \", %id.add(%m, 0), \" \","
+    " %id.add(%t, %k), \" \", %id.add(%k), \" \", %id.self()); %o.delete(); }"
+    "calls();",
+    "13:1:2 16:3:3 14.5:1.5:3 6:-4:0 20:07:3 13:3: 1\n"},
+   // A set's count and members through locals and through the set's name: a member by an
+   // index out of range, a float index, a member handed to a field read, and the count after
+   // the set changes.
+   {"SetMethodsCalledWithNumbers",
+    "function walk() { new SimSet(NumSet); for (%i = 0; %i < 3; %i++) NumSet.add(new ScriptObject() { n = %i * 5; });"
+    " %s = NumSet.getId(); %f = 1.5; %r = NumSet.getCount() SPC %s.getCount();"
+    " for (%i = 0; %i < 4; %i++) %r = %r SPC (%s.getObject(%i) $= NumSet.getObject(%i)) @ %s.getObject(%i).n;"
+    " %r = %r SPC %s.getObject(%f).n SPC NumSet.getObject(2).n; NumSet.getObject(0).delete();"
+    " echo(%r, \" \", %s.getCount(), NumSet.getCount()); while (NumSet.getCount()) NumSet.getObject(0).delete();"
+    " NumSet.delete(); }"
+    "walk();",
+    "3 3 10 15 110 1 5 10 22\n"},
+   // A fused site whose object goes between two of its runs finds it missing (an object of
+   // the same name made since is found by that name), and its method redefined between runs
+   // is the new one.
+   {"AFusedMethodSiteMissesAnObjectDeletedBetweenItsRuns",
+    "function ScriptObject::tag(%this, %k) { return \"<\" @ %this.n @ %k @ \">\"; }"
+    "function tagOf(%id) { return \"[\" @ %id.tag(1) @ \"]\"; } function countOf() { return GoneSet.getCount(); }"
+    "function gone() { %a = new ScriptObject() { n = 4; }; %id = %a.getId(); %r = tagOf(%id);"
+    " %a.delete(); %b = new ScriptObject() { n = 5; }; %b.setName(%id); %r = %r @ tagOf(%id) @ tagOf(%b.getId());"
+    " eval(\"function ScriptObject::tag(%this, %k) { return \\\"{\\\" @ %k @ \\\"}\\\"; }\"); %r = %r @ tagOf(%b.getId());"
+    " %b.delete(); new SimSet(GoneSet); GoneSet.add(new ScriptObject()); %r = %r SPC countOf(); GoneSet.getObject(0).delete();"
+    " GoneSet.delete(); new SimSet(GoneSet); %r = %r SPC countOf() @ \"|\" @ isObject(%id); GoneSet.delete(); echo(%r); }"
+    "gone();",
+    "[<41>][][<51>][{1}] 1 0|0\n"},
+};
+
+class CallPathSuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
+{
+protected:
+   /// The lines of the log since the count of them was before.
+   static std::vector<std::string> logSince(size_t before)
+   {
+      std::vector<std::string> lines = logBufferTexts();
+      lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(std::min(before, lines.size())));
+      return lines;
+   }
+   static S32 countOf(const std::vector<std::string>& lines, const std::string& part)
+   {
+      return S32(std::count_if(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+   }
+};
+} // namespace
+
+TEST_P(CallPathSuite, DirectAndCompiledFileGiveTheSameOutput)
+{
+   const BoundaryCase& c = GetParam();
+   EXPECT_EQ(run(c.script), c.expected) << "direct run";
+   sOut.clear();
+   ASSERT_TRUE(runThroughCompiledFile(c.script, at("callPath.cs.dso").c_str(), StringTable->insert("callPath.cs")));
+   EXPECT_EQ(sOut, c.expected) << "compiled file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, CallPathSuite, ::testing::ValuesIn(kCases), boundaryCaseName);
+
+// A set's getObject and getCount called with locals' numbers but too few or too many of them
+// say so with the usage line at every run of the site, as the general call says it, and a
+// method of no such name says so with the object's line.
+TEST_F(CallPathSuite, SetMethodsWithTheWrongCountSayItAtEveryRun)
+{
+   run("new SimSet(CountSet); CountSet.add(new ScriptObject());"
+       "function wrong(%s, %i) { return %s.getObject() @ %s.getObject(%i, %i) @ %s.getCount(%i) @ \"|\"; }"
+       "function unknown(%s, %i) { return %s.noSuchMethodHere(%i) @ \"|\"; }");
+   SimObject* const set = Sim::findObject("CountSet");
+   ASSERT_NE(set, nullptr);
+   const std::string id = std::to_string(set->getId());
+   const size_t before = logBufferTexts().size();
+   EXPECT_EQ(eval("wrong(" + id + ", 0) @ wrong(" + id + ", 0)"), "||");
+   const std::vector<std::string> lines = logSince(before);
+   EXPECT_EQ(countOf(lines, "SimSet::getObject - wrong number of arguments."), 4);
+   EXPECT_EQ(countOf(lines, "SimSet::getCount - wrong number of arguments."), 2);
+   EXPECT_EQ(countOf(lines, "usage:"), 6);
+   EXPECT_EQ(eval("unknown(" + id + ", 0) @ unknown(" + id + ", 0)"), "||");
+   const std::vector<std::string> after = logSince(before + lines.size());
+   EXPECT_EQ(countOf(after, "Unknown command noSuchMethodHere."), 2);
+   EXPECT_EQ(countOf(after, "Object CountSet(" + std::to_string(set->getId())), 2);
+   set->deleteObject();
+}
+
+// The engine names a function from a buffer of its own that it fills again between calls:
+// each call reaches the function the text names then, in either case, and a text of no
+// function says so, in the function and the method form.
+TEST_F(CallPathSuite, ExecutefFollowsTheTextAtTheSameAddress)
+{
+   run("function cbFirst(%x) { return \"first\" @ %x; } function cbSecond(%x) { return \"second\" @ %x; }"
+       "function ScriptObject::cbFirst(%this, %x) { return \"mfirst\" @ %x; }"
+       "function ScriptObject::cbSecond(%this, %x) { return \"msecond\" @ %x; }"
+       "new ScriptObject(CbObject);");
+   SimObject* const object = Sim::findObject("CbObject");
+   ASSERT_NE(object, nullptr);
+   char name[32];
+   std::string calls;
+   const char* const names[] = {"cbFirst", "cbFirst", "cbSecond", "CBSECOND", "cbFirst", "cbNone", "cbSecond"};
+   for (const char* text : names)
+   {
+      std::strcpy(name, text);
+      calls += Con::executef(2, name, "1");
+      calls += ",";
+      calls += Con::executef(object, 2, name, "2");
+      calls += ";";
+   }
+   EXPECT_EQ(calls, "first1,mfirst2;first1,mfirst2;second1,msecond2;second1,msecond2;first1,mfirst2;,;second1,msecond2;");
+   EXPECT_TRUE(logContains("cbNone: Unknown command."));
+   object->deleteObject();
+}
+
+// An engine callback's argument binds as the text it is handed, whether or not it is a
+// number's digits: the same as a script call with that text gives, read as text, as a number
+// and as an array index.
+TEST_F(CallPathSuite, ExecutefArgumentsBindAsTheirTexts)
+{
+   run("function back(%x) { $backArr[%x] = 1; return strlen(%x) @ \":\" @ %x @ \":\" @ %x + 1 @ \":\" @ %x * 0.5 @ \":\""
+       " @ ($backArr[%x @ \"\"] + 0) @ \":\" @ (%x $= \"0\"); }");
+   const char* const texts[] = {"0",   "7",         "42",         "007",         "-3",          "12x", "2147483647",
+                                "999999999", "1234567890", "99999999999", " 5",          "",    "1e3", "16777217"};
+   for (const char* text : texts)
+   {
+      const std::string called = Con::executef(2, "back", text);
+      EXPECT_EQ(called, eval(std::string("back(\"") + text + "\")")) << text;
+   }
+}
