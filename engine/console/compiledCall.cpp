@@ -408,7 +408,11 @@ U32 CodeBlock::callMethodWithNumbers(U32 ip, const Run& run, const S32* numbers,
    // A missing object or method is reported by the general way.
    if (!object)
       return 0;
-   Namespace::Entry* const entry = findMethodEntry(ip, objects.getNamespace(object));
+   // The site keeps the method while the object's namespace and the lookup sequence stand.
+   Namespace* const space = objects.getNamespace(object);
+   Namespace::Entry* const entry = site.objectNamespace == space && site.sequence == Namespace::getCacheSequence()
+                                      ? site.entry
+                                      : findMethodEntry(ip, space);
    if (!entry)
       return 0;
    const U32 next = ip + 3 < codeSize ? code[ip + 3] : U32(Opcode::INVALID);
