@@ -483,8 +483,11 @@ private:
    /// set's getCount or getObject given its count of arguments (answered with the numbers).
    /// The ip past the call and the taking of its result; 0, with nothing done, for any other
    /// call, which runs as its opcodes and says what is wrong.
-   U32 callMethodWithNumbers(U32 ip, const Interpreter::Run& run, const S32* numbers, U32 count,
-                             const char* objectName, U32 objectNameLen);
+   inline U32 callMethodWithNumbers(U32 ip, const Interpreter::Run& run, const S32* numbers, U32 count,
+                                    const char* objectName, U32 objectNameLen);
+   /// callMethodWithNumbers of a native method, entry, of the object found.
+   U32 answerSetMethodWithNumbers(U32 ip, const Interpreter::Run& run, const Namespace::Entry* entry, SimObject* object,
+                                  const S32* numbers, U32 count);
    /// The entry of the resolved script function the function call at ip goes to, its
    /// position recorded in the calling frame; null, with nothing done, for any other call.
    inline Namespace::Entry* findScriptCall(U32 ip, const Interpreter::Run& run);

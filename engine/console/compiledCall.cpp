@@ -378,81 +378,28 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const Run& run)
    return ip + consumed;
 }
 
-U32 CodeBlock::callMethodWithNumbers(U32 ip, const Run& run, const S32* numbers, U32 count, const char* objectName,
-                                     U32 objectNameLen)
+U32 CodeBlock::answerSetMethodWithNumbers(U32 ip, const Run& run, const Namespace::Entry* entry, SimObject* object,
+                                          const S32* numbers, U32 count)
 {
-   // Tracing prints the call as the general way names it.
-   if (run.noCalls || gEvalState.traceOn || count == 0)
+   // A set's two counting methods, given the arguments they take; any other native, and a
+   // wrong count, which the general way reports with the usage line.
+   if (entry->mType != Namespace::Entry::IntCallbackType)
       return 0;
-   CallSite& site = callSites[code[ip + 1] - 1];
-   ScriptObjectSystem& objects = ScriptObjectSystem::get();
-   SimObject* object;
-   if (objectName)
-      object = objects.findObjectCached(objectName, objectNameLen);
-   else
-   {
-      // Found by its id as findCallTarget finds it, and kept in the site the same way.
-      if (numbers[0] < 0)
-         return 0;
-      const U64 sequence = objects.getFindSequence();
-      object = site.object;
-      if (!object || site.objectId != U32(numbers[0]) || site.objectSequence != sequence || site.objectSystem != &objects)
-      {
-         object = objects.findObjectByIdCached(U32(numbers[0]));
-         site.object = sequence == ScriptObjectSystem::NoFindSequence ? nullptr : object;
-         site.objectSystem = &objects;
-         site.objectId = U32(numbers[0]);
-         site.objectSequence = sequence;
-      }
-   }
-   // A missing object or method is reported by the general way.
-   if (!object)
+   const bool getObject = entry->cb.mIntCallbackFunc == &SimSet::scriptGetObject;
+   if ((!getObject && entry->cb.mIntCallbackFunc != &SimSet::scriptGetCount) || count != (getObject ? 2u : 1u))
       return 0;
-   // The site keeps the method while the object's namespace and the lookup sequence stand.
-   Namespace* const space = objects.getNamespace(object);
-   Namespace::Entry* const entry = site.objectNamespace == space && site.sequence == Namespace::getCacheSequence()
-                                      ? site.entry
-                                      : findMethodEntry(ip, space);
-   if (!entry)
-      return 0;
-   const U32 next = ip + 3 < codeSize ? code[ip + 3] : U32(Opcode::INVALID);
-   bool getObject = false;
-   if (entry->isScriptWithBody())
-   {
-      // The script method's first argument is the object as the code names it: only an id
-      // binds as the number it is.
-      if (objectName)
-         return 0;
-   }
-   else
-   {
-      // A set's two counting methods, given the arguments they take; any other native, and
-      // a wrong count, which the general way reports with the usage line.
-      if (entry->mType != Namespace::Entry::IntCallbackType)
-         return 0;
-      getObject = entry->cb.mIntCallbackFunc == &SimSet::scriptGetObject;
-      if ((!getObject && entry->cb.mIntCallbackFunc != &SimSet::scriptGetCount) || count != (getObject ? 2u : 1u))
-         return 0;
-   }
    // The calling frame records where it calls from, as the general call records it.
    if (VariableDictionary* frame = run.frame)
    {
       frame->code = this;
       frame->ip = ip - 1;
    }
-   if (entry->isScriptWithBody())
-   {
-      SimObject* const savedThis = gEvalState.thisObject;
-      gEvalState.thisObject = object;
-      entry->mCode->callWithNumberArguments(entry, numbers, count);
-      gEvalState.thisObject = savedThis;
-      return ip + 3 + takeScriptResult(ip);
-   }
    // The current text is left empty, as taking an argument frame leaves it.
    gStringStack.setEmpty();
    SimSet* const set = static_cast<SimSet*>(object);
    const S32 index = getObject ? numbers[1] : 0;
    const S32 result = getObject ? set->getObjectId(index) : S32(set->size());
+   const U32 next = ip + 3 < codeSize ? code[ip + 3] : U32(Opcode::INVALID);
    if (getObject && next == Opcode::SELECT_OBJECT && result >= 0)
    {
       gStringStack.setUnwrittenNumber(result);
