@@ -16,16 +16,16 @@ namespace
 // Cases with objects, whose code runs in functions: text without a file runs in no frame.
 const BoundaryCase kCases[] = {
    // A script method called with the object's id and numbers, constants or locals: the id
-   // binds as %this, the numbers as their texts; a float local, a negative one and a text go
-   // the general way and give the same.
+   // binds as %this, the numbers as their texts; a float local, one that does not read back
+   // exactly from its text, a negative one and a text go the general way and give the same.
    {"ScriptMethodsCalledWithNumbers",
     "function ScriptObject::add(%this, %a, %b) { return %this.n + %a + %b @ \":\" @ %a @ \":\" @ %b; }"
     "function ScriptObject::self(%this) { return %this $= %this.getId(); }"
     "function calls() { %o = new ScriptObject() { n = 10; }; %id = %o.getId(); %k = 3; %f = 1.5; %m = 0 - 4;"
-    " %t = \"07\"; echo(%id.add(1, 2), \" \", %id.add(%k, %k), \" \", %id.add(%f, %k), \" \", %id.add(%m, 0), \" \","
-    " %id.add(%t, %k), \" \", %id.add(%k), \" \", %id.self()); %o.delete(); }"
+    " %t = \"07\"; %q = 1234567.891; echo(%id.add(1, 2), \" \", %id.add(%k, %k), \" \", %id.add(%f, %k), \" \","
+    " %id.add(%m, 0), \" \", %id.add(%t, %k), \" \", %id.add(%k), \" \", %id.self(), \" \", %id.add(%q, 0)); %o.delete(); }"
     "calls();",
-    "13:1:2 16:3:3 14.5:1.5:3 6:-4:0 20:07:3 13:3: 1\n"},
+    "13:1:2 16:3:3 14.5:1.5:3 6:-4:0 20:07:3 13:3: 1 1.23458e+06:1.23457e+06:0\n"},
    // A set's count and members through locals and through the set's name: a member by an
    // index out of range, a float index, a member handed to a field read, and the count after
    // the set changes.
