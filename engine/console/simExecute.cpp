@@ -9,6 +9,7 @@
 #include "console/stringStack.h"
 #include "console/variableDictionary.h"
 #include <cstdarg>
+#include <cstring>
 
 namespace Con
 {
@@ -26,7 +27,9 @@ const char* execute(SimObject* object, S32 argc, const char* argv[])
    StringStack::formatInt(idText, S32(object->getId()));
    argv[1] = idText;
 
-   Namespace::Entry* const entry = FunctionByAddress::find(ns, argv[0]);
+   // The kept answers are the main thread's.
+   Namespace::Entry* const entry =
+      isMainThread() ? FunctionByAddress::find(ns, argv[0]) : ns->findFunction(argv[0], U32(std::strlen(argv[0])));
    if (!entry)
       return "";
 
