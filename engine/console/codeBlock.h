@@ -193,6 +193,8 @@ public:
          LocalPlusConstant,
          LocalMinusConstant,
          Name,
+         /// A method call's object named by an identifier (its 1-based index in number).
+         Identifier,
       };
       Kind kind;
       /// The top bits of the local's decoded selection word: one more than its slot number,

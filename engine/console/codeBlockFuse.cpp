@@ -79,6 +79,7 @@ U32 matchCallWithNumbers(const U32* code, U32 codeSize, const Vector<CodeBlock::
                          OnArgument onArgument)
 {
    static const Sequence call = sequence(0, Opcode::CALL_UNRESOLVED);
+   static const Sequence identifier = sequence(0, Opcode::LOAD_IDENTIFIER, Opcode::ARGUMENT_PUSH);
    // In the order of NumberArgument::Kind.
    const Sequence* const arguments[] = {
       &sequenceOf(FusedOpcode::LOCAL_ARGUMENT), &sequenceOf(FusedOpcode::CONSTANT_ARGUMENT),
@@ -99,6 +100,9 @@ U32 matchCallWithNumbers(const U32* code, U32 codeSize, const Vector<CodeBlock::
       for (; kind < sizeof(arguments) / sizeof(arguments[0]); kind++)
          if ((length = matchLength(code, codeSize, refs, at, *arguments[kind])) != 0)
             break;
+      // An identifier pushed, a method call's object named so (its site decides).
+      if (!length && (length = matchLength(code, codeSize, refs, at, identifier)) != 0)
+         kind = CodeBlock::NumberArgument::Identifier;
       if (!length)
          return 0;
       onArgument(CodeBlock::NumberArgument::Kind(kind), at, length);
@@ -167,7 +171,13 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       const U32 length = matchCallWithNumbers(code, codeSize, variableRefs, ip, [&](NumberArgument::Kind kind, U32 at,
                                                                                    U32 words) {
          NumberArgument argument = {kind, 0, 0, 0.0};
-         if (kind == NumberArgument::Constant)
+         if (kind == NumberArgument::Identifier)
+         {
+            // Only as a method call's object, which comes first.
+            argument.number = S32(code[at + 1]);
+            decodable = decodable && site.count == 0 && argument.number != 0;
+         }
+         else if (kind == NumberArgument::Constant)
          {
             const U32 offset = code[at + 1];
             for (const Tagged& tag : tagged)
@@ -210,8 +220,10 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       site.byName = code[callIp + 3] == CallFunction && called && Platform::stricmp(called, "call") == 0 &&
                     (numberArguments[site.first].kind == NumberArgument::Name ||
                      numberArguments[site.first].kind == NumberArgument::Local);
-      // A method call's object may be named by a constant text.
-      if (numberArguments[site.first].kind == NumberArgument::Name && !site.byName && code[callIp + 3] != CallMethod)
+      // A method call's object may be named by a constant text or an identifier.
+      const NumberArgument::Kind firstKind = numberArguments[site.first].kind;
+      if ((firstKind == NumberArgument::Name || firstKind == NumberArgument::Identifier) && !site.byName &&
+          code[callIp + 3] != CallMethod)
          decodable = false;
       if (!decodable || (wordUse[ip + 1] & WordJumpTarget))
       {

@@ -81,6 +81,14 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
             *number = argument->number;
             continue;
          }
+         if (argument->kind == NumberArgument::Identifier)
+         {
+            // A method call's object named by an identifier (the fusion allows it first).
+            objectName = identifiers.address()[argument->number - 1];
+            objectNameLen = identifierLengths.address()[argument->number - 1];
+            *number = -1;
+            continue;
+         }
          if (argument->kind == NumberArgument::Name)
          {
             // A method call's object named by a constant text (the fusion allows it first).

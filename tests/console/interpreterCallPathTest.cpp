@@ -17,15 +17,17 @@ namespace
 const BoundaryCase kCases[] = {
    // A script method called with the object's id and numbers, constants or locals: the id
    // binds as %this, the numbers as their texts; a float local, one that does not read back
-   // exactly from its text, a negative one and a text go the general way and give the same.
+   // exactly from its text, a negative one and a text go the general way and give the same;
+   // so does the method of an object named by its name, whose %this is that name.
    {"ScriptMethodsCalledWithNumbers",
     "function ScriptObject::add(%this, %a, %b) { return %this.n + %a + %b @ \":\" @ %a @ \":\" @ %b; }"
     "function ScriptObject::self(%this) { return %this $= %this.getId(); }"
     "function calls() { %o = new ScriptObject() { n = 10; }; %id = %o.getId(); %k = 3; %f = 1.5; %m = 0 - 4;"
     " %t = \"07\"; %q = 1234567.891; echo(%id.add(1, 2), \" \", %id.add(%k, %k), \" \", %id.add(%f, %k), \" \","
-    " %id.add(%m, 0), \" \", %id.add(%t, %k), \" \", %id.add(%k), \" \", %id.self(), \" \", %id.add(%q, 0)); %o.delete(); }"
+    " %id.add(%m, 0), \" \", %id.add(%t, %k), \" \", %id.add(%k), \" \", %id.self(), \" \", %id.add(%q, 0));"
+    " %o.setName(AddObject); echo(AddObject.add(1, %k), \" \", AddObject.self(), \" \", \"AddObject\".add(%k, 1)); %o.delete(); }"
     "calls();",
-    "13:1:2 16:3:3 14.5:1.5:3 6:-4:0 20:07:3 13:3: 1 1.23458e+06:1.23457e+06:0\n"},
+    "13:1:2 16:3:3 14.5:1.5:3 6:-4:0 20:07:3 13:3: 1 1.23458e+06:1.23457e+06:0\n14:1:3 0 14:3:1\n"},
    // A set's count and members through locals and through the set's name: a member by an
    // index out of range, a float index, a member handed to a field read, and the count after
    // the set changes.
@@ -83,13 +85,16 @@ TEST_P(CallPathSuite, DirectAndCompiledFileGiveTheSameOutput)
 INSTANTIATE_TEST_SUITE_P(Interpreter, CallPathSuite, ::testing::ValuesIn(kCases), boundaryCaseName);
 
 // A set's getObject and getCount called with locals' numbers but too few or too many of them
-// say so with the usage line at every run of the site, as the general call says it, and a
-// method of no such name says so with the object's line.
+// say so with the usage line at every run of the site, as the general call says it, a
+// method of no such name says so with the object's line, and a set named by its name is
+// found missing once it is deleted.
 TEST_F(CallPathSuite, SetMethodsWithTheWrongCountSayItAtEveryRun)
 {
    run("new SimSet(CountSet); CountSet.add(new ScriptObject());"
        "function wrong(%s, %i) { return %s.getObject() @ %s.getObject(%i, %i) @ %s.getCount(%i) @ \"|\"; }"
-       "function unknown(%s, %i) { return %s.noSuchMethodHere(%i) @ \"|\"; }");
+       "function unknown(%s, %i) { return %s.noSuchMethodHere(%i) @ \"|\"; }"
+       "function countByName() { return CountSet.getCount(); }");
+   EXPECT_EQ(eval("countByName()"), "1");
    SimObject* const set = Sim::findObject("CountSet");
    ASSERT_NE(set, nullptr);
    const std::string id = std::to_string(set->getId());
@@ -104,6 +109,8 @@ TEST_F(CallPathSuite, SetMethodsWithTheWrongCountSayItAtEveryRun)
    EXPECT_EQ(countOf(after, "Unknown command noSuchMethodHere."), 2);
    EXPECT_EQ(countOf(after, "Object CountSet(" + std::to_string(set->getId())), 2);
    set->deleteObject();
+   EXPECT_EQ(eval("countByName() @ \"|\" @ countByName()"), "|");
+   EXPECT_EQ(countOf(logSince(before), "Unable to find object: 'CountSet' attempting to call function 'getCount'"), 2);
 }
 
 // The engine names a function from a buffer of its own that it fills again between calls:
