@@ -67,6 +67,18 @@ U32 matchLength(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableR
    return at <= codeSize ? at - ip : 0;
 }
 
+/// True, with the float, for a constant's text of len bytes that is the "%g" text of a float
+/// that prints as no integer, as CodeBlock::floatConstants holds them.
+bool isFloatText(const char* text, U32 len, F64* value)
+{
+   if (len >= FloatText::Room)
+      return false;
+   *value = FloatText::parse(text);
+   char printed[FloatText::Room];
+   FloatText::format(*value, printed);
+   return !StringStack::printsAsInteger(*value) && Platform::strcmp(printed, text) == 0;
+}
+
 const Sequence& sequenceOf(U32 fused)
 {
    return kSequences[fused - FusedOpcode::First];
@@ -119,7 +131,7 @@ U32 matchCallWithNumbers(const U32* code, U32 codeSize, const Vector<CodeBlock::
 /// The words the fused instruction covers from ip when the code holds its sequence there.
 U32 matchFusion(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip, U32 fused)
 {
-   if (fused == FusedOpcode::CALL_WITH_NUMBERS)
+   if (fused == FusedOpcode::CALL_WITH_NUMBERS || fused == FusedOpcode::CALL_WITH_NUMBERS_EXTENDED)
       return matchCallWithNumbers(code, codeSize, refs, ip);
    return matchLength(code, codeSize, refs, ip, sequenceOf(fused));
 }
@@ -166,7 +178,7 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       const char* const strings = inFunction ? functionStrings : globalStrings;
       const U8* const lengths = inFunction ? functionStringLengths.address() : globalStringLengths.address();
       const F64* const floats = inFunction ? functionFloats : globalFloats;
-      NumberCallSite site = {ip, numberArguments.size(), 0, 0, 0, false};
+      NumberCallSite site = {ip, numberArguments.size(), 0, 0, 0, false, false};
       bool decodable = true;
       const U32 length = matchCallWithNumbers(code, codeSize, variableRefs, ip, [&](NumberArgument::Kind kind, U32 at,
                                                                                    U32 words) {
@@ -184,8 +196,20 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
                if (tag.inFunction == inFunction && offset >= tag.offset && offset - tag.offset < 8)
                   decodable = false;
             // A first argument that is no integer may be the name of a call by name, which the
-            // call's own words tell once it is found.
-            if (!StringStack::readIntegerConstant(strings + offset, lengths[offset], &argument.number))
+            // call's own words tell once it is found; any other that is a float's "%g" text goes
+            // as that float, as a float constant's push takes it.
+            F64 real;
+            bool rewritten = false;
+            for (const Tagged& tag : tagged)
+               if (tag.inFunction == inFunction && offset + lengths[offset] >= tag.offset && offset < tag.offset + 8)
+                  rewritten = true;
+            if (!StringStack::readIntegerConstant(strings + offset, lengths[offset], &argument.number) &&
+                !rewritten && isFloatText(strings + offset, lengths[offset], &real))
+            {
+               argument.kind = NumberArgument::FloatConstant;
+               argument.constant = real;
+            }
+            else if (!StringStack::readIntegerConstant(strings + offset, lengths[offset], &argument.number))
             {
                argument.kind = NumberArgument::Name;
                argument.number = S32(offset);
@@ -230,6 +254,10 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
          numberArguments.setSize(site.first);
          return false;
       }
+      site.extended = code[callIp + 3] == CallMethod;
+      for (U32 i = site.first; i < numberArguments.size(); i++)
+         if (numberArguments[i].kind == NumberArgument::FloatConstant)
+            site.extended = true;
       numberCalls.push_back(site);
       return true;
    };
@@ -248,11 +276,14 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
             longest = &candidate;
       }
       // A call of one local argument has a fused instruction of its own; any other call of
-      // number arguments is CALL_WITH_NUMBERS.
+      // number arguments is CALL_WITH_NUMBERS, or CALL_WITH_NUMBERS_EXTENDED.
       if (longest)
          fusions.push_back({ip, longest->fused});
       else if (addNumberCall(ip))
-         fusions.push_back({ip, FusedOpcode::CALL_WITH_NUMBERS});
+      {
+         const bool extended = !numberCalls.empty() && numberCalls.last().ip == ip && numberCalls.last().extended;
+         fusions.push_back({ip, extended ? FusedOpcode::CALL_WITH_NUMBERS_EXTENDED : FusedOpcode::CALL_WITH_NUMBERS});
+      }
    }
    // Constant arguments that are floats' texts, among the bytes no tagged string rewrites.
    floatConstants.clear();
@@ -313,7 +344,7 @@ void CodeBlock::refreshDecoded()
    for (U32 i = 0; i < numberCalls.size(); i++)
    {
       NumberCallSite& site = numberCalls[i];
-      if (decoded[site.ip] != FusedOpcode::CALL_WITH_NUMBERS)
+      if (decoded[site.ip] != FusedOpcode::CALL_WITH_NUMBERS && decoded[site.ip] != FusedOpcode::CALL_WITH_NUMBERS_EXTENDED)
          continue;
       site.firstWord = decoded[site.ip + 1];
       decoded[site.ip + 1] = i;

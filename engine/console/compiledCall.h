@@ -49,12 +49,16 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumb
 }
 
 __attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumbers(U32 ip, const Interpreter::Run& run,
-                                                                                    const S32* numbers, U32 count)
+                                                                                    const S32* numbers, U32 count,
+                                                                                    const F64* floats, U32 floatMask)
 {
    Namespace::Entry* const entry = findScriptCall(ip, run);
    if (!entry)
       return false;
-   entry->mCode->callWithNumberArguments(entry, numbers, count);
+   if (floatMask)
+      entry->mCode->callWithNumberAndFloatArguments(entry, numbers, count, floats, floatMask);
+   else
+      entry->mCode->callWithNumberArguments(entry, numbers, count);
    return true;
 }
 
@@ -79,10 +83,12 @@ __attribute__((always_inline)) inline U32 CodeBlock::takeScriptResult(U32 ip)
 
 __attribute__((always_inline)) inline U32 CodeBlock::callMethodWithNumbers(U32 ip, const Interpreter::Run& run,
                                                                            const S32* numbers, U32 count,
-                                                                           const char* objectName, U32 objectNameLen)
+                                                                           const char* objectName, U32 objectNameLen,
+                                                                           const F64* floats, U32 floatMask)
 {
-   // Tracing prints the call as the general way names it.
-   if (run.noCalls || gEvalState.traceOn || count == 0)
+   // Tracing prints the call as the general way names it; an object named by a float is
+   // found by its text.
+   if (run.noCalls || gEvalState.traceOn || count == 0 || (floatMask & 1))
       return 0;
    CallSite& site = callSites[code[ip + 1] - 1];
    ScriptObjectSystem& objects = ScriptObjectSystem::get();
@@ -118,7 +124,7 @@ __attribute__((always_inline)) inline U32 CodeBlock::callMethodWithNumbers(U32 i
    if (!entry)
       return 0;
    if (!entry->isScriptWithBody())
-      return answerSetMethodWithNumbers(ip, run, entry, object, numbers, count);
+      return floatMask ? 0 : answerSetMethodWithNumbers(ip, run, entry, object, numbers, count);
    // The script method's first argument is the object as the code names it: only an id
    // binds as the number it is.
    if (objectName)
@@ -131,7 +137,10 @@ __attribute__((always_inline)) inline U32 CodeBlock::callMethodWithNumbers(U32 i
    }
    SimObject* const savedThis = gEvalState.thisObject;
    gEvalState.thisObject = object;
-   entry->mCode->callWithNumberArguments(entry, numbers, count);
+   if (floatMask)
+      entry->mCode->callWithNumberAndFloatArguments(entry, numbers, count, floats, floatMask);
+   else
+      entry->mCode->callWithNumberArguments(entry, numbers, count);
    gEvalState.thisObject = savedThis;
    return ip + 3 + takeScriptResult(ip);
 }

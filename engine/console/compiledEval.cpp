@@ -42,8 +42,6 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
    VariableDictionary::Entry* var = nullptr;
    const char* name = nullptr;
    U32 nameLen = 0;
-   const char* objectName = nullptr;
-   U32 objectNameLen = 0;
    // A call without arguments has its call opcode at ip; any other the site its fusion decoded,
    // whose locals are read as the dispatch loop reads them (CACHED_LOCAL).
    U32 call = ip;
@@ -81,24 +79,6 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
             *number = argument->number;
             continue;
          }
-         if (argument->kind == NumberArgument::Identifier)
-         {
-            // A method call's object named by an identifier (the fusion allows it first).
-            objectName = identifiers.address()[argument->number - 1];
-            objectNameLen = identifierLengths.address()[argument->number - 1];
-            *number = -1;
-            continue;
-         }
-         if (argument->kind == NumberArgument::Name)
-         {
-            // A method call's object named by a constant text (the fusion allows it first).
-            objectName = run.tables->strings + argument->number;
-            objectNameLen = run.tables->stringLengths[argument->number];
-            if (objectNameLen >= 255)
-               return {0, nullptr};
-            *number = -1;
-            continue;
-         }
          if (!(var = slots[argument->slotWord]))
             return {0, nullptr};
          if (argument->kind == NumberArgument::Local)
@@ -113,11 +93,6 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
                         number))
             return {0, nullptr};
       }
-   }
-   if (code[call + 3] == CallMethod)
-   {
-      const U32 next = callMethodWithNumbers(call + 1, run, numbers, count, objectName, objectNameLen);
-      return {next, next ? var : nullptr, true};
    }
    if (name)
    {
@@ -171,7 +146,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
 #define SCRIPT_OPCODE_LABEL(name, operands) &&op_##name,
 #define SCRIPT_FUSED_LABEL(name, ...) &&fused_##name,
    static void* const dispatchTable[FusedOpcode::End] = {
-      SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL) SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_LABEL) &&fused_CALL_WITH_NUMBERS};
+      SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL) SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_LABEL) &&fused_CALL_WITH_NUMBERS,
+      &&fused_CALL_WITH_NUMBERS_EXTENDED};
 #undef SCRIPT_FUSED_LABEL
 #undef SCRIPT_OPCODE_LABEL
    U32 op;
@@ -778,8 +754,30 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          var = made.selected;
       CHECKPOINT();
       ip = made.next;
-      if (made.taken)
+      goto callResult;
+   }
+   // A method call, or a call with a float among its arguments, the same way
+   // (FusedOpcode::CALL_WITH_NUMBERS_EXTENDED); a method call's result is taken there.
+   fused_CALL_WITH_NUMBERS_EXTENDED:
+   {
+      CHECKPOINT();
+      NumberCall made;
+      CALL_OUT(made = callWithNumbersExtended(ip, run));
+      if (__builtin_expect(!made.next, false))
+      {
+         ss.pushFrame();
+         op = numberCallWord(ip++);
+         goto* dispatchTable[op];
+      }
+      if (made.selected)
+         var = made.selected;
+      CHECKPOINT();
+      if (made.next & NumberCall::TakenBit)
+      {
+         ip = made.next & ~NumberCall::TakenBit;
          NEXT();
+      }
+      ip = made.next;
       goto callResult;
    }
    // The result of such a call, ip at the call's first operand: taken by the conversion or

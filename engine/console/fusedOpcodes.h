@@ -88,6 +88,10 @@ enum Type : U32
    /// listed sequence starts; or a method call of one or more such arguments, the first its
    /// object. Its length varies, so it has no entry in the list.
    CALL_WITH_NUMBERS,
+   /// A CALL_WITH_NUMBERS that is a method call, or has a constant argument that is a float's
+   /// "%g" text (CodeBlock::NumberArgument::FloatConstant): made by its own procedure, which
+   /// takes floats and method calls.
+   CALL_WITH_NUMBERS_EXTENDED,
    End
 };
 } // namespace FusedOpcode

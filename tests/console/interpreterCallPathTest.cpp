@@ -53,6 +53,21 @@ const BoundaryCase kCases[] = {
     " GoneSet.delete(); new SimSet(GoneSet); %r = %r SPC countOf() @ \"|\" @ isObject(%id); GoneSet.delete(); echo(%r); }"
     "gone();",
     "[<41>][][<51>][{1}] 1 0|0\n"},
+   // Floats among a call's numbers go as the floats they are: a constant, a local's float,
+   // a local plus a constant, one that does not read back exactly from its text, into a
+   // global argument (kept as its text), to a function and to a method; a text constant that
+   // reads as a float ("0.10") goes as that text.
+   {"FloatsAmongTheNumbersOfACall",
+    "function f3(%a, %b, %c) { return %a @ \"|\" @ %b @ \"|\" @ %c @ \"|\" @ %a + %b + %c; }"
+    "function fg($fgA, %b) { return $fgA @ \",\" @ %b @ \",\" @ $fgA * 3; }"
+    "function ScriptObject::scale(%this, %f) { %this.x = %this.x * %f; return %this.x @ \"/\" @ %f; }"
+    "function floats() { %i = 2; %g = 1 / 3; %big = 1234567.891; %o = new ScriptObject() { x = 3; };"
+    " echo(f3(%i, 0.37, 2), \" \", f3(%g, 1, 0.5), \" \", f3(%big, 0.1, %i), \" \", f3(%i + 0.5, 2.5e-05, 1));"
+    " echo(f3(%i - 0.25, \"0.10\", %g), \" \", fg(0.37, %g), \" \", $fgA, \" \", %o.scale(0.5), \" \", %o.scale(%g),"
+    " \" \", %o.scale(%i + 0.5)); %o.delete(); }"
+    "floats();",
+    "2|0.37|2|4.37 0.333333|1|0.5|1.83333 1.23457e+06|0.1|2|1.23457e+06 2.5|2.5e-05|1|3.50002\n"
+    "1.75|0.10|0.333333|2.18333 0.37,0.333333,1.11 0.37 1.5/0.5 0.499999/0.333333 1.25/2.5\n"},
 };
 
 class CallPathSuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
@@ -153,5 +168,39 @@ TEST_F(CallPathSuite, ExecutefArgumentsBindAsTheirTexts)
    {
       const std::string called = Con::executef(2, "back", text);
       EXPECT_EQ(called, eval(std::string("back(\"") + text + "\")")) << text;
+   }
+}
+
+// A call whose arguments are floats among numbers gives what the engine's call with the
+// arguments' texts gives: the callee sees each float as its "%g" text reads, whether the call
+// goes with the numbers or with the texts.
+TEST_F(CallPathSuite, FloatArgumentsGiveWhatTheirTextsGive)
+{
+   run("function f3(%a, %b, %c) { return %a @ \"|\" @ %b @ \"|\" @ %c @ \"|\" @ %a * %b - %c @ \"|\" @ (%a $= %b); }");
+   const char* const argumentLists[] = {"%i, 0.37, 2",          "%g, 0.37, %g",         "%big, 0.1, %i",
+                                        "%i + 0.5, 2.5e-05, %g", "%i - 0.25, 1e+10, 7", "%g + 1, %big - 1, 0.37",
+                                        "0.37, 0.37, 1 / 3"};
+   const std::string locals = "%i = 2; %g = 1 / 3; %big = 1234567.891;";
+   for (const char* arguments : argumentLists)
+   {
+      const std::string list = arguments;
+      run("function viaNumbers() { " + locals + " return f3(" + list + "); }");
+      // Each argument's expression, and its text as the caller makes it.
+      std::string texts[3];
+      size_t from = 0;
+      for (std::string& text : texts)
+      {
+         const size_t comma = list.find(',', from);
+         text = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+         from = comma == std::string::npos ? list.size() : comma + 1;
+      }
+      std::string values[3];
+      for (U32 i = 0; i < 3; i++)
+      {
+         run("function argumentText() { " + locals + " return " + texts[i] + "; }");
+         values[i] = eval("argumentText()");
+      }
+      const std::string byTexts = Con::executef(4, "f3", values[0].c_str(), values[1].c_str(), values[2].c_str());
+      EXPECT_EQ(eval("viaNumbers()"), byTexts) << arguments;
    }
 }
