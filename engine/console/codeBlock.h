@@ -489,7 +489,8 @@ private:
    };
    /// The FusedOpcode::CALL_WITH_NUMBERS whose frame opcode ends at ip, made when each of its
    /// arguments reads as an integer and the call is a plain one to a resolved script function
-   /// (an extended site goes to callWithNumbersExtended).
+   /// (an extended site's instruction is CALL_WITH_NUMBERS_EXTENDED, made by
+   /// callWithNumbersExtended).
    __attribute__((noinline)) NumberCall callWithNumbers(U32 ip, const Interpreter::Run& run);
    /// callWithNumbers of a NumberCallSite::extended site: its arguments may be floats, and
    /// the call a method call that callMethodWithNumbers makes.
