@@ -193,6 +193,11 @@ public:
          LocalPlusConstant,
          LocalMinusConstant,
          Name,
+         /// A method call's object named by an identifier (its 1-based index in number).
+         Identifier,
+         /// A constant whose text is the "%g" text of a float that prints as no integer: the
+         /// float, in constant.
+         FloatConstant,
       };
       Kind kind;
       /// The top bits of the local's decoded selection word: one more than its slot number,
@@ -212,6 +217,8 @@ public:
       U32 callAt;    ///< the call opcode's offset from the first argument
       U32 firstWord;
       bool byName;   ///< a call of call(name, ...): the first argument names the function
+      /// A method call, or one with a float constant: made by callWithNumbersExtended.
+      bool extended;
    };
 
    StringTableEntry name = nullptr; ///< file name; null for nameless text
@@ -436,7 +443,12 @@ private:
    /// The same for a call whose one argument is number, with no argument frame open.
    void callWithNumberArgument(const Namespace::Entry* entry, S32 number);
    /// The same for a call whose count arguments are numbers, with no argument frame open.
+   /// Arguments whose bit is set in floatMask are floats, floats[i], bound as a float pushed
+   /// as an argument binds; the others numbers[i].
    void callWithNumberArguments(const Namespace::Entry* entry, const S32* numbers, U32 count);
+   /// callWithNumberArguments where the arguments floatMask marks are the floats floats[i].
+   void callWithNumberAndFloatArguments(const Namespace::Entry* entry, const S32* numbers, U32 count,
+                                        const F64* floats, U32 floatMask);
    /// The dispatch loop of one run, from ip until the run ends.
    void dispatch(U32 ip, const Interpreter::Run& run);
 
@@ -462,18 +474,39 @@ private:
    /// off the string stack: no argument frame is open for the call.
    inline bool callScriptFunctionWithNumber(U32 ip, const Interpreter::Run& run, S32 number);
    /// The same for count arguments, all numbers.
-   inline bool callScriptFunctionWithNumbers(U32 ip, const Interpreter::Run& run, const S32* numbers, U32 count);
+   inline bool callScriptFunctionWithNumbers(U32 ip, const Interpreter::Run& run, const S32* numbers, U32 count,
+                                             const F64* floats = nullptr, U32 floatMask = 0);
    /// What callWithNumbers did: next is the call's first operand once the call is made, else 0
    /// with nothing done; selected is the local its arguments selected last, or null when none
    /// of them is a local.
    struct NumberCall
    {
+      /// The call's first operand; with TakenBit, the instruction after the taking of its
+      /// result (a method call's). Two words, so that it is returned in registers.
       U32 next;
       VariableDictionary::Entry* selected;
+      static constexpr U32 TakenBit = 1u << 31;
    };
    /// The FusedOpcode::CALL_WITH_NUMBERS whose frame opcode ends at ip, made when each of its
-   /// arguments reads as an integer and the call is a plain one to a resolved script function.
+   /// arguments reads as an integer and the call is a plain one to a resolved script function
+   /// (an extended site's instruction is CALL_WITH_NUMBERS_EXTENDED, made by
+   /// callWithNumbersExtended).
    __attribute__((noinline)) NumberCall callWithNumbers(U32 ip, const Interpreter::Run& run);
+   /// callWithNumbers of a NumberCallSite::extended site: its arguments may be floats, and
+   /// the call a method call that callMethodWithNumbers makes.
+   __attribute__((noinline)) NumberCall callWithNumbersExtended(U32 ip, const Interpreter::Run& run);
+   /// The method call at ip (its first operand) of a CALL_WITH_NUMBERS, its arguments given as
+   /// numbers, the first the object's id, or, with objectName set, the object named by that
+   /// text: made when the object is found and its method is a script method with a body
+   /// (called with the id as its first argument, when the object is named by its id) or a
+   /// set's getCount or getObject given its count of arguments (answered with the numbers).
+   /// The ip past the call and the taking of its result; 0, with nothing done, for any other
+   /// call, which runs as its opcodes and says what is wrong.
+   inline U32 callMethodWithNumbers(U32 ip, const Interpreter::Run& run, const S32* numbers, U32 count,
+                                    const char* objectName, U32 objectNameLen, const F64* floats, U32 floatMask);
+   /// callMethodWithNumbers of a native method, entry, of the object found.
+   U32 answerSetMethodWithNumbers(U32 ip, const Interpreter::Run& run, const Namespace::Entry* entry, SimObject* object,
+                                  const S32* numbers, U32 count);
    /// The entry of the resolved script function the function call at ip goes to, its
    /// position recorded in the calling frame; null, with nothing done, for any other call.
    inline Namespace::Entry* findScriptCall(U32 ip, const Interpreter::Run& run);

@@ -67,6 +67,18 @@ U32 matchLength(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableR
    return at <= codeSize ? at - ip : 0;
 }
 
+/// True, with the float, for a constant's text of len bytes that is the "%g" text of a float
+/// that prints as no integer, as CodeBlock::floatConstants holds them.
+bool isFloatText(const char* text, U32 len, F64* value)
+{
+   if (len >= FloatText::Room)
+      return false;
+   *value = FloatText::parse(text);
+   char printed[FloatText::Room];
+   FloatText::format(*value, printed);
+   return !StringStack::printsAsInteger(*value) && Platform::strcmp(printed, text) == 0;
+}
+
 const Sequence& sequenceOf(U32 fused)
 {
    return kSequences[fused - FusedOpcode::First];
@@ -79,6 +91,7 @@ U32 matchCallWithNumbers(const U32* code, U32 codeSize, const Vector<CodeBlock::
                          OnArgument onArgument)
 {
    static const Sequence call = sequence(0, Opcode::CALL_UNRESOLVED);
+   static const Sequence identifier = sequence(0, Opcode::LOAD_IDENTIFIER, Opcode::ARGUMENT_PUSH);
    // In the order of NumberArgument::Kind.
    const Sequence* const arguments[] = {
       &sequenceOf(FusedOpcode::LOCAL_ARGUMENT), &sequenceOf(FusedOpcode::CONSTANT_ARGUMENT),
@@ -90,11 +103,18 @@ U32 matchCallWithNumbers(const U32* code, U32 codeSize, const Vector<CodeBlock::
    {
       if (const U32 length = matchLength(code, codeSize, refs, at, call))
          return at + length - ip;
+      // A method call, whose first argument names the object.
+      if (count > 0 && at + 3 < codeSize && (code[at] == Opcode::CALL_UNRESOLVED || code[at] == Opcode::CALL) &&
+          code[at + 3] == CodeBlock::CallMethod)
+         return at + 4 - ip;
       U32 length = 0;
       U32 kind = 0;
       for (; kind < sizeof(arguments) / sizeof(arguments[0]); kind++)
          if ((length = matchLength(code, codeSize, refs, at, *arguments[kind])) != 0)
             break;
+      // An identifier pushed, a method call's object named so (its site decides).
+      if (!length && (length = matchLength(code, codeSize, refs, at, identifier)) != 0)
+         kind = CodeBlock::NumberArgument::Identifier;
       if (!length)
          return 0;
       onArgument(CodeBlock::NumberArgument::Kind(kind), at, length);
@@ -111,7 +131,7 @@ U32 matchCallWithNumbers(const U32* code, U32 codeSize, const Vector<CodeBlock::
 /// The words the fused instruction covers from ip when the code holds its sequence there.
 U32 matchFusion(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip, U32 fused)
 {
-   if (fused == FusedOpcode::CALL_WITH_NUMBERS)
+   if (fused == FusedOpcode::CALL_WITH_NUMBERS || fused == FusedOpcode::CALL_WITH_NUMBERS_EXTENDED)
       return matchCallWithNumbers(code, codeSize, refs, ip);
    return matchLength(code, codeSize, refs, ip, sequenceOf(fused));
 }
@@ -158,20 +178,38 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       const char* const strings = inFunction ? functionStrings : globalStrings;
       const U8* const lengths = inFunction ? functionStringLengths.address() : globalStringLengths.address();
       const F64* const floats = inFunction ? functionFloats : globalFloats;
-      NumberCallSite site = {ip, numberArguments.size(), 0, 0, 0, false};
+      NumberCallSite site = {ip, numberArguments.size(), 0, 0, 0, false, false};
       bool decodable = true;
       const U32 length = matchCallWithNumbers(code, codeSize, variableRefs, ip, [&](NumberArgument::Kind kind, U32 at,
                                                                                    U32 words) {
          NumberArgument argument = {kind, 0, 0, 0.0};
-         if (kind == NumberArgument::Constant)
+         if (kind == NumberArgument::Identifier)
+         {
+            // Only as a method call's object, which comes first.
+            argument.number = S32(code[at + 1]);
+            decodable = decodable && site.count == 0 && argument.number != 0;
+         }
+         else if (kind == NumberArgument::Constant)
          {
             const U32 offset = code[at + 1];
             for (const Tagged& tag : tagged)
                if (tag.inFunction == inFunction && offset >= tag.offset && offset - tag.offset < 8)
                   decodable = false;
             // A first argument that is no integer may be the name of a call by name, which the
-            // call's own words tell once it is found.
-            if (!StringStack::readIntegerConstant(strings + offset, lengths[offset], &argument.number))
+            // call's own words tell once it is found; any other that is a float's "%g" text goes
+            // as that float, as a float constant's push takes it.
+            F64 real;
+            bool rewritten = false;
+            for (const Tagged& tag : tagged)
+               if (tag.inFunction == inFunction && offset + lengths[offset] >= tag.offset && offset < tag.offset + 8)
+                  rewritten = true;
+            if (!StringStack::readIntegerConstant(strings + offset, lengths[offset], &argument.number) &&
+                !rewritten && isFloatText(strings + offset, lengths[offset], &real))
+            {
+               argument.kind = NumberArgument::FloatConstant;
+               argument.constant = real;
+            }
+            else if (!StringStack::readIntegerConstant(strings + offset, lengths[offset], &argument.number))
             {
                argument.kind = NumberArgument::Name;
                argument.number = S32(offset);
@@ -206,13 +244,20 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       site.byName = code[callIp + 3] == CallFunction && called && Platform::stricmp(called, "call") == 0 &&
                     (numberArguments[site.first].kind == NumberArgument::Name ||
                      numberArguments[site.first].kind == NumberArgument::Local);
-      if (numberArguments[site.first].kind == NumberArgument::Name && !site.byName)
+      // A method call's object may be named by a constant text or an identifier.
+      const NumberArgument::Kind firstKind = numberArguments[site.first].kind;
+      if ((firstKind == NumberArgument::Name || firstKind == NumberArgument::Identifier) && !site.byName &&
+          code[callIp + 3] != CallMethod)
          decodable = false;
       if (!decodable || (wordUse[ip + 1] & WordJumpTarget))
       {
          numberArguments.setSize(site.first);
          return false;
       }
+      site.extended = code[callIp + 3] == CallMethod;
+      for (U32 i = site.first; i < numberArguments.size(); i++)
+         if (numberArguments[i].kind == NumberArgument::FloatConstant)
+            site.extended = true;
       numberCalls.push_back(site);
       return true;
    };
@@ -231,11 +276,14 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
             longest = &candidate;
       }
       // A call of one local argument has a fused instruction of its own; any other call of
-      // number arguments is CALL_WITH_NUMBERS.
+      // number arguments is CALL_WITH_NUMBERS, or CALL_WITH_NUMBERS_EXTENDED.
       if (longest)
          fusions.push_back({ip, longest->fused});
       else if (addNumberCall(ip))
-         fusions.push_back({ip, FusedOpcode::CALL_WITH_NUMBERS});
+      {
+         const bool extended = !numberCalls.empty() && numberCalls.last().ip == ip && numberCalls.last().extended;
+         fusions.push_back({ip, extended ? FusedOpcode::CALL_WITH_NUMBERS_EXTENDED : FusedOpcode::CALL_WITH_NUMBERS});
+      }
    }
    // Constant arguments that are floats' texts, among the bytes no tagged string rewrites.
    floatConstants.clear();
@@ -296,7 +344,7 @@ void CodeBlock::refreshDecoded()
    for (U32 i = 0; i < numberCalls.size(); i++)
    {
       NumberCallSite& site = numberCalls[i];
-      if (decoded[site.ip] != FusedOpcode::CALL_WITH_NUMBERS)
+      if (decoded[site.ip] != FusedOpcode::CALL_WITH_NUMBERS && decoded[site.ip] != FusedOpcode::CALL_WITH_NUMBERS_EXTENDED)
          continue;
       site.firstWord = decoded[site.ip + 1];
       decoded[site.ip + 1] = i;

@@ -377,3 +377,34 @@ U32 CodeBlock::callFunctionGeneral(U32 ip, const Run& run)
       gEvalState.thisObject = savedThis;
    return ip + consumed;
 }
+
+U32 CodeBlock::answerSetMethodWithNumbers(U32 ip, const Run& run, const Namespace::Entry* entry, SimObject* object,
+                                          const S32* numbers, U32 count)
+{
+   // A set's two counting methods, given the arguments they take; any other native, and a
+   // wrong count, which the general way reports with the usage line.
+   if (entry->mType != Namespace::Entry::IntCallbackType)
+      return 0;
+   const bool getObject = entry->cb.mIntCallbackFunc == &SimSet::scriptGetObject;
+   if ((!getObject && entry->cb.mIntCallbackFunc != &SimSet::scriptGetCount) || count != (getObject ? 2u : 1u))
+      return 0;
+   // The calling frame records where it calls from, as the general call records it.
+   if (VariableDictionary* frame = run.frame)
+   {
+      frame->code = this;
+      frame->ip = ip - 1;
+   }
+   // The current text is left empty, as taking an argument frame leaves it.
+   gStringStack.setEmpty();
+   SimSet* const set = static_cast<SimSet*>(object);
+   const S32 index = getObject ? numbers[1] : 0;
+   const S32 result = getObject ? set->getObjectId(index) : S32(set->size());
+   const U32 next = ip + 3 < codeSize ? code[ip + 3] : U32(Opcode::INVALID);
+   if (getObject && next == Opcode::SELECT_OBJECT && result >= 0)
+   {
+      gStringStack.setUnwrittenNumber(result);
+      gRegisters.curObject = set->at(U32(index));
+      return ip + 4;
+   }
+   return ip + 3 + deliverNumber(next, result, result, false);
+}

@@ -7,6 +7,7 @@
 #include "console/compiledEval.h"
 #include "console/namespace.h"
 #include "console/opcodes.h"
+#include "console/scriptObjectSystem.h"
 #include "console/stringStack.h"
 #include "console/variableDictionary.h"
 
@@ -48,12 +49,16 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumb
 }
 
 __attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumbers(U32 ip, const Interpreter::Run& run,
-                                                                                    const S32* numbers, U32 count)
+                                                                                    const S32* numbers, U32 count,
+                                                                                    const F64* floats, U32 floatMask)
 {
    Namespace::Entry* const entry = findScriptCall(ip, run);
    if (!entry)
       return false;
-   entry->mCode->callWithNumberArguments(entry, numbers, count);
+   if (floatMask)
+      entry->mCode->callWithNumberAndFloatArguments(entry, numbers, count, floats, floatMask);
+   else
+      entry->mCode->callWithNumberArguments(entry, numbers, count);
    return true;
 }
 
@@ -74,4 +79,68 @@ __attribute__((always_inline)) inline U32 CodeBlock::takeScriptResult(U32 ip)
       return 1;
    gStringStack.writeUnwrittenText();
    return 0;
+}
+
+__attribute__((always_inline)) inline U32 CodeBlock::callMethodWithNumbers(U32 ip, const Interpreter::Run& run,
+                                                                           const S32* numbers, U32 count,
+                                                                           const char* objectName, U32 objectNameLen,
+                                                                           const F64* floats, U32 floatMask)
+{
+   // Tracing prints the call as the general way names it; an object named by a float is
+   // found by its text.
+   if (run.noCalls || gEvalState.traceOn || count == 0 || (floatMask & 1))
+      return 0;
+   CallSite& site = callSites[code[ip + 1] - 1];
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   SimObject* object;
+   if (objectName)
+      object = objects.findObjectCached(objectName, objectNameLen);
+   else
+   {
+      // Found by its id as findCallTarget finds it, and kept in the site the same way.
+      if (numbers[0] < 0)
+         return 0;
+      const U64 sequence = objects.getFindSequence();
+      object = site.object;
+      if (__builtin_expect(!object || site.objectId != U32(numbers[0]) || site.objectSequence != sequence ||
+                              site.objectSystem != &objects,
+                           false))
+      {
+         object = objects.findObjectByIdCached(U32(numbers[0]));
+         site.object = sequence == ScriptObjectSystem::NoFindSequence ? nullptr : object;
+         site.objectSystem = &objects;
+         site.objectId = U32(numbers[0]);
+         site.objectSequence = sequence;
+      }
+   }
+   // A missing object or method is reported by the general way.
+   if (!object)
+      return 0;
+   // The site keeps the method while the object's namespace and the lookup sequence stand.
+   Namespace* const space = objects.getNamespace(object);
+   Namespace::Entry* const entry = site.objectNamespace == space && site.sequence == Namespace::getCacheSequence()
+                                      ? site.entry
+                                      : findMethodEntry(ip, space);
+   if (!entry)
+      return 0;
+   if (!entry->isScriptWithBody())
+      return floatMask ? 0 : answerSetMethodWithNumbers(ip, run, entry, object, numbers, count);
+   // The script method's first argument is the object as the code names it: only an id
+   // binds as the number it is.
+   if (objectName)
+      return 0;
+   // The calling frame records where it calls from, as the general call records it.
+   if (VariableDictionary* frame = run.frame)
+   {
+      frame->code = this;
+      frame->ip = ip - 1;
+   }
+   SimObject* const savedThis = gEvalState.thisObject;
+   gEvalState.thisObject = object;
+   if (floatMask)
+      entry->mCode->callWithNumberAndFloatArguments(entry, numbers, count, floats, floatMask);
+   else
+      entry->mCode->callWithNumberArguments(entry, numbers, count);
+   gEvalState.thisObject = savedThis;
+   return ip + 3 + takeScriptResult(ip);
 }

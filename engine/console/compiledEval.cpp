@@ -146,7 +146,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
 #define SCRIPT_OPCODE_LABEL(name, operands) &&op_##name,
 #define SCRIPT_FUSED_LABEL(name, ...) &&fused_##name,
    static void* const dispatchTable[FusedOpcode::End] = {
-      SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL) SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_LABEL) &&fused_CALL_WITH_NUMBERS};
+      SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL) SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_LABEL) &&fused_CALL_WITH_NUMBERS,
+      &&fused_CALL_WITH_NUMBERS_EXTENDED};
 #undef SCRIPT_FUSED_LABEL
 #undef SCRIPT_OPCODE_LABEL
    U32 op;
@@ -752,6 +753,30 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       if (made.selected)
          var = made.selected;
       CHECKPOINT();
+      ip = made.next;
+      goto callResult;
+   }
+   // A method call, or a call with a float among its arguments, the same way
+   // (FusedOpcode::CALL_WITH_NUMBERS_EXTENDED); a method call's result is taken there.
+   fused_CALL_WITH_NUMBERS_EXTENDED:
+   {
+      CHECKPOINT();
+      NumberCall made;
+      CALL_OUT(made = callWithNumbersExtended(ip, run));
+      if (__builtin_expect(!made.next, false))
+      {
+         ss.pushFrame();
+         op = numberCallWord(ip++);
+         goto* dispatchTable[op];
+      }
+      if (made.selected)
+         var = made.selected;
+      CHECKPOINT();
+      if (made.next & NumberCall::TakenBit)
+      {
+         ip = made.next & ~NumberCall::TakenBit;
+         NEXT();
+      }
       ip = made.next;
       goto callResult;
    }

@@ -11,6 +11,7 @@
 #include "console/telnetDebugger.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
+#include <cstring>
 
 namespace Interpreter
 {
@@ -71,7 +72,12 @@ struct ArgvArguments
    const StringTableEntry* names; ///< then Namespace::Entry::mArgumentNames
 
    const char* text(U32 i) const { return argv[i + 1]; }
-   void bind(VariableDictionary::Entry* var, U32 i, bool) const { var->setStringValue(argv[i + 1]); }
+   void bind(VariableDictionary::Entry* var, U32 i, bool) const
+   {
+      // Measured here, so that a short text (a number's, a name's) is copied in line.
+      const char* const text = argv[i + 1];
+      var->setStringValue(text, U32(std::strlen(text)));
+   }
 };
 
 /// A number argument pushed or passed without its text binds as an integer, whose text,
@@ -175,6 +181,30 @@ template <bool FromEngine> struct NumberArgumentsOf
 };
 using NumberArguments = NumberArgumentsOf<false>;
 
+/// NumberArguments some of which are floats that print as no integer (those floatMask marks),
+/// each bound as a float pushed as an argument binds (StackArguments::bind).
+struct NumberAndFloatArguments : NumberArguments
+{
+   const F64* floats;
+   U32 floatMask;
+
+   bool isFloat(U32 i) const { return (floatMask >> i) & 1; }
+   const char* text(U32 i) const
+   {
+      if (!isFloat(i))
+         return NumberArguments::text(i);
+      FloatText::format(floats[i], buffer);
+      return buffer;
+   }
+   void bind(VariableDictionary::Entry* var, U32 i, bool global) const
+   {
+      if (isFloat(i))
+         var->setFloatText(floats[i], global);
+      else
+         bindNumber(var, numbers[i], global);
+   }
+};
+
 /// bind of argument i of a plain call into a local where that needs no call; false, with
 /// nothing set, otherwise. Number arguments are bound so in bindNumber's common case; other
 /// arguments are bound at once, their binding's calls and all.
@@ -188,6 +218,11 @@ template <bool FromEngine>
 bool bindQuickly(const NumberArgumentsOf<FromEngine>& args, VariableDictionary::Entry* var, U32 i)
 {
    return __builtin_expect(args.numbers[i] >= 0, true) && var->setIntValueQuickly(U32(args.numbers[i]));
+}
+
+bool bindQuickly(const NumberAndFloatArguments& args, VariableDictionary::Entry* var, U32 i)
+{
+   return !args.isFloat(i) && args.numbers[i] >= 0 && var->setIntValueQuickly(U32(args.numbers[i]));
 }
 
 /// An argument on the string stack is bound quickly when it is a non-negative integer whose
@@ -539,5 +574,20 @@ void CodeBlock::callWithNumberArguments(const Namespace::Entry* entry, const S32
    args.plain = entry->mPlainArguments;
    args.names = entry->mArgumentNames;
    args.numbers = numbers;
+   run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
+}
+
+void CodeBlock::callWithNumberAndFloatArguments(const Namespace::Entry* entry, const S32* numbers, U32 count,
+                                                const F64* floats, U32 floatMask)
+{
+   // The current text is left empty, as taking an argument frame leaves it.
+   gStringStack.setEmpty();
+   NumberAndFloatArguments args;
+   args.count = count;
+   args.plain = entry->mPlainArguments;
+   args.names = entry->mArgumentNames;
+   args.numbers = numbers;
+   args.floats = floats;
+   args.floatMask = floatMask;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }

@@ -4,6 +4,7 @@
 #include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/floatText.h"
+#include "console/functionByAddress.h"
 #include "console/numberCallback.h"
 #include "console/simManager.h"
 #include "console/stringStack.h"
@@ -89,6 +90,8 @@ const char* Namespace::Entry::execute(S32 argc, const char** argv, ScriptEvalSta
    }
 }
 
+FunctionByAddress::Slot FunctionByAddress::gSlots[1 << FunctionByAddress::SlotBits];
+
 namespace Con
 {
 /// Most argument pointers executef packs for a function call, the name included.
@@ -101,7 +104,7 @@ const char* execute(S32 argc, const char* argv[])
    // Script runs on the main thread only: other threads hand the call over and wait.
    if (!isMainThread())
       return Sim::executeOnMainThread(argc, argv);
-   Namespace::Entry* entry = Namespace::findGlobalFunction(argv[0], U32(Platform::strlen(argv[0])));
+   Namespace::Entry* entry = FunctionByAddress::find(Namespace::global(), argv[0]);
    if (!entry)
    {
       warnf(ConsoleLogEntry::Script, "%s: Unknown command.", argv[0]);
@@ -123,6 +126,14 @@ const char* executef(S32 argc, ...)
    for (S32 i = 0; i < argc; i++)
       argv[i] = va_arg(args, const char*);
    va_end(args);
+   // A script function with a body, the common callback, runs at once; any other call goes
+   // the way execute says what it does.
+   if (Namespace::global() && isMainThread())
+   {
+      const Namespace::Entry* const entry = FunctionByAddress::find(Namespace::global(), argv[0]);
+      if (entry && entry->isScriptWithBody())
+         return entry->mCode->execFunction(entry, U32(argc), argv);
+   }
    return execute(argc, argv);
 }
 

@@ -9,7 +9,8 @@
 // a local names whose object site misses (CodeBlock::ObjectSite), and a call with its result's
 // conversion or store when the call is not a plain one to a script function. A call's opcode may say
 // either way whether its site was resolved: both forms match a sequence's CALL_UNRESOLVED,
-// which matches function calls only (a method or parent call is never fused).
+// which matches function calls only; of method calls only a CALL_WITH_NUMBERS fuses, and a
+// parent call never does.
 #pragma once
 
 #include "console/opcodes.h"
@@ -84,8 +85,13 @@ enum Type : U32
    /// A function call of at most StringStack::MaxArgs arguments, each of them the sequence of
    /// LOCAL_ARGUMENT, CONSTANT_ARGUMENT, LOCAL_PLUS_CONSTANT_ARGUMENT or
    /// LOCAL_MINUS_CONSTANT_ARGUMENT: ARGUMENT_FRAME, the arguments, CALL_UNRESOLVED, where no
-   /// listed sequence starts. Its length varies, so it has no entry in the list.
+   /// listed sequence starts; or a method call of one or more such arguments, the first its
+   /// object. Its length varies, so it has no entry in the list.
    CALL_WITH_NUMBERS,
+   /// A CALL_WITH_NUMBERS that is a method call, or has a constant argument that is a float's
+   /// "%g" text (CodeBlock::NumberArgument::FloatConstant): made by its own procedure, which
+   /// takes floats and method calls.
+   CALL_WITH_NUMBERS_EXTENDED,
    End
 };
 } // namespace FusedOpcode

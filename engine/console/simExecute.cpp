@@ -3,12 +3,13 @@
 // thread (no marshalling), and the object stays in memory for the call even if the call
 // deletes it.
 #include "console/console.h"
+#include "console/functionByAddress.h"
 #include "console/namespace.h"
 #include "console/simObject.h"
 #include "console/stringStack.h"
 #include "console/variableDictionary.h"
-#include "platform/platform.h"
 #include <cstdarg>
+#include <cstring>
 
 namespace Con
 {
@@ -26,7 +27,9 @@ const char* execute(SimObject* object, S32 argc, const char* argv[])
    StringStack::formatInt(idText, S32(object->getId()));
    argv[1] = idText;
 
-   Namespace::Entry* const entry = ns->findFunction(argv[0], U32(Platform::strlen(argv[0])));
+   // The kept answers are the main thread's.
+   Namespace::Entry* const entry =
+      isMainThread() ? FunctionByAddress::find(ns, argv[0]) : ns->findFunction(argv[0], U32(std::strlen(argv[0])));
    if (!entry)
       return "";
 

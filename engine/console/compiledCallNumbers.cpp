@@ -1,0 +1,129 @@
+// The dispatch loop's number calls that are not the common one (CodeBlock::callWithNumbers
+// hands them here): method calls, whose object is a local's id, a constant or an identifier,
+// and calls with float arguments, which go as the floats they are, as a float pushed as an
+// argument goes, without the argument frame.
+#include "console/codeBlock.h"
+#include "console/compiledCall.h"
+#include "console/compiledEval.h"
+#include "console/compiledEvalAccess.h"
+
+using namespace EvalAccess;
+using namespace Interpreter;
+
+CodeBlock::NumberCall CodeBlock::callWithNumbersExtended(U32 ip, const Run& run)
+{
+   S32 numbers[StringStack::MaxArgs];
+   // The arguments that are floats printing as no integer, each marked in realMask, go as
+   // those floats, as a float argument goes on the string stack.
+   F64 reals[StringStack::MaxArgs];
+   U32 realMask = 0;
+   static_assert(StringStack::MaxArgs <= 32, "one bit of realMask per argument");
+   VariableDictionary::Entry* var = nullptr;
+   const char* name = nullptr;
+   U32 nameLen = 0;
+   const char* objectName = nullptr;
+   U32 objectNameLen = 0;
+   // A call without arguments has its call opcode at ip; any other the site its fusion decoded,
+   // whose locals are read as the dispatch loop reads them (CACHED_LOCAL).
+   U32 call = ip;
+   U32 count = 0;
+   if (code[ip] != Opcode::CALL_UNRESOLVED && code[ip] != Opcode::CALL)
+   {
+      const NumberCallSite& site = numberCalls[decoded[ip]];
+      call += site.callAt;
+      count = site.count;
+      VariableDictionary::Entry* const* const slots =
+         (run.frame ? run.frame->getSlots() : noFrameSlots.address() + 1) - 1;
+      const NumberArgument* argument = numberArguments.address() + site.first;
+      if (site.byName)
+      {
+         // The name comes first; the numbers after it are the called function's arguments.
+         if (argument->kind == NumberArgument::Name)
+         {
+            name = run.tables->strings + argument->number;
+            nameLen = run.tables->stringLengths[argument->number];
+         }
+         else if ((var = slots[argument->slotWord]) && var->type == VariableDictionary::Entry::TypeInternalString)
+         {
+            name = var->sval;
+            nameLen = var->textLen;
+         }
+         if (!name || nameLen >= 255)
+            return {0, nullptr};
+         argument++;
+         count--;
+      }
+      for (S32* number = numbers; number != numbers + count; number++, argument++)
+      {
+         if (argument->kind == NumberArgument::Constant)
+         {
+            *number = argument->number;
+            continue;
+         }
+         if (argument->kind == NumberArgument::FloatConstant)
+         {
+            *number = 0;
+            reals[number - numbers] = argument->constant;
+            realMask |= 1u << (number - numbers);
+            continue;
+         }
+         if (argument->kind == NumberArgument::Identifier)
+         {
+            // A method call's object named by an identifier (the fusion allows it first).
+            objectName = identifiers.address()[argument->number - 1];
+            objectNameLen = identifierLengths.address()[argument->number - 1];
+            *number = -1;
+            continue;
+         }
+         if (argument->kind == NumberArgument::Name)
+         {
+            // A method call's object named by a constant text (the fusion allows it first).
+            objectName = run.tables->strings + argument->number;
+            objectNameLen = run.tables->stringLengths[argument->number];
+            if (objectNameLen >= 255)
+               return {0, nullptr};
+            *number = -1;
+            continue;
+         }
+         if (!(var = slots[argument->slotWord]))
+            return {0, nullptr};
+         if (argument->kind == NumberArgument::Local)
+         {
+            if (integerTextOf(var, number))
+               continue;
+            // A float goes as the float it holds, as a local's push takes it.
+            if (var->type != VariableDictionary::Entry::TypeInternalFloat)
+               return {0, nullptr};
+            *number = 0;
+            reals[number - numbers] = F64(var->fval);
+            realMask |= 1u << (number - numbers);
+            continue;
+         }
+         const F64 value = F64(var->getFloatValue());
+         const F64 sum = argument->kind == NumberArgument::LocalPlusConstant ? value + argument->constant
+                                                                             : value - argument->constant;
+         if (integerOf(sum, number))
+            continue;
+         // As a float's push takes it: a number that prints as no integer goes as itself.
+         *number = 0;
+         reals[number - numbers] = sum;
+         realMask |= 1u << (number - numbers);
+      }
+   }
+   if (code[call + 3] == CallMethod)
+   {
+      const U32 next = callMethodWithNumbers(call + 1, run, numbers, count, objectName, objectNameLen, reals, realMask);
+      return {next ? next | NumberCall::TakenBit : 0, next ? var : nullptr};
+   }
+   if (name)
+   {
+      Namespace::Entry* const target = findScriptCalledByName(call + 1, run, name, nameLen);
+      if (!target)
+         return {0, nullptr};
+      target->mCode->callWithNumberAndFloatArguments(target, numbers, count, reals, realMask);
+      return {call + 1, var};
+   }
+   if (!callScriptFunctionWithNumbers(call + 1, run, numbers, count, reals, realMask))
+      return {0, nullptr};
+   return {call + 1, var};
+}

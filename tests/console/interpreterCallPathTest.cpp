@@ -1,0 +1,206 @@
+// The call paths that skip the general call: method calls whose object and arguments are
+// locals' numbers or constants (the object found by its id or its name, its method a script
+// method or a set's count or member), and the engine's calls by name (executef), which keep
+// the function a name's text found at its address and bind a number's digits as that number.
+// Each must reach, say and give what the general way does.
+#include "boundaryCase.h"
+#include "compiledRun.h"
+#include "simTestFixture.h"
+#include "console/console.h"
+#include "console/stringStack.h"
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// Cases with objects, whose code runs in functions: text without a file runs in no frame.
+const BoundaryCase kCases[] = {
+   // A script method called with the object's id and numbers, constants or locals: the id
+   // binds as %this, the numbers as their texts; a float local, one that does not read back
+   // exactly from its text, a negative one and a text go the general way and give the same;
+   // so does the method of an object named by its name, whose %this is that name.
+   {"ScriptMethodsCalledWithNumbers",
+    "function ScriptObject::add(%this, %a, %b) { return %this.n + %a + %b @ \":\" @ %a @ \":\" @ %b; }"
+    "function ScriptObject::self(%this) { return %this $= %this.getId(); }"
+    "function calls() { %o = new ScriptObject() { n = 10; }; %id = %o.getId(); %k = 3; %f = 1.5; %m = 0 - 4;"
+    " %t = \"07\"; %q = 1234567.891; echo(%id.add(1, 2), \" \", %id.add(%k, %k), \" \", %id.add(%f, %k), \" \","
+    " %id.add(%m, 0), \" \", %id.add(%t, %k), \" \", %id.add(%k), \" \", %id.self(), \" \", %id.add(%q, 0));"
+    " %o.setName(AddObject); echo(AddObject.add(1, %k), \" \", AddObject.self(), \" \", \"AddObject\".add(%k, 1)); %o.delete(); }"
+    "calls();",
+    "13:1:2 16:3:3 14.5:1.5:3 6:-4:0 20:07:3 13:3: 1 1.23458e+06:1.23457e+06:0\n14:1:3 0 14:3:1\n"},
+   // A set's count and members through locals and through the set's name: a member by an
+   // index out of range, a float index, a member handed to a field read, and the count after
+   // the set changes.
+   {"SetMethodsCalledWithNumbers",
+    "function walk() { new SimSet(NumSet); for (%i = 0; %i < 3; %i++) NumSet.add(new ScriptObject() { n = %i * 5; });"
+    " %s = NumSet.getId(); %f = 1.5; %r = NumSet.getCount() SPC %s.getCount();"
+    " for (%i = 0; %i < 4; %i++) %r = %r SPC (%s.getObject(%i) $= NumSet.getObject(%i)) @ %s.getObject(%i).n;"
+    " %r = %r SPC %s.getObject(%f).n SPC NumSet.getObject(2).n; NumSet.getObject(0).delete();"
+    " echo(%r, \" \", %s.getCount(), NumSet.getCount()); while (NumSet.getCount()) NumSet.getObject(0).delete();"
+    " NumSet.delete(); }"
+    "walk();",
+    "3 3 10 15 110 1 5 10 22\n"},
+   // A fused site whose object goes between two of its runs finds it missing (an object of
+   // the same name made since is found by that name), and its method redefined between runs
+   // is the new one.
+   {"AFusedMethodSiteMissesAnObjectDeletedBetweenItsRuns",
+    "function ScriptObject::tag(%this, %k) { return \"<\" @ %this.n @ %k @ \">\"; }"
+    "function tagOf(%id) { return \"[\" @ %id.tag(1) @ \"]\"; } function countOf() { return GoneSet.getCount(); }"
+    "function gone() { %a = new ScriptObject() { n = 4; }; %id = %a.getId(); %r = tagOf(%id);"
+    " %a.delete(); %b = new ScriptObject() { n = 5; }; %b.setName(%id); %r = %r @ tagOf(%id) @ tagOf(%b.getId());"
+    " eval(\"function ScriptObject::tag(%this, %k) { return \\\"{\\\" @ %k @ \\\"}\\\"; }\"); %r = %r @ tagOf(%b.getId());"
+    " %b.delete(); new SimSet(GoneSet); GoneSet.add(new ScriptObject()); %r = %r SPC countOf(); GoneSet.getObject(0).delete();"
+    " GoneSet.delete(); new SimSet(GoneSet); %r = %r SPC countOf() @ \"|\" @ isObject(%id); GoneSet.delete(); echo(%r); }"
+    "gone();",
+    "[<41>][][<51>][{1}] 1 0|0\n"},
+   // Floats among a call's numbers go as the floats they are: a constant, a local's float,
+   // a local plus a constant, one that does not read back exactly from its text, into a
+   // global argument (kept as its text), to a function and to a method; a text constant that
+   // reads as a float ("0.10") goes as that text.
+   {"FloatsAmongTheNumbersOfACall",
+    "function f3(%a, %b, %c) { return %a @ \"|\" @ %b @ \"|\" @ %c @ \"|\" @ %a + %b + %c; }"
+    "function fg($fgA, %b) { return $fgA @ \",\" @ %b @ \",\" @ $fgA * 3; }"
+    "function ScriptObject::scale(%this, %f) { %this.x = %this.x * %f; return %this.x @ \"/\" @ %f; }"
+    "function floats() { %i = 2; %g = 1 / 3; %big = 1234567.891; %o = new ScriptObject() { x = 3; };"
+    " echo(f3(%i, 0.37, 2), \" \", f3(%g, 1, 0.5), \" \", f3(%big, 0.1, %i), \" \", f3(%i + 0.5, 2.5e-05, 1));"
+    " echo(f3(%i - 0.25, \"0.10\", %g), \" \", fg(0.37, %g), \" \", $fgA, \" \", %o.scale(0.5), \" \", %o.scale(%g),"
+    " \" \", %o.scale(%i + 0.5)); %o.delete(); }"
+    "floats();",
+    "2|0.37|2|4.37 0.333333|1|0.5|1.83333 1.23457e+06|0.1|2|1.23457e+06 2.5|2.5e-05|1|3.50002\n"
+    "1.75|0.10|0.333333|2.18333 0.37,0.333333,1.11 0.37 1.5/0.5 0.499999/0.333333 1.25/2.5\n"},
+};
+
+class CallPathSuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
+{
+protected:
+   /// The lines of the log since the count of them was before.
+   static std::vector<std::string> logSince(size_t before)
+   {
+      std::vector<std::string> lines = logBufferTexts();
+      lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(std::min(before, lines.size())));
+      return lines;
+   }
+   static S32 countOf(const std::vector<std::string>& lines, const std::string& part)
+   {
+      return S32(std::count_if(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+   }
+};
+} // namespace
+
+TEST_P(CallPathSuite, DirectAndCompiledFileGiveTheSameOutput)
+{
+   const BoundaryCase& c = GetParam();
+   EXPECT_EQ(run(c.script), c.expected) << "direct run";
+   sOut.clear();
+   ASSERT_TRUE(runThroughCompiledFile(c.script, at("callPath.cs.dso").c_str(), StringTable->insert("callPath.cs")));
+   EXPECT_EQ(sOut, c.expected) << "compiled file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, CallPathSuite, ::testing::ValuesIn(kCases), boundaryCaseName);
+
+// A set's getObject and getCount called with locals' numbers but too few or too many of them
+// say so with the usage line at every run of the site, as the general call says it, a
+// method of no such name says so with the object's line, and a set named by its name is
+// found missing once it is deleted.
+TEST_F(CallPathSuite, SetMethodsWithTheWrongCountSayItAtEveryRun)
+{
+   run("new SimSet(CountSet); CountSet.add(new ScriptObject());"
+       "function wrong(%s, %i) { return %s.getObject() @ %s.getObject(%i, %i) @ %s.getCount(%i) @ \"|\"; }"
+       "function unknown(%s, %i) { return %s.noSuchMethodHere(%i) @ \"|\"; }"
+       "function countByName() { return CountSet.getCount(); }");
+   EXPECT_EQ(eval("countByName()"), "1");
+   SimObject* const set = Sim::findObject("CountSet");
+   ASSERT_NE(set, nullptr);
+   const std::string id = std::to_string(set->getId());
+   const size_t before = logBufferTexts().size();
+   EXPECT_EQ(eval("wrong(" + id + ", 0) @ wrong(" + id + ", 0)"), "||");
+   const std::vector<std::string> lines = logSince(before);
+   EXPECT_EQ(countOf(lines, "SimSet::getObject - wrong number of arguments."), 4);
+   EXPECT_EQ(countOf(lines, "SimSet::getCount - wrong number of arguments."), 2);
+   EXPECT_EQ(countOf(lines, "usage:"), 6);
+   EXPECT_EQ(eval("unknown(" + id + ", 0) @ unknown(" + id + ", 0)"), "||");
+   const std::vector<std::string> after = logSince(before + lines.size());
+   EXPECT_EQ(countOf(after, "Unknown command noSuchMethodHere."), 2);
+   EXPECT_EQ(countOf(after, "Object CountSet(" + std::to_string(set->getId())), 2);
+   set->deleteObject();
+   EXPECT_EQ(eval("countByName() @ \"|\" @ countByName()"), "|");
+   EXPECT_EQ(countOf(logSince(before), "Unable to find object: 'CountSet' attempting to call function 'getCount'"), 2);
+}
+
+// The engine names a function from a buffer of its own that it fills again between calls:
+// each call reaches the function the text names then, in either case, and a text of no
+// function says so, in the function and the method form.
+TEST_F(CallPathSuite, ExecutefFollowsTheTextAtTheSameAddress)
+{
+   run("function cbFirst(%x) { return \"first\" @ %x; } function cbSecond(%x) { return \"second\" @ %x; }"
+       "function ScriptObject::cbFirst(%this, %x) { return \"mfirst\" @ %x; }"
+       "function ScriptObject::cbSecond(%this, %x) { return \"msecond\" @ %x; }"
+       "new ScriptObject(CbObject);");
+   SimObject* const object = Sim::findObject("CbObject");
+   ASSERT_NE(object, nullptr);
+   char name[32];
+   std::string calls;
+   const char* const names[] = {"cbFirst", "cbFirst", "cbSecond", "CBSECOND", "cbFirst", "cbNone", "cbSecond"};
+   for (const char* text : names)
+   {
+      std::strcpy(name, text);
+      calls += Con::executef(2, name, "1");
+      calls += ",";
+      calls += Con::executef(object, 2, name, "2");
+      calls += ";";
+   }
+   EXPECT_EQ(calls, "first1,mfirst2;first1,mfirst2;second1,msecond2;second1,msecond2;first1,mfirst2;,;second1,msecond2;");
+   EXPECT_TRUE(logContains("cbNone: Unknown command."));
+   object->deleteObject();
+}
+
+// An engine callback's argument binds as the text it is handed, whether or not it is a
+// number's digits: the same as a script call with that text gives, read as text, as a number
+// and as an array index.
+TEST_F(CallPathSuite, ExecutefArgumentsBindAsTheirTexts)
+{
+   run("function back(%x) { $backArr[%x] = 1; return strlen(%x) @ \":\" @ %x @ \":\" @ %x + 1 @ \":\" @ %x * 0.5 @ \":\""
+       " @ ($backArr[%x @ \"\"] + 0) @ \":\" @ (%x $= \"0\"); }");
+   const char* const texts[] = {"0",   "7",         "42",         "007",         "-3",          "12x", "2147483647",
+                                "999999999", "1234567890", "99999999999", " 5",          "",    "1e3", "16777217"};
+   for (const char* text : texts)
+   {
+      const std::string called = Con::executef(2, "back", text);
+      EXPECT_EQ(called, eval(std::string("back(\"") + text + "\")")) << text;
+   }
+}
+
+// A call whose arguments are floats among numbers gives what the engine's call with the
+// arguments' texts gives: the callee sees each float as its "%g" text reads, whether the call
+// goes with the numbers or with the texts.
+TEST_F(CallPathSuite, FloatArgumentsGiveWhatTheirTextsGive)
+{
+   run("function f3(%a, %b, %c) { return %a @ \"|\" @ %b @ \"|\" @ %c @ \"|\" @ %a * %b - %c @ \"|\" @ (%a $= %b); }");
+   const char* const argumentLists[] = {"%i, 0.37, 2",          "%g, 0.37, %g",         "%big, 0.1, %i",
+                                        "%i + 0.5, 2.5e-05, %g", "%i - 0.25, 1e+10, 7", "%g + 1, %big - 1, 0.37",
+                                        "0.37, 0.37, 1 / 3"};
+   const std::string locals = "%i = 2; %g = 1 / 3; %big = 1234567.891;";
+   for (const char* arguments : argumentLists)
+   {
+      const std::string list = arguments;
+      run("function viaNumbers() { " + locals + " return f3(" + list + "); }");
+      // Each argument's expression, and its text as the caller makes it.
+      std::string texts[3];
+      size_t from = 0;
+      for (std::string& text : texts)
+      {
+         const size_t comma = list.find(',', from);
+         text = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+         from = comma == std::string::npos ? list.size() : comma + 1;
+      }
+      std::string values[3];
+      for (U32 i = 0; i < 3; i++)
+      {
+         run("function argumentText() { " + locals + " return " + texts[i] + "; }");
+         values[i] = eval("argumentText()");
+      }
+      const std::string byTexts = Con::executef(4, "f3", values[0].c_str(), values[1].c_str(), values[2].c_str());
+      EXPECT_EQ(eval("viaNumbers()"), byTexts) << arguments;
+   }
+}
