@@ -8,6 +8,7 @@
 #include "console/codeBlock.h"
 #include "console/compiledEval.h"
 #include "console/console.h"
+#include "console/floatText.h"
 #include "console/joinedNameCache.h"
 #include "console/scriptObjectSystem.h"
 #include "console/stringStack.h"
@@ -89,6 +90,51 @@ __attribute__((always_inline)) inline void storeFieldText(SimFieldDictionary::En
       entry->number = number;
       entry->numberKnown = true;
    }
+}
+
+/// Stores a number into the selected field's entry (or null) with the field's text left
+/// unwritten until something reads it (SimFieldDictionary::Pending), and leaves the number
+/// current on the string stack the same way, unwritten (setUnwrittenNumber, setUnwrittenFloat),
+/// as the text a store leaves current; the text either makes is the one setFloatValue or
+/// setIntValue writes. False, with nothing done, without an entry: the text then goes the
+/// general way.
+__attribute__((always_inline)) inline bool storeFieldInteger(SimFieldDictionary::Entry* entry, S32 value)
+{
+   if (!entry)
+      return false;
+   SimFieldDictionary::setPendingInteger(*entry, value);
+   gStringStack.setUnwrittenNumber(value);
+   return true;
+}
+__attribute__((always_inline)) inline bool storeFieldFloat(SimFieldDictionary::Entry* entry, F64 value)
+{
+   if (!entry)
+      return false;
+   if (StringStack::printsAsInteger(value))
+      return storeFieldInteger(entry, S32(value));
+   SimFieldDictionary::setPendingFloat(*entry, value);
+   gStringStack.setUnwrittenFloat(value);
+   return true;
+}
+/// storeFieldInteger or storeFieldFloat of a local's value when it is a number (an integer,
+/// or a float); false for any other value.
+__attribute__((always_inline)) inline bool storeFieldLocalNumber(SimFieldDictionary::Entry* entry,
+                                                                 const VariableDictionary::Entry* local)
+{
+   if (local->type == VariableDictionary::Entry::TypeInternalInt)
+      return storeFieldInteger(entry, S32(local->ival));
+   if (local->type == VariableDictionary::Entry::TypeInternalFloat)
+      return storeFieldFloat(entry, F64(local->fval));
+   return false;
+}
+
+/// The number a field's entry reads as when it holds a pending float whose reading is not
+/// worked out yet: what the float's text reads as, kept in the entry.
+__attribute__((noinline)) inline F64 readPendingFloat(SimFieldDictionary::Entry& entry)
+{
+   entry.number = FloatText::readBack(entry.pendingFloat);
+   entry.numberKnown = true;
+   return entry.number;
 }
 
 /// storeFieldText into the selected field, whichever it is.

@@ -96,16 +96,26 @@
             fstack[++ftop] = entry->number;                                                          \
             NEXT();                                                                                  \
          }                                                                                           \
-         /* Every value's buffer holds at least one short-text block. */                             \
+         /* A pending integer's number is known; a pending float's is worked out now. */            \
+         if (entry->pending == SimFieldDictionary::PendingFloat)                                     \
+         {                                                                                           \
+            fstack[++ftop] = readPendingFloat(*entry);                                               \
+            NEXT();                                                                                  \
+         }                                                                                           \
+         /* The text is written: every value's buffer holds at least one short-text block. */        \
          S32 digits;                                                                                 \
-         if (StringStack::readDigitWord(entry->value, entry->len, &digits))                          \
+         if (StringStack::readDigitWord(entry->rawValue, entry->rawLen, &digits))                    \
          {                                                                                           \
             entry->number = digits;                                                                  \
             entry->numberKnown = true;                                                               \
             fstack[++ftop] = F64(digits);                                                            \
             NEXT();                                                                                  \
          }                                                                                           \
-         text = entry->value;                                                                        \
+         /* Any other text is read once: what it reads as is kept beside it. */                     \
+         entry->number = StringStack::textToFloat(entry->rawValue);                                  \
+         entry->numberKnown = true;                                                                  \
+         fstack[++ftop] = entry->number;                                                             \
+         NEXT();                                                                                     \
       }                                                                                              \
       else                                                                                           \
          CALL_OUT(text = getField());                                                                \
@@ -117,10 +127,12 @@
       if (const SimFieldDictionary::Entry* const entry = (entryExpr))                                \
       {                                                                                              \
          /* Every value's buffer holds at least one short-text block. */                             \
-         if (entry->len < StringStack::ShortText)                                                    \
-            ss.setShortText(entry->value, entry->len);                                               \
+         if (__builtin_expect(entry->pending != SimFieldDictionary::PendingNone, false))             \
+            SimFieldDictionary::writePendingText(*entry);                                            \
+         if (entry->rawLen < StringStack::ShortText)                                                 \
+            ss.setShortText(entry->rawValue, entry->rawLen);                                         \
          else                                                                                        \
-            ss.setStringValue(entry->value, entry->len);                                             \
+            ss.setStringValue(entry->rawValue, entry->rawLen);                                       \
          NEXT();                                                                                     \
       }                                                                                              \
       const char* text;                                                                              \

@@ -145,6 +145,32 @@ const BoundaryCase kObjectCases[] = {
     " %m = 0 - 1; %r = %r @ \"[\" @ %m.tag() @ \"]\" @ %b.tag(); %b.delete(); echo(%r); }"
     "byId();",
     "<4><4>[][]<5>\n"},
+   // A number stored in a field is read back as the text its store makes: an integer past
+   // 10^6 as its digits, a float past it, a third and minus zero as "%g" prints them, through
+   // echo, a join, natives, an integer read, the field list (in whatever order) and a copy; a store of a text, of
+   // "" (which removes the field) and of a longer text replaces it, and a number goes in again.
+   {"NumbersStoredInFieldsReadAsTheTextTheirStoreMakes",
+    "function nums() { %o = new ScriptObject(FieldNums) { a = 0; b = 0; c = 0; e = 0; g = 5; h = 1; };"
+    " %big = 2000000 | 0; %o.a = %big; %f = 2000000 * 1.5; %o.b = %f; %o.c = 1 / 3; %z = -1 * 0; %o.e = %z;"
+    " %o.g |= 2000000; %o.h *= 1000000; %o.k = 0.5; %o.k += 0.25; %o.m = -1 * 0;"
+    " echo(%o.a, \" \", %o.b, \" \", %o.c, \" \", %o.e, \" \", %o.g, \" \", %o.h, \" \", %o.k, \" \", %o.m);"
+    " echo(%o.c @ \"1\", \" \", strlen(%o.c), \" \", getSubStr(%o.b, 1, 4), \" \", %o.b | 0, \" \", %o.c * 3, \" \","
+    " %o.getFieldValue(\"c\"), \" \", %o.a + 1);"
+    " for (%i = 0; %i < %o.getDynamicFieldCount(); %i++) { %d = %o.getDynamicField(%i); %l[getField(%d, 0)] = getField(%d, 1); }"
+    " echo(%l[a], \",\", %l[b], \",\", %l[c], \",\", %l[e], \",\", %l[g], \",\", %l[h], \",\", %l[k], \",\", %l[m]); %p = new ScriptObject(FieldCopy : FieldNums); echo(%p.c, \" \", %p.b, \" \", %p.a);"
+    " %o.c = %o.c @ \"9\"; echo(%o.c, \" \", %o.c * 1); %o.c = \"\"; echo(\"[\" @ %o.c @ \"]\", %o.getDynamicFieldCount());"
+    " %o.b = 2 / 3; %o.setFieldValue(\"b\", \"abcdefghijklmnopqrstuvwxyz\"); echo(%o.b); %o.b = %o.b @ 1 / 7;"
+    " echo(%o.b); %o.b = 0.1 * 3; echo(%o.b + 1, \" \", %o.b); %p.delete(); %o.delete(); }"
+    "nums();",
+    "2000000 3e+06 0.333333 -0 2000005 1e+06 0.75 -0\n"
+    "0.3333331 8 e+06 3 0.999999 0.333333 2e+06\n"
+    "2000000,3e+06,0.333333,-0,2000005,1e+06,0.75,-0\n"
+    "0.333333 3e+06 2000000\n"
+    "0.3333339 0.333334\n"
+    "[]7\n"
+    "abcdefghijklmnopqrstuvwxyz\n"
+    "abcdefghijklmnopqrstuvwxyz0.142857\n"
+    "1.3 0.3\n"},
    // call(name, ...) reaches script functions, natives and nothing the same way, its arguments
    // numbers or texts, however many.
    {"CallsByNameOfEveryKind",
