@@ -843,6 +843,54 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_ELEMENT_OF_LOCAL: SELECT_ELEMENT_OF_LOCAL(false)
    fused_ELEMENT_OF_LOCAL_CREATE: SELECT_ELEMENT_OF_LOCAL(true)
 #undef SELECT_ELEMENT_OF_LOCAL
+   // A global array's element by an index worked out as a number (a float that prints as an
+   // integer, or an integer): from the base text cache by the pushed base's bytes and the
+   // number, without the index's text or the joined name; else the index's text is made and
+   // joined as the opcodes make it. The string stack's current text is then empty or the
+   // joined name (the code only uses the variable).
+#define SELECT_NUMBER_ELEMENT(create, isNumber, popNumber, setText)                                   \
+   {                                                                                                 \
+      S32 index = 0;                                                                                 \
+      U64 key[2] = {0, 0};                                                                           \
+      U32 len = 0;                                                                                   \
+      const bool keyed = (isNumber) && pushedBaseKey(key, &len);                                     \
+      if (keyed && (var = gBaseElements.find(key, len, index)))                                      \
+      {                                                                                              \
+         popNumber;                                                                                  \
+         ss.rewindToEmpty();                                                                         \
+         ip += 2;                                                                                    \
+         NEXT();                                                                                     \
+      }                                                                                              \
+      setText;                                                                                       \
+      CALL_OUT(var = selectNumberElement(create, keyed, key, len, index));                           \
+      ip += 2;                                                                                       \
+      NEXT();                                                                                        \
+   }
+   fused_NUMBER_ELEMENT:
+      SELECT_NUMBER_ELEMENT(false, integerOf(fstack[ftop], &index), ftop--, ss.setFloatValue(fstack[ftop--]))
+   fused_NUMBER_ELEMENT_CREATE:
+      SELECT_NUMBER_ELEMENT(true, integerOf(fstack[ftop], &index), ftop--, ss.setFloatValue(fstack[ftop--]))
+   fused_INTEGER_ELEMENT:
+      SELECT_NUMBER_ELEMENT(false, (index = S32(istack[itop]), true), itop--, ss.setIntValue(S32(istack[itop--])))
+   fused_INTEGER_ELEMENT_CREATE:
+      SELECT_NUMBER_ELEMENT(true, (index = S32(istack[itop]), true), itop--, ss.setIntValue(S32(istack[itop--])))
+#undef SELECT_NUMBER_ELEMENT
+   // A local's value stored in another local (or itself) as a statement: a number that is
+   // not negative and prints as an integer goes in as that integer, as its text would go in
+   // (STORE_TEXT_IN), and is left current on the string stack unwritten, as the text the store
+   // leaves; any other value runs as the opcodes.
+   fused_COPY_LOCAL:
+   {
+      VariableDictionary::Entry* const from = CACHED_LOCAL(ip);
+      VariableDictionary::Entry* const to = CACHED_LOCAL(ip + 3);
+      S32 number;
+      if (!from || !to || !integerTextOf(from, &number) || number < 0 || !to->setIntValueQuickly(U32(number)))
+         goto fused_LOCAL_STRING;
+      ss.setUnwrittenNumber(number);
+      var = to;
+      ip += 6;
+      NEXT();
+   }
    // A numeric result is left unwritten (StringStack::setUnwrittenNumber, setUnwrittenFloat):
    // a script caller that converts it to a number at once never needs its text.
    fused_RETURN_FLOAT:

@@ -27,6 +27,7 @@ inline Registers& gReg = gRegisters;
 
 inline JoinedNameCache gArrayNames;
 inline ElementCache gElements;
+inline BaseTextElementCache gBaseElements;
 
 // A variable's text kept in line is copied onto the string stack as one block.
 // So are short constants, with the padding behind their table.
@@ -504,6 +505,43 @@ __attribute__((noinline)) inline VariableDictionary::Entry* selectElement(String
       gElements.remember(base, index, element);
    else
       reportUndefined(name);
+   return element;
+}
+
+/// True, with its key and length, when the text pushed below the current one is the base of a
+/// global array that BaseTextElementCache keys (a '$' name of at most MaxBaseLength
+/// characters, which no NUL separator ends), as the array opcodes leave it before their join.
+__attribute__((always_inline)) inline bool pushedBaseKey(U64 key[2], U32* len)
+{
+   const StringStack& ss = gStringStack;
+   if (ss.mStartStackSize == 0)
+      return false;
+   const U32 start = ss.mStartStack[ss.mStartStackSize - 1];
+   const U32 baseLen = ss.mStart - start;
+   const char* const base = ss.mBuffer + start;
+   if (baseLen - 1 >= U32(BaseTextElementCache::MaxBaseLength) || base[0] != '$' || base[baseLen - 1] == 0 ||
+       !ss.holds(base, sizeof(U64) * 2))
+      return false;
+   BaseTextElementCache::keyOf(base, baseLen, key);
+   *len = baseLen;
+   return true;
+}
+
+/// The element of the array whose base is pushed below the current text, the index's text
+/// current: joined and found as the join and the selection find it, and kept in the base
+/// text cache when keyed (the key and length of the base, index the number the text is of).
+/// Null (after the warning, if asked for) when missing.
+__attribute__((noinline)) inline VariableDictionary::Entry* selectNumberElement(bool create, bool keyed, const U64 key[2],
+                                                                        U32 len, S32 index)
+{
+   StringStack& ss = gStringStack;
+   ss.rewind();
+   StringTableEntry name;
+   VariableDictionary::Entry* const element = selectArrayVariable(ss.getStringValue(), ss.mLen, create, name);
+   if (!element)
+      reportUndefined(name);
+   else if (keyed)
+      gBaseElements.remember(key, len, index, element);
    return element;
 }
 

@@ -428,6 +428,15 @@ struct StringStack
          mLen += mStart - start;
       mStart = start;
    }
+   /// Back to the previous start, which the caller knows is there, with an empty current
+   /// text: the strings pushed since are dropped.
+   void rewindToEmpty()
+   {
+      mStart = mStartStack[--mStartStackSize];
+      mBuffer[mStart] = 0;
+      mLen = 0;
+      mNumberAt = NoNumber;
+   }
    /// Drops the string pushed last.
    void rewindTerminate()
    {

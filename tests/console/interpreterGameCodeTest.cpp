@@ -67,6 +67,31 @@ const BoundaryCase kCases[] = {
     " return %h[%p, %n] @ %h[%p, %n, %n] @ %h[%p @ \"_\" @ %n] @ %h[%p, %n @ \"_\" @ %n]; }"
     "echo(loc(3, 4), \" \", loc(\"a\", \"B\"));",
     "5 5 5\none zero-one one one zero-one zero-one one one\n7 7 x x x\n34t34t 0t0t\n"},
+   // An index worked out as a number names the element its text names: a float that prints
+   // as an integer, a negative one, one that does not, one past 10^6 ("%g" text), an integer
+   // past it, whatever the base's case; "1" is not "01"; an element deleted between two runs
+   // of a site is missing there and made again; a long base, a local array and a number as
+   // the last of two indices join the same way.
+   {"ArrayIndicesWorkedOutAsNumbers",
+    "function fill(%n) { for (%i = 0; %i < %n; %i++) { $ni[%i + 1] = \"v\" @ %i + 1; $NI[%i - 2] = %i; } }"
+    "function idx() { fill(3); echo($ni1, \" \", $ni3, \" \", $ni[0 + 1], \" \", $ni[\"01\"], \" \", $ni[\"-2\"], \" \", $ni[0 - 1]);"
+    " %h = 0.5; $ni[%h + 1] = \"half\"; $ni[%h * 4000000] = \"big\"; $ni[%h | 2000000] = \"int\";"
+    " echo($ni[\"1.5\"], \" \", $ni[\"2e+06\"], \" \", $ni2000000, \" \", $ni[2 * 1000000], \" \", $ni[1 + 1999999 | 0]);"
+    " for (%r = 0; %r < 2; %r++) { echo(\"[\" @ $nd[%r * 2 + 1] @ \"]\"); $nd[%r * 2 + 1] = %r; $nd[%r * 2 + 1 | 0] += 10;"
+    " echo($nd[%r * 2 + 1] @ \",\" @ $nd[%r * 2 + 1 | 0]); deleteVariables(\"$nd*\"); }"
+    " $aVeryLongArrayBaseName[%h + 2.5] = \"long\"; %la[%h + 0.5] = \"local\"; $inv[2, %h + 3.5] = \"two\";"
+    " echo($aVeryLongArrayBaseName3, \" \", %la1, \" \", $inv2_4, \" \", $inv[1 + 1, 4 | 0]); }"
+    "idx();",
+    "v1 v3 v1  0 1\nhalf big int big int\n[]\n10,10\n[]\n11,11\nlong local two two\n"},
+   // A local's value copied into another local is its text, whatever it holds: a whole
+   // number, a negative one, a float, one past 10^6 as a float and as an integer, a text
+   // of digits.
+   {"LocalsCopiedIntoLocalsKeepTheirText",
+    "function copies() { %n = 7; %m = 0 - 3; %f = 2.5; %g = 2000000 * 1.5; %b = 3000000 | 0; %t = \"007\";"
+    " %a = %n; %c = %m; %d = %f; %e = %g; %h = %b; %s = %t;"
+    " echo(%a, \" \", %c, \" \", %d, \" \", %e, \" \", %h, \" \", %s, \" \", %s + 1, \" \", %e + 1, \" \", %a @ \"x\"); }"
+    "copies();",
+    "7 -3 2.5 3e+06 3000000 007 8 3e+06 7x\n"},
    // A call by name reaches the function as it is defined when it is made: redefined, named
    // in another case, overridden by a package and uncovered again.
    {"ACallByNameFindsTheFunctionAsItIsDefinedNow",
@@ -171,6 +196,16 @@ const BoundaryCase kObjectCases[] = {
     "abcdefghijklmnopqrstuvwxyz\n"
     "abcdefghijklmnopqrstuvwxyz0.142857\n"
     "1.3 0.3\n"},
+   // A function that ends on a copy of a local, or on a number stored in a field, returns
+   // the text that statement leaves: the number's.
+   {"AFunctionEndingOnACopyOrAFieldStoreReturnsItsText",
+    "function endsOnCopy(%x) { %y = %x; } function endsOnField(%o, %x) { %o.n = %x * 1.5; }"
+    "function endsOnIntField(%o, %x) { %o.k = %x; }"
+    "function ends() { %o = new ScriptObject() { n = 0; k = 0; }; echo(endsOnCopy(5), \" \", endsOnCopy(-5), \" \","
+    " endsOnCopy(\"text\"), \" \", endsOnField(%o, 7), \" \", endsOnField(%o, 2), \" \", endsOnIntField(%o, 12) + 1,"
+    " \" \", %o.n, \" \", %o.k); %o.delete(); }"
+    "ends();",
+    "5 -5 text 10.5 3 13 3 12\n"},
    // call(name, ...) reaches script functions, natives and nothing the same way, its arguments
    // numbers or texts, however many.
    {"CallsByNameOfEveryKind",
