@@ -14,6 +14,7 @@
 #include "console/stringStack.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -452,6 +453,23 @@ __attribute__((always_inline)) inline void loadFloatText(CodeBlock::NumberText& 
    ss.setNumber(S32(value));
 }
 
+/// Gives a variable the numbers of the text just stored in it from the string stack when
+/// the string stack knows them: a variable's it was copied from, an integer's, or a float's
+/// "%g" text without an exponent (which reads as the integer its double truncates to).
+__attribute__((noinline)) inline void keepTextNumbers(VariableDictionary::Entry* to)
+{
+   const StringStack& ss = gStringStack;
+   S32 integer;
+   F32 real;
+   F64 value;
+   if (ss.getTextNumbers(&integer, &real))
+      to->setTextNumbers(U32(integer), real);
+   else if (ss.getNumber(&integer))
+      to->setTextNumber(integer);
+   else if (ss.readNumber(&value) && (value == 0.0 || (std::fabs(value) >= 1e-4 && std::fabs(value) < 1e6)))
+      to->setTextNumbers(U32(S32(value)), F32(value));
+}
+
 /// A variable's text onto the string stack; numbers are formatted straight there.
 inline void loadTextOf(VariableDictionary::Entry* from)
 {
@@ -468,6 +486,8 @@ inline void loadTextOf(VariableDictionary::Entry* from)
          ss.setStringValue(from->sval, from->textLen);
       if (from->textIsNumber)
          ss.setNumber(S32(from->ival));
+      else if (!from->numbersStale)
+         ss.setTextNumbers(S32(from->ival), from->fval);
    }
    else
       ss.setStringValue(from->getStringValue());

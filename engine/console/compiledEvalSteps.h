@@ -62,7 +62,8 @@
    } while (0)
 // The string stack's current text into a variable; a script call's result left unwritten,
 // as storeUnwrittenResult stores it. A text known as a non-negative integer goes into a local
-// as that integer, as an argument of it binds.
+// as that integer, as an argument of it binds; the numbers the string stack knows of any
+// other text go in with it (keepTextNumbers).
 #define STORE_TEXT_IN(entry)                                                                        \
    do {                                                                                                \
       VariableDictionary::Entry* const to = (entry);                                                \
@@ -76,6 +77,8 @@
          to->setShortText(ss.getStringValue(), ss.mLen);                                            \
       else                                                                                          \
          to->setStringValue(ss.getStringValue(), ss.mLen);                                          \
+      if (ss.mNumberAt != StringStack::NoNumber)                                                    \
+         keepTextNumbers(to);                                                                       \
    } while (0)
 // Selects the field named by the identifier operand at word, without an array index.
 #define SELECT_NAMED_FIELD(word) (gReg.curField = names[words[word] - 1], gReg.curFieldArray[0] = 0)

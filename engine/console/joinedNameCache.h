@@ -82,7 +82,7 @@ public:
    {
       SetBits = 8,
       Sets = 1 << SetBits,
-      Ways = 4, ///< slots of a set: the keys of a loop over a hundred indices seldom push each other out
+      Ways = 2,
    };
 
    /// The entry of the global array element base joined with the decimal text of index, when
@@ -128,10 +128,12 @@ private:
    {
       return mSlots + setIndex(base, index) * Ways;
    }
+   /// The base's hash plus the index: the elements of one array at up to Sets consecutive
+   /// indices go to sets of their own, and those of two arrays share a set at most by two.
    static U32 setIndex(StringTableEntry base, S32 index)
    {
-      const U64 hash = (U64(uintptr_t(base)) ^ (U64(U32(index)) << 32)) * 0x9E3779B97F4A7C15ull;
-      return U32(hash >> (64 - SetBits));
+      const U32 hash = U32((U64(uintptr_t(base)) * 0x9E3779B97F4A7C15ull) >> (64 - SetBits));
+      return (hash + U32(index)) & (Sets - 1);
    }
 
    Slot mSlots[Sets * Ways];
@@ -144,7 +146,7 @@ public:
    {
       SetBits = 7,
       Sets = 1 << SetBits,
-      Ways = 4,
+      Ways = 2,
       MaxBaseLength = 15, ///< characters of the longest base kept: its key is two words
    };
 
@@ -203,11 +205,11 @@ private:
          return key[0] == other[0] && key[1] == other[1] && len == otherLen && index == otherIndex;
       }
    };
+   /// As ElementCache's: the base's hash plus the index.
    static U32 setIndex(const U64 key[2], U32 len, S32 index)
    {
-      const U64 hash = (key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full) ^
-                       ((U64(U32(index)) << 8 | len) * 0x165667B19E3779F9ull);
-      return U32(hash >> (64 - SetBits));
+      const U64 hash = (key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full) ^ (U64(len) * 0x165667B19E3779F9ull);
+      return (U32(hash >> (64 - SetBits)) + U32(index)) & (Sets - 1);
    }
 
    Slot mSlots[Sets * Ways];

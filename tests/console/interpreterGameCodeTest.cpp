@@ -83,6 +83,20 @@ const BoundaryCase kCases[] = {
     " echo($aVeryLongArrayBaseName3, \" \", %la1, \" \", $inv2_4, \" \", $inv[1 + 1, 4 | 0]); }"
     "idx();",
     "v1 v3 v1  0 1\nhalf big int big int\n[]\n10,10\n[]\n11,11\nlong local two two\n"},
+   // A text stored into an element from another variable, or from a number, reads as that
+   // text reads: a float's "%g" text with and without an exponent, minus zero, a text with
+   // an exponent whose integer is its first digit, one changed by a join after the copy.
+   {"ElementsGivenTextsOfNumbersReadAsThoseTexts",
+    "function copyNumbers() { $e[1] = 2.5; $e[2] = $e[1]; $e[2] = $e[2] @ \"1\"; $e[3] = \"1e3\"; %x = $e[3] + 0;"
+    " $e[4] = $e[3]; %h = 0.5; $e[5] = %h * 3; $e[6] = %h / 3 * 0.00001; $e[7] = %h * -1; $e[8] = %h * 0; $e[9] = $e[7];"
+    " $e[10] = %h * 2469134; $e[11] = 0 - %x;"
+    " echo($e[2] + 0, \" \", $e[4] + 1, \" \", $e[4] | 0, \" \", $e[5] | 0, \" \", $e[5] * 2, \" \", $e[6], \" \","
+    " $e[6] * 1000000, \" \", $e[6] | 0, \" \", $e[9]); echo($e[9] | 0, \" \", $e[9] * 4, \" \", $e[8], \" \", $e[10], \" \","
+    " $e[10] | 0, \" \", $e[11] | 0, \" \", $e[11] - 1); $e[12] = $e[6]; $e[13] = $e[11];"
+    " echo($e[12] | 0, \" \", $e[12] * 2, \" \", $e[13] | 0, \" \", $e[13] @ \"5\", \" \", ($e[13] @ \"5\") + 1); }"
+    "copyNumbers();",
+    "2.51 1001 1 1 3 1.66667e-06 1.66667 0 -0.5\n0 -2 0 1.23457e+06 1234567 -1000 -1001\n"
+    "1 3.33334e-06 -1000 -10005 -10004\n"},
    // A local's value copied into another local is its text, whatever it holds: a whole
    // number, a negative one, a float, one past 10^6 as a float and as an integer, a text
    // of digits.
