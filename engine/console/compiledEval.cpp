@@ -370,7 +370,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    {
       const char* text;
       if (const SimFieldDictionary::Entry* entry = selectedFieldEntry())
-         text = entry->value;
+         text = entry->text();
       else
          CALL_OUT(text = getField());
       istack[++itop] = text ? S64(U32(StringStack::textToInt(text))) : 0;
@@ -381,13 +381,27 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    op_LOAD_FIELD_STRING:
       LOAD_FIELD_STRING_FROM(selectedFieldEntry());
    op_STORE_FIELD_INT:
-      ss.setIntValue(S32(istack[itop]));
-      CALL_OUT(storeField());
+   {
+      SimFieldDictionary::Entry* entry;
+      CALL_OUT(entry = selectedFieldEntry());
+      if (!storeFieldInteger(entry, S32(istack[itop])))
+      {
+         ss.setIntValue(S32(istack[itop]));
+         CALL_OUT(storeFieldText(entry));
+      }
       NEXT();
+   }
    op_STORE_FIELD_FLOAT:
-      ss.setFloatValue(fstack[ftop]);
-      CALL_OUT(storeField());
+   {
+      SimFieldDictionary::Entry* entry;
+      CALL_OUT(entry = selectedFieldEntry());
+      if (!storeFieldFloat(entry, fstack[ftop]))
+      {
+         ss.setFloatValue(fstack[ftop]);
+         CALL_OUT(storeFieldText(entry));
+      }
       NEXT();
+   }
    op_STORE_FIELD_STRING:
       CALL_OUT(storeField());
       NEXT();
@@ -628,16 +642,23 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       FIELD_OF_LOCAL(ss.rewindTerminate(); CALL_OUT(storeFieldText(siteFieldEntry(site)));
                      ip += 8; NEXT())
 #undef FIELD_OF_LOCAL
-   // The current text stored in the named field, whose identifier operand is at word, of the
-   // object that the local holder names, as the sequence's last opcodes select and store it;
-   // the sequence is length words long.
-#define STORE_CURRENT_TEXT_IN_FIELD(holder, object, word, length)                                 \
+   // A value stored in the named field, whose identifier operand is at word, of the object
+   // that the local holder names, as the sequence's last opcodes select and store it; the
+   // sequence is length words long. storeNumber stores a number without its text where the
+   // field's entry is known; else loadText makes the value's text current, which is stored.
+#define STORE_NUMBER_IN_FIELD(holder, object, word, length, storeNumber, loadText)                \
    {                                                                                              \
       var = (holder);                                                                             \
       gReg.curObject = (object);                                                                  \
       CodeBlock::FieldSite& site = FIELD_SITE(word);                                              \
       SELECT_NAMED_FIELD(word);                                                                   \
-      CALL_OUT(storeFieldText(siteFieldEntry(site)));                                             \
+      SimFieldDictionary::Entry* entry;                                                           \
+      CALL_OUT(entry = siteFieldEntry(site));                                                     \
+      if (!(storeNumber))                                                                         \
+      {                                                                                           \
+         loadText;                                                                                \
+         CALL_OUT(storeFieldText(entry));                                                         \
+      }                                                                                           \
       ip += (length);                                                                             \
       NEXT();                                                                                     \
    }
@@ -652,10 +673,11 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       if (!value || !holder || ss.mStartStackSize == StringStack::StackSize ||
           !(object = siteObjectOrById(objectSites[REF_INDEX(ip + 4)], holder)))
          goto op_SELECT_VARIABLE;
-      loadLocalText(numberTexts[REF_INDEX(ip)], value);
-      // Pushed and joined again, the text is known as no number.
-      ss.setLength(ss.mLen);
-      STORE_CURRENT_TEXT_IN_FIELD(holder, object, ip + 8, 12);
+      // A number goes in without its text (storeFieldLocalNumber); any other value's text
+      // is pushed and joined again, and so known as no number.
+      STORE_NUMBER_IN_FIELD(holder, object, ip + 8, 12, storeFieldLocalNumber(entry, value),
+                            loadLocalText(numberTexts[REF_INDEX(ip)], value);
+                            ss.setLength(ss.mLen));
    }
    // A float's text stored in a named field of the object a local names, without the push
    // and drop of the object's text after it: the text is left current, as the sequence
@@ -668,10 +690,10 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       if (!holder || !(object = siteObjectOrById(objectSites[REF_INDEX(ip + 2)], holder)) ||
           __builtin_expect(ss.mStartStackSize == StringStack::StackSize, false))
          goto op_FLOAT_TO_STRING;
-      ss.setFloatValue(fstack[ftop--]);
-      STORE_CURRENT_TEXT_IN_FIELD(holder, object, ip + 6, 10);
+      const F64 value = fstack[ftop--];
+      STORE_NUMBER_IN_FIELD(holder, object, ip + 6, 10, storeFieldFloat(entry, value), ss.setFloatValue(value));
    }
-#undef STORE_CURRENT_TEXT_IN_FIELD
+#undef STORE_NUMBER_IN_FIELD
    // A call whose result is converted to a number at once, or stored in a local and dropped:
    // a script function's result is taken here, as the opcodes after the call would take it;
    // any other call runs as the opcodes. CALL_SCRIPT_FUNCTION makes the call and, for a
@@ -846,6 +868,54 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_ELEMENT_OF_LOCAL: SELECT_ELEMENT_OF_LOCAL(false)
    fused_ELEMENT_OF_LOCAL_CREATE: SELECT_ELEMENT_OF_LOCAL(true)
 #undef SELECT_ELEMENT_OF_LOCAL
+   // A global array's element by an index worked out as a number (a float that prints as an
+   // integer, or an integer): from the base text cache by the pushed base's bytes and the
+   // number, without the index's text or the joined name; else the index's text is made and
+   // joined as the opcodes make it. The string stack's current text is then empty or the
+   // joined name (the code only uses the variable).
+#define SELECT_NUMBER_ELEMENT(create, isNumber, popNumber, setText)                                   \
+   {                                                                                                 \
+      S32 index = 0;                                                                                 \
+      U64 key[2] = {0, 0};                                                                           \
+      U32 len = 0;                                                                                   \
+      const bool keyed = (isNumber) && pushedBaseKey(key, &len);                                     \
+      if (keyed && (var = gBaseElements.find(key, len, index)))                                      \
+      {                                                                                              \
+         popNumber;                                                                                  \
+         ss.rewindToEmpty();                                                                         \
+         ip += 2;                                                                                    \
+         NEXT();                                                                                     \
+      }                                                                                              \
+      setText;                                                                                       \
+      CALL_OUT(var = selectNumberElement(create, keyed, key, len, index));                           \
+      ip += 2;                                                                                       \
+      NEXT();                                                                                        \
+   }
+   fused_NUMBER_ELEMENT:
+      SELECT_NUMBER_ELEMENT(false, integerOf(fstack[ftop], &index), ftop--, ss.setFloatValue(fstack[ftop--]))
+   fused_NUMBER_ELEMENT_CREATE:
+      SELECT_NUMBER_ELEMENT(true, integerOf(fstack[ftop], &index), ftop--, ss.setFloatValue(fstack[ftop--]))
+   fused_INTEGER_ELEMENT:
+      SELECT_NUMBER_ELEMENT(false, (index = S32(istack[itop]), true), itop--, ss.setIntValue(S32(istack[itop--])))
+   fused_INTEGER_ELEMENT_CREATE:
+      SELECT_NUMBER_ELEMENT(true, (index = S32(istack[itop]), true), itop--, ss.setIntValue(S32(istack[itop--])))
+#undef SELECT_NUMBER_ELEMENT
+   // A local's value stored in another local (or itself) as a statement: a number that is
+   // not negative and prints as an integer goes in as that integer, as its text would go in
+   // (STORE_TEXT_IN), and is left current on the string stack unwritten, as the text the store
+   // leaves; any other value runs as the opcodes.
+   fused_COPY_LOCAL:
+   {
+      VariableDictionary::Entry* const from = CACHED_LOCAL(ip);
+      VariableDictionary::Entry* const to = CACHED_LOCAL(ip + 3);
+      S32 number;
+      if (!from || !to || !integerTextOf(from, &number) || number < 0 || !to->setIntValueQuickly(U32(number)))
+         goto fused_LOCAL_STRING;
+      ss.setUnwrittenNumber(number);
+      var = to;
+      ip += 6;
+      NEXT();
+   }
    // A numeric result is left unwritten (StringStack::setUnwrittenNumber, setUnwrittenFloat):
    // a script caller that converts it to a number at once never needs its text.
    fused_RETURN_FLOAT:

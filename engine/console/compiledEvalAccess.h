@@ -8,11 +8,13 @@
 #include "console/codeBlock.h"
 #include "console/compiledEval.h"
 #include "console/console.h"
+#include "console/floatText.h"
 #include "console/joinedNameCache.h"
 #include "console/scriptObjectSystem.h"
 #include "console/stringStack.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +28,7 @@ inline Registers& gReg = gRegisters;
 
 inline JoinedNameCache gArrayNames;
 inline ElementCache gElements;
+inline BaseTextElementCache gBaseElements;
 
 // A variable's text kept in line is copied onto the string stack as one block.
 // So are short constants, with the padding behind their table.
@@ -89,6 +92,51 @@ __attribute__((always_inline)) inline void storeFieldText(SimFieldDictionary::En
       entry->number = number;
       entry->numberKnown = true;
    }
+}
+
+/// Stores a number into the selected field's entry (or null) with the field's text left
+/// unwritten until something reads it (SimFieldDictionary::Pending), and leaves the number
+/// current on the string stack the same way, unwritten (setUnwrittenNumber, setUnwrittenFloat),
+/// as the text a store leaves current; the text either makes is the one setFloatValue or
+/// setIntValue writes. False, with nothing done, without an entry: the text then goes the
+/// general way.
+__attribute__((always_inline)) inline bool storeFieldInteger(SimFieldDictionary::Entry* entry, S32 value)
+{
+   if (!entry)
+      return false;
+   SimFieldDictionary::setPendingInteger(*entry, value);
+   gStringStack.setUnwrittenNumber(value);
+   return true;
+}
+__attribute__((always_inline)) inline bool storeFieldFloat(SimFieldDictionary::Entry* entry, F64 value)
+{
+   if (!entry)
+      return false;
+   if (StringStack::printsAsInteger(value))
+      return storeFieldInteger(entry, S32(value));
+   SimFieldDictionary::setPendingFloat(*entry, value);
+   gStringStack.setUnwrittenFloat(value);
+   return true;
+}
+/// storeFieldInteger or storeFieldFloat of a local's value when it is a number (an integer,
+/// or a float); false for any other value.
+__attribute__((always_inline)) inline bool storeFieldLocalNumber(SimFieldDictionary::Entry* entry,
+                                                                 const VariableDictionary::Entry* local)
+{
+   if (local->type == VariableDictionary::Entry::TypeInternalInt)
+      return storeFieldInteger(entry, S32(local->ival));
+   if (local->type == VariableDictionary::Entry::TypeInternalFloat)
+      return storeFieldFloat(entry, F64(local->fval));
+   return false;
+}
+
+/// The number a field's entry reads as when it holds a pending float whose reading is not
+/// worked out yet: what the float's text reads as, kept in the entry.
+__attribute__((noinline)) inline F64 readPendingFloat(SimFieldDictionary::Entry& entry)
+{
+   entry.number = FloatText::readBack(entry.pendingFloat);
+   entry.numberKnown = true;
+   return entry.number;
 }
 
 /// storeFieldText into the selected field, whichever it is.
@@ -405,6 +453,23 @@ __attribute__((always_inline)) inline void loadFloatText(CodeBlock::NumberText& 
    ss.setNumber(S32(value));
 }
 
+/// Gives a variable the numbers of the text just stored in it from the string stack when
+/// the string stack knows them: a variable's it was copied from, an integer's, or a float's
+/// "%g" text without an exponent (which reads as the integer its double truncates to).
+__attribute__((noinline)) inline void keepTextNumbers(VariableDictionary::Entry* to)
+{
+   const StringStack& ss = gStringStack;
+   S32 integer;
+   F32 real;
+   F64 value;
+   if (ss.getTextNumbers(&integer, &real))
+      to->setTextNumbers(U32(integer), real);
+   else if (ss.getNumber(&integer))
+      to->setTextNumber(integer);
+   else if (ss.readNumber(&value) && (value == 0.0 || (std::fabs(value) >= 1e-4 && std::fabs(value) < 1e6)))
+      to->setTextNumbers(U32(S32(value)), F32(value));
+}
+
 /// A variable's text onto the string stack; numbers are formatted straight there.
 inline void loadTextOf(VariableDictionary::Entry* from)
 {
@@ -421,6 +486,8 @@ inline void loadTextOf(VariableDictionary::Entry* from)
          ss.setStringValue(from->sval, from->textLen);
       if (from->textIsNumber)
          ss.setNumber(S32(from->ival));
+      else if (!from->numbersStale)
+         ss.setTextNumbers(S32(from->ival), from->fval);
    }
    else
       ss.setStringValue(from->getStringValue());
@@ -458,6 +525,43 @@ __attribute__((noinline)) inline VariableDictionary::Entry* selectElement(String
       gElements.remember(base, index, element);
    else
       reportUndefined(name);
+   return element;
+}
+
+/// True, with its key and length, when the text pushed below the current one is the base of a
+/// global array that BaseTextElementCache keys (a '$' name of at most MaxBaseLength
+/// characters, which no NUL separator ends), as the array opcodes leave it before their join.
+__attribute__((always_inline)) inline bool pushedBaseKey(U64 key[2], U32* len)
+{
+   const StringStack& ss = gStringStack;
+   if (ss.mStartStackSize == 0)
+      return false;
+   const U32 start = ss.mStartStack[ss.mStartStackSize - 1];
+   const U32 baseLen = ss.mStart - start;
+   const char* const base = ss.mBuffer + start;
+   if (baseLen - 1 >= U32(BaseTextElementCache::MaxBaseLength) || base[0] != '$' || base[baseLen - 1] == 0 ||
+       !ss.holds(base, sizeof(U64) * 2))
+      return false;
+   BaseTextElementCache::keyOf(base, baseLen, key);
+   *len = baseLen;
+   return true;
+}
+
+/// The element of the array whose base is pushed below the current text, the index's text
+/// current: joined and found as the join and the selection find it, and kept in the base
+/// text cache when keyed (the key and length of the base, index the number the text is of).
+/// Null (after the warning, if asked for) when missing.
+__attribute__((noinline)) inline VariableDictionary::Entry* selectNumberElement(bool create, bool keyed, const U64 key[2],
+                                                                        U32 len, S32 index)
+{
+   StringStack& ss = gStringStack;
+   ss.rewind();
+   StringTableEntry name;
+   VariableDictionary::Entry* const element = selectArrayVariable(ss.getStringValue(), ss.mLen, create, name);
+   if (!element)
+      reportUndefined(name);
+   else if (keyed)
+      gBaseElements.remember(key, len, index, element);
    return element;
 }
 

@@ -62,7 +62,8 @@
    } while (0)
 // The string stack's current text into a variable; a script call's result left unwritten,
 // as storeUnwrittenResult stores it. A text known as a non-negative integer goes into a local
-// as that integer, as an argument of it binds.
+// as that integer, as an argument of it binds; the numbers the string stack knows of any
+// other text go in with it (keepTextNumbers).
 #define STORE_TEXT_IN(entry)                                                                        \
    do {                                                                                                \
       VariableDictionary::Entry* const to = (entry);                                                \
@@ -76,6 +77,8 @@
          to->setShortText(ss.getStringValue(), ss.mLen);                                            \
       else                                                                                          \
          to->setStringValue(ss.getStringValue(), ss.mLen);                                          \
+      if (ss.mNumberAt != StringStack::NoNumber)                                                    \
+         keepTextNumbers(to);                                                                       \
    } while (0)
 // Selects the field named by the identifier operand at word, without an array index.
 #define SELECT_NAMED_FIELD(word) (gReg.curField = names[words[word] - 1], gReg.curFieldArray[0] = 0)
@@ -96,16 +99,26 @@
             fstack[++ftop] = entry->number;                                                          \
             NEXT();                                                                                  \
          }                                                                                           \
-         /* Every value's buffer holds at least one short-text block. */                             \
+         /* A pending integer's number is known; a pending float's is worked out now. */            \
+         if (entry->pending == SimFieldDictionary::PendingFloat)                                     \
+         {                                                                                           \
+            fstack[++ftop] = readPendingFloat(*entry);                                               \
+            NEXT();                                                                                  \
+         }                                                                                           \
+         /* The text is written: every value's buffer holds at least one short-text block. */        \
          S32 digits;                                                                                 \
-         if (StringStack::readDigitWord(entry->value, entry->len, &digits))                          \
+         if (StringStack::readDigitWord(entry->rawValue, entry->rawLen, &digits))                    \
          {                                                                                           \
             entry->number = digits;                                                                  \
             entry->numberKnown = true;                                                               \
             fstack[++ftop] = F64(digits);                                                            \
             NEXT();                                                                                  \
          }                                                                                           \
-         text = entry->value;                                                                        \
+         /* Any other text is read once: what it reads as is kept beside it. */                     \
+         entry->number = StringStack::textToFloat(entry->rawValue);                                  \
+         entry->numberKnown = true;                                                                  \
+         fstack[++ftop] = entry->number;                                                             \
+         NEXT();                                                                                     \
       }                                                                                              \
       else                                                                                           \
          CALL_OUT(text = getField());                                                                \
@@ -117,10 +130,12 @@
       if (const SimFieldDictionary::Entry* const entry = (entryExpr))                                \
       {                                                                                              \
          /* Every value's buffer holds at least one short-text block. */                             \
-         if (entry->len < StringStack::ShortText)                                                    \
-            ss.setShortText(entry->value, entry->len);                                               \
+         if (__builtin_expect(entry->pending != SimFieldDictionary::PendingNone, false))             \
+            SimFieldDictionary::writePendingText(*entry);                                            \
+         if (entry->rawLen < StringStack::ShortText)                                                 \
+            ss.setShortText(entry->rawValue, entry->rawLen);                                         \
          else                                                                                        \
-            ss.setStringValue(entry->value, entry->len);                                             \
+            ss.setStringValue(entry->rawValue, entry->rawLen);                                       \
          NEXT();                                                                                     \
       }                                                                                              \
       const char* text;                                                                              \

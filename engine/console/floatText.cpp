@@ -245,6 +245,16 @@ Reading read(F64 value)
    return {Platform::atod(text), Platform::atoi(text), false};
 }
 
+F64 readBack(F64 value)
+{
+   Decimal decimal;
+   if (toDecimal(value, &decimal))
+      return valueOf(decimal);
+   char text[Room];
+   format(value, text);
+   return Platform::atod(text);
+}
+
 F64 parse(const char* text)
 {
    // [-]digits[.digits][e[+|-]digits] and nothing more, of at most 19 significant digits: read

@@ -54,6 +54,8 @@ struct Reading
    bool plain;
 };
 Reading read(F64 value);
+/// read(value).value alone: the double the "%g" text of value reads as.
+F64 readBack(F64 value);
 
 /// The double a text reads as: the C library's parser (Platform::atod) for any text but the
 /// common ones, a plain decimal with an optional exponent, which one exact operation reads.

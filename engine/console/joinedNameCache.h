@@ -1,9 +1,9 @@
 // The interned names of the variable names that array accesses build: "$list" and the index
 // "7" join to "$list7", which is interned before the variable is looked up by it. Interning
 // hashes and compares the whole text without regard to case every time; this cache maps the
-// exact bytes of a joined text to its interned name in a table of two-way sets (a set's newer
+// exact bytes of a joined text to its interned name in a table of four-way sets (a set's newer
 // text first), so an access repeated with the same spelling costs one hash of a few words and
-// a compare or two, and two texts of one set do not push each other out. A slot of a
+// a compare or a few, and texts of one set do not push each other out. A slot of a
 // global's name also keeps the global's entry, valid while the globals' removal count is the
 // one recorded with it, so the variable itself is not looked up again either.
 //
@@ -13,12 +13,15 @@
 //
 // ElementCache goes one step further for the common access of a global array by an integer
 // index: its slots map the interned base name and the index itself to the element's entry,
-// on the same terms, so the joined name is not even built.
+// on the same terms, so the joined name is not even built. BaseTextElementCache does the same
+// where the base is known only as the text the code built on the string stack (an index
+// written as an expression: the base's bytes and the index's value are the key).
 #pragma once
 
 #include "console/textKey.h"
 #include "console/variableDictionary.h"
 #include "core/stringTable.h"
+#include "platform/platform.h"
 #include "platform/types.h"
 
 class JoinedNameCache
@@ -28,7 +31,7 @@ public:
    {
       SetBits = 9,
       Sets = 1 << SetBits,
-      Ways = 2,
+      Ways = 4,
       Words = 6,      ///< 8-byte words of a slot's text
       MaxLength = Words * 8 - 1, ///< characters of the longest cached text
    };
@@ -77,25 +80,35 @@ class ElementCache
 public:
    enum
    {
-      SlotBits = 8,
-      Slots = 1 << SlotBits,
+      SetBits = 8,
+      Sets = 1 << SetBits,
+      Ways = 2,
    };
 
    /// The entry of the global array element base joined with the decimal text of index, when
    /// a slot holds it and no global was removed since; else null.
    VariableDictionary::Entry* find(StringTableEntry base, S32 index) const
    {
-      const Slot& slot = mSlots[slotOf(base, index)];
-      return slot.base == base && slot.index == index && slot.removals == gEvalState.globalVars.getRemovals() &&
-                   slot.table == StringTableImpl::getCreations()
-                ? slot.global
-                : nullptr;
+      const Slot* const set = setOf(base, index);
+      for (U32 way = 0; way < Ways; way++)
+         if (set[way].base == base && set[way].index == index)
+            return set[way].removals == gEvalState.globalVars.getRemovals() &&
+                         set[way].table == StringTableImpl::getCreations()
+                      ? set[way].global
+                      : nullptr;
+      return nullptr;
    }
-   /// Keeps the element's entry global, just found by its joined name.
+   /// Keeps the element's entry global, just found by its joined name: in the slot of its key
+   /// when the set has one, else first in the set, the oldest slot out.
    void remember(StringTableEntry base, S32 index, VariableDictionary::Entry* global)
    {
-      Slot& slot = mSlots[slotOf(base, index)];
-      slot = {base, index, gEvalState.globalVars.getRemovals(), StringTableImpl::getCreations(), global};
+      Slot* const set = setOf(base, index);
+      U32 way = 0;
+      while (way < Ways - 1 && !(set[way].base == base && set[way].index == index))
+         way++;
+      for (; way > 0; way--)
+         set[way] = set[way - 1];
+      set[0] = {base, index, gEvalState.globalVars.getRemovals(), StringTableImpl::getCreations(), global};
    }
 
 private:
@@ -107,11 +120,97 @@ private:
       U32 table = 0;    ///< the string table's creation number base came from
       VariableDictionary::Entry* global = nullptr;
    };
-   static U32 slotOf(StringTableEntry base, S32 index)
+   Slot* setOf(StringTableEntry base, S32 index)
    {
-      const U64 hash = (U64(uintptr_t(base)) ^ (U64(U32(index)) << 32)) * 0x9E3779B97F4A7C15ull;
-      return U32(hash >> (64 - SlotBits));
+      return mSlots + setIndex(base, index) * Ways;
+   }
+   const Slot* setOf(StringTableEntry base, S32 index) const
+   {
+      return mSlots + setIndex(base, index) * Ways;
+   }
+   /// The base's hash plus the index: the elements of one array at up to Sets consecutive
+   /// indices go to sets of their own, and those of two arrays share a set at most by two.
+   static U32 setIndex(StringTableEntry base, S32 index)
+   {
+      const U32 hash = U32((U64(uintptr_t(base)) * 0x9E3779B97F4A7C15ull) >> (64 - SetBits));
+      return (hash + U32(index)) & (Sets - 1);
    }
 
-   Slot mSlots[Slots];
+   Slot mSlots[Sets * Ways];
+};
+
+class BaseTextElementCache
+{
+public:
+   enum
+   {
+      SetBits = 7,
+      Sets = 1 << SetBits,
+      Ways = 2,
+      MaxBaseLength = 15, ///< characters of the longest base kept: its key is two words
+   };
+
+   /// The key of a base of len characters (1 to MaxBaseLength) whose storage holds 16
+   /// readable bytes: its bytes, those behind it cleared.
+   static void keyOf(const char* base, U32 len, U64 key[2])
+   {
+      Platform::memcpy(key, base, sizeof(U64) * 2);
+      if (len < 8)
+      {
+         key[0] &= (U64(1) << (8 * len)) - 1;
+         key[1] = 0;
+      }
+      else
+         key[1] &= len == 8 ? 0 : (U64(1) << (8 * (len - 8))) - 1;
+   }
+   /// The entry of the global array element whose base has the key and len characters,
+   /// joined with the decimal text of index, when a slot holds it and no global was removed
+   /// since; else null.
+   VariableDictionary::Entry* find(const U64 key[2], U32 len, S32 index) const
+   {
+      const Slot* const set = mSlots + setIndex(key, len, index) * Ways;
+      for (U32 way = 0; way < Ways; way++)
+         if (set[way].holds(key, len, index))
+            return set[way].removals == gEvalState.globalVars.getRemovals() &&
+                         set[way].table == StringTableImpl::getCreations()
+                      ? set[way].global
+                      : nullptr;
+      return nullptr;
+   }
+   /// Keeps the element's entry global, just found by its joined name, as ElementCache keeps
+   /// one.
+   void remember(const U64 key[2], U32 len, S32 index, VariableDictionary::Entry* global)
+   {
+      Slot* const set = mSlots + setIndex(key, len, index) * Ways;
+      U32 way = 0;
+      while (way < Ways - 1 && !set[way].holds(key, len, index))
+         way++;
+      for (; way > 0; way--)
+         set[way] = set[way - 1];
+      set[0] = {{key[0], key[1]}, len, index, gEvalState.globalVars.getRemovals(), StringTableImpl::getCreations(), global};
+   }
+
+private:
+   struct Slot
+   {
+      U64 key[2] = {};
+      U32 len = 0; ///< 0 for an empty slot
+      S32 index = 0;
+      U32 removals = 0; ///< the globals' removal count when global was found
+      U32 table = 0;    ///< the string table's creation number when global was found
+      VariableDictionary::Entry* global = nullptr;
+
+      bool holds(const U64 other[2], U32 otherLen, S32 otherIndex) const
+      {
+         return key[0] == other[0] && key[1] == other[1] && len == otherLen && index == otherIndex;
+      }
+   };
+   /// As ElementCache's: the base's hash plus the index.
+   static U32 setIndex(const U64 key[2], U32 len, S32 index)
+   {
+      const U64 hash = (key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full) ^ (U64(len) * 0x165667B19E3779F9ull);
+      return (U32(hash >> (64 - SetBits)) + U32(index)) & (Sets - 1);
+   }
+
+   Slot mSlots[Sets * Ways];
 };

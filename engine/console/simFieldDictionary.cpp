@@ -1,5 +1,7 @@
 #include "console/simFieldDictionary.h"
 
+#include "console/floatText.h"
+#include "console/stringStack.h"
 #include "core/dataChunker.h"
 #include "platform/platform.h"
 #include "platform/platformCopy.h"
@@ -42,8 +44,8 @@ SimFieldDictionary::Entry* SimFieldDictionary::allocEntry()
 
 void SimFieldDictionary::freeEntry(Entry* entry)
 {
-   Memory::free(entry->value);
-   entry->value = nullptr;
+   Memory::free(entry->rawValue);
+   entry->rawValue = nullptr;
    entry->slotName = nullptr;
    entry->next = gFreeEntries;
    gFreeEntries = entry;
@@ -90,29 +92,48 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* va
       // A value that fits the buffer is written over the old one (it may be part of it).
       if (overwrite(*entry, value, len))
          return;
-      char* old = entry->value;
-      entry->value = copyText(value, len, entry->room);
-      entry->len = len;
+      char* old = entry->rawValue;
+      entry->rawValue = copyText(value, len, entry->room);
+      entry->rawLen = len;
       entry->numberKnown = false;
+      entry->pending = PendingNone;
       Memory::free(old);
       return;
    }
    Entry* entry = allocEntry();
    entry->slotName = slotName;
-   entry->value = copyText(value, len, entry->room);
-   entry->len = len;
+   entry->rawValue = copyText(value, len, entry->room);
+   entry->rawLen = len;
    entry->next = nullptr;
    entry->numberKnown = false;
+   entry->pending = PendingNone;
    *link = entry;
    mCount++;
    mVersion++;
    noteLayoutChange();
 }
 
+void SimFieldDictionary::writePendingText(const Entry& entry)
+{
+   // A number's text takes at most NumberTextRoom bytes with its NUL (FloatText::Room, or
+   // "-2147483648"), and every room holds that many.
+   char text[StringStack::NumberRoom];
+   U32 len;
+   if (entry.pending == PendingInteger)
+      len = StringStack::formatInt(text, entry.pendingInteger);
+   else if (StringStack::printsAsInteger(entry.pendingFloat))
+      len = StringStack::formatInt(text, S32(entry.pendingFloat));
+   else
+      len = FloatText::format(entry.pendingFloat, text);
+   Platform::memcpy(entry.rawValue, text, len + 1);
+   entry.rawLen = len;
+   entry.pending = PendingNone;
+}
+
 const char* SimFieldDictionary::getFieldValue(StringTableEntry slotName) const
 {
    const Entry* entry = findEntry(slotName);
-   return entry ? entry->value : nullptr;
+   return entry ? entry->text() : nullptr;
 }
 
 SimFieldDictionary::Entry* SimFieldDictionary::findEntry(StringTableEntry slotName) const
@@ -127,7 +148,7 @@ void SimFieldDictionary::assignFrom(const SimFieldDictionary& other)
 {
    mVersion++;
    for (Iterator it(other); *it; ++it)
-      setFieldValue(it->slotName, it->value);
+      setFieldValue(it->slotName, it->text());
 }
 
 const SimFieldDictionary::Entry* SimFieldDictionary::getEntry(U32 index) const

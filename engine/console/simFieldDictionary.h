@@ -25,12 +25,23 @@ public:
       RoomStep = 16, ///< rooms are whole multiples of this: a value that grows by a digit or two stays put
    };
 
+   /// What an entry's text is while it is not written: the text of a number the interpreter
+   /// stored, made only when something reads the text.
+   enum Pending : U8
+   {
+      PendingNone,    ///< rawValue holds the text
+      PendingInteger, ///< the text is "%d" of pendingInteger
+      PendingFloat,   ///< the text is the interpreter's text of the double pendingFloat ("%g", or "%d" of a whole one)
+   };
+
    struct Entry
    {
       StringTableEntry slotName;
-      char* value; // heap copy, never empty
-      U32 room;    // bytes value's buffer holds: a value shorter than that is written in place
-      U32 len;     // characters of value
+      /// The value's heap buffer, never empty; its text is stale while pending says so: read
+      /// it through text() and length(), which write it first.
+      char* rawValue;
+      U32 room;    // bytes rawValue's buffer holds: a value shorter than that is written in place
+      mutable U32 rawLen; // characters of rawValue's text
       Entry* next;
       /// The number value reads as (an integer's text its integer, a float's text the double
       /// it reads back as), kept by the interpreter once it knows it (it stored the text of a
@@ -38,7 +49,30 @@ public:
       /// reading the text: valid while numberKnown, which every write of value clears.
       F64 number;
       bool numberKnown;
+      mutable Pending pending;
+      S32 pendingInteger;
+      F64 pendingFloat;
+
+      /// The value's text, written first when a number's text is pending.
+      const char* text() const
+      {
+         if (pending != PendingNone)
+            writePendingText(*this);
+         return rawValue;
+      }
+      U32 length() const
+      {
+         if (pending != PendingNone)
+            writePendingText(*this);
+         return rawLen;
+      }
    };
+   /// Rooms hold the longest text of a pending number and its NUL.
+   enum
+   {
+      NumberTextRoom = 16,
+   };
+   static_assert(int(RoomStep) >= int(NumberTextRoom), "every room holds a number's text");
 
    SimFieldDictionary() = default;
    ~SimFieldDictionary();
@@ -63,15 +97,36 @@ public:
       if (len >= entry.room)
          return false;
       if (padded && len < U32(RoomStep))
-         Platform::memmove(entry.value, value, RoomStep);
+         Platform::memmove(entry.rawValue, value, RoomStep);
       else
-         Platform::memmove(entry.value, value, len);
+         Platform::memmove(entry.rawValue, value, len);
       // The value ends at len whatever byte stands there in value.
-      entry.value[len] = 0;
-      entry.len = len;
+      entry.rawValue[len] = 0;
+      entry.rawLen = len;
       entry.numberKnown = false;
+      entry.pending = PendingNone;
       return true;
    }
+   /// Gives the entry the value of an integer, its text left unwritten until read; number is
+   /// what that text reads as.
+   __attribute__((always_inline)) static void setPendingInteger(Entry& entry, S32 value)
+   {
+      entry.pendingInteger = value;
+      entry.pending = PendingInteger;
+      entry.number = F64(value);
+      entry.numberKnown = true;
+   }
+   /// The same for a double whose text is the interpreter's text of it. What that text reads
+   /// as is worked out by the first read as a number (numberKnown is false until then), so a
+   /// field written again and again but not read costs no rounding.
+   __attribute__((always_inline)) static void setPendingFloat(Entry& entry, F64 value)
+   {
+      entry.pendingFloat = value;
+      entry.pending = PendingFloat;
+      entry.numberKnown = false;
+   }
+   /// Writes the text of the entry's pending number into its buffer.
+   static void writePendingText(const Entry& entry);
    /// Copies every field of the other dictionary over this one's.
    void assignFrom(const SimFieldDictionary& other);
 

@@ -403,9 +403,9 @@ void SimObject::assignDynamicFieldsFrom(SimObject* source, const char* prefix, b
       if (prefixLen && Platform::strncmp(it->slotName, prefix, prefixLen) != 0)
          continue;
       if (!keepExisting)
-         mFieldDictionary->setFieldValue(it->slotName, it->value);
-      else if (*it->value && !mFieldDictionary->getFieldValue(it->slotName))
-         mFieldDictionary->setFieldValue(it->slotName, it->value);
+         mFieldDictionary->setFieldValue(it->slotName, it->text());
+      else if (*it->text() && !mFieldDictionary->getFieldValue(it->slotName))
+         mFieldDictionary->setFieldValue(it->slotName, it->text());
    }
 }
 

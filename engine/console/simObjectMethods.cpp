@@ -109,7 +109,7 @@ ConsoleMethod(SimObject, getDynamicField, const char*, 3, 3)
    }
    const U32 size = 256;
    char* text = Con::getReturnBuffer(size);
-   Platform::sprintf(text, size, "%s\t%s", entry->slotName, entry->value);
+   Platform::sprintf(text, size, "%s\t%s", entry->slotName, entry->text());
    return text;
 }
 

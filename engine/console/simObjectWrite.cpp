@@ -208,8 +208,8 @@ void SimObject::writeFields(Stream& stream, U32 tabStop)
       {
          if (findField(it->slotName))
             continue;
-         if (writeField(it->slotName, it->value))
-            writeFieldLine(stream, tabStop + 1, it->slotName, -1, it->value);
+         if (writeField(it->slotName, it->text()))
+            writeFieldLine(stream, tabStop + 1, it->slotName, -1, it->text());
       }
    }
    FrameAllocator::setWaterMark(mark);
@@ -334,9 +334,9 @@ void SimObject::dump()
       for (U32 i = 0; i < entries.size(); i++)
       {
          const U32 mark = FrameAllocator::getWaterMark();
-         if (char* escaped = static_cast<char*>(FrameAllocator::alloc(U32(Platform::strlen(entries[i]->value)) * 4 + 1)))
+         if (char* escaped = static_cast<char*>(FrameAllocator::alloc(U32(Platform::strlen(entries[i]->text())) * 4 + 1)))
          {
-            expandEscape(escaped, entries[i]->value);
+            expandEscape(escaped, entries[i]->text());
             Con::printf("  %s = \"%s\"", entries[i]->slotName, escaped);
          }
          FrameAllocator::setWaterMark(mark);

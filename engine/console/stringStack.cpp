@@ -9,7 +9,7 @@ StringStack gStringStack;
 StringStack::StringStack()
    : mBufferSize(InitialSize), mStart(0), mLen(0), mStartStackSize(0), mFrameStackSize(0),
      mReturnBufferSize(InitialReturnSize), mArgumentOffset(0), mArgumentsTop(0), mArgumentsEnd(0),
-     mNumberAt(NoNumber), mUnwrittenAt(NoNumber), mNumber(0), mFloat(0), mWrittenFloat(0), mWrittenFloatReads(0),
+     mNumberAt(NoNumber), mUnwrittenAt(NoNumber), mNumber(0), mTextInteger(0), mTextFloat(0), mFloat(0), mWrittenFloat(0), mWrittenFloatReads(0),
      mStops{false, false}
 {
    mBuffer = static_cast<char*>(Memory::malloc(mBufferSize));
@@ -99,6 +99,13 @@ U32 StringStack::formatInt(char* out, S32 value)
    char* const digits = out + (value < 0 ? 1 : 0);
    if (magnitude >= 100000000)
       return formatLongMagnitude(digits, magnitude) + U32(digits - out);
+   // One digit (a loop's index, a count, a flag) goes at once.
+   if (magnitude < 10)
+   {
+      digits[0] = char('0' + magnitude);
+      digits[1] = 0;
+      return 1 + U32(digits - out);
+   }
    // Eight digits worked out side by side in one word, the most significant in its lowest
    // byte: split into two halves of four digits, each half into two pairs, each pair into two
    // digits, by multiplications that divide exactly in that range (x * 10486 >> 20 is x / 100

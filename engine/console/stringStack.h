@@ -50,10 +50,16 @@ struct StringStack
    static const U32 NoNumber = 0xFFFFFFFFu;
    /// Added to mStart in mNumberAt when the current text is the "%g" text of mFloat.
    static const U32 FloatMark = 0x80000000u;
+   /// Added to mStart in mNumberAt when the current text reads as mTextInteger and
+   /// mTextFloat: a variable's text whose numbers the variable knew (setTextNumbers).
+   static const U32 TextNumbersMark = 0x40000000u;
    /// mStartNumbers of a start whose text is not known to be a number.
    static const S64 NoStartNumber = S64(-0x7FFFFFFFFFFFFFFFLL - 1);
    /// mStartNumbers of a start whose text is the "%g" text of its mStartFloats.
    static const S64 FloatStartNumber = NoStartNumber + 1;
+   /// mStartNumbers of a start pushed by push() whose text was marked TextNumbersMark; its
+   /// mStartFloats holds the two numbers' bits. Never an argument's.
+   static const S64 TextNumbersStartNumber = NoStartNumber + 2;
    /// Added to mStartNumbers of an argument whose text is not written yet; the low 32 bits
    /// stay the number.
    static const S64 UnwrittenNumber = S64(1) << 40;
@@ -85,6 +91,8 @@ struct StringStack
    U32 mNumberAt;     ///< the start whose text is the decimal form of mNumber (or, marked, the "%g" of mFloat), or NoNumber
    U32 mUnwrittenAt;  ///< the start where setUnwrittenNumber or setUnwrittenFloat left the text unwritten, or NoNumber
    S32 mNumber;
+   S32 mTextInteger; ///< while TextNumbersMark: what the current text reads as as an integer
+   F32 mTextFloat;   ///< and as a variable's float
    F64 mFloat;
    /// The last float setFloatText wrote, and what its text reads as: readNumber of the text
    /// just written needs no second rounding.
@@ -125,6 +133,23 @@ struct StringStack
    {
       mNumberAt = mStart;
       mNumber = value;
+   }
+   /// Records that the current text, copied from a variable, reads as integer and real, as
+   /// the variable found.
+   void setTextNumbers(S32 integer, F32 real)
+   {
+      mNumberAt = mStart | TextNumbersMark;
+      mTextInteger = integer;
+      mTextFloat = real;
+   }
+   /// True, with them, while the current text is the one setTextNumbers marked.
+   bool getTextNumbers(S32* integer, F32* real) const
+   {
+      if (mNumberAt != (mStart | TextNumbersMark))
+         return false;
+      *integer = mTextInteger;
+      *real = mTextFloat;
+      return true;
    }
    /// True, with the number, when the current text was set as that number.
    bool getNumber(S32* value) const
@@ -395,7 +420,8 @@ struct StringStack
       buffer[start] = 0;
       buffer[start + UnwrittenFloatRoom] = 0;
    }
-   /// Starts the next string right behind the current one (no separator).
+   /// Starts the next string right behind the current one (no separator). The current
+   /// text's numbers are kept with its start, for rewindTerminate.
    void push()
    {
       if (mStartStackSize == StackSize)
@@ -403,7 +429,17 @@ struct StringStack
          raiseOverflow();
          return;
       }
-      mStartNumbers[mStartStackSize] = NoStartNumber;
+      if (__builtin_expect(mNumberAt == (mStart | TextNumbersMark), false))
+      {
+         mStartNumbers[mStartStackSize] = TextNumbersStartNumber;
+         U64 bits;
+         U32 realBits;
+         Platform::memcpy(&realBits, &mTextFloat, sizeof(realBits));
+         bits = U64(U32(mTextInteger)) | U64(realBits) << 32;
+         Platform::memcpy(&mStartFloats[mStartStackSize], &bits, sizeof(bits));
+      }
+      else
+         mStartNumbers[mStartStackSize] = currentStartNumber();
       mStartStack[mStartStackSize++] = mStart;
       mStart += mLen;
       mLen = 0;
@@ -428,12 +464,48 @@ struct StringStack
          mLen += mStart - start;
       mStart = start;
    }
-   /// Drops the string pushed last.
+   /// Back to the previous start, which the caller knows is there, with an empty current
+   /// text: the strings pushed since are dropped.
+   void rewindToEmpty()
+   {
+      mStart = mStartStack[--mStartStackSize];
+      mBuffer[mStart] = 0;
+      mLen = 0;
+      mNumberAt = NoNumber;
+   }
+   /// Drops the string pushed last. The text before it is as it was pushed, so it is known as
+   /// the number it was known as then (a text of no characters, one left unwritten then, as
+   /// none).
    void rewindTerminate()
    {
       mBuffer[mStart] = 0;
       mLen = 0;
+      const bool popped = mStartStackSize != 0;
       rewind();
+      if (!popped || mLen == 0)
+         return;
+      const S64 number = mStartNumbers[mStartStackSize];
+      if (number == NoStartNumber || number >= UnwrittenNumber / 2)
+         return;
+      if (number == FloatStartNumber)
+      {
+         mNumberAt = mStart | FloatMark;
+         mFloat = mStartFloats[mStartStackSize];
+      }
+      else if (number == TextNumbersStartNumber)
+      {
+         U64 bits;
+         Platform::memcpy(&bits, &mStartFloats[mStartStackSize], sizeof(bits));
+         const U32 realBits = U32(bits >> 32);
+         mTextInteger = S32(U32(bits));
+         Platform::memcpy(&mTextFloat, &realBits, sizeof(realBits));
+         mNumberAt = mStart | TextNumbersMark;
+      }
+      else
+      {
+         mNumberAt = mStart;
+         mNumber = S32(number);
+      }
    }
    /// Compares the previous string with the current one without case; 1 when equal.
    U32 compare();
@@ -561,7 +633,8 @@ struct StringStack
    bool getArgumentNumber(U32 first, U32 i, S32* value) const
    {
       const S64 number = mStartNumbers[first + i];
-      if (number == NoStartNumber || number == FloatStartNumber || number == UnwrittenFloatNumber)
+      if (number == NoStartNumber || number == FloatStartNumber || number == UnwrittenFloatNumber ||
+          number == TextNumbersStartNumber)
          return false;
       *value = S32(U32(U64(number)));
       return true;

@@ -135,6 +135,17 @@ public:
             textIsNumber = true;
          }
       }
+      /// Records that the text just set reads as integer and real, as another variable whose
+      /// text it is found.
+      void setTextNumbers(U32 integer, F32 real)
+      {
+         if (type == TypeInternalString)
+         {
+            ival = integer;
+            fval = real;
+            numbersStale = false;
+         }
+      }
       /// Sets the "%g" text of value, with the numbers it reads as (FloatText::read) known at
       /// once. Unless asText is set, a text without an exponent is kept as the F32 of its
       /// number, which prints the same text and reads as the same integer; the text is then

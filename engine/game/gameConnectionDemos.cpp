@@ -110,7 +110,7 @@ void GameConnection::writeDemoStartBlock(ResizeBitStream* stream)
             continue;
          stream->writeFlag(true);
          stream->writeString(walk->slotName + DemoFieldPrefixLength);
-         stream->writeString(walk->value);
+         stream->writeString(walk->text());
          stream->validate();
       }
    }

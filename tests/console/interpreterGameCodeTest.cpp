@@ -67,6 +67,45 @@ const BoundaryCase kCases[] = {
     " return %h[%p, %n] @ %h[%p, %n, %n] @ %h[%p @ \"_\" @ %n] @ %h[%p, %n @ \"_\" @ %n]; }"
     "echo(loc(3, 4), \" \", loc(\"a\", \"B\"));",
     "5 5 5\none zero-one one one zero-one zero-one one one\n7 7 x x x\n34t34t 0t0t\n"},
+   // An index worked out as a number names the element its text names: a float that prints
+   // as an integer, a negative one, one that does not, one past 10^6 ("%g" text), an integer
+   // past it, whatever the base's case; "1" is not "01"; an element deleted between two runs
+   // of a site is missing there and made again; a long base, a local array and a number as
+   // the last of two indices join the same way.
+   {"ArrayIndicesWorkedOutAsNumbers",
+    "function fill(%n) { for (%i = 0; %i < %n; %i++) { $ni[%i + 1] = \"v\" @ %i + 1; $NI[%i - 2] = %i; } }"
+    "function idx() { fill(3); echo($ni1, \" \", $ni3, \" \", $ni[0 + 1], \" \", $ni[\"01\"], \" \", $ni[\"-2\"], \" \", $ni[0 - 1]);"
+    " %h = 0.5; $ni[%h + 1] = \"half\"; $ni[%h * 4000000] = \"big\"; $ni[%h | 2000000] = \"int\";"
+    " echo($ni[\"1.5\"], \" \", $ni[\"2e+06\"], \" \", $ni2000000, \" \", $ni[2 * 1000000], \" \", $ni[1 + 1999999 | 0]);"
+    " for (%r = 0; %r < 2; %r++) { echo(\"[\" @ $nd[%r * 2 + 1] @ \"]\"); $nd[%r * 2 + 1] = %r; $nd[%r * 2 + 1 | 0] += 10;"
+    " echo($nd[%r * 2 + 1] @ \",\" @ $nd[%r * 2 + 1 | 0]); deleteVariables(\"$nd*\"); }"
+    " $aVeryLongArrayBaseName[%h + 2.5] = \"long\"; %la[%h + 0.5] = \"local\"; $inv[2, %h + 3.5] = \"two\";"
+    " echo($aVeryLongArrayBaseName3, \" \", %la1, \" \", $inv2_4, \" \", $inv[1 + 1, 4 | 0]); }"
+    "idx();",
+    "v1 v3 v1  0 1\nhalf big int big int\n[]\n10,10\n[]\n11,11\nlong local two two\n"},
+   // A text stored into an element from another variable, or from a number, reads as that
+   // text reads: a float's "%g" text with and without an exponent, minus zero, a text with
+   // an exponent whose integer is its first digit, one changed by a join after the copy.
+   {"ElementsGivenTextsOfNumbersReadAsThoseTexts",
+    "function copyNumbers() { $e[1] = 2.5; $e[2] = $e[1]; $e[2] = $e[2] @ \"1\"; $e[3] = \"1e3\"; %x = $e[3] + 0;"
+    " $e[4] = $e[3]; %h = 0.5; $e[5] = %h * 3; $e[6] = %h / 3 * 0.00001; $e[7] = %h * -1; $e[8] = %h * 0; $e[9] = $e[7];"
+    " $e[10] = %h * 2469134; $e[11] = 0 - %x;"
+    " echo($e[2] + 0, \" \", $e[4] + 1, \" \", $e[4] | 0, \" \", $e[5] | 0, \" \", $e[5] * 2, \" \", $e[6], \" \","
+    " $e[6] * 1000000, \" \", $e[6] | 0, \" \", $e[9]); echo($e[9] | 0, \" \", $e[9] * 4, \" \", $e[8], \" \", $e[10], \" \","
+    " $e[10] | 0, \" \", $e[11] | 0, \" \", $e[11] - 1); $e[12] = $e[6]; $e[13] = $e[11];"
+    " echo($e[12] | 0, \" \", $e[12] * 2, \" \", $e[13] | 0, \" \", $e[13] @ \"5\", \" \", ($e[13] @ \"5\") + 1); }"
+    "copyNumbers();",
+    "2.51 1001 1 1 3 1.66667e-06 1.66667 0 -0.5\n0 -2 0 1.23457e+06 1234567 -1000 -1001\n"
+    "1 3.33334e-06 -1000 -10005 -10004\n"},
+   // A local's value copied into another local is its text, whatever it holds: a whole
+   // number, a negative one, a float, one past 10^6 as a float and as an integer, a text
+   // of digits.
+   {"LocalsCopiedIntoLocalsKeepTheirText",
+    "function copies() { %n = 7; %m = 0 - 3; %f = 2.5; %g = 2000000 * 1.5; %b = 3000000 | 0; %t = \"007\";"
+    " %a = %n; %c = %m; %d = %f; %e = %g; %h = %b; %s = %t;"
+    " echo(%a, \" \", %c, \" \", %d, \" \", %e, \" \", %h, \" \", %s, \" \", %s + 1, \" \", %e + 1, \" \", %a @ \"x\"); }"
+    "copies();",
+    "7 -3 2.5 3e+06 3000000 007 8 3e+06 7x\n"},
    // A call by name reaches the function as it is defined when it is made: redefined, named
    // in another case, overridden by a package and uncovered again.
    {"ACallByNameFindsTheFunctionAsItIsDefinedNow",
@@ -145,6 +184,42 @@ const BoundaryCase kObjectCases[] = {
     " %m = 0 - 1; %r = %r @ \"[\" @ %m.tag() @ \"]\" @ %b.tag(); %b.delete(); echo(%r); }"
     "byId();",
     "<4><4>[][]<5>\n"},
+   // A number stored in a field is read back as the text its store makes: an integer past
+   // 10^6 as its digits, a float past it, a third and minus zero as "%g" prints them, through
+   // echo, a join, natives, an integer read, the field list (in whatever order) and a copy; a store of a text, of
+   // "" (which removes the field) and of a longer text replaces it, and a number goes in again.
+   {"NumbersStoredInFieldsReadAsTheTextTheirStoreMakes",
+    "function nums() { %o = new ScriptObject(FieldNums) { a = 0; b = 0; c = 0; e = 0; g = 5; h = 1; };"
+    " %big = 2000000 | 0; %o.a = %big; %f = 2000000 * 1.5; %o.b = %f; %o.c = 1 / 3; %z = -1 * 0; %o.e = %z;"
+    " %o.g |= 2000000; %o.h *= 1000000; %o.k = 0.5; %o.k += 0.25; %o.m = -1 * 0;"
+    " echo(%o.a, \" \", %o.b, \" \", %o.c, \" \", %o.e, \" \", %o.g, \" \", %o.h, \" \", %o.k, \" \", %o.m);"
+    " echo(%o.c @ \"1\", \" \", strlen(%o.c), \" \", getSubStr(%o.b, 1, 4), \" \", %o.b | 0, \" \", %o.c * 3, \" \","
+    " %o.getFieldValue(\"c\"), \" \", %o.a + 1);"
+    " for (%i = 0; %i < %o.getDynamicFieldCount(); %i++) { %d = %o.getDynamicField(%i); %l[getField(%d, 0)] = getField(%d, 1); }"
+    " echo(%l[a], \",\", %l[b], \",\", %l[c], \",\", %l[e], \",\", %l[g], \",\", %l[h], \",\", %l[k], \",\", %l[m]); %p = new ScriptObject(FieldCopy : FieldNums); echo(%p.c, \" \", %p.b, \" \", %p.a);"
+    " %o.c = %o.c @ \"9\"; echo(%o.c, \" \", %o.c * 1); %o.c = \"\"; echo(\"[\" @ %o.c @ \"]\", %o.getDynamicFieldCount());"
+    " %o.b = 2 / 3; %o.setFieldValue(\"b\", \"abcdefghijklmnopqrstuvwxyz\"); echo(%o.b); %o.b = %o.b @ 1 / 7;"
+    " echo(%o.b); %o.b = 0.1 * 3; echo(%o.b + 1, \" \", %o.b); %p.delete(); %o.delete(); }"
+    "nums();",
+    "2000000 3e+06 0.333333 -0 2000005 1e+06 0.75 -0\n"
+    "0.3333331 8 e+06 3 0.999999 0.333333 2e+06\n"
+    "2000000,3e+06,0.333333,-0,2000005,1e+06,0.75,-0\n"
+    "0.333333 3e+06 2000000\n"
+    "0.3333339 0.333334\n"
+    "[]7\n"
+    "abcdefghijklmnopqrstuvwxyz\n"
+    "abcdefghijklmnopqrstuvwxyz0.142857\n"
+    "1.3 0.3\n"},
+   // A function that ends on a copy of a local, or on a number stored in a field, returns
+   // the text that statement leaves: the number's.
+   {"AFunctionEndingOnACopyOrAFieldStoreReturnsItsText",
+    "function endsOnCopy(%x) { %y = %x; } function endsOnField(%o, %x) { %o.n = %x * 1.5; }"
+    "function endsOnIntField(%o, %x) { %o.k = %x; }"
+    "function ends() { %o = new ScriptObject() { n = 0; k = 0; }; echo(endsOnCopy(5), \" \", endsOnCopy(-5), \" \","
+    " endsOnCopy(\"text\"), \" \", endsOnField(%o, 7), \" \", endsOnField(%o, 2), \" \", endsOnIntField(%o, 12) + 1,"
+    " \" \", %o.n, \" \", %o.k); %o.delete(); }"
+    "ends();",
+    "5 -5 text 10.5 3 13 3 12\n"},
    // call(name, ...) reaches script functions, natives and nothing the same way, its arguments
    // numbers or texts, however many.
    {"CallsByNameOfEveryKind",

@@ -46,8 +46,8 @@ TEST_F(SimTest, KeptFieldEntriesLastOnlyWhileTheirFieldIsReachedTheSameWay)
    object->setDataField(count, nullptr, "7");
    SimFieldDictionary::Entry* entry = objects.findFieldEntryCached(object, count);
    ASSERT_NE(entry, nullptr);
-   EXPECT_STREQ(entry->value, "7");
-   EXPECT_EQ(entry->len, 1u);
+   EXPECT_STREQ(entry->text(), "7");
+   EXPECT_EQ(entry->length(), 1u);
 
    object->setModDynamicFields(false);
    EXPECT_EQ(objects.findFieldEntryCached(object, count), nullptr) << "no dynamic access";
