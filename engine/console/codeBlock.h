@@ -198,11 +198,20 @@ public:
          /// A constant whose text is the "%g" text of a float that prints as no integer: the
          /// float, in constant.
          FloatConstant,
+         /// A local's float times, or over, a constant (in constant).
+         LocalTimesConstant,
+         LocalOverConstant,
+         /// A local's float times, or over, another local's (that one's slot in rightSlotWord).
+         LocalTimesLocal,
+         LocalOverLocal,
       };
       Kind kind;
       /// The top bits of the local's decoded selection word: one more than its slot number,
       /// or 0 where the word is not marked (VariableRef::slotOf then reads null).
       U8 slotWord;
+      /// slotWord of the right-hand local of LocalTimesLocal and LocalOverLocal (in the
+      /// struct's padding, so that it stays 16 bytes).
+      U8 rightSlotWord;
       S32 number;   ///< a constant's integer
       F64 constant; ///< the float constant added or taken away
    };

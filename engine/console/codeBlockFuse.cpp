@@ -96,6 +96,23 @@ U32 matchCallWithNumbers(const U32* code, U32 codeSize, const Vector<CodeBlock::
    const Sequence* const arguments[] = {
       &sequenceOf(FusedOpcode::LOCAL_ARGUMENT), &sequenceOf(FusedOpcode::CONSTANT_ARGUMENT),
       &sequenceOf(FusedOpcode::LOCAL_PLUS_CONSTANT_ARGUMENT), &sequenceOf(FusedOpcode::LOCAL_MINUS_CONSTANT_ARGUMENT)};
+   // A product or quotient of a local and a constant, or of two locals, pushed as a float.
+   static const Sequence timesConstant = sequence(0, LOAD_FLOAT_CONSTANT, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT,
+                                                  FLOAT_MULTIPLY, FLOAT_TO_STRING, ARGUMENT_PUSH);
+   static const Sequence overConstant = sequence(0, LOAD_FLOAT_CONSTANT, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT,
+                                                 FLOAT_DIVIDE, FLOAT_TO_STRING, ARGUMENT_PUSH);
+   static const Sequence timesLocal = sequence(0, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT, SELECT_VARIABLE,
+                                               LOAD_VARIABLE_FLOAT, FLOAT_MULTIPLY, FLOAT_TO_STRING, ARGUMENT_PUSH);
+   static const Sequence overLocal = sequence(0, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT, SELECT_VARIABLE,
+                                              LOAD_VARIABLE_FLOAT, FLOAT_DIVIDE, FLOAT_TO_STRING, ARGUMENT_PUSH);
+   static const struct
+   {
+      const Sequence* sequence;
+      CodeBlock::NumberArgument::Kind kind;
+   } products[] = {{&timesConstant, CodeBlock::NumberArgument::LocalTimesConstant},
+                   {&overConstant, CodeBlock::NumberArgument::LocalOverConstant},
+                   {&timesLocal, CodeBlock::NumberArgument::LocalTimesLocal},
+                   {&overLocal, CodeBlock::NumberArgument::LocalOverLocal}};
    if (code[ip] != Opcode::ARGUMENT_FRAME)
       return 0;
    U32 at = ip + 1;
@@ -112,6 +129,9 @@ U32 matchCallWithNumbers(const U32* code, U32 codeSize, const Vector<CodeBlock::
       for (; kind < sizeof(arguments) / sizeof(arguments[0]); kind++)
          if ((length = matchLength(code, codeSize, refs, at, *arguments[kind])) != 0)
             break;
+      for (const auto& product : products)
+         if (!length && (length = matchLength(code, codeSize, refs, at, *product.sequence)) != 0)
+            kind = product.kind;
       // An identifier pushed, a method call's object named so (its site decides).
       if (!length && (length = matchLength(code, codeSize, refs, at, identifier)) != 0)
          kind = CodeBlock::NumberArgument::Identifier;
@@ -179,10 +199,16 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       const U8* const lengths = inFunction ? functionStringLengths.address() : globalStringLengths.address();
       const F64* const floats = inFunction ? functionFloats : globalFloats;
       NumberCallSite site = {ip, numberArguments.size(), 0, 0, 0, false, false};
+      // The top bits of a marked local's selection word, 0 for one not marked.
+      const auto slotWordAt = [&](U32 select) {
+         return marked(select) ? U8(VariableRef::markedWord(code[select + 1], variableRefs[code[select + 1]].local) >>
+                                    VariableRef::IndexBits)
+                               : U8(0);
+      };
       bool decodable = true;
       const U32 length = matchCallWithNumbers(code, codeSize, variableRefs, ip, [&](NumberArgument::Kind kind, U32 at,
                                                                                    U32 words) {
-         NumberArgument argument = {kind, 0, 0, 0.0};
+         NumberArgument argument = {kind, 0, 0, 0, 0.0};
          if (kind == NumberArgument::Identifier)
          {
             // Only as a method call's object, which comes first.
@@ -216,12 +242,16 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
                decodable = decodable && site.count == 0;
             }
          }
+         else if (kind == NumberArgument::LocalTimesLocal || kind == NumberArgument::LocalOverLocal)
+         {
+            // The right-hand local is pushed first, the left one after it.
+            argument.slotWord = slotWordAt(at + 3);
+            argument.rightSlotWord = slotWordAt(at);
+         }
          else
          {
             const U32 select = kind == NumberArgument::Local ? at : at + 2;
-            if (marked(select))
-               argument.slotWord = U8(VariableRef::markedWord(code[select + 1], variableRefs[code[select + 1]].local) >>
-                                      VariableRef::IndexBits);
+            argument.slotWord = slotWordAt(select);
             if (kind != NumberArgument::Local)
                argument.constant = floats[code[at + 1]];
          }
@@ -256,7 +286,7 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       }
       site.extended = code[callIp + 3] == CallMethod;
       for (U32 i = site.first; i < numberArguments.size(); i++)
-         if (numberArguments[i].kind == NumberArgument::FloatConstant)
+         if (numberArguments[i].kind >= NumberArgument::FloatConstant)
             site.extended = true;
       numberCalls.push_back(site);
       return true;

@@ -99,9 +99,25 @@ CodeBlock::NumberCall CodeBlock::callWithNumbersExtended(U32 ip, const Run& run)
             realMask |= 1u << (number - numbers);
             continue;
          }
+         // Worked out as the float opcodes work it out, on the operands' floats.
          const F64 value = F64(var->getFloatValue());
-         const F64 sum = argument->kind == NumberArgument::LocalPlusConstant ? value + argument->constant
-                                                                             : value - argument->constant;
+         F64 sum;
+         switch (argument->kind)
+         {
+         case NumberArgument::LocalPlusConstant: sum = value + argument->constant; break;
+         case NumberArgument::LocalMinusConstant: sum = value - argument->constant; break;
+         case NumberArgument::LocalTimesConstant: sum = value * argument->constant; break;
+         case NumberArgument::LocalOverConstant: sum = value / argument->constant; break;
+         default:
+         {
+            VariableDictionary::Entry* const right = slots[argument->rightSlotWord];
+            if (!right)
+               return {0, nullptr};
+            const F64 rightValue = F64(right->getFloatValue());
+            sum = argument->kind == NumberArgument::LocalTimesLocal ? value * rightValue : value / rightValue;
+            break;
+         }
+         }
          if (integerOf(sum, number))
             continue;
          // As a float's push takes it: a number that prints as no integer goes as itself.

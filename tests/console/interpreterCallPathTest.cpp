@@ -68,6 +68,22 @@ const BoundaryCase kCases[] = {
     "floats();",
     "2|0.37|2|4.37 0.333333|1|0.5|1.83333 1.23457e+06|0.1|2|1.23457e+06 2.5|2.5e-05|1|3.50002\n"
     "1.75|0.10|0.333333|2.18333 0.37,0.333333,1.11 0.37 1.5/0.5 0.499999/0.333333 1.25/2.5\n"},
+   // Products and quotients of a local and a constant or of two locals go as the floats they
+   // are, each line the call with the product next to the same call with the product's text:
+   // a product that does not read back exactly, one past the largest float, a division by
+   // zero, a text that reads as no number, negative zero, and another call's result, a text.
+   {"ProductsAmongTheNumbersOfACall",
+    "function p2(%a, %b) { return %a @ \"|\" @ %b @ \"|\" @ %a * 3 + %b; }"
+    "function label(%v) { return \"v\" @ %v; }"
+    "function products() { %i = 7; %g = 1 / 3; %big = 1234567.891; %z = 0; %m = 0 - 1; %t = \"abc\";"
+    " echo(p2(%i * 0.37, %g * %big), \" \", p2(%i * 0.37 @ \"\", %g * %big @ \"\"));"
+    " echo(p2(%big * 1e+35, %i / 0), \" \", p2(%big * 1e+35 @ \"\", %i / 0 @ \"\"));"
+    " echo(p2(%z / %z, %t * 2), \" \", p2(%z / %z @ \"\", %t * 2 @ \"\"));"
+    " echo(p2(%z * %m, %z / %m), \" \", p2(%z * %m @ \"\", %z / %m @ \"\"));"
+    " echo(p2(%i / %g, label(%i * 0.37)), \" \", p2(%i / %g @ \"\", label(%i * 0.37 @ \"\"))); }"
+    "products();",
+    "2.59|411523|411531 2.59|411523|411531\n1.23457e+41|inf|inf 1.23457e+41|inf|inf\n-nan|0|0 -nan|0|0\n"
+    "-0|-0|-0 -0|-0|-0\n21|v2.59|63 21|v2.59|63\n"},
 };
 
 class CallPathSuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
@@ -179,8 +195,10 @@ TEST_F(CallPathSuite, FloatArgumentsGiveWhatTheirTextsGive)
    run("function f3(%a, %b, %c) { return %a @ \"|\" @ %b @ \"|\" @ %c @ \"|\" @ %a * %b - %c @ \"|\" @ (%a $= %b); }");
    const char* const argumentLists[] = {"%i, 0.37, 2",          "%g, 0.37, %g",         "%big, 0.1, %i",
                                         "%i + 0.5, 2.5e-05, %g", "%i - 0.25, 1e+10, 7", "%g + 1, %big - 1, 0.37",
-                                        "0.37, 0.37, 1 / 3"};
-   const std::string locals = "%i = 2; %g = 1 / 3; %big = 1234567.891;";
+                                        "0.37, 0.37, 1 / 3",     "%i * 0.37, %g * %big, %big / 0.37",
+                                        "%big * 1e+35, %i / %z, %z / %z", "%t * 2, %z * %m, %z / %m",
+                                        "%i * %g, %big / %g, %g / 7"};
+   const std::string locals = "%i = 2; %g = 1 / 3; %big = 1234567.891; %z = 0; %m = 0 - 1; %t = \"abc\";";
    for (const char* arguments : argumentLists)
    {
       const std::string list = arguments;
