@@ -145,20 +145,33 @@ inline void storeField()
    storeFieldText(gStringStack.mLen ? selectedFieldEntry() : nullptr);
 }
 
-/// The field site's entry for the selected plain field of object: the site's while it holds
-/// that object under the layout sequence, else asked of the object system and kept. An object
-/// of the field layout the site last found the field under (the next member of a set walked)
-/// has it in its own dynamic fields, found there without the object system's search.
-__attribute__((noinline)) inline SimFieldDictionary::Entry* findSiteFieldEntry(CodeBlock::FieldSite& site,
-                                                                        SimObject* object)
+/// The field site's entry for the selected plain field of object, asked of the object system
+/// and kept in the site with the object's field layout.
+__attribute__((noinline)) inline SimFieldDictionary::Entry* searchSiteFieldEntry(CodeBlock::FieldSite& site,
+                                                                          SimObject* object, uintptr_t layout)
 {
    ScriptObjectSystem& objects = ScriptObjectSystem::get();
    // Read before the search: a change during it leaves the site stale.
    const U64 sequence = SimFieldDictionary::getLayoutSequence();
+   SimFieldDictionary::Entry* const entry = objects.findFieldEntryCached(object, gReg.curField);
+   if (entry && !layout)
+      objects.getDynamicFields(object, &layout);
+   site = {object, sequence, entry, entry ? layout : 0};
+   return entry;
+}
+
+/// The field site's entry for the selected plain field of object: the site's while it holds
+/// that object under the layout sequence, else asked of the object system and kept. An object
+/// of the field layout the site last found the field under (the next member of a set walked)
+/// has it in its own dynamic fields, found there without the object system's search; that
+/// way is kept apart from the search, so that a walk pays for no more than it uses.
+__attribute__((noinline)) inline SimFieldDictionary::Entry* findSiteFieldEntry(CodeBlock::FieldSite& site,
+                                                                        SimObject* object)
+{
    uintptr_t layout = 0;
-   if (site.layout && site.sequence == sequence)
+   if (site.layout && site.sequence == SimFieldDictionary::getLayoutSequence())
    {
-      SimFieldDictionary* const fields = objects.getDynamicFields(object, &layout);
+      SimFieldDictionary* const fields = ScriptObjectSystem::get().getDynamicFields(object, &layout);
       if (layout == site.layout)
       {
          SimFieldDictionary::Entry* const entry = fields ? fields->findEntry(gReg.curField) : nullptr;
@@ -167,11 +180,7 @@ __attribute__((noinline)) inline SimFieldDictionary::Entry* findSiteFieldEntry(C
          return entry;
       }
    }
-   SimFieldDictionary::Entry* const entry = objects.findFieldEntryCached(object, gReg.curField);
-   if (entry && !layout)
-      objects.getDynamicFields(object, &layout);
-   site = {object, sequence, entry, entry ? layout : 0};
-   return entry;
+   return searchSiteFieldEntry(site, object, layout);
 }
 
 /// The entry of the selected plain field, which the site's identifier names, of the selected

@@ -136,14 +136,6 @@ const char* SimFieldDictionary::getFieldValue(StringTableEntry slotName) const
    return entry ? entry->text() : nullptr;
 }
 
-SimFieldDictionary::Entry* SimFieldDictionary::findEntry(StringTableEntry slotName) const
-{
-   for (Entry* entry = mHashTable[bucketOf(slotName)]; entry; entry = entry->next)
-      if (entry->slotName == slotName)
-         return entry;
-   return nullptr;
-}
-
 void SimFieldDictionary::assignFrom(const SimFieldDictionary& other)
 {
    mVersion++;

@@ -85,8 +85,15 @@ public:
    void setFieldValue(StringTableEntry slotName, const char* value, U32 len);
    /// The value or null when the field is not set.
    const char* getFieldValue(StringTableEntry slotName) const;
-   /// The field's entry, or null when the field is not set.
-   Entry* findEntry(StringTableEntry slotName) const;
+   /// The field's entry, or null when the field is not set. In line: the interpreter's field
+   /// sites look a name up in each member of a set they walk.
+   Entry* findEntry(StringTableEntry slotName) const
+   {
+      for (Entry* entry = mHashTable[bucketOf(slotName)]; entry; entry = entry->next)
+         if (entry->slotName == slotName)
+            return entry;
+      return nullptr;
+   }
    /// Writes a value of len characters (at least one) over an entry's when its buffer has the
    /// room, and forgets the old value's number; false, and nothing written, when it has not.
    /// The value may be part of the old one. A short value whose storage holds RoomStep

@@ -163,6 +163,20 @@ const BoundaryCase kObjectCases[] = {
     " HandSet.getObject(0).delete(); echo(HandSet.getObject(0).n, \" \", HandSet.getCount()); HandSet.delete(); }"
     "handed();",
     "10 12 1\n11 2\n"},
+   // One field read over a walk of a set held as its id, run three times: a member without
+   // the field reads "", a field added to one member and removed from another between runs is
+   // read as it is then, a member deleted and replaced by a new one is missing and the new
+   // one read; an index past the end and an object that is no set give the console's errors.
+   {"AFieldReadOverEachMemberOfAWalkedSet",
+    "function sumOf(%set) { %r = \"\"; for (%i = 0; %i < %set.getCount(); %i++) %r = %r @ \"[\" @ %set.getObject(%i).n @ \"]\";"
+    " return %r; }"
+    "function walkFields() { %set = new SimSet(); for (%i = 0; %i < 4; %i++) %set.add(%m[%i] = new ScriptObject() { n = %i * 3; });"
+    " %m[2].n = \"\"; echo(sumOf(%set)); %m[2].n = 7; %m[1].n = \"\"; %m[3].extra = 1; echo(sumOf(%set));"
+    " %m[0].delete(); %set.add(new ScriptObject() { n = 11; }); echo(sumOf(%set));"
+    " echo(\"<\" @ %set.getObject(%set.getCount()).n @ \">\"); %plain = new ScriptObject() { n = 5; };"
+    " echo(\"<\" @ %plain.getObject(0).n @ \">\" @ %plain.getCount()); %plain.delete(); %set.delete(); }"
+    "walkFields();",
+    "[0][3][][9]\n[0][][7][9]\n[][7][9][11]\n<>\n<>\n"},
    // One field site over members of two classes, where the name is a declared field of one
    // and a dynamic field of the other: each member's own field is read and written.
    {"AFieldSiteOverMembersOfTwoClasses",
