@@ -229,6 +229,18 @@ public:
       /// A method call, or one with a float constant: made by callWithNumbersExtended.
       bool extended;
    };
+   /// Where the words of a fused set member field read (FusedOpcode::SET_MEMBER_FIELD_FLOAT
+   /// and SET_MEMBER_FIELD_STRING) lie from its first argument's word: the object's and the
+   /// index's selection operands, the call's first operand, the field's identifier, and the
+   /// next instruction.
+   enum SetMemberWord : U32
+   {
+      SetMemberObject = 1,
+      SetMemberIndex = 5,
+      SetMemberCall = 9,
+      SetMemberField = 14,
+      SetMemberEnd = 16,
+   };
 
    StringTableEntry name = nullptr; ///< file name; null for nameless text
    char* globalStrings = nullptr;   ///< freed after the top-level code has run
@@ -411,6 +423,9 @@ private:
    void findFusions(const Vector<U8>& wordUse);
    /// Makes the decoded copy again from the code words, after they changed.
    void refreshDecoded();
+   /// The fused set member field read that goes over the number call site at ip (its frame
+   /// opcode), when the call and the words after it are one; else 0.
+   U32 setMemberFusion(U32 ip, const NumberCallSite& site) const;
    /// Fills the length table of a string table.
    static void measureStrings(const char* strings, U32 size, Vector<U8>& lengths);
 public:
@@ -516,6 +531,15 @@ private:
    /// callMethodWithNumbers of a native method, entry, of the object found.
    U32 answerSetMethodWithNumbers(U32 ip, const Interpreter::Run& run, const Namespace::Entry* entry, SimObject* object,
                                   const S32* numbers, U32 count);
+   /// The member that the fused set member field read at ip (its first argument's word)
+   /// selects, as the number call of getObject and the object selection after it would: the
+   /// set that the local holder names by its id, under the site's kept object and method,
+   /// when its getObject is still the set's own and the local index holds a number in range.
+   /// The member's id is left the current text, unwritten, and the calling frame records the
+   /// call. Null, with nothing done, for anything else, which the number call then makes.
+   __attribute__((noinline)) SimObject* selectSetMember(U32 ip, const Interpreter::Run& run,
+                                                        const VariableDictionary::Entry* holder,
+                                                        const VariableDictionary::Entry* index);
    /// The entry of the resolved script function the function call at ip goes to, its
    /// position recorded in the calling frame; null, with nothing done, for any other call.
    inline Namespace::Entry* findScriptCall(U32 ip, const Interpreter::Run& run);

@@ -148,9 +148,32 @@ U32 matchCallWithNumbers(const U32* code, U32 codeSize, const Vector<CodeBlock::
    return matchCallWithNumbers(code, codeSize, refs, ip, [](CodeBlock::NumberArgument::Kind, U32, U32) {});
 }
 
+/// The words of a fused set member field read (FusedOpcode::SET_MEMBER_FIELD_FLOAT or
+/// SET_MEMBER_FIELD_STRING, fused) from ip when the code holds one there, else 0: a number
+/// call that is a method call of two locals, then SELECT_OBJECT, SELECT_FIELD and the field's
+/// load, at the places CodeBlock::SetMemberWord names.
+U32 matchSetMemberField(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip, U32 fused)
+{
+   U32 arguments = 0, locals = 0;
+   const U32 length = matchCallWithNumbers(code, codeSize, refs, ip, [&](CodeBlock::NumberArgument::Kind kind, U32, U32) {
+      arguments++;
+      locals += kind == CodeBlock::NumberArgument::Local ? 1 : 0;
+   });
+   const U32 first = ip + 1;
+   const U32 load = fused == FusedOpcode::SET_MEMBER_FIELD_FLOAT ? U32(LOAD_FIELD_FLOAT) : U32(LOAD_FIELD_STRING);
+   if (arguments != 2 || locals != 2 || length != 1 + CodeBlock::SetMemberCall + 3 ||
+       first + CodeBlock::SetMemberEnd > codeSize || code[first + CodeBlock::SetMemberCall + 2] != CodeBlock::CallMethod ||
+       code[first + CodeBlock::SetMemberField - 2] != SELECT_OBJECT ||
+       code[first + CodeBlock::SetMemberField - 1] != SELECT_FIELD || code[first + CodeBlock::SetMemberField + 1] != load)
+      return 0;
+   return 1 + CodeBlock::SetMemberEnd;
+}
+
 /// The words the fused instruction covers from ip when the code holds its sequence there.
 U32 matchFusion(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip, U32 fused)
 {
+   if (fused == FusedOpcode::SET_MEMBER_FIELD_FLOAT || fused == FusedOpcode::SET_MEMBER_FIELD_STRING)
+      return matchSetMemberField(code, codeSize, refs, ip, fused);
    if (fused == FusedOpcode::CALL_WITH_NUMBERS || fused == FusedOpcode::CALL_WITH_NUMBERS_EXTENDED)
       return matchCallWithNumbers(code, codeSize, refs, ip);
    return matchLength(code, codeSize, refs, ip, sequenceOf(fused));
@@ -313,6 +336,9 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       {
          const bool extended = !numberCalls.empty() && numberCalls.last().ip == ip && numberCalls.last().extended;
          fusions.push_back({ip, extended ? FusedOpcode::CALL_WITH_NUMBERS_EXTENDED : FusedOpcode::CALL_WITH_NUMBERS});
+         // A set member's field read goes over the number call, which stays for its misses.
+         if (const U32 member = extended ? setMemberFusion(ip, numberCalls.last()) : 0)
+            fusions.push_back({ip, member});
       }
    }
    // Constant arguments that are floats' texts, among the bytes no tagged string rewrites.
@@ -374,11 +400,25 @@ void CodeBlock::refreshDecoded()
    for (U32 i = 0; i < numberCalls.size(); i++)
    {
       NumberCallSite& site = numberCalls[i];
-      if (decoded[site.ip] != FusedOpcode::CALL_WITH_NUMBERS && decoded[site.ip] != FusedOpcode::CALL_WITH_NUMBERS_EXTENDED)
+      if (decoded[site.ip] != FusedOpcode::CALL_WITH_NUMBERS && decoded[site.ip] != FusedOpcode::CALL_WITH_NUMBERS_EXTENDED &&
+          decoded[site.ip] != FusedOpcode::SET_MEMBER_FIELD_FLOAT && decoded[site.ip] != FusedOpcode::SET_MEMBER_FIELD_STRING)
          continue;
       site.firstWord = decoded[site.ip + 1];
       decoded[site.ip + 1] = i;
    }
+}
+
+U32 CodeBlock::setMemberFusion(U32 ip, const NumberCallSite& site) const
+{
+   // getObject called by that name (in any case), with both locals marked in their words.
+   const NumberArgument* const arguments = numberArguments.address() + site.first;
+   const StringTableEntry method = getIdent(code[ip + 1 + SetMemberCall]);
+   if (!method || Platform::stricmp(method, "getObject") != 0 || !arguments[0].slotWord || !arguments[1].slotWord)
+      return 0;
+   for (const U32 fused : {U32(FusedOpcode::SET_MEMBER_FIELD_FLOAT), U32(FusedOpcode::SET_MEMBER_FIELD_STRING)})
+      if (matchSetMemberField(code, codeSize, variableRefs, ip, fused))
+         return fused;
+   return 0;
 }
 
 bool CodeBlock::findFloatConstant(const Interpreter::Tables* tables, U32 offset, F64* value) const

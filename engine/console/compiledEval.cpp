@@ -147,7 +147,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
 #define SCRIPT_FUSED_LABEL(name, ...) &&fused_##name,
    static void* const dispatchTable[FusedOpcode::End] = {
       SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL) SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_LABEL) &&fused_CALL_WITH_NUMBERS,
-      &&fused_CALL_WITH_NUMBERS_EXTENDED};
+      &&fused_CALL_WITH_NUMBERS_EXTENDED, &&fused_SET_MEMBER_FIELD_FLOAT, &&fused_SET_MEMBER_FIELD_STRING};
 #undef SCRIPT_FUSED_LABEL
 #undef SCRIPT_OPCODE_LABEL
    U32 op;
@@ -802,6 +802,31 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       ip = made.next;
       goto callResult;
    }
+   // A set member's field read as a value, %set.getObject(%i).field: the member selected
+   // straight from the set (selectSetMember), its field read through the field's site as the
+   // field's own fused load reads it. Whatever selectSetMember does not answer runs as the
+   // number call under it.
+#define SET_MEMBER_FIELD(load)                                                                   \
+   {                                                                                             \
+      CHECKPOINT();                                                                              \
+      VariableDictionary::Entry* const holder = CACHED_LOCAL(ip + CodeBlock::SetMemberObject);   \
+      VariableDictionary::Entry* const index = CACHED_LOCAL(ip + CodeBlock::SetMemberIndex);     \
+      SimObject* member = nullptr;                                                               \
+      if (holder && index)                                                                       \
+         CALL_OUT(member = selectSetMember(ip, run, holder, index));                             \
+      if (__builtin_expect(!member, false))                                                      \
+         goto fused_CALL_WITH_NUMBERS_EXTENDED;                                                  \
+      /* The index was the last local the call's arguments selected. */                          \
+      var = index;                                                                               \
+      gReg.curObject = member;                                                                   \
+      CodeBlock::FieldSite& site = FIELD_SITE(ip + CodeBlock::SetMemberField);                   \
+      SELECT_NAMED_FIELD(ip + CodeBlock::SetMemberField);                                        \
+      ip += CodeBlock::SetMemberEnd;                                                             \
+      load(siteFieldEntry(site));                                                                \
+   }
+   fused_SET_MEMBER_FIELD_FLOAT: SET_MEMBER_FIELD(LOAD_FIELD_FLOAT_FROM)
+   fused_SET_MEMBER_FIELD_STRING: SET_MEMBER_FIELD(LOAD_FIELD_STRING_FROM)
+#undef SET_MEMBER_FIELD
    // The result of such a call, ip at the call's first operand: taken by the conversion or
    // store fused after the call, else as callFunction takes it.
    callResult:

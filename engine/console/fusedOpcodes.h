@@ -98,6 +98,13 @@ enum Type : U32
    /// "%g" text (CodeBlock::NumberArgument::FloatConstant): made by its own procedure, which
    /// takes floats and method calls.
    CALL_WITH_NUMBERS_EXTENDED,
+   /// A CALL_WITH_NUMBERS_EXTENDED that reads a set member's field as a value,
+   /// %set.getObject(%i).field: the method call getObject of two locals (the object, then the
+   /// index), SELECT_OBJECT, SELECT_FIELD and LOAD_FIELD_FLOAT or LOAD_FIELD_STRING. The call's
+   /// site is the number call's, which runs whenever the member is not selected straight from
+   /// the set (CodeBlock::selectSetMember).
+   SET_MEMBER_FIELD_FLOAT,
+   SET_MEMBER_FIELD_STRING,
    End
 };
 } // namespace FusedOpcode

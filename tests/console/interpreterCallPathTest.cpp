@@ -84,6 +84,67 @@ const BoundaryCase kCases[] = {
     "products();",
     "2.59|411523|411531 2.59|411523|411531\n1.23457e+41|inf|inf 1.23457e+41|inf|inf\n-nan|0|0 -nan|0|0\n"
     "-0|-0|-0 -0|-0|-0\n21|v2.59|63 21|v2.59|63\n"},
+   // A member's field read as a value through %set.getObject(%i), as text and as a number,
+   // follows the getObject the set's namespace holds at each run: a package over it, taken
+   // away again, and a script method of the set's own namespace (its name's, which differs
+   // from run to run), which another set does not see; one site walks two sets in turn, one
+   // of them with the script method.
+   {"SetMemberFieldsFollowGetObjectAsDefinedNow",
+    "function walkN(%set, %n) { %r = \"\"; for (%i = 0; %i < %n; %i++) %r = %r @ %set.getObject(%i).n @ \",\"; return %r; }"
+    "function sumN(%set, %n) { %s = 0; for (%i = 0; %i < %n; %i++) %s = %s + %set.getObject(%i).n; return %s; }"
+    "function both(%set) { return walkN(%set, 3) @ sumN(%set, 3); }"
+    "package SwapMembers { function SimSet::getObject(%this, %i) { return Parent::getObject(%this, 2 - %i); } };"
+    "function redefined() { $walkRun++; %name = \"WalkGroup\" @ $walkRun; %g = new ScriptGroup(%name);"
+    " %p = new SimSet(); for (%i = 0; %i < 3; %i++) { %g.add(new ScriptObject() { n = %i + 1; });"
+    " %p.add(new ScriptObject() { n = %i * 10; }); }"
+    " new ScriptObject(OtherA0) { n = 100; }; new ScriptObject(OtherA1) { n = 101; };"
+    " new ScriptObject(OtherA2) { n = 102; };"
+    " %r = both(%g) SPC both(%p); activatePackage(SwapMembers); %r = %r SPC both(%g) SPC both(%p);"
+    " deactivatePackage(SwapMembers); %r = %r SPC both(%g);"
+    " eval(\"function \" @ %name @ \"::getObject(%this, %i) { return \\\"OtherA\\\" @ %i; }\");"
+    " %r = %r SPC both(%g) SPC both(%p);"
+    " for (%i = 0; %i < 6; %i++) { %w = %i % 2 ? %g : %p; %k = %i >> 1; %t = %t @ %w.getObject(%k).n @ \";\"; }"
+    " OtherA0.delete(); OtherA1.delete(); OtherA2.delete(); %g.delete();"
+    " while (%p.getCount()) %p.getObject(0).delete(); %p.delete(); echo(%r); echo(%t); }"
+    "redefined();",
+    "1,2,3,6 0,10,20,30 3,2,1,6 20,10,0,30 1,2,3,6 100,101,102,303 0,10,20,30\n0;100;10;101;20;102;\n"},
+   // A member read through a set held as an id finds the set missing once it is deleted,
+   // even where an object takes the id's text as its name, and the member by the set it is
+   // in now; a member deleted is gone from its set.
+   {"ASetMemberReadMissesASetDeletedBetweenItsRuns",
+    "function memberN(%set, %i) { return \"[\" @ %set.getObject(%i).n @ \"]\"; }"
+    "function gone() { %s = new SimSet(); %m = new ScriptObject() { n = 4; }; %s.add(%m); %id = %s.getId(); %z = 0;"
+    " %r = memberN(%id, %z) @ memberN(%id, %z); %s.delete(); %o = new ScriptObject() { n = 5; }; %o.setName(%id);"
+    " %r = %r @ memberN(%id, %z) @ memberN(%o.getId(), %z) @ memberN(%o.getName(), %z); %o.delete();"
+    " %q = new SimSet(); %q.add(%m); %r = %r @ memberN(%q, %z); %m.delete(); %r = %r @ memberN(%q, %z) @ %q.getCount();"
+    " %q.delete(); echo(%r); }"
+    "gone();",
+    "[4][4][][][][4][]0\n"},
+   // A walk whose members' method changes the set: the last member removed, a member added
+   // at the end and the member itself deleted; each read is of the set as it is then.
+   {"ASetMemberReadOverASetItsMembersChange",
+    "function ScriptObject::shake(%this, %set) { if (%this.n == 2) %set.remove(%set.getObject(%set.getCount() - 1));"
+    " if (%this.n == 3) { %set.add(new ScriptObject() { n = 7; }); %this.delete(); } }"
+    "function changing() { %s = new SimSet(); for (%i = 1; %i <= 5; %i++) %s.add(%m[%i] = new ScriptObject() { n = %i; });"
+    " for (%i = 0; %i < %s.getCount(); %i++) { %r = %r @ %s.getObject(%i).n @ \",\"; %s.getObject(%i).shake(%s);"
+    " %x = %x + %s.getObject(%i).n; } echo(%r, %x, \" \", %s.getCount()); %m[5].delete();"
+    " while (%s.getCount()) %s.getObject(0).delete(); %s.delete(); }"
+    "changing();",
+    "1,2,3,7,14 4\n"},
+   // The index and the set as a walk's locals may hold them: in range, past the end,
+   // negative, a text of no number, one that starts with digits or a space, "", floats, a
+   // number past the integers; the set by its name in either case, by its id's text and by a
+   // float's text, which names the object of the id its digits start with. A member without the field reads "" and 0, one whose field is no number 0.
+   {"SetMemberReadsOfEveryIndexAndSet",
+    "function at(%set, %i) { return \"[\" @ %set.getObject(%i).n @ \"|\" @ %set.getObject(%i).n * 2 @ \"]\"; }"
+    "function indices() { %s = new SimSet(IndexSet); %s.add(new ScriptObject() { n = 5; });"
+    " %s.add(new ScriptObject() { m = 1; }); %s.add(new ScriptObject() { n = \"x7\"; });"
+    " echo(at(%s, 0), at(%s, 1), at(%s, 2), at(%s, 3), at(%s, -1), at(%s, \"abc\"), at(%s, \"2x\"), at(%s, \" 2\"));"
+    " echo(at(%s, \"\"), at(%s, 1.5), at(%s, 0.99999), at(%s, 65536 * 65536), at(%s, 0 - 65536 * 65536));"
+    " echo(at(\"IndexSet\", 0), at(%s @ \"\", 2), at(%s + 0.5, 0), at(\"indexset\", 0));"
+    " while (%s.getCount()) %s.getObject(0).delete(); %s.delete(); }"
+    "indices();",
+    "[5|10][|0][x7|0][|0][|0][5|10][x7|0][x7|0]\n[5|10][|0][5|10][|0][|0]\n[5|10][x7|0][5|10][5|10]\n"},
 };
 
 class CallPathSuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
@@ -142,6 +203,79 @@ TEST_F(CallPathSuite, SetMethodsWithTheWrongCountSayItAtEveryRun)
    set->deleteObject();
    EXPECT_EQ(eval("countByName() @ \"|\" @ countByName()"), "|");
    EXPECT_EQ(countOf(logSince(before), "Unable to find object: 'CountSet' attempting to call function 'getCount'"), 2);
+}
+
+// A member read through a set's getObject with its index out of range says so at every run
+// of the site, as the console call says it, with tracing off and on; tracing shows the walk's
+// frames, none for the built-in method, and a frame for each call of a script getObject
+// defined while the site is in use.
+TEST_F(CallPathSuite, SetMemberReadsOutOfRangeSayItAtEveryRun)
+{
+   run("function fillRange() { new SimSet(RangeSet); for (%i = 0; %i < 3; %i++)"
+       " RangeSet.add(new ScriptObject() { n = %i + 1; }); } fillRange();"
+       "function rangeWalk(%set) { %r = \"\"; for (%i = -1; %i < 5; %i++) %r = %r @ %set.getObject(%i).n @ \",\";"
+       " return %r; }");
+   SimObject* const set = Sim::findObject("RangeSet");
+   ASSERT_NE(set, nullptr);
+   const std::string walks = "rangeWalk(" + std::to_string(set->getId()) + ") @ rangeWalk(" +
+                             std::to_string(set->getId()) + ")";
+   for (const bool traced : {false, true})
+   {
+      const size_t before = logBufferTexts().size();
+      run(traced ? "trace(1);" : "trace(0);");
+      EXPECT_EQ(eval(walks), ",1,2,3,,,,1,2,3,,,") << traced;
+      run("trace(0);");
+      const std::vector<std::string> lines = logSince(before);
+      EXPECT_EQ(countOf(lines, "Set::getObject index out of range."), 6) << traced;
+      EXPECT_EQ(countOf(lines, "Entering rangeWalk("), traced ? 2 : 0);
+      EXPECT_EQ(countOf(lines, "getObject("), 0) << traced;
+   }
+   const size_t before = logBufferTexts().size();
+   run("function SimSet::getObject(%this, %i) { return \"\"; } trace(1);");
+   EXPECT_EQ(eval(walks), ",,,,,,,,,,,,");
+   run("trace(0);");
+   const std::vector<std::string> lines = logSince(before);
+   EXPECT_EQ(countOf(lines, "Entering SimSet::getObject("), 12);
+   EXPECT_EQ(countOf(lines, "Set::getObject index out of range."), 0);
+}
+
+// Breakpoints over a walk's member reads, on every line at once and on each line alone (a
+// line's first instruction is the read's own argument frame), leave what the walk gives as it
+// was, and so does taking them away again.
+TEST_F(CallPathSuite, BreakpointsOverSetMemberReadsRunWhatTheyCover)
+{
+   const char* const script = "function memberWalk(%set) {\n"
+                              "   %s = 0;\n"
+                              "   %t = \"\";\n"
+                              "   for (%i = 0; %i < 4; %i++) {\n"
+                              "      %s = %s + %set.getObject(%i).n;\n"
+                              "      %t = %t @ %set.getObject(%i).n;\n"
+                              "      %u = %set.getObject(%i).n;\n"
+                              "   }\n"
+                              "   return %s @ \",\" @ %t @ \",\" @ %u;\n"
+                              "}\n";
+   const StringTableEntry file = StringTable->insert("memberWalk.cs");
+   Con::evaluate(script, false, file);
+   CodeBlock* const block = CodeBlock::find(file);
+   ASSERT_NE(block, nullptr);
+   run("function fillBreakSet() { new SimSet(BreakSet); for (%i = 0; %i < 3; %i++)"
+       " BreakSet.add(new ScriptObject() { n = %i + 2; }); } fillBreakSet();");
+   SimObject* const set = Sim::findObject("BreakSet");
+   ASSERT_NE(set, nullptr);
+   const std::string walk = "memberWalk(" + std::to_string(set->getId()) + ")";
+   const std::string expected = "9,234,";
+   EXPECT_EQ(eval(walk), expected);
+   block->setAllBreaks();
+   EXPECT_EQ(eval(walk), expected) << "every line";
+   EXPECT_EQ(eval(walk), expected) << "every line, again";
+   block->clearAllBreaks();
+   for (U32 line = 2; line <= 9; line++)
+   {
+      const bool placed = block->setBreakpoint(line);
+      EXPECT_EQ(eval(walk), expected) << "line " << line << (placed ? "" : " (no code)");
+      block->clearBreakpoint(line);
+   }
+   EXPECT_EQ(eval(walk), expected) << "all cleared";
 }
 
 // The engine names a function from a buffer of its own that it fills again between calls:

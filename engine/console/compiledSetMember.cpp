@@ -1,0 +1,67 @@
+// The dispatch loop's read of a set member's field as a value, %set.getObject(%i).field
+// (FusedOpcode::SET_MEMBER_FIELD_FLOAT and SET_MEMBER_FIELD_STRING): a walk over a set does
+// it once a member. The member is taken straight from the set, without the number call's
+// decoding of its site and arguments: the loop then reads the field through the field's site
+// as the field's own fused load does. Everything the general way's answer depends on is
+// checked first (the object the local names, the method its namespace gives getObject, the
+// index), and anything else is left to the number call, which says what is wrong.
+#include "console/codeBlock.h"
+#include "console/compiledEval.h"
+#include "console/compiledEvalAccess.h"
+#include "console/scriptObjectSystem.h"
+#include "console/simObject.h"
+#include "console/simSet.h"
+
+using namespace EvalAccess;
+using namespace Interpreter;
+
+SimObject* CodeBlock::selectSetMember(U32 ip, const Run& run, const VariableDictionary::Entry* holder,
+                                      const VariableDictionary::Entry* index)
+{
+   // Tracing and a run without calls go the general way, as every number call does.
+   S32 id, at;
+   if (run.noCalls || gEvalState.traceOn || !integerTextOf(holder, &id) || id < 0 || !integerTextOf(index, &at))
+      return nullptr;
+   // The object the id names, kept in the call's site under the find sequence, as the number
+   // call keeps it there.
+   const U32 call = ip + SetMemberCall;
+   CallSite& site = callSites[code[call + 1] - 1];
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   const U64 sequence = objects.getFindSequence();
+   SimObject* object = site.object;
+   const bool kept = object && site.objectId == U32(id) && site.objectSequence == sequence &&
+                     site.objectSystem == &objects;
+   if (__builtin_expect(!kept, false))
+   {
+      object = objects.findObjectByIdCached(U32(id));
+      site.object = sequence == ScriptObjectSystem::NoFindSequence ? nullptr : object;
+      site.objectSystem = &objects;
+      site.objectId = U32(id);
+      site.objectSequence = sequence;
+      if (!object)
+         return nullptr;
+   }
+   // getObject as the object's namespace gives it now: a script method or a package's wins.
+   Namespace* const space = objects.getNamespace(object);
+   const Namespace::Entry* const entry = site.objectNamespace == space && site.sequence == Namespace::getCacheSequence()
+                                            ? site.entry
+                                            : findMethodEntry(call, space);
+   if (!entry || entry->mType != Namespace::Entry::IntCallbackType ||
+       entry->cb.mIntCallbackFunc != &SimSet::scriptGetObject)
+      return nullptr;
+   // An index out of range is reported by the general way.
+   SimSet* const set = static_cast<SimSet*>(object);
+   if (at < 0 || U32(at) >= set->size())
+      return nullptr;
+   SimObject* const member = set->at(U32(at));
+   const S32 memberId = S32(member->getId());
+   if (memberId < 0)
+      return nullptr;
+   if (VariableDictionary* frame = run.frame)
+   {
+      frame->code = this;
+      frame->ip = call - 1;
+   }
+   gStringStack.setUnwrittenNumber(memberId);
+   return member;
+}
