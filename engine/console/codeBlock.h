@@ -46,6 +46,7 @@
 
 class ScriptObjectSystem;
 class SimObject;
+class SimSet;
 class Stream;
 struct CompiledCode;
 namespace Interpreter
@@ -240,6 +241,11 @@ public:
       SetMemberCall = 9,
       SetMemberField = 14,
       SetMemberEnd = 16,
+      /// Of a fused set count read (FusedOpcode::SET_COUNT_FLOAT): the object's selection
+      /// operand, the call's first operand and the next instruction.
+      SetCountObject = 1,
+      SetCountCall = 5,
+      SetCountEnd = 9,
    };
 
    StringTableEntry name = nullptr; ///< file name; null for nameless text
@@ -423,9 +429,9 @@ private:
    void findFusions(const Vector<U8>& wordUse);
    /// Makes the decoded copy again from the code words, after they changed.
    void refreshDecoded();
-   /// The fused set member field read that goes over the number call site at ip (its frame
-   /// opcode), when the call and the words after it are one; else 0.
-   U32 setMemberFusion(U32 ip, const NumberCallSite& site) const;
+   /// The fused set member field read or count read that goes over the number call site at
+   /// ip (its frame opcode), when the call and the words after it are one; else 0.
+   U32 setMethodFusion(U32 ip, const NumberCallSite& site) const;
    /// Fills the length table of a string table.
    static void measureStrings(const char* strings, U32 size, Vector<U8>& lengths);
 public:
@@ -540,6 +546,18 @@ private:
    __attribute__((noinline)) SimObject* selectSetMember(U32 ip, const Interpreter::Run& run,
                                                         const VariableDictionary::Entry* holder,
                                                         const VariableDictionary::Entry* index);
+   /// The count that the fused set count read at ip (its first argument's word) reads, as the
+   /// number call of getCount and the conversion after it would: the size of the set that the
+   /// local holder names by its id when its getCount is still the set's own. The current text
+   /// is left empty and the calling frame records the call. -1, with nothing done, for
+   /// anything else, which the number call then makes.
+   __attribute__((noinline)) S32 selectSetCount(U32 ip, const Interpreter::Run& run,
+                                                const VariableDictionary::Entry* holder);
+   /// The set that the local holder names by its id for the method call whose first operand
+   /// is at call (kept in the call's site as the number call keeps it), when the method its
+   /// namespace gives the call's name is the set's own native one, method; else null.
+   inline SimSet* findKeptSet(U32 call, const Interpreter::Run& run, const VariableDictionary::Entry* holder,
+                              IntCallback method);
    /// The entry of the resolved script function the function call at ip goes to, its
    /// position recorded in the calling frame; null, with nothing done, for any other call.
    inline Namespace::Entry* findScriptCall(U32 ip, const Interpreter::Run& run);

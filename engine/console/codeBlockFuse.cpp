@@ -169,11 +169,40 @@ U32 matchSetMemberField(const U32* code, U32 codeSize, const Vector<CodeBlock::V
    return 1 + CodeBlock::SetMemberEnd;
 }
 
+/// The words of a fused set count read (FusedOpcode::SET_COUNT_FLOAT) from ip when the code
+/// holds one there, else 0: a number call that is a method call of one local, then
+/// STRING_TO_FLOAT, at the places CodeBlock::SetMemberWord names.
+U32 matchSetCount(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip)
+{
+   U32 arguments = 0, locals = 0;
+   const U32 length = matchCallWithNumbers(code, codeSize, refs, ip, [&](CodeBlock::NumberArgument::Kind kind, U32, U32) {
+      arguments++;
+      locals += kind == CodeBlock::NumberArgument::Local ? 1 : 0;
+   });
+   const U32 first = ip + 1;
+   if (arguments != 1 || locals != 1 || length != 1 + CodeBlock::SetCountCall + 3 ||
+       first + CodeBlock::SetCountEnd > codeSize || code[first + CodeBlock::SetCountCall + 2] != CodeBlock::CallMethod ||
+       code[first + CodeBlock::SetCountEnd - 1] != STRING_TO_FLOAT)
+      return 0;
+   return 1 + CodeBlock::SetCountEnd;
+}
+
+/// True for the fused instructions made over a number call, whose first argument's word holds
+/// the call's site.
+bool overNumberCall(U32 word)
+{
+   return word == FusedOpcode::CALL_WITH_NUMBERS || word == FusedOpcode::CALL_WITH_NUMBERS_EXTENDED ||
+          word == FusedOpcode::SET_MEMBER_FIELD_FLOAT || word == FusedOpcode::SET_MEMBER_FIELD_STRING ||
+          word == FusedOpcode::SET_COUNT_FLOAT;
+}
+
 /// The words the fused instruction covers from ip when the code holds its sequence there.
 U32 matchFusion(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip, U32 fused)
 {
    if (fused == FusedOpcode::SET_MEMBER_FIELD_FLOAT || fused == FusedOpcode::SET_MEMBER_FIELD_STRING)
       return matchSetMemberField(code, codeSize, refs, ip, fused);
+   if (fused == FusedOpcode::SET_COUNT_FLOAT)
+      return matchSetCount(code, codeSize, refs, ip);
    if (fused == FusedOpcode::CALL_WITH_NUMBERS || fused == FusedOpcode::CALL_WITH_NUMBERS_EXTENDED)
       return matchCallWithNumbers(code, codeSize, refs, ip);
    return matchLength(code, codeSize, refs, ip, sequenceOf(fused));
@@ -336,9 +365,10 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       {
          const bool extended = !numberCalls.empty() && numberCalls.last().ip == ip && numberCalls.last().extended;
          fusions.push_back({ip, extended ? FusedOpcode::CALL_WITH_NUMBERS_EXTENDED : FusedOpcode::CALL_WITH_NUMBERS});
-         // A set member's field read goes over the number call, which stays for its misses.
-         if (const U32 member = extended ? setMemberFusion(ip, numberCalls.last()) : 0)
-            fusions.push_back({ip, member});
+         // A set member's field read or a set's count read goes over the number call, which
+         // stays for its misses.
+         if (const U32 read = extended ? setMethodFusion(ip, numberCalls.last()) : 0)
+            fusions.push_back({ip, read});
       }
    }
    // Constant arguments that are floats' texts, among the bytes no tagged string rewrites.
@@ -400,24 +430,31 @@ void CodeBlock::refreshDecoded()
    for (U32 i = 0; i < numberCalls.size(); i++)
    {
       NumberCallSite& site = numberCalls[i];
-      if (decoded[site.ip] != FusedOpcode::CALL_WITH_NUMBERS && decoded[site.ip] != FusedOpcode::CALL_WITH_NUMBERS_EXTENDED &&
-          decoded[site.ip] != FusedOpcode::SET_MEMBER_FIELD_FLOAT && decoded[site.ip] != FusedOpcode::SET_MEMBER_FIELD_STRING)
+      if (!overNumberCall(decoded[site.ip]))
          continue;
       site.firstWord = decoded[site.ip + 1];
       decoded[site.ip + 1] = i;
    }
 }
 
-U32 CodeBlock::setMemberFusion(U32 ip, const NumberCallSite& site) const
+U32 CodeBlock::setMethodFusion(U32 ip, const NumberCallSite& site) const
 {
-   // getObject called by that name (in any case), with both locals marked in their words.
+   // getObject or getCount called by that name (in any case), with its locals marked in
+   // their words.
    const NumberArgument* const arguments = numberArguments.address() + site.first;
-   const StringTableEntry method = getIdent(code[ip + 1 + SetMemberCall]);
-   if (!method || Platform::stricmp(method, "getObject") != 0 || !arguments[0].slotWord || !arguments[1].slotWord)
-      return 0;
-   for (const U32 fused : {U32(FusedOpcode::SET_MEMBER_FIELD_FLOAT), U32(FusedOpcode::SET_MEMBER_FIELD_STRING)})
-      if (matchSetMemberField(code, codeSize, variableRefs, ip, fused))
-         return fused;
+   const auto named = [&](U32 callAt, const char* name) {
+      const StringTableEntry method = ip + 1 + callAt < codeSize ? getIdent(code[ip + 1 + callAt]) : nullptr;
+      return method && Platform::stricmp(method, name) == 0;
+   };
+   if (site.count == 2 && arguments[0].slotWord && arguments[1].slotWord && named(SetMemberCall, "getObject"))
+   {
+      for (const U32 fused : {U32(FusedOpcode::SET_MEMBER_FIELD_FLOAT), U32(FusedOpcode::SET_MEMBER_FIELD_STRING)})
+         if (matchSetMemberField(code, codeSize, variableRefs, ip, fused))
+            return fused;
+   }
+   if (site.count == 1 && arguments[0].slotWord && named(SetCountCall, "getCount") &&
+       matchSetCount(code, codeSize, variableRefs, ip))
+      return FusedOpcode::SET_COUNT_FLOAT;
    return 0;
 }
 

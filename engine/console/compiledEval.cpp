@@ -147,7 +147,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
 #define SCRIPT_FUSED_LABEL(name, ...) &&fused_##name,
    static void* const dispatchTable[FusedOpcode::End] = {
       SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL) SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_LABEL) &&fused_CALL_WITH_NUMBERS,
-      &&fused_CALL_WITH_NUMBERS_EXTENDED, &&fused_SET_MEMBER_FIELD_FLOAT, &&fused_SET_MEMBER_FIELD_STRING};
+      &&fused_CALL_WITH_NUMBERS_EXTENDED, &&fused_SET_MEMBER_FIELD_FLOAT, &&fused_SET_MEMBER_FIELD_STRING,
+      &&fused_SET_COUNT_FLOAT};
 #undef SCRIPT_FUSED_LABEL
 #undef SCRIPT_OPCODE_LABEL
    U32 op;
@@ -827,6 +828,24 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_SET_MEMBER_FIELD_FLOAT: SET_MEMBER_FIELD(LOAD_FIELD_FLOAT_FROM)
    fused_SET_MEMBER_FIELD_STRING: SET_MEMBER_FIELD(LOAD_FIELD_STRING_FROM)
 #undef SET_MEMBER_FIELD
+   // A set's count read as a number, %set.getCount() (FusedOpcode::SET_COUNT_FLOAT): taken
+   // straight from the set (selectSetCount) onto the float stack, as the conversion after the
+   // call takes it; anything else runs as the number call under it.
+   fused_SET_COUNT_FLOAT:
+   {
+      CHECKPOINT();
+      VariableDictionary::Entry* const holder = CACHED_LOCAL(ip + CodeBlock::SetCountObject);
+      S32 count = -1;
+      if (holder)
+         CALL_OUT(count = selectSetCount(ip, run, holder));
+      if (__builtin_expect(count < 0, false))
+         goto fused_CALL_WITH_NUMBERS_EXTENDED;
+      // The object was the last local the call's argument selected.
+      var = holder;
+      fstack[++ftop] = F64(count);
+      ip += CodeBlock::SetCountEnd;
+      NEXT();
+   }
    // The result of such a call, ip at the call's first operand: taken by the conversion or
    // store fused after the call, else as callFunction takes it.
    callResult:

@@ -1,10 +1,12 @@
-// The dispatch loop's read of a set member's field as a value, %set.getObject(%i).field
-// (FusedOpcode::SET_MEMBER_FIELD_FLOAT and SET_MEMBER_FIELD_STRING): a walk over a set does
-// it once a member. The member is taken straight from the set, without the number call's
-// decoding of its site and arguments: the loop then reads the field through the field's site
-// as the field's own fused load does. Everything the general way's answer depends on is
-// checked first (the object the local names, the method its namespace gives getObject, the
-// index), and anything else is left to the number call, which says what is wrong.
+// The dispatch loop's reads of a set's members and count, which a walk over a set makes once
+// a member: a member's field as a value, %set.getObject(%i).field
+// (FusedOpcode::SET_MEMBER_FIELD_FLOAT and SET_MEMBER_FIELD_STRING), and the count as a
+// number, %set.getCount() (FusedOpcode::SET_COUNT_FLOAT). The member or the count is taken
+// straight from the set, without the number call's decoding of its site and arguments; the
+// loop reads a member's field through the field's site as the field's own fused load does.
+// Everything the general way's answer depends on is checked first (the object the local
+// names, the method its namespace gives the call's name, the index), and anything else is
+// left to the number call, which says what is wrong.
 #include "console/codeBlock.h"
 #include "console/compiledEval.h"
 #include "console/compiledEvalAccess.h"
@@ -15,16 +17,16 @@
 using namespace EvalAccess;
 using namespace Interpreter;
 
-SimObject* CodeBlock::selectSetMember(U32 ip, const Run& run, const VariableDictionary::Entry* holder,
-                                      const VariableDictionary::Entry* index)
+__attribute__((always_inline)) inline SimSet* CodeBlock::findKeptSet(U32 call, const Run& run,
+                                                                    const VariableDictionary::Entry* holder,
+                                                                    IntCallback method)
 {
    // Tracing and a run without calls go the general way, as every number call does.
-   S32 id, at;
-   if (run.noCalls || gEvalState.traceOn || !integerTextOf(holder, &id) || id < 0 || !integerTextOf(index, &at))
+   S32 id;
+   if (run.noCalls || gEvalState.traceOn || !integerTextOf(holder, &id) || id < 0)
       return nullptr;
    // The object the id names, kept in the call's site under the find sequence, as the number
    // call keeps it there.
-   const U32 call = ip + SetMemberCall;
    CallSite& site = callSites[code[call + 1] - 1];
    ScriptObjectSystem& objects = ScriptObjectSystem::get();
    const U64 sequence = objects.getFindSequence();
@@ -41,17 +43,25 @@ SimObject* CodeBlock::selectSetMember(U32 ip, const Run& run, const VariableDict
       if (!object)
          return nullptr;
    }
-   // getObject as the object's namespace gives it now: a script method or a package's wins.
+   // The method as the object's namespace gives it now: a script method or a package's wins.
+   // Only a set's namespaces hold the set's own methods.
    Namespace* const space = objects.getNamespace(object);
    const Namespace::Entry* const entry = site.objectNamespace == space && site.sequence == Namespace::getCacheSequence()
                                             ? site.entry
                                             : findMethodEntry(call, space);
-   if (!entry || entry->mType != Namespace::Entry::IntCallbackType ||
-       entry->cb.mIntCallbackFunc != &SimSet::scriptGetObject)
+   if (!entry || entry->mType != Namespace::Entry::IntCallbackType || entry->cb.mIntCallbackFunc != method)
       return nullptr;
+   return static_cast<SimSet*>(object);
+}
+
+SimObject* CodeBlock::selectSetMember(U32 ip, const Run& run, const VariableDictionary::Entry* holder,
+                                      const VariableDictionary::Entry* index)
+{
+   const U32 call = ip + SetMemberCall;
+   S32 at;
+   SimSet* const set = integerTextOf(index, &at) ? findKeptSet(call, run, holder, &SimSet::scriptGetObject) : nullptr;
    // An index out of range is reported by the general way.
-   SimSet* const set = static_cast<SimSet*>(object);
-   if (at < 0 || U32(at) >= set->size())
+   if (!set || at < 0 || U32(at) >= set->size())
       return nullptr;
    SimObject* const member = set->at(U32(at));
    const S32 memberId = S32(member->getId());
@@ -64,4 +74,20 @@ SimObject* CodeBlock::selectSetMember(U32 ip, const Run& run, const VariableDict
    }
    gStringStack.setUnwrittenNumber(memberId);
    return member;
+}
+
+S32 CodeBlock::selectSetCount(U32 ip, const Run& run, const VariableDictionary::Entry* holder)
+{
+   const U32 call = ip + SetCountCall;
+   SimSet* const set = findKeptSet(call, run, holder, &SimSet::scriptGetCount);
+   if (!set)
+      return -1;
+   if (VariableDictionary* frame = run.frame)
+   {
+      frame->code = this;
+      frame->ip = call - 1;
+   }
+   // As taking an argument frame leaves it.
+   gStringStack.setEmpty();
+   return S32(set->size());
 }

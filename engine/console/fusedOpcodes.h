@@ -105,6 +105,11 @@ enum Type : U32
    /// the set (CodeBlock::selectSetMember).
    SET_MEMBER_FIELD_FLOAT,
    SET_MEMBER_FIELD_STRING,
+   /// A CALL_WITH_NUMBERS_EXTENDED of a set's count read as a number, %set.getCount() (a
+   /// loop's bound): the method call getCount of one local, the object, then STRING_TO_FLOAT;
+   /// the number call runs whenever the count is not taken straight from the set
+   /// (CodeBlock::selectSetCount).
+   SET_COUNT_FLOAT,
    End
 };
 } // namespace FusedOpcode

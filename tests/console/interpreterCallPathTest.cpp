@@ -85,15 +85,18 @@ const BoundaryCase kCases[] = {
     "2.59|411523|411531 2.59|411523|411531\n1.23457e+41|inf|inf 1.23457e+41|inf|inf\n-nan|0|0 -nan|0|0\n"
     "-0|-0|-0 -0|-0|-0\n21|v2.59|63 21|v2.59|63\n"},
    // A member's field read as a value through %set.getObject(%i), as text and as a number,
-   // follows the getObject the set's namespace holds at each run: a package over it, taken
+   // and the count of %set.getCount() follow the methods the set's namespace holds at each
+   // run: a package over them, taken
    // away again, and a script method of the set's own namespace (its name's, which differs
    // from run to run), which another set does not see; one site walks two sets in turn, one
    // of them with the script method.
    {"SetMemberFieldsFollowGetObjectAsDefinedNow",
     "function walkN(%set, %n) { %r = \"\"; for (%i = 0; %i < %n; %i++) %r = %r @ %set.getObject(%i).n @ \",\"; return %r; }"
     "function sumN(%set, %n) { %s = 0; for (%i = 0; %i < %n; %i++) %s = %s + %set.getObject(%i).n; return %s; }"
-    "function both(%set) { return walkN(%set, 3) @ sumN(%set, 3); }"
-    "package SwapMembers { function SimSet::getObject(%this, %i) { return Parent::getObject(%this, 2 - %i); } };"
+    "function walkAll(%set) { for (%i = 0; %i < %set.getCount(); %i++) %r = %r @ %set.getObject(%i).n @ \"/\"; return %r; }"
+    "function both(%set) { return walkN(%set, 3) @ sumN(%set, 3) @ \":\" @ walkAll(%set); }"
+    "package SwapMembers { function SimSet::getObject(%this, %i) { return Parent::getObject(%this, 2 - %i); }"
+    " function SimSet::getCount(%this) { return Parent::getCount(%this) - 1; } };"
     "function redefined() { $walkRun++; %name = \"WalkGroup\" @ $walkRun; %g = new ScriptGroup(%name);"
     " %p = new SimSet(); for (%i = 0; %i < 3; %i++) { %g.add(new ScriptObject() { n = %i + 1; });"
     " %p.add(new ScriptObject() { n = %i * 10; }); }"
@@ -107,7 +110,8 @@ const BoundaryCase kCases[] = {
     " OtherA0.delete(); OtherA1.delete(); OtherA2.delete(); %g.delete();"
     " while (%p.getCount()) %p.getObject(0).delete(); %p.delete(); echo(%r); echo(%t); }"
     "redefined();",
-    "1,2,3,6 0,10,20,30 3,2,1,6 20,10,0,30 1,2,3,6 100,101,102,303 0,10,20,30\n0;100;10;101;20;102;\n"},
+    "1,2,3,6:1/2/3/ 0,10,20,30:0/10/20/ 3,2,1,6:3/2/ 20,10,0,30:20/10/ 1,2,3,6:1/2/3/"
+    " 100,101,102,303:100/101/102/ 0,10,20,30:0/10/20/\n0;100;10;101;20;102;\n"},
    // A member read through a set held as an id finds the set missing once it is deleted,
    // even where an object takes the id's text as its name, and the member by the set it is
    // in now; a member deleted is gone from its set.
