@@ -138,7 +138,8 @@ const BoundaryCase kCases[] = {
    // The index and the set as a walk's locals may hold them: in range, past the end,
    // negative, a text of no number, one that starts with digits or a space, "", floats, a
    // number past the integers; the set by its name in either case, by its id's text and by a
-   // float's text, which names the object of the id its digits start with. A member without the field reads "" and 0, one whose field is no number 0.
+   // float's text, which names the object of the id its digits start with; objects that are
+   // no sets, of a class or a name that is the set class's, have neither method. A member without the field reads "" and 0, one whose field is no number 0.
    {"SetMemberReadsOfEveryIndexAndSet",
     "function at(%set, %i) { return \"[\" @ %set.getObject(%i).n @ \"|\" @ %set.getObject(%i).n * 2 @ \"]\"; }"
     "function indices() { %s = new SimSet(IndexSet); %s.add(new ScriptObject() { n = 5; });"
@@ -146,9 +147,11 @@ const BoundaryCase kCases[] = {
     " echo(at(%s, 0), at(%s, 1), at(%s, 2), at(%s, 3), at(%s, -1), at(%s, \"abc\"), at(%s, \"2x\"), at(%s, \" 2\"));"
     " echo(at(%s, \"\"), at(%s, 1.5), at(%s, 0.99999), at(%s, 65536 * 65536), at(%s, 0 - 65536 * 65536));"
     " echo(at(\"IndexSet\", 0), at(%s @ \"\", 2), at(%s + 0.5, 0), at(\"indexset\", 0));"
+    " %a = new ScriptObject() { class = \"SimSet\"; n = 1; }; %c = new ScriptObject(SimSet) { n = 3; };"
+    " echo(at(%a, 0), at(%c, 0), %a.getCount() + 0, %c.getCount() + 0); %a.delete(); %c.delete();"
     " while (%s.getCount()) %s.getObject(0).delete(); %s.delete(); }"
     "indices();",
-    "[5|10][|0][x7|0][|0][|0][5|10][x7|0][x7|0]\n[5|10][|0][5|10][|0][|0]\n[5|10][x7|0][5|10][5|10]\n"},
+    "[5|10][|0][x7|0][|0][|0][5|10][x7|0][x7|0]\n[5|10][|0][5|10][|0][|0]\n[5|10][x7|0][5|10][5|10]\n[|0][|0]00\n"},
 };
 
 class CallPathSuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
