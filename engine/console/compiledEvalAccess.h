@@ -11,6 +11,7 @@
 #include "console/floatText.h"
 #include "console/joinedNameCache.h"
 #include "console/scriptObjectSystem.h"
+#include "console/simObject.h"
 #include "console/stringStack.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
@@ -145,6 +146,19 @@ inline void storeField()
    storeFieldText(gStringStack.mLen ? selectedFieldEntry() : nullptr);
 }
 
+/// The object's dynamic fields and field layout as the object system's getDynamicFields gives
+/// them: read on the object itself when the system says its objects keep them there.
+__attribute__((always_inline)) inline SimFieldDictionary* dynamicFieldsOf(ScriptObjectSystem& objects, SimObject* object,
+                                                                         uintptr_t* layout)
+{
+   if (__builtin_expect(objects.simObjects(), true))
+   {
+      *layout = object->getFieldLayout();
+      return object->getFieldDictionary();
+   }
+   return objects.getDynamicFields(object, layout);
+}
+
 /// The field site's entry for the selected plain field of object, asked of the object system
 /// and kept in the site with the object's field layout.
 __attribute__((noinline)) inline SimFieldDictionary::Entry* searchSiteFieldEntry(CodeBlock::FieldSite& site,
@@ -155,7 +169,7 @@ __attribute__((noinline)) inline SimFieldDictionary::Entry* searchSiteFieldEntry
    const U64 sequence = SimFieldDictionary::getLayoutSequence();
    SimFieldDictionary::Entry* const entry = objects.findFieldEntryCached(object, gReg.curField);
    if (entry && !layout)
-      objects.getDynamicFields(object, &layout);
+      dynamicFieldsOf(objects, object, &layout);
    site = {object, sequence, entry, entry ? layout : 0};
    return entry;
 }
@@ -171,7 +185,7 @@ __attribute__((noinline)) inline SimFieldDictionary::Entry* findSiteFieldEntry(C
    uintptr_t layout = 0;
    if (site.layout && site.sequence == SimFieldDictionary::getLayoutSequence())
    {
-      SimFieldDictionary* const fields = ScriptObjectSystem::get().getDynamicFields(object, &layout);
+      SimFieldDictionary* const fields = dynamicFieldsOf(ScriptObjectSystem::get(), object, &layout);
       if (layout == site.layout)
       {
          SimFieldDictionary::Entry* const entry = fields ? fields->findEntry(gReg.curField) : nullptr;
@@ -252,11 +266,21 @@ __attribute__((noinline)) inline bool sameTextKey(CodeBlock::ObjectSite& site, c
 __attribute__((always_inline)) inline SimObject* siteObject(CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry)
 {
    const ScriptObjectSystem& objects = ScriptObjectSystem::get();
-   U64 key[2];
-   if (site.system != &objects || site.type != entry->type || !objectKeyOf(entry, key))
-      return nullptr;
-   if ((site.key[0] != key[0] || site.key[1] != key[1]) && !sameTextKey(site, key, entry->textLen))
-      return nullptr;
+   if (entry->type == VariableDictionary::Entry::TypeInternalInt)
+   {
+      // An id, the common value: its key is the integer and a zero word (objectKeyOf).
+      if (site.type != VariableDictionary::Entry::TypeInternalInt || site.key[0] != U64(entry->ival) ||
+          site.system != &objects)
+         return nullptr;
+   }
+   else
+   {
+      U64 key[2];
+      if (site.system != &objects || site.type != entry->type || !objectKeyOf(entry, key))
+         return nullptr;
+      if ((site.key[0] != key[0] || site.key[1] != key[1]) && !sameTextKey(site, key, entry->textLen))
+         return nullptr;
+   }
    return site.sequence == objects.getFindSequence() ? site.object : nullptr;
 }
 
@@ -290,9 +314,9 @@ __attribute__((noinline)) inline SimObject* findSiteObjectById(CodeBlock::Object
    ScriptObjectSystem& objects = ScriptObjectSystem::get();
    const U64 sequence = objects.getFindSequence();
    SimObject* const object = objects.findObjectByIdCached(entry->ival);
-   U64 key[2];
-   if (object && sequence != ScriptObjectSystem::NoFindSequence && objectKeyOf(entry, key))
-      site = {&objects, entry->type, {key[0], key[1]}, sequence, object};
+   // The integer's key, as objectKeyOf makes it.
+   if (object && sequence != ScriptObjectSystem::NoFindSequence)
+      site = {&objects, VariableDictionary::Entry::TypeInternalInt, {U64(entry->ival), 0}, sequence, object};
    return object;
 }
 
