@@ -174,26 +174,47 @@ __attribute__((noinline)) inline SimFieldDictionary::Entry* searchSiteFieldEntry
    return entry;
 }
 
+/// The site keeps object and its entry of the selected field in fields, its dynamic fields
+/// (null when it has none).
+__attribute__((always_inline)) inline SimFieldDictionary::Entry* keepSiteFieldEntry(CodeBlock::FieldSite& site,
+                                                                                 SimObject* object,
+                                                                                 SimFieldDictionary* fields)
+{
+   SimFieldDictionary::Entry* const entry = fields ? fields->findEntry(gReg.curField) : nullptr;
+   site.object = object;
+   site.entry = entry;
+   return entry;
+}
+
+/// findSiteFieldEntry of a site that holds a layout under the layout sequence, for an object
+/// that the object system gives the fields and layout of (a system whose objects are no
+/// SimObjects).
+__attribute__((noinline)) inline SimFieldDictionary::Entry* findSiteFieldEntryAsked(CodeBlock::FieldSite& site,
+                                                                             SimObject* object)
+{
+   uintptr_t layout = 0;
+   SimFieldDictionary* const fields = ScriptObjectSystem::get().getDynamicFields(object, &layout);
+   if (layout == site.layout)
+      return keepSiteFieldEntry(site, object, fields);
+   return searchSiteFieldEntry(site, object, layout);
+}
+
 /// The field site's entry for the selected plain field of object: the site's while it holds
 /// that object under the layout sequence, else asked of the object system and kept. An object
-/// of the field layout the site last found the field under (the next member of a set walked)
-/// has it in its own dynamic fields, found there without the object system's search; that
-/// way is kept apart from the search, so that a walk pays for no more than it uses.
+/// of the field layout the site last found the field under (the next member of a set walked,
+/// the next object a method is called on) has it in its own dynamic fields, found there
+/// without the object system's search, its fields and layout read on the object; that way is
+/// kept apart from the search, so that a walk pays for no more than it uses.
 __attribute__((noinline)) inline SimFieldDictionary::Entry* findSiteFieldEntry(CodeBlock::FieldSite& site,
                                                                         SimObject* object)
 {
-   uintptr_t layout = 0;
-   if (site.layout && site.sequence == SimFieldDictionary::getLayoutSequence())
-   {
-      SimFieldDictionary* const fields = dynamicFieldsOf(ScriptObjectSystem::get(), object, &layout);
-      if (layout == site.layout)
-      {
-         SimFieldDictionary::Entry* const entry = fields ? fields->findEntry(gReg.curField) : nullptr;
-         site.object = object;
-         site.entry = entry;
-         return entry;
-      }
-   }
+   if (!site.layout || site.sequence != SimFieldDictionary::getLayoutSequence())
+      return searchSiteFieldEntry(site, object, 0);
+   if (__builtin_expect(!ScriptObjectSystem::get().simObjects(), false))
+      return findSiteFieldEntryAsked(site, object);
+   const uintptr_t layout = object->getFieldLayout();
+   if (layout == site.layout)
+      return keepSiteFieldEntry(site, object, object->getFieldDictionary());
    return searchSiteFieldEntry(site, object, layout);
 }
 
