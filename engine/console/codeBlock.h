@@ -82,6 +82,9 @@ public:
    /// A function site resolved to a script function with a body keeps that entry in script
    /// as well, so the common call tests one pointer: every change of an entry's kind or code
    /// moves the sequence.
+   /// CallSite::objectId of an object kept by the name a fused method call names it by: no
+   /// id, which is a non-negative S32.
+   static constexpr U32 NamedSiteObject = ~0u;
    struct CallSite
    {
       StringTableEntry nameSpace;
@@ -89,8 +92,9 @@ public:
       S32 sequence;
       Namespace* objectNamespace;
       Namespace::Entry* script;
-      /// A method site's last object found by an id, valid while the object system that found
-      /// it is installed and its find sequence stands still (null while there is none).
+      /// A method site's last object found by an id (or by the site's name, objectId then
+      /// NamedSiteObject), valid while the object system that found it is installed and its
+      /// find sequence stands still (null while there is none).
       ScriptObjectSystem* objectSystem;
       U32 objectId;
       U64 objectSequence;

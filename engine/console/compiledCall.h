@@ -8,8 +8,10 @@
 #include "console/namespace.h"
 #include "console/opcodes.h"
 #include "console/scriptObjectSystem.h"
+#include "console/simObject.h"
 #include "console/stringStack.h"
 #include "console/variableDictionary.h"
+#include <cstring>
 
 __attribute__((always_inline)) inline Namespace::Entry* CodeBlock::findScriptCall(U32 ip, const Interpreter::Run& run)
 {
@@ -94,7 +96,24 @@ __attribute__((always_inline)) inline U32 CodeBlock::callMethodWithNumbers(U32 i
    ScriptObjectSystem& objects = ScriptObjectSystem::get();
    SimObject* object;
    if (objectName)
-      object = objects.findObjectCached(objectName, objectNameLen);
+   {
+      // The site's name is the same at every run: the object it names is kept in the site
+      // under the find sequence, marked as named (an id's site holds no such id), unless the
+      // name is a path, whose answer depends on group membership as well.
+      const U64 sequence = objects.getFindSequence();
+      object = site.object;
+      if (__builtin_expect(!object || site.objectId != NamedSiteObject || site.objectSequence != sequence ||
+                              site.objectSystem != &objects,
+                           false))
+      {
+         object = objects.findObjectCached(objectName, objectNameLen);
+         const bool kept = sequence != ScriptObjectSystem::NoFindSequence && !std::memchr(objectName, '/', objectNameLen);
+         site.object = kept ? object : nullptr;
+         site.objectSystem = &objects;
+         site.objectId = NamedSiteObject;
+         site.objectSequence = sequence;
+      }
+   }
    else
    {
       // Found by its id as findCallTarget finds it, and kept in the site the same way.
@@ -117,7 +136,7 @@ __attribute__((always_inline)) inline U32 CodeBlock::callMethodWithNumbers(U32 i
    if (!object)
       return 0;
    // The site keeps the method while the object's namespace and the lookup sequence stand.
-   Namespace* const space = objects.getNamespace(object);
+   Namespace* const space = objects.simObjects() ? object->getNamespace() : objects.getNamespace(object);
    Namespace::Entry* const entry = site.objectNamespace == space && site.sequence == Namespace::getCacheSequence()
                                       ? site.entry
                                       : findMethodEntry(ip, space);

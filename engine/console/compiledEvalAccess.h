@@ -11,6 +11,7 @@
 #include "console/floatText.h"
 #include "console/joinedNameCache.h"
 #include "console/scriptObjectSystem.h"
+#include "console/simObject.h"
 #include "console/stringStack.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
@@ -145,6 +146,19 @@ inline void storeField()
    storeFieldText(gStringStack.mLen ? selectedFieldEntry() : nullptr);
 }
 
+/// The object's dynamic fields and field layout as the object system's getDynamicFields gives
+/// them: read on the object itself when the system says its objects keep them there.
+__attribute__((always_inline)) inline SimFieldDictionary* dynamicFieldsOf(ScriptObjectSystem& objects, SimObject* object,
+                                                                         uintptr_t* layout)
+{
+   if (__builtin_expect(objects.simObjects(), true))
+   {
+      *layout = object->getFieldLayout();
+      return object->getFieldDictionary();
+   }
+   return objects.getDynamicFields(object, layout);
+}
+
 /// The field site's entry for the selected plain field of object, asked of the object system
 /// and kept in the site with the object's field layout.
 __attribute__((noinline)) inline SimFieldDictionary::Entry* searchSiteFieldEntry(CodeBlock::FieldSite& site,
@@ -155,31 +169,52 @@ __attribute__((noinline)) inline SimFieldDictionary::Entry* searchSiteFieldEntry
    const U64 sequence = SimFieldDictionary::getLayoutSequence();
    SimFieldDictionary::Entry* const entry = objects.findFieldEntryCached(object, gReg.curField);
    if (entry && !layout)
-      objects.getDynamicFields(object, &layout);
+      dynamicFieldsOf(objects, object, &layout);
    site = {object, sequence, entry, entry ? layout : 0};
    return entry;
 }
 
+/// The site keeps object and its entry of the selected field in fields, its dynamic fields
+/// (null when it has none).
+__attribute__((always_inline)) inline SimFieldDictionary::Entry* keepSiteFieldEntry(CodeBlock::FieldSite& site,
+                                                                                 SimObject* object,
+                                                                                 SimFieldDictionary* fields)
+{
+   SimFieldDictionary::Entry* const entry = fields ? fields->findEntry(gReg.curField) : nullptr;
+   site.object = object;
+   site.entry = entry;
+   return entry;
+}
+
+/// findSiteFieldEntry of a site that holds a layout under the layout sequence, for an object
+/// that the object system gives the fields and layout of (a system whose objects are no
+/// SimObjects).
+__attribute__((noinline)) inline SimFieldDictionary::Entry* findSiteFieldEntryAsked(CodeBlock::FieldSite& site,
+                                                                             SimObject* object)
+{
+   uintptr_t layout = 0;
+   SimFieldDictionary* const fields = ScriptObjectSystem::get().getDynamicFields(object, &layout);
+   if (layout == site.layout)
+      return keepSiteFieldEntry(site, object, fields);
+   return searchSiteFieldEntry(site, object, layout);
+}
+
 /// The field site's entry for the selected plain field of object: the site's while it holds
 /// that object under the layout sequence, else asked of the object system and kept. An object
-/// of the field layout the site last found the field under (the next member of a set walked)
-/// has it in its own dynamic fields, found there without the object system's search; that
-/// way is kept apart from the search, so that a walk pays for no more than it uses.
+/// of the field layout the site last found the field under (the next member of a set walked,
+/// the next object a method is called on) has it in its own dynamic fields, found there
+/// without the object system's search, its fields and layout read on the object; that way is
+/// kept apart from the search, so that a walk pays for no more than it uses.
 __attribute__((noinline)) inline SimFieldDictionary::Entry* findSiteFieldEntry(CodeBlock::FieldSite& site,
                                                                         SimObject* object)
 {
-   uintptr_t layout = 0;
-   if (site.layout && site.sequence == SimFieldDictionary::getLayoutSequence())
-   {
-      SimFieldDictionary* const fields = ScriptObjectSystem::get().getDynamicFields(object, &layout);
-      if (layout == site.layout)
-      {
-         SimFieldDictionary::Entry* const entry = fields ? fields->findEntry(gReg.curField) : nullptr;
-         site.object = object;
-         site.entry = entry;
-         return entry;
-      }
-   }
+   if (!site.layout || site.sequence != SimFieldDictionary::getLayoutSequence())
+      return searchSiteFieldEntry(site, object, 0);
+   if (__builtin_expect(!ScriptObjectSystem::get().simObjects(), false))
+      return findSiteFieldEntryAsked(site, object);
+   const uintptr_t layout = object->getFieldLayout();
+   if (layout == site.layout)
+      return keepSiteFieldEntry(site, object, object->getFieldDictionary());
    return searchSiteFieldEntry(site, object, layout);
 }
 
@@ -252,11 +287,21 @@ __attribute__((noinline)) inline bool sameTextKey(CodeBlock::ObjectSite& site, c
 __attribute__((always_inline)) inline SimObject* siteObject(CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry)
 {
    const ScriptObjectSystem& objects = ScriptObjectSystem::get();
-   U64 key[2];
-   if (site.system != &objects || site.type != entry->type || !objectKeyOf(entry, key))
-      return nullptr;
-   if ((site.key[0] != key[0] || site.key[1] != key[1]) && !sameTextKey(site, key, entry->textLen))
-      return nullptr;
+   if (entry->type == VariableDictionary::Entry::TypeInternalInt)
+   {
+      // An id, the common value: its key is the integer and a zero word (objectKeyOf).
+      if (site.type != VariableDictionary::Entry::TypeInternalInt || site.key[0] != U64(entry->ival) ||
+          site.system != &objects)
+         return nullptr;
+   }
+   else
+   {
+      U64 key[2];
+      if (site.system != &objects || site.type != entry->type || !objectKeyOf(entry, key))
+         return nullptr;
+      if ((site.key[0] != key[0] || site.key[1] != key[1]) && !sameTextKey(site, key, entry->textLen))
+         return nullptr;
+   }
    return site.sequence == objects.getFindSequence() ? site.object : nullptr;
 }
 
@@ -290,9 +335,9 @@ __attribute__((noinline)) inline SimObject* findSiteObjectById(CodeBlock::Object
    ScriptObjectSystem& objects = ScriptObjectSystem::get();
    const U64 sequence = objects.getFindSequence();
    SimObject* const object = objects.findObjectByIdCached(entry->ival);
-   U64 key[2];
-   if (object && sequence != ScriptObjectSystem::NoFindSequence && objectKeyOf(entry, key))
-      site = {&objects, entry->type, {key[0], key[1]}, sequence, object};
+   // The integer's key, as objectKeyOf makes it.
+   if (object && sequence != ScriptObjectSystem::NoFindSequence)
+      site = {&objects, VariableDictionary::Entry::TypeInternalInt, {U64(entry->ival), 0}, sequence, object};
    return object;
 }
 

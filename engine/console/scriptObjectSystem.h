@@ -57,6 +57,11 @@ public:
       return nullptr;
    }
 
+   /// True for a system whose objects are SimObjects that give its answers of getNamespace and
+   /// getDynamicFields themselves (getNamespace, getFieldDictionary and getFieldLayout): the
+   /// interpreter reads them on the object, without the virtual call.
+   bool simObjects() const { return mSimObjects; }
+
    /// findObject of a text of len characters, from the table of recent answers when it holds
    /// the text.
    SimObject* findObjectCached(const char* text, U32 len) { return findCached(text, len, false); }
@@ -107,6 +112,8 @@ protected:
    /// Set by a system whose findObject answers for a text without '/' change only when this
    /// count moves; null keeps no answers.
    const std::atomic<U64>* mFindSequence = nullptr;
+   /// Set by a system whose objects are SimObjects (simObjects).
+   bool mSimObjects = false;
 
 private:
    enum

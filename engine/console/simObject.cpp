@@ -290,6 +290,15 @@ const char* SimObject::getDataField(StringTableEntry slotName, const char* array
    return value ? value : "";
 }
 
+uintptr_t SimObject::keepClassLayout() const
+{
+   // Before onAdd a constructor may still be running, whose class rep is a base's.
+   const uintptr_t layout = uintptr_t(getClassRep()) | 1;
+   if (isProperlyAdded())
+      mClassLayout = layout;
+   return layout;
+}
+
 SimFieldDictionary::Entry* SimObject::findDynamicFieldEntry(StringTableEntry slotName) const
 {
    if (!(mFlags & FlagDynamicFieldAccess) || !mFieldDictionary)

@@ -123,11 +123,13 @@ public:
    SimFieldDictionary* getFieldDictionary() const { return mFieldDictionary; }
    /// What decides where findDynamicFieldEntry looks for a name: the class (whose declared
    /// fields come first) and the field access, as one key; 0 without dynamic field access.
+   /// The class part is kept once the object is registered (its class rep then is that of its
+   /// own class), so that the interpreter's field sites read it without a virtual call.
    uintptr_t getFieldLayout() const
    {
       if (!(mFlags & FlagDynamicFieldAccess))
          return 0;
-      return (uintptr_t(getClassRep()) | 1) + ((mFlags & FlagStaticFieldAccess) ? 2 : 0);
+      return (mClassLayout ? mClassLayout : keepClassLayout()) + ((mFlags & FlagStaticFieldAccess) ? 2 : 0);
    }
    void assignFieldsFrom(SimObject* source);
    void assignDynamicFieldsFrom(SimObject* source, const char* prefix, bool keepExisting);
@@ -211,6 +213,8 @@ protected:
    Namespace* mNameSpace = nullptr;
    U32 mTypeMask = 0;
    SimFieldDictionary* mFieldDictionary = nullptr;
+   /// uintptr_t(getClassRep()) | 1 once kept (keepClassLayout), else 0.
+   mutable uintptr_t mClassLayout = 0;
    bool mCanSaveFieldDictionary = true;
    StringTableEntry mInternalName = nullptr;
    bool mClone = false;
@@ -218,6 +222,8 @@ protected:
    SimEvent* mFirstEvent = nullptr; // pending events addressed to the object
 
 private:
+   /// The class part of getFieldLayout, kept while the object is registered.
+   uintptr_t keepClassLayout() const;
    /// A record of that type and pointer at the head of the list.
    Notify* pushNotify(U32 type, void* ptr);
    static void freeNotify(Notify* note);

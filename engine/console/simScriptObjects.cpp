@@ -164,7 +164,11 @@ U32 registerDeclared(const char* at, SimObject* object, bool root, U32 enclosing
 class SimScriptObjects final : public ScriptObjectSystem
 {
 public:
-   SimScriptObjects() { mFindSequence = &gSimDictionaryChanges; }
+   SimScriptObjects()
+   {
+      mFindSequence = &gSimDictionaryChanges;
+      mSimObjects = true;
+   }
    SimObject* findObject(const char* name) override { return Sim::findObject(name); }
    SimObject* findObjectById(U32 id) override { return Sim::findObject(SimObjectId(id)); }
    SimObject* findNamedObject(StringTableEntry name) override { return findByInternedName(name); }

@@ -53,6 +53,19 @@ const BoundaryCase kCases[] = {
     " GoneSet.delete(); new SimSet(GoneSet); %r = %r SPC countOf() @ \"|\" @ isObject(%id); GoneSet.delete(); echo(%r); }"
     "gone();",
     "[<41>][][<51>][{1}] 1 0|0\n"},
+   // A set that a fused site names by an identifier, by a constant text or by a path is the
+   // object of that name at each run: after the set is deleted and another takes its name,
+   // after it is renamed, and after it leaves the group a path goes through.
+   {"AMethodSiteNamingItsObjectFindsTheObjectOfThatNameNow",
+    "function countNamed() { return NamedSite.getCount() @ \"/\" @ \"NamedSite\".getCount() @ \"/\""
+    " @ \"PathGroup/NamedSite\".getCount(); }"
+    "function named() { new SimGroup(PathGroup); %a = new SimSet(NamedSite); PathGroup.add(%a);"
+    " %a.add(%x = new ScriptObject()); %r = countNamed(); %a.delete(); %b = new SimSet(NamedSite); %b.add(%x);"
+    " %b.add(%y = new ScriptObject()); %r = %r SPC countNamed(); %b.setName(\"OtherSite\"); %c = new SimSet(NamedSite);"
+    " PathGroup.add(%c); %r = %r SPC countNamed() SPC OtherSite.getCount(); PathGroup.remove(%c);"
+    " %r = %r SPC countNamed(); %x.delete(); %y.delete(); %b.delete(); %c.delete(); PathGroup.delete(); echo(%r); }"
+    "named();",
+    "1/1/1 2/2/ 0/0/0 2 0/0/\n"},
    // Floats among a call's numbers go as the floats they are: a constant, a local's float,
    // a local plus a constant, one that does not read back exactly from its text, into a
    // global argument (kept as its text), to a function and to a method; a text constant that

@@ -188,6 +188,40 @@ const BoundaryCase kObjectCases[] = {
     " echo(%s); while (MixSet.getCount()) MixSet.getObject(0).delete(); MixSet.delete(); }"
     "mixed();",
     "dynA,BaseA,dynB,BaseB,,dynA1,BaseA1,dynB1,BaseB1,1,\n"},
+   // The field sites of one method called on each member of a set in turn: a declared field
+   // of one class that is a dynamic field of another, a field that some members lack (read
+   // as ""), a member whose class has its own method, and a field given to one member between
+   // two walks. The fields the method made list as those of an object given the same fields
+   // by name in the same order.
+   {"FieldSitesInAMethodCalledOnEachMemberOfASet",
+    "function SimObject::touch(%this, %d) { %this.superClass = %this.superClass @ \"x\"; %this.w = %this.w + %d;"
+    " %this.seen = %this.superClass @ \":\" @ %this.w @ \":\" @ %this.k; }"
+    "function TouchB::touch(%this, %d) { %this.w = %this.w - %d; %this.seen = \"B\" @ %this.w @ \":\" @ %this.k; }"
+    "function fieldList(%o) { for (%i = 0; %i < %o.getDynamicFieldCount(); %i++) %l = %l @ %o.getDynamicField(%i) @ \";\";"
+    " return %l; }"
+    "function touchAll() { new SimSet(TouchSet); TouchSet.add(new SimObject() { superClass = \"dynA\"; });"
+    " TouchSet.add(new ScriptObject() { superClass = \"BaseA\"; }); TouchSet.add(new ScriptObject() { k = 1; });"
+    " TouchSet.add(new ScriptObject() { class = TouchB; }); TouchSet.add(%last = new ScriptObject());"
+    " for (%r = 0; %r < 2; %r++) { %s = \"\"; for (%i = 0; %i < TouchSet.getCount(); %i++) {"
+    " %m = TouchSet.getObject(%i); %m.touch(0.5); %s = %s @ %m.seen @ \",\"; } echo(%s); %last.k = \"added\"; }"
+    " %same = new ScriptObject(); %same.setFieldValue(\"w\", %last.w); %same.setFieldValue(\"seen\", %last.seen);"
+    " %same.setFieldValue(\"k\", \"added\"); echo(fieldList(%last) $= fieldList(%same), \" \", %last.getDynamicFieldCount());"
+    " %same.delete(); while (TouchSet.getCount()) TouchSet.getObject(0).delete(); TouchSet.delete(); }"
+    "touchAll();",
+    "dynAx:0.5:,BaseAx:0.5:,x:0.5:1,B-0.5:,x:0.5:,\ndynAxx:1:,BaseAxx:1:,xx:1:1,B-1:,xx:1:added,\n1 3\n"},
+   // A method that deletes its own object goes on with the object missing: its field sites
+   // read "" and write nothing, the walk goes on over the set as it is then, and a call on
+   // the deleted object's id again finds no object.
+   {"AMethodDeletingItsObjectFindsItMissingAtItsFieldSites",
+    "function ScriptObject::drop(%this, %d) { %this.n = %this.n + %d; if (%this.n > 2) %this.delete();"
+    " %this.after = %this.n; return \"[\" @ %this.n @ \"]\"; }"
+    "function drops() { new SimSet(DropSet); for (%i = 0; %i < 3; %i++) DropSet.add(new ScriptObject() { n = %i; });"
+    " %gone = DropSet.getObject(2); for (%r = 0; %r < 2; %r++) { %s = \"\";"
+    " for (%i = 0; %i < DropSet.getCount(); %i++) { %m = DropSet.getObject(%i); %s = %s @ %m.drop(1); } echo(%s); }"
+    " echo(\"<\" @ %gone.drop(1) @ \">\", DropSet.getCount(), \" \", DropSet.getObject(0).n, \" \","
+    " DropSet.getObject(0).after, \" \", isObject(%gone)); DropSet.getObject(0).delete(); DropSet.delete(); }"
+    "drops();",
+    "[1][2][]\n[2][]\n<>1 2 2 0\n"},
    // A method called on an object named by its id as a number: found by the id while it
    // lives, missing once deleted (with the console's warning), and never an object whose
    // name is that id's text; a negative number names no id.
