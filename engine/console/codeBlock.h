@@ -468,6 +468,10 @@ private:
    /// (done here: 1 is returned, the words it consumed past the call) or a variable's store
    /// takes it and drops it; else 0.
    inline U32 takeScriptResult(U32 ip);
+   /// Whether the words after the call at ip store its result in a variable and drop it
+   /// (`%x = f();` as a statement), so a number result may stay unwritten: the store takes the
+   /// number, and the next statement sets its own text.
+   inline bool storesAndDropsResult(U32 ip) const;
    /// Runs entry's script function, called by its own name (a call site's name is the same
    /// interned identifier), with the arguments of the string stack's top frame (those after
    /// the first skipped ones), bound where they lie; the result is the string stack's current text, a number's text perhaps

@@ -406,5 +406,12 @@ U32 CodeBlock::answerSetMethodWithNumbers(U32 ip, const Run& run, const Namespac
       gRegisters.curObject = set->at(U32(index));
       return ip + 4;
    }
+   // Stored in a variable as a statement (%o = %set.getObject(%i);), the number goes in as it
+   // is, its text unwritten, as a script call's number result goes in.
+   if (storesAndDropsResult(ip))
+   {
+      gStringStack.setUnwrittenNumber(result);
+      return ip + 3;
+   }
    return ip + 3 + deliverNumber(next, result, result, false);
 }

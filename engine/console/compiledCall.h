@@ -64,6 +64,12 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumb
    return true;
 }
 
+__attribute__((always_inline)) inline bool CodeBlock::storesAndDropsResult(U32 ip) const
+{
+   return ip + 6 < codeSize && code[ip + 3] == Opcode::SELECT_OR_CREATE_VARIABLE &&
+          code[ip + 5] == Opcode::STORE_VARIABLE_STRING && code[ip + 6] == Opcode::STRING_TO_NONE;
+}
+
 __attribute__((always_inline)) inline U32 CodeBlock::takeScriptResult(U32 ip)
 {
    // A number result left unwritten stays so only for a conversion to a number, which reads
@@ -73,8 +79,7 @@ __attribute__((always_inline)) inline U32 CodeBlock::takeScriptResult(U32 ip)
    const U32 next = ip + 3 < codeSize ? code[ip + 3] : U32(Opcode::INVALID);
    if (next == Opcode::STRING_TO_FLOAT || next == Opcode::STRING_TO_INT || next == Opcode::STRING_TO_NONE)
       return 0;
-   if (next == Opcode::SELECT_OR_CREATE_VARIABLE && ip + 6 < codeSize &&
-       code[ip + 5] == Opcode::STORE_VARIABLE_STRING && code[ip + 6] == Opcode::STRING_TO_NONE)
+   if (storesAndDropsResult(ip))
       return 0;
    // Pushed as an argument of the next call, it goes as a number argument does, unwritten.
    if (next == Opcode::ARGUMENT_PUSH && gStringStack.pushUnwrittenResult())

@@ -40,6 +40,19 @@ const BoundaryCase kCases[] = {
     " NumSet.delete(); }"
     "walk();",
     "3 3 10 15 110 1 5 10 22\n"},
+   // A set's member or count stored in a local or a global as a statement: the id and the count
+   // read back as the same texts and numbers the general call leaves, also for an index out of
+   // range, and a local copied from one.
+   {"SetMethodResultsStoredInVariables",
+    "function keep() { new SimSet(KeepSet); for (%i = 0; %i < 3; %i++) KeepSet.add(new ScriptObject() { n = %i + 7; });"
+    " %s = KeepSet.getId(); %r = \"\"; for (%i = -1; %i < 4; %i++) { %o = KeepSet.getObject(%i);"
+    " $KeptMember = %s.getObject(%i); %r = %r @ (%o $= $KeptMember) @ (%o $= %o + 0) @ %o.n @ \",\"; }"
+    " %c = KeepSet.getCount(); %d = %s.getCount(); %r = %r SPC %c @ %d @ strlen(%c);"
+    " %o = KeepSet.getObject(1); %p = %o; %r = %r SPC (%p == KeepSet.getObject(1).getId()) @ ((%o @ \"x\") $= (%s.getObject(1) @ \"x\"))"
+    " @ (%o.getId() - %p) @ (strlen(%o) - strlen(KeepSet.getObject(1).getId()));"
+    " while (KeepSet.getCount()) KeepSet.getObject(0).delete(); KeepSet.delete(); echo(%r); }"
+    "keep();",
+    "11,117,118,119,11, 331 1100\n"},
    // A fused site whose object goes between two of its runs finds it missing (an object of
    // the same name made since is found by that name), and its method redefined between runs
    // is the new one.
