@@ -220,18 +220,24 @@ bool bindQuickly(const NumberArgumentsOf<FromEngine>& args, VariableDictionary::
    return __builtin_expect(args.numbers[i] >= 0, true) && var->setIntValueQuickly(U32(args.numbers[i]));
 }
 
+/// A float is bound quickly where its text's F32 is worked out in line.
 bool bindQuickly(const NumberAndFloatArguments& args, VariableDictionary::Entry* var, U32 i)
 {
-   return !args.isFloat(i) && args.numbers[i] >= 0 && var->setIntValueQuickly(U32(args.numbers[i]));
+   if (args.isFloat(i))
+      return var->setFloatTextQuickly(args.floats[i]);
+   return args.numbers[i] >= 0 && var->setIntValueQuickly(U32(args.numbers[i]));
 }
 
 /// An argument on the string stack is bound quickly when it is a non-negative integer whose
-/// text is not written (a local's number, an object's id), as a number argument is.
+/// text is not written (a local's number, an object's id), as a number argument is, or a
+/// float's text whose F32 is worked out in line.
 bool bindQuickly(const StackArguments& args, VariableDictionary::Entry* var, U32 i)
 {
    const S64 number = gStringStack.mStartNumbers[args.first + i];
-   return number >= StringStack::UnwrittenNumber && number <= StringStack::UnwrittenNumber + S32_MAX &&
-          var->setIntValueQuickly(U32(number - StringStack::UnwrittenNumber));
+   if (number >= StringStack::UnwrittenNumber && number <= StringStack::UnwrittenNumber + S32_MAX)
+      return var->setIntValueQuickly(U32(number - StringStack::UnwrittenNumber));
+   return (number == StringStack::UnwrittenFloatNumber || number == StringStack::FloatStartNumber) &&
+          var->setFloatTextQuickly(gStringStack.mStartFloats[args.first + i]);
 }
 
 /// bind of the arguments of a plain call from first on into the kept entries, after the

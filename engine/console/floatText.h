@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include <cstring>
 
 namespace FloatText
 {
@@ -56,6 +57,53 @@ struct Reading
 Reading read(F64 value);
 /// read(value).value alone: the double the "%g" text of value reads as.
 F64 readBack(F64 value);
+
+/// The powers of ten from 10^0 to 10^10, exact doubles.
+inline constexpr F64 kPlainPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+
+/// F32 of read(value).value for a value whose "%g" text is plain (read(value).plain), worked
+/// out in line with no text: true, with it in out, for a zero and for a magnitude from 10^-4
+/// up to 999999 that lies clear of a rounding tie; false for any other value, which read
+/// decides. The same rounding as toDecimal and the same read-back as valueOf, in the range
+/// where the power of ten is one multiplication and one division.
+__attribute__((always_inline)) inline bool plainFloat(F64 value, F32* out)
+{
+   U64 bits;
+   std::memcpy(&bits, &value, sizeof(bits));
+   const F64 magnitude = value < 0 ? -value : value;
+   if (!(magnitude >= 1e-4 && magnitude < 999999.0))
+   {
+      // A zero keeps its sign ("-0"); a NaN is none of these.
+      if (magnitude != 0.0)
+         return false;
+      *out = F32(value);
+      return true;
+   }
+   // floor(log10(magnitude)), or one less, from the binary exponent (-14 to 19 here): the
+   // power of ten that brings six digits before the point is 0 to 10.
+   const S32 binaryExponent = S32((bits >> 52) & 0x7FF) - 1023;
+   S32 power = 5 - ((binaryExponent * 78913) >> 18);
+   F64 scaled = magnitude * kPlainPowers[power];
+   if (scaled >= 1e6)
+      scaled = magnitude * kPlainPowers[--power];
+   if (!(scaled >= 1e5))
+      return false;
+   const U32 whole = U32(scaled);
+   const F64 fraction = scaled - F64(whole);
+   // Near a tie the one rounded product may lie on either side of it: toDecimal decides.
+   const F64 offTie = fraction - 0.5;
+   if ((offTie < 0 ? -offTie : offTie) < 1.0 / (1 << 30))
+      return false;
+   U32 digits = whole + (fraction > 0.5 ? 1 : 0);
+   if (digits == 1000000)
+   {
+      digits = 100000;
+      power--;
+   }
+   const F32 read = F32(F64(digits) / kPlainPowers[power]);
+   *out = (bits >> 63) ? -read : read;
+   return true;
+}
 
 /// The double a text reads as: the C library's parser (Platform::atod) for any text but the
 /// common ones, a plain decimal with an optional exponent, which one exact operation reads.

@@ -140,7 +140,7 @@ void VariableDictionary::Entry::parseNumbers()
    numbersStale = false;
 }
 
-void VariableDictionary::Entry::setFloatText(F64 value, bool asText)
+void VariableDictionary::Entry::setFloatTextRead(F64 value, bool asText)
 {
    const FloatText::Reading reading = FloatText::read(value);
    if (reading.plain && !asText && !isBound())
