@@ -1,11 +1,13 @@
 // The dispatch loop's number calls that are not the common one (CodeBlock::callWithNumbers
 // hands them here): method calls, whose object is a local's id, a constant or an identifier,
 // and calls with float arguments, which go as the floats they are, as a float pushed as an
-// argument goes, without the argument frame.
+// argument goes, without the argument frame; and a call whose one argument is such a call's
+// number result.
 #include "console/codeBlock.h"
 #include "console/compiledCall.h"
 #include "console/compiledEval.h"
 #include "console/compiledEvalAccess.h"
+#include "console/fusedOpcodes.h"
 
 using namespace EvalAccess;
 using namespace Interpreter;
@@ -142,4 +144,46 @@ CodeBlock::NumberCall CodeBlock::callWithNumbersExtended(U32 ip, const Run& run)
    if (!callScriptFunctionWithNumbers(call + 1, run, numbers, count, reals, realMask))
       return {0, nullptr};
    return {call + 1, var};
+}
+
+CodeBlock::NumberCall CodeBlock::callWithNestedCall(U32 ip, const Run& run)
+{
+   StringStack& ss = gStringStack;
+   // The outer call's frame is opened first, as its opcode opens it, so that the inner call
+   // leaves its result where the general way leaves it: whatever cannot go on here goes on
+   // from there as the opcodes would.
+   ss.pushFrame();
+   const U32 inner = decoded[ip];
+   if (ss.mStops.any() || (inner != FusedOpcode::CALL_WITH_NUMBERS && inner != FusedOpcode::CALL_WITH_NUMBERS_EXTENDED))
+      return {0, nullptr};
+   const NumberCall made =
+      inner == FusedOpcode::CALL_WITH_NUMBERS ? callWithNumbers(ip + 1, run) : callWithNumbersExtended(ip + 1, run);
+   // Not made, a method call's result already taken (the fusion makes none), or a script error.
+   if (!made.next || (made.next & NumberCall::TakenBit) || ss.mStops.any())
+      return made;
+   // The inner call's result pushed (made.next + 3) and the outer call's opcode behind it.
+   const U32 outer = made.next + 5;
+   S32 numbers[1];
+   F64 reals[1];
+   U32 realMask = 0;
+   if (!ss.getUnwrittenNumber(&numbers[0]))
+   {
+      if (!ss.getUnwrittenFloat(&reals[0]))
+         return made;
+      numbers[0] = 0;
+      realMask = 1;
+   }
+   Namespace::Entry* const entry = findScriptCall(outer, run);
+   if (!entry)
+      return made;
+   // The result goes as a number argument, as pushing it would take it, and the frame that
+   // would hold it is closed as the call would close it.
+   ss.mUnwrittenAt = StringStack::NoNumber;
+   U32 count;
+   ss.takeArguments(&count);
+   if (realMask)
+      entry->mCode->callWithNumberAndFloatArguments(entry, numbers, 1, reals, realMask);
+   else
+      entry->mCode->callWithNumberArguments(entry, numbers, 1);
+   return {outer, made.selected};
 }

@@ -147,7 +147,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
 #define SCRIPT_FUSED_LABEL(name, ...) &&fused_##name,
    static void* const dispatchTable[FusedOpcode::End] = {
       SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL) SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_LABEL) &&fused_CALL_WITH_NUMBERS,
-      &&fused_CALL_WITH_NUMBERS_EXTENDED};
+      &&fused_CALL_WITH_NUMBERS_EXTENDED,
+      &&fused_CALL_WITH_NESTED_CALL};
 #undef SCRIPT_FUSED_LABEL
 #undef SCRIPT_OPCODE_LABEL
    U32 op;
@@ -799,6 +800,26 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          ip = made.next & ~NumberCall::TakenBit;
          NEXT();
       }
+      ip = made.next;
+      goto callResult;
+   }
+   // A call whose one argument is such a call's result (FusedOpcode::CALL_WITH_NESTED_CALL):
+   // the outer frame is open unless both calls were made; a call not made runs as its opcodes
+   // from the inner call's fused frame opcode, an inner call made alone has its result taken
+   // as its opcodes take it, and the outer call's result is taken as any call's.
+   fused_CALL_WITH_NESTED_CALL:
+   {
+      CHECKPOINT();
+      NumberCall made;
+      CALL_OUT(made = callWithNestedCall(ip, run));
+      if (__builtin_expect(!made.next, false))
+      {
+         op = words[ip++];
+         goto* dispatchTable[op];
+      }
+      if (made.selected)
+         var = made.selected;
+      CHECKPOINT();
       ip = made.next;
       goto callResult;
    }

@@ -60,6 +60,17 @@ F64 readBack(F64 value);
 
 /// The powers of ten from 10^0 to 10^10, exact doubles.
 inline constexpr F64 kPlainPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+/// The binary exponents of the magnitudes plainFloat reads, from 2^-14 (below 10^-4) to 2^19
+/// (above 999999).
+enum
+{
+   PlainLowestExponent = -14,
+   PlainExponents = 34,
+};
+/// Per binary exponent e of those: 5 - floor(e * log10(2)), the power of ten that brings a
+/// magnitude of that exponent to six digits before the point, or to seven.
+inline constexpr U8 kPlainPowerOfExponent[PlainExponents] = {
+   10, 9, 9, 9, 9, 8, 8, 8, 7, 7, 7, 6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 0, 0, 0};
 
 /// F32 of read(value).value for a value whose "%g" text is plain (read(value).plain), worked
 /// out in line with no text: true, with it in out, for a zero and for a magnitude from 10^-4
@@ -70,19 +81,21 @@ __attribute__((always_inline)) inline bool plainFloat(F64 value, F32* out)
 {
    U64 bits;
    std::memcpy(&bits, &value, sizeof(bits));
-   const F64 magnitude = value < 0 ? -value : value;
-   if (!(magnitude >= 1e-4 && magnitude < 999999.0))
+   // The magnitude's bits order as the magnitudes do: one comparison tests the range.
+   const U64 magnitudeBits = bits & ~(U64(1) << 63);
+   constexpr U64 lowBits = 0x3F1A36E2EB1C432Dull;  // 1e-4
+   constexpr U64 highBits = 0x412E847E00000000ull; // 999999
+   if (magnitudeBits - lowBits >= highBits - lowBits)
    {
       // A zero keeps its sign ("-0"); a NaN is none of these.
-      if (magnitude != 0.0)
+      if (magnitudeBits != 0)
          return false;
       *out = F32(value);
       return true;
    }
-   // floor(log10(magnitude)), or one less, from the binary exponent (-14 to 19 here): the
-   // power of ten that brings six digits before the point is 0 to 10.
-   const S32 binaryExponent = S32((bits >> 52) & 0x7FF) - 1023;
-   S32 power = 5 - ((binaryExponent * 78913) >> 18);
+   F64 magnitude;
+   std::memcpy(&magnitude, &magnitudeBits, sizeof(magnitude));
+   S32 power = kPlainPowerOfExponent[S32(magnitudeBits >> 52) - 1023 - PlainLowestExponent];
    F64 scaled = magnitude * kPlainPowers[power];
    if (scaled >= 1e6)
       scaled = magnitude * kPlainPowers[--power];
@@ -94,7 +107,7 @@ __attribute__((always_inline)) inline bool plainFloat(F64 value, F32* out)
    const F64 offTie = fraction - 0.5;
    if ((offTie < 0 ? -offTie : offTie) < 1.0 / (1 << 30))
       return false;
-   U32 digits = whole + (fraction > 0.5 ? 1 : 0);
+   U32 digits = whole + (offTie > 0 ? 1 : 0);
    if (digits == 1000000)
    {
       digits = 100000;
