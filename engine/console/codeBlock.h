@@ -204,6 +204,9 @@ public:
          /// A local's float times, or over, another local's (that one's slot in rightSlotWord).
          LocalTimesLocal,
          LocalOverLocal,
+         /// A FloatConstant whose text has no exponent: number holds the bits of the F32 a
+         /// local keeps of it (FloatText::plainFloat), worked out once.
+         PlainFloatConstant,
       };
       Kind kind;
       /// The top bits of the local's decoded selection word: one more than its slot number,
@@ -456,8 +459,10 @@ private:
    /// as an argument binds; the others numbers[i].
    void callWithNumberArguments(const Namespace::Entry* entry, const S32* numbers, U32 count);
    /// callWithNumberArguments where the arguments floatMask marks are the floats floats[i].
+   /// The floats that knownMask marks among them have the bits of the F32 a local keeps of
+   /// them in numbers[i], bound so into a local.
    void callWithNumberAndFloatArguments(const Namespace::Entry* entry, const S32* numbers, U32 count,
-                                        const F64* floats, U32 floatMask);
+                                        const F64* floats, U32 floatMask, U32 knownMask = 0);
    /// The dispatch loop of one run, from ip until the run ends.
    void dispatch(U32 ip, const Interpreter::Run& run);
 

@@ -253,6 +253,12 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
             {
                argument.kind = NumberArgument::FloatConstant;
                argument.constant = real;
+               F32 kept;
+               if (FloatText::plainFloat(real, &kept))
+               {
+                  argument.kind = NumberArgument::PlainFloatConstant;
+                  Platform::memcpy(&argument.number, &kept, sizeof(kept));
+               }
             }
             else if (!StringStack::readIntegerConstant(strings + offset, lengths[offset], &argument.number))
             {

@@ -55,6 +55,10 @@ struct Reading
    bool plain;
 };
 Reading read(F64 value);
+/// What the text of a decimal that toDecimal gave reads as (read of its value).
+Reading readingOf(const Decimal& decimal);
+/// format of value, with read(value) in reading, both from one rounding.
+U32 formatRead(F64 value, char* out, Reading* reading);
 /// read(value).value alone: the double the "%g" text of value reads as.
 F64 readBack(F64 value);
 

@@ -83,6 +83,15 @@ public:
          type = TypeInternalInt;
          return true;
       }
+      /// setFloatValue where it needs no call (as setIntValueQuickly).
+      bool setFloatValueQuickly(F32 value)
+      {
+         if (type >= 0 || bufferLen != 0)
+            return false;
+         fval = value;
+         type = TypeInternalFloat;
+         return true;
+      }
       void setFloatValue(F32 value)
       {
          if (type < 0 && bufferLen == 0)

@@ -46,6 +46,12 @@ void expectLikeTheLibrary(F64 value)
       EXPECT_EQ(S32(kept), reading.integer) << expected;
    }
    EXPECT_TRUE(sameBits(FloatText::parse(expected.c_str()), Platform::atod(expected.c_str()))) << expected;
+   // The text and its reading from one rounding are the same.
+   FloatText::Reading both;
+   char bothText[FloatText::Room];
+   EXPECT_EQ(std::string(bothText, FloatText::formatRead(value, bothText, &both)), expected);
+   EXPECT_TRUE(sameBits(both.value, reading.value) && both.integer == reading.integer && both.plain == reading.plain)
+      << expected;
    // The in-line reading, where it answers, is the F32 of what the plain text reads as.
    F32 quick;
    if (FloatText::plainFloat(value, &quick))
