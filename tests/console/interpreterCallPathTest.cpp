@@ -110,6 +110,17 @@ const BoundaryCase kCases[] = {
     "nested();",
     "[5|10|1][4t|8|2][4|8|1][-4|-8|2][inf|0|3][0|0|1]29.3:42.5e-05:77 8:1\n[4|8|1][inf|0|3]\n=======\n"
     "[5|10|1][4t|8|2][4|8|1][-4|-8|2][inf|0|3][0|0|1]29.3:42.5e-05:77 8:1\n[4|8|1][inf|0|3]\n=======\n"},
+   // Float constants bound into locals whose entries held long texts at the last call, and
+   // long texts bound where floats were, read back as their texts.
+   {"FloatsBoundWhereLongTextsWere",
+    "function fLong(%a, %b) { return %a @ \"/\" @ %b; }"
+    "function longs() { %t = \"a text longer than sixteen bytes\"; for (%r = 0; %r < 2; %r++)"
+    " echo(fLong(%t, %t), \" \", fLong(29.3, 0.37), \" \", fLong(%t, 1.5), \" \", fLong(2.5e-05, %t)); }"
+    "longs();",
+    "a text longer than sixteen bytes/a text longer than sixteen bytes 29.3/0.37 a text longer than sixteen bytes/1.5"
+    " 2.5e-05/a text longer than sixteen bytes\n"
+    "a text longer than sixteen bytes/a text longer than sixteen bytes 29.3/0.37 a text longer than sixteen bytes/1.5"
+    " 2.5e-05/a text longer than sixteen bytes\n"},
    // The same calls, each run three times (the first run of a site resolves it), while their
    // functions change between the runs and inside them: the inner function redefined, one only
    // a package defines taken away again, the outer function overridden by a package and
