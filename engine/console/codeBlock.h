@@ -209,6 +209,9 @@ public:
          /// A local's float times, or over, another local's (that one's slot in rightSlotWord).
          LocalTimesLocal,
          LocalOverLocal,
+         /// A FloatConstant whose text has no exponent: number holds the bits of the F32 a
+         /// local keeps of it (FloatText::plainFloat), worked out once.
+         PlainFloatConstant,
       };
       Kind kind;
       /// The top bits of the local's decoded selection word: one more than its slot number,
@@ -485,8 +488,10 @@ private:
    /// as an argument binds; the others numbers[i].
    void callWithNumberArguments(const Namespace::Entry* entry, const S32* numbers, U32 count);
    /// callWithNumberArguments where the arguments floatMask marks are the floats floats[i].
+   /// The floats that knownMask marks among them have the bits of the F32 a local keeps of
+   /// them in numbers[i], bound so into a local.
    void callWithNumberAndFloatArguments(const Namespace::Entry* entry, const S32* numbers, U32 count,
-                                        const F64* floats, U32 floatMask);
+                                        const F64* floats, U32 floatMask, U32 knownMask = 0);
    /// The dispatch loop of one run, from ip until the run ends.
    void dispatch(U32 ip, const Interpreter::Run& run);
 
@@ -533,6 +538,16 @@ private:
    /// callWithNumbers of a NumberCallSite::extended site: its arguments may be floats, and
    /// the call a method call that callMethodWithNumbers makes.
    __attribute__((noinline)) NumberCall callWithNumbersExtended(U32 ip, const Interpreter::Run& run);
+   /// The FusedOpcode::CALL_WITH_NESTED_CALL whose outer frame opcode ends at ip (at the
+   /// inner call's fused frame opcode): opens the outer call's argument frame and makes the
+   /// inner call as its fused instruction does. A number result (left unwritten) then goes to
+   /// the outer call, a plain one to a resolved script function, as its one number argument,
+   /// the frame closed again: next is the outer call's first operand. Where the outer call
+   /// cannot go so (a text result, any other call, one the inner call changed), next is the
+   /// inner call's, the frame still open and the result current, taken as its opcodes take
+   /// it. 0 with the frame open and the inner call not made: it runs from its frame opcode's
+   /// fused instruction. The inner call runs once either way.
+   __attribute__((noinline)) NumberCall callWithNestedCall(U32 ip, const Interpreter::Run& run);
    /// The method call at ip (its first operand) of a CALL_WITH_NUMBERS, its arguments given as
    /// numbers, the first the object's id, or, with objectName set, the object named by that
    /// text: made when the object is found and its method is a script method with a body

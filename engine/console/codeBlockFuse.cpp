@@ -196,6 +196,23 @@ bool overNumberCall(U32 word)
           word == FusedOpcode::SET_COUNT_FLOAT;
 }
 
+/// The words of a FusedOpcode::CALL_WITH_NESTED_CALL from ip when the code holds one there,
+/// else 0: a function call whose one argument is the result of a function call that
+/// matchCallWithNumbers matches, from the outer call's frame opcode to its call's last word.
+U32 matchNestedCall(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip)
+{
+   static const Sequence call = sequence(0, Opcode::CALL_UNRESOLVED);
+   if (code[ip] != Opcode::ARGUMENT_FRAME || ip + 1 >= codeSize)
+      return 0;
+   const U32 inner = matchCallWithNumbers(code, codeSize, refs, ip + 1);
+   // The word after the inner call's last (its call type), which pushes its result.
+   const U32 push = ip + 1 + inner;
+   if (!inner || push >= codeSize || code[push - 1] != CodeBlock::CallFunction || code[push] != Opcode::ARGUMENT_PUSH)
+      return 0;
+   const U32 outer = matchLength(code, codeSize, refs, push + 1, call);
+   return outer ? push + 1 + outer - ip : 0;
+}
+
 /// The words the fused instruction covers from ip when the code holds its sequence there.
 U32 matchFusion(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip, U32 fused)
 {
@@ -205,6 +222,8 @@ U32 matchFusion(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableR
       return matchSetCount(code, codeSize, refs, ip);
    if (fused == FusedOpcode::CALL_WITH_NUMBERS || fused == FusedOpcode::CALL_WITH_NUMBERS_EXTENDED)
       return matchCallWithNumbers(code, codeSize, refs, ip);
+   if (fused == FusedOpcode::CALL_WITH_NESTED_CALL)
+      return matchNestedCall(code, codeSize, refs, ip);
    return matchLength(code, codeSize, refs, ip, sequenceOf(fused));
 }
 } // namespace
@@ -286,6 +305,12 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
             {
                argument.kind = NumberArgument::FloatConstant;
                argument.constant = real;
+               F32 kept;
+               if (FloatText::plainFloat(real, &kept))
+               {
+                  argument.kind = NumberArgument::PlainFloatConstant;
+                  Platform::memcpy(&argument.number, &kept, sizeof(kept));
+               }
             }
             else if (!StringStack::readIntegerConstant(strings + offset, lengths[offset], &argument.number))
             {
@@ -344,6 +369,9 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       return true;
    };
    fusions.clear();
+   // A function call whose one argument is another call's result, when that call fuses as a
+   // number call (the next instruction start): the frame opcode of the outer call, or none.
+   U32 nestedCall = codeSize;
    // Only an instruction start that no instruction reads as an operand is replaced: checked
    // code may overlap instructions on purpose, and the replaced word must mean nothing else.
    for (U32 ip = 0; ip < codeSize; ip++)
@@ -370,6 +398,12 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
          if (const U32 read = extended ? setMethodFusion(ip, numberCalls.last()) : 0)
             fusions.push_back({ip, read});
       }
+      else if (matchNestedCall(code, codeSize, variableRefs, ip))
+         nestedCall = ip;
+      if (nestedCall + 1 == ip && !fusions.empty() && fusions.last().ip == ip &&
+          (fusions.last().fused == FusedOpcode::CALL_WITH_NUMBERS ||
+           fusions.last().fused == FusedOpcode::CALL_WITH_NUMBERS_EXTENDED))
+         fusions.push_back({nestedCall, FusedOpcode::CALL_WITH_NESTED_CALL});
    }
    // Constant arguments that are floats' texts, among the bytes no tagged string rewrites.
    floatConstants.clear();

@@ -1,11 +1,13 @@
 // The dispatch loop's number calls that are not the common one (CodeBlock::callWithNumbers
 // hands them here): method calls, whose object is a local's id, a constant or an identifier,
 // and calls with float arguments, which go as the floats they are, as a float pushed as an
-// argument goes, without the argument frame.
+// argument goes, without the argument frame; and a call whose one argument is such a call's
+// number result.
 #include "console/codeBlock.h"
 #include "console/compiledCall.h"
 #include "console/compiledEval.h"
 #include "console/compiledEvalAccess.h"
+#include "console/fusedOpcodes.h"
 
 using namespace EvalAccess;
 using namespace Interpreter;
@@ -17,6 +19,8 @@ CodeBlock::NumberCall CodeBlock::callWithNumbersExtended(U32 ip, const Run& run)
    // those floats, as a float argument goes on the string stack.
    F64 reals[StringStack::MaxArgs];
    U32 realMask = 0;
+   // Those whose F32 a local keeps of them is known have it in numbers (knownMask).
+   U32 knownMask = 0;
    static_assert(StringStack::MaxArgs <= 32, "one bit of realMask per argument");
    VariableDictionary::Entry* var = nullptr;
    const char* name = nullptr;
@@ -53,77 +57,80 @@ CodeBlock::NumberCall CodeBlock::callWithNumbersExtended(U32 ip, const Run& run)
          argument++;
          count--;
       }
-      for (S32* number = numbers; number != numbers + count; number++, argument++)
+      for (U32 i = 0; i < count; i++, argument++)
       {
-         if (argument->kind == NumberArgument::Constant)
+         F64 value;
+         switch (argument->kind)
          {
-            *number = argument->number;
+         case NumberArgument::Constant:
+            numbers[i] = argument->number;
             continue;
-         }
-         if (argument->kind == NumberArgument::FloatConstant)
-         {
-            *number = 0;
-            reals[number - numbers] = argument->constant;
-            realMask |= 1u << (number - numbers);
-            continue;
-         }
-         if (argument->kind == NumberArgument::Identifier)
-         {
+         case NumberArgument::PlainFloatConstant:
+            // The F32 a local keeps of it goes beside the float.
+            numbers[i] = argument->number;
+            knownMask |= 1u << i;
+            value = argument->constant;
+            break;
+         case NumberArgument::FloatConstant:
+            value = argument->constant;
+            break;
+         case NumberArgument::Identifier:
             // A method call's object named by an identifier (the fusion allows it first).
             objectName = identifiers.address()[argument->number - 1];
             objectNameLen = identifierLengths.address()[argument->number - 1];
-            *number = -1;
+            numbers[i] = -1;
             continue;
-         }
-         if (argument->kind == NumberArgument::Name)
-         {
+         case NumberArgument::Name:
             // A method call's object named by a constant text (the fusion allows it first).
             objectName = run.tables->strings + argument->number;
             objectNameLen = run.tables->stringLengths[argument->number];
             if (objectNameLen >= 255)
                return {0, nullptr};
-            *number = -1;
+            numbers[i] = -1;
             continue;
-         }
-         if (!(var = slots[argument->slotWord]))
-            return {0, nullptr};
-         if (argument->kind == NumberArgument::Local)
-         {
-            if (integerTextOf(var, number))
+         case NumberArgument::Local:
+            if (!(var = slots[argument->slotWord]))
+               return {0, nullptr};
+            if (integerTextOf(var, &numbers[i]))
                continue;
             // A float goes as the float it holds, as a local's push takes it.
             if (var->type != VariableDictionary::Entry::TypeInternalFloat)
                return {0, nullptr};
-            *number = 0;
-            reals[number - numbers] = F64(var->fval);
-            realMask |= 1u << (number - numbers);
-            continue;
-         }
-         // Worked out as the float opcodes work it out, on the operands' floats.
-         const F64 value = F64(var->getFloatValue());
-         F64 sum;
-         switch (argument->kind)
-         {
-         case NumberArgument::LocalPlusConstant: sum = value + argument->constant; break;
-         case NumberArgument::LocalMinusConstant: sum = value - argument->constant; break;
-         case NumberArgument::LocalTimesConstant: sum = value * argument->constant; break;
-         case NumberArgument::LocalOverConstant: sum = value / argument->constant; break;
+            value = F64(var->fval);
+            break;
          default:
          {
-            VariableDictionary::Entry* const right = slots[argument->rightSlotWord];
-            if (!right)
+            // Worked out as the float opcodes work it out, on the operands' floats.
+            if (!(var = slots[argument->slotWord]))
                return {0, nullptr};
-            const F64 rightValue = F64(right->getFloatValue());
-            sum = argument->kind == NumberArgument::LocalTimesLocal ? value * rightValue : value / rightValue;
+            const F64 left = F64(var->getFloatValue());
+            switch (argument->kind)
+            {
+            case NumberArgument::LocalPlusConstant: value = left + argument->constant; break;
+            case NumberArgument::LocalMinusConstant: value = left - argument->constant; break;
+            case NumberArgument::LocalTimesConstant: value = left * argument->constant; break;
+            case NumberArgument::LocalOverConstant: value = left / argument->constant; break;
+            default:
+            {
+               VariableDictionary::Entry* const right = slots[argument->rightSlotWord];
+               if (!right)
+                  return {0, nullptr};
+               const F64 rightValue = F64(right->getFloatValue());
+               value = argument->kind == NumberArgument::LocalTimesLocal ? left * rightValue : left / rightValue;
+               break;
+            }
+            }
+            // As a float's push takes it: a number that prints as an integer goes as that integer.
+            if (integerOf(value, &numbers[i]))
+               continue;
             break;
          }
          }
-         if (integerOf(sum, number))
-            continue;
-         // As a float's push takes it: a number that prints as no integer goes as itself.
-         *number = 0;
-         reals[number - numbers] = sum;
-         realMask |= 1u << (number - numbers);
+         // A float that prints as no integer goes as itself.
+         if (!((knownMask >> i) & 1))
+            numbers[i] = 0;
+         reals[i] = value;
+         realMask |= 1u << i;
       }
    }
    if (code[call + 3] == CallMethod)
@@ -139,7 +146,51 @@ CodeBlock::NumberCall CodeBlock::callWithNumbersExtended(U32 ip, const Run& run)
       target->mCode->callWithNumberAndFloatArguments(target, numbers, count, reals, realMask);
       return {call + 1, var};
    }
-   if (!callScriptFunctionWithNumbers(call + 1, run, numbers, count, reals, realMask))
+   Namespace::Entry* const entry = findScriptCall(call + 1, run);
+   if (!entry)
       return {0, nullptr};
+   entry->mCode->callWithNumberAndFloatArguments(entry, numbers, count, reals, realMask, knownMask);
    return {call + 1, var};
+}
+
+CodeBlock::NumberCall CodeBlock::callWithNestedCall(U32 ip, const Run& run)
+{
+   StringStack& ss = gStringStack;
+   // The outer call's frame is opened first, as its opcode opens it, so that the inner call
+   // leaves its result where the general way leaves it: whatever cannot go on here goes on
+   // from there as the opcodes would.
+   ss.pushFrame();
+   const U32 inner = decoded[ip];
+   if (ss.mStops.any() || (inner != FusedOpcode::CALL_WITH_NUMBERS && inner != FusedOpcode::CALL_WITH_NUMBERS_EXTENDED))
+      return {0, nullptr};
+   const NumberCall made =
+      inner == FusedOpcode::CALL_WITH_NUMBERS ? callWithNumbers(ip + 1, run) : callWithNumbersExtended(ip + 1, run);
+   // Not made, a method call's result already taken (the fusion makes none), or a script error.
+   if (!made.next || (made.next & NumberCall::TakenBit) || ss.mStops.any())
+      return made;
+   // The inner call's result pushed (made.next + 3) and the outer call's opcode behind it.
+   const U32 outer = made.next + 5;
+   S32 numbers[1];
+   F64 reals[1];
+   U32 realMask = 0;
+   if (!ss.getUnwrittenNumber(&numbers[0]))
+   {
+      if (!ss.getUnwrittenFloat(&reals[0]))
+         return made;
+      numbers[0] = 0;
+      realMask = 1;
+   }
+   Namespace::Entry* const entry = findScriptCall(outer, run);
+   if (!entry)
+      return made;
+   // The result goes as a number argument, as pushing it would take it, and the frame that
+   // would hold it is closed as the call would close it.
+   ss.mUnwrittenAt = StringStack::NoNumber;
+   U32 count;
+   ss.takeArguments(&count);
+   if (realMask)
+      entry->mCode->callWithNumberAndFloatArguments(entry, numbers, 1, reals, realMask);
+   else
+      entry->mCode->callWithNumberArguments(entry, numbers, 1);
+   return {outer, made.selected};
 }

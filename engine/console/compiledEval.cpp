@@ -148,7 +148,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    static void* const dispatchTable[FusedOpcode::End] = {
       SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL) SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_LABEL) &&fused_CALL_WITH_NUMBERS,
       &&fused_CALL_WITH_NUMBERS_EXTENDED, &&fused_SET_MEMBER_FIELD_FLOAT, &&fused_SET_MEMBER_FIELD_STRING,
-      &&fused_SET_COUNT_FLOAT};
+      &&fused_SET_COUNT_FLOAT, &&fused_CALL_WITH_NESTED_CALL};
 #undef SCRIPT_FUSED_LABEL
 #undef SCRIPT_OPCODE_LABEL
    U32 op;
@@ -845,6 +845,26 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       fstack[++ftop] = F64(count);
       ip += CodeBlock::SetCountEnd;
       NEXT();
+   }
+   // A call whose one argument is such a call's result (FusedOpcode::CALL_WITH_NESTED_CALL):
+   // the outer frame is open unless both calls were made; a call not made runs as its opcodes
+   // from the inner call's fused frame opcode, an inner call made alone has its result taken
+   // as its opcodes take it, and the outer call's result is taken as any call's.
+   fused_CALL_WITH_NESTED_CALL:
+   {
+      CHECKPOINT();
+      NumberCall made;
+      CALL_OUT(made = callWithNestedCall(ip, run));
+      if (__builtin_expect(!made.next, false))
+      {
+         op = words[ip++];
+         goto* dispatchTable[op];
+      }
+      if (made.selected)
+         var = made.selected;
+      CHECKPOINT();
+      ip = made.next;
+      goto callResult;
    }
    // The result of such a call, ip at the call's first operand: taken by the conversion or
    // store fused after the call, else as callFunction takes it.

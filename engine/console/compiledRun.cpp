@@ -187,6 +187,8 @@ struct NumberAndFloatArguments : NumberArguments
 {
    const F64* floats;
    U32 floatMask;
+   /// The floats whose F32 a local keeps is in numbers[i] (a constant's, worked out once).
+   U32 knownMask;
 
    bool isFloat(U32 i) const { return (floatMask >> i) & 1; }
    const char* text(U32 i) const
@@ -220,18 +222,30 @@ bool bindQuickly(const NumberArgumentsOf<FromEngine>& args, VariableDictionary::
    return __builtin_expect(args.numbers[i] >= 0, true) && var->setIntValueQuickly(U32(args.numbers[i]));
 }
 
+/// A float is bound quickly where its text's F32 is worked out in line.
 bool bindQuickly(const NumberAndFloatArguments& args, VariableDictionary::Entry* var, U32 i)
 {
-   return !args.isFloat(i) && args.numbers[i] >= 0 && var->setIntValueQuickly(U32(args.numbers[i]));
+   if ((args.knownMask >> i) & 1)
+   {
+      F32 kept;
+      Platform::memcpy(&kept, &args.numbers[i], sizeof(kept));
+      return var->setFloatValueQuickly(kept);
+   }
+   if (args.isFloat(i))
+      return var->setFloatTextQuickly(args.floats[i]);
+   return args.numbers[i] >= 0 && var->setIntValueQuickly(U32(args.numbers[i]));
 }
 
 /// An argument on the string stack is bound quickly when it is a non-negative integer whose
-/// text is not written (a local's number, an object's id), as a number argument is.
+/// text is not written (a local's number, an object's id), as a number argument is, or a
+/// float's text whose F32 is worked out in line.
 bool bindQuickly(const StackArguments& args, VariableDictionary::Entry* var, U32 i)
 {
    const S64 number = gStringStack.mStartNumbers[args.first + i];
-   return number >= StringStack::UnwrittenNumber && number <= StringStack::UnwrittenNumber + S32_MAX &&
-          var->setIntValueQuickly(U32(number - StringStack::UnwrittenNumber));
+   if (number >= StringStack::UnwrittenNumber && number <= StringStack::UnwrittenNumber + S32_MAX)
+      return var->setIntValueQuickly(U32(number - StringStack::UnwrittenNumber));
+   return (number == StringStack::UnwrittenFloatNumber || number == StringStack::FloatStartNumber) &&
+          var->setFloatTextQuickly(gStringStack.mStartFloats[args.first + i]);
 }
 
 /// bind of the arguments of a plain call from first on into the kept entries, after the
@@ -578,7 +592,7 @@ void CodeBlock::callWithNumberArguments(const Namespace::Entry* entry, const S32
 }
 
 void CodeBlock::callWithNumberAndFloatArguments(const Namespace::Entry* entry, const S32* numbers, U32 count,
-                                                const F64* floats, U32 floatMask)
+                                                const F64* floats, U32 floatMask, U32 knownMask)
 {
    // The current text is left empty, as taking an argument frame leaves it.
    gStringStack.setEmpty();
@@ -589,5 +603,6 @@ void CodeBlock::callWithNumberAndFloatArguments(const Namespace::Entry* entry, c
    args.numbers = numbers;
    args.floats = floats;
    args.floatMask = floatMask;
+   args.knownMask = knownMask;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }

@@ -229,20 +229,36 @@ U32 formatReading(F64 value, char* out, F64* readBack)
    return len;
 }
 
+Reading readingOf(const Decimal& decimal)
+{
+   const F64 read = valueOf(decimal);
+   const bool plain = decimal.digits == 0 || (decimal.exponent >= -4 && decimal.exponent < 6);
+   // atoi reads the integer part of a plain text and the first digit before an exponent.
+   const S32 integer = plain ? S32(read) : S32(decimal.digits / 100000) * (decimal.negative ? -1 : 1);
+   return {read, integer, plain};
+}
+
 Reading read(F64 value)
 {
    Decimal decimal;
    if (toDecimal(value, &decimal))
-   {
-      const F64 read = valueOf(decimal);
-      const bool plain = decimal.digits == 0 || (decimal.exponent >= -4 && decimal.exponent < 6);
-      // atoi reads the integer part of a plain text and the first digit before an exponent.
-      const S32 integer = plain ? S32(read) : S32(decimal.digits / 100000) * (decimal.negative ? -1 : 1);
-      return {read, integer, plain};
-   }
+      return readingOf(decimal);
    char text[Room];
    format(value, text);
    return {Platform::atod(text), Platform::atoi(text), false};
+}
+
+U32 formatRead(F64 value, char* out, Reading* reading)
+{
+   Decimal decimal;
+   if (toDecimal(value, &decimal))
+   {
+      *reading = readingOf(decimal);
+      return write(decimal, out);
+   }
+   const U32 len = format(value, out);
+   *reading = {Platform::atod(out), Platform::atoi(out), false};
+   return len;
 }
 
 F64 readBack(F64 value)

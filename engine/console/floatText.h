@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include <cstring>
 
 namespace FloatText
 {
@@ -54,8 +55,72 @@ struct Reading
    bool plain;
 };
 Reading read(F64 value);
+/// What the text of a decimal that toDecimal gave reads as (read of its value).
+Reading readingOf(const Decimal& decimal);
+/// format of value, with read(value) in reading, both from one rounding.
+U32 formatRead(F64 value, char* out, Reading* reading);
 /// read(value).value alone: the double the "%g" text of value reads as.
 F64 readBack(F64 value);
+
+/// The powers of ten from 10^0 to 10^10, exact doubles.
+inline constexpr F64 kPlainPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+/// The binary exponents of the magnitudes plainFloat reads, from 2^-14 (below 10^-4) to 2^19
+/// (above 999999).
+enum
+{
+   PlainLowestExponent = -14,
+   PlainExponents = 34,
+};
+/// Per binary exponent e of those: 5 - floor(e * log10(2)), the power of ten that brings a
+/// magnitude of that exponent to six digits before the point, or to seven.
+inline constexpr U8 kPlainPowerOfExponent[PlainExponents] = {
+   10, 9, 9, 9, 9, 8, 8, 8, 7, 7, 7, 6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 0, 0, 0};
+
+/// F32 of read(value).value for a value whose "%g" text is plain (read(value).plain), worked
+/// out in line with no text: true, with it in out, for a zero and for a magnitude from 10^-4
+/// up to 999999 that lies clear of a rounding tie; false for any other value, which read
+/// decides. The same rounding as toDecimal and the same read-back as valueOf, in the range
+/// where the power of ten is one multiplication and one division.
+__attribute__((always_inline)) inline bool plainFloat(F64 value, F32* out)
+{
+   U64 bits;
+   std::memcpy(&bits, &value, sizeof(bits));
+   // The magnitude's bits order as the magnitudes do: one comparison tests the range.
+   const U64 magnitudeBits = bits & ~(U64(1) << 63);
+   constexpr U64 lowBits = 0x3F1A36E2EB1C432Dull;  // 1e-4
+   constexpr U64 highBits = 0x412E847E00000000ull; // 999999
+   if (magnitudeBits - lowBits >= highBits - lowBits)
+   {
+      // A zero keeps its sign ("-0"); a NaN is none of these.
+      if (magnitudeBits != 0)
+         return false;
+      *out = F32(value);
+      return true;
+   }
+   F64 magnitude;
+   std::memcpy(&magnitude, &magnitudeBits, sizeof(magnitude));
+   S32 power = kPlainPowerOfExponent[S32(magnitudeBits >> 52) - 1023 - PlainLowestExponent];
+   F64 scaled = magnitude * kPlainPowers[power];
+   if (scaled >= 1e6)
+      scaled = magnitude * kPlainPowers[--power];
+   if (!(scaled >= 1e5))
+      return false;
+   const U32 whole = U32(scaled);
+   const F64 fraction = scaled - F64(whole);
+   // Near a tie the one rounded product may lie on either side of it: toDecimal decides.
+   const F64 offTie = fraction - 0.5;
+   if ((offTie < 0 ? -offTie : offTie) < 1.0 / (1 << 30))
+      return false;
+   U32 digits = whole + (offTie > 0 ? 1 : 0);
+   if (digits == 1000000)
+   {
+      digits = 100000;
+      power--;
+   }
+   const F32 read = F32(F64(digits) / kPlainPowers[power]);
+   *out = (bits >> 63) ? -read : read;
+   return true;
+}
 
 /// The double a text reads as: the C library's parser (Platform::atod) for any text but the
 /// common ones, a plain decimal with an optional exponent, which one exact operation reads.

@@ -110,6 +110,11 @@ enum Type : U32
    /// the number call runs whenever the count is not taken straight from the set
    /// (CodeBlock::selectSetCount).
    SET_COUNT_FLOAT,
+   /// A function call whose one argument is the result of a function call that fuses as
+   /// CALL_WITH_NUMBERS or CALL_WITH_NUMBERS_EXTENDED (the next instruction start): ARGUMENT_FRAME,
+   /// the inner call, ARGUMENT_PUSH, CALL_UNRESOLVED. A number result goes to the outer call as
+   /// a number argument, without the outer call's argument frame.
+   CALL_WITH_NESTED_CALL,
    End
 };
 } // namespace FusedOpcode

@@ -140,16 +140,26 @@ void VariableDictionary::Entry::parseNumbers()
    numbersStale = false;
 }
 
-void VariableDictionary::Entry::setFloatText(F64 value, bool asText)
+void VariableDictionary::Entry::setFloatTextRead(F64 value, bool asText)
 {
-   const FloatText::Reading reading = FloatText::read(value);
-   if (reading.plain && !asText && !isBound())
-   {
-      setFloatValue(F32(reading.value));
-      return;
-   }
+   // The text and its reading from one rounding, the text written only when it is kept.
+   FloatText::Reading reading;
    char text[FloatText::Room];
-   setStringValue(text, FloatText::format(value, text));
+   U32 len;
+   FloatText::Decimal decimal;
+   if (FloatText::toDecimal(value, &decimal))
+   {
+      reading = FloatText::readingOf(decimal);
+      if (reading.plain && !asText && !isBound())
+      {
+         setFloatValue(F32(reading.value));
+         return;
+      }
+      len = FloatText::write(decimal, text);
+   }
+   else
+      len = FloatText::formatRead(value, text, &reading);
+   setStringValue(text, len);
    if (type == TypeInternalString)
    {
       ival = U32(reading.integer);

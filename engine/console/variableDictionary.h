@@ -19,6 +19,7 @@
 // recursion, only gives them their values.
 #pragma once
 
+#include "console/floatText.h"
 #include "core/stringTable.h"
 #include "core/vector.h"
 #include "platform/platform.h"
@@ -80,6 +81,15 @@ public:
             return false;
          ival = value;
          type = TypeInternalInt;
+         return true;
+      }
+      /// setFloatValue where it needs no call (as setIntValueQuickly).
+      bool setFloatValueQuickly(F32 value)
+      {
+         if (type >= 0 || bufferLen != 0)
+            return false;
+         fval = value;
+         type = TypeInternalFloat;
          return true;
       }
       void setFloatValue(F32 value)
@@ -150,8 +160,31 @@ public:
       /// once. Unless asText is set, a text without an exponent is kept as the F32 of its
       /// number, which prints the same text and reads as the same integer; the text is then
       /// made only when something reads it. A global's value is kept as text (asText), which
-      /// its export writes as a text.
-      void setFloatText(F64 value, bool asText);
+      /// its export writes as a text. A plain text's F32 is worked out in line where
+      /// FloatText::plainFloat can.
+      void setFloatText(F64 value, bool asText)
+      {
+         F32 real;
+         if (!asText && type < 0 && bufferLen == 0 && FloatText::plainFloat(value, &real))
+         {
+            fval = real;
+            type = TypeInternalFloat;
+            return;
+         }
+         setFloatTextRead(value, asText);
+      }
+      /// setFloatText of a local's value (asText unset) where that needs no call; false, with
+      /// nothing set, for a bound entry, one with a heap buffer and a value that
+      /// FloatText::plainFloat leaves to FloatText::read.
+      bool setFloatTextQuickly(F64 value)
+      {
+         F32 real;
+         if (type >= 0 || bufferLen != 0 || !FloatText::plainFloat(value, &real))
+            return false;
+         fval = real;
+         type = TypeInternalFloat;
+         return true;
+      }
       /// Drops the own buffer; the text becomes the shared empty text.
       void freeBuffer();
       /// True while the text lives in a heap buffer of the entry's own (not in line, not the
@@ -190,6 +223,8 @@ public:
          textIsNumber = false;
          type = TypeInternalString;
       }
+      /// setFloatText by FloatText::read, which decides every value.
+      void setFloatTextRead(F64 value, bool asText);
       bool ownsHeapBuffer() const;
       void parseNumbers();
       U32 getIntValueSlow();

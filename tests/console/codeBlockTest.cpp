@@ -623,6 +623,23 @@ TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedCallWithItsResultIsMet)
                      });
 }
 
+TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedCallOfACallsResultIsMet)
+{
+   // Line 2 calls a script function with the result of a call of a local and a constant,
+   // which the interpreter runs as one instruction (the inner call also as one of its own).
+   runDirect("function h(%x) { return %x * 3; } function p(%a, %b) { return %a + %b; }");
+   forEachBreakPlace("function q(%i) {\n   %r = h(p(%i, 2));\n   return %r @ \"|\" @ strlen(%r);\n}\n",
+                     {Opcode::ARGUMENT_FRAME, Opcode::ARGUMENT_FRAME, Opcode::SELECT_VARIABLE,
+                      Opcode::LOAD_VARIABLE_STRING, Opcode::ARGUMENT_PUSH, Opcode::LOAD_STRING_CONSTANT,
+                      Opcode::ARGUMENT_PUSH, Opcode::CALL_UNRESOLVED, Opcode::ARGUMENT_PUSH, Opcode::CALL_UNRESOLVED},
+                     {0, 1, 2, 4, 5, 6, 8, 9, 13, 14}, [](CodeBlock* block, const std::vector<U32>& lines) {
+                        expectLineTwoBreaksOncePerCall(block, lines,
+                                                       {"echo(q(5), q(-2), q(1));", "21|20|19|1\n",
+                                                        "echo(q(7), q(-5));", "27|2-9|2\n", "echo(q(8), q(0));",
+                                                        "30|26|1\n"});
+                     });
+}
+
 TEST_F(CodeBlockTest, ABreakOverAnyOpcodeOfAFusedLoopStepIsMet)
 {
    // Line 2 is a loop whose counter's step and test at the bottom run as one instruction. Its

@@ -1,6 +1,7 @@
 // A float's text and what it reads back as, against the C library's "%g", atod and atoi: the
 // same bytes and the same numbers, on the quick paths and on the library's, at the edges of
-// the notations, at ties and over a spread of magnitudes.
+// the notations, at ties and over a spread of magnitudes; the F32 a plain text reads as, worked
+// out in line, likewise.
 #include "console/floatText.h"
 #include "platform/platform.h"
 #include <gtest/gtest.h>
@@ -45,6 +46,20 @@ void expectLikeTheLibrary(F64 value)
       EXPECT_EQ(S32(kept), reading.integer) << expected;
    }
    EXPECT_TRUE(sameBits(FloatText::parse(expected.c_str()), Platform::atod(expected.c_str()))) << expected;
+   // The text and its reading from one rounding are the same.
+   FloatText::Reading both;
+   char bothText[FloatText::Room];
+   EXPECT_EQ(std::string(bothText, FloatText::formatRead(value, bothText, &both)), expected);
+   EXPECT_TRUE(sameBits(both.value, reading.value) && both.integer == reading.integer && both.plain == reading.plain)
+      << expected;
+   // The in-line reading, where it answers, is the F32 of what the plain text reads as.
+   F32 quick;
+   if (FloatText::plainFloat(value, &quick))
+   {
+      EXPECT_TRUE(reading.plain) << expected;
+      const F32 library = F32(Platform::atod(expected.c_str()));
+      EXPECT_EQ(std::memcmp(&quick, &library, sizeof(quick)), 0) << expected;
+   }
 }
 } // namespace
 

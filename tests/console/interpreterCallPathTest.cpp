@@ -178,6 +178,61 @@ const BoundaryCase kCases[] = {
     " while (%s.getCount()) %s.getObject(0).delete(); %s.delete(); }"
     "indices();",
     "[5|10][|0][x7|0][|0][|0][5|10][x7|0][x7|0]\n[5|10][|0][5|10][|0][|0]\n[5|10][x7|0][5|10][5|10]\n[|0][|0]00\n"},
+   // A call whose one argument is another call's result takes the result as the general way
+   // does: an integer, a text, a function's last text for a result, a negative number, an
+   // infinity (whose text reads as 0), an inner call without arguments, a constant's float
+   // read back as text, a console function outside, a global argument; the same calls given
+   // the results' texts beside two of them. Floats that do not read back exactly from their
+   // text, past 10^6 and NaN are each compared with the same call given the result's text
+   // (=), into a local and into a global argument. Each runs twice: a site's first run
+   // resolves its call.
+   {"ACallOfAnotherCallsResult",
+    "function nPlus(%a, %b) { return %a + %b; } function nDiv(%a, %b) { return %a / %b; }"
+    "function nCat(%a, %b) { return %a @ %b; } function nNone(%a, %b) { %c = %a; } function nZero() { return 0; }"
+    "function nFirst(%a, %b) { return %a; } function nPower(%a, %b) { return %a * 1234567.5; }"
+    "function nShow(%v) { return \"[\" @ %v @ \"|\" @ %v * 2 @ \"|\" @ strlen(%v) @ \"]\"; }"
+    "function nText(%v) { return %v @ \":\" @ strlen(%v); } function nGlobal($nestG) { return $nestG @ \":\" @ strlen($nestG); }"
+    "function nSame(%a, %b) { return %a $= %b ? \"=\" : %a @ \"!=\" @ %b; }"
+    "function nested() { %i = 4; %z = 0; %k = 3; for (%pass = 0; %pass < 2; %pass++) {"
+    " echo(nShow(nPlus(%i, 1)), nShow(nCat(%i, \"t\")), nShow(nNone(%i, 1)), nShow(nPlus(0, -4)), nShow(nDiv(%i, %z)),"
+    " nShow(nZero()), nText(nFirst(29.3, %i)), nText(nFirst(2.5e-05, 1)), strlen(nDiv(%i, %k)), \" \", nGlobal(nPlus(%i, %i)));"
+    " echo(nShow(nNone(%i, 1) @ \"\"), nShow(nDiv(%i, %z) @ \"\"));"
+    " echo(nSame(nShow(nDiv(%i, %k)), nShow(nDiv(%i, %k) @ \"\")), nSame(nShow(nPower(%i, 0)), nShow(nPower(%i, 0) @ \"\")),"
+    " nSame(nShow(nDiv(%i * 0.37, 3)), nShow(nDiv(%i * 0.37, 3) @ \"\")), nSame(nShow(nDiv(%z, %z)), nShow(nDiv(%z, %z) @ \"\")),"
+    " nSame(nGlobal(nDiv(%i, %k)), nGlobal(nDiv(%i, %k) @ \"\")), nSame(nGlobal(nPower(%k, 0)), nGlobal(nPower(%k, 0) @ \"\")),"
+    " nSame(nText(nDiv(1, 0.37)), nText(nDiv(1, 0.37) @ \"\"))); } }"
+    "nested();",
+    "[5|10|1][4t|8|2][4|8|1][-4|-8|2][inf|0|3][0|0|1]29.3:42.5e-05:77 8:1\n[4|8|1][inf|0|3]\n=======\n"
+    "[5|10|1][4t|8|2][4|8|1][-4|-8|2][inf|0|3][0|0|1]29.3:42.5e-05:77 8:1\n[4|8|1][inf|0|3]\n=======\n"},
+   // Float constants bound into locals whose entries held long texts at the last call, and
+   // long texts bound where floats were, read back as their texts.
+   {"FloatsBoundWhereLongTextsWere",
+    "function fLong(%a, %b) { return %a @ \"/\" @ %b; }"
+    "function longs() { %t = \"a text longer than sixteen bytes\"; for (%r = 0; %r < 2; %r++)"
+    " echo(fLong(%t, %t), \" \", fLong(29.3, 0.37), \" \", fLong(%t, 1.5), \" \", fLong(2.5e-05, %t)); }"
+    "longs();",
+    "a text longer than sixteen bytes/a text longer than sixteen bytes 29.3/0.37 a text longer than sixteen bytes/1.5"
+    " 2.5e-05/a text longer than sixteen bytes\n"
+    "a text longer than sixteen bytes/a text longer than sixteen bytes 29.3/0.37 a text longer than sixteen bytes/1.5"
+    " 2.5e-05/a text longer than sixteen bytes\n"},
+   // The same calls, each run three times (the first run of a site resolves it), while their
+   // functions change between the runs and inside them: the inner function redefined, one only
+   // a package defines taken away again, the outer function overridden by a package and
+   // redefined by the inner call itself, which the outer call then reaches; each inner call
+   // runs once.
+   {"ACallOfAnotherCallsResultWhileTheirFunctionsChange",
+    "$nestRuns = 0; function nInner(%x, %y) { $nestRuns++; return %x + %y; } function nOuter(%v) { return \"o\" @ %v; }"
+    "function nChanger(%x, %y) { $nestRuns++;"
+    " if (%x > 0) eval(\"function nOuter(%v) { return \\\"new\\\" @ %v; }\"); return %x * %y; }"
+    "package NestLate { function nLate(%x, %y) { $nestRuns++; return %x * 10 + %y; } };"
+    "package NestOver { function nOuter(%v) { return \"p\" @ Parent::nOuter(%v); } };"
+    "function nRuns(%i) { %s = \"\"; for (%r = 0; %r < 3; %r++)"
+    " %s = %s @ nOuter(nInner(%i, %r)) @ \",\" @ nOuter(nLate(%i, %r)) @ \";\"; return %s; }"
+    "function nChange() { %s = \"\"; for (%r = 0; %r < 3; %r++) %s = %s @ nOuter(nChanger(%r, 2)) @ \";\"; return %s; }"
+    "echo(nRuns(1)); activatePackage(NestLate); echo(nRuns(2)); activatePackage(NestOver); echo(nRuns(3));"
+    " deactivatePackage(NestOver); deactivatePackage(NestLate); eval(\"function nInner(%x, %y) { $nestRuns++; return %x - %y; }\");"
+    " echo(nRuns(4)); echo(nChange(), \" \", $nestRuns);",
+    "o1,o;o2,o;o3,o;\no2,o20;o3,o21;o4,o22;\npo3,po30;po4,po31;po5,po32;\no4,o;o3,o;o2,o;\no0;new2;new4; 21\n"},
 };
 
 class CallPathSuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
@@ -387,5 +442,32 @@ TEST_F(CallPathSuite, FloatArgumentsGiveWhatTheirTextsGive)
       }
       const std::string byTexts = Con::executef(4, "f3", values[0].c_str(), values[1].c_str(), values[2].c_str());
       EXPECT_EQ(eval("viaNumbers()"), byTexts) << arguments;
+   }
+}
+
+// A call of another call's result shows the same calls, arguments, results and frames to
+// tracing and to the call stack whether it takes the result as a number or as its text (the
+// calling function's name aside), with tracing on and off.
+TEST_F(CallPathSuite, ACallOfAnotherCallsResultIsTracedAsTheGeneralWayTracesIt)
+{
+   run("function tInner(%x, %s) { return %x * %s + 0.25; } function tOuter(%v) { backtrace(); return %v @ \"|\"; }"
+       "function tNumbers(%i) { for (%r = 0; %r < 2; %r++) %w = tOuter(tInner(%i * 0.37, 29.3)); return %w; }"
+       "function tTexts(%i) { for (%r = 0; %r < 2; %r++) %w = tOuter(tInner(%i * 0.37, 29.3) @ \"\"); return %w; }");
+   for (const char* trace : {"1", "0"})
+   {
+      SCOPED_TRACE(trace);
+      const auto linesOf = [&](const std::string& caller) {
+         const size_t before = logBufferTexts().size();
+         run(std::string("trace(") + trace + "); echo(" + caller + "(7)); trace(0);");
+         std::vector<std::string> lines = logSince(before);
+         for (std::string& line : lines)
+            for (size_t at = line.find(caller); at != std::string::npos; at = line.find(caller))
+               line.replace(at, caller.size(), "caller");
+         return lines;
+      };
+      const std::vector<std::string> byNumbers = linesOf("tNumbers");
+      EXPECT_EQ(byNumbers, linesOf("tTexts"));
+      EXPECT_EQ(countOf(byNumbers, "BackTrace: ->caller->tOuter"), 2);
+      EXPECT_EQ(countOf(byNumbers, "Entering tOuter("), trace[0] == '1' ? 2 : 0);
    }
 }
