@@ -263,6 +263,9 @@ U32 formatRead(F64 value, char* out, Reading* reading)
 
 F64 readBack(F64 value)
 {
+   F64 read;
+   if (plainReading(value, &read))
+      return read;
    Decimal decimal;
    if (toDecimal(value, &decimal))
       return valueOf(decimal);

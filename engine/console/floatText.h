@@ -76,12 +76,13 @@ enum
 inline constexpr U8 kPlainPowerOfExponent[PlainExponents] = {
    10, 9, 9, 9, 9, 8, 8, 8, 7, 7, 7, 6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 0, 0, 0};
 
-/// F32 of read(value).value for a value whose "%g" text is plain (read(value).plain), worked
-/// out in line with no text: true, with it in out, for a zero and for a magnitude from 10^-4
-/// up to 999999 that lies clear of a rounding tie; false for any other value, which read
-/// decides. The same rounding as toDecimal and the same read-back as valueOf, in the range
-/// where the power of ten is one multiplication and one division.
-__attribute__((always_inline)) inline bool plainFloat(F64 value, F32* out)
+/// read(value).value for a value whose "%g" text is plain (read(value).plain), worked out in
+/// line with no text: true, with it in out, for a zero and for a magnitude from 10^-4 up to
+/// 999999 that lies clear of a rounding tie; false for any other value, which read decides.
+/// The same rounding as toDecimal and the same read-back as valueOf, in the range where the
+/// power of ten is one multiplication and one division (of six digits by an exact power of
+/// ten, correctly rounded, as the C library reads the text).
+__attribute__((always_inline)) inline bool plainReading(F64 value, F64* out)
 {
    U64 bits;
    std::memcpy(&bits, &value, sizeof(bits));
@@ -94,7 +95,7 @@ __attribute__((always_inline)) inline bool plainFloat(F64 value, F32* out)
       // A zero keeps its sign ("-0"); a NaN is none of these.
       if (magnitudeBits != 0)
          return false;
-      *out = F32(value);
+      *out = value;
       return true;
    }
    F64 magnitude;
@@ -117,8 +118,18 @@ __attribute__((always_inline)) inline bool plainFloat(F64 value, F32* out)
       digits = 100000;
       power--;
    }
-   const F32 read = F32(F64(digits) / kPlainPowers[power]);
+   const F64 read = F64(digits) / kPlainPowers[power];
    *out = (bits >> 63) ? -read : read;
+   return true;
+}
+
+/// F32 of read(value).value where plainReading works it out.
+__attribute__((always_inline)) inline bool plainFloat(F64 value, F32* out)
+{
+   F64 read;
+   if (!plainReading(value, &read))
+      return false;
+   *out = F32(read);
    return true;
 }
 

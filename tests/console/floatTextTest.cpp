@@ -1,7 +1,7 @@
 // A float's text and what it reads back as, against the C library's "%g", atod and atoi: the
 // same bytes and the same numbers, on the quick paths and on the library's, at the edges of
-// the notations, at ties and over a spread of magnitudes; the F32 a plain text reads as, worked
-// out in line, likewise.
+// the notations, at ties and over a spread of magnitudes; what a plain text reads as and its F32,
+// worked out in line, likewise.
 #include "console/floatText.h"
 #include "platform/platform.h"
 #include <gtest/gtest.h>
@@ -52,7 +52,15 @@ void expectLikeTheLibrary(F64 value)
    EXPECT_EQ(std::string(bothText, FloatText::formatRead(value, bothText, &both)), expected);
    EXPECT_TRUE(sameBits(both.value, reading.value) && both.integer == reading.integer && both.plain == reading.plain)
       << expected;
-   // The in-line reading, where it answers, is the F32 of what the plain text reads as.
+   // readBack, quick or not, is what the text reads as.
+   EXPECT_TRUE(sameBits(FloatText::readBack(value), Platform::atod(expected.c_str()))) << expected;
+   // The in-line reading, where it answers, is what the plain text reads as, and its F32.
+   F64 quickReading;
+   if (FloatText::plainReading(value, &quickReading))
+   {
+      EXPECT_TRUE(reading.plain) << expected;
+      EXPECT_TRUE(sameBits(quickReading, Platform::atod(expected.c_str()))) << expected;
+   }
    F32 quick;
    if (FloatText::plainFloat(value, &quick))
    {
