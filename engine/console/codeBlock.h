@@ -581,6 +581,14 @@ private:
    /// namespace gives the call's name is the set's own native one, method; else null.
    inline SimSet* findKeptSet(U32 call, const Interpreter::Run& run, const VariableDictionary::Entry* holder,
                               IntCallback method);
+   /// The object of that id for a method call site, kept in the site under the find sequence:
+   /// found by its id as findCallTarget finds it when the site holds another or the objects
+   /// changed since; null when there is none.
+   inline SimObject* siteObjectById(CallSite& site, U32 id);
+   /// The method that the namespace space gives the method call site at ip (its first
+   /// operand), kept in its site while it holds that namespace under the current lookup
+   /// sequence.
+   inline Namespace::Entry* siteMethod(const CallSite& site, U32 ip, Namespace* space);
    /// The entry of the resolved script function the function call at ip goes to, its
    /// position recorded in the calling frame; null, with nothing done, for any other call.
    inline Namespace::Entry* findScriptCall(U32 ip, const Interpreter::Run& run);

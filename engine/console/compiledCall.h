@@ -88,6 +88,29 @@ __attribute__((always_inline)) inline U32 CodeBlock::takeScriptResult(U32 ip)
    return 0;
 }
 
+__attribute__((always_inline)) inline SimObject* CodeBlock::siteObjectById(CallSite& site, U32 id)
+{
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   const U64 sequence = objects.getFindSequence();
+   SimObject* object = site.object;
+   if (__builtin_expect(!object || site.objectId != id || site.objectSequence != sequence || site.objectSystem != &objects,
+                        false))
+   {
+      object = objects.findObjectByIdCached(id);
+      site.object = sequence == ScriptObjectSystem::NoFindSequence ? nullptr : object;
+      site.objectSystem = &objects;
+      site.objectId = id;
+      site.objectSequence = sequence;
+   }
+   return object;
+}
+
+__attribute__((always_inline)) inline Namespace::Entry* CodeBlock::siteMethod(const CallSite& site, U32 ip, Namespace* space)
+{
+   return site.objectNamespace == space && site.sequence == Namespace::getCacheSequence() ? site.entry
+                                                                                          : findMethodEntry(ip, space);
+}
+
 __attribute__((always_inline)) inline U32 CodeBlock::callMethodWithNumbers(U32 ip, const Interpreter::Run& run,
                                                                            const S32* numbers, U32 count,
                                                                            const char* objectName, U32 objectNameLen,
@@ -121,30 +144,15 @@ __attribute__((always_inline)) inline U32 CodeBlock::callMethodWithNumbers(U32 i
    }
    else
    {
-      // Found by its id as findCallTarget finds it, and kept in the site the same way.
       if (numbers[0] < 0)
          return 0;
-      const U64 sequence = objects.getFindSequence();
-      object = site.object;
-      if (__builtin_expect(!object || site.objectId != U32(numbers[0]) || site.objectSequence != sequence ||
-                              site.objectSystem != &objects,
-                           false))
-      {
-         object = objects.findObjectByIdCached(U32(numbers[0]));
-         site.object = sequence == ScriptObjectSystem::NoFindSequence ? nullptr : object;
-         site.objectSystem = &objects;
-         site.objectId = U32(numbers[0]);
-         site.objectSequence = sequence;
-      }
+      object = siteObjectById(site, U32(numbers[0]));
    }
    // A missing object or method is reported by the general way.
    if (!object)
       return 0;
-   // The site keeps the method while the object's namespace and the lookup sequence stand.
-   Namespace* const space = objects.simObjects() ? object->getNamespace() : objects.getNamespace(object);
-   Namespace::Entry* const entry = site.objectNamespace == space && site.sequence == Namespace::getCacheSequence()
-                                      ? site.entry
-                                      : findMethodEntry(ip, space);
+   Namespace::Entry* const entry =
+      siteMethod(site, ip, objects.simObjects() ? object->getNamespace() : objects.getNamespace(object));
    if (!entry)
       return 0;
    if (!entry->isScriptWithBody())

@@ -757,6 +757,19 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_CALL_WITH_LOCAL_MINUS_CONSTANT:
       CALL_WITH_NUMBER(3, 8, integerOf(F64(var->getFloatValue()) - floats[words[ip + 1]], &number))
 #undef CALL_WITH_NUMBER
+   // A number call not made runs as its opcodes, from its frame opcode on; the word after
+   // that holds the site, and the site the word it stands for.
+#define RUN_NUMBER_CALL_AS_OPCODES()                                                             \
+   {                                                                                             \
+      ss.pushFrame();                                                                            \
+      op = numberCallWord(ip++);                                                                 \
+      goto* dispatchTable[op];                                                                   \
+   }
+   // A call made leaves the local its arguments selected last selected, as their opcodes would.
+#define KEEP_SELECTED_LOCAL(made)                                                                \
+   if (made.selected)                                                                            \
+      var = made.selected;                                                                       \
+   CHECKPOINT();
    // A call whose arguments are each a local's number, a constant integer or a local's float
    // with a constant (FusedOpcode::CALL_WITH_NUMBERS), the same way, made out of line.
    fused_CALL_WITH_NUMBERS:
@@ -765,17 +778,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NumberCall made;
       CALL_OUT(made = callWithNumbers(ip, run));
       if (__builtin_expect(!made.next, false))
-      {
-         // Not made: the call runs as its opcodes, from its frame opcode on; the word after
-         // that holds the site, and the site the word it stands for.
-         ss.pushFrame();
-         op = numberCallWord(ip++);
-         goto* dispatchTable[op];
-      }
-      // The arguments leave the local they selected last selected, as their opcodes would.
-      if (made.selected)
-         var = made.selected;
-      CHECKPOINT();
+         RUN_NUMBER_CALL_AS_OPCODES()
+      KEEP_SELECTED_LOCAL(made)
       ip = made.next;
       goto callResult;
    }
@@ -787,14 +791,8 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NumberCall made;
       CALL_OUT(made = callWithNumbersExtended(ip, run));
       if (__builtin_expect(!made.next, false))
-      {
-         ss.pushFrame();
-         op = numberCallWord(ip++);
-         goto* dispatchTable[op];
-      }
-      if (made.selected)
-         var = made.selected;
-      CHECKPOINT();
+         RUN_NUMBER_CALL_AS_OPCODES()
+      KEEP_SELECTED_LOCAL(made)
       if (made.next & NumberCall::TakenBit)
       {
          ip = made.next & ~NumberCall::TakenBit;
@@ -860,12 +858,12 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          op = words[ip++];
          goto* dispatchTable[op];
       }
-      if (made.selected)
-         var = made.selected;
-      CHECKPOINT();
+      KEEP_SELECTED_LOCAL(made)
       ip = made.next;
       goto callResult;
    }
+#undef KEEP_SELECTED_LOCAL
+#undef RUN_NUMBER_CALL_AS_OPCODES
    // The result of such a call, ip at the call's first operand: taken by the conversion or
    // store fused after the call, else as callFunction takes it.
    callResult:

@@ -8,6 +8,7 @@
 // names, the method its namespace gives the call's name, the index), and anything else is
 // left to the number call, which says what is wrong.
 #include "console/codeBlock.h"
+#include "console/compiledCall.h"
 #include "console/compiledEval.h"
 #include "console/compiledEvalAccess.h"
 #include "console/scriptObjectSystem.h"
@@ -25,30 +26,14 @@ __attribute__((always_inline)) inline SimSet* CodeBlock::findKeptSet(U32 call, c
    S32 id;
    if (run.noCalls || gEvalState.traceOn || !integerTextOf(holder, &id) || id < 0)
       return nullptr;
-   // The object the id names, kept in the call's site under the find sequence, as the number
-   // call keeps it there.
+   // The object the id names, kept in the call's site as the number call keeps it there.
    CallSite& site = callSites[code[call + 1] - 1];
-   ScriptObjectSystem& objects = ScriptObjectSystem::get();
-   const U64 sequence = objects.getFindSequence();
-   SimObject* object = site.object;
-   const bool kept = object && site.objectId == U32(id) && site.objectSequence == sequence &&
-                     site.objectSystem == &objects;
-   if (__builtin_expect(!kept, false))
-   {
-      object = objects.findObjectByIdCached(U32(id));
-      site.object = sequence == ScriptObjectSystem::NoFindSequence ? nullptr : object;
-      site.objectSystem = &objects;
-      site.objectId = U32(id);
-      site.objectSequence = sequence;
-      if (!object)
-         return nullptr;
-   }
+   SimObject* const object = siteObjectById(site, U32(id));
+   if (!object)
+      return nullptr;
    // The method as the object's namespace gives it now: a script method or a package's wins.
    // Only a set's namespaces hold the set's own methods.
-   Namespace* const space = objects.getNamespace(object);
-   const Namespace::Entry* const entry = site.objectNamespace == space && site.sequence == Namespace::getCacheSequence()
-                                            ? site.entry
-                                            : findMethodEntry(call, space);
+   const Namespace::Entry* const entry = siteMethod(site, call, ScriptObjectSystem::get().getNamespace(object));
    if (!entry || entry->mType != Namespace::Entry::IntCallbackType || entry->cb.mIntCallbackFunc != method)
       return nullptr;
    return static_cast<SimSet*>(object);
