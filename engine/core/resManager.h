@@ -244,9 +244,10 @@ public:
    ResourceHandle() {}
    /// Takes over the lock of an entry that ResourceManager->load returned (null: empty).
    explicit ResourceHandle(ResourceObject* entry) : mEntry(entry) {}
-   /// Loads (and locks) the named resource.
+   /// Loads (and locks) the named resource; empty, as a failed load leaves it, in a program
+   /// without a resource manager.
    explicit ResourceHandle(const char* fileName, bool computeCRC = false)
-      : mEntry(ResourceManager->load(fileName, computeCRC))
+      : mEntry(ResourceManager ? ResourceManager->load(fileName, computeCRC) : nullptr)
    {
    }
    ResourceHandle(const ResourceHandle& other) : mEntry(other.mEntry) { lock(); }
