@@ -2,6 +2,7 @@
 #include "console/compiler.h"
 #include "console/console.h"
 #include "console/consoleParser.h"
+#include "console/opcodes.h"
 #include "console/telnetDebugger.h"
 #include "console/variableDictionary.h"
 #include "platform/platform.h"
@@ -53,6 +54,8 @@ CodeBlock::~CodeBlock()
    Memory::free(code);
    Memory::free(decoded);
    Memory::free(breakList);
+   for (VariableDictionary* frame : leafFrames)
+      delete frame;
    if (smCurrentCodeBlock == this)
       smCurrentCodeBlock = nullptr;
 }
@@ -210,6 +213,8 @@ void Namespace::addFunction(StringTableEntry name, CodeBlock* cb, U32 functionOf
    entry->mFunctionOffset = functionOffset;
    entry->mArgumentNames = functionOffset ? cb->getArgumentNames(functionOffset) : nullptr;
    entry->mPlainArguments = entry->mArgumentNames && cb->hasPlainArguments(functionOffset);
+   entry->mLeaf = entry->mPlainArguments && cb->isLeafFunction(functionOffset);
+   entry->mLeafFrame = nullptr;
    entry->mType = Entry::ScriptFunctionType;
    cb->incRefCount();
 }
@@ -222,6 +227,8 @@ void Namespace::clearEntries()
          walk->mCode->decRefCount();
       walk->mCode = nullptr;
       walk->mFunctionOffset = 0;
+      walk->mLeaf = false;
+      walk->mLeafFrame = nullptr;
    }
    // A call site that kept one of these entries as a script function resolves again.
    trashCache();
@@ -282,4 +289,106 @@ bool CodeBlock::hasPlainArguments(U32 ip) const
             return false;
    }
    return true;
+}
+
+bool CodeBlock::isLeafFunction(U32 ip) const
+{
+   const U32 declared = code[ip + 5];
+   const U32 start = ip + 6 + declared;
+   const U32 end = code[ip + 4];
+   if (end > codeSize || start > end)
+      return false;
+   for (U32 at = start; at < end;)
+   {
+      const U32 op = code[at];
+      switch (op)
+      {
+      case Opcode::JUMP_IF_FLOAT_ZERO:
+      case Opcode::JUMP_IF_INT_ZERO:
+      case Opcode::JUMP_IF_FLOAT_NONZERO:
+      case Opcode::JUMP_IF_INT_NONZERO:
+      case Opcode::JUMP_IF_INT_ZERO_KEEP:
+      case Opcode::JUMP_IF_INT_NONZERO_KEEP:
+      case Opcode::JUMP:
+         if (at + 1 >= end || code[at + 1] < start || code[at + 1] > end)
+            return false;
+         break;
+      case Opcode::SELECT_VARIABLE:
+      case Opcode::SELECT_OR_CREATE_VARIABLE:
+      {
+         // The checked code names the variable by its reference: an argument's slot is its
+         // place among the arguments.
+         if (at + 1 >= end || code[at + 1] >= variableRefs.size())
+            return false;
+         const U32 local = variableRefs[code[at + 1]].local;
+         if (local == VariableRef::Global || local >= declared)
+            return false;
+         break;
+      }
+      case Opcode::RETURN:
+      case Opcode::FLOAT_EQUAL:
+      case Opcode::FLOAT_GREATER:
+      case Opcode::FLOAT_GREATER_EQUAL:
+      case Opcode::FLOAT_LESS:
+      case Opcode::FLOAT_LESS_EQUAL:
+      case Opcode::FLOAT_NOT_EQUAL:
+      case Opcode::INT_XOR:
+      case Opcode::INT_MODULO:
+      case Opcode::INT_AND_BITS:
+      case Opcode::INT_OR_BITS:
+      case Opcode::INT_NOT:
+      case Opcode::FLOAT_NOT:
+      case Opcode::INT_COMPLEMENT:
+      case Opcode::INT_SHIFT_RIGHT:
+      case Opcode::INT_SHIFT_LEFT:
+      case Opcode::INT_LOGICAL_AND:
+      case Opcode::INT_LOGICAL_OR:
+      case Opcode::FLOAT_ADD:
+      case Opcode::FLOAT_SUBTRACT:
+      case Opcode::FLOAT_MULTIPLY:
+      case Opcode::FLOAT_DIVIDE:
+      case Opcode::FLOAT_NEGATE:
+      case Opcode::LOAD_VARIABLE_INT:
+      case Opcode::LOAD_VARIABLE_FLOAT:
+      case Opcode::LOAD_VARIABLE_STRING:
+      case Opcode::STORE_VARIABLE_INT:
+      case Opcode::STORE_VARIABLE_FLOAT:
+      case Opcode::STORE_VARIABLE_STRING:
+      case Opcode::STRING_TO_INT:
+      case Opcode::STRING_TO_FLOAT:
+      case Opcode::STRING_TO_NONE:
+      case Opcode::FLOAT_TO_INT:
+      case Opcode::FLOAT_TO_STRING:
+      case Opcode::FLOAT_TO_NONE:
+      case Opcode::INT_TO_FLOAT:
+      case Opcode::INT_TO_STRING:
+      case Opcode::INT_TO_NONE:
+      case Opcode::LOAD_INT_CONSTANT:
+      case Opcode::LOAD_FLOAT_CONSTANT:
+      case Opcode::LOAD_STRING_CONSTANT:
+      case Opcode::LOAD_IDENTIFIER:
+      case Opcode::STRING_PUSH:
+      case Opcode::STRING_PUSH_WITH_CHAR:
+      case Opcode::STRING_PUSH_WITH_UNDERSCORE:
+      case Opcode::STRING_PUSH_WITH_NUL:
+      case Opcode::STRING_JOIN:
+      case Opcode::STRING_DROP:
+      case Opcode::STRING_COMPARE:
+         break;
+      default:
+         // Calls, objects, fields, array variables, tagged strings, declarations, breakpoints.
+         return false;
+      }
+      at += 1 + U32(Opcode::getOperandCount(op));
+   }
+   return true;
+}
+
+VariableDictionary* CodeBlock::leafFrameOf(const Namespace::Entry* entry)
+{
+   VariableDictionary* const frame = new VariableDictionary(&gEvalState);
+   frame->reserveSlots(localSlotCount);
+   leafFrames.push_back(frame);
+   entry->mLeafFrame = frame;
+   return frame;
 }

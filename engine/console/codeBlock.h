@@ -374,6 +374,11 @@ public:
    /// The argument names of the function declared at ip, as the block's table holds them, or
    /// null when no function is declared there.
    const StringTableEntry* getArgumentNames(U32 ip) const;
+   /// True when the function declared at ip, whose arguments are plain (hasPlainArguments),
+   /// is a leaf: its body reads and writes no variable but its arguments, calls nothing,
+   /// touches no object or field and jumps only within itself. Nothing but the debugger and
+   /// tracing can see such a function's frame while it runs, and no two runs of it overlap.
+   bool isLeafFunction(U32 ip) const;
 
    /// Appends an identifier and its length to the tables code words name them by.
    void addIdentifier(StringTableEntry name)
@@ -466,6 +471,19 @@ private:
    template <class Args>
    const char* run(U32 ip, const char* functionName, Namespace* thisNamespace, const Args* args, bool noCalls,
                    StringTableEntry packageName, S32 setFrame);
+   /// Binds the arguments of a call through Args into the call's frame, just pushed, whose
+   /// function, declared at ip, takes the first used of them.
+   template <class Args> void bindArguments(VariableDictionary* frame, const Args* args, U32 used, U32 ip);
+   /// A call of entry's leaf function (isLeafFunction) that a dispatch loop makes, run in the
+   /// function's own frame (leafFrameOf), with none of the keeping a run does for what only a
+   /// call, an object declaration or a native could change. False, with nothing done, where the
+   /// call goes the general way (run): tracing is on, a debugger is connected, a script error
+   /// is pending, there are fewer arguments than declared or the stacks lack the room.
+   template <class Args> bool runLeaf(const Namespace::Entry* entry, const Args* args);
+   /// The frame entry's leaf function runs in, made at its first run and kept by this block.
+   __attribute__((noinline)) VariableDictionary* leafFrameOf(const Namespace::Entry* entry);
+   /// The leaf functions' frames (leafFrameOf), freed with the block.
+   Vector<VariableDictionary*> leafFrames;
    /// After a script call at ip: writes the text of a number result left unwritten unless the
    /// next instruction converts the result to a number, drops it or pushes it as an argument
    /// (done here: 1 is returned, the words it consumed past the call) or a variable's store

@@ -209,21 +209,22 @@ struct NumberAndFloatArguments : NumberArguments
 
 /// bind of argument i of a plain call into a local where that needs no call; false, with
 /// nothing set, otherwise. Number arguments are bound so in bindNumber's common case; other
-/// arguments are bound at once, their binding's calls and all.
-template <class Args> bool bindQuickly(const Args& args, VariableDictionary::Entry* var, U32 i)
+/// arguments are bound at once, their binding's calls and all. Each form is always inlined in
+/// its binding loop, of which a run and a leaf function's run have one each.
+template <class Args> __attribute__((always_inline)) inline bool bindQuickly(const Args& args, VariableDictionary::Entry* var, U32 i)
 {
    args.bind(var, i, false);
    return true;
 }
 
 template <bool FromEngine>
-bool bindQuickly(const NumberArgumentsOf<FromEngine>& args, VariableDictionary::Entry* var, U32 i)
+__attribute__((always_inline)) inline bool bindQuickly(const NumberArgumentsOf<FromEngine>& args, VariableDictionary::Entry* var, U32 i)
 {
    return __builtin_expect(args.numbers[i] >= 0, true) && var->setIntValueQuickly(U32(args.numbers[i]));
 }
 
 /// A float is bound quickly where its text's F32 is worked out in line.
-bool bindQuickly(const NumberAndFloatArguments& args, VariableDictionary::Entry* var, U32 i)
+__attribute__((always_inline)) inline bool bindQuickly(const NumberAndFloatArguments& args, VariableDictionary::Entry* var, U32 i)
 {
    if ((args.knownMask >> i) & 1)
    {
@@ -239,7 +240,7 @@ bool bindQuickly(const NumberAndFloatArguments& args, VariableDictionary::Entry*
 /// An argument on the string stack is bound quickly when it is a non-negative integer whose
 /// text is not written (a local's number, an object's id), as a number argument is, or a
 /// float's text whose F32 is worked out in line.
-bool bindQuickly(const StackArguments& args, VariableDictionary::Entry* var, U32 i)
+__attribute__((always_inline)) inline bool bindQuickly(const StackArguments& args, VariableDictionary::Entry* var, U32 i)
 {
    const S64 number = gStringStack.mStartNumbers[args.first + i];
    if (number >= StringStack::UnwrittenNumber && number <= StringStack::UnwrittenNumber + S32_MAX)
@@ -330,6 +331,51 @@ bool lastRunStopped()
 }
 } // namespace Interpreter
 
+template <class Args>
+__attribute__((always_inline)) inline void CodeBlock::bindArguments(VariableDictionary* frame, const Args* args, U32 used,
+                                                                    U32 ip)
+{
+   // A function whose arguments are all locals of their own names finds them still bound
+   // where the last call at this depth was one of the same arguments, else binds them into
+   // the entries the frame kept, when it kept enough.
+   bool named = false;
+   if (__builtin_expect(args->plain, true))
+      named = frame->keepsArguments(used, args->names);
+   else
+      frame->unbindKeptArguments();
+   if (__builtin_expect(named || (args->plain && frame->holdsKeptArguments(used)), true))
+   {
+      const auto setValue = [args](VariableDictionary::Entry* var, U32 i) { return bindQuickly(*args, var, i); };
+      const U32 bound = frame->bindKept(0, used, args->names, named, setValue);
+      if (__builtin_expect(bound < used, false))
+         bindKeptFrom(frame, Args(*args), bound, used);
+   }
+   else
+   {
+      // The function's locals number its arguments first. While they are plain locals, each
+      // takes the entry the frame kept at its place.
+      bool kept = used <= VariableDictionary::MaxPendingLocals;
+      for (U32 i = 0; i < used; i++)
+      {
+         const StringTableEntry varName = getCheckedIdent(code[ip + 6 + i]);
+         VariableDictionary::Entry* var = nullptr;
+         if (!varName || varName[0] == '$')
+         {
+            kept = false;
+            if (!varName)
+               continue;
+            var = gEvalState.globalVars.add(varName);
+         }
+         else if (!kept || !(var = frame->bindKeptArgument(i, varName)))
+         {
+            kept = false;
+            var = frame->bindArgument(i, varName);
+         }
+         args->bind(var, i, varName[0] == '$');
+      }
+   }
+}
+
 // Always inline: each form has one caller, which it is the body of; as a function of its own
 // it would add a call to every script call.
 template <class Args>
@@ -393,45 +439,7 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       // The loop reads the frame's slots without a bound check; its code's slots include a
       // plain function's arguments, which take the first ones.
       callFrame->reserveSlots(localSlotCount);
-      // A function whose arguments are all locals of their own names finds them still bound
-      // where the last call at this depth was one of the same arguments, else binds them into
-      // the entries the frame kept, when it kept enough.
-      bool named = false;
-      if (__builtin_expect(args->plain, true))
-         named = callFrame->keepsArguments(used, args->names);
-      else
-         callFrame->unbindKeptArguments();
-      if (__builtin_expect(named || (args->plain && callFrame->holdsKeptArguments(used)), true))
-      {
-         const auto setValue = [args](VariableDictionary::Entry* var, U32 i) { return bindQuickly(*args, var, i); };
-         const U32 bound = callFrame->bindKept(0, used, args->names, named, setValue);
-         if (__builtin_expect(bound < used, false))
-            bindKeptFrom(callFrame, Args(*args), bound, used);
-      }
-      else
-      {
-         // The function's locals number its arguments first. While they are plain locals, each
-         // takes the entry the frame kept at its place.
-         bool kept = used <= VariableDictionary::MaxPendingLocals;
-         for (U32 i = 0; i < used; i++)
-         {
-            const StringTableEntry varName = getCheckedIdent(code[ip + 6 + i]);
-            VariableDictionary::Entry* var = nullptr;
-            if (!varName || varName[0] == '$')
-            {
-               kept = false;
-               if (!varName)
-                  continue;
-               var = gEvalState.globalVars.add(varName);
-            }
-            else if (!kept || !(var = callFrame->bindKeptArgument(i, varName)))
-            {
-               kept = false;
-               var = callFrame->bindArgument(i, varName);
-            }
-            args->bind(var, i, varName[0] == '$');
-         }
-      }
+      bindArguments(callFrame, args, used, ip);
       ip += 6 + declared;
       tables = &functionTables;
    }
@@ -530,6 +538,49 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    return gStringStack.getStringValue();
 }
 
+template <class Args>
+__attribute__((always_inline)) inline bool CodeBlock::runLeaf(const Namespace::Entry* entry, const Args* args)
+{
+   static_assert(Args::UnwoundByCaller && Args::KeepsUnwrittenResult, "only a dispatch loop's calls run so");
+   const U32 ip = entry->mFunctionOffset;
+   const U32 declared = code[ip + 5];
+   // An argument left unbound would keep the value of the run before.
+   if (__builtin_expect(gScriptError || gEvalState.traceOn || args->count < declared, false))
+      return false;
+   if (__builtin_expect((gReg.callDepth | (gReg.intTop + maxIntDepth) | (gReg.floatTop + maxFloatDepth)) >= StackSize,
+                        false))
+      return false;
+   if (__builtin_expect(TelDebugger && TelDebugger->isConnected(), false))
+      return false;
+   VariableDictionary* frame = entry->mLeafFrame;
+   if (__builtin_expect(!frame, false))
+      frame = leafFrameOf(entry);
+   VariableDictionary* spare;
+   if (!gEvalState.pushOwnFrame(frame, entry->mFunctionName, entry->mNamespace, &spare))
+      return false;
+   // What the body cannot change is left as it is: the block's reference (nothing it does can
+   // free the block), the current block and file (only natives and messages read them), object
+   // declarations. The stacks' tops are put back as a run puts them back.
+   U32 intTop, floatTop;
+   readTops(&intTop, &floatTop);
+   gReg.callDepth++;
+   gStringStack.mArgumentOffset = 0;
+   bindArguments(frame, args, declared, ip);
+   const Run run = {entry->mFunctionName, entry->mNamespace, false, &functionTables, frame};
+   dispatch(ip + 6 + declared, run);
+   gReg.callDepth--;
+   // The frame goes at once, after a script error too: it is not the stack's to unwind.
+   gEvalState.popOwnFrame(spare);
+   if (__builtin_expect(gScriptError, false))
+      gStringStack.setStringValue(""); // the result of a stopped run, as run leaves it
+   else
+   {
+      gReg.intTop = intTop;
+      gReg.floatTop = floatTop;
+   }
+   return true;
+}
+
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                             bool noCalls, StringTableEntry packageName, S32 setFrame)
 {
@@ -550,6 +601,8 @@ void CodeBlock::callWithStackArguments(const Namespace::Entry* entry, U32 skippe
    args.count = args.count > skipped ? args.count - skipped : 0;
    args.plain = entry->mPlainArguments;
    args.names = entry->mArgumentNames;
+   if (entry->mLeaf && runLeaf(entry, &args))
+      return;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
 
@@ -564,6 +617,8 @@ void CodeBlock::callWithNumberArgument(const Namespace::Entry* entry, S32 number
    args.plain = entry->mPlainArguments;
    args.names = entry->mArgumentNames;
    args.numbers = &number;
+   if (entry->mLeaf && runLeaf(entry, &args))
+      return;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
 
@@ -588,6 +643,8 @@ void CodeBlock::callWithNumberArguments(const Namespace::Entry* entry, const S32
    args.plain = entry->mPlainArguments;
    args.names = entry->mArgumentNames;
    args.numbers = numbers;
+   if (entry->mLeaf && runLeaf(entry, &args))
+      return;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
 
@@ -604,5 +661,7 @@ void CodeBlock::callWithNumberAndFloatArguments(const Namespace::Entry* entry, c
    args.floats = floats;
    args.floatMask = floatMask;
    args.knownMask = knownMask;
+   if (entry->mLeaf && runLeaf(entry, &args))
+      return;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }

@@ -131,6 +131,8 @@ Namespace::Entry* Namespace::createLocalEntry(StringTableEntry name)
    entry->mFunctionOffset = 0;
    entry->mPlainArguments = false;
    entry->mArgumentNames = nullptr;
+   entry->mLeaf = false;
+   entry->mLeafFrame = nullptr;
    entry->cb.mStringCallbackFunc = nullptr;
    return entry;
 }

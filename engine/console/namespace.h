@@ -17,6 +17,7 @@ class AbstractClassRep;
 class CodeBlock;
 class ScriptEvalState;
 class SimObject;
+class VariableDictionary;
 
 // The five kinds of native console function. argv[0] is the function name; for methods argv[1]
 // is the object's id; all values are texts.
@@ -65,6 +66,10 @@ public:
       U32 mFunctionOffset;     // script functions: start of the function in the code; 0 = no code
       bool mPlainArguments;    // script functions: every argument a plain local of its own name
       const StringTableEntry* mArgumentNames; // script functions: the argument names, in mCode
+      /// Script functions: a leaf function (CodeBlock::isLeafFunction), run in a frame of its
+      /// own (mLeafFrame, which mCode owns; made at its first such run).
+      bool mLeaf;
+      mutable VariableDictionary* mLeafFrame;
       union
       {
          StringCallback mStringCallbackFunc;

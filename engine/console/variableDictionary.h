@@ -648,6 +648,29 @@ public:
       }
       frame->reset();
    }
+   /// Pushes a frame its caller owns (a leaf function's), in place of the spare frame kept at
+   /// this depth, which popOwnFrame puts back: false, with nothing pushed, where the stack has
+   /// not yet made its place at this depth.
+   bool pushOwnFrame(VariableDictionary* frame, StringTableEntry frameName, Namespace* ns, VariableDictionary** spare)
+   {
+      if (__builtin_expect(stack.mCount >= stack.mCapacity, false))
+         return false;
+      *spare = stack.mFrames[stack.mCount];
+      stack.mFrames[stack.mCount++] = frame;
+      frame->scopeName = frameName;
+      frame->scopeNamespace = ns;
+      frame->mHeapTextsAtPush = VariableDictionary::smHeapTextsMade;
+      return true;
+   }
+   /// Pops the frame pushOwnFrame pushed, emptied as popFrame empties one, and puts the spare
+   /// frame of its depth back.
+   __attribute__((always_inline)) void popOwnFrame(VariableDictionary* spare)
+   {
+      VariableDictionary*& place = stack.mFrames[--stack.mCount];
+      VariableDictionary* const frame = place;
+      place = spare;
+      frame->reset();
+   }
    /// A new frame that shares the table of the frame at that index.
    void pushFrameRef(S32 stackIndex);
 

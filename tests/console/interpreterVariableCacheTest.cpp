@@ -144,9 +144,11 @@ TEST_F(VariableCacheTest, APoppedFrameKeepsNoHeapText)
    // Texts too long for an entry go to the heap. The frame of keeps gets one, then calls a
    // function that makes none (whose frame is popped first) and one whose argument gets one.
    // Each frame's entries are kept at its depth for the next call there, without their heap
-   // texts.
-   const char* const script = "function none(%a) { return %a; }"
-                              "function makes(%a) { %a = %a @ \" made in a callee, longer than an entry\"; return 1; }"
+   // texts. (The callees set a global, so that they run in their depth's frames, not in frames
+   // of their own as leaf functions do.)
+   const char* const script = "function none(%a) { $noneRan = 1; return %a; }"
+                              "function makes(%a) { %a = %a @ \" made in a callee, longer than an entry\"; $madeRan = 1;"
+                              " return 1; }"
                               "function keeps(%a, %b) { %b = \"a text longer than fits inside an entry\"; none(1);"
                               " makes(%a); none(2); return strlen(%b); }"
                               "echo(keeps(1, 2));";
@@ -162,6 +164,22 @@ TEST_F(VariableCacheTest, APoppedFrameKeepsNoHeapText)
       gEvalState.popFrame();
    // Where freed storage must go back, no entry is kept.
    EXPECT_TRUE(!VariableDictionary::KeepsFreed || checked >= 3) << checked << " kept entries";
+}
+
+TEST_F(VariableCacheTest, ALeafFunctionsOwnFrameKeepsNoHeapText)
+{
+   // A function that touches only its arguments and calls nothing runs in a frame of its own,
+   // kept from call to call: the heap text its argument got is freed when it returns.
+   EXPECT_EQ(runDirect("function grows(%a) { %a = %a @ \" made in a leaf, longer than an entry\"; return %a; }"
+                       "function outer() { return strlen(grows(1)) SPC grows(2); } echo(outer());"),
+             "38 2 made in a leaf, longer than an entry\n");
+   const Namespace::Entry* entry = Namespace::global()->lookup(StringTable->insert("grows"));
+   ASSERT_NE(entry, nullptr);
+   EXPECT_TRUE(entry->mLeaf);
+   ASSERT_NE(entry->mLeafFrame, nullptr);
+   const VariableDictionary::HashTable& table = *entry->mLeafFrame->hashTable;
+   for (U32 i = 0; i < table.keptCount; i++)
+      EXPECT_FALSE(table.pending[i]->holdsHeapText()) << "entry " << i;
 }
 
 TEST_F(VariableCacheTest, TextRunInAFrameSharesItsLocals)

@@ -1,0 +1,158 @@
+// Leaf functions: those that touch only their own arguments and call nothing run in a frame of
+// their own, kept bound from call to call, with less of a call's keeping. Each case runs a leaf
+// beside its general twin (the same body with a global set, which makes it no leaf): both must
+// give and say the same, whatever the calls between them.
+#include "boundaryCase.h"
+#include "compiledRun.h"
+#include "simTestFixture.h"
+#include "console/console.h"
+#include "console/namespace.h"
+#include "console/variableDictionary.h"
+#include <algorithm>
+
+namespace
+{
+// The functions of the first case, each leaf (l) beside its twin (g).
+#define LEAF_TWINS                                                                                               \
+   "function lAdd(%a, %b) { return %a + %b; } function gAdd(%a, %b) { $twin = 1; return %a + %b; }"           \
+   "function lPick(%v, %w) { if (%v > %w) return %v; return %w @ \"!\"; }"                                     \
+   "function gPick(%v, %w) { $twin = 1; if (%v > %w) return %v; return %w @ \"!\"; }"                          \
+   "function lGrow(%s) { %s = %s @ \" grown past the room of an entry\"; return %s; }"                          \
+   "function gGrow(%s) { $twin = 1; %s = %s @ \" grown past the room of an entry\"; return %s; }"               \
+   "function lMiss(%a, %b) { if (%b $= \"\") return \"none:\" @ %a; return %a @ %b; }"                         \
+   "function gMiss(%a, %b) { $twin = 1; if (%b $= \"\") return \"none:\" @ %a; return %a @ %b; }"              \
+   "function lLoop(%n, %s) { for (%n = %n; %n > 0; %n--) %s = %s @ %n; return %s; }"                           \
+   "function gLoop(%n, %s) { $twin = 1; for (%n = %n; %n > 0; %n--) %s = %s @ %n; return %s; }"
+
+// The walk over them, for prefix l or g: numbers, floats that do not read back exactly, values
+// past 10^6, texts, negative numbers, a result passed on, fewer and more arguments than
+// declared, an argument given a long text by one call and a number by the next.
+#define LEAF_WALK(p)                                                                                             \
+   "function " p "Walk() { %r = \"\"; for (%i = 0; %i < 4; %i++) { %f = %i * 0.37;"                             \
+   " %r = %r @ " p "Add(%i, 0.37) SPC " p "Add(%f, %f) SPC " p "Add(%i * 1000000.5, 1) SPC " p "Pick(%f, 0.5)"  \
+   " SPC " p "Pick(" p "Add(%i, -2), 0) SPC " p "Grow(%i) SPC " p "Miss(%i) SPC " p "Miss(%i, \"x\") SPC"        \
+   " " p "Miss(%i, 2, 3) SPC " p "Add(\"07\", \"1e3\") SPC " p "Loop(%i, %f) SPC " p "Add(" p "Add(%f, 1.5),"    \
+   " 29.3) @ \";\"; } return %r; }"
+
+const BoundaryCase kCases[] = {
+   {"LeafFunctionsGiveWhatTheirGeneralTwinsGive",
+    LEAF_TWINS LEAF_WALK("l") LEAF_WALK("g") "echo(lWalk()); echo(lWalk() $= gWalk(), gWalk() $= lWalk());",
+    "0.37 0 1 0.5! 0! 0 grown past the room of an entry none:0 0x 02 1007 0 30.8;"
+    "1.37 0.74 1e+06 0.5! 0! 1 grown past the room of an entry none:1 1x 12 1007 0.371 31.17;"
+    "2.37 1.48 2e+06 0.74 0! 2 grown past the room of an entry none:2 2x 22 1007 0.7421 31.54;"
+    "3.37 2.22 3e+06 1.11 1 3 grown past the room of an entry none:3 3x 32 1007 1.11321 31.91;\n"
+    "11\n"},
+   // A leaf redefined between its calls, as a leaf and as no leaf, and put under a package:
+   // each call runs the definition of its time.
+   {"ALeafRedefinedBetweenItsCalls",
+    "$twiceRan = 0; function lTwice(%x) { return %x * 2; }"
+    "function redefine() { %r = lTwice(3); eval(\"function lTwice(%x) { return %x * 3; }\"); %r = %r SPC lTwice(3);"
+    " eval(\"function lTwice(%x) { $twiceRan++; return %x * 4; }\"); return %r SPC lTwice(3) SPC lTwice(lTwice(1)); }"
+    "package LeafOver { function lTwice(%x) { return %x * 10; } };"
+    "echo(redefine()); echo(lTwice(5)); activatePackage(LeafOver); echo(lTwice(5)); deactivatePackage(LeafOver);"
+    " echo(lTwice(5), \" \", $twiceRan);",
+    "6 9 12 16\n20\n50\n20 5\n"},
+};
+
+class LeafCallSuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
+{
+protected:
+   /// The lines of the log since the count of them was before, with the twins' names made the
+   /// leaves' (g to l at the front of each name given).
+   static std::vector<std::string> linesSince(size_t before, const std::vector<std::string>& twins)
+   {
+      std::vector<std::string> lines = logBufferTexts();
+      lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(std::min(before, lines.size())));
+      for (std::string& line : lines)
+         for (const std::string& twin : twins)
+            for (size_t at = line.find(twin); at != std::string::npos; at = line.find(twin, at + 1))
+               line[at] = 'l';
+      return lines;
+   }
+   static bool hasLine(const std::vector<std::string>& lines, const std::string& part)
+   {
+      return std::any_of(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(part) != std::string::npos; });
+   }
+   static bool isLeaf(const char* function)
+   {
+      const Namespace::Entry* const entry = Namespace::global()->lookup(StringTable->insert(function));
+      return entry && entry->mLeaf;
+   }
+};
+} // namespace
+
+TEST_P(LeafCallSuite, DirectAndCompiledFileGiveTheSameOutput)
+{
+   const BoundaryCase& c = GetParam();
+   EXPECT_EQ(run(c.script), c.expected) << "direct run";
+   sOut.clear();
+   ASSERT_TRUE(runThroughCompiledFile(c.script, at("leafCall.cs.dso").c_str(), StringTable->insert("leafCall.cs")));
+   EXPECT_EQ(sOut, c.expected) << "compiled file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, LeafCallSuite, ::testing::ValuesIn(kCases), boundaryCaseName);
+
+// What makes a leaf: only its arguments, read and written, constants, arithmetic, texts and
+// jumps within its body.
+TEST_F(LeafCallSuite, OnlyFunctionsOfTheirArgumentsAloneAreLeaves)
+{
+   struct Shape
+   {
+      const char* body;
+      bool leaf;
+   };
+   const Shape shapes[] = {
+      {"return %a + %b;", true},
+      {"if (%a > %b) return %a; return %b @ \"!\";", true},
+      {"for (%a = 0; %a < 3; %a++) %b = %b @ %a; return %b;", true},
+      {"return %a $= \"x\" ? %b : -%b;", true},
+      {"$leafShape = %a; return %b;", false},
+      {"return $leafShape + %a;", false},
+      {"%c = %a; return %c;", false},
+      {"return %a.field;", false},
+      {"return %a[1];", false},
+      {"return strlen(%a);", false},
+      {"return %a.getId();", false},
+      {"return new ScriptObject();", false},
+      {"return 'tagged';", false},
+   };
+   U32 n = 0;
+   for (const Shape& shape : shapes)
+   {
+      const std::string name = "leafShape" + std::to_string(n++);
+      run("function " + name + "(%a, %b) { " + shape.body + " }");
+      EXPECT_EQ(isLeaf(name.c_str()), shape.leaf) << shape.body;
+   }
+   // A global among the arguments, or one named twice, makes none.
+   run("function leafShapeGlobal(%a, $b) { return %a; } function leafShapeTwice(%a, %a) { return %a; }");
+   EXPECT_FALSE(isLeaf("leafShapeGlobal"));
+   EXPECT_FALSE(isLeaf("leafShapeTwice"));
+}
+
+// Tracing sees a leaf's call as the general call's, and a call too deep for the stack is named
+// where it was made: the leaf's frame is pushed and popped as the twin's is.
+TEST_F(LeafCallSuite, TracingAndTheDepthLimitSeeALeafAsTheGeneralCall)
+{
+   run("function lInc(%n) { return %n + 1; } function gInc(%n) { $twin = 1; return %n + 1; }"
+       "function lDown(%n) { if (lInc(%n) > 5000) return %n; return lDown(lInc(%n)); }"
+       "function gDown(%n) { if (gInc(%n) > 5000) return %n; return gDown(gInc(%n)); }"
+       "function lTrace() { return lInc(1.5) @ lInc(lInc(2)); } function gTrace() { return gInc(1.5) @ gInc(gInc(2)); }");
+   ASSERT_TRUE(isLeaf("lInc"));
+   ASSERT_FALSE(isLeaf("gInc"));
+   const U32 frames = gEvalState.stack.size();
+   const auto linesOf = [&](const std::string& text) {
+      const size_t before = logBufferTexts().size();
+      run(text);
+      return linesSince(before, {"gInc", "gDown", "gTrace"});
+   };
+   const std::vector<std::string> leafTrace = linesOf("trace(1); echo(lTrace()); trace(0);");
+   EXPECT_EQ(leafTrace, linesOf("trace(1); echo(gTrace()); trace(0);"));
+   EXPECT_TRUE(hasLine(leafTrace, "Entering lInc(1.5)"));
+   EXPECT_TRUE(hasLine(leafTrace, "Leaving lInc() - return 4"));
+   const std::vector<std::string> leafDeep = linesOf("echo(lDown(0));");
+   EXPECT_EQ(leafDeep, linesOf("echo(gDown(0));"));
+   EXPECT_TRUE(hasLine(leafDeep, "call depth limit reached"));
+   EXPECT_EQ(gEvalState.stack.size(), frames);
+   EXPECT_EQ(run("echo(lDown(4990), \" \", lInc(lInc(1)));"), "5000 3\n");
+}
