@@ -557,14 +557,14 @@ private:
    /// the call a method call that callMethodWithNumbers makes.
    __attribute__((noinline)) NumberCall callWithNumbersExtended(U32 ip, const Interpreter::Run& run);
    /// The FusedOpcode::CALL_WITH_NESTED_CALL whose outer frame opcode ends at ip (at the
-   /// inner call's fused frame opcode): opens the outer call's argument frame and makes the
-   /// inner call as its fused instruction does. A number result (left unwritten) then goes to
-   /// the outer call, a plain one to a resolved script function, as its one number argument,
-   /// the frame closed again: next is the outer call's first operand. Where the outer call
-   /// cannot go so (a text result, any other call, one the inner call changed), next is the
-   /// inner call's, the frame still open and the result current, taken as its opcodes take
-   /// it. 0 with the frame open and the inner call not made: it runs from its frame opcode's
-   /// fused instruction. The inner call runs once either way.
+   /// inner call's fused frame opcode): makes the inner call as its fused instruction does,
+   /// without opening the outer call's argument frame. A number result (left unwritten) then
+   /// goes to the outer call, a plain one to a resolved script function, as its one number
+   /// argument: next is the outer call's first operand. Where the outer call cannot go so (a
+   /// text result, any other call, one the inner call changed), the outer frame is opened under
+   /// the result (StringStack::pushFrameUnderCurrent) and next is the inner call's, the result
+   /// current, taken as its opcodes take it. 0 with the frame open and the inner call not made:
+   /// it runs from its frame opcode's fused instruction. The inner call runs once either way.
    __attribute__((noinline)) NumberCall callWithNestedCall(U32 ip, const Interpreter::Run& run);
    /// The method call at ip (its first operand) of a CALL_WITH_NUMBERS, its arguments given as
    /// numbers, the first the object's id, or, with objectName set, the object named by that

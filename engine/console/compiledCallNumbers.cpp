@@ -156,38 +156,55 @@ CodeBlock::NumberCall CodeBlock::callWithNumbersExtended(U32 ip, const Run& run)
 CodeBlock::NumberCall CodeBlock::callWithNestedCall(U32 ip, const Run& run)
 {
    StringStack& ss = gStringStack;
-   // The outer call's frame is opened first, as its opcode opens it, so that the inner call
-   // leaves its result where the general way leaves it: whatever cannot go on here goes on
-   // from there as the opcodes would.
-   ss.pushFrame();
+   // The outer call's frame is opened only where the call cannot go on without it, under the
+   // inner call's result (pushFrameUnderCurrent), as if its opcode had opened it first: whatever
+   // cannot go on here goes on from there as the opcodes would.
    const U32 inner = decoded[ip];
    if (ss.mStops.any() || (inner != FusedOpcode::CALL_WITH_NUMBERS && inner != FusedOpcode::CALL_WITH_NUMBERS_EXTENDED))
+   {
+      ss.pushFrame();
       return {0, nullptr};
+   }
    const NumberCall made =
       inner == FusedOpcode::CALL_WITH_NUMBERS ? callWithNumbers(ip + 1, run) : callWithNumbersExtended(ip + 1, run);
-   // Not made, a method call's result already taken (the fusion makes none), or a script error.
-   if (!made.next || (made.next & NumberCall::TakenBit) || ss.mStops.any())
+   // Not made: the inner call runs from its fused frame opcode, the outer frame open.
+   if (!made.next)
+   {
+      ss.pushFrame();
       return made;
+   }
+   // A script error stops the run, which puts the stacks back.
+   if (ss.mStops.any())
+      return made;
+   // The inner call is a function call, whose result is never taken with it (the fusion makes
+   // no other); one that was would go on as made.
+   if (made.next & NumberCall::TakenBit)
+   {
+      ss.pushFrameUnderCurrent();
+      return made;
+   }
    // The inner call's result pushed (made.next + 3) and the outer call's opcode behind it.
    const U32 outer = made.next + 5;
    S32 numbers[1];
    F64 reals[1];
    U32 realMask = 0;
-   if (!ss.getUnwrittenNumber(&numbers[0]))
+   Namespace::Entry* entry = nullptr;
+   if (ss.getUnwrittenNumber(&numbers[0]))
+      entry = findScriptCall(outer, run);
+   else if (ss.getUnwrittenFloat(&reals[0]))
    {
-      if (!ss.getUnwrittenFloat(&reals[0]))
-         return made;
       numbers[0] = 0;
       realMask = 1;
+      entry = findScriptCall(outer, run);
    }
-   Namespace::Entry* const entry = findScriptCall(outer, run);
    if (!entry)
+   {
+      ss.pushFrameUnderCurrent();
       return made;
-   // The result goes as a number argument, as pushing it would take it, and the frame that
-   // would hold it is closed as the call would close it.
+   }
+   // The result goes as a number argument, as pushing it would take it, with no frame to
+   // hold it.
    ss.mUnwrittenAt = StringStack::NoNumber;
-   U32 count;
-   ss.takeArguments(&count);
    if (realMask)
       entry->mCode->callWithNumberAndFloatArguments(entry, numbers, 1, reals, realMask);
    else

@@ -232,6 +232,28 @@ void StringStack::pushFrameGrowing()
    mLen = 0;
 }
 
+void StringStack::pushFrameUnderCurrent()
+{
+   const U32 at = mStart;
+   const U32 len = mLen;
+   const U32 numberAt = mNumberAt;
+   const bool unwritten = mUnwrittenAt == at;
+   // The text goes where the new frame's start will be before the frame is pushed (which
+   // writes an empty text there); the buffer grows first, as growing may move it.
+   if (!validateBufferSize(at + FrameReserve + len + 1))
+      return;
+   std::memmove(mBuffer + at + FrameReserve, mBuffer + at, len + 1);
+   const char first = mBuffer[at + FrameReserve];
+   pushFrame();
+   if (mStops.overflow)
+      return;
+   mBuffer[mStart] = first;
+   mLen = len;
+   const U32 marks = FloatMark | TextNumbersMark;
+   mNumberAt = numberAt != NoNumber && (numberAt & ~marks) == at ? mStart | (numberAt & marks) : NoNumber;
+   mUnwrittenAt = unwritten ? mStart : NoNumber;
+}
+
 void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** argv)
 {
    U32 count;

@@ -525,6 +525,11 @@ struct StringStack
       mLen = 0;
       mNumberAt = NoNumber;
    }
+   /// pushFrame as if it had been pushed before the current text was set: the text, its
+   /// number and whether it is left unwritten move to the start of the new frame, as if set
+   /// there. Out of line: a call made without opening its argument frame first does this only
+   /// where it cannot go on without one.
+   void pushFrameUnderCurrent();
    /// Closes the top argument frame: argv[0] = name, then its arguments (at most 20).
    void getArgcArgv(StringTableEntry name, U32* argc, const char*** argv);
    /// Closes the top argument frame for a call that binds the arguments where they lie: the

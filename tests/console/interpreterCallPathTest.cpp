@@ -204,6 +204,16 @@ const BoundaryCase kCases[] = {
     "nested();",
     "[5|10|1][4t|8|2][4|8|1][-4|-8|2][inf|0|3][0|0|1]29.3:42.5e-05:77 8:1\n[4|8|1][inf|0|3]\n=======\n"
     "[5|10|1][4t|8|2][4|8|1][-4|-8|2][inf|0|3][0|0|1]29.3:42.5e-05:77 8:1\n[4|8|1][inf|0|3]\n=======\n"},
+   // A call of another call's result that cannot go on as a number opens its argument frame
+   // under the result: a text longer than the frame's reserve, and texts that read as numbers.
+   {"ACallOfAnotherCallsLongOrNumericTextResult",
+    "function nLong(%n) { %s = \"0123456789\"; for (%k = 0; %k < %n; %k++) %s = %s @ %s; return %s; }"
+    "function nTail(%v) { return strlen(%v) SPC getSubStr(%v, strlen(%v) - 5, 5); }"
+    "function nNum(%v) { return %v + 1 SPC %v @ \"|\"; } function nJoin(%a, %b) { return %a @ %b; }"
+    "function longNested() { for (%pass = 0; %pass < 2; %pass++) echo(nTail(nLong(7)), \" \", nTail(nLong(%pass)),"
+    " \" \", nNum(nJoin(0, \"07\")), \" \", nNum(nJoin(%pass, 2.5))); }"
+    "longNested();",
+    "1280 56789 10 56789 8 007| 3.5 02.5|\n1280 56789 20 56789 8 007| 13.5 12.5|\n"},
    // Float constants bound into locals whose entries held long texts at the last call, and
    // long texts bound where floats were, read back as their texts.
    {"FloatsBoundWhereLongTextsWere",
