@@ -474,12 +474,12 @@ private:
    /// Binds the arguments of a call through Args into the call's frame, just pushed, whose
    /// function, declared at ip, takes the first used of them.
    template <class Args> void bindArguments(VariableDictionary* frame, const Args* args, U32 used, U32 ip);
-   /// A call of entry's leaf function (isLeafFunction) that a dispatch loop makes, run in the
+   /// A call of entry's leaf function (isLeafFunction), called as functionName, run in the
    /// function's own frame (leafFrameOf), with none of the keeping a run does for what only a
    /// call, an object declaration or a native could change. False, with nothing done, where the
    /// call goes the general way (run): tracing is on, a debugger is connected, a script error
    /// is pending, there are fewer arguments than declared or the stacks lack the room.
-   template <class Args> bool runLeaf(const Namespace::Entry* entry, const Args* args);
+   template <class Args> bool runLeaf(const Namespace::Entry* entry, const Args* args, const char* functionName);
    /// The frame entry's leaf function runs in, made at its first run and kept by this block.
    __attribute__((noinline)) VariableDictionary* leafFrameOf(const Namespace::Entry* entry);
    /// The leaf functions' frames (leafFrameOf), freed with the block.

@@ -539,9 +539,9 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
 }
 
 template <class Args>
-__attribute__((always_inline)) inline bool CodeBlock::runLeaf(const Namespace::Entry* entry, const Args* args)
+__attribute__((always_inline)) inline bool CodeBlock::runLeaf(const Namespace::Entry* entry, const Args* args,
+                                                              const char* functionName)
 {
-   static_assert(Args::UnwoundByCaller && Args::KeepsUnwrittenResult, "only a dispatch loop's calls run so");
    const U32 ip = entry->mFunctionOffset;
    const U32 declared = code[ip + 5];
    // An argument left unbound would keep the value of the run before.
@@ -560,23 +560,45 @@ __attribute__((always_inline)) inline bool CodeBlock::runLeaf(const Namespace::E
       return false;
    // What the body cannot change is left as it is: the block's reference (nothing it does can
    // free the block), the current block and file (only natives and messages read them), object
-   // declarations. The stacks' tops are put back as a run puts them back.
+   // declarations. The stacks' tops are put back as a run puts them back; a call the engine
+   // makes keeps the string stack's marks too, for a script error to put back.
    U32 intTop, floatTop;
    readTops(&intTop, &floatTop);
+   const U32 start = gStringStack.mStart;
+   const U32 startStackSize = gStringStack.mStartStackSize;
+   const U32 frameStackSize = gStringStack.mFrameStackSize;
    gReg.callDepth++;
    gStringStack.mArgumentOffset = 0;
    bindArguments(frame, args, declared, ip);
-   const Run run = {entry->mFunctionName, entry->mNamespace, false, &functionTables, frame};
+   const Run run = {functionName, entry->mNamespace, false, &functionTables, frame};
    dispatch(ip + 6 + declared, run);
    gReg.callDepth--;
    // The frame goes at once, after a script error too: it is not the stack's to unwind.
    gEvalState.popOwnFrame(spare);
    if (__builtin_expect(gScriptError, false))
+   {
+      if (!Args::UnwoundByCaller)
+      {
+         gReg.intTop = intTop;
+         gReg.floatTop = floatTop;
+         gStringStack.mStart = start;
+         gStringStack.mStartStackSize = startStackSize;
+         gStringStack.mFrameStackSize = frameStackSize;
+      }
       gStringStack.setStringValue(""); // the result of a stopped run, as run leaves it
+   }
    else
    {
       gReg.intTop = intTop;
       gReg.floatTop = floatTop;
+   }
+   if (!Args::KeepsUnwrittenResult)
+      gStringStack.writeUnwrittenText();
+   // A script error stops the run the engine started, which is told and goes on.
+   if (!Args::UnwoundByCaller && gReg.callDepth == 0)
+   {
+      gReg.stopped = gScriptError;
+      gScriptError = false;
    }
    return true;
 }
@@ -591,6 +613,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 const char* CodeBlock::execFunction(const Namespace::Entry* entry, U32 argc, const char** argv)
 {
    const ArgvArguments args = {argc ? argc - 1 : 0, argv, entry->mPlainArguments, entry->mArgumentNames};
+   if (entry->mLeaf && runLeaf(entry, &args, argv[0]))
+      return gStringStack.getStringValue();
    return run(entry->mFunctionOffset, argv[0], entry->mNamespace, &args, false, entry->mPackage, -1);
 }
 
@@ -601,7 +625,7 @@ void CodeBlock::callWithStackArguments(const Namespace::Entry* entry, U32 skippe
    args.count = args.count > skipped ? args.count - skipped : 0;
    args.plain = entry->mPlainArguments;
    args.names = entry->mArgumentNames;
-   if (entry->mLeaf && runLeaf(entry, &args))
+   if (entry->mLeaf && runLeaf(entry, &args, entry->mFunctionName))
       return;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
@@ -617,7 +641,7 @@ void CodeBlock::callWithNumberArgument(const Namespace::Entry* entry, S32 number
    args.plain = entry->mPlainArguments;
    args.names = entry->mArgumentNames;
    args.numbers = &number;
-   if (entry->mLeaf && runLeaf(entry, &args))
+   if (entry->mLeaf && runLeaf(entry, &args, entry->mFunctionName))
       return;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
@@ -631,6 +655,8 @@ const char* CodeBlock::execFunctionWithNumber(const Namespace::Entry* entry, S32
    args.plain = entry->mPlainArguments;
    args.names = entry->mArgumentNames;
    args.numbers = &number;
+   if (entry->mLeaf && runLeaf(entry, &args, entry->mFunctionName))
+      return gStringStack.getStringValue();
    return run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
 
@@ -643,7 +669,7 @@ void CodeBlock::callWithNumberArguments(const Namespace::Entry* entry, const S32
    args.plain = entry->mPlainArguments;
    args.names = entry->mArgumentNames;
    args.numbers = numbers;
-   if (entry->mLeaf && runLeaf(entry, &args))
+   if (entry->mLeaf && runLeaf(entry, &args, entry->mFunctionName))
       return;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }
@@ -661,7 +687,7 @@ void CodeBlock::callWithNumberAndFloatArguments(const Namespace::Entry* entry, c
    args.floats = floats;
    args.floatMask = floatMask;
    args.knownMask = knownMask;
-   if (entry->mLeaf && runLeaf(entry, &args))
+   if (entry->mLeaf && runLeaf(entry, &args, entry->mFunctionName))
       return;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
 }

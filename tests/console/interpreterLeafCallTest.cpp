@@ -7,6 +7,7 @@
 #include "simTestFixture.h"
 #include "console/console.h"
 #include "console/namespace.h"
+#include "console/numberCallback.h"
 #include "console/variableDictionary.h"
 #include <algorithm>
 
@@ -155,4 +156,26 @@ TEST_F(LeafCallSuite, TracingAndTheDepthLimitSeeALeafAsTheGeneralCall)
    EXPECT_TRUE(hasLine(leafDeep, "call depth limit reached"));
    EXPECT_EQ(gEvalState.stack.size(), frames);
    EXPECT_EQ(run("echo(lDown(4990), \" \", lInc(lInc(1)));"), "5000 3\n");
+}
+
+// The engine's calls of a leaf by name read its result as text, written out, as they read the
+// general call's; fewer arguments than declared leave the rest empty.
+TEST_F(LeafCallSuite, TheEnginesCallsOfALeafReadItsResultAsText)
+{
+   run(LEAF_TWINS);
+   ASSERT_TRUE(isLeaf("lAdd"));
+   for (const char* prefix : {"l", "g"})
+   {
+      SCOPED_TRACE(prefix);
+      const std::string add = std::string(prefix) + "Add", miss = std::string(prefix) + "Miss";
+      const std::string grow = std::string(prefix) + "Grow";
+      EXPECT_STREQ(Con::executef(3, add.c_str(), "1", "2.5"), "3.5");
+      EXPECT_STREQ(Con::executef(3, add.c_str(), "0.37", "1000000"), "1e+06");
+      EXPECT_STREQ(Con::executef(2, miss.c_str(), "7"), "none:7");
+      EXPECT_STREQ(Con::executef(3, miss.c_str(), "7", "8"), "78");
+      EXPECT_STREQ(Con::executef(2, grow.c_str(), "a"), "a grown past the room of an entry");
+      Con::NumberCallback callback(miss.c_str());
+      EXPECT_STREQ(callback.call(41), "none:41");
+      EXPECT_STREQ(callback.call(-3), "none:-3");
+   }
 }
