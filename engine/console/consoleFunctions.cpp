@@ -128,9 +128,10 @@ const char* executef(S32 argc, ...)
    va_end(args);
    // A script function with a body, the common callback, runs at once; any other call goes
    // the way execute says what it does.
-   if (Namespace::global() && isMainThread())
+   Namespace* const global = Namespace::global();
+   if (global && isMainThread())
    {
-      const Namespace::Entry* const entry = FunctionByAddress::find(Namespace::global(), argv[0]);
+      const Namespace::Entry* const entry = FunctionByAddress::find(global, argv[0]);
       if (entry && entry->isScriptWithBody())
          return entry->mCode->execFunction(entry, U32(argc), argv);
    }
