@@ -301,18 +301,15 @@ bool CodeBlock::isLeafFunction(U32 ip) const
    for (U32 at = start; at < end;)
    {
       const U32 op = code[at];
-      switch (op)
+      if (Opcode::isJump(op))
       {
-      case Opcode::JUMP_IF_FLOAT_ZERO:
-      case Opcode::JUMP_IF_INT_ZERO:
-      case Opcode::JUMP_IF_FLOAT_NONZERO:
-      case Opcode::JUMP_IF_INT_NONZERO:
-      case Opcode::JUMP_IF_INT_ZERO_KEEP:
-      case Opcode::JUMP_IF_INT_NONZERO_KEEP:
-      case Opcode::JUMP:
          if (at + 1 >= end || code[at + 1] < start || code[at + 1] > end)
             return false;
-         break;
+         at += 2;
+         continue;
+      }
+      switch (op)
+      {
       case Opcode::SELECT_VARIABLE:
       case Opcode::SELECT_OR_CREATE_VARIABLE:
       {

@@ -250,6 +250,8 @@ bool CodeBlock::prepareCode(const char* source)
          if ((word == 0 && !optional) || word > identifiers.size())
             problem = "an identifier outside the identifier table";
       };
+      if (Opcode::isJump(op))
+         jumps.push_back({w[0], here, ip});
       switch (op)
       {
       case Opcode::DECLARE_FUNCTION:
@@ -272,15 +274,6 @@ bool CodeBlock::prepareCode(const char* source)
       case Opcode::NEW_OBJECT:
          needIdent(w[0], true);
          jumps.push_back({w[2], here, ip});
-         break;
-      case Opcode::JUMP_IF_FLOAT_ZERO:
-      case Opcode::JUMP_IF_INT_ZERO:
-      case Opcode::JUMP_IF_FLOAT_NONZERO:
-      case Opcode::JUMP_IF_INT_NONZERO:
-      case Opcode::JUMP_IF_INT_ZERO_KEEP:
-      case Opcode::JUMP_IF_INT_NONZERO_KEEP:
-      case Opcode::JUMP:
-         jumps.push_back({w[0], here, ip});
          break;
       case Opcode::SELECT_VARIABLE:
       case Opcode::SELECT_OR_CREATE_VARIABLE:

@@ -108,6 +108,13 @@ static_assert(INVALID == 80 && RETURN == 11 && LOAD_INT_CONSTANT == 63 && ARGUME
 /// Fixed operands of DECLARE_FUNCTION before the argument names.
 const U32 DeclareFunctionFixedOperands = 6;
 
+/// True for the jumps, whose one operand is the word they go to.
+inline bool isJump(U32 op)
+{
+   return op >= JUMP_IF_FLOAT_ZERO && op <= JUMP;
+}
+static_assert(JUMP_IF_FLOAT_ZERO == 4 && JUMP == 10, "the jumps are the opcodes from 4 to 10");
+
 /// The opcode's name ("INVALID" for any number past the list).
 const char* getName(U32 op);
 /// Operand words that follow the opcode; -1 for DECLARE_FUNCTION (see above).
