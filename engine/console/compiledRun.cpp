@@ -211,20 +211,23 @@ struct NumberAndFloatArguments : NumberArguments
 /// nothing set, otherwise. Number arguments are bound so in bindNumber's common case; other
 /// arguments are bound at once, their binding's calls and all. Each form is always inlined in
 /// its binding loop, of which a run and a leaf function's run have one each.
-template <class Args> __attribute__((always_inline)) inline bool bindQuickly(const Args& args, VariableDictionary::Entry* var, U32 i)
+template <class Args>
+__attribute__((always_inline)) inline bool bindQuickly(const Args& args, VariableDictionary::Entry* var, U32 i)
 {
    args.bind(var, i, false);
    return true;
 }
 
 template <bool FromEngine>
-__attribute__((always_inline)) inline bool bindQuickly(const NumberArgumentsOf<FromEngine>& args, VariableDictionary::Entry* var, U32 i)
+__attribute__((always_inline)) inline bool bindQuickly(const NumberArgumentsOf<FromEngine>& args,
+                                                       VariableDictionary::Entry* var, U32 i)
 {
    return __builtin_expect(args.numbers[i] >= 0, true) && var->setIntValueQuickly(U32(args.numbers[i]));
 }
 
 /// A float is bound quickly where its text's F32 is worked out in line.
-__attribute__((always_inline)) inline bool bindQuickly(const NumberAndFloatArguments& args, VariableDictionary::Entry* var, U32 i)
+__attribute__((always_inline)) inline bool bindQuickly(const NumberAndFloatArguments& args, VariableDictionary::Entry* var,
+                                                       U32 i)
 {
    if ((args.knownMask >> i) & 1)
    {
@@ -336,8 +339,9 @@ __attribute__((always_inline)) inline void CodeBlock::bindArguments(VariableDict
                                                                     U32 ip)
 {
    // A function whose arguments are all locals of their own names finds them still bound
-   // where the last call at this depth was one of the same arguments, else binds them into
-   // the entries the frame kept, when it kept enough.
+   // where the frame's last call (the last at its depth, or the leaf function's own last) was
+   // one of the same arguments, else binds them into the entries the frame kept, when it kept
+   // enough.
    bool named = false;
    if (__builtin_expect(args->plain, true))
       named = frame->keepsArguments(used, args->names);
