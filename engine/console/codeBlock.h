@@ -535,8 +535,7 @@ private:
    /// off the string stack: no argument frame is open for the call.
    inline bool callScriptFunctionWithNumber(U32 ip, const Interpreter::Run& run, S32 number);
    /// The same for count arguments, all numbers.
-   inline bool callScriptFunctionWithNumbers(U32 ip, const Interpreter::Run& run, const S32* numbers, U32 count,
-                                             const F64* floats = nullptr, U32 floatMask = 0);
+   inline bool callScriptFunctionWithNumbers(U32 ip, const Interpreter::Run& run, const S32* numbers, U32 count);
    /// What callWithNumbers did: next is the call's first operand once the call is made, else 0
    /// with nothing done; selected is the local its arguments selected last, or null when none
    /// of them is a local.

@@ -51,16 +51,12 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumb
 }
 
 __attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumbers(U32 ip, const Interpreter::Run& run,
-                                                                                    const S32* numbers, U32 count,
-                                                                                    const F64* floats, U32 floatMask)
+                                                                                    const S32* numbers, U32 count)
 {
    Namespace::Entry* const entry = findScriptCall(ip, run);
    if (!entry)
       return false;
-   if (floatMask)
-      entry->mCode->callWithNumberAndFloatArguments(entry, numbers, count, floats, floatMask);
-   else
-      entry->mCode->callWithNumberArguments(entry, numbers, count);
+   entry->mCode->callWithNumberArguments(entry, numbers, count);
    return true;
 }
 

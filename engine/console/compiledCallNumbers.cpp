@@ -176,8 +176,8 @@ CodeBlock::NumberCall CodeBlock::callWithNestedCall(U32 ip, const Run& run)
    // A script error stops the run, which puts the stacks back.
    if (ss.mStops.any())
       return made;
-   // The inner call is a function call, whose result is never taken with it (the fusion makes
-   // no other); one that was would go on as made.
+   // The fusion's inner call is a function call, whose result is never taken with the call (only
+   // a method call's is); should one be, the result goes on as the general way takes it.
    if (made.next & NumberCall::TakenBit)
    {
       ss.pushFrameUnderCurrent();
