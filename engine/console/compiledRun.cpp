@@ -26,6 +26,15 @@ Registers& gReg = gRegisters;
 /// A script error was raised: the runs unwind up to the one the engine started.
 bool& gScriptError = gStringStack.mStops.scriptError;
 
+/// True when a run that needs intDepth and floatDepth places of the value stacks would reach
+/// the call depth limit or a stack's end. The limits are one power of two, so the three values
+/// or'ed together reach it when any of them does.
+__attribute__((always_inline)) inline bool lacksStackRoom(U32 intDepth, U32 floatDepth)
+{
+   static_assert(MaxCallDepth == StackSize && (StackSize & (StackSize - 1)) == 0, "one power-of-two limit");
+   return (gReg.callDepth | (gReg.intTop + intDepth) | (gReg.floatTop + floatDepth)) >= StackSize;
+}
+
 struct RunMark
 {
    U32 intTop, floatTop, start, startStackSize, frameStackSize, creationTop, frames;
@@ -400,11 +409,8 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    if (__builtin_expect(gScriptError, false))
       return refuse();
    // The one check of stack room per run: checked code never goes deeper than its maximum.
-   // Too deep a call is named at the call, which the caller's frame keeps. The limits are one
-   // power of two, so the three values or'ed together reach it when any of them does.
-   static_assert(MaxCallDepth == StackSize && (StackSize & (StackSize - 1)) == 0, "one power-of-two limit");
-   if (__builtin_expect((gReg.callDepth | (gReg.intTop + maxIntDepth) | (gReg.floatTop + maxFloatDepth)) >= StackSize,
-                        false))
+   // Too deep a call is named at the call, which the caller's frame keeps.
+   if (__builtin_expect(lacksStackRoom(maxIntDepth, maxFloatDepth), false))
    {
       const bool tooDeep = gReg.callDepth >= MaxCallDepth;
       const char* limit = tooDeep                                   ? "call depth limit reached"
@@ -551,8 +557,7 @@ __attribute__((always_inline)) inline bool CodeBlock::runLeaf(const Namespace::E
    // An argument left unbound would keep the value of the run before.
    if (__builtin_expect(gScriptError || gEvalState.traceOn || args->count < declared, false))
       return false;
-   if (__builtin_expect((gReg.callDepth | (gReg.intTop + maxIntDepth) | (gReg.floatTop + maxFloatDepth)) >= StackSize,
-                        false))
+   if (__builtin_expect(lacksStackRoom(maxIntDepth, maxFloatDepth), false))
       return false;
    if (__builtin_expect(TelDebugger && TelDebugger->isConnected(), false))
       return false;
