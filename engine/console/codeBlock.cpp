@@ -2,6 +2,7 @@
 #include "console/compiler.h"
 #include "console/console.h"
 #include "console/consoleParser.h"
+#include "console/floatLeaf.h"
 #include "console/opcodes.h"
 #include "console/telnetDebugger.h"
 #include "console/variableDictionary.h"
@@ -56,6 +57,8 @@ CodeBlock::~CodeBlock()
    Memory::free(breakList);
    for (VariableDictionary* frame : leafFrames)
       delete frame;
+   for (FloatLeaf* leaf : floatLeaves)
+      delete leaf;
    if (smCurrentCodeBlock == this)
       smCurrentCodeBlock = nullptr;
 }
@@ -215,6 +218,7 @@ void Namespace::addFunction(StringTableEntry name, CodeBlock* cb, U32 functionOf
    entry->mPlainArguments = entry->mArgumentNames && cb->hasPlainArguments(functionOffset);
    entry->mLeaf = entry->mPlainArguments && cb->isLeafFunction(functionOffset);
    entry->mLeafFrame = nullptr;
+   entry->mFloatLeaf = entry->mLeaf ? cb->floatLeafOf(functionOffset) : nullptr;
    entry->mType = Entry::ScriptFunctionType;
    cb->incRefCount();
 }
@@ -229,6 +233,7 @@ void Namespace::clearEntries()
       walk->mFunctionOffset = 0;
       walk->mLeaf = false;
       walk->mLeafFrame = nullptr;
+      walk->mFloatLeaf = nullptr;
    }
    // A call site that kept one of these entries as a script function resolves again.
    trashCache();

@@ -44,6 +44,7 @@
 #include "platform/platform.h"
 #include "platform/types.h"
 
+struct FloatLeaf;
 class ScriptObjectSystem;
 class SimObject;
 class SimSet;
@@ -379,6 +380,10 @@ public:
    /// touches no object or field and jumps only within itself. Nothing but the debugger and
    /// tracing can see such a function's frame while it runs, and no two runs of it overlap.
    bool isLeafFunction(U32 ip) const;
+   /// The steps of the leaf function declared at ip (isLeafFunction) where its body only works
+   /// out floats of its arguments and constants (FloatLeaf); null for any other body. Made once
+   /// per function and kept by this block.
+   const FloatLeaf* floatLeafOf(U32 ip);
 
    /// Appends an identifier and its length to the tables code words name them by.
    void addIdentifier(StringTableEntry name)
@@ -484,6 +489,12 @@ private:
    __attribute__((noinline)) VariableDictionary* leafFrameOf(const Namespace::Entry* entry);
    /// The leaf functions' frames (leafFrameOf), freed with the block.
    Vector<VariableDictionary*> leafFrames;
+   /// A call of entry's float leaf (floatLeafOf) with number arguments, run on its steps. False,
+   /// with nothing done, where the call goes as a leaf's (runLeaf): where that would not go
+   /// on, where a stop is pending and where an argument is bound otherwise than the steps read.
+   template <class Args> bool runFloatLeaf(const Namespace::Entry* entry, const Args& args);
+   /// The float leaves' steps (floatLeafOf), freed with the block.
+   Vector<FloatLeaf*> floatLeaves;
    /// After a script call at ip: writes the text of a number result left unwritten unless the
    /// next instruction converts the result to a number, drops it or pushes it as an argument
    /// (done here: 1 is returned, the words it consumed past the call) or a variable's store

@@ -458,20 +458,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       ss.setStringValue(
          tagString(run.tables->strings, run.tables->stringsSize, run.tables->stringLengths, words[ip++]));
       NEXT();
-   // A constant is measured by the length table; one of 255 bytes or more, by its NUL.
    op_LOAD_STRING_CONSTANT:
-   {
-      const U32 offset = words[ip++];
-      const char* const strings = run.tables->strings;
-      const U32 len = run.tables->stringLengths[offset];
-      if (len < StringStack::ShortText)
-         ss.setShortText(strings + offset, len);
-      else if (len < 255)
-         ss.setStringValue(strings + offset, len);
-      else
-         ss.setStringValue(strings + offset);
+      loadStringConstant(*run.tables, words[ip++]);
       NEXT();
-   }
    op_LOAD_IDENTIFIER:
    {
       const U32 identifierIndex = words[ip++] - 1;
@@ -981,15 +970,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    // A numeric result is left unwritten (StringStack::setUnwrittenNumber, setUnwrittenFloat):
    // a script caller that converts it to a number at once never needs its text.
    fused_RETURN_FLOAT:
-   {
-      const F64 value = fstack[ftop--];
-      if (StringStack::printsAsInteger(value))
-         ss.setUnwrittenNumber(S32(value));
-      else
-         ss.setUnwrittenFloat(value);
+      setUnwrittenFloatResult(fstack[ftop--]);
       ip += 1;
       goto done;
-   }
    fused_RETURN_LOCAL:
       if (!(var = CACHED_LOCAL(ip)))
          goto op_SELECT_VARIABLE;

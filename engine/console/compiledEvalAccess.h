@@ -525,6 +525,30 @@ __attribute__((noinline)) inline void keepTextNumbers(VariableDictionary::Entry*
 }
 
 /// A variable's text onto the string stack; numbers are formatted straight there.
+/// A float result left unwritten, as the integer where it prints as one: a script caller
+/// that converts it to a number at once never needs its text.
+__attribute__((always_inline)) inline void setUnwrittenFloatResult(F64 value)
+{
+   if (StringStack::printsAsInteger(value))
+      gStringStack.setUnwrittenNumber(S32(value));
+   else
+      gStringStack.setUnwrittenFloat(value);
+}
+
+/// Constant text at offset of a string table onto the string stack: measured by the length
+/// table; one of 255 bytes or more, by its NUL.
+__attribute__((always_inline)) inline void loadStringConstant(const Tables& tables, U32 offset)
+{
+   StringStack& ss = gStringStack;
+   const U32 len = tables.stringLengths[offset];
+   if (len < StringStack::ShortText)
+      ss.setShortText(tables.strings + offset, len);
+   else if (len < 255)
+      ss.setStringValue(tables.strings + offset, len);
+   else
+      ss.setStringValue(tables.strings + offset);
+}
+
 inline void loadTextOf(VariableDictionary::Entry* from)
 {
    StringStack& ss = gStringStack;

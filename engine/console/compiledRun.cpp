@@ -5,7 +5,9 @@
 // compiledEval.cpp.
 #include "console/codeBlock.h"
 #include "console/compiledEval.h"
+#include "console/compiledEvalAccess.h"
 #include "console/console.h"
+#include "console/floatLeaf.h"
 #include "console/namespace.h"
 #include "console/stringStack.h"
 #include "console/telnetDebugger.h"
@@ -612,6 +614,134 @@ __attribute__((always_inline)) inline bool CodeBlock::runLeaf(const Namespace::E
    return true;
 }
 
+namespace
+{
+/// The float a local bound to the number reads as (bindNumber): the integer's F32.
+__attribute__((always_inline)) inline F64 numberFloat(S32 number)
+{
+   return F64(F32(number));
+}
+
+/// The float a local bound to a float argument reads as where FloatText::plainFloat leaves
+/// it to the text's reading: a text without an exponent is kept as its F32; one with an
+/// exponent as text, whose F32 is the reading's (textFloat).
+__attribute__((noinline)) F64 readFloat(F64 value)
+{
+   const FloatText::Reading reading = FloatText::read(value);
+   return reading.plain ? F64(F32(reading.value)) : F64(FloatText::textFloat(reading.value));
+}
+
+/// The result a return of a local bound to a float argument leaves (setFloatText, then the
+/// return of a local): a text without an exponent is kept as its F32, left unwritten.
+__attribute__((noinline)) void returnFloatArgument(F64 value)
+{
+   F32 real;
+   if (FloatText::plainFloat(value, &real))
+   {
+      EvalAccess::setUnwrittenFloatResult(F64(real));
+      return;
+   }
+   char text[FloatText::Room];
+   FloatText::Reading reading;
+   const U32 len = FloatText::formatRead(value, text, &reading);
+   if (reading.plain)
+   {
+      EvalAccess::setUnwrittenFloatResult(F64(F32(reading.value)));
+      return;
+   }
+   gStringStack.setStringValue(text, len);
+   gStringStack.setTextNumbers(reading.integer, FloatText::textFloat(reading.value));
+}
+
+/// The argument's float and text as its local would give them, for each kind of number call.
+__attribute__((always_inline)) inline F64 leafArgumentFloat(const NumberArguments& args, U32 i)
+{
+   return numberFloat(args.numbers[i]);
+}
+
+__attribute__((always_inline)) inline F64 leafArgumentFloat(const NumberAndFloatArguments& args, U32 i)
+{
+   if ((args.knownMask >> i) & 1)
+   {
+      F32 kept;
+      Platform::memcpy(&kept, &args.numbers[i], sizeof(kept));
+      return F64(kept);
+   }
+   if (!args.isFloat(i))
+      return numberFloat(args.numbers[i]);
+   F32 real;
+   if (__builtin_expect(FloatText::plainFloat(args.floats[i], &real), true))
+      return F64(real);
+   return readFloat(args.floats[i]);
+}
+
+/// The result a return of a local bound to a number leaves: a negative one is bound as its
+/// text, which reads as the number.
+void returnNumberArgument(S32 number)
+{
+   if (number >= 0)
+      gStringStack.setUnwrittenNumber(number);
+   else
+      gStringStack.setIntValue(number);
+}
+
+void returnLeafArgument(const NumberArguments& args, U32 i)
+{
+   returnNumberArgument(args.numbers[i]);
+}
+
+void returnLeafArgument(const NumberAndFloatArguments& args, U32 i)
+{
+   if ((args.knownMask >> i) & 1)
+   {
+      F32 kept;
+      Platform::memcpy(&kept, &args.numbers[i], sizeof(kept));
+      EvalAccess::setUnwrittenFloatResult(F64(kept));
+   }
+   else if (args.isFloat(i))
+      returnFloatArgument(args.floats[i]);
+   else
+      returnNumberArgument(args.numbers[i]);
+}
+} // namespace
+
+template <class Args>
+__attribute__((always_inline)) inline bool CodeBlock::runFloatLeaf(const Namespace::Entry* entry, const Args& args)
+{
+   static_assert(Args::KeepsUnwrittenResult && Args::UnwoundByCaller, "a call of the dispatch loop");
+   const FloatLeaf& leaf = *entry->mFloatLeaf;
+   const U32 declared = leaf.argumentCount;
+   // As runLeaf refuses, and where a stop is pending, which the body's first jump would take.
+   StringStack& ss = gStringStack;
+   if (__builtin_expect(ss.mStops.any() || gEvalState.traceOn || args.count < declared, false))
+      return false;
+   if (__builtin_expect(lacksStackRoom(maxIntDepth, maxFloatDepth), false))
+      return false;
+   if (__builtin_expect(TelDebugger && TelDebugger->isConnected(), false))
+      return false;
+   F64 registers[FloatLeaf::MaxRegisters];
+   for (U32 i = 0; i < declared; i++)
+      registers[i] = leafArgumentFloat(args, i);
+   F64 result;
+   const FloatLeaf::Step* const end = leaf.run(registers, &result);
+   ss.mArgumentOffset = 0;
+   switch (end->op)
+   {
+   case FloatLeaf::ReturnFloat: EvalAccess::setUnwrittenFloatResult(result); break;
+   case FloatLeaf::ReturnText: EvalAccess::loadStringConstant(functionTables, end->operand); break;
+   case FloatLeaf::ReturnArgument: returnLeafArgument(args, end->a); break;
+   default: break; // the text the call left, as a bare return leaves it
+   }
+   // The string stack may have failed to grow for the result, as the return would raise it.
+   if (__builtin_expect(ss.mStops.overflow, false))
+   {
+      ss.mStops.overflow = false;
+      raiseScriptError(this, end->ip, "string stack overflow");
+      ss.setStringValue("");
+   }
+   return true;
+}
+
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                             bool noCalls, StringTableEntry packageName, S32 setFrame)
 {
@@ -650,6 +780,8 @@ void CodeBlock::callWithNumberArgument(const Namespace::Entry* entry, S32 number
    args.plain = entry->mPlainArguments;
    args.names = entry->mArgumentNames;
    args.numbers = &number;
+   if (entry->mFloatLeaf && runFloatLeaf(entry, args))
+      return;
    if (entry->mLeaf && runLeaf(entry, &args, entry->mFunctionName))
       return;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
@@ -678,6 +810,8 @@ void CodeBlock::callWithNumberArguments(const Namespace::Entry* entry, const S32
    args.plain = entry->mPlainArguments;
    args.names = entry->mArgumentNames;
    args.numbers = numbers;
+   if (entry->mFloatLeaf && runFloatLeaf(entry, args))
+      return;
    if (entry->mLeaf && runLeaf(entry, &args, entry->mFunctionName))
       return;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
@@ -688,14 +822,22 @@ void CodeBlock::callWithNumberAndFloatArguments(const Namespace::Entry* entry, c
 {
    // The current text is left empty, as taking an argument frame leaves it.
    gStringStack.setEmpty();
-   NumberAndFloatArguments args;
-   args.count = count;
-   args.plain = entry->mPlainArguments;
-   args.names = entry->mArgumentNames;
-   args.numbers = numbers;
-   args.floats = floats;
-   args.floatMask = floatMask;
-   args.knownMask = knownMask;
+   const auto arguments = [&]() {
+      NumberAndFloatArguments args;
+      args.count = count;
+      args.plain = entry->mPlainArguments;
+      args.names = entry->mArgumentNames;
+      args.numbers = numbers;
+      args.floats = floats;
+      args.floatMask = floatMask;
+      args.knownMask = knownMask;
+      return args;
+   };
+   // The float leaf's arguments apart from the others, which a leaf's run or a run keeps in
+   // memory: a float leaf's call then keeps them in registers.
+   if (entry->mFloatLeaf && runFloatLeaf(entry, arguments()))
+      return;
+   const NumberAndFloatArguments args = arguments();
    if (entry->mLeaf && runLeaf(entry, &args, entry->mFunctionName))
       return;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include <cmath>
 #include <cstring>
 
 namespace FloatText
@@ -131,6 +132,16 @@ __attribute__((always_inline)) inline bool plainFloat(F64 value, F32* out)
       return false;
    *out = F32(read);
    return true;
+}
+
+/// A text's double as its F32, as Platform::atof gives it: beyond the F32 range an infinity.
+inline F32 textFloat(F64 value)
+{
+   if (value > 3.4028234663852886e38)
+      return HUGE_VALF;
+   if (value < -3.4028234663852886e38)
+      return -HUGE_VALF;
+   return F32(value);
 }
 
 /// The double a text reads as: the C library's parser (Platform::atod) for any text but the

@@ -133,6 +133,7 @@ Namespace::Entry* Namespace::createLocalEntry(StringTableEntry name)
    entry->mArgumentNames = nullptr;
    entry->mLeaf = false;
    entry->mLeafFrame = nullptr;
+   entry->mFloatLeaf = nullptr;
    entry->cb.mStringCallbackFunc = nullptr;
    return entry;
 }

@@ -18,6 +18,7 @@ class CodeBlock;
 class ScriptEvalState;
 class SimObject;
 class VariableDictionary;
+struct FloatLeaf;
 
 // The five kinds of native console function. argv[0] is the function name; for methods argv[1]
 // is the object's id; all values are texts.
@@ -70,6 +71,9 @@ public:
       /// own (mLeafFrame, which mCode owns; made at its first such run).
       bool mLeaf;
       mutable VariableDictionary* mLeafFrame;
+      /// Script functions: a leaf whose body only works out floats, as steps (FloatLeaf, which
+      /// mCode owns); null for any other function.
+      const FloatLeaf* mFloatLeaf;
       union
       {
          StringCallback mStringCallbackFunc;

@@ -48,15 +48,6 @@ S32 floatToS32(F32 value)
    return S32(value);
 }
 
-/// A text's double as its F32, as Platform::atof gives it: beyond the F32 range an infinity.
-F32 textFloat(F64 value)
-{
-   if (value > 3.4028234663852886e38)
-      return HUGE_VALF;
-   if (value < -3.4028234663852886e38)
-      return -HUGE_VALF;
-   return F32(value);
-}
 
 VariableDictionary::HashTable* newHashTable(VariableDictionary* owner)
 {
@@ -134,7 +125,7 @@ void VariableDictionary::Entry::parseNumbers()
    }
    else
    {
-      fval = textFloat(FloatText::parse(sval));
+      fval = FloatText::textFloat(FloatText::parse(sval));
       ival = U32(Platform::atoi(sval));
    }
    numbersStale = false;
@@ -163,7 +154,7 @@ void VariableDictionary::Entry::setFloatTextRead(F64 value, bool asText)
    if (type == TypeInternalString)
    {
       ival = U32(reading.integer);
-      fval = textFloat(reading.value);
+      fval = FloatText::textFloat(reading.value);
       numbersStale = false;
       textIsNumber = false;
    }

@@ -35,7 +35,44 @@ namespace
    " " p "Miss(%i, 2, 3) SPC " p "Add(\"07\", \"1e3\") SPC " p "Loop(%i, %f) SPC " p "Add(" p "Add(%f, 1.5),"    \
    " 29.3) @ \";\"; } return %r; }"
 
+// Float leaves, each beside its general twin: bodies that only work out floats of their
+// arguments and constants, and return one, a constant text, an argument or nothing.
+#define FLOAT_TWINS(p, twin)                                                                                     \
+   "function " p "Scale(%x, %s) {" twin " return %x * %s + 0.25; }"                                             \
+   "function " p "Clamp(%v, %lo, %hi) {" twin " if (%v < %lo) return %lo; if (%v > %hi) return %hi; return %v; }" \
+   "function " p "Max(%a, %b) {" twin " return %a > %b ? %a : %b; }"                                            \
+   "function " p "Mix(%a, %b, %t) {" twin " return %t < 0.5 ? (%a <= %b ? %a - %t : -%b) : %a + %b * %t; }"    \
+   "function " p "Div(%a, %b) {" twin " return %a / %b; }"                                                      \
+   "function " p "Zero(%a, %b) {" twin " if (%a == 0) return \"zero\"; if (%a != %b) return; return -%a; }"      \
+   "function " p "Steps(%a) {" twin " if (%a >= 2) return 2; if (%a > 1) return %a * 1.5; return %a; }"       \
+   "function " p "Off(%a) {" twin " return %a - 2000000000; }"
+
+// The walk over them, for prefix p: integers, negative ones, floats that do not read back
+// exactly, values past 10^6 (whose text has an exponent), constants, a result passed on,
+// texts, fewer and more arguments than declared, infinities, NaNs and -0.
+#define FLOAT_WALK(p)                                                                                            \
+   "function " p "FloatWalk() { %r = \"\"; for (%i = -2; %i < 4; %i++) { %f = %i * 0.37; %m = %i * 1000000.5;"     \
+   " %r = %r @ " p "Scale(%i, 29.3) SPC " p "Scale(%f, %f) SPC " p "Scale(%m, 1) SPC " p "Clamp(%f, 0, 1)"         \
+   " SPC " p "Clamp(%m, -1500000, 2000000) SPC " p "Clamp(%i, %f, 0.5) SPC " p "Max(%f, %i) SPC " p "Max(%m, %i)"  \
+   " SPC " p "Mix(%i, %f, 0.25) SPC " p "Mix(%f, %i, %f) SPC " p "Div(%i, %f) SPC " p "Div(%f, 0) SPC"             \
+   " " p "Zero(%i, %f) SPC " p "Zero(%f, %f) SPC " p "Steps(%f * 4) SPC " p "Steps(%m) SPC " p "Steps(%i)"         \
+   " SPC " p "Scale(" p "Scale(%f, 1.5), 29.3) SPC " p "Clamp(" p "Scale(%m, %f), 0, 1e6) SPC " p "Scale(\"07\","  \
+   " \"1e3\") SPC " p "Clamp(%i) SPC " p "Max(%i, %f, 3) SPC " p "Off(%i * 666670000.1) @ \";\"; }"             \
+   " return %r SPC " p "Div(0, 0) SPC " p "Div(-1, 0) SPC " p "Scale(0, -1) SPC " p "Zero(-0.0001, 1) SPC "          \
+   p "Steps(1.0000001) SPC " p "Max(0.1, 0.1000001); }"
+
 const BoundaryCase kCases[] = {
+   {"FloatLeavesGiveWhatTheirGeneralTwinsGive",
+    FLOAT_TWINS("l", "") FLOAT_TWINS("g", " $twin = 1;") FLOAT_WALK("l") FLOAT_WALK("g")
+    "echo(lFloatWalk()); echo(lFloatWalk() $= gFloatWalk(), gFloatWalk() $= lFloatWalk());",
+    "-58.35 0.7976 -2e+06 0 -1.5e+06 -0.74 -0.74 -2 -2.25 2 2.7027 -inf  0.74 -2.96 -2e+06 -2 -24.948 1e+06 7000.25  -0.74 -3.33334e+09;"
+    "-29.05 0.3869 -1e+06 0 -1e+06 -0.37 -0.37 -1 -1.25 1 2.7027 -inf  0.37 -1.48 -1e+06 -1 -8.6865 370000 7000.25  -0.37 -2.66667e+09;"
+    "0.25 0.25 0.25 0 0 0 0 0 -0.25 0 -nan -nan zero zero 0 0 0 7.575 0.25 7000.25 0 0 -2e+09;"
+    "29.55 0.3869 1e+06 0.37 1e+06 0.5 1 1e+06 -0.37 0 2.7027 inf  -0.37 2.22 2 1 23.8365 370000 7000.25  1 -1.33333e+09;"
+    "58.85 0.7976 2e+06 0.74 2e+06 0.5 2 2e+06 -0.74 2.22 2.7027 inf  -0.74 2 2 2 40.098 1e+06 7000.25  2 -6.6666e+08;"
+    "88.15 1.4821 3e+06 1 2000000 0.5 3 3e+06 -1.11 4.44 2.7027 inf  -1.11 2 2 2 56.3595 1e+06 7000.25  3 9984;"
+    " -nan -inf 0.25  1 0.1\n"
+    "11\n"},
    {"LeafFunctionsGiveWhatTheirGeneralTwinsGive",
     LEAF_TWINS LEAF_WALK("l") LEAF_WALK("g") "echo(lWalk()); echo(lWalk() $= gWalk(), gWalk() $= lWalk());",
     "0.37 0 1 0.5! 0! 0 grown past the room of an entry none:0 0x 02 1007 0 30.8;"
@@ -79,6 +116,11 @@ protected:
    {
       const Namespace::Entry* const entry = Namespace::global()->lookup(StringTable->insert(function));
       return entry && entry->mLeaf;
+   }
+   static bool isFloatLeaf(const char* function)
+   {
+      const Namespace::Entry* const entry = Namespace::global()->lookup(StringTable->insert(function));
+      return entry && entry->mFloatLeaf;
    }
 };
 } // namespace
@@ -129,6 +171,45 @@ TEST_F(LeafCallSuite, OnlyFunctionsOfTheirArgumentsAloneAreLeaves)
    run("function leafShapeGlobal(%a, $b) { return %a; } function leafShapeTwice(%a, %a) { return %a; }");
    EXPECT_FALSE(isLeaf("leafShapeGlobal"));
    EXPECT_FALSE(isLeaf("leafShapeTwice"));
+}
+
+// What makes a float leaf: a leaf whose body only works out floats of its arguments and
+// constants, compares them for its jumps, which go forward, and returns one of them, a constant
+// text, an argument or nothing, at a return or at the end of a conditional expression.
+TEST_F(LeafCallSuite, OnlyLeavesOfFloatsAreFloatLeaves)
+{
+   run(FLOAT_TWINS("l", "") FLOAT_TWINS("g", " $twin = 1;"));
+   for (const char* name : {"Scale", "Clamp", "Max", "Mix", "Div", "Zero", "Steps", "Off"})
+   {
+      EXPECT_TRUE(isFloatLeaf((std::string("l") + name).c_str())) << name;
+      EXPECT_FALSE(isFloatLeaf((std::string("g") + name).c_str())) << name;
+   }
+   struct Shape
+   {
+      const char* body;
+      bool floatLeaf;
+   };
+   const Shape shapes[] = {
+      {"return -(%a - %b) / 2;", true},
+      {"if (%a) return %b; return 1;", true},
+      {"return;", true},
+      {"return %a @ %b;", false},
+      {"return %a $= %b;", false},
+      {"return %a > %b;", false},
+      {"return %a % 3;", false},
+      {"return %a & 1;", false},
+      {"%a = %a * 2; return %a;", false},
+      {"for (%a = 0; %a < 3; %a++) %b = %b + 1; return %b;", false},
+      {"return %a ? \"yes\" : %b;", true},
+      {"return %a < 0 ? \"low\" : %b @ \"!\";", false},
+   };
+   U32 n = 0;
+   for (const Shape& shape : shapes)
+   {
+      const std::string name = "floatLeafShape" + std::to_string(n++);
+      run("function " + name + "(%a, %b) { " + shape.body + " }");
+      EXPECT_EQ(isFloatLeaf(name.c_str()), shape.floatLeaf) << shape.body;
+   }
 }
 
 // Tracing sees a leaf's call as the general call's, and a call too deep for the stack is named

@@ -7,6 +7,7 @@
 #include "core/memStream.h"
 #include "../consoleStart.h"
 #include "console/codeBlock.h"
+#include "console/floatLeaf.h"
 #include <vector>
 
 namespace
@@ -42,6 +43,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    {
       delete block;
       return 0;
+   }
+   // Every leaf declared gets its float steps made, if it has them, and run on arguments of
+   // each sign: they must stay in the registers and end.
+   for (U32 ip = 0; ip < block->codeSize;)
+   {
+      const U32 op = block->code[ip];
+      if (op == Opcode::DECLARE_FUNCTION)
+      {
+         // A declaration's operands start after its opcode, where a function's offset is.
+         const U32 function = ip + 1;
+         if (block->code[function + 3] && block->hasPlainArguments(function) && block->isLeafFunction(function))
+            if (const FloatLeaf* leaf = block->floatLeafOf(function))
+            {
+               F64 registers[FloatLeaf::MaxRegisters] = {};
+               for (U32 i = 0; i < leaf->argumentCount; i++)
+                  registers[i] = i % 2 ? -1.5 : 2.0;
+               F64 result = 0;
+               leaf->run(registers, &result);
+            }
+         ip += 1 + Opcode::DeclareFunctionFixedOperands + block->code[ip + 6];
+         continue;
+      }
+      ip += 1 + U32(Opcode::getOperandCount(op));
    }
    if (loopFree(*block))
       block->exec(0, block->name, nullptr, 0, nullptr, true, nullptr, -1);
