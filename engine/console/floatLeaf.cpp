@@ -380,62 +380,65 @@ const FloatLeaf::Step* FloatLeaf::run(F64 r[MaxRegisters], F64* result) const
 {
    for (U32 i = 0; i < constantCount; i++)
       r[MaxArguments + i] = constants[i];
+   // Each step's code ends by jumping straight to the next one's, so that each has a jump of
+   // its own to be foreseen by.
+   static void* const kSteps[] = {&&Move, &&Add, &&Subtract, &&Multiply, &&Divide, &&Negate, &&Jump,
+      &&JumpIfEqual, &&JumpIfGreater, &&JumpIfGreaterEqual, &&JumpIfLess, &&JumpIfLessEqual, &&JumpIfNotEqual,
+      &&JumpUnlessEqual, &&JumpUnlessGreater, &&JumpUnlessGreaterEqual, &&JumpUnlessLess, &&JumpUnlessLessEqual,
+      &&JumpUnlessNotEqual, &&JumpIfZero, &&JumpUnlessZero, &&ReturnFloat, &&Ends, &&Ends, &&Ends};
+   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == ReturnNothing + 1, "a label for every step");
    const Step* step = steps;
+#define NEXT() goto* kSteps[step->op]
 #define BINARY(op)                          \
    r[step->to] = r[step->a] op r[step->b];  \
    step++;                                  \
-   break;
+   NEXT();
 #define COMPARE_JUMP(holds)                                   \
    {                                                         \
       const F64 left = r[step->a];                           \
       const F64 right = r[step->b];                          \
       step = (holds) ? steps + step->operand : step + 1;     \
-      break;                                                 \
+      NEXT();                                                \
    }
-   for (;;)
-   {
-      switch (step->op)
-      {
-      case Move:
-         r[step->to] = r[step->a];
-         step++;
-         break;
-      case Add: BINARY(+)
-      case Subtract: BINARY(-)
-      case Multiply: BINARY(*)
-      case Divide: BINARY(/)
-      case Negate:
-         r[step->to] = -r[step->a];
-         step++;
-         break;
-      case Jump:
-         step = steps + step->operand;
-         break;
-      case JumpIfEqual: COMPARE_JUMP(left == right)
-      case JumpIfGreater: COMPARE_JUMP(left > right)
-      case JumpIfGreaterEqual: COMPARE_JUMP(left >= right)
-      case JumpIfLess: COMPARE_JUMP(left < right)
-      case JumpIfLessEqual: COMPARE_JUMP(left <= right)
-      case JumpIfNotEqual: COMPARE_JUMP(left != right)
-      case JumpUnlessEqual: COMPARE_JUMP(!(left == right))
-      case JumpUnlessGreater: COMPARE_JUMP(!(left > right))
-      case JumpUnlessGreaterEqual: COMPARE_JUMP(!(left >= right))
-      case JumpUnlessLess: COMPARE_JUMP(!(left < right))
-      case JumpUnlessLessEqual: COMPARE_JUMP(!(left <= right))
-      case JumpUnlessNotEqual: COMPARE_JUMP(!(left != right))
-      case JumpIfZero:
-         step = r[step->a] == 0.0 ? steps + step->operand : step + 1;
-         break;
-      case JumpUnlessZero:
-         step = r[step->a] != 0.0 ? steps + step->operand : step + 1;
-         break;
-      case ReturnFloat:
-         *result = r[step->a];
-         return step;
-      default:
-         return step;
-      }
-   }
+   NEXT();
+Move:
+   r[step->to] = r[step->a];
+   step++;
+   NEXT();
+Add: BINARY(+)
+Subtract: BINARY(-)
+Multiply: BINARY(*)
+Divide: BINARY(/)
+Negate:
+   r[step->to] = -r[step->a];
+   step++;
+   NEXT();
+Jump:
+   step = steps + step->operand;
+   NEXT();
+JumpIfEqual: COMPARE_JUMP(left == right)
+JumpIfGreater: COMPARE_JUMP(left > right)
+JumpIfGreaterEqual: COMPARE_JUMP(left >= right)
+JumpIfLess: COMPARE_JUMP(left < right)
+JumpIfLessEqual: COMPARE_JUMP(left <= right)
+JumpIfNotEqual: COMPARE_JUMP(left != right)
+JumpUnlessEqual: COMPARE_JUMP(!(left == right))
+JumpUnlessGreater: COMPARE_JUMP(!(left > right))
+JumpUnlessGreaterEqual: COMPARE_JUMP(!(left >= right))
+JumpUnlessLess: COMPARE_JUMP(!(left < right))
+JumpUnlessLessEqual: COMPARE_JUMP(!(left <= right))
+JumpUnlessNotEqual: COMPARE_JUMP(!(left != right))
+JumpIfZero:
+   step = r[step->a] == 0.0 ? steps + step->operand : step + 1;
+   NEXT();
+JumpUnlessZero:
+   step = r[step->a] != 0.0 ? steps + step->operand : step + 1;
+   NEXT();
+ReturnFloat:
+   *result = r[step->a];
+Ends:
+   return step;
+#undef NEXT
 #undef BINARY
 #undef COMPARE_JUMP
 }

@@ -77,28 +77,17 @@ enum
 inline constexpr U8 kPlainPowerOfExponent[PlainExponents] = {
    10, 9, 9, 9, 9, 8, 8, 8, 7, 7, 7, 6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 0, 0, 0};
 
-/// read(value).value for a value whose "%g" text is plain (read(value).plain), worked out in
-/// line with no text: true, with it in out, for a zero and for a magnitude from 10^-4 up to
-/// 999999 that lies clear of a rounding tie; false for any other value, which read decides.
-/// The same rounding as toDecimal and the same read-back as valueOf, in the range where the
-/// power of ten is one multiplication and one division (of six digits by an exact power of
-/// ten, correctly rounded, as the C library reads the text).
-__attribute__((always_inline)) inline bool plainReading(F64 value, F64* out)
+/// The six digits and the power of ten of a value whose "%g" text is plain, as toDecimal
+/// rounds it, worked out in line: true, with the decimal digits / 10^power, for a magnitude
+/// from 10^-4 up to 999999 that lies clear of a rounding tie (one product of the magnitude and
+/// an exact power of ten decides the rounding); false for any other value.
+__attribute__((always_inline)) inline bool plainDecimal(U64 magnitudeBits, U32* digitsOut, S32* powerOut)
 {
-   U64 bits;
-   std::memcpy(&bits, &value, sizeof(bits));
    // The magnitude's bits order as the magnitudes do: one comparison tests the range.
-   const U64 magnitudeBits = bits & ~(U64(1) << 63);
    constexpr U64 lowBits = 0x3F1A36E2EB1C432Dull;  // 1e-4
    constexpr U64 highBits = 0x412E847E00000000ull; // 999999
    if (magnitudeBits - lowBits >= highBits - lowBits)
-   {
-      // A zero keeps its sign ("-0"); a NaN is none of these.
-      if (magnitudeBits != 0)
-         return false;
-      *out = value;
-      return true;
-   }
+      return false;
    F64 magnitude;
    std::memcpy(&magnitude, &magnitudeBits, sizeof(magnitude));
    S32 power = kPlainPowerOfExponent[S32(magnitudeBits >> 52) - 1023 - PlainLowestExponent];
@@ -119,18 +108,60 @@ __attribute__((always_inline)) inline bool plainReading(F64 value, F64* out)
       digits = 100000;
       power--;
    }
+   *digitsOut = digits;
+   *powerOut = power;
+   return true;
+}
+
+/// read(value).value for a value whose "%g" text is plain (read(value).plain), worked out in
+/// line with no text: true, with it in out, for a zero and for a value plainDecimal takes;
+/// false for any other value, which read decides. The same rounding as toDecimal and the same
+/// read-back as valueOf: the six digits over an exact power of ten, one correctly rounded
+/// division, as the C library reads the text.
+__attribute__((always_inline)) inline bool plainReading(F64 value, F64* out)
+{
+   U64 bits;
+   std::memcpy(&bits, &value, sizeof(bits));
+   const U64 magnitudeBits = bits & ~(U64(1) << 63);
+   U32 digits;
+   S32 power;
+   if (!plainDecimal(magnitudeBits, &digits, &power))
+   {
+      // A zero keeps its sign ("-0"); a NaN is none of these.
+      if (magnitudeBits != 0)
+         return false;
+      *out = value;
+      return true;
+   }
    const F64 read = F64(digits) / kPlainPowers[power];
    *out = (bits >> 63) ? -read : read;
    return true;
 }
 
-/// F32 of read(value).value where plainReading works it out.
+/// The reciprocals of kPlainPowers, each the double nearest to it.
+inline constexpr F64 kPlainInversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
+
+/// F32 of read(value).value where plainReading works it out: the F32 of the digits times the
+/// power's reciprocal, which for every six digits and power plainDecimal gives is the F32 of
+/// their correctly rounded quotient (a test goes through them all). The multiplication in
+/// place of the division shortens the way from a value to its F32 by the division's wait.
 __attribute__((always_inline)) inline bool plainFloat(F64 value, F32* out)
 {
-   F64 read;
-   if (!plainReading(value, &read))
-      return false;
-   *out = F32(read);
+   U64 bits;
+   std::memcpy(&bits, &value, sizeof(bits));
+   const U64 magnitudeBits = bits & ~(U64(1) << 63);
+   U32 digits;
+   S32 power;
+   if (!plainDecimal(magnitudeBits, &digits, &power))
+   {
+      // A zero keeps its sign ("-0"); a NaN is none of these.
+      if (magnitudeBits != 0)
+         return false;
+      *out = F32(value);
+      return true;
+   }
+   const F64 read = F64(digits) * kPlainInversePowers[power];
+   *out = F32((bits >> 63) ? -read : read);
    return true;
 }
 

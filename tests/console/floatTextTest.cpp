@@ -112,6 +112,21 @@ TEST(FloatTextTest, ASpreadOfMagnitudesAndBitPatterns)
    }
 }
 
+// plainFloat multiplies by a power's reciprocal where the reading divides by the power: for
+// every six digits and power the product's F32 is the quotient's.
+TEST(FloatTextTest, EverySixDigitDecimalsF32ComesFromTheReciprocal)
+{
+   U32 differing = 0;
+   for (U32 power = 0; power < sizeof(FloatText::kPlainPowers) / sizeof(F64); power++)
+      for (U32 digits = 100000; digits < 1000000; digits++)
+      {
+         const F32 quotient = F32(F64(digits) / FloatText::kPlainPowers[power]);
+         const F32 product = F32(F64(digits) * FloatText::kPlainInversePowers[power]);
+         differing += std::memcmp(&quotient, &product, sizeof(quotient)) != 0;
+      }
+   EXPECT_EQ(differing, 0u);
+}
+
 TEST(FloatTextTest, TextsReadAsTheLibraryReadsThem)
 {
    const char* const texts[] = {"1e5",  "1.5e-3", "-0",    "0.000123457", "12.", ".5",   "1e",   "1e+",
