@@ -624,55 +624,25 @@ __attribute__((always_inline)) inline F64 numberFloat(S32 number)
 
 /// The float a local bound to a float argument reads as where FloatText::plainFloat leaves
 /// it to the text's reading: a text without an exponent is kept as its F32; one with an
-/// exponent as text, whose F32 is the reading's (textFloat).
-__attribute__((noinline)) F64 readFloat(F64 value)
+/// exponent as text (bit i of asText set), whose F32 is the reading's (textFloat).
+__attribute__((noinline)) F64 readFloat(F64 value, U32 i, U32* asText)
 {
    const FloatText::Reading reading = FloatText::read(value);
-   return reading.plain ? F64(F32(reading.value)) : F64(FloatText::textFloat(reading.value));
+   if (reading.plain)
+      return F64(F32(reading.value));
+   *asText |= 1u << i;
+   return F64(FloatText::textFloat(reading.value));
 }
 
-/// The result a return of a local bound to a float argument leaves (setFloatText, then the
-/// return of a local): a text without an exponent is kept as its F32, left unwritten.
-__attribute__((noinline)) void returnFloatArgument(F64 value)
+/// The result a return of a local bound to a float argument as text leaves: its text, with
+/// the numbers it reads as.
+__attribute__((noinline)) void returnFloatText(F64 value)
 {
-   F32 real;
-   if (FloatText::plainFloat(value, &real))
-   {
-      EvalAccess::setUnwrittenFloatResult(F64(real));
-      return;
-   }
    char text[FloatText::Room];
    FloatText::Reading reading;
    const U32 len = FloatText::formatRead(value, text, &reading);
-   if (reading.plain)
-   {
-      EvalAccess::setUnwrittenFloatResult(F64(F32(reading.value)));
-      return;
-   }
    gStringStack.setStringValue(text, len);
    gStringStack.setTextNumbers(reading.integer, FloatText::textFloat(reading.value));
-}
-
-/// The argument's float and text as its local would give them, for each kind of number call.
-__attribute__((always_inline)) inline F64 leafArgumentFloat(const NumberArguments& args, U32 i)
-{
-   return numberFloat(args.numbers[i]);
-}
-
-__attribute__((always_inline)) inline F64 leafArgumentFloat(const NumberAndFloatArguments& args, U32 i)
-{
-   if ((args.knownMask >> i) & 1)
-   {
-      F32 kept;
-      Platform::memcpy(&kept, &args.numbers[i], sizeof(kept));
-      return F64(kept);
-   }
-   if (!args.isFloat(i))
-      return numberFloat(args.numbers[i]);
-   F32 real;
-   if (__builtin_expect(FloatText::plainFloat(args.floats[i], &real), true))
-      return F64(real);
-   return readFloat(args.floats[i]);
 }
 
 /// The result a return of a local bound to a number leaves: a negative one is bound as its
@@ -685,23 +655,43 @@ void returnNumberArgument(S32 number)
       gStringStack.setIntValue(number);
 }
 
-void returnLeafArgument(const NumberArguments& args, U32 i)
+// For each kind of number call: the float argument i's local reads as, and the result a
+// return of that local leaves. A local that keeps a float (its F32 is real) returns it,
+// unwritten.
+__attribute__((always_inline)) inline F64 leafArgumentFloat(const NumberArguments& args, U32 i, U32*)
 {
-   returnNumberArgument(args.numbers[i]);
+   return numberFloat(args.numbers[i]);
 }
 
-void returnLeafArgument(const NumberAndFloatArguments& args, U32 i)
+__attribute__((always_inline)) inline F64 leafArgumentFloat(const NumberAndFloatArguments& args, U32 i, U32* asText)
 {
    if ((args.knownMask >> i) & 1)
    {
       F32 kept;
       Platform::memcpy(&kept, &args.numbers[i], sizeof(kept));
-      EvalAccess::setUnwrittenFloatResult(F64(kept));
+      return F64(kept);
    }
-   else if (args.isFloat(i))
-      returnFloatArgument(args.floats[i]);
-   else
+   if (!args.isFloat(i))
+      return numberFloat(args.numbers[i]);
+   F32 real;
+   if (__builtin_expect(FloatText::plainFloat(args.floats[i], &real), true))
+      return F64(real);
+   return readFloat(args.floats[i], i, asText);
+}
+
+void returnLeafArgument(const NumberArguments& args, U32 i, F64, U32)
+{
+   returnNumberArgument(args.numbers[i]);
+}
+
+void returnLeafArgument(const NumberAndFloatArguments& args, U32 i, F64 real, U32 asText)
+{
+   if (!((args.knownMask | args.floatMask) >> i & 1))
       returnNumberArgument(args.numbers[i]);
+   else if ((asText >> i) & 1)
+      returnFloatText(args.floats[i]);
+   else
+      EvalAccess::setUnwrittenFloatResult(real);
 }
 } // namespace
 
@@ -720,8 +710,9 @@ __attribute__((always_inline)) inline bool CodeBlock::runFloatLeaf(const Namespa
    if (__builtin_expect(TelDebugger && TelDebugger->isConnected(), false))
       return false;
    F64 registers[FloatLeaf::MaxRegisters];
+   U32 asText = 0;
    for (U32 i = 0; i < declared; i++)
-      registers[i] = leafArgumentFloat(args, i);
+      registers[i] = leafArgumentFloat(args, i, &asText);
    F64 result;
    const FloatLeaf::Step* const end = leaf.run(registers, &result);
    ss.mArgumentOffset = 0;
@@ -729,7 +720,7 @@ __attribute__((always_inline)) inline bool CodeBlock::runFloatLeaf(const Namespa
    {
    case FloatLeaf::ReturnFloat: EvalAccess::setUnwrittenFloatResult(result); break;
    case FloatLeaf::ReturnText: EvalAccess::loadStringConstant(functionTables, end->operand); break;
-   case FloatLeaf::ReturnArgument: returnLeafArgument(args, end->a); break;
+   case FloatLeaf::ReturnArgument: returnLeafArgument(args, end->a, registers[end->a], asText); break;
    default: break; // the text the call left, as a bare return leaves it
    }
    // The string stack may have failed to grow for the result, as the return would raise it.
