@@ -658,9 +658,17 @@ void returnNumberArgument(S32 number)
 // For each kind of number call: the float argument i's local reads as, and the result a
 // return of that local leaves. A local that keeps a float (its F32 is real) returns it,
 // unwritten.
-__attribute__((always_inline)) inline F64 leafArgumentFloat(const NumberArguments& args, U32 i, U32*)
+template <bool FromEngine>
+__attribute__((always_inline)) inline F64 leafArgumentFloat(const NumberArgumentsOf<FromEngine>& args, U32 i, U32*)
 {
    return numberFloat(args.numbers[i]);
+}
+
+/// A text argument is bound as that text, which a return gives back as it is; the engine that
+/// made the call reads only the text.
+__attribute__((always_inline)) inline F64 leafArgumentFloat(const ArgvArguments& args, U32 i, U32*)
+{
+   return F64(VariableDictionary::Entry::floatOfText(args.argv[i + 1]));
 }
 
 __attribute__((always_inline)) inline F64 leafArgumentFloat(const NumberAndFloatArguments& args, U32 i, U32* asText)
@@ -679,9 +687,15 @@ __attribute__((always_inline)) inline F64 leafArgumentFloat(const NumberAndFloat
    return readFloat(args.floats[i], i, asText);
 }
 
-void returnLeafArgument(const NumberArguments& args, U32 i, F64, U32)
+template <bool FromEngine> void returnLeafArgument(const NumberArgumentsOf<FromEngine>& args, U32 i, F64, U32)
 {
    returnNumberArgument(args.numbers[i]);
+}
+
+void returnLeafArgument(const ArgvArguments& args, U32 i, F64, U32)
+{
+   const char* const text = args.argv[i + 1];
+   gStringStack.setStringValue(text, U32(std::strlen(text)));
 }
 
 void returnLeafArgument(const NumberAndFloatArguments& args, U32 i, F64 real, U32 asText)
@@ -698,7 +712,6 @@ void returnLeafArgument(const NumberAndFloatArguments& args, U32 i, F64 real, U3
 template <class Args>
 __attribute__((always_inline)) inline bool CodeBlock::runFloatLeaf(const Namespace::Entry* entry, const Args& args)
 {
-   static_assert(Args::KeepsUnwrittenResult && Args::UnwoundByCaller, "a call of the dispatch loop");
    const FloatLeaf& leaf = *entry->mFloatLeaf;
    const U32 declared = leaf.argumentCount;
    // As runLeaf refuses, and where a stop is pending, which the body's first jump would take.
@@ -730,6 +743,15 @@ __attribute__((always_inline)) inline bool CodeBlock::runFloatLeaf(const Namespa
       raiseScriptError(this, end->ip, "string stack overflow");
       ss.setStringValue("");
    }
+   // A call from the engine takes its result as text, and a script error stops only the run it
+   // started, as a leaf's run does.
+   if (!Args::KeepsUnwrittenResult)
+      ss.writeUnwrittenText();
+   if (!Args::UnwoundByCaller && gReg.callDepth == 0)
+   {
+      gReg.stopped = gScriptError;
+      gScriptError = false;
+   }
    return true;
 }
 
@@ -743,6 +765,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 const char* CodeBlock::execFunction(const Namespace::Entry* entry, U32 argc, const char** argv)
 {
    const ArgvArguments args = {argc ? argc - 1 : 0, argv, entry->mPlainArguments, entry->mArgumentNames};
+   if (entry->mFloatLeaf && runFloatLeaf(entry, args))
+      return gStringStack.getStringValue();
    if (entry->mLeaf && runLeaf(entry, &args, argv[0]))
       return gStringStack.getStringValue();
    return run(entry->mFunctionOffset, argv[0], entry->mNamespace, &args, false, entry->mPackage, -1);
@@ -787,6 +811,8 @@ const char* CodeBlock::execFunctionWithNumber(const Namespace::Entry* entry, S32
    args.plain = entry->mPlainArguments;
    args.names = entry->mArgumentNames;
    args.numbers = &number;
+   if (entry->mFloatLeaf && runFloatLeaf(entry, args))
+      return gStringStack.getStringValue();
    if (entry->mLeaf && runLeaf(entry, &args, entry->mFunctionName))
       return gStringStack.getStringValue();
    return run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);

@@ -115,6 +115,14 @@ void VariableDictionary::Entry::freeBuffer()
    textLen = 0;
 }
 
+F32 VariableDictionary::Entry::floatOfText(const char* text)
+{
+   S32 value;
+   if (StringStack::readShortInteger(text, &value))
+      return value == 0 && text[0] == '-' ? -0.0f : F32(value);
+   return FloatText::textFloat(FloatText::parse(text));
+}
+
 void VariableDictionary::Entry::parseNumbers()
 {
    S32 value;

@@ -67,6 +67,8 @@ public:
       }
       /// Text form; integers and floats are formatted into a return buffer.
       const char* getStringValue();
+      /// The float an entry holding the text reads as (what parseNumbers makes of it).
+      static F32 floatOfText(const char* text);
 
       void setIntValue(U32 value)
       {

@@ -5,9 +5,12 @@
 #include "boundaryCase.h"
 #include "compiledRun.h"
 #include "simTestFixture.h"
+#include "console/codeBlock.h"
+#include "console/compiledEval.h"
 #include "console/console.h"
 #include "console/namespace.h"
 #include "console/numberCallback.h"
+#include "console/stringStack.h"
 #include "console/variableDictionary.h"
 #include <algorithm>
 
@@ -258,5 +261,49 @@ TEST_F(LeafCallSuite, TheEnginesCallsOfALeafReadItsResultAsText)
       Con::NumberCallback callback(miss.c_str());
       EXPECT_STREQ(callback.call(41), "none:41");
       EXPECT_STREQ(callback.call(-3), "none:-3");
+   }
+}
+
+// The engine's calls of a float leaf, by text and by number, give the texts the general twin's
+// give, and leave no script error behind.
+TEST_F(LeafCallSuite, TheEnginesCallsOfAFloatLeafGiveTheTwinsTexts)
+{
+   run(FLOAT_TWINS("l", "") FLOAT_TWINS("g", " $twin = 1;"));
+   ASSERT_TRUE(isFloatLeaf("lClamp"));
+   struct Call
+   {
+      const char* name;
+      std::vector<const char*> arguments;
+   };
+   const Call calls[] = {
+      {"Clamp", {"0.5", "0", "1"}}, {"Clamp", {"abc", "-1", "1"}},   {"Clamp", {" 12", "0", "1e3"}},
+      {"Clamp", {"-0", "-0", "1"}}, {"Clamp", {"1e40", "0", "1e39"}}, {"Clamp", {"7"}},
+      {"Max", {"1e+06", "999999.7"}}, {"Max", {"0x10", "3"}},         {"Scale", {"1.000001", "1e6"}},
+      {"Zero", {"0", "5"}},           {"Zero", {"2", "3"}},            {"Div", {"1", "0"}},
+      {"Steps", {"1.2"}},
+   };
+   for (const Call& call : calls)
+   {
+      std::string results[2];
+      for (int twin = 0; twin < 2; twin++)
+      {
+         const std::string name = std::string(twin ? "g" : "l") + call.name;
+         const char* argv[4] = {name.c_str(), nullptr, nullptr, nullptr};
+         for (size_t i = 0; i < call.arguments.size(); i++)
+            argv[i + 1] = call.arguments[i];
+         // The current text before the call is what a bare return leaves.
+         gStringStack.setStringValue("before");
+         const Namespace::Entry* const entry = Namespace::global()->lookup(StringTable->insert(name.c_str()));
+         ASSERT_TRUE(entry);
+         results[twin] = entry->mCode->execFunction(entry, U32(call.arguments.size() + 1), argv);
+         EXPECT_FALSE(Interpreter::lastRunStopped()) << name;
+      }
+      EXPECT_EQ(results[0], results[1]) << call.name << "(" << call.arguments[0] << ")";
+   }
+   for (const S32 number : {0, 1, 2, 7, -3, 2147483647})
+   {
+      Con::NumberCallback leaf("lSteps"), twin("gSteps");
+      const std::string text = leaf.call(number);
+      EXPECT_EQ(text, twin.call(number)) << number;
    }
 }
