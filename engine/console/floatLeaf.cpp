@@ -169,21 +169,6 @@ const FloatLeaf* CodeBlock::floatLeafOf(U32 ip)
          in.kind = Instruction::Unary;
          in.op = FloatLeaf::Negate;
          break;
-      case Opcode::FLOAT_EQUAL:
-      case Opcode::FLOAT_GREATER:
-      case Opcode::FLOAT_GREATER_EQUAL:
-      case Opcode::FLOAT_LESS:
-      case Opcode::FLOAT_LESS_EQUAL:
-      case Opcode::FLOAT_NOT_EQUAL:
-         // Only as a jump's condition: the integer it pushes is taken by the jump at once.
-         if ((following == Opcode::JUMP_IF_INT_ZERO || following == Opcode::JUMP_IF_INT_NONZERO) && next + 1 < end &&
-             comparisonJump(op, following == Opcode::JUMP_IF_INT_ZERO, &in.op))
-         {
-            in.kind = Instruction::CompareJump;
-            in.operand = code[next + 1];
-            in.next = next + 2;
-         }
-         break;
       case Opcode::JUMP_IF_FLOAT_ZERO:
       case Opcode::JUMP_IF_FLOAT_NONZERO:
          in.kind = Instruction::ZeroJump;
@@ -215,7 +200,17 @@ const FloatLeaf* CodeBlock::floatLeafOf(U32 ip)
          in.op = FloatLeaf::ReturnNothing;
          in.ret = at;
          break;
-      default: break;
+      default:
+         // A comparison only as a jump's condition: the integer it pushes is taken by the jump
+         // at once.
+         if ((following == Opcode::JUMP_IF_INT_ZERO || following == Opcode::JUMP_IF_INT_NONZERO) && next + 1 < end &&
+             comparisonJump(op, following == Opcode::JUMP_IF_INT_ZERO, &in.op))
+         {
+            in.kind = Instruction::CompareJump;
+            in.operand = code[next + 1];
+            in.next = next + 2;
+         }
+         break;
       }
       return in;
    };

@@ -77,17 +77,22 @@ enum
 inline constexpr U8 kPlainPowerOfExponent[PlainExponents] = {
    10, 9, 9, 9, 9, 8, 8, 8, 7, 7, 7, 6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 0, 0, 0};
 
-/// The six digits and the power of ten of a value whose "%g" text is plain, as toDecimal
+/// The six digits and the power of ten of a magnitude whose "%g" text is plain, as toDecimal
 /// rounds it, worked out in line: true, with the decimal digits / 10^power, for a magnitude
 /// from 10^-4 up to 999999 that lies clear of a rounding tie (one product of the magnitude and
-/// an exact power of ten decides the rounding); false for any other value.
+/// an exact power of ten decides the rounding), and for a zero (no digits); false for any other
+/// magnitude, a NaN's among them.
 __attribute__((always_inline)) inline bool plainDecimal(U64 magnitudeBits, U32* digitsOut, S32* powerOut)
 {
    // The magnitude's bits order as the magnitudes do: one comparison tests the range.
    constexpr U64 lowBits = 0x3F1A36E2EB1C432Dull;  // 1e-4
    constexpr U64 highBits = 0x412E847E00000000ull; // 999999
    if (magnitudeBits - lowBits >= highBits - lowBits)
-      return false;
+   {
+      *digitsOut = 0;
+      *powerOut = 0;
+      return magnitudeBits == 0;
+   }
    F64 magnitude;
    std::memcpy(&magnitude, &magnitudeBits, sizeof(magnitude));
    S32 power = kPlainPowerOfExponent[S32(magnitudeBits >> 52) - 1023 - PlainLowestExponent];
@@ -114,25 +119,18 @@ __attribute__((always_inline)) inline bool plainDecimal(U64 magnitudeBits, U32* 
 }
 
 /// read(value).value for a value whose "%g" text is plain (read(value).plain), worked out in
-/// line with no text: true, with it in out, for a zero and for a value plainDecimal takes;
-/// false for any other value, which read decides. The same rounding as toDecimal and the same
-/// read-back as valueOf: the six digits over an exact power of ten, one correctly rounded
-/// division, as the C library reads the text.
+/// line with no text: true, with it in out, for a value plainDecimal takes (a zero keeps its
+/// sign, "-0"); false for any other value, which read decides. The same rounding as toDecimal
+/// and the same read-back as valueOf: the six digits over an exact power of ten, one correctly
+/// rounded division, as the C library reads the text.
 __attribute__((always_inline)) inline bool plainReading(F64 value, F64* out)
 {
    U64 bits;
    std::memcpy(&bits, &value, sizeof(bits));
-   const U64 magnitudeBits = bits & ~(U64(1) << 63);
    U32 digits;
    S32 power;
-   if (!plainDecimal(magnitudeBits, &digits, &power))
-   {
-      // A zero keeps its sign ("-0"); a NaN is none of these.
-      if (magnitudeBits != 0)
-         return false;
-      *out = value;
-      return true;
-   }
+   if (!plainDecimal(bits & ~(U64(1) << 63), &digits, &power))
+      return false;
    const F64 read = F64(digits) / kPlainPowers[power];
    *out = (bits >> 63) ? -read : read;
    return true;
@@ -149,17 +147,10 @@ __attribute__((always_inline)) inline bool plainFloat(F64 value, F32* out)
 {
    U64 bits;
    std::memcpy(&bits, &value, sizeof(bits));
-   const U64 magnitudeBits = bits & ~(U64(1) << 63);
    U32 digits;
    S32 power;
-   if (!plainDecimal(magnitudeBits, &digits, &power))
-   {
-      // A zero keeps its sign ("-0"); a NaN is none of these.
-      if (magnitudeBits != 0)
-         return false;
-      *out = F32(value);
-      return true;
-   }
+   if (!plainDecimal(bits & ~(U64(1) << 63), &digits, &power))
+      return false;
    const F64 read = F64(digits) * kPlainInversePowers[power];
    *out = F32((bits >> 63) ? -read : read);
    return true;
