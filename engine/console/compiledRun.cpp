@@ -698,6 +698,11 @@ void returnLeafArgument(const ArgvArguments& args, U32 i, F64, U32)
    gStringStack.setStringValue(text, U32(std::strlen(text)));
 }
 
+/// Whether a return of an argument takes what leafArgumentFloat works out of it (the F32 a
+/// float argument's local keeps, or its being kept as text): only for float arguments.
+template <class Args> constexpr bool kReturnTakesArgumentFloat = false;
+template <> constexpr bool kReturnTakesArgumentFloat<NumberAndFloatArguments> = true;
+
 void returnLeafArgument(const NumberAndFloatArguments& args, U32 i, F64 real, U32 asText)
 {
    if (!((args.knownMask | args.floatMask) >> i & 1))
@@ -722,10 +727,17 @@ __attribute__((always_inline)) inline bool CodeBlock::runFloatLeaf(const Namespa
       return false;
    if (__builtin_expect(TelDebugger && TelDebugger->isConnected(), false))
       return false;
+   // Only the arguments the steps read, or whose return takes what is worked out of them: a
+   // text argument, say, that is only returned is never read as a number, as its local's
+   // would not be.
    F64 registers[FloatLeaf::MaxRegisters];
    U32 asText = 0;
-   for (U32 i = 0; i < declared; i++)
+   for (U32 needed = leaf.readArguments | (kReturnTakesArgumentFloat<Args> ? leaf.returnedArguments : 0); needed;
+        needed &= needed - 1)
+   {
+      const U32 i = U32(__builtin_ctz(needed));
       registers[i] = leafArgumentFloat(args, i, &asText);
+   }
    F64 result;
    const FloatLeaf::Step* const end = leaf.run(registers, &result);
    ss.mArgumentOffset = 0;

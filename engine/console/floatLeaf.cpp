@@ -307,6 +307,7 @@ const FloatLeaf* CodeBlock::floatLeafOf(U32 ip)
          if (depth == FloatLeaf::MaxDepth)
             return nullptr;
          stack[depth++] = in.argument;
+         leaf.readArguments |= 1u << in.argument;
          break;
       case Instruction::Unary:
          if (depth < 1)
@@ -347,6 +348,8 @@ const FloatLeaf* CodeBlock::floatLeafOf(U32 ip)
       case Instruction::Return:
          if (in.op == FloatLeaf::ReturnFloat && depth < 1)
             return nullptr;
+         if (in.op == FloatLeaf::ReturnArgument)
+            leaf.returnedArguments |= 1u << in.argument;
          emit({in.op, 0, in.op == FloatLeaf::ReturnFloat ? stack[depth - 1] : in.argument, 0, in.operand, in.ret});
          depth = Unknown;
          break;

@@ -69,6 +69,8 @@ struct FloatLeaf
 
    U32 functionIp;    ///< the function's declaration, for finding the steps again
    U32 argumentCount; ///< those the function declares
+   U32 readArguments;     ///< a bit for each argument whose float a step reads
+   U32 returnedArguments; ///< a bit for each argument a step returns
    U32 constantCount;
    U32 stepCount;
    F64 constants[MaxConstants];

@@ -48,7 +48,8 @@ namespace
    "function " p "Div(%a, %b) {" twin " return %a / %b; }"                                                      \
    "function " p "Zero(%a, %b) {" twin " if (%a == 0) return \"zero\"; if (%a != %b) return; return -%a; }"      \
    "function " p "Steps(%a) {" twin " if (%a >= 2) return 2; if (%a > 1) return %a * 1.5; return %a; }"       \
-   "function " p "Off(%a) {" twin " return %a - 2000000000; }"
+   "function " p "Off(%a) {" twin " return %a - 2000000000; }"                                                 \
+   "function " p "Pass(%a, %b) {" twin " if (%a > 0) return %b; return %a; }"
 
 // The walk over them, for prefix p: integers, negative ones, floats that do not read back
 // exactly, values past 10^6 (whose text has an exponent), constants, a result passed on,
@@ -60,7 +61,9 @@ namespace
    " SPC " p "Mix(%i, %f, 0.25) SPC " p "Mix(%f, %i, %f) SPC " p "Div(%i, %f) SPC " p "Div(%f, 0) SPC"             \
    " " p "Zero(%i, %f) SPC " p "Zero(%f, %f) SPC " p "Steps(%f * 4) SPC " p "Steps(%m) SPC " p "Steps(%i)"         \
    " SPC " p "Scale(" p "Scale(%f, 1.5), 29.3) SPC " p "Clamp(" p "Scale(%m, %f), 0, 1e6) SPC " p "Scale(\"07\","  \
-   " \"1e3\") SPC " p "Clamp(%i) SPC " p "Max(%i, %f, 3) SPC " p "Off(%i * 666670000.1) SPC (" p "Clamp(%m, -3e6, 3e6) | 0) SPC " p "Max(%m * 1e34, 1) @ \";\"; }"             \
+   " \"1e3\") SPC " p "Clamp(%i) SPC " p "Max(%i, %f, 3) SPC " p "Off(%i * 666670000.1) SPC ("                \
+   p "Clamp(%m, -3e6, 3e6) | 0) SPC " p "Max(%m * 1e34, 1) SPC " p "Pass(%i, %f) SPC " p "Pass(1, %m * 1e34)"      \
+   " @ \";\"; }"                                                                                                \
    " return %r SPC " p "Div(0, 0) SPC " p "Div(-1, 0) SPC " p "Scale(0, -1) SPC " p "Zero(-0.0001, 1) SPC "          \
    p "Steps(1.0000001) SPC " p "Max(0.1, 0.1000001); }"
 
@@ -68,12 +71,12 @@ const BoundaryCase kCases[] = {
    {"FloatLeavesGiveWhatTheirGeneralTwinsGive",
     FLOAT_TWINS("l", "") FLOAT_TWINS("g", " $twin = 1;") FLOAT_WALK("l") FLOAT_WALK("g")
     "echo(lFloatWalk()); echo(lFloatWalk() $= gFloatWalk(), gFloatWalk() $= lFloatWalk());",
-    "-58.35 0.7976 -2e+06 0 -1.5e+06 -0.74 -0.74 -2 -2.25 2 2.7027 -inf  0.74 -2.96 -2e+06 -2 -24.948 1e+06 7000.25  -0.74 -3.33334e+09 -2 1;"
-    "-29.05 0.3869 -1e+06 0 -1e+06 -0.37 -0.37 -1 -1.25 1 2.7027 -inf  0.37 -1.48 -1e+06 -1 -8.6865 370000 7000.25  -0.37 -2.66667e+09 -1 1;"
-    "0.25 0.25 0.25 0 0 0 0 0 -0.25 0 -nan -nan zero zero 0 0 0 7.575 0.25 7000.25 0 0 -2e+09 0 1;"
-    "29.55 0.3869 1e+06 0.37 1e+06 0.5 1 1e+06 -0.37 0 2.7027 inf  -0.37 2.22 2 1 23.8365 370000 7000.25  1 -1.33333e+09 1 1e+40;"
-    "58.85 0.7976 2e+06 0.74 2e+06 0.5 2 2e+06 -0.74 2.22 2.7027 inf  -0.74 2 2 2 40.098 1e+06 7000.25  2 -6.6666e+08 2 2e+40;"
-    "88.15 1.4821 3e+06 1 2000000 0.5 3 3e+06 -1.11 4.44 2.7027 inf  -1.11 2 2 2 56.3595 1e+06 7000.25  3 9984 3 3e+40;"
+    "-58.35 0.7976 -2e+06 0 -1.5e+06 -0.74 -0.74 -2 -2.25 2 2.7027 -inf  0.74 -2.96 -2e+06 -2 -24.948 1e+06 7000.25  -0.74 -3.33334e+09 -2 1 -2 -2e+40;"
+    "-29.05 0.3869 -1e+06 0 -1e+06 -0.37 -0.37 -1 -1.25 1 2.7027 -inf  0.37 -1.48 -1e+06 -1 -8.6865 370000 7000.25  -0.37 -2.66667e+09 -1 1 -1 -1e+40;"
+    "0.25 0.25 0.25 0 0 0 0 0 -0.25 0 -nan -nan zero zero 0 0 0 7.575 0.25 7000.25 0 0 -2e+09 0 1 0 0;"
+    "29.55 0.3869 1e+06 0.37 1e+06 0.5 1 1e+06 -0.37 0 2.7027 inf  -0.37 2.22 2 1 23.8365 370000 7000.25  1 -1.33333e+09 1 1e+40 0.37 1e+40;"
+    "58.85 0.7976 2e+06 0.74 2e+06 0.5 2 2e+06 -0.74 2.22 2.7027 inf  -0.74 2 2 2 40.098 1e+06 7000.25  2 -6.6666e+08 2 2e+40 0.74 2e+40;"
+    "88.15 1.4821 3e+06 1 2000000 0.5 3 3e+06 -1.11 4.44 2.7027 inf  -1.11 2 2 2 56.3595 1e+06 7000.25  3 9984 3 3e+40 1.11 3e+40;"
     " -nan -inf 0.25  1 0.1\n"
     "11\n"},
    {"LeafFunctionsGiveWhatTheirGeneralTwinsGive",
@@ -182,7 +185,7 @@ TEST_F(LeafCallSuite, OnlyFunctionsOfTheirArgumentsAloneAreLeaves)
 TEST_F(LeafCallSuite, OnlyLeavesOfFloatsAreFloatLeaves)
 {
    run(FLOAT_TWINS("l", "") FLOAT_TWINS("g", " $twin = 1;"));
-   for (const char* name : {"Scale", "Clamp", "Max", "Mix", "Div", "Zero", "Steps", "Off"})
+   for (const char* name : {"Scale", "Clamp", "Max", "Mix", "Div", "Zero", "Steps", "Off", "Pass"})
    {
       EXPECT_TRUE(isFloatLeaf((std::string("l") + name).c_str())) << name;
       EXPECT_FALSE(isFloatLeaf((std::string("g") + name).c_str())) << name;
