@@ -106,6 +106,9 @@ public:
       S32 calledSequence;
       U32 calledLen;
       U64 calledKey[2];
+      /// Where that name was a constant of the code, the constant's text (its place in the
+      /// string table names it again without a look at its text); null otherwise.
+      const char* calledText;
    };
 
    /// A variable named by a selection opcode. A global's entry is cached here and holds while
@@ -624,7 +627,9 @@ private:
    /// text of len characters), its position recorded in the calling frame as findScriptCall
    /// records it; null, with nothing done, for any other call (one while tracing, which the
    /// console way prints as it is named).
-   Namespace::Entry* findScriptCalledByName(U32 ip, const Interpreter::Run& run, const char* name, U32 len);
+   /// A name that is a constant of the code (constantName) is known again by its place.
+   Namespace::Entry* findScriptCalledByName(U32 ip, const Interpreter::Run& run, const char* name, U32 len,
+                                            bool constantName);
    /// callFunction of a method call whose site keeps, under the current lookup and find
    /// sequences, both the object the id of its first argument names and the method that
    /// object's namespace gives the name, when the method is a set's getCount or getObject:

@@ -303,7 +303,7 @@ bool CodeBlock::prepareCode(const char* source)
          else if (w[2] == CallFunction && !problem)
          {
             // A function call names a call site; the site keeps the namespace name.
-            callSites.push_back({getIdent(w[1]), nullptr, -1, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, -1, 0, {0, 0}});
+            callSites.push_back({getIdent(w[1]), nullptr, -1, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, -1, 0, {0, 0}, nullptr});
             code[ip] = Opcode::CALL_UNRESOLVED;
             code[ip + 2] = callSites.size();
          }
@@ -311,7 +311,7 @@ bool CodeBlock::prepareCode(const char* source)
          {
             // A method call names a site of its own in place of its namespace, which it does
             // not use: the object's namespace decides.
-            callSites.push_back({nullptr, nullptr, -1, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, -1, 0, {0, 0}});
+            callSites.push_back({nullptr, nullptr, -1, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, -1, 0, {0, 0}, nullptr});
             code[ip + 2] = callSites.size();
          }
          break;

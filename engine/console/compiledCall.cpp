@@ -74,9 +74,12 @@ U32 deliverNumber(U32 next, S64 asInt, F64 asFloat, bool isFloat)
 /// The script function with a body that a text of len characters names, as call(name, ...)
 /// finds it, or null. The call's site keeps the function its last name found, while no
 /// function or package changed.
-Namespace::Entry* functionCalledByName(CodeBlock::CallSite& site, const char* name, U32 len)
+Namespace::Entry* functionCalledByName(CodeBlock::CallSite& site, const char* name, U32 len, bool constantName)
 {
    const S32 sequence = Namespace::getCacheSequence();
+   // A constant of the code is the same text at the same place whenever its table stands.
+   if (constantName && site.called && site.calledText == name && site.calledSequence == sequence)
+      return site.called;
    U64 key[2] = {0, 0};
    const bool keyed = len <= sizeof(key);
    if (keyed)
@@ -84,7 +87,10 @@ Namespace::Entry* functionCalledByName(CodeBlock::CallSite& site, const char* na
       TextKey::make(name, len, key);
       if (site.called && site.calledSequence == sequence && site.calledLen == len && site.calledKey[0] == key[0] &&
           site.calledKey[1] == key[1])
+      {
+         site.calledText = constantName ? name : nullptr;
          return site.called;
+      }
    }
    Namespace::Entry* target = Namespace::findGlobalFunction(name, len);
    target = target && target->isScriptWithBody() ? target : nullptr;
@@ -95,6 +101,7 @@ Namespace::Entry* functionCalledByName(CodeBlock::CallSite& site, const char* na
       site.calledLen = len;
       site.calledKey[0] = key[0];
       site.calledKey[1] = key[1];
+      site.calledText = constantName ? name : nullptr;
    }
    return target;
 }
@@ -118,7 +125,7 @@ Namespace::Entry* scriptCalledByName(CodeBlock::CallSite& site, const Namespace:
    const char* const name = ss.getOpenArgumentCount() ? ss.peekFirstArgument(&len) : nullptr;
    if (!name || name[len] != 0)
       return nullptr;
-   return functionCalledByName(site, name, len);
+   return functionCalledByName(site, name, len, false);
 }
 
 /// A method call of a set's getCount or getObject, whose argument frame is still open, made
@@ -225,12 +232,13 @@ U32 CodeBlock::callNative(Namespace::Entry* entry, U32 ip, U32 argc, const char*
    }
 }
 
-Namespace::Entry* CodeBlock::findScriptCalledByName(U32 ip, const Run& run, const char* name, U32 len)
+Namespace::Entry* CodeBlock::findScriptCalledByName(U32 ip, const Run& run, const char* name, U32 len,
+                                                    bool constantName)
 {
    CallSite& site = callSites[code[ip + 1] - 1];
    if (!site.entry || site.sequence != Namespace::getCacheSequence() || run.noCalls || !callsByName(site.entry))
       return nullptr;
-   Namespace::Entry* const target = functionCalledByName(site, name, len);
+   Namespace::Entry* const target = functionCalledByName(site, name, len, constantName);
    if (target)
       if (VariableDictionary* frame = run.frame)
       {

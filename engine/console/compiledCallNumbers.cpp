@@ -25,6 +25,7 @@ CodeBlock::NumberCall CodeBlock::callWithNumbersExtended(U32 ip, const Run& run)
    VariableDictionary::Entry* var = nullptr;
    const char* name = nullptr;
    U32 nameLen = 0;
+   bool constantName = false;
    const char* objectName = nullptr;
    U32 objectNameLen = 0;
    // A call without arguments has its call opcode at ip; any other the site its fusion decoded,
@@ -46,6 +47,7 @@ CodeBlock::NumberCall CodeBlock::callWithNumbersExtended(U32 ip, const Run& run)
          {
             name = run.tables->strings + argument->number;
             nameLen = run.tables->stringLengths[argument->number];
+            constantName = true;
          }
          else if ((var = slots[argument->slotWord]) && var->type == VariableDictionary::Entry::TypeInternalString)
          {
@@ -140,7 +142,7 @@ CodeBlock::NumberCall CodeBlock::callWithNumbersExtended(U32 ip, const Run& run)
    }
    if (name)
    {
-      Namespace::Entry* const target = findScriptCalledByName(call + 1, run, name, nameLen);
+      Namespace::Entry* const target = findScriptCalledByName(call + 1, run, name, nameLen, constantName);
       if (!target)
          return {0, nullptr};
       target->mCode->callWithNumberAndFloatArguments(target, numbers, count, reals, realMask);

@@ -42,6 +42,7 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
    VariableDictionary::Entry* var = nullptr;
    const char* name = nullptr;
    U32 nameLen = 0;
+   bool constantName = false;
    // A call without arguments has its call opcode at ip; any other the site its fusion decoded,
    // whose locals are read as the dispatch loop reads them (CACHED_LOCAL).
    U32 call = ip;
@@ -61,6 +62,7 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
          {
             name = run.tables->strings + argument->number;
             nameLen = run.tables->stringLengths[argument->number];
+            constantName = true;
          }
          else if ((var = slots[argument->slotWord]) && var->type == VariableDictionary::Entry::TypeInternalString)
          {
@@ -96,7 +98,7 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
    }
    if (name)
    {
-      Namespace::Entry* const target = findScriptCalledByName(call + 1, run, name, nameLen);
+      Namespace::Entry* const target = findScriptCalledByName(call + 1, run, name, nameLen, constantName);
       if (!target)
          return {0, nullptr};
       target->mCode->callWithNumberArguments(target, numbers, count);
