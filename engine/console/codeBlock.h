@@ -492,9 +492,9 @@ private:
    __attribute__((noinline)) VariableDictionary* leafFrameOf(const Namespace::Entry* entry);
    /// The leaf functions' frames (leafFrameOf), freed with the block.
    Vector<VariableDictionary*> leafFrames;
-   /// A call of entry's float leaf (floatLeafOf) with number arguments, run on its steps. False,
-   /// with nothing done, where the call goes as a leaf's (runLeaf): where that would not go
-   /// on, where a stop is pending and where an argument is bound otherwise than the steps read.
+   /// A call of entry's float leaf (floatLeafOf), with the arguments Args reads (numbers, floats
+   /// or texts), run on its steps. False, with nothing done, where the call goes as a leaf's
+   /// (runLeaf): where that would not go on, and where a stop is pending.
    template <class Args> bool runFloatLeaf(const Namespace::Entry* entry, const Args& args);
    /// The float leaves' steps (floatLeafOf), freed with the block.
    Vector<FloatLeaf*> floatLeaves;

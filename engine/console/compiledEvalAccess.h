@@ -524,7 +524,6 @@ __attribute__((noinline)) inline void keepTextNumbers(VariableDictionary::Entry*
       to->setTextNumbers(U32(S32(value)), F32(value));
 }
 
-/// A variable's text onto the string stack; numbers are formatted straight there.
 /// A float result left unwritten, as the integer where it prints as one: a script caller
 /// that converts it to a number at once never needs its text.
 __attribute__((always_inline)) inline void setUnwrittenFloatResult(F64 value)
@@ -549,6 +548,7 @@ __attribute__((always_inline)) inline void loadStringConstant(const Tables& tabl
       ss.setStringValue(tables.strings + offset);
 }
 
+/// A variable's text onto the string stack; numbers are formatted straight there.
 inline void loadTextOf(VariableDictionary::Entry* from)
 {
    StringStack& ss = gStringStack;

@@ -202,6 +202,14 @@ struct NumberAndFloatArguments : NumberArguments
    U32 knownMask;
 
    bool isFloat(U32 i) const { return (floatMask >> i) & 1; }
+   bool isKnown(U32 i) const { return (knownMask >> i) & 1; }
+   /// The F32 a local keeps of known float i.
+   F32 knownFloat(U32 i) const
+   {
+      F32 kept;
+      Platform::memcpy(&kept, &numbers[i], sizeof(kept));
+      return kept;
+   }
    const char* text(U32 i) const
    {
       if (!isFloat(i))
@@ -240,12 +248,8 @@ __attribute__((always_inline)) inline bool bindQuickly(const NumberArgumentsOf<F
 __attribute__((always_inline)) inline bool bindQuickly(const NumberAndFloatArguments& args, VariableDictionary::Entry* var,
                                                        U32 i)
 {
-   if ((args.knownMask >> i) & 1)
-   {
-      F32 kept;
-      Platform::memcpy(&kept, &args.numbers[i], sizeof(kept));
-      return var->setFloatValueQuickly(kept);
-   }
+   if (args.isKnown(i))
+      return var->setFloatValueQuickly(args.knownFloat(i));
    if (args.isFloat(i))
       return var->setFloatTextQuickly(args.floats[i]);
    return args.numbers[i] >= 0 && var->setIntValueQuickly(U32(args.numbers[i]));
@@ -550,6 +554,22 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    return gStringStack.getStringValue();
 }
 
+namespace
+{
+/// The end of a leaf's run, a float leaf's too: a call from the engine takes its result as
+/// text, and a script error stops the run the engine started, which is told and goes on.
+template <class Args> __attribute__((always_inline)) inline void endLeafRun()
+{
+   if (!Args::KeepsUnwrittenResult)
+      gStringStack.writeUnwrittenText();
+   if (!Args::UnwoundByCaller && gReg.callDepth == 0)
+   {
+      gReg.stopped = gScriptError;
+      gScriptError = false;
+   }
+}
+} // namespace
+
 template <class Args>
 __attribute__((always_inline)) inline bool CodeBlock::runLeaf(const Namespace::Entry* entry, const Args* args,
                                                               const char* functionName)
@@ -603,14 +623,7 @@ __attribute__((always_inline)) inline bool CodeBlock::runLeaf(const Namespace::E
       gReg.intTop = intTop;
       gReg.floatTop = floatTop;
    }
-   if (!Args::KeepsUnwrittenResult)
-      gStringStack.writeUnwrittenText();
-   // A script error stops the run the engine started, which is told and goes on.
-   if (!Args::UnwoundByCaller && gReg.callDepth == 0)
-   {
-      gReg.stopped = gScriptError;
-      gScriptError = false;
-   }
+   endLeafRun<Args>();
    return true;
 }
 
@@ -673,12 +686,8 @@ __attribute__((always_inline)) inline F64 leafArgumentFloat(const ArgvArguments&
 
 __attribute__((always_inline)) inline F64 leafArgumentFloat(const NumberAndFloatArguments& args, U32 i, U32* asText)
 {
-   if ((args.knownMask >> i) & 1)
-   {
-      F32 kept;
-      Platform::memcpy(&kept, &args.numbers[i], sizeof(kept));
-      return F64(kept);
-   }
+   if (args.isKnown(i))
+      return F64(args.knownFloat(i));
    if (!args.isFloat(i))
       return numberFloat(args.numbers[i]);
    F32 real;
@@ -705,7 +714,7 @@ template <> constexpr bool kReturnTakesArgumentFloat<NumberAndFloatArguments> = 
 
 void returnLeafArgument(const NumberAndFloatArguments& args, U32 i, F64 real, U32 asText)
 {
-   if (!((args.knownMask | args.floatMask) >> i & 1))
+   if (!args.isKnown(i) && !args.isFloat(i))
       returnNumberArgument(args.numbers[i]);
    else if ((asText >> i) & 1)
       returnFloatText(args.floats[i]);
@@ -755,15 +764,7 @@ __attribute__((always_inline)) inline bool CodeBlock::runFloatLeaf(const Namespa
       raiseScriptError(this, end->ip, "string stack overflow");
       ss.setStringValue("");
    }
-   // A call from the engine takes its result as text, and a script error stops only the run it
-   // started, as a leaf's run does.
-   if (!Args::KeepsUnwrittenResult)
-      ss.writeUnwrittenText();
-   if (!Args::UnwoundByCaller && gReg.callDepth == 0)
-   {
-      gReg.stopped = gScriptError;
-      gScriptError = false;
-   }
+   endLeafRun<Args>();
    return true;
 }
 

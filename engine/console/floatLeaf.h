@@ -2,7 +2,8 @@
 // returns one such float, a constant text, an argument's text or nothing, compiled once to a
 // few steps that run on the arguments' floats: no frame, no argument entries, no dispatch
 // loop. Its results are the ones the body's opcodes give; CodeBlock::floatLeafOf tells such a
-// body, and the calls with number arguments run it (CodeBlock::runFloatLeaf).
+// body, and the dispatch loop's number calls and the engine's calls run it
+// (CodeBlock::runFloatLeaf).
 //
 // The steps work on registers: the arguments' floats first, then the constants, then one
 // register per place of the opcodes' float stack, which a step's result takes where the

@@ -77,13 +77,17 @@ enum
 inline constexpr U8 kPlainPowerOfExponent[PlainExponents] = {
    10, 9, 9, 9, 9, 8, 8, 8, 7, 7, 7, 6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 0, 0, 0};
 
-/// The six digits and the power of ten of a magnitude whose "%g" text is plain, as toDecimal
-/// rounds it, worked out in line: true, with the decimal digits / 10^power, for a magnitude
-/// from 10^-4 up to 999999 that lies clear of a rounding tie (one product of the magnitude and
-/// an exact power of ten decides the rounding), and for a zero (no digits); false for any other
-/// magnitude, a NaN's among them.
-__attribute__((always_inline)) inline bool plainDecimal(U64 magnitudeBits, U32* digitsOut, S32* powerOut)
+/// The six digits and the power of ten of a value whose "%g" text is plain, as toDecimal
+/// rounds it, worked out in line: true, with the decimal digits / 10^power and the sign, for a
+/// magnitude from 10^-4 up to 999999 that lies clear of a rounding tie (one product of the
+/// magnitude and an exact power of ten decides the rounding), and for a zero (no digits; "-0"
+/// keeps its sign); false for any other value, a NaN among them.
+__attribute__((always_inline)) inline bool plainDecimal(F64 value, U32* digitsOut, S32* powerOut, bool* negative)
 {
+   U64 bits;
+   std::memcpy(&bits, &value, sizeof(bits));
+   *negative = (bits >> 63) != 0;
+   const U64 magnitudeBits = bits & ~(U64(1) << 63);
    // The magnitude's bits order as the magnitudes do: one comparison tests the range.
    constexpr U64 lowBits = 0x3F1A36E2EB1C432Dull;  // 1e-4
    constexpr U64 highBits = 0x412E847E00000000ull; // 999999
@@ -119,20 +123,19 @@ __attribute__((always_inline)) inline bool plainDecimal(U64 magnitudeBits, U32* 
 }
 
 /// read(value).value for a value whose "%g" text is plain (read(value).plain), worked out in
-/// line with no text: true, with it in out, for a value plainDecimal takes (a zero keeps its
-/// sign, "-0"); false for any other value, which read decides. The same rounding as toDecimal
-/// and the same read-back as valueOf: the six digits over an exact power of ten, one correctly
-/// rounded division, as the C library reads the text.
+/// line with no text: true, with it in out, for a value plainDecimal takes; false for any
+/// other value, which read decides. The same rounding as toDecimal and the same read-back as
+/// valueOf: the six digits over an exact power of ten, one correctly rounded division, as the
+/// C library reads the text.
 __attribute__((always_inline)) inline bool plainReading(F64 value, F64* out)
 {
-   U64 bits;
-   std::memcpy(&bits, &value, sizeof(bits));
    U32 digits;
    S32 power;
-   if (!plainDecimal(bits & ~(U64(1) << 63), &digits, &power))
+   bool negative;
+   if (!plainDecimal(value, &digits, &power, &negative))
       return false;
    const F64 read = F64(digits) / kPlainPowers[power];
-   *out = (bits >> 63) ? -read : read;
+   *out = negative ? -read : read;
    return true;
 }
 
@@ -145,14 +148,13 @@ inline constexpr F64 kPlainInversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5,
 /// place of the division shortens the way from a value to its F32 by the division's wait.
 __attribute__((always_inline)) inline bool plainFloat(F64 value, F32* out)
 {
-   U64 bits;
-   std::memcpy(&bits, &value, sizeof(bits));
    U32 digits;
    S32 power;
-   if (!plainDecimal(bits & ~(U64(1) << 63), &digits, &power))
+   bool negative;
+   if (!plainDecimal(value, &digits, &power, &negative))
       return false;
    const F64 read = F64(digits) * kPlainInversePowers[power];
-   *out = F32((bits >> 63) ? -read : read);
+   *out = F32(negative ? -read : read);
    return true;
 }
 

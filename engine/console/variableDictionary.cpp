@@ -48,7 +48,6 @@ S32 floatToS32(F32 value)
    return S32(value);
 }
 
-
 VariableDictionary::HashTable* newHashTable(VariableDictionary* owner)
 {
    VariableDictionary::HashTable* table = new VariableDictionary::HashTable;
@@ -115,27 +114,25 @@ void VariableDictionary::Entry::freeBuffer()
    textLen = 0;
 }
 
-F32 VariableDictionary::Entry::floatOfText(const char* text)
+F32 VariableDictionary::Entry::floatOfText(const char* text, S32* integer)
 {
    S32 value;
    if (StringStack::readShortInteger(text, &value))
+   {
+      if (integer)
+         *integer = value;
       return value == 0 && text[0] == '-' ? -0.0f : F32(value);
+   }
+   if (integer)
+      *integer = Platform::atoi(text);
    return FloatText::textFloat(FloatText::parse(text));
 }
 
 void VariableDictionary::Entry::parseNumbers()
 {
-   S32 value;
-   if (StringStack::readShortInteger(sval, &value))
-   {
-      ival = U32(value);
-      fval = value == 0 && sval[0] == '-' ? -0.0f : F32(value);
-   }
-   else
-   {
-      fval = FloatText::textFloat(FloatText::parse(sval));
-      ival = U32(Platform::atoi(sval));
-   }
+   S32 integer;
+   fval = floatOfText(sval, &integer);
+   ival = U32(integer);
    numbersStale = false;
 }
 

@@ -67,8 +67,9 @@ public:
       }
       /// Text form; integers and floats are formatted into a return buffer.
       const char* getStringValue();
-      /// The float an entry holding the text reads as (what parseNumbers makes of it).
-      static F32 floatOfText(const char* text);
+      /// The float an entry holding the text reads as, with the integer it reads as where
+      /// integer is given (what parseNumbers makes of the text).
+      static F32 floatOfText(const char* text, S32* integer = nullptr);
 
       void setIntValue(U32 value)
       {

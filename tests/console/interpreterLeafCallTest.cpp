@@ -123,6 +123,23 @@ protected:
       const Namespace::Entry* const entry = Namespace::global()->lookup(StringTable->insert(function));
       return entry && entry->mLeaf;
    }
+   /// A function body and whether the kind of function a test asks about is made of it.
+   struct Shape
+   {
+      const char* body;
+      bool expected;
+   };
+   /// Defines a function of each body, with arguments %a and %b, under the prefix, and checks
+   /// what the question is answers for each.
+   template <size_t N> void expectShapes(const char* prefix, const Shape (&shapes)[N], bool (*is)(const char*))
+   {
+      for (size_t n = 0; n < N; n++)
+      {
+         const std::string name = prefix + std::to_string(n);
+         run("function " + name + "(%a, %b) { " + shapes[n].body + " }");
+         EXPECT_EQ(is(name.c_str()), shapes[n].expected) << shapes[n].body;
+      }
+   }
    static bool isFloatLeaf(const char* function)
    {
       const Namespace::Entry* const entry = Namespace::global()->lookup(StringTable->insert(function));
@@ -146,11 +163,6 @@ INSTANTIATE_TEST_SUITE_P(Interpreter, LeafCallSuite, ::testing::ValuesIn(kCases)
 // jumps within its body.
 TEST_F(LeafCallSuite, OnlyFunctionsOfTheirArgumentsAloneAreLeaves)
 {
-   struct Shape
-   {
-      const char* body;
-      bool leaf;
-   };
    const Shape shapes[] = {
       {"return %a + %b;", true},
       {"if (%a > %b) return %a; return %b @ \"!\";", true},
@@ -166,13 +178,7 @@ TEST_F(LeafCallSuite, OnlyFunctionsOfTheirArgumentsAloneAreLeaves)
       {"return new ScriptObject();", false},
       {"return 'tagged';", false},
    };
-   U32 n = 0;
-   for (const Shape& shape : shapes)
-   {
-      const std::string name = "leafShape" + std::to_string(n++);
-      run("function " + name + "(%a, %b) { " + shape.body + " }");
-      EXPECT_EQ(isLeaf(name.c_str()), shape.leaf) << shape.body;
-   }
+   expectShapes("leafShape", shapes, isLeaf);
    // A global among the arguments, or one named twice, makes none.
    run("function leafShapeGlobal(%a, $b) { return %a; } function leafShapeTwice(%a, %a) { return %a; }");
    EXPECT_FALSE(isLeaf("leafShapeGlobal"));
@@ -190,11 +196,6 @@ TEST_F(LeafCallSuite, OnlyLeavesOfFloatsAreFloatLeaves)
       EXPECT_TRUE(isFloatLeaf((std::string("l") + name).c_str())) << name;
       EXPECT_FALSE(isFloatLeaf((std::string("g") + name).c_str())) << name;
    }
-   struct Shape
-   {
-      const char* body;
-      bool floatLeaf;
-   };
    const Shape shapes[] = {
       {"return -(%a - %b) / 2;", true},
       {"if (%a) return %b; return 1;", true},
@@ -209,13 +210,7 @@ TEST_F(LeafCallSuite, OnlyLeavesOfFloatsAreFloatLeaves)
       {"return %a ? \"yes\" : %b;", true},
       {"return %a < 0 ? \"low\" : %b @ \"!\";", false},
    };
-   U32 n = 0;
-   for (const Shape& shape : shapes)
-   {
-      const std::string name = "floatLeafShape" + std::to_string(n++);
-      run("function " + name + "(%a, %b) { " + shape.body + " }");
-      EXPECT_EQ(isFloatLeaf(name.c_str()), shape.floatLeaf) << shape.body;
-   }
+   expectShapes("floatLeafShape", shapes, isFloatLeaf);
 }
 
 // Tracing sees a leaf's call as the general call's, and a call too deep for the stack is named
