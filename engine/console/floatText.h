@@ -77,12 +77,27 @@ enum
 inline constexpr U8 kPlainPowerOfExponent[PlainExponents] = {
    10, 9, 9, 9, 9, 8, 8, 8, 7, 7, 7, 6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 0, 0, 0};
 
+/// kPlainPowers[kPlainPowerOfExponent[e]] per binary exponent: the magnitude's scale in one
+/// load, which a second would wait for.
+struct PlainScales
+{
+   F64 of[PlainExponents];
+   constexpr PlainScales() : of()
+   {
+      for (int e = 0; e < PlainExponents; e++)
+         of[e] = kPlainPowers[kPlainPowerOfExponent[e]];
+   }
+};
+inline constexpr PlainScales kPlainScaleOfExponent;
+
 /// The six digits and the power of ten of a value whose "%g" text is plain, as toDecimal
 /// rounds it, worked out in line: true, with the decimal digits / 10^power and the sign, for a
 /// magnitude from 10^-4 up to 999999 that lies clear of a rounding tie (one product of the
 /// magnitude and an exact power of ten decides the rounding), and for a zero (no digits; "-0"
-/// keeps its sign); false for any other value, a NaN among them.
-__attribute__((always_inline)) inline bool plainDecimal(F64 value, U32* digitsOut, S32* powerOut, bool* negative)
+/// keeps its sign); false for any other value, a NaN among them. The digits come as a double,
+/// rounded by adding and taking away 2^52, which keeps the way from the value to them short:
+/// no conversion to an integer and back.
+__attribute__((always_inline)) inline bool plainDecimal(F64 value, F64* digitsOut, S32* powerOut, bool* negative)
 {
    U64 bits;
    std::memcpy(&bits, &value, sizeof(bits));
@@ -97,24 +112,25 @@ __attribute__((always_inline)) inline bool plainDecimal(F64 value, U32* digitsOu
       *powerOut = 0;
       return magnitudeBits == 0;
    }
-   F64 magnitude;
-   std::memcpy(&magnitude, &magnitudeBits, sizeof(magnitude));
-   S32 power = kPlainPowerOfExponent[S32(magnitudeBits >> 52) - 1023 - PlainLowestExponent];
-   F64 scaled = magnitude * kPlainPowers[power];
+   const F64 magnitude = std::fabs(value);
+   const S32 exponent = S32(magnitudeBits >> 52) - 1023 - PlainLowestExponent;
+   S32 power = kPlainPowerOfExponent[exponent];
+   F64 scaled = magnitude * kPlainScaleOfExponent.of[exponent];
    if (scaled >= 1e6)
       scaled = magnitude * kPlainPowers[--power];
    if (!(scaled >= 1e5))
       return false;
-   const U32 whole = U32(scaled);
-   const F64 fraction = scaled - F64(whole);
-   // Near a tie the one rounded product may lie on either side of it: toDecimal decides.
-   const F64 offTie = fraction - 0.5;
-   if ((offTie < 0 ? -offTie : offTie) < 1.0 / (1 << 30))
+   // Exact: below 2^52 the sum's unit is 1, so it rounds the magnitude to the nearest integer.
+   constexpr F64 unitAt52 = 4503599627370496.0; // 2^52
+   F64 digits = (scaled + unitAt52) - unitAt52;
+   // Near a tie the one rounded product may lie on either side of it: toDecimal decides. The
+   // difference is exact, from -0.5 to 0.5.
+   const F64 fraction = scaled - digits;
+   if (0.5 - std::fabs(fraction) < 1.0 / (1 << 30))
       return false;
-   U32 digits = whole + (offTie > 0 ? 1 : 0);
-   if (digits == 1000000)
+   if (digits == 1e6)
    {
-      digits = 100000;
+      digits = 1e5;
       power--;
    }
    *digitsOut = digits;
@@ -129,12 +145,12 @@ __attribute__((always_inline)) inline bool plainDecimal(F64 value, U32* digitsOu
 /// C library reads the text.
 __attribute__((always_inline)) inline bool plainReading(F64 value, F64* out)
 {
-   U32 digits;
+   F64 digits;
    S32 power;
    bool negative;
    if (!plainDecimal(value, &digits, &power, &negative))
       return false;
-   const F64 read = F64(digits) / kPlainPowers[power];
+   const F64 read = digits / kPlainPowers[power];
    *out = negative ? -read : read;
    return true;
 }
@@ -148,12 +164,12 @@ inline constexpr F64 kPlainInversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5,
 /// place of the division shortens the way from a value to its F32 by the division's wait.
 __attribute__((always_inline)) inline bool plainFloat(F64 value, F32* out)
 {
-   U32 digits;
+   F64 digits;
    S32 power;
    bool negative;
    if (!plainDecimal(value, &digits, &power, &negative))
       return false;
-   const F64 read = F64(digits) * kPlainInversePowers[power];
+   const F64 read = digits * kPlainInversePowers[power];
    *out = F32(negative ? -read : read);
    return true;
 }
