@@ -628,8 +628,14 @@ private:
    /// records it; null, with nothing done, for any other call (one while tracing, which the
    /// console way prints as it is named).
    /// A name that is a constant of the code (constantName) is known again by its place.
-   Namespace::Entry* findScriptCalledByName(U32 ip, const Interpreter::Run& run, const char* name, U32 len,
-                                            bool constantName);
+   inline Namespace::Entry* findScriptCalledByName(U32 ip, const Interpreter::Run& run, const char* name, U32 len,
+                                                   bool constantName);
+   /// findScriptCalledByName of a name it does not know again at once.
+   Namespace::Entry* findScriptCalledByNameGeneral(U32 ip, const Interpreter::Run& run, const char* name, U32 len,
+                                                   bool constantName);
+   /// The calling frame records where the call at ip calls from, for the debugger and error
+   /// messages: the run's own frame, the innermost one while it runs.
+   inline void recordCallFrom(U32 ip, const Interpreter::Run& run);
    /// callFunction of a method call whose site keeps, under the current lookup and find
    /// sequences, both the object the id of its first argument names and the method that
    /// object's namespace gives the name, when the method is a set's getCount or getObject:

@@ -232,19 +232,15 @@ U32 CodeBlock::callNative(Namespace::Entry* entry, U32 ip, U32 argc, const char*
    }
 }
 
-Namespace::Entry* CodeBlock::findScriptCalledByName(U32 ip, const Run& run, const char* name, U32 len,
-                                                    bool constantName)
+Namespace::Entry* CodeBlock::findScriptCalledByNameGeneral(U32 ip, const Run& run, const char* name, U32 len,
+                                                           bool constantName)
 {
    CallSite& site = callSites[code[ip + 1] - 1];
    if (!site.entry || site.sequence != Namespace::getCacheSequence() || run.noCalls || !callsByName(site.entry))
       return nullptr;
    Namespace::Entry* const target = functionCalledByName(site, name, len, constantName);
    if (target)
-      if (VariableDictionary* frame = run.frame)
-      {
-         frame->code = this;
-         frame->ip = ip - 1;
-      }
+      recordCallFrom(ip, run);
    return target;
 }
 
@@ -262,11 +258,7 @@ U32 CodeBlock::callKeptSetMethod(U32 ip, const Run& run)
        site.objectNamespace != objects.getNamespace(object))
       return 0;
    // The calling frame records where it calls from, as the general call records it.
-   if (VariableDictionary* frame = run.frame)
-   {
-      frame->code = this;
-      frame->ip = ip - 1;
-   }
+   recordCallFrom(ip, run);
    U32 answered;
    if (!answerSetMethod(entry, object, ip + 3 < codeSize ? code[ip + 3] : U32(Opcode::INVALID), &answered))
       return 0;
@@ -397,11 +389,7 @@ U32 CodeBlock::answerSetMethodWithNumbers(U32 ip, const Run& run, const Namespac
    if ((!getObject && entry->cb.mIntCallbackFunc != &SimSet::scriptGetCount) || count != (getObject ? 2u : 1u))
       return 0;
    // The calling frame records where it calls from, as the general call records it.
-   if (VariableDictionary* frame = run.frame)
-   {
-      frame->code = this;
-      frame->ip = ip - 1;
-   }
+   recordCallFrom(ip, run);
    // The current text is left empty, as taking an argument frame leaves it.
    gStringStack.setEmpty();
    SimSet* const set = static_cast<SimSet*>(object);

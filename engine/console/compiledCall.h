@@ -21,14 +21,34 @@ __attribute__((always_inline)) inline Namespace::Entry* CodeBlock::findScriptCal
    Namespace::Entry* const entry = site.script;
    if (!entry || site.sequence != Namespace::getCacheSequence() || run.noCalls)
       return nullptr;
-   // The calling frame records where it calls from, for the debugger and error messages: the
-   // run's own frame, the innermost one while it runs.
+   recordCallFrom(ip, run);
+   return entry;
+}
+
+__attribute__((always_inline)) inline void CodeBlock::recordCallFrom(U32 ip, const Interpreter::Run& run)
+{
    if (VariableDictionary* frame = run.frame)
    {
       frame->code = this;
       frame->ip = ip - 1;
    }
-   return entry;
+}
+
+__attribute__((always_inline)) inline Namespace::Entry* CodeBlock::findScriptCalledByName(U32 ip, const Interpreter::Run& run,
+                                                                                       const char* name, U32 len,
+                                                                                       bool constantName)
+{
+   // A constant name the site found under the sequence its entry was resolved under: the
+   // entry was call(name, ...) then, and nothing changes it while the sequence stands still.
+   const CallSite& site = callSites[code[ip + 1] - 1];
+   const S32 sequence = Namespace::getCacheSequence();
+   if (constantName && site.calledText == name && site.called && site.calledSequence == sequence &&
+       site.sequence == sequence && !run.noCalls && !gEvalState.traceOn)
+   {
+      recordCallFrom(ip, run);
+      return site.called;
+   }
+   return findScriptCalledByNameGeneral(ip, run, name, len, constantName);
 }
 
 __attribute__((always_inline)) inline bool CodeBlock::callScriptFunction(U32 ip, const Interpreter::Run& run)
@@ -158,11 +178,7 @@ __attribute__((always_inline)) inline U32 CodeBlock::callMethodWithNumbers(U32 i
    if (objectName)
       return 0;
    // The calling frame records where it calls from, as the general call records it.
-   if (VariableDictionary* frame = run.frame)
-   {
-      frame->code = this;
-      frame->ip = ip - 1;
-   }
+   recordCallFrom(ip, run);
    SimObject* const savedThis = gEvalState.thisObject;
    gEvalState.thisObject = object;
    if (floatMask)
