@@ -124,6 +124,15 @@ const BoundaryCase kCases[] = {
     " %n = 12; echo(%r, \"[\", call(\"nD\", 1), call(%n, 1), \"]\"); }"
     "loop();",
     "a07b0ca-50.5,b1b1ca-40.5,a27B2ca-30.5,B3B3ca-20.5,[]\n"},
+   // A site of call(name, ...) that knows its constant name again follows call itself when a
+   // package's script function takes its name, and the function it named once that is gone.
+   {"ACallSiteByNameFollowsCallOverridden",
+    "function nE(%x) { return \"e\" @ %x; }"
+    "package CallPkg { function call(%n, %x) { return \"mine\" @ %n @ %x; } };"
+    "function loopCall() { for (%i = 0; %i < 4; %i++) { %r = %r @ call(\"nE\", %i) @ \",\";"
+    " if (%i == 1) activatePackage(CallPkg); if (%i == 2) deactivatePackage(CallPkg); } echo(%r); }"
+    "loopCall();",
+    "e0,e1,minenE2,e3,\n"},
 };
 
 class GameCodeSuite : public InterpreterTest, public ::testing::WithParamInterface<BoundaryCase>
