@@ -177,6 +177,9 @@ public:
       /// site found, or 0: another object of that layout has the field in its own dynamic
       /// fields, if at all, under the same sequence.
       uintptr_t layout;
+      /// The bucket of the site's field name in every dictionary (SimFieldDictionary::bucketOf),
+      /// set with the layout.
+      U32 bucket;
    };
 
    /// The text of the float that a local held when last loaded as text, kept while that

@@ -170,7 +170,7 @@ __attribute__((noinline)) inline SimFieldDictionary::Entry* searchSiteFieldEntry
    SimFieldDictionary::Entry* const entry = objects.findFieldEntryCached(object, gReg.curField);
    if (entry && !layout)
       dynamicFieldsOf(objects, object, &layout);
-   site = {object, sequence, entry, entry ? layout : 0};
+   site = {object, sequence, entry, entry ? layout : 0, SimFieldDictionary::bucketOf(gReg.curField)};
    return entry;
 }
 
@@ -180,7 +180,7 @@ __attribute__((always_inline)) inline SimFieldDictionary::Entry* keepSiteFieldEn
                                                                                  SimObject* object,
                                                                                  SimFieldDictionary* fields)
 {
-   SimFieldDictionary::Entry* const entry = fields ? fields->findEntry(gReg.curField) : nullptr;
+   SimFieldDictionary::Entry* const entry = fields ? fields->findEntryIn(site.bucket, gReg.curField) : nullptr;
    site.object = object;
    site.entry = entry;
    return entry;

@@ -87,13 +87,17 @@ public:
    const char* getFieldValue(StringTableEntry slotName) const;
    /// The field's entry, or null when the field is not set. In line: the interpreter's field
    /// sites look a name up in each member of a set they walk.
-   Entry* findEntry(StringTableEntry slotName) const
+   Entry* findEntry(StringTableEntry slotName) const { return findEntryIn(bucketOf(slotName), slotName); }
+   /// findEntry of a name whose bucket is known.
+   Entry* findEntryIn(U32 bucket, StringTableEntry slotName) const
    {
-      for (Entry* entry = mHashTable[bucketOf(slotName)]; entry; entry = entry->next)
+      for (Entry* entry = mHashTable[bucket]; entry; entry = entry->next)
          if (entry->slotName == slotName)
             return entry;
       return nullptr;
    }
+   /// The bucket a name's entry lies in, in every dictionary.
+   static U32 bucketOf(StringTableEntry name) { return U32((uintptr_t(name) >> 2) % HashTableSize); }
    /// Writes a value of len characters (at least one) over an entry's when its buffer has the
    /// room, and forgets the old value's number; false, and nothing written, when it has not.
    /// The value may be part of the old one. A short value whose storage holds RoomStep
@@ -164,7 +168,6 @@ public:
    };
 
 private:
-   static U32 bucketOf(StringTableEntry name) { return U32((uintptr_t(name) >> 2) % HashTableSize); }
    static Entry* allocEntry();
    static void freeEntry(Entry* entry);
 
