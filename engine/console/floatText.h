@@ -120,7 +120,9 @@ __attribute__((always_inline)) inline bool plainDecimal(F64 value, F64* digitsOu
       scaled = magnitude * kPlainPowers[--power];
    if (!(scaled >= 1e5))
       return false;
-   // Exact: below 2^52 the sum's unit is 1, so it rounds the magnitude to the nearest integer.
+   // Below 2^52 the sum's unit is 1, so it rounds the scaled magnitude to the nearest integer
+   // (the rounding mode is the default one, which nothing in the engine changes); taking 2^52
+   // away again is exact.
    constexpr F64 unitAt52 = 4503599627370496.0; // 2^52
    F64 digits = (scaled + unitAt52) - unitAt52;
    // Near a tie the one rounded product may lie on either side of it: toDecimal decides. The
