@@ -76,10 +76,10 @@ U32 deliverNumber(U32 next, S64 asInt, F64 asFloat, bool isFloat)
 /// function or package changed.
 Namespace::Entry* functionCalledByName(CodeBlock::CallSite& site, const char* name, U32 len, bool constantName)
 {
+   // A constant name found before is known again by its place (findScriptCalledByName), ahead
+   // of this: a constant of the code is the same text at the same place whenever its table
+   // stands. Here the name is found by its text, and its place kept when it is a constant.
    const S32 sequence = Namespace::getCacheSequence();
-   // A constant of the code is the same text at the same place whenever its table stands.
-   if (constantName && site.called && site.calledText == name && site.calledSequence == sequence)
-      return site.called;
    U64 key[2] = {0, 0};
    const bool keyed = len <= sizeof(key);
    if (keyed)
