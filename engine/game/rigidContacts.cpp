@@ -6,7 +6,7 @@
 #include "game/rigidShape.h"
 #include "game/shapeBaseConvex.h"
 #include "game/trigger.h"
-#include "game/vehicle.h"
+#include "game/vehicles/vehicle.h"
 #include "math/mMathFn.h"
 #include "sim/container.h"
 #include "sim/objectTypes.h"

@@ -5,8 +5,8 @@
 // with a unit orientation, finite steering and a finite transform; a datablock that preloads
 // has its clamps applied.
 #include "fuzzGhostUpdate.h"
-#include "game/flyingVehicle.h"
-#include "game/hoverVehicle.h"
+#include "game/vehicles/flyingVehicle.h"
+#include "game/vehicles/hoverVehicle.h"
 #include "game/rigidContacts.h"
 #include "sim/netConnection.h"
 #include <cmath>

@@ -5,9 +5,9 @@
 // takes it for a surface without terrain materials: the footstep and the landing fall back to
 // the hard sound, the dust stays off, and nothing reads the shape as a terrain block.
 #include "soundWorldTest.h"
-#include "game/flyingVehicle.h"
+#include "game/vehicles/flyingVehicle.h"
 #include "game/fx/particleEmitter.h"
-#include "game/hoverVehicle.h"
+#include "game/vehicles/hoverVehicle.h"
 #include "sim/container.h"
 
 namespace

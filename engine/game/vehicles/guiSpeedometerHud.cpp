@@ -2,7 +2,7 @@
 #include "game/vehicles/guiSpeedometerHud.h"
 #include "console/consoleTypes.h"
 #include "game/gameConnection.h"
-#include "game/vehicle.h"
+#include "game/vehicles/vehicle.h"
 #include "math/mathTypes.h"
 #include "platform/glApi.h"
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/resManager.h"
-#include "game/vehicle.h"
+#include "game/vehicles/vehicle.h"
 
 class TSShape;
 

@@ -8,7 +8,7 @@
 // nozzles, run jet and contrail emitters at named nodes and loop an engine and a jet sound.
 #pragma once
 
-#include "game/vehicle.h"
+#include "game/vehicles/vehicle.h"
 
 class FlyingVehicleData : public VehicleData
 {

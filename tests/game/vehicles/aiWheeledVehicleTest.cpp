@@ -1,8 +1,8 @@
 // AI wheeled vehicles: the script methods, the law-of-cosines angle, the steering table (either
 // side, the cap, straightening once and then holding), the disable-move flag, and a car that
 // drives itself across ground.dts to a destination and reports its arrival there.
-#include "vehicles/wheeledVehicleWorld.h"
-#include "game/aiWheeledVehicle.h"
+#include "wheeledVehicleWorld.h"
+#include "game/vehicles/aiWheeledVehicle.h"
 #include <cmath>
 
 namespace

@@ -1,7 +1,7 @@
 // FlyingVehicle and FlyingVehicleData: the datablock's fields and wire form, the moves, the
 // force model with its hover probe and flight ceiling, the client's jets and sounds, and the
 // network data the kind adds.
-#include "game/flyingVehicle.h"
+#include "game/vehicles/flyingVehicle.h"
 
 #include "audio/audio.h"
 #include "audio/audioDataBlock.h"

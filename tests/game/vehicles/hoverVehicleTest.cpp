@@ -3,10 +3,10 @@
 // interiors and water, so over block.dts it lands on its hull): landing, triggers, impacts,
 // a wedge between two walls, water entry and exit, and a client's dust over a static shape
 // that carries the terrain bit.
-#include "shapeWorldTest.h"
-#include "game/flyingVehicle.h"
+#include "../shapeWorldTest.h"
+#include "game/vehicles/flyingVehicle.h"
 #include "game/fx/particleEmitter.h"
-#include "game/hoverVehicle.h"
+#include "game/vehicles/hoverVehicle.h"
 #include "terrain/terrData.h"
 #include <filesystem>
 #include "ts/tsShape.h"

@@ -3,10 +3,10 @@
 // their energy, the flight ceiling, the lift and contrail tables, the datablock's wire form
 // and bit count, the ghost's layout, warp and refusals, its jet threads and emitters, and the
 // chase camera's lag.
-#include "shapeWorldTest.h"
+#include "../shapeWorldTest.h"
 #include "core/bitStream.h"
 #include "game/aiConnection.h"
-#include "game/flyingVehicle.h"
+#include "game/vehicles/flyingVehicle.h"
 #include "game/fx/particleEmitter.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"

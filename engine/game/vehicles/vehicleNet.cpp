@@ -1,6 +1,6 @@
 // Vehicle: the ghost update with its warp, interpolation between ticks, the control packet
 // data of the controlling client and the third-person camera.
-#include "game/vehicle.h"
+#include "game/vehicles/vehicle.h"
 
 #include "console/console.h"
 #include "core/bitStream.h"

@@ -1,6 +1,6 @@
 // VehicleData: the fields every vehicle kind shares, their wire form and the preload that
 // resolves the references a client received as ids.
-#include "game/vehicle.h"
+#include "game/vehicles/vehicle.h"
 
 #include "audio/audioDataBlock.h"
 #include "console/console.h"

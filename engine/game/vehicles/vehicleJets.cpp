@@ -1,6 +1,6 @@
 // Vehicle: the jet animations, jet emitters and looping sounds that the flying and hover
 // kinds run on clients.
-#include "game/vehicle.h"
+#include "game/vehicles/vehicle.h"
 
 #include "audio/audio.h"
 #include "game/fx/particleEmitter.h"

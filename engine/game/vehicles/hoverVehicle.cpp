@@ -1,6 +1,6 @@
 // HoverVehicle and HoverVehicleData: the datablock's fields, wire form and clamps, the moves,
 // the stabilisers and the force model, and the client's sounds, back jet, emitters and dust.
-#include "game/hoverVehicle.h"
+#include "game/vehicles/hoverVehicle.h"
 
 #include "audio/audio.h"
 #include "audio/audioDataBlock.h"

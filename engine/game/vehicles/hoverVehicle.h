@@ -10,7 +10,7 @@
 // coloured by the terrain's material.
 #pragma once
 
-#include "game/vehicle.h"
+#include "game/vehicles/vehicle.h"
 
 class HoverVehicleData : public VehicleData
 {

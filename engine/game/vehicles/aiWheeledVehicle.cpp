@@ -1,5 +1,5 @@
 // AIWheeledVehicle: the move it makes itself, its steering and its script methods.
-#include "game/aiWheeledVehicle.h"
+#include "game/vehicles/aiWheeledVehicle.h"
 #include "game/scriptPoint.h"
 
 #include "console/consoleFunctions.h"

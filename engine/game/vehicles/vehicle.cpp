@@ -1,6 +1,6 @@
 // Vehicle: adding and removing, the tick with its moves and sub-steps, contacts and rest, the
 // server's contact and liquid callbacks, and the client's sounds, dust, smoke and splashes.
-#include "game/vehicle.h"
+#include "game/vehicles/vehicle.h"
 
 #include "audio/audio.h"
 #include "console/console.h"
