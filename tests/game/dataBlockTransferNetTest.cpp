@@ -4,6 +4,7 @@
 // file; the server then plays sounds on the client and the client quits cleanly. A third copy
 // loads the recorded cache file without any server, and refuses cut and damaged copies of it.
 // Sound runs on OpenAL's null back end.
+#include "../audioConfig.h"
 #include "../netPrograms.h"
 #include <fstream>
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ std::string loaderScript()
 
 TEST(DataBlockTransferNetTest, DatablocksArriveInOrderAreCachedAndSoundsPlay)
 {
-   setenv("ALSOFT_DRIVERS", "null", 1);
+   useAudioConfig("alsoft-null.conf");
    const std::map<std::string, std::string> sound = {{"QMV/beep.wav", wavFile()}};
    Program server;
    server.run(ServerScript, sound);
