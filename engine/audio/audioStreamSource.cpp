@@ -73,6 +73,12 @@ bool OggMixedStreamSource::openStream()
    return true;
 }
 
+void OggMixedStreamSource::setALSource(U32 source)
+{
+   MutexHandle lock(mMutex);
+   mSource = source;
+}
+
 void OggMixedStreamSource::closeStream()
 {
    MutexHandle lock(mMutex);

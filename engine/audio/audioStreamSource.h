@@ -42,7 +42,7 @@ public:
    U32 getALSource() const { return mSource; }
    U32 GetAlSource() const { return mSource; }
    /// Gives the stream a hardware source, or takes it away (0).
-   void setALSource(U32 source) { mSource = source; }
+   virtual void setALSource(U32 source) { mSource = source; }
    const AudioSourceDescription& getDescription() const { return mDescription; }
    const char* getFileName() const { return mFileName; }
    bool isReady() const { return mReady; }
@@ -77,6 +77,7 @@ public:
    F32 GetElapsedTime() override { return 0.0f; }
    F32 GetTotalTime() override { return 1.0f; }
    bool hasDataLeft() const override { return mReady; }
+   void setALSource(U32 source) override;
 
    /// A buffer to fill: one never handed out yet, else one the source has played (unqueued
    /// here); 0 when there is none.

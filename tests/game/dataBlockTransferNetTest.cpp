@@ -55,6 +55,7 @@ schedule(60000, 0, quit);
 std::string clientScript(int port)
 {
    return "setNetPort(0);\n"
+          "echo(\"CLIENT audio\" SPC OpenALInitDriver());\n"
           "$pref::Client::EnableDatablockCache = true;\n"
           "$pref::Client::DatablockCacheFilename = \"cache/client.dbc\";\n"
           "function onDataBlockObjectReceived(%index, %total) { echo(\"RECEIVED\" SPC %index SPC %total);"
@@ -136,7 +137,7 @@ TEST(DataBlockTransferNetTest, DatablocksArriveInOrderAreCachedAndSoundsPlay)
    EXPECT_TRUE(contains(serverLog, "SERVER play3D 1"));
    EXPECT_TRUE(contains(serverLog, "SERVER play2D of no profile 0"));
    EXPECT_TRUE(contains(serverLog, "SERVER still up"));
-   EXPECT_TRUE(contains(clientLog, "Audio: OpenAL device opened")) << clientLog;
+   EXPECT_TRUE(contains(clientLog, "CLIENT audio 1")) << clientLog;
    EXPECT_TRUE(contains(relay.log(), " lost")) << "the relay lost nothing: the window was not exercised";
 
    // The cache file the client wrote once its transfer was loaded.
