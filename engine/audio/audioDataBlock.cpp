@@ -274,7 +274,7 @@ bool AudioProfile::preload(bool server, char errorBuffer[256])
 {
    if (!Parent::preload(server, errorBuffer))
       return false;
-   if (server || !ResourceManager || !ResourceManager->isLoggingMissingFiles())
+   if (server || !mFileName || !*mFileName || !ResourceManager || !ResourceManager->isLoggingMissingFiles())
       return true;
    // The connection may download missing files: a sound whose file is missing fails, so that
    // the connection asks for it.

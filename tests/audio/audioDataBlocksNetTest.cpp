@@ -7,6 +7,7 @@
 #include "../netPrograms.h"
 #include "platform/types.h"
 #include <gtest/gtest.h>
+#include <fstream>
 #include <map>
 
 using namespace netPrograms;
@@ -23,7 +24,7 @@ datablock AudioDescription(WideCone) { is3D = true; coneInsideAngle = 90; coneOu
 datablock AudioDescription(NarrowCone) { is3D = true; coneInsideAngle = 90; coneOutsideAngle = 30; };
 datablock AudioDescription(Gaps) { isLooping = true; minLoopGap = 5; maxLoopGap = 2; };
 datablock AudioDescription(LowGaps) { isLooping = true; minLoopGap = -3; maxLoopGap = -5; };
-datablock AudioDescription(Channel) { type = 40; };
+datablock AudioDescription(TypeRepair) { type = 40; };
 datablock AudioDescription(Hostile) { is3D = true; referenceDistance = 2; maxDistance = 50; };
 // Set after registration, past the repairs: the server sends infinity.
 Hostile.referenceDistance = "1e40";
@@ -31,10 +32,21 @@ datablock AudioProfile(Lost) { description = NoDesc; };
 new AudioDescription(LocalDescription) { volume = 1; };
 datablock AudioProfile(Wrong) { description = LocalDescription; };
 datablock AudioProfile(Ping) { filename = "QMV/sounds/ping.wav"; description = Sent; };
+function describe(%d) { return %d.volume SPC %d.type SPC %d.referenceDistance SPC %d.maxDistance SPC
+   %d.coneOutsideAngle SPC %d.minLoopGap SPC %d.maxLoopGap; }
 for (%i = 0; %i < DataBlockGroup.getCount(); %i++)
-   echo("SERVER BLOCK" SPC DataBlockGroup.getObject(%i).getName() SPC DataBlockGroup.getObject(%i).getId());
+{
+   %b = DataBlockGroup.getObject(%i);
+   echo("SERVER BLOCK" SPC %b.getName() SPC %b.getId());
+   if (%b.getClassName() $= "AudioDescription")
+      echo("SERVER" SPC %b.getName() SPC describe(%b));
+}
 function GameConnection::onConnect(%this) { %this.transmitDataBlocks(1); }
-function GameConnection::onDataBlocksDone(%this, %sequence) { echo("SERVER datablocks done"); }
+function GameConnection::onDataBlocksDone(%this, %sequence)
+{
+   echo("SERVER datablocks done");
+   commandToClient(%this, 'AllLoaded');
+}
 function GameConnection::onDrop(%this, %reason) { schedule(300, 0, quit); }
 schedule(60000, 0, quit);
 )";
@@ -45,12 +57,12 @@ std::string clientScript(int port)
           "echo(\"CLIENT audio\" SPC OpenALInitDriver());\n"
           "function describe(%d) { return %d.volume SPC %d.type SPC %d.referenceDistance SPC %d.maxDistance SPC\n"
           "   %d.coneOutsideAngle SPC %d.minLoopGap SPC %d.maxLoopGap; }\n"
-          "function GameConnection::onDataBlocksDone(%this, %sequence) { schedule(500, 0, finish); }\n"
+          "function clientCmdAllLoaded() { schedule(200, 0, finish); }\n"
           "function finish() {\n"
-          "   for (%i = 0; %i < DataBlockGroup.getCount(); %i++) {\n"
-          "      %b = DataBlockGroup.getObject(%i);\n"
-          "      if (%b.getClassName() $= \"AudioDescription\") echo(\"CLIENT\" SPC %b.getId() SPC describe(%b));\n"
-          "      if (%b.getClassName() $= \"AudioProfile\") echo(\"CLIENT PROFILE\" SPC %b.getId() SPC\n"
+          "   for (%b = 3; %b < 40; %b++) {\n"
+          "      if (!isObject(%b)) continue;\n"
+          "      if (%b.getClassName() $= \"AudioDescription\") echo(\"CLIENT\" SPC %b SPC describe(%b));\n"
+          "      if (%b.getClassName() $= \"AudioProfile\") echo(\"CLIENT PROFILE\" SPC %b SPC\n"
           "         alxGetWaveLen(%b.filename));\n"
           "   }\n"
           "   $c.delete();\n"
@@ -84,7 +96,8 @@ std::string clientLine(const std::string& clientLog, const std::string& prefix, 
 TEST(AudioDataBlocksNetTest, ClientsHoldWhatTheServerDeclaredRepairedAndDownloadMissingSounds)
 {
    useAudioConfig("alsoft-null.conf");
-   const std::string tone = readFile(std::string(VELMAR_TEST_DATA) + "/tone1s.wav");
+   std::ifstream file(std::string(VELMAR_TEST_DATA) + "/tone1s.wav", std::ios::binary);
+   const std::string tone((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
    Program server;
    server.run(ServerScript, {{"QMV/sounds/ping.wav", tone}});
    const int port = server.reportedPort();
@@ -102,24 +115,34 @@ TEST(AudioDataBlocksNetTest, ClientsHoldWhatTheServerDeclaredRepairedAndDownload
    EXPECT_TRUE(contains(serverLog, "SERVER datablocks done")) << serverLog;
    EXPECT_TRUE(contains(clientLog, "CLIENT audio 1")) << clientLog;
 
-   // volume, type, referenceDistance, maxDistance, coneOutsideAngle, minLoopGap, maxLoopGap
+   // volume, type, referenceDistance, maxDistance, coneOutsideAngle, minLoopGap, maxLoopGap: as
+   // the server repaired them, and as the client holds them (the network's volume and type, the
+   // defaults of what is not sent, the repairs made again: gaps of 0 and -3 become 0 and 0).
    const std::map<std::string, std::string> ids = idsOf(serverLog);
    const struct
    {
       const char* name;
-      const char* values;
+      const char* server;
+      const char* client;
    } cases[] = {
-      {"Sent", "0.492063 1 1 100 360 0 0"},        {"Distances", "1 0 10 10.01 360 0 0"},
-      {"Below", "1 0 0 100 360 0 0"},              {"WideCone", "1 0 1 100 360 0 0"},
-      {"NarrowCone", "1 0 1 100 90 0 0"},          {"Gaps", "1 0 1 100 360 5 5"},
-      {"LowGaps", "1 0 1 100 360 0 -3"},           {"Channel", "1 0 1 100 360 0 0"},
-      {"Hostile", "1 0 1 50 360 0 0"},
+      {"Sent", "0.5 9 7 100 360 0 0", "0.492063 1 1 100 360 0 0"},
+      {"Distances", "1 0 10 10.01 360 0 0", "1 0 10 10.01 360 0 0"},
+      {"Below", "1 0 0 100 360 0 0", "1 0 0 100 360 0 0"},
+      {"WideCone", "1 0 1 100 360 0 0", "1 0 1 100 360 0 0"},
+      {"NarrowCone", "1 0 1 100 90 0 0", "1 0 1 100 90 0 0"},
+      {"Gaps", "1 0 1 100 360 5 5", "1 0 1 100 360 5 5"},
+      {"LowGaps", "1 0 1 100 360 0 -3", "1 0 1 100 360 0 0"},
+      {"TypeRepair", "1 0 1 100 360 0 0", "1 0 1 100 360 0 0"},
+      {"Hostile", "1 0 inf 50 360 0 0", "1 0 1 50 360 0 0"},
    };
    for (const auto& c : cases)
    {
       ASSERT_EQ(ids.count(c.name), 1u) << c.name << "\n" << serverLog;
-      EXPECT_EQ(clientLine(clientLog, "CLIENT ", ids.at(c.name)), c.values) << c.name << "\n" << clientLog;
+      EXPECT_EQ(linesStartingWith(serverLog, std::string("SERVER ") + c.name + " "), std::vector<std::string>{c.server})
+         << c.name;
+      EXPECT_EQ(clientLine(clientLog, "CLIENT ", ids.at(c.name)), c.client) << c.name << "\n" << clientLog;
    }
+   EXPECT_TRUE(contains(clientLog, "referenceDistance is not finite; it takes its default")) << clientLog;
    // The client had no ping.wav: it asked for it, got it and loaded the profile with it.
    EXPECT_TRUE(contains(clientLog, "Saving file QMV/sounds/ping.wav.")) << clientLog;
    EXPECT_EQ(clientLine(clientLog, "CLIENT PROFILE ", ids.at("Ping")), "1000") << clientLog;
