@@ -32,8 +32,8 @@ std::vector<U8> readAll(const std::string& path)
    return std::vector<U8>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-/// The console, the resource manager over a scratch folder holding the tone and the minute (as a
-/// file and as a deflated zip member), and the driver on the null back end; once.
+/// The console, the resource manager over a scratch folder ("sounds") holding the tone and the
+/// minute (as a file and as a deflated zip member), and the driver on the null back end; once.
 bool startAudio()
 {
    static bool sStarted = false;
@@ -45,17 +45,20 @@ bool startAudio()
    const std::string scratch = (std::filesystem::temp_directory_path() / "velmarAudioBench").string();
    std::filesystem::create_directories(scratch);
    std::filesystem::current_path(scratch);
-   std::filesystem::copy_file(sTone, "tone1s.wav", std::filesystem::copy_options::overwrite_existing);
+   std::filesystem::create_directories("sounds");
+   std::filesystem::copy_file(sTone, "sounds/tone1s.wav", std::filesystem::copy_options::overwrite_existing);
+   std::filesystem::copy_file(sSounds + "/minute.ogg", "sounds/minute.ogg",
+                              std::filesystem::copy_options::overwrite_existing);
    const std::vector<U8> minute = readAll(sSounds + "/minute.ogg");
    ZipVolumeWriter writer;
-   if (writer.open("pack.zip"))
+   if (writer.open("sounds/pack.zip"))
    {
       writer.addMember("minute.ogg", minute.data(), U32(minute.size()), Zip::Deflated);
       writer.close();
    }
    startSim();
    ResourceManagerImpl::create();
-   ResourceManager->setModPathsFromText(".");
+   ResourceManager->setModPathsFromText("sounds");
    sActive = Audio::initDriver();
    return sActive;
 }
@@ -78,13 +81,13 @@ struct Crowd
    {
       const AudioSourceDescription loud = loopOf(1.0f, false);
       for (U32 i = 0; i < Audio::MaxSources; i++)
-         alxPlay(alxCreateSource(loud, "tone1s.wav"));
+         alxPlay(alxCreateSource(loud, "sounds/tone1s.wav"));
       const AudioSourceDescription quiet = loopOf(0.5f, true);
       for (U32 i = 0; i < 1000; i++)
       {
          MatrixF at(true);
          at.setPosition(Point3F(F32(i % 40), F32(i / 40), 0.0f));
-         handles.push_back(alxPlay(alxCreateSource(quiet, "tone1s.wav", &at)));
+         handles.push_back(alxPlay(alxCreateSource(quiet, "sounds/tone1s.wav", &at)));
       }
    }
    ~Crowd() { alxStopAll(); }
@@ -226,11 +229,7 @@ BENCHMARK(BM_DecodeAMinuteThroughTheEnginesMemoryStream)->Unit(benchmark::kMilli
 void BM_DecodeAMinuteFromTheResourceManager(benchmark::State& state)
 {
    startAudio();
-   const std::string name = state.range(0) ? "pack/minute.ogg" : (sSounds + "/minute.ogg");
-   if (!state.range(0))
-      std::filesystem::copy_file(name, "minute.ogg", std::filesystem::copy_options::overwrite_existing);
-   ResourceManager->setModPathsFromText(".");
-   const char* file = state.range(0) ? "pack/minute.ogg" : "minute.ogg";
+   const char* file = state.range(0) ? "sounds/pack/minute.ogg" : "sounds/minute.ogg";
    std::vector<U8> pcm;
    for (auto _ : state)
    {
@@ -259,7 +258,7 @@ void BM_OneShotMadePlayedAndStopped(benchmark::State& state)
    AudioSourceDescription once;
    for (auto _ : state)
    {
-      const AUDIOHANDLE handle = alxPlay(alxCreateSource(once, "tone1s.wav"));
+      const AUDIOHANDLE handle = alxPlay(alxCreateSource(once, "sounds/tone1s.wav"));
       alxStop(handle);
       benchmark::DoNotOptimize(handle);
    }
