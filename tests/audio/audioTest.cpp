@@ -397,3 +397,34 @@ TEST_F(AudioTest, TheNetworkFormOfTheDatablocks)
    hall.mRoom = 29;
    EXPECT_STREQ(hall.getDataField(StringTable->insert("room"), nullptr), "29");
 }
+
+TEST_F(AudioTest, SoundsThatLostTheirSlotBeforeTheirFirstPlayStartWhenPlayed)
+{
+   startDriver();
+   declare("datablock AudioDescription(Loop) { isLooping = true; };"
+           "datablock AudioDescription(LoudLoop) { isLooping = true; type = 2; };"
+           "datablock AudioDescription(Stream) { isStreaming = true; volume = 0.5; };");
+   const std::string tone = "\"" + at("tone1s.wav") + "\"";
+   // A looping sound made and not played before the update loses its slot and waits.
+   const AUDIOHANDLE loop = handleOf(eval("alxCreateSource(Loop, " + tone + ")"));
+   ASSERT_NE(loop, 0u);
+   Audio::update();
+   EXPECT_EQ(Audio::findSource(loop), Audio::InvalidSource);
+   EXPECT_EQ(alxPlay(loop), loop);
+   EXPECT_NE(Audio::findSource(loop), Audio::InvalidSource) << "played at once: a source was free";
+   run("alxStopAll();");
+
+   // A stream culled before its first play waits with its decoder open; played, it comes back.
+   for (U32 i = 0; i + 1 < Audio::MaxSources; i++)
+      eval("alxPlay(alxCreateSource(LoudLoop, " + tone + "))");
+   const AUDIOHANDLE stream = handleOf(eval("alxCreateSource(Stream, \"" + at("tenSeconds.ogg") + "\")"));
+   ASSERT_NE(stream, 0u);
+   const std::string loud = eval("alxPlay(alxCreateSource(LoudLoop, " + tone + "))");
+   EXPECT_EQ(Audio::findSource(stream), Audio::InvalidSource) << "the quietest sound lost its slot";
+   EXPECT_EQ(alxPlay(stream), stream);
+   run("alxSetChannelVolume(2, 0.2);");
+   EXPECT_TRUE(waitFor([&] {
+      Audio::update();
+      return alxIsPlaying(stream);
+   })) << "back once the loud loops are quieter";
+}
