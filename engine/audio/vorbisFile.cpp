@@ -1,6 +1,7 @@
 #include "audio/vorbisFile.h"
 
 #include "core/stream.h"
+#include "platform/platform.h"
 #include <cstdio>
 
 namespace
@@ -46,7 +47,11 @@ namespace VorbisFile
 {
 bool open(Stream& stream, OggVorbis_File& file)
 {
-   if (!stream.setPosition(0))
+   // An Ogg file starts with a page's capture pattern; anything else is no Vorbis sound, and the
+   // decoder is not started on it.
+   char capture[4];
+   if (!stream.setPosition(0) || !stream.read(sizeof(capture), capture) || Platform::memcmp(capture, "OggS", 4) != 0 ||
+       !stream.setPosition(0))
       return false;
    return ov_open_callbacks(&stream, &file, nullptr, 0, sCallbacks) == 0;
 }

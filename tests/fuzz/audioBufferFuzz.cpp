@@ -8,6 +8,14 @@
 #include <cstdint>
 #include <vector>
 
+// The system's libvorbisfile keeps 8 bytes of a header it could not finish when an Ogg file's
+// open fails (a plain program calling its open alone shows the same): the decoder's own, not the
+// engine's, so it is not counted.
+extern "C" const char* __lsan_default_suppressions()
+{
+   return "leak:libvorbisfile.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    std::vector<uint8_t> bytes(data, data + size);

@@ -21,7 +21,8 @@ void checkDescription(const AudioSourceDescription& d)
        !std::isfinite(d.mMaxDistance) || !std::isfinite(d.mConeOutsideVolume) || !finite(d.mConeVector) ||
        !std::isfinite(d.mEnvironmentLevel) || d.mType >= 32 || d.mMinLoopGap < 0 || d.mLoopCount < -1)
       __builtin_trap();
-   if (d.mIs3D && (d.mReferenceDistance < 0.0f || !(d.mMaxDistance > d.mReferenceDistance) ||
+   // At float precision "+ 0.01" vanishes beyond some 1e5: the maximum is then the reference.
+   if (d.mIs3D && (d.mReferenceDistance < 0.0f || d.mMaxDistance < d.mReferenceDistance ||
                    d.mConeInsideAngle < 0 || d.mConeInsideAngle > 360 || d.mConeOutsideAngle > 360 ||
                    d.mConeOutsideAngle < d.mConeInsideAngle))
       __builtin_trap();
