@@ -22,7 +22,7 @@ void LoopingSound::reset()
 {
    static_cast<AudioSoundRecord&>(*this) = AudioSoundRecord();
    mDescription = AudioSourceDescription();
-   AudioBuffer::release(mBuffer);
+   mBuffer.purge();
 }
 
 namespace
@@ -105,11 +105,12 @@ S32 firstFreeSlot()
    return -1;
 }
 
+/// Frees a slot; its buffer is unlocked (the resource manager keeps it until a purge).
 void freeSlot(Slot& slot)
 {
    alSourcei(slot.source, AL_BUFFER, 0);
    slot.handle = NULL_AUDIOHANDLE;
-   AudioBuffer::release(slot.buffer);
+   slot.buffer.purge();
 }
 
 F32 sourceGain(S32 channel, F32 volume)
