@@ -410,6 +410,9 @@ TEST_F(AudioTest, SoundsThatLostTheirSlotBeforeTheirFirstPlayStartWhenPlayed)
    ASSERT_NE(loop, 0u);
    Audio::update();
    EXPECT_EQ(Audio::findSource(loop), Audio::InvalidSource);
+   S32 looping = -1;
+   alxGetSourcei(loop, AL_LOOPING, &looping);
+   EXPECT_EQ(looping, 1) << "a looping record without a source";
    EXPECT_EQ(alxPlay(loop), loop);
    EXPECT_NE(Audio::findSource(loop), Audio::InvalidSource) << "played at once: a source was free";
    run("alxStopAll();");
@@ -421,6 +424,9 @@ TEST_F(AudioTest, SoundsThatLostTheirSlotBeforeTheirFirstPlayStartWhenPlayed)
    ASSERT_NE(stream, 0u);
    const std::string loud = eval("alxPlay(alxCreateSource(LoudLoop, " + tone + "))");
    EXPECT_EQ(Audio::findSource(stream), Audio::InvalidSource) << "the quietest sound lost its slot";
+   looping = -1;
+   alxGetSourcei(stream, AL_LOOPING, &looping);
+   EXPECT_EQ(looping, 0) << "a stream record without a source";
    EXPECT_EQ(alxPlay(stream), stream);
    run("alxSetChannelVolume(2, 0.2);");
    EXPECT_TRUE(waitFor([&] {
