@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Makes the demo mod's mission content: its shapes (.dts), textures (.png) and the terrain
-mission's world (terrain .ter, sky material list .dml, room interior .dif, house brush file .map).
+"""Makes the demo mod's mission content: its shapes (.dts), textures (.png), sounds (.wav, .ogg)
+and the terrain mission's world (terrain .ter, sky material list .dml, room interior .dif, house
+brush file .map).
 
   makeDemoContent.py OUTDIR     writes every file and the README into OUTDIR
   makeDemoContent.py --terrain-points FILE
@@ -36,8 +37,9 @@ project's terrain writer tests/terrain/tools/terGen.py), sky.materials (the sky'
 room.interior (boxes, a door and a light, written by the interior writer
 tests/interior/tools/difWriter.py) and house.brushes (boxes written as a brush file).
 
-The textures are flat colours or checkers made with ImageMagick's convert; the README written
-beside them lists each command. Every PNG is written as 24-bit colour without time stamps, so
+The textures are flat colours or checkers made with ImageMagick's convert, the sounds tones made
+with sox (and oggenc for the music, sounds.list); the README written beside them lists each
+command. Every PNG is written as 24-bit colour without time stamps, so
 the same command gives the same file.
 """
 
@@ -318,6 +320,39 @@ def texture_command(entry):
 
 
 # ---------------------------------------------------------------------------------------------
+# The sounds
+# ---------------------------------------------------------------------------------------------
+
+# sox with its default random seed and no dither, so the same command gives the same file.
+SOX = ["sox", "-R", "-D", "-n", "-r", "22050", "-b", "16"]
+
+
+def sound_commands(entry):
+    """The commands that make a sound table entry: sox writes the WAV; an ".ogg" entry's WAV is
+    encoded by oggenc (with a fixed stream serial, for the same file each time) and removed."""
+    name = entry["file"]
+    channels = ["-c", str(entry["channels"])]
+    if not name.endswith(".ogg"):
+        return [SOX + channels + [name] + entry["sox"]]
+    wav = name[:-4] + ".wav"
+    return [SOX + channels + [wav] + entry["sox"],
+            ["oggenc", "-Q", "--serial", "1", "-o", name, wav],
+            ["rm", wav]]
+
+
+def make_sound(entry, out):
+    """Runs the entry's commands in out; an error message, or "" once it is made."""
+    for command in sound_commands(entry):
+        try:
+            result = subprocess.run(command, cwd=out, capture_output=True, text=True)
+        except OSError as error:
+            return "cannot run %s (in tools/packages.sh): %s" % (command[0], error)
+        if result.returncode != 0:
+            return "%s failed: %s" % (command[0], result.stderr.strip())
+    return ""
+
+
+# ---------------------------------------------------------------------------------------------
 # The terrain mission's world: its terrain, sky material list, room interior and house
 # ---------------------------------------------------------------------------------------------
 
@@ -557,7 +592,7 @@ def world_file(source):
 WORLD_SOURCES = ("world.terrain", "sky.materials", "room.interior", "house.brushes")
 
 
-def readme(textures):
+def readme(textures, sounds):
     lines = ["# The demo mission's content", "",
              "Made by `tools/makeDemoContent.py` from the descriptions in `game/QMV/content/` (one",
              "per shape, and `textures.list`); the build runs it into `build/demoContent`, and the test",
@@ -579,6 +614,14 @@ def readme(textures):
     for entry in textures:
         colour = ", rgb(%d,%d,%d)" % tuple(entry["rgb"]) if "rgb" in entry else ""
         lines.append("- `%s`: %s%s" % (entry["file"], entry["about"], colour))
+    lines += ["", "The sounds (`sounds.list`) are made with sox and oggenc (vorbis-tools), each by the",
+              "commands below (run in this folder):", "", "```sh"]
+    for entry in sounds:
+        for command in sound_commands(entry):
+            lines.append(" ".join(quote(a) for a in command))
+    lines += ["```", ""]
+    for entry in sounds:
+        lines.append("- `%s`: %s" % (entry["file"], entry["about"]))
     return ("\n".join(lines) + "\n").encode()
 
 
@@ -601,6 +644,8 @@ def main(argv):
     source = "textures.list"
     try:
         textures = load_literal(source)
+        source = "sounds.list"
+        sounds = load_literal(source)
         files = []
         for name in shape_names():
             source = name + ".shape"
@@ -608,7 +653,7 @@ def main(argv):
         for source in WORLD_SOURCES:
             files.append(world_file(source))
         source = "textures.list"
-        files.append(("README.md", readme(textures)))
+        files.append(("README.md", readme(textures, sounds)))
     except (OSError, SyntaxError, ValueError, KeyError, TypeError, IndexError, ZeroDivisionError) as error:
         print("makeDemoContent: game/QMV/content/%s: %s: %s" % (source, type(error).__name__, error), file=sys.stderr)
         return 1
@@ -617,6 +662,11 @@ def main(argv):
             f.write(data)
     for entry in textures:
         error = make_texture(entry, out)
+        if error:
+            print("makeDemoContent: %s: %s" % (entry["file"], error), file=sys.stderr)
+            return 1
+    for entry in sounds:
+        error = make_sound(entry, out)
         if error:
             print("makeDemoContent: %s: %s" % (entry["file"], error), file=sys.stderr)
             return 1

@@ -21,8 +21,9 @@ PACKAGES=(
   iproute2
   # the maker of the test images of profile bitmap arrays (tests/gui/data/pieces)
   imagemagick
-  # the maker of the audio emitter tests' tone (tests/game/data/sounds)
-  sox
+  # the makers of the test and demo sounds (tests/audio/data, tests/game/data/sounds, the demo's
+  # content): sox, oggenc and ffmpeg
+  sox vorbis-tools ffmpeg
   # the UDP relay of the network tests and the peers of the script TCP and HTTP objects' tests
   python3
 )

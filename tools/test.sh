@@ -26,10 +26,13 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 600 -LE display)
 
 # The threads under ThreadSanitizer: only the tests that start threads of their own (the video
-# texture's decoding thread), so only their program is built in this tree.
+# texture's decoding thread, a thread feeding the mixed sound stream), so only their programs are
+# built in this tree.
 cmake -S . -B build-tsan -G Ninja -DVELMAR_TSAN=ON -DVELMAR_BENCH=OFF -DVELMAR_WERROR=ON >/dev/null
-cmake --build build-tsan -j"$jobs" --target test_dgl
+cmake --build build-tsan -j"$jobs" --target test_dgl test_audio
 (cd build-tsan/tests && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ./test_dgl --gtest_filter='Theora*')
+(cd build-tsan/tests && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+   ./test_audio --gtest_filter='AudioTest.AThreadFeedsTheMixedStream*')
 
 # The profile-guided release build: its instrumented build, the training run and the build from
 # the profile, warnings as errors; then its benchmark programs run once each as a check.

@@ -1,185 +1,545 @@
 #include "audio/audio.h"
 
-#include "audio/audioBuffer.h"
 #include "audio/audioDataBlock.h"
+#include "audio/audioState.h"
 #include "audio/audioStreamSource.h"
 #include "console/console.h"
-#include "core/resManager.h"
-#include "core/vector.h"
 #include "math/mMathFn.h"
 #include "platform/platform.h"
 #include "platform/platformAL.h"
+#include <algorithm>
+
+using namespace AudioState;
+
+namespace AudioState
+{
+Slot gSlots[Audio::MaxSources];
+U32 gSlotCount = 0;
+F32 gChannelVolume[Audio::NumVolumeChannels];
+} // namespace AudioState
+
+void LoopingSound::reset()
+{
+   static_cast<AudioSoundRecord&>(*this) = AudioSoundRecord();
+   mDescription = AudioSourceDescription();
+   mBuffer.purge();
+}
 
 namespace
 {
-/// One handle's source.
-struct Source
-{
-   AUDIOHANDLE handle = NULL_AUDIOHANDLE;
-   ALuint source = 0;                    // owned unless the stream owns it
-   AudioStreamSource* stream = nullptr;  // owned
-   ResourceHandle<AudioBuffer> buffer;   // a buffered sound's sample, locked while it plays
-   F32 volume = 1.0f;                    // linear, 0..1
-   bool looping = false;
-};
-
-/// OpenAL gains of the 128 steps of the linear fader.
-const F32 sGainTable[128] = {
-   0.0f,   0.001f, 0.002f, 0.003f, 0.004f, 0.005f, 0.01f,  0.011f, 0.012f, 0.013f, 0.014f, 0.015f, 0.016f,
-   0.02f,  0.021f, 0.022f, 0.023f, 0.024f, 0.025f, 0.03f,  0.031f, 0.032f, 0.033f, 0.034f, 0.04f,  0.041f,
-   0.042f, 0.043f, 0.044f, 0.05f,  0.051f, 0.052f, 0.053f, 0.054f, 0.06f,  0.061f, 0.062f, 0.063f, 0.064f,
-   0.07f,  0.071f, 0.072f, 0.073f, 0.08f,  0.081f, 0.082f, 0.083f, 0.084f, 0.09f,  0.091f, 0.092f, 0.093f,
-   0.094f, 0.1f,   0.101f, 0.102f, 0.103f, 0.11f,  0.111f, 0.112f, 0.113f, 0.12f,  0.121f, 0.122f, 0.123f,
-   0.124f, 0.13f,  0.131f, 0.132f, 0.14f,  0.141f, 0.142f, 0.143f, 0.15f,  0.151f, 0.152f, 0.16f,  0.161f,
-   0.162f, 0.17f,  0.171f, 0.172f, 0.18f,  0.181f, 0.19f,  0.191f, 0.192f, 0.2f,   0.201f, 0.21f,  0.211f,
-   0.22f,  0.221f, 0.23f,  0.231f, 0.24f,  0.25f,  0.251f, 0.26f,  0.27f,  0.271f, 0.28f,  0.29f,  0.3f,
-   0.301f, 0.31f,  0.32f,  0.33f,  0.34f,  0.35f,  0.36f,  0.37f,  0.38f,  0.39f,  0.4f,   0.41f,  0.43f,
-   0.5f,   0.6f,   0.65f,  0.7f,   0.75f,  0.8f,   0.85f,  0.9f,   0.95f,  0.97f,  0.99f,
-};
+/// A record culled this long ago (ms) may come back.
+constexpr U32 ReturnDelay = 500;
+/// Sounds at or below this volume get no slot; records come back only above ReturnScore.
+constexpr F32 MinVolume = 0.05f;
+constexpr F32 ReturnScore = 0.1f;
 
 ALCdevice* sDevice = nullptr;
 ALCcontext* sContext = nullptr;
-Vector<Source> sSources;
-AUDIOHANDLE sNextHandle = 1;
+AUDIOHANDLE sLastCounter = 0;
+bool sExtensionsRegistered = false;
 
-S32 findSlot(AUDIOHANDLE handle)
+Vector<LoopingSound*> sLooping;        // every looping record
+Vector<LoopingSound*> sLoopingFree;    // reset, for reuse
+Vector<LoopingSound*> sLoopingCulled;  // lost their source while playing
+Vector<LoopingSound*> sLoopingPending; // never had a source, or lost it before their first play
+Vector<AudioStreamSource*> sStreams;
+Vector<AudioStreamSource*> sStreamsCulled;
+Vector<AudioStreamSource*> sStreamsPending;
+// The candidates of the looping and stream returns, kept between updates.
+Vector<LoopingSound*> sLoopingCandidates;
+Vector<AudioStreamSource*> sStreamCandidates;
+
+/// Removes one entry by moving the last one into its place; false when it is not there.
+template <class T>
+bool removeFrom(Vector<T*>& list, T* item)
 {
-   if (handle == NULL_AUDIOHANDLE)
-      return -1;
-   for (U32 i = 0; i < sSources.size(); i++)
-      if (sSources[i].handle == handle)
+   for (U32 i = 0; i < list.size(); i++)
+      if (list[i] == item)
+      {
+         list[i] = list.last();
+         list.pop_back();
+         return true;
+      }
+   return false;
+}
+
+U32 now()
+{
+   return Platform::getRealMilliseconds();
+}
+
+AUDIOHANDLE nextHandle()
+{
+   sLastCounter = Audio::nextHandleCounter(sLastCounter);
+   return sLastCounter;
+}
+
+AUDIOHANDLE callerHandle(AUDIOHANDLE handle)
+{
+   return handle & ~(Audio::HandleNotStarted | Audio::HandleInactive);
+}
+
+Point3F listenerPosition()
+{
+   Point3F position(0.0f, 0.0f, 0.0f);
+   alGetListener3f(AL_POSITION, &position.x, &position.y, &position.z);
+   return position;
+}
+
+/// The distance rule of a score: 0 at or beyond the maximum distance, falling linearly beyond
+/// the reference distance.
+F32 distanceFactor(F32 distance, F32 reference, F32 maximum)
+{
+   if (distance >= maximum)
+      return 0.0f;
+   if (distance > reference)
+      return (maximum - distance) / (maximum - reference);
+   return 1.0f;
+}
+
+S32 firstFreeSlot()
+{
+   for (U32 i = 0; i < gSlotCount; i++)
+      if (gSlots[i].handle == NULL_AUDIOHANDLE)
          return S32(i);
    return -1;
 }
 
-void freeSource(U32 index)
+/// Frees a slot; its buffer is unlocked (the resource manager keeps it until a purge).
+void freeSlot(Slot& slot)
 {
-   Source& s = sSources[index];
-   if (s.stream)
-   {
-      s.stream->freeStream();
-      delete s.stream;
-   }
-   else if (s.source)
-   {
-      alSourceStop(s.source);
-      alSourcei(s.source, AL_BUFFER, 0);
-      alDeleteSources(1, &s.source);
-   }
-   sSources.erase(index);
+   alSourcei(slot.source, AL_BUFFER, 0);
+   slot.handle = NULL_AUDIOHANDLE;
+   slot.buffer.purge();
 }
 
-/// Frees sources that played to their end (not looped, not streamed), so their slots serve
-/// new sounds.
-void reclaimFinished()
+F32 sourceGain(S32 channel, F32 volume)
 {
-   for (U32 i = sSources.size(); i-- > 0;)
-   {
-      const Source& s = sSources[i];
-      if (s.stream || s.looping)
-         continue;
-      ALint state = AL_INITIAL;
-      alGetSourcei(s.source, AL_SOURCE_STATE, &state);
-      if (state == AL_STOPPED)
-         freeSource(i);
-   }
+   return Audio::linearToGain(mClampF(gChannelVolume[channel] * volume, 0.0f, 1.0f));
 }
 
-/// Sets the description's parameters on an OpenAL source; positioned at the transform when
-/// the description is 3D and a transform is given, else relative to the listener at its place.
-void applyDescription(ALuint source, const AudioSourceDescription& d, const MatrixF* transform)
+/// A buffered sound's hardware source, in this order: buffer, gain, looping, pitch, cone, place
+/// (at the transform, else relative to the listener at (0, 0, 1)), distances.
+void setupSource(U32 source, const AudioSourceDescription& d, const MatrixF* transform, U32 buffer)
 {
-   alSourcef(source, AL_GAIN, Audio::linearToGain(d.mVolume));
-   alSourcei(source, AL_LOOPING, d.mIsLooping && !d.mIsStreaming ? AL_TRUE : AL_FALSE);
-   if (d.mIs3D && transform)
+   alSourcei(source, AL_BUFFER, ALint(buffer));
+   alSourcef(source, AL_GAIN, sourceGain(d.mType, d.mVolume));
+   alSourcei(source, AL_LOOPING, d.mIsLooping ? AL_TRUE : AL_FALSE);
+   alSourcef(source, AL_PITCH, 1.0f);
+   alSourcei(source, AL_CONE_INNER_ANGLE, d.mConeInsideAngle);
+   alSourcei(source, AL_CONE_OUTER_ANGLE, d.mConeOutsideAngle);
+   alSourcef(source, AL_CONE_OUTER_GAIN, d.mConeOutsideVolume);
+   if (transform)
    {
       const Point3F position = transform->getPosition();
-      Point3F direction;
-      transform->mulV(d.mConeVector, &direction);
       alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
       alSource3f(source, AL_POSITION, position.x, position.y, position.z);
-      alSource3f(source, AL_DIRECTION, direction.x, direction.y, direction.z);
-      alSourcef(source, AL_REFERENCE_DISTANCE, d.mReferenceDistance);
-      alSourcef(source, AL_MAX_DISTANCE, d.mMaxDistance);
-      alSourcef(source, AL_CONE_INNER_ANGLE, F32(d.mConeInsideAngle));
-      alSourcef(source, AL_CONE_OUTER_ANGLE, F32(d.mConeOutsideAngle));
-      alSourcef(source, AL_CONE_OUTER_GAIN, d.mConeOutsideVolume);
+      alSource3f(source, AL_DIRECTION, d.mConeVector.x, d.mConeVector.y, d.mConeVector.z);
    }
    else
    {
       alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-      alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+      alSource3f(source, AL_POSITION, 0.0f, 0.0f, 1.0f);
    }
+   alSourcef(source, AL_REFERENCE_DISTANCE, d.mReferenceDistance);
+   alSourcef(source, AL_MAX_DISTANCE, d.mMaxDistance);
 }
 
-/// A free slot for a new source: finished sources are reclaimed when every slot is taken.
-bool haveRoom()
+/// Opens a stream on its source and sets the source as for a buffered sound, without buffer
+/// and looping (the stream queues its buffers and repeats by itself). False when the stream
+/// cannot be opened.
+bool startStream(AudioStreamSource& stream)
 {
-   if (sSources.size() < Audio::MaxSources)
-      return true;
-   reclaimFinished();
-   return sSources.size() < Audio::MaxSources;
-}
-
-AUDIOHANDLE addSource(ALuint source, AudioStreamSource* stream, const ResourceHandle<AudioBuffer>& buffer,
-                      const AudioSourceDescription& description)
-{
-   Source s;
-   s.handle = sNextHandle++;
-   if (sNextHandle == NULL_AUDIOHANDLE)
-      sNextHandle = 1;
-   s.source = source;
-   s.stream = stream;
-   s.buffer = buffer;
-   s.volume = description.mVolume;
-   s.looping = !stream && description.mIsLooping;
-   sSources.push_back(s);
-   return s.handle;
-}
-
-/// The hardware source of a handle, 0 when it names none.
-ALuint sourceOf(AUDIOHANDLE handle)
-{
-   const S32 index = findSlot(handle);
-   return index < 0 ? 0 : sSources[U32(index)].source;
-}
-} // namespace
-
-namespace Audio
-{
-const char* const OggMixedStreamName = "oggMixedStream";
-
-bool OpenALInit()
-{
-   OpenALShutdown();
-   if (!OpenALBinding::load())
+   if (!stream.openStream())
+      return false;
+   const U32 source = stream.getALSource();
+   const AudioSourceDescription& d = stream.mDescription;
+   alSourcef(source, AL_GAIN, sourceGain(d.mType, d.mVolume));
+   alSourcef(source, AL_PITCH, 1.0f);
+   alSourcei(source, AL_CONE_INNER_ANGLE, d.mConeInsideAngle);
+   alSourcei(source, AL_CONE_OUTER_ANGLE, d.mConeOutsideAngle);
+   alSourcef(source, AL_CONE_OUTER_GAIN, d.mConeOutsideVolume);
+   if (d.mIs3D)
    {
-      Con::warnf("Audio::OpenALInit - no OpenAL library; sound is off");
-      return true;
+      alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+      alSource3f(source, AL_POSITION, stream.mPosition.x, stream.mPosition.y, stream.mPosition.z);
+      alSource3f(source, AL_DIRECTION, d.mConeVector.x, d.mConeVector.y, d.mConeVector.z);
    }
-   sDevice = alcOpenDevice(nullptr);
-   if (sDevice)
-      sContext = alcCreateContext(sDevice, nullptr);
-   if (!sContext || !alcMakeContextCurrent(sContext))
+   else
    {
-      Con::warnf("Audio::OpenALInit - no audio device; sound is off");
-      OpenALShutdown();
-      return true;
+      stream.mPosition.set(0.0f, 0.0f, 1.0f);
+      alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+      alSource3f(source, AL_POSITION, 0.0f, 0.0f, 1.0f);
    }
-   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-   alGetError();
-   // The resource manager knows sound files without loading them: AudioBuffer::findOrCreate
-   // attaches their instances.
-   if (ResourceManager)
-      for (const char* extension : {".wav", ".ogg"})
-         ResourceManager->registerExtension(extension, [](Stream&) -> ResourceInstance* { return nullptr; });
-   Con::printf("   Audio: OpenAL device opened");
+   alSourcef(source, AL_REFERENCE_DISTANCE, d.mReferenceDistance);
+   alSourcef(source, AL_MAX_DISTANCE, d.mMaxDistance);
    return true;
 }
 
-void OpenALShutdown()
+/// A stream with nothing left gives up its slot and its decoder and waits, inactive, for alxStop.
+void finishStream(AudioStreamSource& stream)
+{
+   const S32 slot = findSlot(stream.mHandle);
+   stream.closeStream();
+   if (slot >= 0)
+   {
+      alSourceStop(gSlots[slot].source);
+      freeSlot(gSlots[slot]);
+   }
+   stream.setALSource(0);
+   stream.mHandle |= Audio::HandleInactive;
+}
+
+void placeRecord(AudioSoundRecord& record, const MatrixF* transform)
+{
+   if (!transform)
+      return;
+   record.mPosition = transform->getPosition();
+   record.mDirection = transform->getColumn(1);
+}
+
+LoopingSound* newLoopingRecord()
+{
+   if (sLoopingFree.empty())
+      return new LoopingSound;
+   LoopingSound* record = sLoopingFree.last();
+   sLoopingFree.pop_back();
+   return record;
+}
+
+void freeLoopingRecord(LoopingSound* record)
+{
+   removeFrom(sLoopingPending, record);
+   removeFrom(sLoopingCulled, record);
+   removeFrom(sLooping, record);
+   record->reset();
+   sLoopingFree.push_back(record);
+}
+
+/// Takes a slot from its sound for a sound of the given volume: the lowest score strictly below
+/// it (the lower slot on ties). A looping or streaming victim keeps its record without a source;
+/// a one-shot victim ends. -1 when every sound is at least as loud.
+S32 cullSource(F32 volume)
+{
+   alGetError();
+   S32 victim = -1;
+   F32 lowest = volume;
+   for (U32 i = 0; i < gSlotCount; i++)
+      if (gSlots[i].handle != NULL_AUDIOHANDLE && gSlots[i].score < lowest)
+      {
+         lowest = gSlots[i].score;
+         victim = S32(i);
+      }
+   if (victim < 0)
+      return -1;
+   Slot& slot = gSlots[victim];
+   const bool neverStarted = (slot.handle & Audio::HandleInactive) != 0;
+   if (slot.handle & Audio::HandleLooping)
+      if (LoopingSound* record = findLooping(slot.handle))
+      {
+         record->mHandle |= Audio::HandleInactive;
+         if (neverStarted)
+            sLoopingPending.push_back(record);
+         else
+         {
+            record->mCullTime = now();
+            sLoopingCulled.push_back(record);
+         }
+      }
+   if (slot.handle & Audio::HandleStreaming)
+      if (AudioStreamSource* stream = findStreamRecord(slot.handle))
+      {
+         stream->mHandle |= Audio::HandleInactive;
+         if (neverStarted)
+            sStreamsPending.push_back(stream);
+         else
+         {
+            stream->closeStream();
+            stream->mCullTime = now();
+            sStreamsCulled.push_back(stream);
+         }
+         stream->setALSource(0);
+      }
+   alSourceStop(slot.source);
+   freeSlot(slot);
+   return victim;
+}
+
+/// A free slot, or one taken from a quieter sound; -1 when neither.
+S32 takeSlot(F32 volume)
+{
+   const S32 slot = firstFreeSlot();
+   return slot >= 0 ? slot : cullSource(volume);
+}
+
+template <class T>
+void collectCandidates(const Vector<T*>& culled, Vector<T*>& candidates)
+{
+   candidates.clear();
+   const U32 time = now();
+   for (T* record : culled)
+      if (record->mScore > ReturnScore && time - record->mCullTime >= ReturnDelay)
+         candidates.push_back(record);
+   std::stable_sort(candidates.begin(), candidates.end(), [](const T* a, const T* b) { return a->mScore > b->mScore; });
+}
+
+void updateLoopingSounds()
+{
+   if (sLoopingCulled.empty())
+      return;
+   collectCandidates(sLoopingCulled, sLoopingCandidates);
+   for (LoopingSound* record : sLoopingCandidates)
+   {
+      // A buffer that can no longer be made ends the sound.
+      const U32 buffer = record->mBuffer.isNull() ? 0 : record->mBuffer->loadALBuffer();
+      if (!buffer)
+      {
+         freeLoopingRecord(record);
+         continue;
+      }
+      const S32 index = takeSlot(record->mScore);
+      if (index < 0)
+         break;
+      removeFrom(sLoopingCulled, record);
+      Slot& slot = gSlots[index];
+      slot.handle = record->mHandle;
+      slot.buffer = record->mBuffer;
+      slot.score = record->mScore;
+      slot.volume = record->mDescription.mVolume;
+      slot.channel = record->mDescription.mType;
+      alGetError();
+      MatrixF at(true);
+      at.setPosition(record->mPosition);
+      setupSource(slot.source, record->mDescription, record->mDescription.mIs3D ? &at : nullptr, buffer);
+      alxPlay(record->mHandle);
+   }
+}
+
+void updateStreams()
+{
+   for (U32 i = 0; i < sStreams.size(); i++)
+   {
+      AudioStreamSource* stream = sStreams[i];
+      if (!(stream->mHandle & Audio::HandleInactive) && !stream->refillBuffers() && !stream->hasDataLeft())
+         finishStream(*stream);
+   }
+   if (sStreamsCulled.empty())
+      return;
+   collectCandidates(sStreamsCulled, sStreamCandidates);
+   for (AudioStreamSource* stream : sStreamCandidates)
+   {
+      const S32 index = takeSlot(stream->mScore);
+      if (index < 0)
+         break;
+      removeFrom(sStreamsCulled, stream);
+      Slot& slot = gSlots[index];
+      stream->setALSource(slot.source);
+      if (!startStream(*stream))
+      {
+         stream->closeStream();
+         stream->setALSource(0);
+         continue;
+      }
+      slot.handle = stream->mHandle;
+      slot.score = stream->mScore;
+      slot.volume = stream->mDescription.mVolume;
+      slot.channel = stream->mDescription.mType;
+      alGetError();
+      alxPlay(stream->mHandle);
+   }
+}
+
+/// Update step 1: a placed source farther from the listener than its maximum distance is
+/// silenced; the others get their gain.
+void gateByDistance(const Point3F& listener)
+{
+   for (U32 i = 0; i < gSlotCount; i++)
+   {
+      const Slot& slot = gSlots[i];
+      if (slot.handle == NULL_AUDIOHANDLE)
+         continue;
+      ALint relative = AL_TRUE;
+      alGetSourcei(slot.source, AL_SOURCE_RELATIVE, &relative);
+      if (relative != AL_FALSE)
+         continue;
+      Point3F position(0.0f, 0.0f, 0.0f);
+      F32 maximum = 0.0f;
+      alGetSourcefv(slot.source, AL_POSITION, &position.x);
+      alGetSourcef(slot.source, AL_MAX_DISTANCE, &maximum);
+      const F32 distance = (position - listener).len();
+      alSourcef(slot.source, AL_GAIN, distance > maximum ? 0.0f : sourceGain(slot.channel, slot.volume));
+   }
+}
+
+/// Update step 2: slots whose sound OpenAL has stopped are freed. A looping sound keeps its
+/// record (culled when it had played, pending when it never had); a stream with data left keeps
+/// its slot for the refill, which starts it again.
+void freeStoppedSources()
+{
+   for (U32 i = 0; i < gSlotCount; i++)
+   {
+      Slot& slot = gSlots[i];
+      if (slot.handle == NULL_AUDIOHANDLE || (slot.handle & Audio::HandleNotStarted))
+         continue;
+      ALint state = AL_STOPPED;
+      alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
+      if (state == AL_PLAYING)
+         continue;
+      if (slot.handle & Audio::HandleStreaming)
+      {
+         AudioStreamSource* stream = findStreamRecord(slot.handle);
+         if (stream && stream->hasDataLeft())
+            continue;
+         if (stream)
+         {
+            finishStream(*stream);
+            continue;
+         }
+      }
+      if (slot.handle & Audio::HandleLooping)
+         if (LoopingSound* record = findLooping(slot.handle))
+         {
+            if (slot.handle & Audio::HandleInactive)
+               sLoopingPending.push_back(record); // made and never played
+            else if (!(record->mHandle & Audio::HandleInactive))
+            {
+               record->mHandle |= Audio::HandleInactive;
+               sLoopingCulled.push_back(record);
+            }
+         }
+      freeSlot(slot);
+   }
+}
+
+void deleteRecords(Vector<LoopingSound*>& records)
+{
+   for (LoopingSound* record : records)
+   {
+      AudioBuffer::release(record->mBuffer);
+      delete record;
+   }
+   records.clear();
+}
+} // namespace
+
+namespace AudioState
+{
+S32 findSlot(AUDIOHANDLE handle)
+{
+   if (handle == NULL_AUDIOHANDLE)
+      return -1;
+   for (U32 i = 0; i < gSlotCount; i++)
+      if (gSlots[i].handle != NULL_AUDIOHANDLE && sameSound(gSlots[i].handle, handle))
+         return S32(i);
+   return -1;
+}
+
+LoopingSound* findLooping(AUDIOHANDLE handle)
+{
+   if (!(handle & Audio::HandleLooping))
+      return nullptr;
+   for (LoopingSound* record : sLooping)
+      if (sameSound(record->mHandle, handle))
+         return record;
+   return nullptr;
+}
+
+AudioStreamSource* findStreamRecord(AUDIOHANDLE handle)
+{
+   if (!(handle & Audio::HandleStreaming))
+      return nullptr;
+   for (AudioStreamSource* stream : sStreams)
+      if (sameSound(stream->mHandle, handle))
+         return stream;
+   return nullptr;
+}
+
+AudioSoundRecord* findRecord(AUDIOHANDLE handle)
+{
+   if (LoopingSound* record = findLooping(handle))
+      return record;
+   return findStreamRecord(handle);
+}
+} // namespace AudioState
+
+namespace Audio
+{
+bool initDriver()
+{
+   shutdownDriver();
+   if (!OpenALBinding::load())
+      return false;
+   sDevice = alcOpenDevice(nullptr);
+   if (!sDevice)
+   {
+      shutdownDriver();
+      return false;
+   }
+   sContext = alcCreateContext(sDevice, nullptr);
+   if (!sContext)
+   {
+      shutdownDriver();
+      return false;
+   }
+   alcMakeContextCurrent(sContext);
+   alGetError();
+
+   // As many sources as OpenAL grants, up to MaxSources.
+   U32 sources[MaxSources];
+   U32 count = MaxSources;
+   for (;;)
+   {
+      alGenSources(ALsizei(count), sources);
+      if (alGetError() == AL_NO_ERROR)
+         break;
+      if (--count == 0)
+      {
+         shutdownDriver();
+         return false;
+      }
+   }
+   gSlotCount = count;
+   for (U32 i = 0; i < count; i++)
+   {
+      gSlots[i].source = sources[i];
+      gSlots[i].handle = NULL_AUDIOHANDLE;
+   }
+   for (F32& volume : gChannelVolume)
+      volume = 1.0f;
+
+   alGetError();
+   // The distance model switch of early OpenAL; today's reports an invalid enum, cleared here.
+   alEnable(0xD000);
+   alGetError();
+   alDistanceModel(AL_INVERSE_DISTANCE);
+   alListenerf(AL_GAIN, 1.0f);
+   if (!sExtensionsRegistered)
+   {
+      AudioBuffer::registerExtensions();
+      sExtensionsRegistered = true;
+   }
+   return true;
+}
+
+void shutdownDriver()
 {
    alxStopAll();
+   deleteRecords(sLooping);
+   deleteRecords(sLoopingFree);
+   sLoopingCulled.clear();
+   sLoopingPending.clear();
+   sLoopingCandidates.clear();
+   sStreamCandidates.clear();
+   for (U32 i = 0; i < gSlotCount; i++)
+      AudioBuffer::release(gSlots[i].buffer);
+   if (gSlotCount)
+   {
+      U32 sources[MaxSources];
+      for (U32 i = 0; i < gSlotCount; i++)
+         sources[i] = gSlots[i].source;
+      alDeleteSources(ALsizei(gSlotCount), sources);
+   }
+   gSlotCount = 0;
    AudioBuffer::releaseALBuffers();
    if (sContext)
    {
@@ -193,113 +553,231 @@ void OpenALShutdown()
    OpenALBinding::unload();
 }
 
+U32 nextHandleCounter(U32 previous)
+{
+   const U32 next = (previous + 1) & HandleMask;
+   return next ? next : 1;
+}
+
 bool isActive()
 {
    return sContext != nullptr;
 }
 
-AudioStreamSource* findStream(AUDIOHANDLE handle)
+void update()
 {
-   const S32 index = findSlot(handle);
-   return index < 0 ? nullptr : sSources[U32(index)].stream;
+   if (!sContext)
+      return;
+   gateByDistance(listenerPosition());
+   freeStoppedSources();
+   updateScores(false);
+   updateLoopingSounds();
+   updateStreams();
 }
 
-U32 getSourceCount()
+F32 approximate3DVolume(const AudioSourceDescription& description, const Point3F& position)
 {
-   return sSources.size();
+   const F32 distance = (position - listenerPosition()).len();
+   return distanceFactor(distance, description.mReferenceDistance, description.mMaxDistance);
+}
+
+void updateScores(bool sourcesOnly)
+{
+   const Point3F listener = listenerPosition();
+   for (U32 i = 0; i < gSlotCount; i++)
+   {
+      Slot& slot = gSlots[i];
+      if (slot.handle == NULL_AUDIOHANDLE)
+      {
+         slot.score = 0.0f;
+         continue;
+      }
+      slot.score = gChannelVolume[slot.channel] * slot.volume;
+      ALint relative = AL_TRUE;
+      alGetSourcei(slot.source, AL_SOURCE_RELATIVE, &relative);
+      if (relative == AL_FALSE)
+      {
+         Point3F position(0.0f, 0.0f, 0.0f);
+         F32 reference = 0.0f, maximum = 1.0f;
+         alGetSourcefv(slot.source, AL_POSITION, &position.x);
+         alGetSourcef(slot.source, AL_REFERENCE_DISTANCE, &reference);
+         alGetSourcef(slot.source, AL_MAX_DISTANCE, &maximum);
+         slot.score *= distanceFactor((position - listener).len(), reference, maximum);
+      }
+   }
+   if (sourcesOnly)
+      return;
+   const U32 time = now();
+   const auto scoreRecord = [&](AudioSoundRecord& record) {
+      if (!(record.mHandle & HandleInactive) || time - record.mCullTime < ReturnDelay)
+         return;
+      const AudioSourceDescription& d = record.mDescription;
+      F32 score = d.mVolume;
+      if (d.mIs3D)
+         score *= distanceFactor((record.mPosition - listener).len(), d.mReferenceDistance, d.mMaxDistance);
+      record.mScore = score * gChannelVolume[d.mType];
+   };
+   for (LoopingSound* record : sLooping)
+      scoreRecord(*record);
+   for (AudioStreamSource* stream : sStreams)
+      scoreRecord(*stream);
+}
+
+AudioStreamSource* findStream(AUDIOHANDLE handle)
+{
+   return findStreamRecord(handle);
 }
 
 U32 findSource(AUDIOHANDLE handle)
 {
-   const S32 index = findSlot(handle);
-   return index < 0 ? InvalidSource : sSources[U32(index)].source;
+   const S32 slot = findSlot(handle);
+   return slot < 0 ? InvalidSource : gSlots[slot].source;
 }
 
-void update()
+U32 getSourceCount()
 {
-   if (isActive())
-      reclaimFinished();
+   U32 count = 0;
+   for (U32 i = 0; i < gSlotCount; i++)
+      count += gSlots[i].handle != NULL_AUDIOHANDLE ? 1 : 0;
+   return count;
 }
 
-F32 linearToGain(F32 linear)
+U32 getHardwareSourceCount()
 {
-   if (!(linear > 0.0f))
-      return 0.0f;
-   if (linear >= 1.0f)
-      return 1.0f;
-   return sGainTable[U32(linear * 128.0f)];
+   return gSlotCount;
 }
 
-F32 gainToLinear(F32 gain)
+AudioEnvironment* getCurrentEnvironment()
 {
-   if (!(gain > 0.0f))
-      return 0.0f;
-   if (gain >= 1.0f)
-      return 1.0f;
-   // A binary search of the table that stops at an exact entry or when its probe repeats.
-   U32 low = 0, high = 128, probe = 64, last = 128;
-   while (probe != last && sGainTable[probe] != gain)
-   {
-      if (sGainTable[probe] < gain)
-         low = probe;
-      else
-         high = probe;
-      last = probe;
-      probe = low + (high - low) / 2;
-   }
-   return F32(probe) / 128.0f;
+   return nullptr;
 }
 } // namespace Audio
 
-AUDIOHANDLE alxCreateSource(const AudioSourceDescription& description, const char* fileName,
-                            const MatrixF* transform)
+AUDIOHANDLE alxCreateSource(const AudioSourceDescription* description, const char* fileName,
+                            const MatrixF* transform, AudioSampleEnvironment* environment)
 {
-   if (!Audio::isActive() || !fileName || !*fileName || description.mType < 0 ||
-       description.mType >= Audio::NumVolumeChannels || !haveRoom())
+   if (!sContext || !description || !fileName || !*fileName)
+      return NULL_AUDIOHANDLE;
+   const AudioSourceDescription& d = *description;
+   F32 volume = d.mVolume;
+   if (transform && d.mIs3D)
+      volume *= Audio::approximate3DVolume(d, transform->getPosition());
+   if (d.mType < 0 || d.mType >= S32(Audio::NumVolumeChannels))
+      return NULL_AUDIOHANDLE;
+   const bool oneShot = !d.mIsLooping && !d.mIsStreaming;
+   if (oneShot && gChannelVolume[d.mType] == 0.0f)
+      return NULL_AUDIOHANDLE;
+   volume *= gChannelVolume[d.mType];
+   if (oneShot && volume <= MinVolume)
       return NULL_AUDIOHANDLE;
 
-   if (Platform::strcmp(fileName, Audio::OggMixedStreamName) == 0)
+   // A buffered sound's file is read first: a sound that cannot be heard takes no slot.
+   ResourceHandle<AudioBuffer> buffer;
+   U32 bufferName = 0;
+   if (!d.mIsStreaming)
    {
-      OggMixedStreamSource* stream = new OggMixedStreamSource(description);
-      if (!stream->initStream())
+      buffer = AudioBuffer::findOrCreate(fileName);
+      bufferName = buffer.isNull() ? 0 : buffer->loadALBuffer();
+      if (!bufferName)
+         return NULL_AUDIOHANDLE;
+   }
+
+   S32 index = -1;
+   if (volume > MinVolume)
+   {
+      index = firstFreeSlot();
+      if (index < 0)
       {
-         delete stream;
+         Audio::updateScores(true);
+         index = cullSource(volume);
+      }
+   }
+   if (index < 0)
+   {
+      // Without a slot only a looping buffered sound lives on, as a record waiting for one.
+      if (!d.mIsLooping || d.mIsStreaming)
+         return NULL_AUDIOHANDLE;
+      LoopingSound* record = newLoopingRecord();
+      record->mHandle = nextHandle() | Audio::HandleLooping | Audio::HandleInactive;
+      record->mBuffer = buffer;
+      record->mDescription = d;
+      record->mScore = volume;
+      record->mEnvironment = environment;
+      placeRecord(*record, transform);
+      sLooping.push_back(record);
+      sLoopingPending.push_back(record);
+      return callerHandle(record->mHandle);
+   }
+
+   alGetError();
+   Slot& slot = gSlots[index];
+   slot.handle = nextHandle() | Audio::HandleInactive;
+   slot.channel = d.mType;
+   slot.buffer = buffer;
+   slot.score = volume;
+   slot.volume = d.mVolume;
+   if (!d.mIsStreaming)
+      setupSource(slot.source, d, d.mIs3D ? transform : nullptr, bufferName);
+   if (d.mIsLooping && !d.mIsStreaming)
+   {
+      slot.handle |= Audio::HandleLooping;
+      LoopingSound* record = newLoopingRecord();
+      record->mHandle = slot.handle;
+      record->mBuffer = buffer;
+      record->mDescription = d;
+      record->mScore = volume;
+      record->mEnvironment = environment;
+      placeRecord(*record, transform);
+      sLooping.push_back(record);
+   }
+   if (d.mIsStreaming)
+   {
+      slot.handle |= Audio::HandleStreaming | Audio::HandleNotStarted;
+      AudioStreamSource* stream = AudioStreamSourceFactory::create(fileName);
+      if (stream)
+      {
+         stream->mHandle = slot.handle;
+         stream->setALSource(slot.source);
+         stream->mDescription = d;
+         stream->mScore = volume;
+         stream->mEnvironment = environment;
+         placeRecord(*stream, transform);
+         if (!startStream(*stream))
+         {
+            delete stream;
+            stream = nullptr;
+         }
+      }
+      if (!stream)
+      {
+         freeSlot(slot);
          return NULL_AUDIOHANDLE;
       }
-      applyDescription(stream->getALSource(), description, transform);
-      return addSource(stream->getALSource(), stream, ResourceHandle<AudioBuffer>(), description);
+      sStreams.push_back(stream);
    }
-
-   ResourceHandle<AudioBuffer> sample = AudioBuffer::findOrCreate(fileName);
-   if (sample.isNull())
-   {
-      Con::errorf("alxCreateSource - could not find '%s'", fileName);
-      return NULL_AUDIOHANDLE;
-   }
-   const U32 buffer = sample->loadALBuffer();
-   if (!buffer)
-      return NULL_AUDIOHANDLE;
-   alGetError();
-   ALuint source = 0;
-   alGenSources(1, &source);
-   if (alGetError() != AL_NO_ERROR || !source)
-      return NULL_AUDIOHANDLE;
-   alSourcei(source, AL_BUFFER, ALint(buffer));
-   applyDescription(source, description, transform);
-   return addSource(source, nullptr, sample, description);
+   return callerHandle(slot.handle);
 }
 
-AUDIOHANDLE alxCreateSource(const AudioSourceDescription* description, const char* fileName,
-                            const MatrixF* transform)
+AUDIOHANDLE alxCreateSource(const AudioSourceDescription& description, const char* fileName,
+                            const MatrixF* transform, AudioSampleEnvironment* environment)
 {
-   return description ? alxCreateSource(*description, fileName, transform) : NULL_AUDIOHANDLE;
+   return alxCreateSource(&description, fileName, transform, environment);
+}
+
+AUDIOHANDLE alxCreateSourceFromDescription(const AudioDescription* description, const char* fileName,
+                                           const MatrixF* transform, AudioSampleEnvironment* environment)
+{
+   if (!description)
+      return NULL_AUDIOHANDLE;
+   return alxCreateSource(description->getDescription(), fileName, transform, environment);
 }
 
 AUDIOHANDLE alxCreateSourceFromProfile(const AudioProfile* profile, const MatrixF* transform)
 {
-   if (!profile || !profile->getDescription())
+   if (!profile)
       return NULL_AUDIOHANDLE;
-   return alxCreateSource(*profile->getDescription(), profile->getFileName(), transform);
+   return alxCreateSourceFromDescription(profile->getDescriptionObject(), profile->getFileName(), transform,
+                                         profile->getEnvironment());
 }
 
 AUDIOHANDLE alxCreateSource(const AudioProfile* profile, const MatrixF* transform)
@@ -310,33 +788,81 @@ AUDIOHANDLE alxCreateSource(const AudioProfile* profile, const MatrixF* transfor
 AUDIOHANDLE alxPlay(AUDIOHANDLE handle)
 {
    const S32 index = findSlot(handle);
-   if (index < 0)
+   if (index >= 0)
+   {
+      Slot& slot = gSlots[index];
+      if (slot.handle & Audio::HandleInactive)
+      {
+         const U32 started = ~(Audio::HandleInactive | Audio::HandleNotStarted);
+         slot.handle &= started;
+         if (AudioSoundRecord* record = findRecord(slot.handle))
+            record->mHandle &= started;
+         alSourcePlay(slot.source);
+      }
+      return handle;
+   }
+   if (LoopingSound* record = findLooping(handle))
+   {
+      if (removeFrom(sLoopingPending, record))
+         sLoopingCulled.push_back(record);
+      if (sLoopingCulled.contains(record))
+      {
+         updateLoopingSounds();
+         return handle;
+      }
       return NULL_AUDIOHANDLE;
-   alSourcePlay(sSources[U32(index)].source);
-   return handle;
-}
-
-AUDIOHANDLE alxPlay(const AudioProfile* profile, const MatrixF* transform)
-{
-   return alxPlay(alxCreateSourceFromProfile(profile, transform));
+   }
+   if (AudioStreamSource* stream = findStreamRecord(handle))
+      if (removeFrom(sStreamsPending, stream))
+      {
+         sStreamsCulled.push_back(stream);
+         return handle;
+      }
+   return NULL_AUDIOHANDLE;
 }
 
 AUDIOHANDLE alxPlayProfile(const AudioProfile* profile, const MatrixF* transform)
 {
-   return alxPlay(profile, transform);
+   const AUDIOHANDLE handle = alxCreateSourceFromProfile(profile, transform);
+   return handle ? alxPlay(handle) : NULL_AUDIOHANDLE;
+}
+
+AUDIOHANDLE alxPlay(const AudioProfile* profile, const MatrixF* transform)
+{
+   return alxPlayProfile(profile, transform);
 }
 
 void alxStop(AUDIOHANDLE handle)
 {
    const S32 index = findSlot(handle);
    if (index >= 0)
-      freeSource(U32(index));
+   {
+      Slot& slot = gSlots[index];
+      if (!(slot.handle & Audio::HandleInactive))
+         alSourceStop(slot.source);
+      freeSlot(slot);
+   }
+   if (LoopingSound* record = findLooping(handle))
+      freeLoopingRecord(record);
+   if (AudioStreamSource* stream = findStreamRecord(handle))
+   {
+      removeFrom(sStreamsPending, stream);
+      removeFrom(sStreamsCulled, stream);
+      removeFrom(sStreams, stream);
+      stream->closeStream();
+      delete stream;
+   }
 }
 
 void alxStopAll()
 {
-   while (!sSources.empty())
-      freeSource(sSources.size() - 1);
+   for (U32 i = gSlotCount; i-- > 0;)
+      if (gSlots[i].handle != NULL_AUDIOHANDLE)
+         alxStop(gSlots[i].handle);
+   while (!sLooping.empty())
+      alxStop(sLooping.last()->mHandle);
+   while (!sStreams.empty())
+      alxStop(sStreams.last()->mHandle);
 }
 
 bool alxIsPlaying(AUDIOHANDLE handle)
@@ -344,105 +870,25 @@ bool alxIsPlaying(AUDIOHANDLE handle)
    const S32 index = findSlot(handle);
    if (index < 0)
       return false;
-   ALint state = AL_INITIAL;
-   alGetSourcei(sSources[U32(index)].source, AL_SOURCE_STATE, &state);
+   ALint state = AL_STOPPED;
+   alGetSourcei(gSlots[index].source, AL_SOURCE_STATE, &state);
    return state == AL_PLAYING;
 }
 
 U32 alxGetALSource(AUDIOHANDLE handle)
 {
    const S32 index = findSlot(handle);
-   return index < 0 ? 0 : sSources[U32(index)].source;
+   return index < 0 ? 0 : gSlots[index].source;
 }
 
-void alxSetListenerTransform(const MatrixF& transform)
+F32 alxGetStreamPosition(AUDIOHANDLE handle)
 {
-   const Point3F position = transform.getPosition();
-   const Point3F forward = transform.getColumn(1);
-   const Point3F up = transform.getColumn(2);
-   const F32 orientation[6] = {-up.x, -up.y, -up.z, forward.x, forward.y, forward.z};
-   alListener3f(AL_POSITION, position.x, position.y, position.z);
-   alListenerfv(AL_ORIENTATION, orientation);
+   AudioStreamSource* stream = findStreamRecord(handle);
+   return stream ? stream->GetElapsedTime() : -1.0f;
 }
 
-void alxSetSourceTransform(AUDIOHANDLE handle, const MatrixF& transform)
+F32 alxGetStreamDuration(AUDIOHANDLE handle)
 {
-   const ALuint source = sourceOf(handle);
-   if (!source)
-      return;
-   const Point3F position = transform.getPosition();
-   const Point3F forward = transform.getColumn(1);
-   alSource3f(source, AL_POSITION, position.x, position.y, position.z);
-   alSource3f(source, AL_DIRECTION, -forward.x, -forward.y, -forward.z);
-}
-
-void alxSourcef(AUDIOHANDLE handle, S32 parameter, F32 value)
-{
-   const S32 index = findSlot(handle);
-   if (index < 0)
-      return;
-   Source& s = sSources[U32(index)];
-   // A gain is kept as the linear fader value it stands for, and sent back through the table.
-   if (parameter == AL_GAIN)
-   {
-      parameter = Audio::GainLinear;
-      value = Audio::gainToLinear(value);
-   }
-   if (parameter == Audio::GainLinear)
-   {
-      s.volume = value;
-      alSourcef(s.source, AL_GAIN, Audio::linearToGain(mClampF(value, 0.0f, 1.0f)));
-      return;
-   }
-   alSourcef(s.source, parameter, value);
-}
-
-void alxSource3f(AUDIOHANDLE handle, S32 parameter, F32 x, F32 y, F32 z)
-{
-   if (const ALuint source = sourceOf(handle))
-   {
-      const F32 values[3] = {x, y, z};
-      alSourcefv(source, parameter, values);
-   }
-}
-
-void alxSourcei(AUDIOHANDLE handle, S32 parameter, S32 value)
-{
-   if (const ALuint source = sourceOf(handle))
-      alSourcei(source, parameter, value);
-}
-
-void alxGetSourcei(AUDIOHANDLE handle, S32 parameter, S32* value)
-{
-   if (const ALuint source = sourceOf(handle))
-      alGetSourcei(source, parameter, value);
-}
-
-void alxGetSourcef(AUDIOHANDLE handle, S32 parameter, F32* value)
-{
-   const S32 index = findSlot(handle);
-   if (index < 0)
-      return;
-   const Source& s = sSources[U32(index)];
-   if (parameter == Audio::GainLinear)
-      *value = s.volume;
-   else
-      alGetSourcef(s.source, parameter, value);
-}
-
-S32 alxGetWaveLen(U32 buffer)
-{
-   if (buffer == Audio::InvalidSource)
-      return 0;
-   ALint frequency = 0, bits = 0, channels = 0, size = 0;
-   alGetBufferi(buffer, AL_FREQUENCY, &frequency);
-   alGetBufferi(buffer, AL_BITS, &bits);
-   alGetBufferi(buffer, AL_CHANNELS, &channels);
-   alGetBufferi(buffer, AL_SIZE, &size);
-   if (frequency <= 0 || bits <= 0 || channels <= 0 || size < 0)
-   {
-      Con::errorf("alxGetWaveLen: invalid buffer");
-      return 0;
-   }
-   return S32(U64(size) * 8000 / (U64(frequency) * U64(bits) * U64(channels)));
+   AudioStreamSource* stream = findStreamRecord(handle);
+   return stream ? stream->GetTotalTime() : -1.0f;
 }

@@ -1,11 +1,10 @@
 #include "audio/audioBuffer.h"
 
-#include "audio/audio.h"
-#include "console/console.h"
-#include "core/littleEndian.h"
+#include "audio/vorbisFile.h"
+#include "audio/wavFile.h"
+#include "core/frameAllocator.h"
 #include "core/resManager.h"
 #include "core/stream.h"
-#include "core/vector.h"
 #include "platform/platform.h"
 #include "platform/platformAL.h"
 
@@ -13,27 +12,27 @@ Vector<AudioBuffer*> AudioBuffer::smBuffers;
 
 namespace
 {
-/// The file's bytes; false when it cannot be read whole. Sound files are kept below 64 MiB.
-bool readFile(const char* fileName, Vector<U8>& bytes)
+bool hasExtension(const char* name, const char* extension)
 {
-   if (!ResourceManager)
-      return false;
-   Stream* stream = ResourceManager->openStream(fileName);
-   if (!stream)
-      return false;
-   const U32 size = stream->getStreamSize();
-   bool ok = size > 0 && size < (64u << 20);
-   if (ok)
-   {
-      bytes.setSize(size);
-      ok = stream->read(size, bytes.address());
-   }
-   ResourceManager->closeStream(stream);
-   return ok;
+   const U32 length = name ? U32(Platform::strlen(name)) : 0;
+   return length > 3 && Platform::stricmp(name + length - 4, extension) == 0;
+}
+
+/// Sound files are known to the resource manager but never loaded by it.
+ResourceInstance* makeNoInstance(Stream&)
+{
+   return nullptr;
+}
+
+/// The OpenAL buffer gets the bytes; true when OpenAL took them.
+bool fill(U32 buffer, S32 format, const void* bytes, U32 size, U32 rate)
+{
+   alBufferData(buffer, format, bytes, ALsizei(size), ALsizei(rate));
+   return alGetError() == AL_NO_ERROR;
 }
 } // namespace
 
-AudioBuffer::AudioBuffer(StringTableEntry fileName) : mFileName(fileName)
+AudioBuffer::AudioBuffer(StringTableEntry fileName) : mFileName(StringTable->insert(fileName))
 {
    smBuffers.push_back(this);
 }
@@ -46,33 +45,62 @@ AudioBuffer::~AudioBuffer()
       smBuffers.erase(U32(index));
 }
 
+void AudioBuffer::registerExtensions()
+{
+   if (!ResourceManager)
+      return;
+   ResourceManager->registerExtension(".wav", makeNoInstance);
+   ResourceManager->registerExtension(".ogg", makeNoInstance);
+}
+
 ResourceHandle<AudioBuffer> AudioBuffer::findOrCreate(const char* fileName)
 {
    if (!ResourceManager || !fileName || !*fileName)
       return ResourceHandle<AudioBuffer>();
-   ResourceObject* entry = ResourceManager->load(fileName);
-   // The resource manager knows sound files but makes no instance of them: the first request
-   // attaches one.
-   if (!entry && ResourceManager->find(fileName))
+   ResourceHandle<AudioBuffer> handle(ResourceManager->load(fileName));
+   if (!handle.isNull())
+      return handle;
+
+   // The same name ending in ".ogg", in frame scratch memory.
+   FrameAllocatorMarker scratch;
+   char* oggName = nullptr;
+   if (hasExtension(fileName, ".wav"))
    {
-      ResourceManager->addNewResource(fileName, new AudioBuffer(StringTable->insert(fileName)), false);
-      entry = ResourceManager->load(fileName);
+      const U32 length = U32(Platform::strlen(fileName));
+      oggName = static_cast<char*>(scratch.alloc(length + 1));
+      if (oggName)
+      {
+         Platform::memcpy(oggName, fileName, length - 3);
+         Platform::strcpy(oggName + length - 3, "ogg");
+         handle = ResourceHandle<AudioBuffer>(ResourceManager->load(oggName));
+         if (!handle.isNull())
+            return handle;
+      }
    }
-   return ResourceHandle<AudioBuffer>(entry);
+   // A known file without an instance gets its AudioBuffer (a file at the top of the tree has
+   // no directory, so being known is told by the entry, not by its path).
+   const char* known =
+      ResourceManager->find(fileName) ? fileName : (oggName && ResourceManager->find(oggName) ? oggName : nullptr);
+   if (known && ResourceManager->addNewResource(known, new AudioBuffer(StringTable->insert(known)), false))
+      handle = ResourceHandle<AudioBuffer>(ResourceManager->load(known));
+   return handle;
 }
 
 U32 AudioBuffer::loadALBuffer()
 {
-   if (!Audio::isActive())
+   if (!alcGetCurrentContext())
       return 0;
    alGetError();
    if (mALBuffer && alIsBuffer(mALBuffer))
       return mALBuffer;
    ALuint buffer = 0;
    alGenBuffers(1, &buffer);
-   if (alGetError() != AL_NO_ERROR || !buffer)
+   if (alGetError() != AL_NO_ERROR)
       return 0;
-   if (!fillALBuffer(buffer))
+   ResourceObject* entry = ResourceManager ? ResourceManager->find(mFileName) : nullptr;
+   const bool read = entry && ((hasExtension(mFileName, ".wav") && readWAV(entry, buffer)) ||
+                               (hasExtension(mFileName, ".ogg") && readOgg(entry, buffer)));
+   if (!read)
    {
       alDeleteBuffers(1, &buffer);
       mALBuffer = 0;
@@ -82,33 +110,45 @@ U32 AudioBuffer::loadALBuffer()
    return mALBuffer;
 }
 
-bool AudioBuffer::fillALBuffer(U32 buffer) const
+bool AudioBuffer::readWAV(ResourceObject* entry, U32 buffer) const
 {
-   const char* dot = Platform::strrchr(mFileName, '.');
-   if (!dot || Platform::stricmp(dot, ".wav") != 0)
+   Stream* stream = ResourceManager->loadStream(entry);
+   if (!stream)
+      return false;
+   WavLayout layout;
+   Vector<U8> samples;
+   const bool read = readWavLayout(*stream, layout, &samples) && layout.isPlayable();
+   ResourceManager->closeStream(stream);
+   return read && fill(buffer, layout.getALFormat(), samples.address(), samples.size(), layout.sampleRate);
+}
+
+bool AudioBuffer::readOgg(ResourceObject* entry, U32 buffer) const
+{
+   Stream* stream = ResourceManager->loadStream(entry);
+   if (!stream)
+      return false;
+   OggVorbis_File file;
+   if (!VorbisFile::open(*stream, file))
    {
-      Con::errorf("AudioBuffer::loadALBuffer - '%s' is no .wav file", mFileName);
+      ResourceManager->closeStream(stream);
       return false;
    }
-   Vector<U8> bytes;
-   if (!readFile(mFileName, bytes))
+   const vorbis_info* info = ov_info(&file, -1);
+   const ogg_int64_t frames = ov_pcm_total(&file, -1);
+   const U32 channels = info ? U32(info->channels) : 0;
+   const U64 size = frames > 0 ? U64(frames) * 2 * channels : 0;
+   bool read = false;
+   if (channels >= 1 && channels <= 2 && size > 0 && size <= MaxDecodedBytes && info->rate > 0)
    {
-      Con::errorf("AudioBuffer::loadALBuffer - could not read '%s'", mFileName);
-      return false;
+      Vector<U8> samples;
+      samples.setSize(U32(size));
+      const U32 decoded = VorbisFile::decode(file, samples.address(), U32(size), false);
+      read = decoded > 0 && fill(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.address(),
+                                 decoded - decoded % (2 * channels), U32(info->rate));
    }
-   WavData wav;
-   if (!parseWav(bytes.address(), bytes.size(), wav))
-   {
-      Con::errorf("AudioBuffer::loadALBuffer - '%s' is no PCM WAV file", mFileName);
-      return false;
-   }
-   alBufferData(buffer, wav.format, wav.data, ALsizei(wav.size), ALsizei(wav.rate));
-   if (alGetError() != AL_NO_ERROR)
-   {
-      Con::errorf("AudioBuffer::loadALBuffer - OpenAL refused the data of '%s'", mFileName);
-      return false;
-   }
-   return true;
+   ov_clear(&file);
+   ResourceManager->closeStream(stream);
+   return read;
 }
 
 void AudioBuffer::deleteALBuffer()
@@ -128,59 +168,10 @@ void AudioBuffer::releaseALBuffers()
       buffer->deleteALBuffer();
 }
 
-bool AudioBuffer::parseWav(const U8* bytes, U32 size, WavData& out)
+void AudioBuffer::release(ResourceHandle<AudioBuffer>& buffer)
 {
-   if (!bytes || size < 12 || Platform::memcmp(bytes, "RIFF", 4) != 0 || Platform::memcmp(bytes + 8, "WAVE", 4) != 0)
-      return false;
-   U32 channels = 0, bits = 0;
-   bool haveFormat = false;
-   for (U32 at = 12; size - at >= 8;)
-   {
-      const U8* chunk = bytes + at;
-      const U32 length = readU32LE(chunk + 4);
-      const U32 room = size - at - 8;
-      if (Platform::memcmp(chunk, "fmt ", 4) == 0)
-      {
-         if (length < 16 || length > room)
-            return false;
-         if (readU16LE(chunk + 8) != 1) // PCM
-            return false;
-         channels = readU16LE(chunk + 10);
-         out.rate = readU32LE(chunk + 12);
-         bits = readU16LE(chunk + 22);
-         haveFormat = true;
-      }
-      else if (Platform::memcmp(chunk, "data", 4) == 0)
-      {
-         if (!haveFormat)
-            return false;
-         if (channels == 1 && bits == 8)
-            out.format = AL_FORMAT_MONO8;
-         else if (channels == 1 && bits == 16)
-            out.format = AL_FORMAT_MONO16;
-         else if (channels == 2 && bits == 8)
-            out.format = AL_FORMAT_STEREO8;
-         else if (channels == 2 && bits == 16)
-            out.format = AL_FORMAT_STEREO16;
-         else
-            return false;
-         // A data chunk longer than the file is cut to what is there, whole frames only.
-         const U32 frame = channels * bits / 8;
-         U32 dataSize = length < room ? length : room;
-         dataSize -= dataSize % frame;
-         if (dataSize == 0 || out.rate == 0 || out.rate > 384000)
-            return false;
-         out.data = chunk + 8;
-         out.size = dataSize;
-         return true;
-      }
-      if (length > room)
-         return false;
-      // Chunks are padded to an even length.
-      const U32 step = 8 + length + (length & 1);
-      if (step > size - at)
-         return false;
-      at += step;
-   }
-   return false;
+   ResourceObject* entry = buffer.getEntry();
+   buffer.purge();
+   if (entry && entry->lockCount == 0 && ResourceManager)
+      ResourceManager->freeResource(entry);
 }

@@ -1,11 +1,16 @@
 // AudioBuffer: the resource that owns the OpenAL buffer of one sound file, shared by every sound
-// and profile that names the file and kept alive through the resource manager for as long as a
-// handle locks it. The buffer itself is made on first use (loadALBuffer), not when the resource
-// is found. A ".wav" file (RIFF PCM, 8 or 16 bits, mono or stereo) is read; anything else, or a
-// damaged file, gives no buffer and the sound stays silent.
+// and profile that names the file and kept alive through the resource manager while a handle
+// locks it. The resource manager knows ".wav" and ".ogg" files without loading them (their
+// create function makes nothing): findOrCreate attaches the instance, and the OpenAL buffer is
+// made on first use (loadALBuffer), not when the resource is found.
 //
-// When the audio device closes, every buffer's OpenAL name is released (releaseALBuffers); the
-// resources stay and make their buffers again in the next device.
+// Sound files are outside input (servers send them). A WAV is read by the chunk walker of
+// wavFile.h; an Ogg Vorbis file is decoded whole, when it declares more than 0 and at most 64 MiB
+// of PCM in 1 or 2 channels. Anything else gives no buffer, and no message.
+//
+// When the driver shuts down every buffer's OpenAL name is deleted (releaseALBuffers), since a
+// later context hands out the same names for other buffers; the resources stay and make their
+// buffers again in the next context.
 #pragma once
 
 #include "core/resManager.h"
@@ -16,35 +21,34 @@
 class AudioBuffer : public ResourceInstance
 {
 public:
+   /// Most bytes of PCM one Ogg Vorbis file may decode to.
+   static constexpr U64 MaxDecodedBytes = 64ull << 20;
+
    explicit AudioBuffer(StringTableEntry fileName);
    ~AudioBuffer() override;
    AudioBuffer(const AudioBuffer&) = delete;
    AudioBuffer& operator=(const AudioBuffer&) = delete;
 
-   /// The locked resource of the file, made when the resource manager knows the file; an empty
-   /// handle when it does not.
+   /// The locked resource of the file; a missing ".wav" is looked for as ".ogg". The handle is
+   /// empty, or holds no instance, when neither is known.
    static ResourceHandle<AudioBuffer> findOrCreate(const char* fileName);
-   /// The OpenAL buffer, made and filled on the first call; 0 without an audio device or when
+   /// The OpenAL buffer, made and filled on the first call; 0 without an OpenAL context or when
    /// the file cannot be read (a later call tries again).
    U32 loadALBuffer();
+   StringTableEntry getFileName() const { return mFileName; }
 
-   /// The PCM contents of a WAV image: OpenAL format, sample rate and the data bytes. False for
-   /// anything that is not a PCM WAV of 8 or 16 bits, mono or stereo, with at least one sample.
-   struct WavData
-   {
-      S32 format = 0;
-      U32 rate = 0;
-      const U8* data = nullptr;
-      U32 size = 0;
-   };
-   static bool parseWav(const U8* bytes, U32 size, WavData& out);
-
-   /// Deletes the OpenAL buffer of every resource (before the device closes).
+   /// Registers ".wav" and ".ogg" with the resource manager (with a create function that makes
+   /// no instance).
+   static void registerExtensions();
+   /// Deletes the OpenAL buffer of every resource (before the context goes).
    static void releaseALBuffers();
+   /// Unlocks a buffer resource and frees it at once when no lock is left.
+   static void release(ResourceHandle<AudioBuffer>& buffer);
 
 private:
-   /// Reads the file into the new buffer; false with a console line when it cannot.
-   bool fillALBuffer(U32 buffer) const;
+   /// Fills the new OpenAL buffer from the file; false when it cannot.
+   bool readWAV(ResourceObject* entry, U32 buffer) const;
+   bool readOgg(ResourceObject* entry, U32 buffer) const;
    void deleteALBuffer();
 
    StringTableEntry mFileName;

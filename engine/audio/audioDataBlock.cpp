@@ -1,31 +1,72 @@
 #include "audio/audioDataBlock.h"
 
 #include "audio/audioBuffer.h"
+#include "audio/audioEnvironment.h"
 #include "console/console.h"
 #include "console/simManager.h"
 #include "core/bitStream.h"
+#include "core/resManager.h"
+#include "math/mMathFn.h"
 #include "math/mathTypes.h"
 #include "platform/platform.h"
+#include "platform/platformAL.h"
+#include <cmath>
 
 IMPLEMENT_CO_DATABLOCK(AudioDescription);
 IMPLEMENT_CO_DATABLOCK(AudioProfile);
+IMPLEMENT_CO_DATABLOCK(SFXDescription);
+IMPLEMENT_CO_DATABLOCK(SFXProfile);
 
 ConsoleDatablockType(AudioDescription)
 ConsoleDatablockType(AudioProfile)
 
 namespace
 {
+/// Bits of the description's network form.
+constexpr S32 VolumeBits = 6;
+constexpr S32 AngleBits = 9;
+constexpr S32 ConeVectorBits = 8;
+constexpr S32 TypeBits = 3;
+
 template <typename T>
 T clampTo(T value, T low, T high)
 {
    return value < low ? low : (value > high ? high : value);
 }
+
+SimDataBlock* readDataBlockRef(BitStream* stream, S32& id)
+{
+   id = 0;
+   if (!stream->readFlag())
+      return nullptr;
+   id = S32(stream->readRangedU32(DataBlockObjectIdFirst, DataBlockObjectIdLast));
+   return dynamic_cast<SimDataBlock*>(Sim::findObject(SimObjectId(id)));
+}
+
+/// Only datablocks travel: anything else is sent as none.
+void writeDataBlockRef(BitStream* stream, const SimObject* object)
+{
+   const bool sent = object && object->getId() >= DataBlockObjectIdFirst && object->getId() <= DataBlockObjectIdLast;
+   if (stream->writeFlag(sent))
+      stream->writeRangedU32(object->getId(), DataBlockObjectIdFirst, DataBlockObjectIdLast);
+}
 } // namespace
+
+bool Sim::findAudioDescription(S32 id, AudioDescription*& description)
+{
+   description = dynamic_cast<AudioDescription*>(Sim::findObject(SimObjectId(id)));
+   return description != nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // AudioDescription
 
 AudioDescription::AudioDescription() = default;
+
+AudioDescription::AudioDescription(const AudioDescription& source, bool temporary)
+   : SimDataBlock(source, temporary), mDescription(source.mDescription)
+{
+}
 
 void AudioDescription::registerFields()
 {
@@ -45,39 +86,71 @@ void AudioDescription::registerFields()
    addField("minLoopGap", TypeS32, Offset(mDescription.mMinLoopGap, AudioDescription));
    addField("maxLoopGap", TypeS32, Offset(mDescription.mMaxLoopGap, AudioDescription));
    addField("type", TypeS32, Offset(mDescription.mType, AudioDescription));
+   addField("channel", TypeS32, Offset(mDescription.mType, AudioDescription));
 }
 
 bool AudioDescription::onAdd()
 {
    if (!Parent::onAdd())
       return false;
+   replaceNonFinite();
    validate();
    return true;
+}
+
+void AudioDescription::replaceNonFinite()
+{
+   const AudioSourceDescription defaults;
+   AudioSourceDescription& d = mDescription;
+   struct FloatField
+   {
+      const char* name;
+      F32* value;
+      F32 fallback;
+   };
+   const FloatField fields[] = {
+      {"volume", &d.mVolume, defaults.mVolume},
+      {"referenceDistance", &d.mReferenceDistance, defaults.mReferenceDistance},
+      {"maxDistance", &d.mMaxDistance, defaults.mMaxDistance},
+      {"coneOutsideVolume", &d.mConeOutsideVolume, defaults.mConeOutsideVolume},
+      {"environmentLevel", &d.mEnvironmentLevel, defaults.mEnvironmentLevel},
+      {"coneVector", &d.mConeVector.x, defaults.mConeVector.x},
+      {"coneVector", &d.mConeVector.y, defaults.mConeVector.y},
+      {"coneVector", &d.mConeVector.z, defaults.mConeVector.z},
+   };
+   for (const FloatField& field : fields)
+      if (!std::isfinite(*field.value))
+      {
+         Con::warnf("AudioDescription(%s): %s is not finite; it takes its default", getName() ? getName() : "",
+                    field.name);
+         *field.value = field.fallback;
+      }
 }
 
 void AudioDescription::validate()
 {
    AudioSourceDescription& d = mDescription;
    d.mVolume = clampTo(d.mVolume, 0.0f, 1.0f);
-   if (d.mLoopCount <= 0)
+   if (d.mLoopCount < -1)
       d.mLoopCount = -1;
-   if (d.mMaxLoopGap < d.mMinLoopGap)
-      d.mMaxLoopGap = d.mMinLoopGap;
-   else if (d.mMinLoopGap > d.mMaxLoopGap)
-      d.mMinLoopGap = d.mMaxLoopGap;
-   d.mMinLoopGap = clampTo(d.mMinLoopGap, 0, 0x7FFFFFFF);
-   d.mMaxLoopGap = clampTo(d.mMaxLoopGap, 0, 0x7FFFFFFF);
-   d.mReferenceDistance = clampTo(d.mReferenceDistance, 0.0f, 1.0e6f);
-   d.mMaxDistance = clampTo(d.mMaxDistance, d.mReferenceDistance, 1.0e6f);
-   d.mConeInsideAngle = clampTo(d.mConeInsideAngle, 0, 360);
-   d.mConeOutsideAngle = clampTo(d.mConeOutsideAngle, d.mConeInsideAngle, 360);
-   d.mConeOutsideVolume = clampTo(d.mConeOutsideVolume, 0.0f, 1.0f);
-   const F32 length = d.mConeVector.len();
-   if (length > 0.0f)
-      d.mConeVector *= 1.0f / length;
-   else
-      d.mConeVector.set(0.0f, 0.0f, 1.0f);
-   d.mEnvironmentLevel = clampTo(d.mEnvironmentLevel, 0.0f, 1.0f);
+   d.mMaxLoopGap = getMax(d.mMaxLoopGap, d.mMinLoopGap);
+   if (d.mMinLoopGap < 1)
+      d.mMinLoopGap = 0;
+   if (d.mIs3D)
+   {
+      d.mReferenceDistance = getMax(d.mReferenceDistance, 0.0f);
+      if (!(d.mMaxDistance > d.mReferenceDistance))
+         d.mMaxDistance = d.mReferenceDistance + 0.01f;
+      d.mConeInsideAngle = clampTo(d.mConeInsideAngle, 0, 360);
+      d.mConeOutsideAngle = getMax(getMin(d.mConeOutsideAngle, 360), d.mConeInsideAngle);
+      d.mConeOutsideVolume = clampTo(d.mConeOutsideVolume, 0.0f, 1.0f);
+      const F32 length = d.mConeVector.len();
+      if (length > 0.0f && std::isfinite(length))
+         d.mConeVector *= 1.0f / length;
+      else
+         d.mConeVector.set(0.0f, 0.0f, 1.0f);
+      d.mEnvironmentLevel = clampTo(d.mEnvironmentLevel, 0.0f, 1.0f);
+   }
    // A type past the channels becomes 0; a negative one is kept, and its sounds are refused.
    if (d.mType >= S32(Audio::NumVolumeChannels))
       d.mType = 0;
@@ -87,7 +160,7 @@ void AudioDescription::packData(BitStream* stream)
 {
    Parent::packData(stream);
    const AudioSourceDescription& d = mDescription;
-   stream->writeFloat(d.mVolume, 6);
+   stream->writeFloat(clampTo(d.mVolume, 0.0f, 1.0f), VolumeBits);
    if (stream->writeFlag(d.mIsLooping))
    {
       stream->write(d.mLoopCount);
@@ -99,23 +172,21 @@ void AudioDescription::packData(BitStream* stream)
    {
       stream->write(d.mReferenceDistance);
       stream->write(d.mMaxDistance);
-      stream->writeInt(U32(d.mConeInsideAngle), 9);
-      stream->writeInt(U32(d.mConeOutsideAngle), 9);
-      stream->writeFloat(d.mConeOutsideVolume, 6);
-      stream->write(d.mConeVector.x);
-      stream->write(d.mConeVector.y);
-      stream->write(d.mConeVector.z);
-      stream->writeFloat(d.mEnvironmentLevel, 6);
+      stream->writeInt(U32(clampTo(d.mConeInsideAngle, 0, 360)), AngleBits);
+      stream->writeInt(U32(clampTo(d.mConeOutsideAngle, 0, 360)), AngleBits);
+      stream->writeFloat(clampTo(d.mConeOutsideVolume, 0.0f, 1.0f), VolumeBits);
+      stream->writeNormalVector(d.mConeVector, ConeVectorBits);
+      stream->write(d.mEnvironmentLevel);
    }
    // Clients receive the channel modulo 8.
-   stream->writeInt(U32(d.mType) & 7, 3);
+   stream->writeInt(U32(d.mType) & 7, TypeBits);
 }
 
 void AudioDescription::unpackData(BitStream* stream)
 {
    Parent::unpackData(stream);
    AudioSourceDescription& d = mDescription;
-   d.mVolume = stream->readFloat(6);
+   d.mVolume = stream->readFloat(VolumeBits);
    d.mIsLooping = stream->readFlag();
    if (d.mIsLooping)
    {
@@ -129,24 +200,14 @@ void AudioDescription::unpackData(BitStream* stream)
    {
       stream->read(&d.mReferenceDistance);
       stream->read(&d.mMaxDistance);
-      d.mConeInsideAngle = S32(stream->readInt(9));
-      d.mConeOutsideAngle = S32(stream->readInt(9));
-      d.mConeOutsideVolume = stream->readFloat(6);
-      stream->read(&d.mConeVector.x);
-      stream->read(&d.mConeVector.y);
-      stream->read(&d.mConeVector.z);
-      d.mEnvironmentLevel = stream->readFloat(6);
+      d.mConeInsideAngle = S32(stream->readInt(AngleBits));
+      d.mConeOutsideAngle = S32(stream->readInt(AngleBits));
+      d.mConeOutsideVolume = stream->readFloat(VolumeBits);
+      d.mConeVector = stream->readNormalVector(ConeVectorBits);
+      stream->read(&d.mEnvironmentLevel);
    }
-   d.mType = S32(stream->readInt(3));
-   // Values from a peer: NaN and out-of-range numbers are brought into range here.
-   if (!(d.mReferenceDistance >= 0.0f))
-      d.mReferenceDistance = 1.0f;
-   if (!(d.mMaxDistance >= 0.0f))
-      d.mMaxDistance = d.mReferenceDistance;
-   if (!(d.mConeVector.x == d.mConeVector.x && d.mConeVector.y == d.mConeVector.y &&
-         d.mConeVector.z == d.mConeVector.z))
-      d.mConeVector.set(0.0f, 0.0f, 1.0f);
-   validate();
+   d.mType = S32(stream->readInt(TypeBits));
+   replaceNonFinite();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -154,65 +215,121 @@ void AudioDescription::unpackData(BitStream* stream)
 
 AudioProfile::AudioProfile() = default;
 
+AudioProfile::AudioProfile(const AudioProfile& source, bool temporary)
+   : SimDataBlock(source, temporary), mFileName(source.mFileName), mDescriptionObject(source.mDescriptionObject),
+     mSampleEnvironment(source.mSampleEnvironment), mPreload(source.mPreload),
+     mDescriptionId(source.mDescriptionId), mBuffer(source.mBuffer)
+{
+}
+
+AudioProfile::~AudioProfile()
+{
+   if (mOwnsDescription)
+      delete mDescriptionObject;
+   mBuffer.purge();
+}
+
 void AudioProfile::registerFields()
 {
    Parent::registerFields();
    addField("filename", TypeFilename, Offset(mFileName, AudioProfile));
    addField("description", TypeAudioDescriptionPtr, Offset(mDescriptionObject, AudioProfile));
+   disableFieldSubstitutions("description");
+   addField("environment", TypeAudioSampleEnvironmentPtr, Offset(mSampleEnvironment, AudioProfile));
+   disableFieldSubstitutions("environment");
    addField("preload", TypeBool, Offset(mPreload, AudioProfile));
+}
+
+void AudioProfile::loadBuffer(const char* fileName)
+{
+   mBuffer = AudioBuffer::findOrCreate(fileName);
+   if (!mBuffer.isNull())
+      mBuffer->loadALBuffer();
 }
 
 bool AudioProfile::onAdd()
 {
    if (!Parent::onAdd())
       return false;
-   // A description given by id or name on a client that has not received it yet is looked
-   // up again by preload.
    if (!mDescriptionObject && mDescriptionId)
-      Sim::findObject(SimObjectId(mDescriptionId), mDescriptionObject);
+      Sim::findAudioDescription(mDescriptionId, mDescriptionObject);
+   const auto isDataBlockId = [](SimObjectId id) { return id >= DataBlockObjectIdFirst && id <= DataBlockObjectIdLast; };
+   if (mDescriptionObject && isDataBlockId(getId()) && !isDataBlockId(mDescriptionObject->getId()))
+   {
+      Con::errorf("AudioProfile: data dataBlock not networkable (use datablock to create).");
+      return false;
+   }
+   if (mPreload && mFileName && *mFileName && alcGetCurrentContext())
+      loadBuffer(mFileName);
    return true;
+}
+
+void AudioProfile::onRemove()
+{
+   AudioBuffer::release(mBuffer);
+   Parent::onRemove();
 }
 
 bool AudioProfile::preload(bool server, char errorBuffer[256])
 {
    if (!Parent::preload(server, errorBuffer))
       return false;
-   if (!server)
+   if (server || !mFileName || !*mFileName || !ResourceManager || !ResourceManager->isLoggingMissingFiles())
+      return true;
+   // The connection may download missing files: a sound whose file is missing fails, so that
+   // the connection asks for it.
+   ResourceHandle<AudioBuffer> buffer = AudioBuffer::findOrCreate(mFileName);
+   if (!buffer.isNull())
+      return true;
+   Platform::sprintf(errorBuffer, 256, "AudioProfile(%s): missing sound file \"%s\"", getName() ? getName() : "",
+                     mFileName ? mFileName : "");
+   return false;
+}
+
+void AudioProfile::onPerformSubstitutions()
+{
+   if (mFileName && *mFileName && alcGetCurrentContext())
+      loadBuffer(mFileName);
+}
+
+AudioProfile* AudioProfile::makeSubstitutedCopy(SimObject* owner, S32 index)
+{
+   if (!owner)
+      return this;
+   AudioDescription* descriptionCopy = nullptr;
+   if (mDescriptionObject && mDescriptionObject->getSubstitutionCount() > 0)
    {
-      if (mDescriptionId && !Sim::findObject(SimObjectId(mDescriptionId), mDescriptionObject))
-      {
-         Platform::sprintf(errorBuffer, 256, "AudioProfile: invalid description id %d", mDescriptionId);
-         return false;
-      }
-      // A file that cannot be loaded leaves the profile silent; it does not fail the datablock.
-      if (mPreload && mFileName && *mFileName && Audio::isActive())
-      {
-         mBuffer = AudioBuffer::findOrCreate(mFileName);
-         if (!mBuffer.isNull())
-            mBuffer->loadALBuffer();
-      }
+      descriptionCopy = new AudioDescription(*mDescriptionObject, true);
+      mDescriptionObject->performSubstitutions(descriptionCopy, owner, index);
    }
-   return true;
+   if (getSubstitutionCount() == 0 && !descriptionCopy)
+      return this;
+   AudioProfile* copy = new AudioProfile(*this, true);
+   performSubstitutions(copy, owner, index);
+   if (descriptionCopy)
+   {
+      copy->mDescriptionObject = descriptionCopy;
+      copy->mOwnsDescription = true;
+   }
+   return copy;
 }
 
 void AudioProfile::packData(BitStream* stream)
 {
    Parent::packData(stream);
-   if (stream->writeFlag(mDescriptionObject != nullptr))
-      stream->writeRangedU32(mDescriptionObject->getId(), DataBlockObjectIdFirst, DataBlockObjectIdLast);
+   writeDataBlockRef(stream, mDescriptionObject);
+   writeDataBlockRef(stream, mSampleEnvironment);
    stream->writeString(mFileName ? mFileName : "");
-   stream->writeFlag(mPreload);
 }
 
 void AudioProfile::unpackData(BitStream* stream)
 {
    Parent::unpackData(stream);
-   mDescriptionObject = nullptr;
-   mDescriptionId = 0;
-   if (stream->readFlag())
-      mDescriptionId = S32(stream->readRangedU32(DataBlockObjectIdFirst, DataBlockObjectIdLast));
+   mDescriptionObject = dynamic_cast<AudioDescription*>(readDataBlockRef(stream, mDescriptionId));
+   S32 environmentId = 0;
+   mSampleEnvironment = dynamic_cast<AudioSampleEnvironment*>(readDataBlockRef(stream, environmentId));
    char name[BitStream::StringBufferSize];
    stream->readString(name);
    mFileName = StringTable->insert(name);
-   mPreload = stream->readFlag();
+   mPreload = true;
 }

@@ -1,107 +1,151 @@
 #include "audio/audioStreamSource.h"
 
+#include "audio/fileStreamSource.h"
+#include "platform/platform.h"
 #include "platform/platformAL.h"
+#include "platform/platformMemory.h"
+#include "platform/platformMutex.h"
 
-OggMixedStreamSource::OggMixedStreamSource(const AudioSourceDescription& description)
+const char* const Audio::OggMixedStreamName = "oggMixedStream";
+
+AudioStreamSource::AudioStreamSource(const char* fileName) : mFileName(Platform::strdup(fileName ? fileName : ""))
 {
-   mDescription = description;
+}
+
+AudioStreamSource::~AudioStreamSource()
+{
+   Memory::free(mFileName);
+}
+
+namespace AudioStreamSourceFactory
+{
+AudioStreamSource* create(const char* fileName)
+{
+   if (!fileName)
+      return nullptr;
+   if (Platform::stricmp(fileName, Audio::OggMixedStreamName) == 0)
+      return new OggMixedStreamSource;
+   const U32 length = U32(Platform::strlen(fileName));
+   if (length <= 3)
+      return nullptr;
+   const char* extension = fileName + length - 4;
+   if (Platform::stricmp(extension, ".wav") == 0)
+      return new WavStreamSource(fileName);
+   if (Platform::stricmp(extension, ".ogg") == 0)
+      return new VorbisStreamSource(fileName);
+   return nullptr;
+}
+} // namespace AudioStreamSourceFactory
+
+// ---------------------------------------------------------------------------------------------
+// OggMixedStreamSource
+
+OggMixedStreamSource::OggMixedStreamSource() : AudioStreamSource(Audio::OggMixedStreamName), mMutex(Mutex::create())
+{
 }
 
 OggMixedStreamSource::~OggMixedStreamSource()
 {
-   freeStream();
+   closeStream();
+   Mutex::destroy(mMutex);
 }
 
-bool OggMixedStreamSource::initStream()
+bool OggMixedStreamSource::openStream()
 {
-   freeStream();
+   MutexHandle lock(mMutex);
+   closeLocked();
+   if (mSource)
+   {
+      alSourceStop(mSource);
+      alSourcei(mSource, AL_BUFFER, 0);
+   }
    alGetError();
-   ALuint source = 0;
-   alGenSources(1, &source);
-   if (alGetError() != AL_NO_ERROR || !source)
-      return false;
    alGenBuffers(BufferCount, mBuffers);
    if (alGetError() != AL_NO_ERROR)
    {
-      alDeleteSources(1, &source);
-      for (U32 i = 0; i < BufferCount; i++)
-         mBuffers[i] = 0;
+      for (U32& buffer : mBuffers)
+         buffer = 0;
       return false;
    }
-   mSource = source;
-   mAllocated = true;
-   for (U32 i = 0; i < BufferCount; i++)
-      mQueued[i] = false;
+   mHaveBuffers = true;
+   alSourcei(mSource, AL_LOOPING, AL_FALSE);
+   mReady = true;
    return true;
 }
 
-void OggMixedStreamSource::freeStream()
+void OggMixedStreamSource::setALSource(U32 source)
 {
+   MutexHandle lock(mMutex);
+   mSource = source;
+}
+
+void OggMixedStreamSource::closeStream()
+{
+   MutexHandle lock(mMutex);
+   closeLocked();
+}
+
+void OggMixedStreamSource::closeLocked()
+{
+   mReady = false;
+   if (!mHaveBuffers)
+      return;
    if (mSource)
    {
-      ALuint source = mSource;
-      alSourceStop(source);
-      alSourcei(source, AL_BUFFER, 0); // unqueues everything
-      alDeleteSources(1, &source);
-      mSource = 0;
+      alSourceStop(mSource);
+      alSourcei(mSource, AL_BUFFER, 0);
    }
-   if (mAllocated)
-   {
-      alDeleteBuffers(BufferCount, mBuffers);
-      mAllocated = false;
-   }
+   alDeleteBuffers(BufferCount, mBuffers);
+   alGetError();
    for (U32 i = 0; i < BufferCount; i++)
    {
       mBuffers[i] = 0;
-      mQueued[i] = false;
+      mInUse[i] = false;
    }
-}
-
-void OggMixedStreamSource::reclaimPlayed()
-{
-   if (!mSource)
-      return;
-   ALint processed = 0;
-   alGetSourcei(mSource, AL_BUFFERS_PROCESSED, &processed);
-   while (processed-- > 0)
-   {
-      ALuint buffer = 0;
-      alSourceUnqueueBuffers(mSource, 1, &buffer);
-      for (U32 i = 0; i < BufferCount; i++)
-         if (mBuffers[i] == buffer)
-            mQueued[i] = false;
-   }
+   mHaveBuffers = false;
 }
 
 U32 OggMixedStreamSource::getFreeBuffer()
 {
-   if (!mAllocated)
+   MutexHandle lock(mMutex);
+   if (!mHaveBuffers)
       return 0;
-   reclaimPlayed();
    for (U32 i = 0; i < BufferCount; i++)
-      if (!mQueued[i])
-         return mBuffers[i];
-   return 0;
-}
-
-void OggMixedStreamSource::queueBuffer(U32 buffer)
-{
-   if (!mAllocated || !buffer)
-      return;
-   for (U32 i = 0; i < BufferCount; i++)
-      if (mBuffers[i] == buffer && !mQueued[i])
+      if (!mInUse[i])
       {
-         ALuint id = buffer;
-         alSourceQueueBuffers(mSource, 1, &id);
-         mQueued[i] = true;
-         return;
+         mInUse[i] = true;
+         return mBuffers[i];
       }
+   if (!mSource)
+      return 0;
+   alGetError();
+   ALint processed = 0;
+   alGetSourcei(mSource, AL_BUFFERS_PROCESSED, &processed);
+   if (processed <= 0)
+      return 0;
+   ALuint buffer = 0;
+   alSourceUnqueueBuffers(mSource, 1, &buffer);
+   return alGetError() == AL_NO_ERROR ? buffer : 0;
 }
 
-U32 OggMixedStreamSource::getQueuedCount() const
+bool OggMixedStreamSource::queueBuffer(U32 buffer)
 {
-   U32 count = 0;
-   for (U32 i = 0; i < BufferCount; i++)
-      count += mQueued[i] ? 1 : 0;
-   return count;
+   MutexHandle lock(mMutex);
+   if (!mHaveBuffers || !mSource || !buffer)
+      return false;
+   alGetError();
+   ALuint name = buffer;
+   alSourceQueueBuffers(mSource, 1, &name);
+   return alGetError() == AL_NO_ERROR;
+}
+
+U32 OggMixedStreamSource::getQueuedCount()
+{
+   MutexHandle lock(mMutex);
+   if (!mSource)
+      return 0;
+   ALint queued = 0, processed = 0;
+   alGetSourcei(mSource, AL_BUFFERS_QUEUED, &queued);
+   alGetSourcei(mSource, AL_BUFFERS_PROCESSED, &processed);
+   return queued > processed ? U32(queued - processed) : 0;
 }

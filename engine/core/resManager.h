@@ -180,6 +180,8 @@ public:
    // Logs.
    void setLogFileAccess(bool on) { mLogFileAccess = on; }
    void setMissingFileLogging(bool on);
+   /// Whether missing files are being logged: a client preloads with downloads allowed.
+   bool isLoggingMissingFiles() const { return mLogMissingFiles; }
    /// Moves every logged name into list (the caller frees them with Memory::free) unless an
    /// equal text is already there; true when the log held anything.
    bool getMissingFileList(Vector<char*>& list);

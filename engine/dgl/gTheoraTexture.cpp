@@ -744,11 +744,17 @@ void TheoraTexture::serviceAudio()
       mSoundCount--;
       queued = true;
    }
-   // The source stops when it runs dry; sound queued after that starts it again.
+   // The first sound queued starts the source (alxPlay); a source that ran dry later is started
+   // again by the sound queued after that.
    ALint state = 0;
    alGetSourcei(source, AL_SOURCE_STATE, &state);
    if (queued && state != AL_PLAYING)
+   {
       alxPlay(mAudioHandle);
+      alGetSourcei(source, AL_SOURCE_STATE, &state);
+      if (state != AL_PLAYING)
+         alSourcePlay(source);
+   }
 
    if (const U32 playing = playingBuffer())
       mCurrentTime += mTimer.advancetime(playing);
@@ -762,8 +768,7 @@ U32 TheoraTexture::playingBuffer()
    if (attached > 0)
       return U32(attached);
    // Some OpenAL versions name the attached buffer of static sources only. The playing buffer of
-   // a stream is the oldest one still queued: with q queued, the q-th most recently posted.
-   mAudioSource->getFreeBuffer(); // unqueues the finished ones
+   // a stream is the oldest one not yet played: with q of them, the q-th most recently posted.
    const U32 queued = mAudioSource->getQueuedCount();
    return queued ? mTimer.getPosted(queued - 1) : 0;
 }

@@ -372,7 +372,6 @@ const GameStep sGameWorldStartup[] = {
    {"client PathManager", [] { PathManager::create(false); return true; }},
    {"BadWordFilter", [] { BadWordFilter::create(); return true; }},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
-   {"Audio::OpenALInit", Audio::OpenALInit},
    {"MoveManager::init", [] { MoveManager::init(); return true; }},
    {"runStartupScript", [] { return runStartupScript(sArgc, sArgv); }},
 };
@@ -458,7 +457,7 @@ const GameStep sGameWorldShutdown[] = {
    {"DetailManager", [] { DetailManager::destroy(); return true; }},
    {"Zephrane::clearLists", [] { Zephrane::clearLists(); return true; }},
    {"Sim::shutdown", [] { Sim::shutdown(); return true; }},
-   {"Audio::OpenALShutdown", [] { Audio::OpenALShutdown(); return true; }},
+   {"Audio::shutdownDriver", [] { Audio::shutdownDriver(); return true; }},
    {"decal managers leave the client scene", removeDecalManagers},
    {"scene roots leave their scenes", [] { SceneGraphWorld::removeRoots(); return true; }},
    {"scene roots and scene graphs deleted", [] { SceneGraphWorld::destroy(); return true; }},

@@ -2,6 +2,7 @@
 #include "platform/platformAL.h"
 #include "console/console.h"
 #include "platform/platform.h"
+#include <cstdlib>
 #include <dlfcn.h>
 #include <type_traits>
 
@@ -36,6 +37,25 @@ const char* const sNames[ALEntryCount] = {
 };
 
 void* sLibrary = nullptr;
+
+/// The sound system library's error handler type, as its header gives it.
+typedef void (*SoundErrorHandler)(const char* file, int line, const char* function, int error, const char* format, ...);
+
+void dropSoundError(const char*, int, const char*, int, const char*, ...) {}
+
+/// On a machine without a sound device the libraries under OpenAL report every back end they
+/// try on stderr. OpenAL's own log is turned off (unless the user chose a level), and the sound
+/// system library's error lines are dropped: the engine's own line says that audio is off.
+void quietSoundLibraries()
+{
+   setenv("ALSOFT_LOGLEVEL", "0", 0);
+   static void* soundLibrary = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+   if (!soundLibrary)
+      return;
+   typedef int (*SetHandler)(SoundErrorHandler);
+   if (const auto setHandler = reinterpret_cast<SetHandler>(dlsym(soundLibrary, "snd_lib_error_set_handler")))
+      setHandler(&dropSoundError);
+}
 
 void unbind()
 {
@@ -79,6 +99,7 @@ bool load(const char* library)
    // Only sonames: a name with a directory could load a library from the working directory.
    if (!library || Platform::strchr(library, '/'))
       return false;
+   quietSoundLibraries();
    sLibrary = dlopen(library, RTLD_NOW | RTLD_LOCAL);
    if (!sLibrary)
       return false;

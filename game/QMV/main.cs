@@ -17,6 +17,9 @@ exec("./client/play.cs");
 exec("./client/drive.cs");
 echo("Velmar demo mod");
 echo("Platform: " @ $platform @ ", arguments: " @ $Game::argc);
+// Sound starts here, and only here: a machine without an audio device says so and runs silent.
+$Demo::Audio = OpenALInitDriver();
+echo("Audio: " @ ($Demo::Audio ? alGetString("AL_RENDERER") : "off"));
 // A password is never printed or logged: the value after -password shows as "(hidden)".
 for (%i = 1; %i < $Game::argc; %i++)
    echo("  argument " @ %i @ ": " @ ($Game::argv[%i - 1] $= "-password" ? "(hidden)" : $Game::argv[%i]));

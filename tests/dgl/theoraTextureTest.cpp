@@ -3,6 +3,7 @@
 // into the texture's bitmap, silent and with their sound on the sound layer's null device. The
 // videos in data/ and the commands that made them are listed in
 // data/README.md.
+#include "../audioConfig.h"
 #include "audio/audio.h"
 #include "dgl/gTheoraTexture.h"
 #include "platform/platform.h"
@@ -267,13 +268,13 @@ protected:
    void SetUp() override
    {
       TheoraTextureTest::SetUp();
-      setenv("ALSOFT_DRIVERS", "null", 1);
-      ASSERT_TRUE(Audio::OpenALInit());
+      useAudioConfig("alsoft-null.conf");
+      ASSERT_TRUE(Audio::initDriver());
    }
 
    void TearDown() override
    {
-      Audio::OpenALShutdown();
+      Audio::shutdownDriver();
       TheoraTextureTest::TearDown();
    }
 };

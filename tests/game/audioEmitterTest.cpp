@@ -2,6 +2,7 @@
 // ghost's first update and its errors, hostile updates, the client's emitter list, and the
 // repeats with gaps heard through OpenAL Soft's wave writer (its null back end elsewhere), and
 // the client's volume pass.
+#include "../audioConfig.h"
 #include "shapeWorldTest.h"
 #include "audio/audio.h"
 #include "core/bitStream.h"
@@ -30,15 +31,16 @@ protected:
    void TearDown() override
    {
       closeLocalGame(mClient, mServer);
-      Audio::OpenALShutdown();
+      Audio::shutdownDriver();
       ShapeWorldTest::TearDown();
    }
 
-   /// Opens OpenAL on the named back end.
+   /// Opens OpenAL on the null back end, or on the wave back end its config already chose.
    static void openAudio(const char* driver)
    {
-      setenv("ALSOFT_DRIVERS", driver, 1);
-      ASSERT_TRUE(Audio::OpenALInit());
+      if (std::string(driver) == "null")
+         useAudioConfig("alsoft-null.conf");
+      ASSERT_TRUE(Audio::initDriver());
    }
 
    /// Whether the first line was printed, and the second after it.
@@ -291,11 +293,7 @@ protected:
    {
       AudioEmitterTest::SetUp();
       mRecording = at("heard.wav");
-      const std::string config = at("alsoft-wave.conf");
-      std::ofstream(config) << "[general]\ndrivers = wave\nfrequency = 22050\nchannels = mono\n"
-                               "sample-type = int16\n[wave]\nfile = "
-                            << mRecording << "\n";
-      setenv("ALSOFT_CONF", config.c_str(), 1);
+      useWaveConfig(at("alsoft-wave.conf"), mRecording, false);
       openAudio("wave");
    }
 
@@ -325,24 +323,15 @@ protected:
    std::vector<std::pair<U32, U32>> bursts()
    {
       closeLocalGame(mClient, mServer);
-      Audio::OpenALShutdown();
-      std::ifstream file(mRecording, std::ios::binary);
-      const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-      const size_t data = bytes.find("data");
+      Audio::shutdownDriver();
+      const std::vector<S16> samples = readRecording(mRecording);
       std::vector<std::pair<U32, U32>> runs;
-      if (data == std::string::npos)
-         return runs;
       const U32 window = 220; // 10 ms at 22050 Hz
-      const size_t first = data + 8;
-      const size_t samples = (bytes.size() - first) / 2;
-      for (size_t w = 0; w + window <= samples; w += window)
+      for (size_t w = 0; w + window <= samples.size(); w += window)
       {
          F64 sum = 0;
          for (size_t i = 0; i < window; i++)
-         {
-            const S16 sample = S16(U8(bytes[first + 2 * (w + i)]) | (U8(bytes[first + 2 * (w + i) + 1]) << 8));
-            sum += F64(sample) * F64(sample);
-         }
+            sum += F64(samples[w + i]) * F64(samples[w + i]);
          // The tone's RMS at half scale is about 11585.
          if (std::sqrt(sum / window) < 1000.0)
             continue;

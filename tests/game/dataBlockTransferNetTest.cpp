@@ -4,6 +4,7 @@
 // file; the server then plays sounds on the client and the client quits cleanly. A third copy
 // loads the recorded cache file without any server, and refuses cut and damaged copies of it.
 // Sound runs on OpenAL's null back end.
+#include "../audioConfig.h"
 #include "../netPrograms.h"
 #include <fstream>
 #include <gtest/gtest.h>
@@ -54,6 +55,7 @@ schedule(60000, 0, quit);
 std::string clientScript(int port)
 {
    return "setNetPort(0);\n"
+          "echo(\"CLIENT audio\" SPC OpenALInitDriver());\n"
           "$pref::Client::EnableDatablockCache = true;\n"
           "$pref::Client::DatablockCacheFilename = \"cache/client.dbc\";\n"
           "function onDataBlockObjectReceived(%index, %total) { echo(\"RECEIVED\" SPC %index SPC %total);"
@@ -95,7 +97,7 @@ std::string loaderScript()
 
 TEST(DataBlockTransferNetTest, DatablocksArriveInOrderAreCachedAndSoundsPlay)
 {
-   setenv("ALSOFT_DRIVERS", "null", 1);
+   useAudioConfig("alsoft-null.conf");
    const std::map<std::string, std::string> sound = {{"QMV/beep.wav", wavFile()}};
    Program server;
    server.run(ServerScript, sound);
@@ -135,7 +137,7 @@ TEST(DataBlockTransferNetTest, DatablocksArriveInOrderAreCachedAndSoundsPlay)
    EXPECT_TRUE(contains(serverLog, "SERVER play3D 1"));
    EXPECT_TRUE(contains(serverLog, "SERVER play2D of no profile 0"));
    EXPECT_TRUE(contains(serverLog, "SERVER still up"));
-   EXPECT_TRUE(contains(clientLog, "Audio: OpenAL device opened")) << clientLog;
+   EXPECT_TRUE(contains(clientLog, "CLIENT audio 1")) << clientLog;
    EXPECT_TRUE(contains(relay.log(), " lost")) << "the relay lost nothing: the window was not exercised";
 
    // The cache file the client wrote once its transfer was loaded.

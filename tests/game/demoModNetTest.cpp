@@ -1,10 +1,11 @@
 // The demo mod's network game (game/QMV run by the program itself): a dedicated server on the
 // first mission and a client that runs its player through the gate and over the coin print
 // what happens, line for line, and so do a server on the terrain mission and a client that
-// drives its car; and as a user and a hostile peer meet it: a password is never
+// drives its car; a client that hears its own shot; and as a user and a hostile peer meet it: a password is never
 // echoed, a client answers no connect requests, a peer's escape sequences reach the terminal
 // shown escaped, and a client whose connection cannot be made, fails or goes silent says why
 // and quits.
+#include "../audioConfig.h"
 #include "../netPrograms.h"
 #include "demoModFiles.h"
 #include "programRun.h"
@@ -21,9 +22,15 @@ namespace
 {
 using namespace netPrograms;
 
-/// Runs the demo mod in the program, with lines of a test after its main.cs.
-void runDemo(Program& program, const std::vector<std::string>& arguments, const std::string& extra = "")
+/// Runs the demo mod in the program, with lines of a test after its main.cs, its sound on
+/// OpenAL's null back end unless a config is given.
+void runDemo(Program& program, const std::vector<std::string>& arguments, const std::string& extra = "",
+             const std::string& audioConfig = "")
 {
+   if (audioConfig.empty())
+      useAudioConfig("alsoft-null.conf");
+   else
+      setenv("ALSOFT_CONF", audioConfig.c_str(), 1);
    std::map<std::string, std::string> mod = demoMod::files(extra);
    const std::string main = mod["QMV/main.cs"];
    mod.erase("QMV/main.cs");
@@ -341,4 +348,56 @@ TEST(DemoModSlowTest, AClientSaysWhyAndQuitsWhenItsServerGoesSilent)
    ASSERT_EQ(client.wait(120), 0) << client.log();
    EXPECT_TRUE(containsInOrder(client.log(), {"Connection to server timed out", "The server stopped answering; giving up."}))
       << client.log();
+}
+
+// The demo's sounds: a server with audio on says how long they are, and a client recording what
+// it mixes (the wave back end) fires once while it runs ahead: the shot's steady 880 Hz tone is
+// found in the recording by its zero crossings, some 17.6 every 10 ms.
+TEST(DemoModNetTest, AClientHearsTheShotItFires)
+{
+   Program server;
+   const std::string port = startServer(server);
+   ASSERT_FALSE(port.empty()) << server.log();
+   EXPECT_TRUE(contains(server.log(), "Audio: OpenAL Soft\n")) << server.log();
+   EXPECT_TRUE(contains(server.log(), "Demo sounds: shot 300 ms, chime 600 ms, music 8000 ms\n")) << server.log();
+
+   char pattern[] = "/tmp/velmarShotXXXXXX";
+   const std::string folder = mkdtemp(pattern);
+   const std::string recording = folder + "/heard.wav";
+   useWaveConfig(folder + "/wave.conf", recording, false);
+   Program client;
+   runDemo(client, {"-connect", "127.0.0.1:" + port, "-name", "Ada"},
+           "package HearTheShot {\n"
+           "   function GameConnection::initialControlSet(%this) { Parent::initialControlSet(%this);"
+           " schedule(1500, 0, fire); }\n"
+           "};\n"
+           "activatePackage(HearTheShot);\n"
+           "function fire() { echo(\"Firing\"); $mvTriggerCount0++; schedule(150, 0, release); }\n"
+           "function release() { $mvTriggerCount0++; }\n",
+           folder + "/wave.conf");
+   ASSERT_EQ(client.wait(60), 0) << client.log();
+   server.stop();
+   EXPECT_TRUE(contains(client.log(), "Audio: OpenAL Soft\n")) << client.log();
+   ASSERT_TRUE(contains(client.log(), "Firing\n")) << client.log();
+
+   const std::vector<S16> samples = readRecording(recording);
+   ASSERT_GT(samples.size(), 22050u) << "the client recorded for more than a second";
+   // Windows of 10 ms that hold the tone: loud, with 16 to 19 zero crossings; the shot lasts 300 ms.
+   U32 run = 0, longest = 0;
+   for (size_t w = 0; (w + 1) * 220 <= samples.size(); w++)
+   {
+      U32 crossings = 0;
+      double energy = 0;
+      for (size_t i = w * 220; i < (w + 1) * 220; i++)
+      {
+         energy += double(samples[i]) * samples[i];
+         if (i > w * 220 && (samples[i - 1] < 0) != (samples[i] < 0))
+            crossings++;
+      }
+      const bool tone = std::sqrt(energy / 220) > 300 && crossings >= 16 && crossings <= 19;
+      run = tone ? run + 1 : 0;
+      longest = std::max(longest, run);
+   }
+   EXPECT_GE(longest, 15u) << "150 ms of the shot's tone";
+   std::filesystem::remove_all(folder);
 }

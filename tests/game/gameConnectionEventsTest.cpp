@@ -4,6 +4,7 @@
 // only what changed, the events' wire forms (the 3D sound's rotation, a datablock of a class
 // the client must not build, a datablock that replaces one of another class), sounds on the
 // null back end, the mission CRC, and a server refusing what only a server may send.
+#include "../audioConfig.h"
 #include "../console/simTestFixture.h"
 #include "testShapeData.h"
 #include "../printedLines.h"
@@ -106,7 +107,7 @@ protected:
          client->deleteObject();
       if (PipeGameConnection* server = mPipe.server)
          server->deleteObject();
-      Audio::OpenALShutdown();
+      Audio::shutdownDriver();
       stop();
       SimTest::TearDown();
    }
@@ -244,10 +245,10 @@ TEST_F(GameEventsTest, ALaterTransferSendsOnlyWhatChanged)
 
 TEST_F(GameEventsTest, SoundsAndTheMissionCrcReachTheClient)
 {
-   setenv("ALSOFT_DRIVERS", "null", 1);
+   useAudioConfig("alsoft-null.conf");
    std::ofstream(mScratch + "/beep.wav", std::ios::binary) << wavBytes();
    ResourceManager->setModPathsFromText(mScratch.c_str());
-   ASSERT_TRUE(Audio::OpenALInit());
+   ASSERT_TRUE(Audio::initDriver());
    run("datablock AudioDescription(Near) { is3D = true; maxDistance = 20; coneInsideAngle = 60; };"
        "datablock AudioProfile(Boom) { filename = \"" +
        mScratch + "/beep.wav\"; description = Near; };");

@@ -3,6 +3,7 @@
 // null output device, which plays sounds, so that a played sound leaves a source behind.
 #pragma once
 
+#include "../audioConfig.h"
 #include "shapeWorldTest.h"
 #include "audio/audio.h"
 #include "game/player.h"
@@ -24,8 +25,8 @@ protected:
       // resource manager reads then.
       std::filesystem::copy_file(std::string(VELMAR_TEST_DATA) + "/sounds/tone440.wav", at("tone440.wav"),
                                  std::filesystem::copy_options::overwrite_existing);
-      setenv("ALSOFT_DRIVERS", "null", 1);
-      ASSERT_TRUE(Audio::OpenALInit());
+      useAudioConfig("alsoft-null.conf");
+      ASSERT_TRUE(Audio::initDriver());
    }
 
    /// The end of a test: the connections go, then the objects the script deletes and every
@@ -38,6 +39,6 @@ protected:
       deleteGrouplessObjects();
       SceneGraphWorld::destroy();
       ShapeWorldTest::TearDown();
-      Audio::OpenALShutdown();
+      Audio::shutdownDriver();
    }
 };

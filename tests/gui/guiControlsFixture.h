@@ -3,6 +3,7 @@
 // load them without files, and silent sounds on OpenAL's null output.
 #pragma once
 
+#include "../audioConfig.h"
 #include "guiTestFixture.h"
 #include "../printedLines.h"
 #include "audio/audio.h"
@@ -21,7 +22,7 @@ protected:
    void TearDown() override
    {
       if (mAudioOpen)
-         Audio::OpenALShutdown();
+         Audio::shutdownDriver();
       mImages.clear();
       GuiTest::TearDown();
    }
@@ -33,7 +34,7 @@ protected:
    {
       if (!mAudioOpen)
       {
-         setenv("ALSOFT_DRIVERS", "null", 1);
+         useAudioConfig("alsoft-null.conf");
          const U32 dataBytes = 8000;
          auto u32 = [](U32 v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
          auto u16 = [](U16 v) { return std::string{char(v), char(v >> 8)}; };
@@ -41,7 +42,7 @@ protected:
             << "RIFF" + u32(36 + dataBytes) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(8000) + u32(16000) +
                   u16(2) + u16(16) + "data" + u32(dataBytes) + std::string(dataBytes, '\0');
          ResourceManager->setModPathsFromText(mScratch.c_str());
-         ASSERT_TRUE(Audio::OpenALInit());
+         ASSERT_TRUE(Audio::initDriver());
          ASSERT_TRUE(Audio::isActive());
          mAudioOpen = true;
          run("datablock AudioDescription(SilenceDescription) { volume = 1; };");

@@ -3,6 +3,7 @@
 // from the second ended frame on), a control whose video is missing, and a progress
 // bar whose fill follows its variable, fade-in bitmaps without fade times, and a tiled chunked
 // bitmap away from the origin.
+#include "../audioConfig.h"
 #include "guiDisplayFixture.h"
 #include "audio/audio.h"
 #include "dgl/gChunkedTexManager.h"
@@ -39,13 +40,13 @@ protected:
       std::filesystem::copy_file(VELMAR_TEST_DATA "/../../dgl/data/colours.ogv", sMod + "/colours.ogv",
                                  std::filesystem::copy_options::overwrite_existing);
       ResourceManager->setModPathsFromText(sMod.c_str());
-      setenv("ALSOFT_DRIVERS", "null", 1);
-      Audio::OpenALInit();
+      useAudioConfig("alsoft-null.conf");
+      Audio::initDriver();
    }
 
    static void TearDownTestSuite()
    {
-      Audio::OpenALShutdown();
+      Audio::shutdownDriver();
       GuiDisplayTest::TearDownTestSuite();
       std::filesystem::remove_all(sMod);
    }

@@ -36,6 +36,8 @@ function sayHello()
 
 function GameConnection::initialControlSet(%this)
 {
+   if ($Demo::ServerMission $= "terrain")
+      startMusic();
    if ($Demo::Local)
    {
       if ($Demo::ServerMission $= "terrain")
@@ -51,6 +53,13 @@ function GameConnection::initialControlSet(%this)
    echo("Running ahead for " @ $Demo::DriveSeconds @ " seconds.");
    $mvForwardAction = 1;
    schedule(1000, 0, "reportPlayer", 1);
+}
+
+/// The terrain mission's music, streamed from the server's profile while the client plays.
+function startMusic()
+{
+   if (isObject(DemoMusicSound) && !alxIsPlaying($Demo::Music))
+      $Demo::Music = alxPlay(DemoMusicSound);
 }
 
 /// The server's mission: "first" or "terrain".

@@ -33,6 +33,7 @@ function createDemoDataBlocks()
 {
    if (isObject(DemoPlayer))
       return;
+   createDemoSounds();
    datablock StaticShapeData(DemoFloor) { shapeFile = "QMV/data/floor.dts"; };
    datablock StaticShapeData(DemoRamp) { shapeFile = "QMV/data/ramp.dts"; };
    datablock StaticShapeData(DemoStep) { shapeFile = "QMV/data/step.dts"; };
@@ -67,6 +68,7 @@ function createDemoDataBlocks()
       stateName[2] = "Fire";
       stateFire[2] = true;
       stateScript[2] = "onFire";
+      stateSound[2] = DemoShotSound;
       stateTimeoutValue[2] = 0.25;
       stateTransitionOnTimeout[2] = "Ready";
    };
@@ -75,6 +77,27 @@ function createDemoDataBlocks()
    datablock PlayerData(DemoBot : DemoPlayer) { category = "Demo"; };
    datablock PathCameraData(DemoFlyIn) { category = "Demo"; };
    datablock CameraData(DemoFreeCamera) { category = "Demo"; };
+}
+
+/// The sounds: the gun's shot where it fires, the coin's chime for who picks it up, the gate's
+/// hum around the gate (an emitter of mission.cs) and the terrain mission's music, which its
+/// clients stream. With audio on, the server prints how long each one is.
+function createDemoSounds()
+{
+   datablock AudioDescription(DemoPlacedSound) { is3D = true; referenceDistance = 4; maxDistance = 80; };
+   datablock AudioDescription(DemoPlainSound) { volume = 0.8; };
+   datablock AudioDescription(DemoHumLoop) { isLooping = true; is3D = true; referenceDistance = 2;
+      maxDistance = 25; volume = 0.6; };
+   datablock AudioDescription(DemoMusicStream) { isStreaming = true; isLooping = true; volume = 0.5; type = 2; };
+   datablock AudioProfile(DemoShotSound) { filename = "QMV/data/shot.wav"; description = DemoPlacedSound;
+      preload = true; };
+   datablock AudioProfile(DemoChimeSound) { filename = "QMV/data/chime.wav"; description = DemoPlainSound;
+      preload = true; };
+   datablock AudioProfile(DemoHumSound) { filename = "QMV/data/hum.wav"; description = DemoHumLoop; preload = true; };
+   datablock AudioProfile(DemoMusicSound) { filename = "QMV/data/music.ogg"; description = DemoMusicStream; };
+   if ($Demo::Audio)
+      echo("Demo sounds: shot " @ alxGetWaveLen(DemoShotSound.filename) @ " ms, chime " @
+           alxGetWaveLen(DemoChimeSound.filename) @ " ms, music " @ alxGetWaveLen(DemoMusicSound.filename) @ " ms");
 }
 
 /// Builds the mission: its datablocks, the objects of server/mission.cs, the coin and the bot.
@@ -193,6 +216,8 @@ function DemoPlayer::onCollision(%this, %player, %object, %vector, %speed)
       return;
    %object.pickedUp = true;
    echo(%player.demoName @ " picked up the coin");
+   if (isObject(%player.client))
+      %player.client.play2D(DemoChimeSound);
    %object.schedule(0, "delete");
    schedule($Demo::CoinRespawnMs, 0, "placeCoin");
 }

@@ -17,6 +17,8 @@ new SimGroup(MissionGroup) {
    new StaticShape(GatePosts) { dataBlock = DemoGatePosts; position = "0 -22 0"; };
    new Trigger(Gate) { dataBlock = DemoGate; position = "0 -22 0";
       polyhedron = "-1.8 0.5 0 3.6 0 0 0 -1 0 0 0 3"; };
+   // The gate hums: a looping sound under its lintel that clients hear within 25 units.
+   new AudioEmitter(GateHum) { profile = DemoHumSound; useProfileDescription = true; position = "0 -22 2.5"; };
    // The pad's plate, and above it a force of many times gravity, upwards and a little
    // forwards, while the player is inside: it comes down again beyond the pad.
    new StaticShape(JumpPadPlate) { dataBlock = DemoPad; position = "-12 -20 0"; };

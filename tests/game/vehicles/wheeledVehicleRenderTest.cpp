@@ -1,6 +1,7 @@
 // The client side of wheeled vehicles: the engine loop's gain and pitch, the wheel spin kept in
 // one turn, the spring and steering thread positions, and a ghost whose steering, spring and
 // brake-light threads are posed by its frames, with its tires given shape instances.
+#include "../../audioConfig.h"
 #include "wheeledVehicleWorld.h"
 #include "audio/audio.h"
 #include "dgl/materialPropertyMap.h"
@@ -114,8 +115,8 @@ protected:
       std::filesystem::copy_file(std::string(VELMAR_TEST_DATA) + "/sounds/tone440.wav", at("tone440.wav"),
                                  std::filesystem::copy_options::overwrite_existing);
       ResourceManager->setModPathsFromText(mScratch.c_str());
-      setenv("ALSOFT_DRIVERS", "null", 1);
-      ASSERT_TRUE(Audio::OpenALInit());
+      useAudioConfig("alsoft-null.conf");
+      ASSERT_TRUE(Audio::initDriver());
       run("datablock AudioDescription(Loop) { volume = 1; isLooping = true; };"
           "datablock AudioProfile(Tone) { filename = \"" +
           at("tone440.wav") + "\"; description = Loop; };");
@@ -126,7 +127,7 @@ protected:
       closeLocalGame(mClient, mServer);
       run("if (isObject(C)) C.delete();");
       ShapeWorldTest::TearDown();
-      Audio::OpenALShutdown();
+      Audio::shutdownDriver();
    }
 
    /// The client's ghost of the car C (ghosted with everything scoped), after a server tick.
