@@ -23,7 +23,7 @@ const U32 NameListSize = 4096;
 const F32 Zeros[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
 /// Writes the values into the shader with the setter of that width.
-void setOnShader(Shader& shader, StringTableEntry name, U32 width, const F32* v)
+void setOnShader(Shader& shader, const char* name, U32 width, const F32* v)
 {
    switch (width)
    {
@@ -58,8 +58,8 @@ void writeCall(Stream& stream, const char* function, const char* escapedName, co
 
 void writeGlobal(Stream& stream, const GlobalParameter& global)
 {
-   char* escaped = static_cast<char*>(Memory::malloc(Platform::strlen(global.name) * 4 + 1));
-   expandEscape(escaped, global.name);
+   char* escaped = static_cast<char*>(Memory::malloc(Platform::strlen(global.spelling) * 4 + 1));
+   expandEscape(escaped, global.spelling);
    writeCall(stream, "ShaderManager::setGlobalParameter", escaped, global.value, global.width);
    F32 limits[8];
    for (U32 i = 0; i < global.width; i++)
@@ -96,7 +96,8 @@ void ShaderManager::setGlobal(U32 width, const char* name, const F32* values, bo
       if (found >= 0)
          mGlobals[other - 1].erase(U32(found));
    }
-   GlobalParameter global = {key, width, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}, exportFlag};
+   GlobalParameter global = {key, StringTable->insert(name, true), width, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1},
+                             exportFlag};
    Platform::memcpy(global.value, values, width * sizeof(F32));
    mGlobals[width - 1].push_back(global);
 }
@@ -158,11 +159,12 @@ void ShaderManager::deleteGlobal(const char* name)
       const S32 index = indexOfGlobal(width, key);
       if (index < 0)
          continue;
+      const StringTableEntry spelling = mGlobals[width - 1][U32(index)].spelling;
       mGlobals[width - 1].erase(U32(index));
       for (Shader* shader : mShaders)
       {
          shader->bind();
-         setOnShader(*shader, key, width, Zeros);
+         setOnShader(*shader, spelling, width, Zeros);
          shader->unbind();
       }
       // Every shader was unbound: none is current now.
@@ -231,10 +233,10 @@ const char* listNames(U32 width)
    text[0] = 0;
    for (const GlobalParameter& global : gShaderManager->getGlobals(width))
    {
-      const U32 length = U32(Platform::strlen(global.name));
+      const U32 length = U32(Platform::strlen(global.spelling));
       if (used + length + 2 > NameListSize)
          break;
-      Platform::memcpy(text + used, global.name, length);
+      Platform::memcpy(text + used, global.spelling, length);
       used += length;
       text[used++] = ' ';
       text[used] = 0;

@@ -175,13 +175,13 @@ void ShaderManager::bindShader(Shader* shader)
       return;
    shader->bind();
    for (const GlobalParameter& p : mGlobals[0])
-      shader->setParameter1f(p.name, p.value[0]);
+      shader->setParameter1f(p.spelling, p.value[0]);
    for (const GlobalParameter& p : mGlobals[1])
-      shader->setParameter2f(p.name, p.value[0], p.value[1]);
+      shader->setParameter2f(p.spelling, p.value[0], p.value[1]);
    for (const GlobalParameter& p : mGlobals[2])
-      shader->setParameter3f(p.name, p.value[0], p.value[1], p.value[2]);
+      shader->setParameter3f(p.spelling, p.value[0], p.value[1], p.value[2]);
    for (const GlobalParameter& p : mGlobals[3])
-      shader->setParameter4f(p.name, p.value[0], p.value[1], p.value[2], p.value[3]);
+      shader->setParameter4f(p.spelling, p.value[0], p.value[1], p.value[2], p.value[3]);
 }
 
 void ShaderManager::unbindShader()

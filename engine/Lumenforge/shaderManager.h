@@ -25,7 +25,8 @@ class Shader;
 /// A global shader parameter of one to four components.
 struct GlobalParameter
 {
-   StringTableEntry name; ///< interned without case
+   StringTableEntry name;     ///< interned without case: what lookups compare
+   StringTableEntry spelling; ///< the setter's own spelling: what shaders are asked for and the export writes
    U32 width;             ///< components, 1 to 4
    F32 value[4];
    F32 min[4];

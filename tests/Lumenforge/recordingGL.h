@@ -8,6 +8,8 @@
 
 #include "platform/glApi.h"
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@ struct RecordingGL
    std::string extensions;
    GLuint nextName = 1;
    GLint maxTextureSize = 2048;
+   /// Buffer objects: the bytes of each name, and the name bound on each target.
+   std::map<GLuint, std::vector<U8>> buffers;
+   std::map<GLenum, GLuint> boundBuffers;
 
    static inline RecordingGL* current = nullptr;
 
@@ -39,7 +44,7 @@ struct RecordingGL
    static std::string number(double value)
    {
       char text[64];
-      std::snprintf(text, sizeof(text), "%.9g", value);
+      std::snprintf(text, sizeof(text), "%.10g", value);
       return text;
    }
    static void record(const std::string& entry) { current->log.push_back(entry); }
@@ -92,6 +97,59 @@ struct RecordingGL
    }
    static GLContextHandle currentContext() { return current; }
 
+   static std::vector<U8>& boundStorage(GLenum target) { return current->buffers[current->boundBuffers[target]]; }
+   static void APIENTRY genBuffers(GLsizei n, GLuint* names)
+   {
+      for (GLsizei i = 0; i < n; i++)
+      {
+         names[i] = current->nextName++;
+         current->buffers[names[i]];
+      }
+      record("glGenBuffersARB " + std::to_string(n));
+   }
+   static void APIENTRY bindBuffer(GLenum target, GLuint name)
+   {
+      current->boundBuffers[target] = name;
+      record("glBindBufferARB " + hex(target) + " " + std::to_string(name));
+   }
+   static void APIENTRY bufferData(GLenum target, GLsizeiptrARB size, const void* data, GLenum usage)
+   {
+      std::vector<U8>& storage = boundStorage(target);
+      // Fresh storage without data holds bytes no caller wrote.
+      storage.assign(size_t(size), 0xCD);
+      if (data)
+         std::memcpy(storage.data(), data, size_t(size));
+      record("glBufferDataARB " + hex(target) + " " + std::to_string(size) + (data ? " data " : " null ") + hex(usage));
+   }
+   static void APIENTRY bufferSubData(GLenum target, GLintptrARB offset, GLsizeiptrARB size, const void* data)
+   {
+      std::memcpy(boundStorage(target).data() + offset, data, size_t(size));
+      record("glBufferSubDataARB " + hex(target) + " " + std::to_string(offset) + " " + std::to_string(size));
+   }
+   static void APIENTRY getBufferSubData(GLenum target, GLintptrARB offset, GLsizeiptrARB size, void* data)
+   {
+      std::memcpy(data, boundStorage(target).data() + offset, size_t(size));
+      record("glGetBufferSubDataARB " + hex(target) + " " + std::to_string(offset) + " " + std::to_string(size));
+   }
+   static void* APIENTRY mapBuffer(GLenum target, GLenum)
+   {
+      record("glMapBufferARB " + hex(target));
+      return boundStorage(target).data();
+   }
+   static GLboolean APIENTRY unmapBuffer(GLenum target)
+   {
+      record("glUnmapBufferARB " + hex(target));
+      return GL_TRUE;
+   }
+   static void APIENTRY deleteBuffers(GLsizei n, const GLuint* names)
+   {
+      for (GLsizei i = 0; i < n; i++)
+      {
+         current->buffers.erase(names[i]);
+         record("glDeleteBuffersARB " + std::to_string(names[i]));
+      }
+   }
+
    template <typename F> static void point(U32 index, F function)
    {
       gGLEntries[index].active = gGLEntries[index].loaded = reinterpret_cast<GLProc>(function);
@@ -102,10 +160,17 @@ struct RecordingGL
       GLIndex_glBindProgramARB,  GLIndex_glProgramStringARB, GLIndex_glDeleteProgramsARB,
       GLIndex_glProgramEnvParameter4fARB, GLIndex_glProgramLocalParameter4fARB, GLIndex_glGetProgramivARB,
       GLIndex_glGetString,       GLIndex_glGetIntegerv,      GLIndex_wglGetCurrentContext,
+      GLIndex_glGenBuffersARB,   GLIndex_glBindBufferARB,    GLIndex_glBufferDataARB,
+      GLIndex_glBufferSubDataARB, GLIndex_glGetBufferSubDataARB, GLIndex_glMapBufferARB,
+      GLIndex_glUnmapBufferARB,  GLIndex_glDeleteBuffersARB,
    };
+
+   /// The capability record as it was before install, given back by uninstall.
+   GLCapabilities savedCaps = gGLCaps;
 
    void install()
    {
+      savedCaps = gGLCaps;
       current = this;
       point(GLIndex_glEnable, enable);
       point(GLIndex_glDisable, disable);
@@ -119,12 +184,21 @@ struct RecordingGL
       point(GLIndex_glGetString, getString);
       point(GLIndex_glGetIntegerv, getIntegerv);
       point(GLIndex_wglGetCurrentContext, currentContext);
+      point(GLIndex_glGenBuffersARB, genBuffers);
+      point(GLIndex_glBindBufferARB, bindBuffer);
+      point(GLIndex_glBufferDataARB, bufferData);
+      point(GLIndex_glBufferSubDataARB, bufferSubData);
+      point(GLIndex_glGetBufferSubDataARB, getBufferSubData);
+      point(GLIndex_glMapBufferARB, mapBuffer);
+      point(GLIndex_glUnmapBufferARB, unmapBuffer);
+      point(GLIndex_glDeleteBuffersARB, deleteBuffers);
    }
 
-   static void uninstall()
+   void uninstall()
    {
       for (U32 index : sEntries)
          gGLEntries[index].active = gGLEntries[index].loaded = GLBinding::getStub(index);
+      gGLCaps = savedCaps;
       current = nullptr;
    }
 };
