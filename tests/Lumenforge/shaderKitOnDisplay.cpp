@@ -504,3 +504,33 @@ TEST_F(ShaderKitDisplayTest, BufferBytesSurviveTheDeviceChange)
       EXPECT_EQ(std::memcmp(read, bytes, sizeof(bytes)), 0) << round;
    }
 }
+
+TEST_F(ShaderKitDisplayTest, FailedConformanceTestsAreReportedAtTheErrorLevel)
+{
+   writeKitFile("Shaders/GLSLValidate/CorrectSwizzle3.frag", "void main() { gl_FragColor.q = 1.0 }\n");
+   writeKitFile("Shaders/GLSLValidate/while.frag", "void main() { while (false) { } gl_FragColor = vec4(1.0); }\n");
+   std::filesystem::remove(std::filesystem::path(kitTestDirectory()) / "Shaders/GLSLValidate/CorrectModule.frag");
+   rescanKitShaders();
+   const size_t first = sLines.size();
+   Con::evaluate("validateGLSL();");
+   std::vector<std::string> failures;
+   U32 passes = 0;
+   for (size_t i = first; i < sLines.size(); i++)
+   {
+      const std::string& text = sLines[i].text;
+      if (text.size() > 65 && text.compare(65, std::string::npos, "fail") == 0)
+      {
+         EXPECT_EQ(sLines[i].level, ConsoleLogEntry::Error) << text;
+         failures.push_back(text.substr(0, text.find(' ')));
+      }
+      else if (text.size() > 65 && text.compare(65, std::string::npos, "pass") == 0)
+      {
+         EXPECT_EQ(sLines[i].level, ConsoleLogEntry::Normal) << text;
+         passes++;
+      }
+   }
+   // A file that cannot be opened counts as not compiling.
+   EXPECT_EQ(failures, (std::vector<std::string>{"CorrectModule.frag", "CorrectSwizzle3.frag", "while.frag"}));
+   EXPECT_EQ(passes, 183u);
+   EXPECT_TRUE(printed("Completed validation.  183 passed, 3 failed, score is 98.3871 percent"));
+}
