@@ -315,32 +315,37 @@ const char* scriptGetGlobal2f(SimObject*, S32, const char**) { return listNames(
 const char* scriptGetGlobal3f(SimObject*, S32, const char**) { return listNames(3); }
 const char* scriptGetGlobal4f(SimObject*, S32, const char**) { return listNames(4); }
 
-const char ShaderManagerNamespace[] = "ShaderManager";
-ConsoleFunctionRegistration gSetGlobalParameter(ShaderManagerNamespace, "setGlobalParameter", scriptSetGlobalParameter, "", 3, 6);
-ConsoleFunctionRegistration gSetGlobalParameter1f(ShaderManagerNamespace, "setGlobalParameter1f", scriptSetGlobalParameter1f, "",
-                                                  3, 3);
-ConsoleFunctionRegistration gSetGlobalParameter2f(ShaderManagerNamespace, "setGlobalParameter2f", scriptSetGlobalParameter2f, "",
-                                                  4, 4);
-ConsoleFunctionRegistration gSetGlobalParameter3f(ShaderManagerNamespace, "setGlobalParameter3f", scriptSetGlobalParameter3f, "",
-                                                  5, 5);
-ConsoleFunctionRegistration gSetGlobalParameter4f(ShaderManagerNamespace, "setGlobalParameter4f", scriptSetGlobalParameter4f, "",
-                                                  6, 6);
-ConsoleFunctionRegistration gSetGlobalParameterLimits(ShaderManagerNamespace, "setGlobalParameterLimits",
+// The script functions of the namespace ShaderManager; counts include the name.
+ConsoleFunctionRegistration gSetGlobalParameter("ShaderManager", "setGlobalParameter",
+                                                scriptSetGlobalParameter, "", 3, 6);
+ConsoleFunctionRegistration gSetGlobalParameter1f("ShaderManager", "setGlobalParameter1f",
+                                                  scriptSetGlobalParameter1f, "", 3, 3);
+ConsoleFunctionRegistration gSetGlobalParameter2f("ShaderManager", "setGlobalParameter2f",
+                                                  scriptSetGlobalParameter2f, "", 4, 4);
+ConsoleFunctionRegistration gSetGlobalParameter3f("ShaderManager", "setGlobalParameter3f",
+                                                  scriptSetGlobalParameter3f, "", 5, 5);
+ConsoleFunctionRegistration gSetGlobalParameter4f("ShaderManager", "setGlobalParameter4f",
+                                                  scriptSetGlobalParameter4f, "", 6, 6);
+ConsoleFunctionRegistration gSetGlobalParameterLimits("ShaderManager", "setGlobalParameterLimits",
                                                       scriptSetGlobalParameterLimits, "", 4, 10);
-ConsoleFunctionRegistration gGetGlobalParameterMinLimits(ShaderManagerNamespace, "getGlobalParameterMinLimits",
+ConsoleFunctionRegistration gGetGlobalParameterMinLimits("ShaderManager", "getGlobalParameterMinLimits",
                                                          scriptGetGlobalParameterMinLimits, "", 2, 2);
-ConsoleFunctionRegistration gGetGlobalParameterMaxLimits(ShaderManagerNamespace, "getGlobalParameterMaxLimits",
+ConsoleFunctionRegistration gGetGlobalParameterMaxLimits("ShaderManager", "getGlobalParameterMaxLimits",
                                                          scriptGetGlobalParameterMaxLimits, "", 2, 2);
-ConsoleFunctionRegistration gGetGlobalParameterValue(ShaderManagerNamespace, "getGlobalParameterValue",
+ConsoleFunctionRegistration gGetGlobalParameterValue("ShaderManager", "getGlobalParameterValue",
                                                      scriptGetGlobalParameterValue, "", 2, 2);
-ConsoleFunctionRegistration gDeleteGlobalParameter(ShaderManagerNamespace, "deleteGlobalParameter", scriptDeleteGlobalParameter, "",
-                                                   2, 2);
-ConsoleFunctionRegistration gGetNumGlobal1f(ShaderManagerNamespace, "getNumGlobal1fParameters", scriptGetNumGlobal1f, "", 1, 1);
-ConsoleFunctionRegistration gGetNumGlobal2f(ShaderManagerNamespace, "getNumGlobal2fParameters", scriptGetNumGlobal2f, "", 1, 1);
-ConsoleFunctionRegistration gGetNumGlobal3f(ShaderManagerNamespace, "getNumGlobal3fParameters", scriptGetNumGlobal3f, "", 1, 1);
-ConsoleFunctionRegistration gGetNumGlobal4f(ShaderManagerNamespace, "getNumGlobal4fParameters", scriptGetNumGlobal4f, "", 1, 1);
-ConsoleFunctionRegistration gGetGlobal1f(ShaderManagerNamespace, "getGlobal1fParameters", scriptGetGlobal1f, "", 1, 1);
-ConsoleFunctionRegistration gGetGlobal2f(ShaderManagerNamespace, "getGlobal2fParameters", scriptGetGlobal2f, "", 1, 1);
-ConsoleFunctionRegistration gGetGlobal3f(ShaderManagerNamespace, "getGlobal3fParameters", scriptGetGlobal3f, "", 1, 1);
-ConsoleFunctionRegistration gGetGlobal4f(ShaderManagerNamespace, "getGlobal4fParameters", scriptGetGlobal4f, "", 1, 1);
+ConsoleFunctionRegistration gDeleteGlobalParameter("ShaderManager", "deleteGlobalParameter",
+                                                   scriptDeleteGlobalParameter, "", 2, 2);
+ConsoleFunctionRegistration gGetNumGlobal1f("ShaderManager", "getNumGlobal1fParameters",
+                                            scriptGetNumGlobal1f, "", 1, 1);
+ConsoleFunctionRegistration gGetNumGlobal2f("ShaderManager", "getNumGlobal2fParameters",
+                                            scriptGetNumGlobal2f, "", 1, 1);
+ConsoleFunctionRegistration gGetNumGlobal3f("ShaderManager", "getNumGlobal3fParameters",
+                                            scriptGetNumGlobal3f, "", 1, 1);
+ConsoleFunctionRegistration gGetNumGlobal4f("ShaderManager", "getNumGlobal4fParameters",
+                                            scriptGetNumGlobal4f, "", 1, 1);
+ConsoleFunctionRegistration gGetGlobal1f("ShaderManager", "getGlobal1fParameters", scriptGetGlobal1f, "", 1, 1);
+ConsoleFunctionRegistration gGetGlobal2f("ShaderManager", "getGlobal2fParameters", scriptGetGlobal2f, "", 1, 1);
+ConsoleFunctionRegistration gGetGlobal3f("ShaderManager", "getGlobal3fParameters", scriptGetGlobal3f, "", 1, 1);
+ConsoleFunctionRegistration gGetGlobal4f("ShaderManager", "getGlobal4fParameters", scriptGetGlobal4f, "", 1, 1);
 } // namespace

@@ -125,14 +125,16 @@ TEST_F(AssemblyShaderTest, OnlyThePartsThatExistAreEnabledBoundAndRebuilt)
    mGL.log.clear();
    gShaderManager->killShaders();
    gShaderManager->resurrectShaders();
-   EXPECT_EQ(mGL.callsOf("glDeleteProgramsARB"), std::vector<std::string>{"glDeleteProgramsARB " + std::to_string(program)});
+   EXPECT_EQ(mGL.callsOf("glDeleteProgramsARB"),
+             std::vector<std::string>{"glDeleteProgramsARB " + std::to_string(program)});
    EXPECT_EQ(mGL.callsOf("glProgramStringARB"), (std::vector<std::string>{"glProgramStringARB " + FragmentTarget + " " +
                                                                        std::to_string(TintText.size())}));
    EXPECT_TRUE(mGL.callsOf("glEnable " + VertexTarget).empty());
    // The indices come from the text: they survive the rebuild.
    mGL.log.clear();
    EXPECT_TRUE(shader->setParameter1f("scale", 0.5f));
-   EXPECT_EQ(mGL.log, std::vector<std::string>{"glProgramLocalParameter4fARB " + FragmentTarget + " 5 0.5 0.5 0.5 0.5"});
+   EXPECT_EQ(mGL.log,
+             std::vector<std::string>{"glProgramLocalParameter4fARB " + FragmentTarget + " 5 0.5 0.5 0.5 0.5"});
 }
 
 TEST_F(AssemblyShaderTest, AMissingTextProgramFallsBackToTheTextErrorPair)

@@ -39,7 +39,8 @@ protected:
       copyProductShaders();
       writeKitFile("Shaders/fixture/quad.vert", "void main() { gl_Position = ftransform(); }\n");
       writeKitFile("Shaders/fixture/texel.frag",
-                   "uniform sampler2D picture;\nvoid main() { gl_FragColor = texture2D(picture, vec2(0.75, 0.25)); }\n");
+                   "uniform sampler2D picture;\n"
+                   "void main() { gl_FragColor = texture2D(picture, vec2(0.75, 0.25)); }\n");
       rescanKitShaders();
       TextureManager::create();
       Sim::init();

@@ -36,8 +36,9 @@ TEST(KitProgramsDisplayTest, TheProjectsShadersModOnTheSoftwareRasteriser)
    const ProgramRun run = runWithShaders("   echo(\"RENDERER \" @ getGLRenderer());\n"
                                          "   echo(\"VENDOR \" @ getGLVendor());\n"
                                          "   echo(\"VERSION \" @ getGLVersion());\n"
-                                         "   echo(\"TYPES \" @ $ShaderTypes::GLSLShaderType SPC $ShaderTypes::CGShaderType SPC"
-                                         " $ShaderTypes::ASMShaderType SPC $ShaderTypes::ATITextShaderType);\n"
+                                         "   echo(\"TYPES \" @ $ShaderTypes::GLSLShaderType SPC"
+                                         " $ShaderTypes::CGShaderType SPC $ShaderTypes::ASMShaderType SPC"
+                                         " $ShaderTypes::ATITextShaderType);\n"
                                          "   echo(\"TEST MATERIAL\");\n   testMaterial();\n   echo(\"TESTED\");\n"
                                          "   validateGLSL();\n",
                                          kitProgram::productShaders());

@@ -11,6 +11,8 @@
 #include "Lumenforge/shaderKit.h"
 #include "Lumenforge/shaderManager.h"
 
+#include <sstream>
+
 namespace
 {
 class MaterialTest : public SimTest
@@ -57,16 +59,14 @@ TEST_F(MaterialTest, AQualityLevelPicksTheBestVariantNotAboveIt)
    for (const VariantCase& c : sVariantCases)
    {
       SCOPED_TRACE(c.what);
+      std::istringstream qualities(c.qualities);
       std::string fields;
       U32 index = 0;
-      for (const char* q = c.qualities; *q; index++)
+      for (std::string quality; qualities >> quality; index++)
       {
-         const char* end = std::strchr(q, ' ');
-         const std::string quality(q, end ? size_t(end - q) : std::strlen(q));
+         const std::string i = std::to_string(index);
          if (quality != "-")
-            fields += "PixelFile[" + std::to_string(index) + "] = \"p" + std::to_string(index) + ".arb\"; ShaderQuality[" +
-                      std::to_string(index) + "] = " + quality + ";";
-         q = end ? end + 1 : q + std::strlen(q);
+            fields += "PixelFile[" + i + "] = \"p" + i + ".arb\"; ShaderQuality[" + i + "] = " + quality + ";";
       }
       run("$variants = new SubShader() {" + fields + "};");
       SubShader* subShader = dynamic_cast<SubShader*>(Sim::findObject(eval("$variants").c_str()));

@@ -33,7 +33,8 @@ const char TintPixel[] = "uniform vec4 Tint;\nuniform vec4 unusedHere;\n"
 /// Reads its colour from the global parameter "tint" (three components: a, then x again).
 const char RedProgram[] = "!!ARBfp1.0\nPARAM tint = program.local[0];\nMOV result.color, tint;\nEND\n";
 const char SamplerPixel[] = "uniform sampler2D first;\nuniform sampler2D second;\n"
-                            "void main() { gl_FragColor = texture2D(first, vec2(0.5)) + texture2D(second, vec2(0.5)); }\n";
+                            "void main()\n{\n"
+                            "   gl_FragColor = texture2D(first, vec2(0.5)) + texture2D(second, vec2(0.5));\n}\n";
 
 class ShaderKitDisplayTest : public GLWindowTest
 {
@@ -151,7 +152,8 @@ TEST_F(ShaderKitDisplayTest, AnAssemblyProgramDrawsWithAGlobalParameterAndPrints
    const std::vector<std::string> shapes = {
       "", "Stats for Shaders/fixture/red.arb", "\\d+ instructions", "\\d+ native instructions", "\\d+ temporaries",
       "\\d+ native temporaries", "\\d+ parameters", "\\d+ native parameters", "\\d+ attribs", "\\d+ native attribs",
-      "\\d+ address registers", "\\d+ native address registers", "\\d+ ALU instructions", "\\d+ native ALU instructions",
+      "\\d+ address registers", "\\d+ native address registers", "\\d+ ALU instructions",
+      "\\d+ native ALU instructions",
       "\\d+ TEX instructions", "\\d+ native TEX instructions", "\\d+ TEX indirections", "\\d+ native TEX indirections",
       "Program is under native limits!", ""};
    ASSERT_EQ(stats.size(), shapes.size());
@@ -217,7 +219,8 @@ TEST_F(ShaderKitDisplayTest, AMissingPixelFileMakesTheErrorShaderOnce)
    ASSERT_GE(stats.size(), 4u);
    EXPECT_EQ(stats.front(), "  Active uniforms: " + std::to_string(stats.size() - 3));
    for (size_t i = 1; i + 2 < stats.size(); i++)
-      EXPECT_TRUE(std::regex_match(stats[i], std::regex("    Uniform " + std::to_string(i - 1) + " is \\S+"))) << stats[i];
+      EXPECT_TRUE(std::regex_match(stats[i], std::regex("    Uniform " + std::to_string(i - 1) + " is \\S+")))
+         << stats[i];
    EXPECT_TRUE(std::any_of(stats.begin(), stats.end(), [](const std::string& line) {
       return std::regex_match(line, std::regex("    Uniform \\d+ is errorShade"));
    }));

@@ -50,7 +50,8 @@ TEST_F(VertexBufferTest, TheFirstDataFillsTheWholeBufferAndLaterDataAnyRangeInsi
    EXPECT_FALSE(buffer->setData(3, 6, bytes));
    EXPECT_FALSE(buffer->setData(1, 0xFFFFFFFF, bytes));
    EXPECT_EQ(mGL.buffers[buffer->getGLName()], (std::vector<U8>{1, 2, 3, 4, 5, 6, 1, 2}));
-   EXPECT_EQ(mGL.callsOf("glBufferDataARB"), std::vector<std::string>{"glBufferDataARB " + ArrayTarget + " 8 data 0x88E4"});
+   EXPECT_EQ(mGL.callsOf("glBufferDataARB"),
+             std::vector<std::string>{"glBufferDataARB " + ArrayTarget + " 8 data 0x88E4"});
 }
 
 TEST_F(VertexBufferTest, AMapAlwaysGivesFreshStorage)
