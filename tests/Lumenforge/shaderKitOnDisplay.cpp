@@ -22,8 +22,8 @@
 #include "platform/platformWindow.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
-#include <regex>
 
 namespace
 {
@@ -120,6 +120,28 @@ struct UniformLookups
    }
 };
 
+/// Whether a printed line has the shape: "#" in the shape stands for a decimal number, "*" for
+/// a word without blanks, every other character for itself. Driver statistics are matched so.
+bool hasShape(const std::string& line, const std::string& shape)
+{
+   size_t at = 0;
+   for (const char c : shape)
+   {
+      const size_t start = at;
+      if (c == '#')
+         while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])))
+            at++;
+      else if (c == '*')
+         while (at < line.size() && line[at] != ' ')
+            at++;
+      else if (at < line.size() && line[at] == c)
+         at++;
+      if (at == start)
+         return false;
+   }
+   return at == line.size();
+}
+
 F32 uniformComponent(const GLSLShader& shader, const char* name, U32 component)
 {
    GLfloat values[4] = {};
@@ -150,15 +172,14 @@ TEST_F(ShaderKitDisplayTest, AnAssemblyProgramDrawsWithAGlobalParameterAndPrints
    ASSERT_NE(shader, nullptr);
    const std::vector<std::string> stats = linesFrom(first);
    const std::vector<std::string> shapes = {
-      "", "Stats for Shaders/fixture/red.arb", "\\d+ instructions", "\\d+ native instructions", "\\d+ temporaries",
-      "\\d+ native temporaries", "\\d+ parameters", "\\d+ native parameters", "\\d+ attribs", "\\d+ native attribs",
-      "\\d+ address registers", "\\d+ native address registers", "\\d+ ALU instructions",
-      "\\d+ native ALU instructions",
-      "\\d+ TEX instructions", "\\d+ native TEX instructions", "\\d+ TEX indirections", "\\d+ native TEX indirections",
+      "", "Stats for Shaders/fixture/red.arb", "# instructions", "# native instructions", "# temporaries",
+      "# native temporaries", "# parameters", "# native parameters", "# attribs", "# native attribs",
+      "# address registers", "# native address registers", "# ALU instructions", "# native ALU instructions",
+      "# TEX instructions", "# native TEX instructions", "# TEX indirections", "# native TEX indirections",
       "Program is under native limits!", ""};
    ASSERT_EQ(stats.size(), shapes.size());
    for (size_t i = 0; i < shapes.size(); i++)
-      EXPECT_TRUE(std::regex_match(stats[i], std::regex(shapes[i]))) << i << ": " << stats[i];
+      EXPECT_TRUE(stats[i] == shapes[i] || hasShape(stats[i], shapes[i])) << i << ": " << stats[i];
 
    Con::evaluate("ShaderManager::setGlobalParameter(\"tint\", 1, 0, 0);");
    gShaderManager->bindShader(shader);
@@ -219,12 +240,11 @@ TEST_F(ShaderKitDisplayTest, AMissingPixelFileMakesTheErrorShaderOnce)
    ASSERT_GE(stats.size(), 4u);
    EXPECT_EQ(stats.front(), "  Active uniforms: " + std::to_string(stats.size() - 3));
    for (size_t i = 1; i + 2 < stats.size(); i++)
-      EXPECT_TRUE(std::regex_match(stats[i], std::regex("    Uniform " + std::to_string(i - 1) + " is \\S+")))
-         << stats[i];
+      EXPECT_TRUE(hasShape(stats[i], "    Uniform " + std::to_string(i - 1) + " is *")) << stats[i];
    EXPECT_TRUE(std::any_of(stats.begin(), stats.end(), [](const std::string& line) {
-      return std::regex_match(line, std::regex("    Uniform \\d+ is errorShade"));
+      return hasShape(line, "    Uniform # is errorShade");
    }));
-   EXPECT_TRUE(std::regex_match(stats[stats.size() - 2], std::regex("  Active attributes: \\d+")));
+   EXPECT_TRUE(hasShape(stats[stats.size() - 2], "  Active attributes: #"));
    EXPECT_EQ(stats.back(), "");
    gShaderManager->bindShader(shader);
    EXPECT_EQ(drawQuad(), ColorI(255, 0, 255, 255));
