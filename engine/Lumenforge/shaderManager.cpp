@@ -155,9 +155,9 @@ Shader* ShaderManager::getShader(const char* vertexFile, const char* pixelFile, 
    shader->setType(type);
    if (!shader->loadFromFiles(vertexName, pixelName))
    {
-      Con::warnf("ShaderManager::getShader - neither \"%s\" and \"%s\" nor their error programs in \"%s\" could "
-                 "be opened; no shader is made.",
-                 vertexName ? vertexName : "", pixelName ? pixelName : "", Shader::DebugDirectory);
+      Con::warnf("ShaderManager::getShader - the programs \"%s\" and \"%s\" cannot be opened, nor can their error "
+                 "programs in \"%s\"; no shader is made.",
+                 vertexName ? vertexName : "(none)", pixelName ? pixelName : "(none)", Shader::DebugDirectory);
       delete shader;
       return nullptr;
    }
