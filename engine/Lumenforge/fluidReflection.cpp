@@ -11,8 +11,15 @@ namespace
 S32 sReflectionSizeLimit = 1;
 bool sRefractionAllowed = false;
 /// The reflection texture's colour and depth bits.
-const U32 ReflectionColorBits = 32;
-const U32 ReflectionDepthBits = 24;
+const S32 ReflectionColorBits = 32;
+const S32 ReflectionDepthBits = 24;
+
+void releaseTexture(RenderTexture*& texture)
+{
+   if (gRenderTextureManager)
+      gRenderTextureManager->releaseTexture(texture);
+   texture = nullptr;
+}
 } // namespace
 
 namespace LFFluid
@@ -50,19 +57,23 @@ FluidReflection::FluidReflection() : mSize(sReflectionSizeLimit), mRefract(sRefr
 
 FluidReflection::~FluidReflection()
 {
-   RenderTextureManager::releaseTexture(mTexture);
+   releaseTexture(mTexture);
 }
 
 void FluidReflection::setReflectionSize(S32 size)
 {
    mSize = LFFluid::raiseToPowerOfTwo(size > sReflectionSizeLimit ? sReflectionSizeLimit : size);
-   if (mTexture && mTexture->getWidth() != U32(mSize))
+   if (mTexture && mTexture->getWidth() != RenderTextureManager::textureSide(mSize))
+      releaseTexture(mTexture);
+   if (!mTexture && mSize >= 2 && gRenderTextureManager)
    {
-      RenderTextureManager::releaseTexture(mTexture);
-      mTexture = nullptr;
+      RenderTextureFormat requested;
+      requested.colorBits = ReflectionColorBits;
+      requested.depthBits = ReflectionDepthBits;
+      RenderTextureFormat format;
+      gRenderTextureManager->chooseFormat(requested, format);
+      mTexture = gRenderTextureManager->createTexture(mSize, mSize, format);
    }
-   if (!mTexture && mSize >= 2)
-      mTexture = RenderTextureManager::createTexture(U32(mSize), U32(mSize), ReflectionColorBits, ReflectionDepthBits);
 }
 
 void FluidReflection::setRefraction(bool refract)

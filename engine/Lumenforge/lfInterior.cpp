@@ -14,8 +14,12 @@ LFInterior* LFInterior::initData()
 
 LFInterior::~LFInterior()
 {
-   delete mVertexBuffer;
-   delete mIndexBuffer;
+   // The buffers leave the kit with their interior (a kit already shut down freed them).
+   if (gVBOManager)
+   {
+      gVBOManager->releaseBuffer(mVertexBuffer);
+      gVBOManager->releaseBuffer(mIndexBuffer);
+   }
 }
 
 bool LFInterior::loadMaterials(MaterialList*, const char*)
@@ -26,19 +30,23 @@ bool LFInterior::loadMaterials(MaterialList*, const char*)
 
 bool LFInterior::buildVertexData(const Vertex* vertices, U32 count)
 {
-   delete mVertexBuffer;
-   delete mIndexBuffer;
-   mVertexBuffer = new VertexBufferObject(VertexBufferObject::VertexData, count * U32(sizeof(Vertex)));
-   mIndexBuffer = new VertexBufferObject(VertexBufferObject::IndexData, IndexBufferSize * U32(sizeof(U16)));
-   mClientVertices.clear();
+   const U32 bytes = count * U32(sizeof(Vertex));
    mVertexCount = count;
-   void* data = mVertexBuffer->map();
-   if (data)
+   mClientVertices.clear();
+   if (mVertexBuffer && mVertexBuffer->getSize() == bytes && mVertexBuffer->setData(bytes, 0, vertices))
+      return true;
+   if (gVBOManager)
    {
-      Platform::memcpy(data, vertices, size_t(count) * sizeof(Vertex));
-      if (mVertexBuffer->unmap())
+      gVBOManager->releaseBuffer(mVertexBuffer);
+      gVBOManager->releaseBuffer(mIndexBuffer);
+      mVertexBuffer = gVBOManager->createVertexBuffer(bytes, VertexBufferObject::StaticDraw, vertices);
+      mIndexBuffer = mVertexBuffer ? gVBOManager->createIndexBuffer(IndexBufferSize * U32(sizeof(U16)),
+                                                                    VertexBufferObject::StreamDraw, nullptr)
+                                   : nullptr;
+      if (mVertexBuffer)
          return true;
    }
+   mVertexBuffer = mIndexBuffer = nullptr;
    mClientVertices.setSize(count);
    Platform::memcpy(mClientVertices.address(), vertices, size_t(count) * sizeof(Vertex));
    return false;
@@ -63,8 +71,11 @@ bool LFInterior::beginRender()
    if (!mVertexCount)
       return false;
    const U8* base = getArrayBase();
-   VBOManager::bindVertexBuffer(base ? nullptr : mVertexBuffer);
-   VBOManager::bindIndexBuffer(base ? nullptr : mIndexBuffer);
+   if (gVBOManager)
+   {
+      gVBOManager->bindVertexBuffer(base ? nullptr : mVertexBuffer);
+      gVBOManager->bindIndexBuffer(base ? nullptr : mIndexBuffer);
+   }
    glEnableClientState(GL_VERTEX_ARRAY);
    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), arrayAt(base, 16));
    glClientActiveTextureARB(GL_TEXTURE0_ARB);
@@ -88,7 +99,10 @@ bool LFInterior::endRender()
    glClientActiveTextureARB(GL_TEXTURE0_ARB);
    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
    glDisableClientState(GL_VERTEX_ARRAY);
-   VBOManager::bindVertexBuffer(nullptr);
-   VBOManager::bindIndexBuffer(nullptr);
+   if (gVBOManager)
+   {
+      gVBOManager->bindVertexBuffer(nullptr);
+      gVBOManager->bindIndexBuffer(nullptr);
+   }
    return false;
 }

@@ -1,37 +1,53 @@
-// The shader kit's render state: the render target's size and the reflection pass.
+// The shader kit's render state: the reflection pass and the screen copy.
 #include "Lumenforge/shaderKitRenderState.h"
+
 #include "Lumenforge/renderTexture.h"
-#include "Lumenforge/fluidReflection.h"
-#include "platform/glApi.h"
 #include "platform/platformWindow.h"
+
+void ShaderKitRenderState::create()
+{
+   if (!smState)
+      smState = new ShaderKitRenderState;
+}
+
+void ShaderKitRenderState::destroy()
+{
+   delete smState;
+   smState = nullptr;
+}
 
 Point2I ShaderKitRenderState::getTargetSize()
 {
-   if (smTargetSize.x > 0 && smTargetSize.y > 0)
-      return smTargetSize;
+   if (const RenderTexture* target = gRenderTextureManager ? gRenderTextureManager->getRenderTarget() : nullptr)
+      return Point2I(S32(target->getWidth()), S32(target->getHeight()));
    return Platform::getWindowSize();
 }
 
 void ShaderKitRenderState::setReflection(MatrixF* camera, const PlaneF& plane, RenderTexture* target)
 {
-   smReflectionTarget = target;
+   if (!smState)
+      return;
+   smState->mReflectionTarget = target;
    *camera = mirrorCamera(*camera, plane);
 }
 
 bool ShaderKitRenderState::beginReflectionRender()
 {
-   if (!smReflectionTarget)
+   if (!smState || !smState->mReflectionTarget || !gRenderTextureManager)
       return false;
-   smReflectionActive = true;
-   RenderTextureManager::setRenderTarget(smReflectionTarget);
+   smState->mReflectionActive = true;
+   gRenderTextureManager->setRenderTarget(smState->mReflectionTarget);
    return true;
 }
 
 void ShaderKitRenderState::endReflectionRender()
 {
-   RenderTextureManager::setRenderTarget(nullptr);
-   smReflectionTarget = nullptr;
-   smReflectionActive = false;
+   if (!smState)
+      return;
+   if (gRenderTextureManager)
+      gRenderTextureManager->setRenderTarget(nullptr);
+   smState->mReflectionTarget = nullptr;
+   smState->mReflectionActive = false;
 }
 
 MatrixF ShaderKitRenderState::mirrorCamera(const MatrixF& camera, const PlaneF& plane)
@@ -51,38 +67,38 @@ MatrixF ShaderKitRenderState::mirrorCamera(const MatrixF& camera, const PlaneF& 
 
 void ShaderKitRenderState::copyScreen()
 {
-   GLint viewport[4];
-   glGetIntegerv(GL_VIEWPORT, viewport);
-   if (viewport[2] <= 0 || viewport[3] <= 0)
+   if (!smState || !gRenderTextureManager)
       return;
-   const Point2I size(LFFluid::raiseToPowerOfTwo(viewport[2]), LFFluid::raiseToPowerOfTwo(viewport[3]));
-   if (smScreenTexture && size != smScreenTextureSize)
-      releaseScreenCopy();
-   if (!smScreenTexture)
+   const Point2I window = Platform::getWindowSize();
+   const U32 width = RenderTextureManager::textureSide(window.x);
+   const U32 height = RenderTextureManager::textureSide(window.y);
+   RenderTexture*& copy = smState->mScreenCopy;
+   if (copy && (copy->getWidth() != width || copy->getHeight() != height))
+      gRenderTextureManager->releaseTexture(copy);
+   if (!copy)
    {
-      glGenTextures(1, &smScreenTexture);
-      glBindTexture(GL_TEXTURE_2D, smScreenTexture);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-      smScreenTextureSize = size;
+      RenderTextureFormat requested;
+      requested.colorBits = 32;
+      RenderTextureFormat format;
+      gRenderTextureManager->chooseFormat(requested, format);
+      copy = gRenderTextureManager->createTexture(window.x, window.y, format);
    }
-   glBindTexture(GL_TEXTURE_2D, smScreenTexture);
-   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, viewport[0], viewport[1], viewport[2], viewport[3]);
-   glBindTexture(GL_TEXTURE_2D, 0);
+   if (copy)
+      copy->copyFromFrameBuffer();
 }
 
 void ShaderKitRenderState::bindScreenCopy(U32 unit)
 {
-   if (gGLCaps.multitexture)
-      glActiveTextureARB(GL_TEXTURE0_ARB + unit);
-   glBindTexture(GL_TEXTURE_2D, smScreenTexture);
+   if (RenderTexture* copy = getScreenCopy())
+      copy->bind(unit);
 }
 
-void ShaderKitRenderState::releaseScreenCopy()
+void ShaderKitRenderState::forgetTexture(RenderTexture* texture)
 {
-   if (smScreenTexture)
-      glDeleteTextures(1, &smScreenTexture);
-   smScreenTexture = 0;
-   smScreenTextureSize = Point2I(0, 0);
+   if (!smState)
+      return;
+   if (smState->mReflectionTarget == texture)
+      smState->mReflectionTarget = nullptr;
+   if (smState->mScreenCopy == texture)
+      smState->mScreenCopy = nullptr;
 }

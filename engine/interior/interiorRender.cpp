@@ -82,6 +82,20 @@ void clientUnit(U32 unit)
       glClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
 }
 
+/// The shader kit's buffer bindings; nothing while the kit is down (the interior's vertices are
+/// in client memory then).
+void bindVertexBuffer(VertexBufferObject* buffer)
+{
+   if (gVBOManager)
+      gVBOManager->bindVertexBuffer(buffer);
+}
+
+void bindIndexBuffer(VertexBufferObject* buffer)
+{
+   if (gVBOManager)
+      gVBOManager->bindIndexBuffer(buffer);
+}
+
 /// Indices of the batch while buffer objects are missing.
 U16 sClientIndices[Interior::BatchIndexRoom];
 
@@ -117,7 +131,7 @@ private:
       U16* mapped = mBuffer ? static_cast<U16*>(mBuffer->map()) : nullptr;
       if (!mapped)
          mBuffer = nullptr;
-      VBOManager::bindIndexBuffer(mBuffer);
+      bindIndexBuffer(mBuffer);
       mStart = mapped ? mapped : sClientIndices;
    }
 
@@ -127,7 +141,7 @@ private:
       if (mBuffer)
       {
          mBuffer->unmap();
-         VBOManager::bindIndexBuffer(mBuffer);
+         bindIndexBuffer(mBuffer);
       }
       if (mCount)
       {
@@ -273,8 +287,8 @@ void Interior::drawLightMapped(bool alarm, MaterialList* materials, S32 instance
          batch.append(surface.windingStart, surface.windingCount);
       }
    }
-   VBOManager::bindVertexBuffer(nullptr);
-   VBOManager::bindIndexBuffer(nullptr);
+   bindVertexBuffer(nullptr);
+   bindIndexBuffer(nullptr);
    if (mShaderData->endRender())
    {
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -429,7 +443,7 @@ void Interior::drawGLLit()
    glBlendFunc(GL_ONE, GL_ZERO);
 
    // Positions, base coordinates and the surfaces' normals, all from the kit's vertices.
-   VBOManager::bindVertexBuffer(mShaderData->getArrayBase() ? nullptr : mShaderData->getVertexBuffer());
+   bindVertexBuffer(mShaderData->getArrayBase() ? nullptr : mShaderData->getVertexBuffer());
    glEnableClientState(GL_VERTEX_ARRAY);
    glVertexPointer(3, GL_FLOAT, sizeof(LFInterior::Vertex), arrayAt(PositionOffset));
    glEnableClientState(GL_NORMAL_ARRAY);
@@ -453,8 +467,8 @@ void Interior::drawGLLit()
          batch.append(surface.windingStart, surface.windingCount);
       }
    }
-   VBOManager::bindVertexBuffer(nullptr);
-   VBOManager::bindIndexBuffer(nullptr);
+   bindVertexBuffer(nullptr);
+   bindIndexBuffer(nullptr);
 
    glDisable(GL_LIGHTING);
    glDisableClientState(GL_NORMAL_ARRAY);

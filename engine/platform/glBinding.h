@@ -115,6 +115,10 @@ void unloadLibraries();
 /// driver names; prints the "OpenGL Init:" report and publishes the $...Supported globals.
 /// Always true.
 bool detectExtensions();
+/// Binds the extension groups that the current context's string names, and nothing else (no
+/// capability flags, no report): for GPU objects rebuilt in a new context before its
+/// detection runs. True when every requested name was found.
+bool bindNamedExtensions();
 
 // Group binders: each looks its names up, stores what it finds in the loaded pointer, copies
 // the loaded pointer into the active one and answers true only when every requested name was

@@ -33,12 +33,35 @@ bool has(const char* extensions, const char* name)
    return extensions && Platform::strstr(extensions, name) != nullptr;
 }
 
-/// Sets flag from the string and adds bit to the request mask when present.
-void detect(const char* extensions, const char* name, bool& flag, U32& mask, U32 bit = 0)
+/// The extensions whose functions the binding table holds, with their request bits.
+struct ExtensionGroup
 {
-   flag = has(extensions, name);
-   if (flag)
-      mask |= bit;
+   const char* name;
+   U32 bit;
+};
+const ExtensionGroup sExtensionGroups[] = {
+   {"GL_EXT_paletted_texture", BitPalettedTexture},
+   {"GL_EXT_compiled_vertex_array", BitCompiledVertexArray},
+   {"GL_ARB_multitexture", BitMultitexture},
+   {"GL_EXT_blend_color", BitBlendColor},
+   {"GL_EXT_blend_minmax", BitBlendMinMax},
+   {"GL_EXT_fog_coord", BitFogCoord},
+   {"GL_ARB_texture_compression", BitTextureCompression},
+   {"NV_vertex_array_range", BitVertexArrayRange},
+   {"GL_ARB_shader_objects", BitShaderObjects},
+   {"GL_ARB_vertex_shader", BitVertexShader},
+   {"GL_ARB_vertex_buffer_object", BitVertexBufferObject},
+   {"GL_EXT_framebuffer_object", BitFramebufferObject},
+};
+
+/// The request bits of the extension groups that the string names.
+U32 requestMask(const char* extensions)
+{
+   U32 mask = 0;
+   for (const ExtensionGroup& group : sExtensionGroups)
+      if (has(extensions, group.name))
+         mask |= group.bit;
+   return mask;
 }
 
 struct ProgramLimit
@@ -234,28 +257,27 @@ bool detectExtensions()
    caps.countCategory = 0;
 
    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-   U32 mask = 0;
-   detect(ext, "GL_EXT_paletted_texture", caps.palettedTexture, mask, BitPalettedTexture);
-   detect(ext, "GL_EXT_compiled_vertex_array", caps.compiledVertexArray, mask, BitCompiledVertexArray);
-   detect(ext, "GL_ARB_multitexture", caps.multitexture, mask, BitMultitexture);
-   detect(ext, "GL_EXT_blend_color", caps.blendColor, mask, BitBlendColor);
-   detect(ext, "GL_EXT_blend_minmax", caps.blendMinMax, mask, BitBlendMinMax);
-   detect(ext, "GL_EXT_blend_subtract", caps.blendSubtract, mask);
-   detect(ext, "GL_EXT_fog_coord", caps.fogCoord, mask, BitFogCoord);
-   detect(ext, "GL_EXT_texture_compression_s3tc", caps.s3tcCompression, mask);
-   detect(ext, "GL_ARB_texture_compression", caps.textureCompression, mask, BitTextureCompression);
-   detect(ext, "NV_vertex_array_range", caps.vertexArrayRange, mask, BitVertexArrayRange);
-   detect(ext, "3DFX_texture_compression_FXT1", caps.fxt1Compression, mask);
-   detect(ext, "GL_ARB_shader_objects", caps.shaderObjects, mask, BitShaderObjects);
-   detect(ext, "GL_ARB_shading_language_100", caps.shadingLanguage, mask);
-   detect(ext, "GL_ARB_vertex_shader", caps.vertexShader, mask, BitVertexShader);
-   detect(ext, "GL_ARB_fragment_shader", caps.fragmentShader, mask);
-   detect(ext, "GL_ARB_vertex_buffer_object", caps.vertexBufferObjects, mask, BitVertexBufferObject);
-   detect(ext, "GL_EXT_framebuffer_object", caps.framebufferObjects, mask, BitFramebufferObject);
-   detect(ext, "GL_ARB_vertex_program", caps.vertexProgram, mask);
-   detect(ext, "GL_ATI_text_fragment_shader", caps.atiTextFragmentShader, mask);
+   caps.palettedTexture = has(ext, "GL_EXT_paletted_texture");
+   caps.compiledVertexArray = has(ext, "GL_EXT_compiled_vertex_array");
+   caps.multitexture = has(ext, "GL_ARB_multitexture");
+   caps.blendColor = has(ext, "GL_EXT_blend_color");
+   caps.blendMinMax = has(ext, "GL_EXT_blend_minmax");
+   caps.blendSubtract = has(ext, "GL_EXT_blend_subtract");
+   caps.fogCoord = has(ext, "GL_EXT_fog_coord");
+   caps.s3tcCompression = has(ext, "GL_EXT_texture_compression_s3tc");
+   caps.textureCompression = has(ext, "GL_ARB_texture_compression");
+   caps.vertexArrayRange = has(ext, "NV_vertex_array_range");
+   caps.fxt1Compression = has(ext, "3DFX_texture_compression_FXT1");
+   caps.shaderObjects = has(ext, "GL_ARB_shader_objects");
+   caps.shadingLanguage = has(ext, "GL_ARB_shading_language_100");
+   caps.vertexShader = has(ext, "GL_ARB_vertex_shader");
+   caps.fragmentShader = has(ext, "GL_ARB_fragment_shader");
+   caps.vertexBufferObjects = has(ext, "GL_ARB_vertex_buffer_object");
+   caps.framebufferObjects = has(ext, "GL_EXT_framebuffer_object");
+   caps.vertexProgram = has(ext, "GL_ARB_vertex_program");
+   caps.atiTextFragmentShader = has(ext, "GL_ATI_text_fragment_shader");
 
-   if (!bindExtensions(mask))
+   if (!bindExtensions(requestMask(ext)))
       Con::warnf("You are missing some OpenGL Extensions.  This is bad.");
 
    caps.packedPixels = has(ext, "GL_EXT_packed_pixels");
@@ -289,5 +311,10 @@ bool detectExtensions()
       Con::setBoolVariable("$pref::OpenGL::force16BitTexture", true);
    }
    return true;
+}
+
+bool bindNamedExtensions()
+{
+   return bindExtensions(requestMask(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS))));
 }
 } // namespace GLBinding

@@ -6,6 +6,7 @@
 #include "dgl/dgl.h"
 #include "dgl/gBitmap.h"
 #include "Lumenforge/shaderKitRenderState.h"
+#include "Lumenforge/shaderManager.h"
 #include "math/mMathFn.h"
 #include "platform/glCapabilities.h"
 #include "platform/platform.h"
@@ -492,13 +493,19 @@ void SceneGraph::updateFrameTimes()
       return;
    const U32 now = Platform::getVirtualMilliseconds();
    if (mLastRenderTime == mCurrentRenderTime)
-   {
       mLastRenderTime = now;
-      return;
+   else
+   {
+      mCurrentRenderTime = now;
+      mFrameDeltaSeconds = F32(now - mLastRenderTime) / 1000.0f;
+      mLastRenderTime = mCurrentRenderTime;
    }
-   mCurrentRenderTime = now;
-   mFrameDeltaSeconds = F32(now - mLastRenderTime) / 1000.0f;
-   mLastRenderTime = mCurrentRenderTime;
+   // The shader kit's programs read the frame's times; set every frame, so never exported.
+   if (gShaderManager)
+   {
+      gShaderManager->setGlobal1f("krx_FrameTime", F32(now) / 1000.0f, false);
+      gShaderManager->setGlobal1f("krx_DeltaFrameTime", mFrameDeltaSeconds, false);
+   }
 }
 
 void SceneGraph::renderScene(U32 objectMask)

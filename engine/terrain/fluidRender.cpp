@@ -170,15 +170,20 @@ bool Fluid::drawShaderPass()
       light = gClientSceneGraph->getLightManager().getSpecialLight(0).direction;
    if (light.lenSquared() > 0.0f)
       light.normalize();
-   ShaderManager::setParameter3f("EyePos", mEye.x, mEye.y, mEye.z);
-   ShaderManager::setParameter2f("BaseDrift", mDriftX, mDriftY);
-   ShaderManager::setParameter1f("SurfaceParallax", mSurfaceParallax);
-   ShaderManager::setParameter4f("SpecularColor", mSpecularColor.red, mSpecularColor.green, mSpecularColor.blue,
-                                 mSpecularColor.alpha);
-   ShaderManager::setParameter1f("SpecularPower", mSpecularPower);
-   ShaderManager::setParameter3f("LightDirection", light.x, light.y, light.z);
+   // The water shader bound by setupShader takes the fluid's own values.
+   if (ShaderManager* shaders = gShaderManager)
+   {
+      shaders->setParameter3f("EyePos", mEye.x, mEye.y, mEye.z);
+      shaders->setParameter2f("BaseDrift", mDriftX, mDriftY);
+      shaders->setParameter1f("SurfaceParallax", mSurfaceParallax);
+      shaders->setParameter4f("SpecularColor", mSpecularColor.red, mSpecularColor.green, mSpecularColor.blue,
+                              mSpecularColor.alpha);
+      shaders->setParameter1f("SpecularPower", mSpecularPower);
+      shaders->setParameter3f("LightDirection", light.x, light.y, light.z);
+   }
    drawTriangles();
-   ShaderManager::unbindShader();
+   if (gShaderManager)
+      gShaderManager->unbindShader();
 
    glClientActiveTextureARB(GL_TEXTURE2_ARB);
    glDisableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -31,7 +31,12 @@ function onStart()
    if (parseNetworkArguments())
       return;
    if (hasDisplay() && createCanvas("Velmar"))
+   {
+      // The canvas started the shader kit, which found the driver's shader versions.
+      echo("Shader kit: pixel shader version " @ $PixelShaderVersion @ ", vertex shader version " @
+           $VertexShaderVersion @ ".");
       showStartScreen();
+   }
    else
       schedule(500, 0, "demoTick", 1);
 }

@@ -1,6 +1,7 @@
 // The water reflection holders and the reflection pass's render state: the size rules against
 // the kit's limit, refraction needing both switches, the mirrored camera, and a reflection pass
-// that cannot begin without a target (this process has no GL context, so no render texture).
+// that cannot begin without a target (this process has no GL context, so the kit makes no
+// render texture).
 #include "../console/simTestFixture.h"
 #include "Lumenforge/fluidReflection.h"
 #include "Lumenforge/shaderKit.h"
@@ -13,6 +14,7 @@ class FluidReflectionTest : public SimTest
 protected:
    void TearDown() override
    {
+      shutdownShaderKit();
       LFFluid::setReflectionSizeLimit(1);
       LFFluid::setRefractionAllowed(false);
       SimTest::TearDown();
@@ -66,6 +68,7 @@ TEST_F(FluidReflectionTest, TheKitTakesItsLimitsFromThePreferencesWhenItStarts)
 
 TEST_F(FluidReflectionTest, AReflectionWithoutATextureNeverBeginsAndTheCameraIsStillMirrored)
 {
+   ASSERT_TRUE(initShaderKit());
    LFFluid::setReflectionSizeLimit(256);
    FluidReflection reflection;
    reflection.setReflectionSize(256);

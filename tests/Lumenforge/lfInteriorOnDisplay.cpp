@@ -1,5 +1,6 @@
 // The shader kit's interior buffers with the software rasteriser: the vertices reach a GL
-// buffer object byte for byte, and the arrays beginRender points into it draw them.
+// buffer object of the kit's buffer manager byte for byte, the arrays beginRender points into
+// it draw them, and the buffers leave the manager with their interior.
 #include "../platform/glWindowTest.h"
 #include "Lumenforge/lfInterior.h"
 #include "Lumenforge/vertexBufferObject.h"
@@ -8,7 +9,20 @@
 
 namespace
 {
-using LFInteriorOnDisplayTest = GLWindowTest;
+class LFInteriorOnDisplayTest : public GLWindowTest
+{
+protected:
+   void SetUp() override
+   {
+      GLWindowTest::SetUp();
+      VBOManager::create();
+   }
+   void TearDown() override
+   {
+      VBOManager::destroy();
+      GLWindowTest::TearDown();
+   }
+};
 } // namespace
 
 TEST_F(LFInteriorOnDisplayTest, VerticesReachTheBufferAndDrawFromIt)
@@ -45,5 +59,7 @@ TEST_F(LFInteriorOnDisplayTest, VerticesReachTheBufferAndDrawFromIt)
    glReadPixels(Size / 2, Size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
    EXPECT_EQ(pixel[1], 255);
    EXPECT_EQ(pixel[0], 0);
+   EXPECT_EQ(gVBOManager->getBufferCount(), 2u);
    delete data;
+   EXPECT_EQ(gVBOManager->getBufferCount(), 0u);
 }

@@ -2,6 +2,7 @@
 // are read back from the back buffer and checked pixel by pixel; the viewport, clip rectangle
 // and projection helpers against GL's own state.
 #include "../platform/glWindowTest.h"
+#include "Lumenforge/renderTexture.h"
 #include "Lumenforge/shaderKitRenderState.h"
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
@@ -229,7 +230,6 @@ TEST_F(DrawTest, ClipRectangleMapsScreenPixelsAndClipsTheRest)
 
 TEST_F(DrawTest, ViewportSetsGLAndTheScales)
 {
-   ShaderKitRenderState::setTargetSize(Point2I(0, 0));
    dglSetViewport(RectI(10, 20, 30, 40));
    GLint viewport[4];
    glGetIntegerv(GL_VIEWPORT, viewport);
@@ -240,10 +240,19 @@ TEST_F(DrawTest, ViewportSetsGLAndTheScales)
 
    dglSetViewport(RectI(0, 0, 1280, 1024));
    EXPECT_FLOAT_EQ(dglGetPixelScale(), 2.0f);
-   ShaderKitRenderState::setReflectionActive(true);
+   // A reflection pass into a texture of the shader kit keeps the scale.
+   RenderTextureManager::create();
+   ShaderKitRenderState::create();
+   RenderTexture* reflection = gRenderTextureManager->createTexture(256, 256, RenderTextureFormat());
+   ASSERT_NE(reflection, nullptr);
+   MatrixF camera(true);
+   ShaderKitRenderState::setReflection(&camera, PlaneF(0, 0, 1, 0), reflection);
+   ASSERT_TRUE(ShaderKitRenderState::beginReflectionRender());
    dglSetViewport(RectI(0, 0, 320, 240));
-   EXPECT_FLOAT_EQ(dglGetPixelScale(), 2.0f); // a reflection pass keeps the scale
-   ShaderKitRenderState::setReflectionActive(false);
+   EXPECT_FLOAT_EQ(dglGetPixelScale(), 2.0f);
+   ShaderKitRenderState::endReflectionRender();
+   ShaderKitRenderState::destroy();
+   RenderTextureManager::destroy();
 
    glMatrixMode(GL_PROJECTION);
    glLoadIdentity();

@@ -2,6 +2,7 @@
 // zone, culling by distance, fog and frustum, portals, detail choices and scoping. What was
 // drawn is read from the draw log of the test shapes.
 #include "zoneManagerFake.h"
+#include "Lumenforge/shaderManager.h"
 #include "platform/platform.h"
 #include "sim/netObject.h"
 #include "console/console.h"
@@ -388,6 +389,23 @@ TEST_F(SceneGraphTest, FrameTimesAreTakenAtEverySecondRender)
    Platform::advanceTime(40);
    render();
    EXPECT_FLOAT_EQ(gClientSceneGraph->getFrameDeltaSeconds(), 0.04f);
+}
+
+TEST_F(SceneGraphTest, TheFrameTimesReachTheShaderKitsGlobals)
+{
+   ShaderManager::create();
+   Platform::advanceTime(1000);
+   render();
+   Platform::advanceTime(500);
+   render();
+   const F32 now = F32(Platform::getVirtualMilliseconds()) / 1000.0f;
+   const GlobalParameter* frameTime = gShaderManager->findGlobal("krx_FrameTime");
+   const GlobalParameter* delta = gShaderManager->findGlobal("krx_DeltaFrameTime");
+   ASSERT_TRUE(frameTime && delta);
+   EXPECT_FLOAT_EQ(frameTime->value[0], now);
+   EXPECT_FLOAT_EQ(delta->value[0], 0.5f);
+   EXPECT_FALSE(frameTime->exported);
+   ShaderManager::destroy();
 }
 
 TEST_F(SceneGraphTest, ShapesMaySkipFogInTheFirstFrameOnly)

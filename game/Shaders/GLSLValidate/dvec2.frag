@@ -1,0 +1,8 @@
+#version 110
+// Double vectors are reserved in this version.
+
+void main()
+{
+   dvec2 v; // deliberate error: dvec2 is a reserved word
+   gl_FragColor = vec4(1.0);
+}
