@@ -537,6 +537,11 @@ protected:
    void eventWriteDemoStartBlock(ResizeBitStream* stream);
    bool eventReadDemoStartBlock(BitStream* stream);
 
+   /// Adds what a packet's processing interned to the remote peer's count; past the limit of
+   /// $Pref::Net::MaxPeerStrings strings or $Pref::Net::MaxPeerStringBytes bytes the packet
+   /// fails and the peer is dropped. A local connection is not counted.
+   void countPeerStrings(U32 strings, U64 bytes);
+
    // ---- File download ----
    void clearMissingFileList();
    /// Client: connection message 5 announced the size of the next file.
@@ -676,6 +681,10 @@ protected:
    Vector<GhostSave> mPendingGhosts;  // ordinary ghosts waiting for the files they miss
    bool mFilesWereDownloaded = false; // the ghost being registered may still get missing files
    char mSavedFileError[ErrorBufferSize] = {}; // the load error that sent the client downloading
+
+   // Names the remote peer had interned (not in the string table before), against the limit.
+   U64 mPeerStrings = 0;
+   U64 mPeerStringBytes = 0;
 
    // File download.
    Vector<char*> mMissingFileList;      // client: names to fetch (Memory::malloc'd)
