@@ -4,10 +4,13 @@
 // lit by the plain and the SSE2 kernels, beside the floor of copying the bytes such a build
 // reads and writes. With a display (run under tools/onDisplay.sh): a camera flying at a steady
 // speed through whole frames on the software rasteriser, counting the textures blended and
-// uploaded per second, and one texture's upload through the texture manager against a bare
-// glTexSubImage2D of the same bytes.
+// uploaded per second; a still view of one block against the same view with a second block in
+// it (each block keeps its own texture cache, so the second costs its drawing and no blending);
+// and one texture's upload through the texture manager against a bare glTexSubImage2D of the
+// same bytes.
 #include "../tests/consoleStart.h"
 #include "../tests/terrain/terrainFrame.h"
+#include "console/simManager.h"
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
 #include "dgl/dgl.h"
@@ -93,6 +96,30 @@ GBitmap* materialTexture(U32 m)
    return bitmap;
 }
 
+/// A client block on the rolling ground as onAdd makes it, its blender given the material
+/// textures made here.
+TerrainBlock* makeClientBlock()
+{
+   TerrainBlock* block = new TerrainBlock;
+   // An id of its own, as a registered ghost has: the renderer tells blocks apart.
+   block->setId(Sim::takeNextObjectId());
+   block->setFile(ResourceHandle<TerrainFile>(ResourceManager->load("bench/terrainRender.ter")));
+   block->setNetFlags(NetObject::IsGhost);
+   block->setGlobalBounds(true);
+   block->createLightMap();
+   block->initBlender();
+   for (U32 m = 0; m < Materials; m++)
+   {
+      GBitmap* texture = materialTexture(m);
+      const U8* levels[TerrainBlender::SourceLevels];
+      for (U32 level = 0; level < TerrainBlender::SourceLevels; level++)
+         levels[level] = texture->getBits(level);
+      block->getBlender()->setMaterialTexture(m, levels);
+      delete texture;
+   }
+   return block;
+}
+
 /// The process-wide set-up: the simulation, the scene graphs, the renderer and one block over
 /// the rolling ground with its blender. With a display, a window and GL as the game makes them.
 struct World
@@ -130,24 +157,8 @@ World& world()
    for (U32 m = 0; m < Materials; m++)
       file->mMaterialFileName[m] = StringTable->insert(("bench/material" + std::to_string(m)).c_str());
    ResourceManager->addNewResource("bench/terrainRender.ter", file, true);
-   // A client block as onAdd makes it, its blender given the material textures made here.
-   TerrainBlock* block = new TerrainBlock;
-   block->setFile(ResourceHandle<TerrainFile>(ResourceManager->load("bench/terrainRender.ter")));
-   block->setNetFlags(NetObject::IsGhost);
-   block->setGlobalBounds(true);
-   block->createLightMap();
-   block->initBlender();
-   sWorld.block = block;
-   sWorld.blender = block->getBlender();
-   for (U32 m = 0; m < Materials; m++)
-   {
-      GBitmap* texture = materialTexture(m);
-      const U8* levels[TerrainBlender::SourceLevels];
-      for (U32 level = 0; level < TerrainBlender::SourceLevels; level++)
-         levels[level] = texture->getBits(level);
-      sWorld.blender->setMaterialTexture(m, levels);
-      delete texture;
-   }
+   sWorld.block = makeClientBlock();
+   sWorld.blender = sWorld.block->getBlender();
    // The projection every frame uses: 90 degrees across 800 x 600 pixels.
    dglSetViewport(RectI(0, 0, Width, Height));
    glMatrixMode(GL_PROJECTION);
@@ -298,6 +309,50 @@ void drawFrame(const MatrixF& camera)
    glFinish();
 }
 
+/// Puts the world's block (and a second one) in the client scene, once each.
+void addToScene(TerrainBlock* block)
+{
+   gClientContainer.addObject(block);
+   gClientSceneGraph->addObjectToScene(block);
+}
+
+void removeFromScene(TerrainBlock* block)
+{
+   gClientSceneGraph->removeObjectFromScene(block);
+   gClientContainer.removeObject(block);
+}
+
+/// Whole frames of a still camera over the ground with one block in view, or two: the second
+/// a block of its own on the same file, drawn after the first in each frame. The textures of the
+/// view are made before the timing (two frames): a frame that blends textures again shows in
+/// texturesPerFrame. The frame time is the wall clock of the software rasteriser.
+void BM_BlocksInView(benchmark::State& state)
+{
+   World& w = world();
+   if (!w.window)
+   {
+      state.SkipWithError("no display");
+      return;
+   }
+   static TerrainBlock* second = makeClientBlock();
+   const bool two = state.range(0) == 2;
+   addToScene(w.block);
+   if (two)
+      addToScene(second);
+   const MatrixF camera = cameraAt(*w.block, 1024, 300);
+   drawFrame(camera);
+   drawFrame(camera);
+   const S32 blended = TerrainRender::gSettings.dynamicTextureCount;
+   for (auto _ : state)
+      drawFrame(camera);
+   const F64 frames = F64(std::max<S64>(state.iterations(), 1));
+   state.counters["texturesPerFrame"] = F64(TerrainRender::gSettings.dynamicTextureCount - blended) / frames;
+   removeFromScene(w.block);
+   if (two)
+      removeFromScene(second);
+}
+BENCHMARK(BM_BlocksInView)->ArgName("blocks")->Arg(1)->Arg(2)->Iterations(60)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 /// Whole frames with a camera flying north over the ground at a speed in units per second, 30
 /// frames a second for five seconds of flight, from a view whose textures are already made
 /// (as in play, where the cache holds what the last frames showed): the textures blended and
@@ -311,13 +366,7 @@ void BM_FlyingCameraFrames(benchmark::State& state)
       state.SkipWithError("no display");
       return;
    }
-   static bool inScene = false;
-   if (!inScene)
-   {
-      gClientContainer.addObject(w.block);
-      gClientSceneGraph->addObjectToScene(w.block);
-      inScene = true;
-   }
+   addToScene(w.block);
    const F32 speed = F32(state.range(0)), frameSeconds = 1.0f / 30.0f;
    TerrainRender::flushCache();
    F32 y = 0;
@@ -333,6 +382,7 @@ void BM_FlyingCameraFrames(benchmark::State& state)
    const F64 newTextures = F64(TerrainRender::gSettings.dynamicTextureCount - blended);
    state.counters["texturesPerSecond"] = newTextures / (frames * frameSeconds);
    state.counters["texturesPerFrame"] = F64(TerrainRender::gSettings.staticTextureCount - drawn) / frames;
+   removeFromScene(w.block);
 }
 BENCHMARK(BM_FlyingCameraFrames)
    ->ArgName("unitsPerSecond")

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (tests/fuzz/<name>Fuzz.cpp) with clang (fuzzer, address and
 # undefined sanitizers) into build-fuzz/ and runs each briefly from its seeds, all at once (one
-# process each, so the wall time is that of one target); any finding fails the run.
+# process each, so the wall time is that of the longest); any finding fails the run. The readers
+# of files a server can hand a client (shapes, sequences, interiors, terrains, compiled scripts,
+# images) run twice as long as the others. Each target's runs and inputs per second are printed,
+# so a target that stops reaching its code shows in the log.
 #   tools/fuzz.sh [seconds per target, default 20] [target names, default all]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,6 +25,15 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELMAR_FUZZ=ON -DVELMAR
 cpus=$(nproc)
 cmake --build build-fuzz -j"${VELMAR_JOBS:-$((cpus < 8 ? cpus : 8))}" --target "${targets[@]/#/fuzz_}"
 
+readers=" shapeFile shapeInstance sequenceImport iflFile materialList shapeMaterialList difResource interiorMap \
+terrainFile terrainSections codeBlockRead bitmapBmp bitmapEngineFormats bitmapGif bitmapJpeg bitmapPng "
+secondsFor() {
+  case "$readers" in
+    *" $1 "*) echo $((seconds * 2)) ;;
+    *) echo "$seconds" ;;
+  esac
+}
+
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p build-fuzz/logs
@@ -29,8 +41,8 @@ pids=()
 for target in "${targets[@]}"; do
   corpus="build-fuzz/corpus/$target"
   mkdir -p "$corpus" "tests/fuzz/seeds/$target"
-  echo "fuzz_$target: ${seconds}s"
-  (cd build-fuzz && exec "./tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  echo "fuzz_$target: $(secondsFor "$target")s"
+  (cd build-fuzz && exec "./tests/fuzz/fuzz_$target" -max_total_time="$(secondsFor "$target")" -timeout=10 -rss_limit_mb=2048 \
      -print_final_stats=1 -artifact_prefix="$root/build-fuzz/logs/$target-" "$root/$corpus" \
      "$root/tests/fuzz/seeds/$target" >"logs/$target.log" 2>&1) &
   pids+=($!)
@@ -43,8 +55,10 @@ for i in "${!targets[@]}"; do
   fi
 done
 for target in "${targets[@]}"; do
-  echo "== fuzz_$target"
-  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done )' "build-fuzz/logs/$target.log" || true
+  log="build-fuzz/logs/$target.log"
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  peak=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log")
+  echo "== fuzz_$target: ${runs:-0} runs, $(( ${runs:-0} / $(secondsFor "$target") )) inputs a second, peak ${peak:-?} MB"
 done
 for target in "${failed[@]}"; do
   echo "== fuzz_$target FAILED; its log:"

@@ -12,23 +12,38 @@ constexpr U8 foldByte(U32 b)
    return U8((b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b);
 }
 
-/// (lower(b) * lower(b)) mod 256: folding 'A'-'Z' onto 'a'-'z' makes texts that differ only in
-/// letter case hash alike, so one chain serves case-sensitive and case-insensitive searches.
-/// Both tables are made by the compiler, so no call pays for a first-use check.
+/// The fold of every byte, made by the compiler, so no call pays for a first-use check.
 struct CharTables
 {
-   U8 hash[256];
    U8 fold[256];
-   constexpr CharTables() : hash(), fold()
+   constexpr CharTables() : fold()
    {
       for (U32 b = 0; b < 256; b++)
-      {
          fold[b] = foldByte(b);
-         hash[b] = U8((U32(fold[b]) * fold[b]) & 0xFF);
-      }
    }
 };
 constexpr CharTables kChars;
+
+/// The hash walks the folded bytes (so texts that differ only in letter case hash alike, and
+/// one chain serves case-sensitive and case-insensitive searches): each byte is mixed in by an
+/// xor and a multiply, and a last round spreads the high bits over the low ones that pick the
+/// bucket. Short names of a few letters take values all over the range. The hash stays in this
+/// process: no file or peer sees it.
+constexpr U32 HashSeed = 2166136261u;
+constexpr U32 HashPrime = 16777619u;
+
+inline U32 hashStep(U32 h, U8 b)
+{
+   return (h ^ kChars.fold[b]) * HashPrime;
+}
+
+inline U32 hashFinish(U32 h)
+{
+   h ^= h >> 16;
+   h *= 0x7FEB352Du;
+   h ^= h >> 15;
+   return h;
+}
 
 /// Whether the stored text is exactly the first n characters of text (which holds no
 /// terminator among them).
@@ -45,12 +60,12 @@ inline bool prefixMatches(const char* stored, const char* text, S32 n, bool case
 /// hashString of text, its length measured in the same pass.
 U32 hashMeasured(const char* text, U32& len)
 {
-   U32 h = 0;
+   U32 h = HashSeed;
    const U8* p = reinterpret_cast<const U8*>(text);
    for (; *p; p++)
-      h = (h << 1) ^ kChars.hash[*p];
+      h = hashStep(h, *p);
    len = U32(p - reinterpret_cast<const U8*>(text));
-   return h;
+   return hashFinish(h);
 }
 } // namespace
 
@@ -71,10 +86,10 @@ bool StringTableImpl::nodeMatches(const Node& node, const char* text, U32 len, U
 
 U32 StringTableImpl::hashStringn(const char* text, S32 n)
 {
-   U32 h = 0;
+   U32 h = HashSeed;
    for (const U8* p = reinterpret_cast<const U8*>(text); *p && n > 0; p++, n--)
-      h = (h << 1) ^ kChars.hash[*p];
-   return h;
+      h = hashStep(h, *p);
+   return hashFinish(h);
 }
 
 StringTableImpl::StringTableImpl() : mMempool(DataChunker::ChunkSize)
@@ -125,6 +140,7 @@ StringTableEntry StringTableImpl::insert(const char* text, bool caseSensitive)
    node->len = len;
    *walk = node;
    mItemCount++;
+   mByteCount += len + 1;
 
    if (mItemCount > 2 * mBucketCount)
       resize(4 * mBucketCount - 1);
@@ -159,14 +175,15 @@ StringTableEntry StringTableImpl::lookupn(const char* text, S32 n, bool caseSens
    // match (an entry's text would have to end there, short of n characters).
    if (n < 0)
       return nullptr;
-   U32 h = 0;
+   U32 h = HashSeed;
    const U8* p = reinterpret_cast<const U8*>(text);
    for (S32 i = 0; i < n; i++)
    {
       if (!p[i])
          return nullptr;
-      h = (h << 1) ^ kChars.hash[p[i]];
+      h = hashStep(h, p[i]);
    }
+   h = hashFinish(h);
    for (Node* walk = mBuckets[h % mBucketCount]; walk; walk = walk->next)
       if (nodeMatches(*walk, text, U32(n), h, caseSensitive))
          return walk->val;

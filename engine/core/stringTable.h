@@ -42,6 +42,8 @@ public:
 
    U32 getBucketCount() const { return mBucketCount; }
    U32 getItemCount() const { return mItemCount; }
+   /// Bytes of the entries' texts, terminators included.
+   U64 getByteCount() const { return mByteCount; }
 
 private:
    struct Node
@@ -57,6 +59,7 @@ private:
    Node** mBuckets = nullptr;
    U32 mBucketCount = 0;
    U32 mItemCount = 0;
+   U64 mByteCount = 0;
    DataChunker mMempool;
 
    /// Whether the node's text is the len characters of text (without regard to case unless asked).

@@ -5,6 +5,7 @@
 #include "interior/difRead.h"
 #include "interior/forceField.h"
 #include "interior/interior.h"
+#include "interior/interiorSubObject.h"
 
 #include <cstring>
 
@@ -155,7 +156,10 @@ bool InteriorResource::readRecords(TSReadCursor& cursor, Vector<T*>& list, U64 m
    U32 count = 0;
    if (!DifRead::count(cursor, &count, minBytes, "records"))
    {
+      // The record named is the first that the bytes left cannot hold.
       Con::errorf("InteriorResource::read: %s", cursor.getError());
+      if (message)
+         Con::errorf(message, S32(getMin(U64(count), cursor.getRemaining() / minBytes)));
       return false;
    }
    list.setSize(count);
@@ -231,6 +235,17 @@ bool InteriorResource::read(TSReadCursor& cursor)
 
 bool InteriorResource::checkReferences() const
 {
+   for (U32 d = 0; d < mDetailLevels.size(); d++)
+   {
+      const Vector<InteriorSubObject*>& objects = mDetailLevels[d]->mSubObjects;
+      for (U32 i = 0; i < objects.size(); i++)
+         if (const char* bad = objects[i]->validateDetails(mDetailLevels))
+         {
+            Con::errorf("InteriorResource::read: sub-object %u of detail level %u: %s", i, d, bad);
+            Con::errorf("Unable to read detail level %d in interior resource", S32(d));
+            return false;
+         }
+   }
    for (U32 i = 0; i < mPathFollowers.size(); i++)
    {
       const InteriorPathFollower& follower = *mPathFollowers[i];

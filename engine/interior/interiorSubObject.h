@@ -56,6 +56,9 @@ public:
    /// Whether what the sub-object indexes exists in the record that holds it; the failure's text
    /// otherwise.
    virtual const char* validate(const Interior& interior) const = 0;
+   /// Whether what the sub-object names in the resource's other detail levels exists there,
+   /// checked once all are read; the failure's text otherwise.
+   virtual const char* validateDetails(const Vector<Interior*>& details) const = 0;
 
    InteriorInstance* getInstance() const { return mInstance; }
    /// The owning instance's scale, (1, 1, 1) without one.

@@ -10,6 +10,7 @@
 #include "dgl/materialList.h"
 #include "interior/csgPlane.h"
 #include "interior/interiorSubObject.h"
+#include "interior/lightKeyGrouper.h"
 #include "platform/platform.h"
 
 #include <cstdarg>
@@ -336,6 +337,8 @@ const char* Interior::validate() const
    }
 
    // Animated lights: names, state runs, durations, ascending state times, map bytes, slots.
+   if (mNumTriggerableLights > LightKeyGrouper::MaxLightsPerDetail)
+      return failure("%u triggerable lights (at most %u)", mNumTriggerableLights, U32(LightKeyGrouper::MaxLightsPerDetail));
    for (U32 i = 0; i < mAnimatedLights.size(); i++)
    {
       const AnimatedLight& light = mAnimatedLights[i];
@@ -364,8 +367,10 @@ const char* Interior::validate() const
       const Surface& s = mSurfaces[data.surfaceIndex];
       if (data.mapIndex != NoIntensityMap && !runFits(data.mapIndex, U64(s.mapSizeX) * s.mapSizeY, mStateBytes.size()))
          return failure("light state data %u's intensity map runs past the state bytes", i);
-      if (data.lightStateIndex >= mNumLightStateEntries)
-         return failure("light state data %u feeds slot %u of %u", i, U32(data.lightStateIndex), mNumLightStateEntries);
+      // The light-map merge of a surface reads its own slots' intensity maps at its own size.
+      if (data.lightStateIndex < s.lightStateInfoStart || data.lightStateIndex - s.lightStateInfoStart >= s.lightCount)
+         return failure("light state data %u feeds slot %u, not one of surface %u's", i, U32(data.lightStateIndex),
+                        data.surfaceIndex);
    }
 
    // Hulls, their surfaces and planes, and the hull grid.

@@ -10,6 +10,13 @@
 class LightKeyGrouper
 {
 public:
+   enum
+   {
+      /// Triggerable lights a detail level may have: a light's index takes the key's low 16
+      /// bits (an interior record with more is refused at load).
+      MaxLightsPerDetail = 0xFFFF,
+   };
+
    LightKeyGrouper(U32 firstBit, U32 lastBit);
 
    static U32 makeKey(U32 detail, U32 light) { return detail << 16 | light; }

@@ -49,12 +49,26 @@ InteriorSubObject* MirrorSubObject::clone(InteriorInstance* instance) const
    return copy;
 }
 
+bool MirrorSubObject::surfacesFit(const Interior& interior) const
+{
+   return mSurfaceCount != 0 && mSurfaceStart <= interior.getNumSurfaces() &&
+          mSurfaceCount <= interior.getNumSurfaces() - mSurfaceStart;
+}
+
 const char* MirrorSubObject::validate(const Interior& interior) const
 {
-   if (mSurfaceCount == 0 || mSurfaceStart > interior.getNumSurfaces() ||
-       mSurfaceCount > interior.getNumSurfaces() - mSurfaceStart)
+   if (!surfacesFit(interior))
       return "the mirror's surfaces lie outside the record";
    if (mZone != 0 && mZone >= interior.getNumZones())
       return "the mirror's zone is not one of the record's";
+   return nullptr;
+}
+
+const char* MirrorSubObject::validateDetails(const Vector<Interior*>& details) const
+{
+   if (mDetailLevel >= details.size())
+      return "the mirror's detail level is not one of the resource's";
+   if (!surfacesFit(*details[mDetailLevel]))
+      return "the mirror's surfaces lie outside the interior of its detail level";
    return nullptr;
 }

@@ -34,6 +34,9 @@ public:
    InteriorSubObject* clone(InteriorInstance* instance) const override;
    /// At least one surface, all inside the record, and the zone one of its zones (or 0).
    const char* validate(const Interior& interior) const override;
+   /// The detail level one of the resource's, and the surfaces inside its interior: the mirror
+   /// draws and clips with that interior's surfaces.
+   const char* validateDetails(const Vector<Interior*>& details) const override;
 
    /// A render request and a transform portal when the camera (object space, unscaled) is in
    /// front of the mirror's plane and the context has a stencil buffer; else null.
@@ -68,6 +71,8 @@ public:
    bool isReflectionValid() const { return mReflectionValid; }
 
 private:
+   /// Whether the mirror's surfaces (at least one) lie inside the interior's.
+   bool surfacesFit(const Interior& interior) const;
    /// The scene zone the portal is seen in: the mirror's inside zone, or the instance's first
    /// zone for local zone 0.
    S32 portalZone() const;

@@ -134,8 +134,12 @@ void NetConnection::freeFileBuffer()
 
 bool NetConnection::requestMissingFiles()
 {
+   // While a pass runs its list holds the file being received: new names wait behind it.
+   const bool running = !mMissingFileList.empty();
    if (!ResourceManager || !ResourceManager->getMissingFileList(mMissingFileList))
       return false;
+   if (running)
+      return true;
    mNumDownloadedFiles = 0;
    sendNextFileDownloadRequest();
    return true;
@@ -184,6 +188,7 @@ void NetConnection::setFileDownloadSize(U32 size)
    freeFileBuffer();
    mCurrentFileBuffer = static_cast<U8*>(Memory::malloc(size));
    mCurrentFileBufferSize = size;
+   Con::printf("Downloading file %s (%u bytes).", mMissingFileList[0], size);
    // An empty file is complete at once: no chunk will come for it.
    if (size == 0)
       saveDownloadedFile();
@@ -210,12 +215,18 @@ void NetConnection::chunkReceived(const U8* data, U32 length)
       return;
    }
    Platform::memcpy(mCurrentFileBuffer + mCurrentFileBufferOffset, data, length);
+   const U32 tenthsBefore = U32(U64(mCurrentFileBufferOffset) * 10 / mCurrentFileBufferSize);
    mCurrentFileBufferOffset += length;
    if (mCurrentFileBufferOffset == mCurrentFileBufferSize)
    {
       saveDownloadedFile();
       return;
    }
+   // A line for every tenth of the file, so a long download shows that it is coming.
+   const U32 tenths = U32(U64(mCurrentFileBufferOffset) * 10 / mCurrentFileBufferSize);
+   if (tenths > tenthsBefore)
+      Con::printf("Downloading file %s: %u%% (%u of %u bytes).", mMissingFileList[0], tenths * 10,
+                  mCurrentFileBufferOffset, mCurrentFileBufferSize);
    char offset[16];
    char size[16];
    Platform::sprintf(offset, sizeof(offset), "%u", mCurrentFileBufferOffset);

@@ -5,6 +5,7 @@
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
 #include "core/crc.h"
+#include "core/stringTable.h"
 #include "platform/platform.h"
 #include "platform/platformNet.h"
 #include "platform/platformWindow.h"
@@ -33,6 +34,10 @@ namespace
 S32 sPacketRateToServer = 32; // packets per second, 8..32
 S32 sPacketRateToClient = 10; // packets per second, 1..32
 S32 sPacketSize = 200;        // bytes, 100..450
+// What one remote peer may add to the string table (names it sends are interned for good); a
+// real mission stays far below either.
+S32 sMaxPeerStrings = 65536;
+S32 sMaxPeerStringBytes = 4 << 20;
 
 /// A copy of a finished packet sent after the simulated latency.
 class NetDelayEvent : public SimEvent
@@ -139,6 +144,8 @@ void NetConnection::registerFields()
    Con::addVariable("$pref::Net::PacketRateToServer", TypeS32, &sPacketRateToServer);
    Con::addVariable("$pref::Net::PacketRateToClient", TypeS32, &sPacketRateToClient);
    Con::addVariable("$pref::Net::PacketSize", TypeS32, &sPacketSize);
+   Con::addVariable("$Pref::Net::MaxPeerStrings", TypeS32, &sMaxPeerStrings);
+   Con::addVariable("$Pref::Net::MaxPeerStringBytes", TypeS32, &sMaxPeerStringBytes);
    Con::addVariable("$Stats::netBitsSent", TypeS32, &NetStats::bitsSent);
    Con::addVariable("$Stats::netBitsReceived", TypeS32, &ConnectionProtocol::smNetBitsReceived);
    Con::addVariable("$Stats::netGhostUpdates", TypeS32, &NetStats::ghostUpdates);
@@ -442,13 +449,34 @@ void NetConnection::processRawPacket(BitStream* stream)
 void NetConnection::handlePacket(BitStream* stream)
 {
    clearLastError();
+   const U32 strings = StringTable->getItemCount();
+   const U64 bytes = StringTable->getByteCount();
    readRateBlocks(stream);
    if (stream->isValid())
       readPacket(stream);
    if (!hasLastError() && !stream->isValid())
       setLastError("Invalid packet.");
+   countPeerStrings(StringTable->getItemCount() - strings, StringTable->getByteCount() - bytes);
    if (hasLastError() && isRegistered())
       connectionError(getLastError());
+}
+
+void NetConnection::countPeerStrings(U32 strings, U64 bytes)
+{
+   if (isLocalConnection())
+      return;
+   mPeerStrings += strings;
+   mPeerStringBytes += bytes;
+   if (hasLastError() || (mPeerStrings <= U64(getMax(sMaxPeerStrings, 0)) &&
+                          mPeerStringBytes <= U64(getMax(sMaxPeerStringBytes, 0))))
+      return;
+   char address[256];
+   Net::addressToString(&mNetAddress, address);
+   Con::errorf("NetConnection: %s added %llu strings (%llu bytes) to the string table, past the limit of %d strings "
+               "or %d bytes ($Pref::Net::MaxPeerStrings, $Pref::Net::MaxPeerStringBytes)",
+               address, (unsigned long long)mPeerStrings, (unsigned long long)mPeerStringBytes, sMaxPeerStrings,
+               sMaxPeerStringBytes);
+   setLastError("The peer sent too many new names.");
 }
 
 void NetConnection::keepAlive()

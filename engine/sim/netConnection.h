@@ -423,7 +423,8 @@ public:
    void resetGhosting();
    /// Client: takes a new ghost-always object; it is registered in order with the others.
    void setGhostAlwaysObject(NetObject* object, U32 index);
-   /// Client: whether files were fetched for the ghost-always object being registered.
+   /// Client: whether a download may still bring the files the ghost being registered misses
+   /// (false once a download for it brought none).
    bool filesWereDownloaded() const { return mFilesWereDownloaded; }
    /// Client: reads one new ghost (class id, then its state) without registering it; null,
    /// with the last error set, when the class is no ghostable class or its data is bad.
@@ -440,8 +441,8 @@ public:
       FileChunksInFlight = 32,          // chunks the server keeps unacknowledged
       MaxDownloadFileSize = 64 << 20,   // bytes; larger files are neither sent nor taken
    };
-   /// Client: starts a download pass for the files the resource manager logged missing;
-   /// false (nothing asked) when it logged none.
+   /// Client: starts a download pass for the files the resource manager logged missing, or
+   /// adds them to the pass that is running; false (nothing asked) when it logged none.
    bool requestMissingFiles();
    /// Client: drops the names found meanwhile and asks for the rest, or resumes loading when
    /// none is left.
@@ -511,6 +512,18 @@ protected:
    void allocateGhostTables();
    void freeGhostTables();
    void loadNextGhostAlwaysObject(bool hadNewFiles);
+   /// Client: whether missing files can be fetched from the peer (a remote connection that is
+   /// no demo playback).
+   bool canDownloadFiles() const;
+   /// Client: a new ghost into the table and the connection's group.
+   void installGhost(NetObject* ghost, U32 index);
+   /// Client: registers a new ordinary ghost and installs it; one that misses files waits for
+   /// them (true). False, the ghost deleted and the last error set, when it cannot load.
+   bool loadGhost(NetObject* ghost, U32 index, bool hadNewFiles);
+   /// Client: the position of the waiting ghost of the index, or -1.
+   S32 findPendingGhost(U32 index) const;
+   /// Client: after a download, every waiting ghost is tried again.
+   void retryPendingGhosts(bool hadNewFiles);
    /// Hands a ghost-always object to a local client without a packet.
    void sendGhostAlwaysObjectLocally(U32 index);
    /// Client: the class id of a new ghost and the object, not yet unpacked or registered;
@@ -523,6 +536,11 @@ protected:
    /// Demo section of the events: the next receive sequence and the waiting ordered events.
    void eventWriteDemoStartBlock(ResizeBitStream* stream);
    bool eventReadDemoStartBlock(BitStream* stream);
+
+   /// Adds what a packet's processing interned to the remote peer's count; past the limit of
+   /// $Pref::Net::MaxPeerStrings strings or $Pref::Net::MaxPeerStringBytes bytes the packet
+   /// fails and the peer is dropped. A local connection is not counted.
+   void countPeerStrings(U32 strings, U64 bytes);
 
    // ---- File download ----
    void clearMissingFileList();
@@ -660,8 +678,13 @@ protected:
       U32 index;
    };
    Vector<GhostSave> mGhostAlwaysSaveList;
-   bool mFilesWereDownloaded = false; // the ghost-always object being registered may find new files
+   Vector<GhostSave> mPendingGhosts;  // ordinary ghosts waiting for the files they miss
+   bool mFilesWereDownloaded = false; // the ghost being registered may still get missing files
    char mSavedFileError[ErrorBufferSize] = {}; // the load error that sent the client downloading
+
+   // Names the remote peer had interned (not in the string table before), against the limit.
+   U64 mPeerStrings = 0;
+   U64 mPeerStringBytes = 0;
 
    // File download.
    Vector<char*> mMissingFileList;      // client: names to fetch (Memory::malloc'd)

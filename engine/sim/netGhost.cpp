@@ -558,36 +558,35 @@ void NetConnection::ghostReadPacket(BitStream* stream)
          return;
       }
       NetObject* ghost = mLocalGhosts[index];
+      const S32 pending = findPendingGhost(index);
       if (kill)
       {
-         if (!ghost)
+         if (pending >= 0)
+         {
+            delete mPendingGhosts[U32(pending)].object;
+            mPendingGhosts.erase(U32(pending));
+         }
+         else if (!ghost)
          {
             setLastError("Invalid packet.");
             return;
          }
-         mLocalGhosts[index] = nullptr;
-         mGhostsActive--;
-         ghost->deleteObject();
+         else
+         {
+            mLocalGhosts[index] = nullptr;
+            mGhostsActive--;
+            ghost->deleteObject();
+         }
       }
       else if (ghost)
          ghost->unpackUpdate(this, stream);
+      else if (pending >= 0)
+         mPendingGhosts[U32(pending)].object->unpackUpdate(this, stream);
       else
       {
          ghost = createGhost(stream, S32(index));
-         if (!ghost)
+         if (!ghost || !loadGhost(ghost, index, true))
             return;
-         if (!ghost->registerObject())
-         {
-            if (!hasLastError())
-               setLastError("Invalid packet.");
-            delete ghost;
-            return;
-         }
-         if (NetConnection* remote = mRemoteConnection)
-            ghost->setServerObject(remote->resolveObjectFromGhostIndex(S32(index)));
-         mLocalGhosts[index] = ghost;
-         mGhostsActive++;
-         addObject(ghost);
       }
       if (!hasLastError() && !stream->isValid())
          setLastError("Invalid packet.");
@@ -723,6 +722,9 @@ void NetConnection::clearClientGhosts()
    for (const GhostSave& entry : mGhostAlwaysSaveList)
       delete entry.object;
    mGhostAlwaysSaveList.clear();
+   for (const GhostSave& entry : mPendingGhosts)
+      delete entry.object;
+   mPendingGhosts.clear();
 }
 
 void NetConnection::setGhostAlwaysObject(NetObject* object, U32 index)
@@ -742,14 +744,84 @@ void NetConnection::setGhostAlwaysObject(NetObject* object, U32 index)
       loadNextGhostAlwaysObject(true);
 }
 
+bool NetConnection::canDownloadFiles() const
+{
+   return !isLocalConnection() && !isPlayingBack();
+}
+
+void NetConnection::installGhost(NetObject* ghost, U32 index)
+{
+   if (NetConnection* remote = mRemoteConnection)
+      ghost->setServerObject(remote->resolveObjectFromGhostIndex(S32(index)));
+   mLocalGhosts[index] = ghost;
+   mGhostsActive++;
+   addObject(ghost);
+}
+
+S32 NetConnection::findPendingGhost(U32 index) const
+{
+   for (U32 i = 0; i < mPendingGhosts.size(); i++)
+      if (mPendingGhosts[i].index == index)
+         return S32(i);
+   return -1;
+}
+
+bool NetConnection::loadGhost(NetObject* ghost, U32 index, bool hadNewFiles)
+{
+   const bool downloads = hadNewFiles && canDownloadFiles();
+   logMissingFiles(downloads);
+   if (ResourceManager)
+      ResourceManager->clearMissingFileList();
+   mFilesWereDownloaded = downloads;
+   if (ghost->registerObject())
+   {
+      logMissingFiles(false);
+      installGhost(ghost, index);
+      return true;
+   }
+   if (!hasLastError())
+      setLastError("Invalid packet.");
+   if (downloads)
+   {
+      // The ghost waits for the files its registration missed (its updates are read into it
+      // meanwhile) and is tried again when they are in; the error stands when none was logged.
+      char error[ErrorBufferSize];
+      Platform::strncpy(error, getLastError(), ErrorBufferSize - 1);
+      error[ErrorBufferSize - 1] = 0;
+      clearLastError();
+      mPendingGhosts.push_back(GhostSave{ghost, index});
+      if (requestMissingFiles())
+      {
+         logMissingFiles(false);
+         return true;
+      }
+      mPendingGhosts.pop_back();
+      setLastError("%s", error);
+   }
+   logMissingFiles(false);
+   delete ghost;
+   return false;
+}
+
+void NetConnection::retryPendingGhosts(bool hadNewFiles)
+{
+   const Vector<GhostSave> waiting = mPendingGhosts;
+   mPendingGhosts.clear();
+   for (const GhostSave& entry : waiting)
+   {
+      // After an error the connection ends: the ghosts still waiting go with it (loadGhost
+      // deleted the one it refused).
+      if (hasLastError())
+         delete entry.object;
+      else
+         loadGhost(entry.object, entry.index, hadNewFiles);
+   }
+}
+
 void NetConnection::loadNextGhostAlwaysObject(bool hadNewFiles)
 {
    if (isLocalConnection())
       hadNewFiles = false;
-   else if (hadNewFiles)
-      logMissingFiles(true);
-   if (ResourceManager)
-      ResourceManager->clearMissingFileList();
 
    while (!mGhostAlwaysSaveList.empty())
    {
@@ -768,6 +840,11 @@ void NetConnection::loadNextGhostAlwaysObject(bool hadNewFiles)
          return;
       }
 
+      // Each object's missing files are logged while a download may still bring them: after
+      // one object loads the next may miss files of its own.
+      logMissingFiles(hadNewFiles);
+      if (ResourceManager)
+         ResourceManager->clearMissingFileList();
       mFilesWereDownloaded = hadNewFiles;
       if (!entry.object->registerObject())
       {
@@ -792,17 +869,18 @@ void NetConnection::loadNextGhostAlwaysObject(bool hadNewFiles)
       }
       logMissingFiles(false);
       mGhostAlwaysSaveList.erase(U32(0));
-      mLocalGhosts[entry.index] = entry.object;
-      mGhostsActive++;
-      addObject(entry.object);
+      installGhost(entry.object, entry.index);
       hadNewFiles = true;
    }
 }
 
 void NetConnection::resumeAfterDownloads()
 {
+   const bool hadNewFiles = mNumDownloadedFiles != 0;
    if (!mGhostAlwaysSaveList.empty())
-      loadNextGhostAlwaysObject(mNumDownloadedFiles != 0);
+      loadNextGhostAlwaysObject(hadNewFiles);
+   if (!mPendingGhosts.empty())
+      retryPendingGhosts(hadNewFiles);
 }
 
 // ---- The ghosting handshake ----

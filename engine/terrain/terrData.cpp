@@ -61,6 +61,7 @@ TerrainBlock::~TerrainBlock()
    delete mLightMap;
    delete mLightMap2;
    delete mBlender;
+   TerrainRender::deleteCache(mTextureCache);
 }
 
 void TerrainBlock::registerFields()
@@ -209,10 +210,10 @@ void TerrainBlock::onRemove()
    Parent::onRemove();
 }
 
-void TerrainBlock::onTextureEvent(U32 eventCode, void*)
+void TerrainBlock::onTextureEvent(U32 eventCode, void* userData)
 {
    if (eventCode == TextureManager::EventFlush)
-      flushTextureCache();
+      static_cast<TerrainBlock*>(userData)->flushTextureCache();
 }
 
 void TerrainBlock::afterInspectorApply()
@@ -319,7 +320,14 @@ bool TerrainBlock::refreshMaterials()
 
 void TerrainBlock::flushTextureCache()
 {
-   TerrainRender::flushCache();
+   TerrainRender::flushCache(mTextureCache);
+}
+
+TerrainTextureCache* TerrainBlock::getTextureCache()
+{
+   if (!mTextureCache)
+      mTextureCache = TerrainRender::createCache();
+   return mTextureCache;
 }
 
 namespace
@@ -475,7 +483,7 @@ void TerrainBlock::updateGridMaterials(const Point2I& min, const Point2I& max)
    if (!file)
       return;
    file->updateGridMaterials(min.x, min.y, max.x, max.y);
-   TerrainRender::invalidateCacheRect(RectI(min.x, min.y, max.x - min.x, max.y - min.y));
+   TerrainRender::invalidateCacheRect(mTextureCache, RectI(min.x, min.y, max.x - min.x, max.y - min.y));
 }
 
 void TerrainBlock::updateGridEmptyFlags()

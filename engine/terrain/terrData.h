@@ -25,6 +25,7 @@
 #include "terrain/terrFile.h"
 
 class TerrainBlender;
+struct TerrainTextureCache;
 
 class TerrainBlock : public SceneObject
 {
@@ -101,7 +102,10 @@ public:
    /// refreshMaterials.
    bool initBlender();
    TerrainBlender* getBlender() const { return mBlender; }
-   static void flushTextureCache();
+   /// Empties the block's texture cache (the textures are blended again when next drawn).
+   void flushTextureCache();
+   /// The renderer's texture cache of this block, made when first asked for.
+   TerrainTextureCache* getTextureCache();
 
    void buildGridMap();
    void updateGrid(const Point2I& min, const Point2I& max);
@@ -215,6 +219,7 @@ private:
    GBitmap* mLightMap2 = nullptr;     ///< the neutral-grey lighting of blended terrain lighting
    TextureHandle mLightMapTexture;
    TerrainBlender* mBlender = nullptr;
+   TerrainTextureCache* mTextureCache = nullptr;
    TextureHandle mLightFalloffTexture;
    TextureHandle mDetailTextureHandle;
    TextureHandle mBumpTextureHandle;

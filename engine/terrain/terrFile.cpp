@@ -213,6 +213,14 @@ U8* TerrainFile::getMaterialAlphaMap(U32 slot)
 
 TerrainFile* TerrainFile::read(const U8* bytes, U32 size, const char* fileName)
 {
+   TerrainFile* file = readSections(bytes, size, fileName);
+   if (file)
+      file->buildGridMap();
+   return file;
+}
+
+TerrainFile* TerrainFile::readSections(const U8* bytes, U32 size, const char* fileName)
+{
    ByteCursor in(bytes, size);
    FileLayout layout;
    if (!in.takeU8(&layout.version))
@@ -262,7 +270,6 @@ TerrainFile* TerrainFile::read(const U8* bytes, U32 size, const char* fileName)
       file->mTextureScript = copyText(layout.scripts[0], layout.scriptLengths[0]);
       file->mHeightfieldScript = copyText(layout.scripts[1], layout.scriptLengths[1]);
    }
-   file->buildGridMap();
    return file;
 }
 

@@ -83,6 +83,9 @@ public:
    /// A terrain from the bytes of a ".ter" file, its grid map built; null after a console error
    /// naming fileName when the version is above 3 or the bytes are truncated or inconsistent.
    static TerrainFile* read(const U8* bytes, U32 size, const char* fileName);
+   /// read without the grid map, for a caller that supplies it (the grid depends only on the
+   /// heights, the alpha maps and the empty flags): every check and array of the file.
+   static TerrainFile* readSections(const U8* bytes, U32 size, const char* fileName);
    /// Writes the terrain in version 3 through a temporary file renamed into place; the name
    /// must pass the path check of written files. A named slot whose alpha map holds only zeros
    /// loses its name here. False when the file could not be written.

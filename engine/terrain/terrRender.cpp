@@ -45,8 +45,6 @@ struct TraversalNode
    zphZodiacMgr::ZodiacSet zodiacs;
 };
 
-bool sLastBlendedLighting = false;
-SimObjectId sLastBlockId = 0;
 bool sMemoryWarned = false;
 
 /// Block-space coordinate of a grid line (tile and origin offsets included).
@@ -410,6 +408,7 @@ void setupFrame(TerrainBlock* block, SceneState* state, const MatrixF& cameraToB
 {
    gFrame.block = block;
    gFrame.state = state;
+   gFrame.cache = block->getTextureCache();
    gFrame.frameCounter++;
    gFrame.memoryFull = false;
    gFrame.batchKey = 0;
@@ -550,6 +549,7 @@ void endFrame(U32 frameMark)
    gFrame.indices = nullptr;
    gFrame.block = nullptr;
    gFrame.state = nullptr;
+   gFrame.cache = nullptr;
    FrameAllocator::setWaterMark(frameMark);
 }
 
@@ -557,18 +557,8 @@ void drawBlock(TerrainBlock* block, SceneState* state)
 {
    if (!block || !state || !block->getTerrainFile() || !block->getLightMap() || !block->getBlender() || !gBlendBitmap)
       return;
-   const bool blended = LightManager::useBlendedTerrainLighting();
-   if (blended != sLastBlendedLighting)
-   {
+   if (setCacheLighting(block->getTextureCache(), LightManager::useBlendedTerrainLighting()))
       block->releaseBlendedLighting();
-      flushCache();
-      sLastBlendedLighting = blended;
-   }
-   if (block->getId() != sLastBlockId)
-   {
-      flushCache();
-      sLastBlockId = block->getId();
-   }
    gGLCaps.countCategory = 1;
    makeRecycledTextures();
 

@@ -13,10 +13,12 @@
 // Edges shared by two chunks (or two tiles of a repeating block) are one record whose points
 // are computed once per frame from the levels on both sides, so the mesh has no cracks.
 //
-// Start-up (init) binds the renderer's preferences and counters and makes the blend bitmap,
-// the work bitmap every cached texture is blended into before upload; flushCache empties the
-// cache (material edits, a device change, a block's removal, game shutdown). Main thread only;
-// drawBlock is not re-entrant.
+// Every block has a texture cache of its own, made when it is first drawn and deleted with the
+// block, so that two blocks in view keep their textures from frame to frame. Start-up (init)
+// binds the renderer's preferences and counters and makes the blend bitmap, the work bitmap
+// every cached texture is blended into before upload; flushCache empties one block's cache
+// (material edits, a device change, a block's removal, a change of lighting mode) or all of them
+// (game shutdown). Main thread only; drawBlock is not re-entrant.
 #pragma once
 
 #include "dgl/gTexManager.h"
@@ -97,6 +99,7 @@ enum TerrainEdgeSide
 };
 
 struct TerrainTextureEntry;
+struct TerrainTextureCache;
 
 /// A visible chunk of 4 x 4 squares, as the traversal files it.
 struct TerrainChunkRequest
@@ -181,7 +184,7 @@ struct Settings
    bool enableDetails = true;
    bool enableEmbossBumps = true;
    bool dynamicLights = true;
-   S32 textureCacheSize = 512;  ///< most textures in the main cache list
+   S32 textureCacheSize = 512;  ///< most textures in the main list of each block's cache
    S32 dynamicTextureCount = 0; ///< textures blended
    S32 staticTextureCount = 0;  ///< cache entries drawn
 };
@@ -195,13 +198,21 @@ extern GBitmap* gBlendBitmap;
 /// Sets the renderer's defaults, empties the texture cache, makes the blend bitmap and binds
 /// the renderer's console variables.
 void init();
-/// Empties the texture cache: every slot, the recycling stack and both cache lists.
+/// A block's empty texture cache, and its deletion with every entry (null is none).
+TerrainTextureCache* createCache();
+void deleteCache(TerrainTextureCache* cache);
+/// Empties one cache (null is none): every slot and both cache lists.
+void flushCache(TerrainTextureCache* cache);
+/// Empties every cache and the recycling stack.
 void flushCache();
+/// Notes the lighting mode the cache's textures are blended with; a change empties the cache
+/// and answers true.
+bool setCacheLighting(TerrainTextureCache* cache, bool blended);
 /// Deletes the blend bitmap and clears its pointer.
 void deleteBlendBitmap();
 /// Drops the cached textures whose squares touch the rectangle of grid squares grown by one
 /// square on every side, comparing positions modulo the block so that every tile's copy goes.
-void invalidateCacheRect(const RectI& rect);
+void invalidateCacheRect(TerrainTextureCache* cache, const RectI& rect);
 
 /// Draws the block as the state's camera sees it; the modelview holds the view and the block's
 /// render transform. Called only from TerrainBlock::renderObject.
@@ -225,6 +236,7 @@ struct Frame
 {
    TerrainBlock* block = nullptr;
    SceneState* state = nullptr;
+   TerrainTextureCache* cache = nullptr; ///< the block's: entries are found and filed there
    Point3F camera;                ///< block space
    F32 farDistance = 0;
    F32 errorPerDistance = 0;      ///< screenError / projection scale
@@ -291,22 +303,25 @@ void traverseTile(TerrainEdge* top, TerrainEdge* right, TerrainEdge* bottom, Ter
 
 // ---- The texture cache ---------------------------------------------------------------------------
 
-/// Makes the entry of the square at grid (x, y) of the block (level 2..6) current.
+/// Makes the entry of the square at grid (x, y) of the block (level 2..6) current, from the
+/// frame's cache.
 void acquireTextureEntry(S32 x, S32 y, S32 level);
-/// Drops entries of the main list beyond textureCacheSize (after the frame's traversal).
+/// Drops entries of the frame cache's main list beyond textureCacheSize (after the frame's
+/// traversal).
 void trimCache();
 /// Blends and uploads the entry's texture.
 void buildEntryTexture(TerrainTextureEntry* entry);
 /// Deletes the entry; its texture goes to the recycling stack.
 void releaseTextureEntry(TerrainTextureEntry* entry);
-/// The first entry of the frame list, moved to its cache list (null when none is left).
+/// The first entry of the frame list, moved to its list in the frame's cache (null when none
+/// is left).
 TerrainTextureEntry* takeFrameEntry();
 /// Deletes the frame's chained entries.
 void deleteChainedEntries();
 /// Makes the recycling stack's textures when none were made yet.
 void makeRecycledTextures();
-/// Entries in the cache lists and textures on the recycling stack.
-U32 getCachedEntryCount();
+/// Entries in the cache's lists, and textures on the recycling stack.
+U32 getCachedEntryCount(const TerrainTextureCache* cache);
 U32 getRecycledTextureCount();
 
 // ---- Chunk geometry -------------------------------------------------------------------------------

@@ -1,9 +1,11 @@
-// The terrain texture cache: one slot per square of levels 2 to 6 of the block, the frame list
-// of the entries the current frame uses, the main (levels 2 to 5) and large (level 6) cache
-// lists in most-recently-drawn order, the chains of entries that repeated tiles add for a slot
-// in one frame, and the stack of spare GL textures that new entries re-fill instead of creating
-// and deleting GL names. A slot's texture depends only on the slot, since every tile repeats
-// the same block, so an entry moves between tiles with its texture.
+// The terrain texture caches: each block has its own (made when it is first drawn), so blocks
+// drawn one after another in a frame keep their textures. A cache holds one slot per square of
+// levels 2 to 6 of its block and the main (levels 2 to 5) and large (level 6) lists in
+// most-recently-drawn order. The frame list of the entries the block being drawn uses, the
+// chains of entries that repeated tiles add for a slot in one frame, and the stack of spare GL
+// textures that new entries re-fill instead of creating and deleting GL names belong to the
+// renderer and serve every block. A slot's texture depends only on the slot, since every tile
+// repeats the same block, so an entry moves between tiles with its texture.
 #include "terrain/terrRender.h"
 
 #include "console/console.h"
@@ -51,13 +53,13 @@ void unlink(TerrainTextureEntry* entry)
 }
 
 EntryList sFrameList;
-EntryList sMainList;
-EntryList sLargeList;
-TerrainTextureEntry* sSlots[CacheSlots];
 Vector<TextureHandle> sRecycled;
 /// The frame's chained entries, deleted when the frame ends.
 Vector<TerrainTextureEntry*> sChained;
 bool sRecycledMade = false;
+
+/// Every cache made, so that a flush of the renderer reaches them all.
+Vector<TerrainTextureCache*> sCaches;
 
 /// Where each level's slots begin: 64 x 64 slots of level 2, then 32 x 32 of level 3, and on.
 const U32 LevelBase[MaxTextureLevel + 1] = {0, 0, 0, 4096, 5120, 5376, 5440};
@@ -88,23 +90,71 @@ bool overlapsModulo(S32 a, S32 lengthA, S32 b, S32 lengthB)
    return ((b - a) & (side - 1)) < lengthA || ((a - b) & (side - 1)) < lengthB;
 }
 
-/// Unlinks, clears the slot of and releases every entry of the list.
-void releaseList(EntryList& list)
-{
-   while (TerrainTextureEntry* entry = list.first())
-   {
-      unlink(entry);
-      sSlots[slotIndex(entry->x, entry->y, entry->level)] = nullptr;
-      delete entry;
-   }
-}
 } // namespace
+} // namespace TerrainRender
+
+/// One block's cached textures.
+struct TerrainTextureCache
+{
+   using EntryList = TerrainRender::EntryList;
+
+   TerrainTextureEntry* slots[TerrainRender::CacheSlots] = {};
+   EntryList mainList;
+   EntryList largeList;
+   bool blendedLighting = false; ///< the lighting mode its textures were blended with
+
+   /// Unlinks, clears the slot of and releases every entry of the list.
+   void releaseList(EntryList& list)
+   {
+      while (TerrainTextureEntry* entry = list.first())
+      {
+         TerrainRender::unlink(entry);
+         slots[TerrainRender::slotIndex(entry->x, entry->y, entry->level)] = nullptr;
+         delete entry;
+      }
+   }
+};
+
+namespace TerrainRender
+{
+
+TerrainTextureCache* createCache()
+{
+   TerrainTextureCache* cache = new TerrainTextureCache;
+   sCaches.push_back(cache);
+   return cache;
+}
+
+void deleteCache(TerrainTextureCache* cache)
+{
+   if (!cache)
+      return;
+   flushCache(cache);
+   for (U32 i = 0; i < sCaches.size(); i++)
+      if (sCaches[i] == cache)
+      {
+         sCaches.erase(i);
+         break;
+      }
+   if (gFrame.cache == cache)
+      gFrame.cache = nullptr;
+   delete cache;
+}
+
+bool setCacheLighting(TerrainTextureCache* cache, bool blended)
+{
+   if (cache->blendedLighting == blended)
+      return false;
+   flushCache(cache);
+   cache->blendedLighting = blended;
+   return true;
+}
 
 void acquireTextureEntry(S32 x, S32 y, S32 level)
 {
    const S32 ex = gFrame.originGridOffset.x + gFrame.tileGridOffset.x + x;
    const S32 ey = gFrame.originGridOffset.y + gFrame.tileGridOffset.y + y;
-   TerrainTextureEntry*& slot = sSlots[slotIndex(x, y, level)];
+   TerrainTextureEntry*& slot = gFrame.cache->slots[slotIndex(x, y, level)];
    TerrainTextureEntry* entry = slot;
    if (!entry)
    {
@@ -139,15 +189,16 @@ void acquireTextureEntry(S32 x, S32 y, S32 level)
 
 void trimCache()
 {
+   TerrainTextureCache& cache = *gFrame.cache;
    const S32 keep = getMax(gSettings.textureCacheSize, 0);
    S32 kept = 0;
-   for (TerrainTextureEntry* entry = sMainList.head.next; entry != &sMainList.tail;)
+   for (TerrainTextureEntry* entry = cache.mainList.head.next; entry != &cache.mainList.tail;)
    {
       TerrainTextureEntry* next = entry->next;
       if (kept++ >= keep)
       {
          unlink(entry);
-         sSlots[slotIndex(entry->x, entry->y, entry->level)] = nullptr;
+         cache.slots[slotIndex(entry->x, entry->y, entry->level)] = nullptr;
          releaseTextureEntry(entry);
       }
       entry = next;
@@ -160,7 +211,7 @@ TerrainTextureEntry* takeFrameEntry()
    if (!entry)
       return nullptr;
    unlink(entry);
-   (entry->level == MaxTextureLevel ? sLargeList : sMainList).pushFront(entry);
+   (entry->level == MaxTextureLevel ? gFrame.cache->largeList : gFrame.cache->mainList).pushFront(entry);
    return entry;
 }
 
@@ -208,20 +259,30 @@ void releaseTextureEntry(TerrainTextureEntry* entry)
    delete entry;
 }
 
-void flushCache()
+void flushCache(TerrainTextureCache* cache)
 {
-   for (TerrainTextureEntry*& slot : sSlots)
+   if (!cache)
+      return;
+   cache->releaseList(cache->mainList);
+   cache->releaseList(cache->largeList);
+   for (TerrainTextureEntry*& slot : cache->slots)
       slot = nullptr;
-   sRecycled.clear();
-   releaseList(sMainList);
-   releaseList(sLargeList);
 }
 
-void invalidateCacheRect(const RectI& rect)
+void flushCache()
 {
+   for (TerrainTextureCache* cache : sCaches)
+      flushCache(cache);
+   sRecycled.clear();
+}
+
+void invalidateCacheRect(TerrainTextureCache* cache, const RectI& rect)
+{
+   if (!cache)
+      return;
    const S32 x = rect.point.x - 1, y = rect.point.y - 1;
    const S32 width = rect.extent.x + 2, height = rect.extent.y + 2;
-   for (TerrainTextureEntry*& slot : sSlots)
+   for (TerrainTextureEntry*& slot : cache->slots)
    {
       TerrainTextureEntry* entry = slot;
       if (!entry)
@@ -235,10 +296,10 @@ void invalidateCacheRect(const RectI& rect)
    }
 }
 
-U32 getCachedEntryCount()
+U32 getCachedEntryCount(const TerrainTextureCache* cache)
 {
    U32 count = 0;
-   for (const EntryList* list : {&sMainList, &sLargeList})
+   for (const EntryList* list : {&cache->mainList, &cache->largeList})
       for (const TerrainTextureEntry* entry = list->head.next; entry != &list->tail; entry = entry->next)
          count++;
    return count;

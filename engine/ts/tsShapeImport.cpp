@@ -211,8 +211,8 @@ bool TSSequenceImport::readKeys()
    const S64 objectStateOffset = S64(mShape.objectStates.size()) - mFileObjectStates;
    for (U32 e = 0; e < mFirstKeyTable.size(); e += 3)
    {
-      mFirstKeyTable[e] = S32(mFirstKeyTable[e] + mRotationOffset);
-      mFirstKeyTable[e + 1] = S32(mFirstKeyTable[e + 1] + objectStateOffset);
+      mFirstKeyTable[e] = TSShapeReader::shiftIndex(mFirstKeyTable[e], mRotationOffset);
+      mFirstKeyTable[e + 1] = TSShapeReader::shiftIndex(mFirstKeyTable[e + 1], objectStateOffset);
    }
    bool ok = true;
    if (mVersion < 22)
@@ -268,17 +268,18 @@ bool TSSequenceImport::readSequences()
          return refuse("sequence %d: %s", i, mIn.getError());
       if (mVersion >= 22)
       {
-         q.baseRotation = S32(q.baseRotation + mRotationOffset);
-         q.baseTranslation = S32(q.baseTranslation + mTranslationOffset);
-         q.baseScale += q.testFlags(TSShape::Sequence::UniformScale)  ? S32(mShape.nodeUniformScales.size())
-                        : q.testFlags(TSShape::Sequence::AlignedScale) ? S32(mShape.nodeAlignedScales.size())
-                        : q.testFlags(TSShape::Sequence::ArbitraryScale) ? S32(mShape.nodeArbitraryScaleRots.size())
-                                                                          : 0;
+         q.baseRotation = TSShapeReader::shiftIndex(q.baseRotation, mRotationOffset);
+         q.baseTranslation = TSShapeReader::shiftIndex(q.baseTranslation, mTranslationOffset);
+         q.baseScale = TSShapeReader::shiftIndex(
+            q.baseScale, q.testFlags(TSShape::Sequence::UniformScale)    ? S64(mShape.nodeUniformScales.size())
+                         : q.testFlags(TSShape::Sequence::AlignedScale)   ? S64(mShape.nodeAlignedScales.size())
+                         : q.testFlags(TSShape::Sequence::ArbitraryScale) ? S64(mShape.nodeArbitraryScaleRots.size())
+                                                                          : 0);
       }
       else if (mVersion >= 17)
       {
-         q.baseRotation = S32(q.baseRotation + mRotationOffset);
-         q.baseTranslation = S32(q.baseTranslation + mTranslationOffset);
+         q.baseRotation = TSShapeReader::shiftIndex(q.baseRotation, mRotationOffset);
+         q.baseTranslation = TSShapeReader::shiftIndex(q.baseTranslation, mTranslationOffset);
       }
       else if (!q.rotationMatters.isEmpty() || !q.objectMatters().isEmpty() || !q.decalMatters.isEmpty())
       {
@@ -314,7 +315,7 @@ bool TSSequenceImport::readSequences()
             mapped.set(U32(mNodeMap[m]));
          *set = mapped;
       }
-      q.firstTrigger += S32(mShape.triggers.size());
+      q.firstTrigger = TSShapeReader::shiftIndex(q.firstTrigger, S64(mShape.triggers.size()));
       if (mVersion < 22 && q.numGroundFrames > 0)
       {
          // Old files keep ground frames among the node states.
@@ -330,7 +331,7 @@ bool TSSequenceImport::readSequences()
          q.firstGroundFrame = S32(first);
       }
       else
-         q.firstGroundFrame = S32(q.firstGroundFrame + mGroundOffset);
+         q.firstGroundFrame = TSShapeReader::shiftIndex(q.firstGroundFrame, mGroundOffset);
       q.computeDirtyFlags();
    }
    if (mVersion > 8)

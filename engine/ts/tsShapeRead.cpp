@@ -291,6 +291,12 @@ bool TSShapeReader::keyMajorToMemberMajor(U8* array, U64 arrayCount, U32 size, S
    return true;
 }
 
+S32 TSShapeReader::shiftIndex(S32 index, S64 offset)
+{
+   const S64 sum = S64(index) + offset;
+   return sum >= S32_MIN && sum <= S32_MAX ? S32(sum) : -1;
+}
+
 // ---- assembly ----
 
 void TSShapeReader::assembleShape()
@@ -500,8 +506,8 @@ void TSShapeReader::moveOldGroundFrames()
          s.groundRotations.push_back(s.nodeRotations[U32(start + k)]);
       }
       sequence.firstGroundFrame = S32(first);
-      sequence.baseRotation -= mNumNodes;
-      sequence.baseTranslation -= mNumNodes;
+      sequence.baseRotation = shiftIndex(sequence.baseRotation, -S64(mNumNodes));
+      sequence.baseTranslation = shiftIndex(sequence.baseTranslation, -S64(mNumNodes));
       sequence.baseScale = 0;
    }
 }
@@ -737,7 +743,7 @@ void TSShapeReader::skinsIntoObjects(U32 regularMeshes, U32 skinCount, const S32
       return;
    s.objects.set(s.objects.address(), oldObjects + newObjects);
    if (mNumSubShapes == 1)
-      s.subShapeNumObjects[0] += S32(newObjects);
+      s.subShapeNumObjects[0] = shiftIndex(s.subShapeNumObjects[0], newObjects);
    // The new objects' default states go in after the old objects' defaults.
    TSShape::ObjectState* states = s.objectStates.address();
    const U32 stateCount = s.objectStates.size();
@@ -749,5 +755,5 @@ void TSShapeReader::skinsIntoObjects(U32 regularMeshes, U32 skinCount, const S32
       s.objectStates.set(states, stateCount + newObjects);
    }
    for (TSShape::Sequence& sequence : s.sequences)
-      sequence.baseObjectState += S32(newObjects);
+      sequence.baseObjectState = shiftIndex(sequence.baseObjectState, newObjects);
 }

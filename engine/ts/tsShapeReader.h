@@ -32,6 +32,10 @@ public:
    /// run of members x keys elements of size bytes at base becomes member-major. False when the
    /// run does not lie inside the array.
    static bool keyMajorToMemberMajor(U8* array, U64 arrayCount, U32 size, S64 base, U32 members, S32 keys);
+   /// A file's index moved by offset (into a shape's longer list, or past the old default
+   /// states), or -1 when the sum leaves S32: every later range check then refuses it, and a
+   /// run of no members never reads it.
+   static S32 shiftIndex(S32 index, S64 offset);
 
 private:
    /// Keeps the first failure: the text names the check.

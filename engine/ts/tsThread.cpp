@@ -19,6 +19,9 @@ const F64 MaxWraps = F64(1 << 30);
 /// A position a caller gives, made something the key frames can use.
 F32 saneFraction(F32 position) { return position > 0.0f ? (position < 1.0f ? position : 1.0f) : 0.0f; }
 
+/// A step that is not a number of cycles (infinite or NaN) moves nothing.
+F32 finiteStep(F32 step) { return std::isfinite(step) ? step : 0.0f; }
+
 /// The part of q below a whole number, moved into 0..1.
 F32 wrapFraction(F32 q)
 {
@@ -119,8 +122,7 @@ void TSThread::transitionToSequence(S32 sequence, F32 position, F32 duration, bo
 
 void TSThread::advanceTime(F32 step)
 {
-   if (!std::isfinite(step))
-      step = 0.0f;
+   step = finiteStep(step);
    if (mFabs(step) > MinDirtyStep)
       mOwner->setDirty(getSequence().dirtyFlags | (mTransition.inTransition ? U32(TSShapeInstance::TransformDirty) : 0u));
 
@@ -137,7 +139,8 @@ void TSThread::advanceTime(F32 step)
             mOwner->setSequence(this, oldSequence, oldPos);
       }
       const F32 duration = getSequence().duration;
-      step = duration > 0.0f ? step * mTransition.targetScale * mTransition.duration / duration : 0.0f;
+      // A sequence far shorter than the transition would take an infinite step (and its wrap a NaN).
+      step = duration > 0.0f ? finiteStep(step * mTransition.targetScale * mTransition.duration / duration) : 0.0f;
    }
 
    if (mMakePath)

@@ -1,6 +1,8 @@
 #include "core/stringTable.h"
 #include "core/dataChunker.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
 #include <string>
 
 namespace
@@ -77,11 +79,37 @@ TEST_F(StringTableTest, LookupnComparesOnlyTheFirstNCharacters)
    EXPECT_EQ(table.lookup("\xE4X"), otherHigh);
 }
 
-TEST_F(StringTableTest, HighBytesHashByUnsignedValue)
+TEST_F(StringTableTest, TheHashIgnoresLetterCaseAndTakesHighBytesAsTheyAre)
 {
-   const char text[] = {char(0x90), 0};
-   EXPECT_EQ(StringTableImpl::hashString(text), (0x90u * 0x90u) & 0xFFu);
-   EXPECT_EQ(StringTableImpl::hashString("A"), StringTableImpl::hashString("a"));
+   const char high[] = {char(0x90), 0}, low[] = {char(0x10), 0};
+   EXPECT_EQ(StringTableImpl::hashString("BenchObject"), StringTableImpl::hashString("bENCHoBJECT"));
+   EXPECT_EQ(StringTableImpl::hashString("BenchObject"), StringTableImpl::hashStringn("BenchObjectX", 11));
+   EXPECT_NE(StringTableImpl::hashString(high), StringTableImpl::hashString(low));
+   EXPECT_NE(StringTableImpl::hashString("\xC4"), StringTableImpl::hashString("\xE4"));
+}
+
+// Short names spread over the buckets: 20,000 distinct names of two to four letters in mixed
+// case fill the table with no chain longer than a handful (a hash that gives short names few
+// values makes chains of dozens).
+TEST_F(StringTableTest, ShortNamesSpreadOverTheBuckets)
+{
+   StringTableImpl table;
+   std::vector<std::string> names;
+   for (U32 i = 0; names.size() < 20000; i++)
+   {
+      std::string name;
+      for (U32 v = i; name.empty() || v; v /= 26)
+         name += char(((name.size() + i) % 3 == 0 ? 'A' : 'a') + v % 26);
+      if (name.size() >= 2)
+         names.push_back(name);
+   }
+   for (const std::string& name : names)
+      table.insert(name.c_str());
+   ASSERT_EQ(table.getItemCount(), names.size());
+   std::vector<U32> chains(table.getBucketCount(), 0);
+   for (const std::string& name : names)
+      chains[StringTableImpl::hashString(name.c_str()) % table.getBucketCount()]++;
+   EXPECT_LE(*std::max_element(chains.begin(), chains.end()), 12u);
 }
 
 TEST(DataChunkerTest, AllocationsAreAlignedAndBlocksChain)

@@ -2,7 +2,9 @@
 // detail level and moving part answers a fixed set of queries (rays, the zones of boxes and
 // points, hull searches, poly lists, the surfaces in a box, outlines and vertex normals, and the
 // support points, features and polygons of its hulls), so that an index the load-time checks
-// missed shows as a fault here.
+// missed shows as a fault here. The detail levels are also read as a placed instance reads
+// them: each mirror's outline from the detail level it names, every surface's light slots
+// merged at the surface's light-map size, and the network keys of the triggerable lights.
 #include "fuzzScratch.h"
 #include "collision/concretePolyList.h"
 #include "collision/rayInfo.h"
@@ -10,7 +12,10 @@
 #include "dgl/gTexManager.h"
 #include "interior/interior.h"
 #include "interior/interiorConvex.h"
+#include "interior/interiorInstance.h"
 #include "interior/interiorResource.h"
+#include "interior/lightKeyGrouper.h"
+#include "interior/mirrorSubObject.h"
 #include "sim/sceneObject.h"
 #include <vector>
 
@@ -85,6 +90,46 @@ void query(Interior& itr, SceneObject* owner)
    }
 }
 
+/// What an instance reads of the resource's detail level d beyond the record itself.
+void readAsInstance(const InteriorResource& resource, U32 d)
+{
+   const Interior& itr = *resource.getDetailLevel(d);
+   for (const InteriorSubObject* object : itr.mSubObjects)
+      if (const MirrorSubObject* mirror = dynamic_cast<const MirrorSubObject*>(object))
+      {
+         const Interior& drawn = *resource.getDetailLevel(mirror->getDetailLevel());
+         for (U32 i = 0; i < mirror->getSurfaceCount() && i < MaxQueried; i++)
+         {
+            U32 points[Interior::MaxSurfaceWindings];
+            drawn.collectFanPoints(mirror->getSurfaceStart() + i, points);
+         }
+      }
+   // A light state's map is merged into every surface whose slots hold the slot it feeds.
+   std::vector<U8> scratch;
+   for (U32 i = 0; i < itr.mStateData.size() && i < MaxQueried; i++)
+   {
+      const Interior::StateData& data = itr.mStateData[i];
+      if (data.mapIndex == Interior::NoIntensityMap)
+         continue;
+      for (U32 s = 0; s < itr.getNumSurfaces() && s < MaxQueried; s++)
+      {
+         const Interior::Surface& surface = itr.mSurfaces[s];
+         if (data.lightStateIndex < surface.lightStateInfoStart ||
+             data.lightStateIndex - surface.lightStateInfoStart >= surface.lightCount)
+            continue;
+         scratch.assign(size_t(surface.mapSizeX) * surface.mapSizeY * 3, 0);
+         InteriorInstance::mergeIntensityMap(scratch.data(), surface.mapSizeX, surface.mapSizeY,
+                                             &itr.mStateBytes[data.mapIndex], ColorI(255, 255, 255, 255));
+      }
+   }
+   for (U32 light = 0; light < itr.mNumTriggerableLights; light++)
+   {
+      const U32 key = LightKeyGrouper::makeKey(d, light);
+      if (key >> 16 != d || (key & 0xFFFF) != light)
+         __builtin_trap(); // two lights would share one network key
+   }
+}
+
 void start()
 {
    static bool started = false;
@@ -106,7 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       return 0;
    static SceneObject* owner = new SceneObject;
    for (U32 i = 0; i < resource->getNumDetailLevels(); i++)
+   {
       query(*resource->getDetailLevel(i), owner);
+      readAsInstance(*resource, i);
+   }
    for (U32 i = 0; i < resource->getNumSubObjects(); i++)
       query(*resource->getSubObject(i), owner);
    delete resource;

@@ -267,3 +267,41 @@ TEST(DataBlockTransferNetTest, AFileNobodyHasFailsTheConnectionWithTheDatablocks
       << clientLog;
    EXPECT_FALSE(contains(server.log(), "SERVER datablocks done")) << server.log();
 }
+
+// A hostile server's datablocks name more new files than the client lets one peer add to its
+// string table (a low limit here, so that the test sends few): the client drops the server
+// with the limit's error, and both programs go on.
+TEST(DataBlockTransferNetTest, AServerWhoseDatablocksNameTooManyNewStringsIsDropped)
+{
+   Program server;
+   server.run(R"(
+setNetPort(0);
+echo("PORT" SPC getNetPort());
+datablock AudioDescription(AudioFlat) { volume = 0.5; };
+for ($i = 0; $i < 600; $i++)
+   eval("datablock AudioProfile(Name" @ $i @ ") { filename = \"QMV/names/sound" @ $i @ ".wav\"; description = AudioFlat; };");
+function GameConnection::onConnect(%this) { %this.transmitDataBlocks(1); }
+function GameConnection::onDrop(%this, %reason) { echo("SERVER drop [" @ %reason @ "]"); schedule(1000, 0, stillUp); }
+function stillUp() { echo("SERVER still up"); quit(); }
+schedule(60000, 0, quit);
+)");
+   const int port = server.reportedPort();
+   ASSERT_GT(port, 0);
+   Program client;
+   client.run("setNetPort(0);\n"
+              "$Pref::Net::MaxPeerStrings = 400;\n"
+              "function GameConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ \"]\"); "
+              "schedule(1000, 0, stillUp); }\n"
+              "function stillUp() { echo(\"CLIENT still up\"); quit(); }\n"
+              "$c = new GameConnection();\n"
+              "$c.connect(\"127.0.0.1:" +
+              std::to_string(port) +
+              "\");\n"
+              "schedule(60000, 0, quit);\n");
+   ASSERT_EQ(client.wait(90), 0) << client.log();
+   ASSERT_EQ(server.wait(30), 0) << server.log();
+   EXPECT_TRUE(contains(client.log(), "CLIENT error [The peer sent too many new names.]")) << client.log();
+   EXPECT_TRUE(contains(client.log(), "past the limit of 400 strings or 4194304 bytes")) << client.log();
+   EXPECT_TRUE(contains(client.log(), "CLIENT still up")) << client.log();
+   EXPECT_TRUE(contains(server.log(), "SERVER still up")) << server.log();
+}

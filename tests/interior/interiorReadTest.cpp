@@ -363,6 +363,12 @@ const Refusal Refusals[] = {
    {"bad_mirrorSurfaceStart", {"the mirror's surfaces lie outside", "Unable to read detail level 0"}},
    {"bad_lightStateSlots", {"light slots run past the 2 light state entries", "Unable to read detail level 0"}},
    {"bad_subObjectKey2", {"Bad key in subObject stream!", "Unable to read detail level 0"}},
+   {"bad_mirrorDetail", {"the mirror's detail level is not one of the resource's", "Unable to read detail level 0"}},
+   {"bad_mirrorSmallDetail",
+    {"sub-object 0 of detail level 0: the mirror's surfaces lie outside the interior of its detail level",
+     "Unable to read detail level 0"}},
+   {"bad_triggerableLights65536", {"65536 triggerable lights (at most 65535)", "Unable to read detail level 0"}},
+   {"bad_foreignLightSlot", {"light state data 0 feeds slot 2, not one of surface 10's", "Unable to read detail level 0"}},
    {"bad_planeIndex", {"surface 0 names plane 40", "Unable to read detail level 0"}},
    {"bad_textureIndex", {"surface 0 names material 1 of 1"}},
    {"bad_texGenIndex", {"surface 0 names texture generator 1 of 1"}},
@@ -431,6 +437,12 @@ const Refusal Refusals[] = {
    {"bad_vehicleVersion", {"Interior::read: incompatible file version found."}},
    {"bad_vehicleNullSurface", {"vehicle hull surface 0 is not a null surface"}},
    {"bad_vehicleWinding", {"vehicle winding 0 is not a point"}},
+   // A list whose count the bytes left cannot hold names the first record they cannot hold.
+   {"cut_detail0Start", {"InteriorResource::read: records count 1 beyond the 100 bytes left",
+                         "Unable to read detail level 0 in interior resource"}},
+   {"cut_detail0Inside", {"Unable to read detail level 0 in interior resource"}},
+   {"cut_subObject", {"InteriorResource::read: records count 1 beyond the 100 bytes left",
+                      "Unable to read subobject 0 in interior resource"}},
 };
 
 class InteriorRefusalTest : public InteriorTest, public ::testing::WithParamInterface<Refusal>

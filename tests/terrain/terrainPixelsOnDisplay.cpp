@@ -317,7 +317,8 @@ TEST_F(TerrainColourTest, GuiBitmapsAfterTheTerrainKeepTheirColours)
 }
 
 // Two blocks of the client, drawn one after the other in each frame: the small one at height 100
-// shows its own material, the big one around it its own.
+// shows its own material, the big one around it its own, and each keeps its textures from frame
+// to frame (none is blended again while the view stays).
 TEST_F(TerrainColourTest, EachBlockDrawsItsOwnTextures)
 {
    addSky(2000);
@@ -334,6 +335,10 @@ TEST_F(TerrainColourTest, EachBlockDrawsItsOwnTextures)
    EXPECT_GT(middle.green, 150);
    EXPECT_LT(middle.red, 100);
    EXPECT_TRUE(near(pixelOf(image, 760, 300), Grey181, 3));
+   const S32 blended = counter("$Zr::dynamicTextureCount"), drawn = counter("$Zr::staticTextureCount");
+   renderFrom(lookingDown(Point3F(0, 0, 400)));
+   EXPECT_EQ(counter("$Zr::dynamicTextureCount"), blended);
+   EXPECT_GT(counter("$Zr::staticTextureCount"), drawn);
 }
 
 // The far distance of the last frame is the scene's visible distance.

@@ -474,15 +474,17 @@ class TerrainCacheTest : public ::testing::Test
 protected:
    void SetUp() override
    {
-      flushCache();
       gFrame = Frame();
+      gFrame.cache = mCache = createCache();
       gSettings = Settings();
    }
    void TearDown() override
    {
-      flushCache();
+      deleteCache(mCache);
       gFrame = Frame();
    }
+
+   TerrainTextureCache* mCache = nullptr;
 
    /// One frame that uses the squares given (block grid x, y, level) in the tile at (tx, ty).
    static std::vector<TerrainTextureEntry*> frameOf(const std::vector<std::array<S32, 5>>& squares)
@@ -529,7 +531,7 @@ TEST_F(TerrainCacheTest, RepeatedTilesChainTheirEntriesToTheSlot)
    first->chunks = second->chunks = nullptr;
    first->chain = nullptr;
    deleteChainedEntries();
-   EXPECT_EQ(getCachedEntryCount(), 1u);
+   EXPECT_EQ(getCachedEntryCount(mCache), 1u);
 }
 
 // With a cache size of 0 the entries of levels 2 to 5 not used in a frame go at its trim; level
@@ -537,18 +539,18 @@ TEST_F(TerrainCacheTest, RepeatedTilesChainTheirEntriesToTheSlot)
 TEST_F(TerrainCacheTest, TheTrimKeepsTheMostRecentlyDrawnEntries)
 {
    frameOf({{0, 0, 2, 0, 0}, {64, 0, 6, 0, 0}, {128, 128, 3, 0, 0}});
-   EXPECT_EQ(getCachedEntryCount(), 3u);
+   EXPECT_EQ(getCachedEntryCount(mCache), 3u);
    gSettings.textureCacheSize = 0;
    frameOf({{4, 4, 2, 0, 0}});
    // The level-6 entry and the one drawn in this frame.
-   EXPECT_EQ(getCachedEntryCount(), 2u);
+   EXPECT_EQ(getCachedEntryCount(mCache), 2u);
    gSettings.textureCacheSize = -5;
    frameOf({{8, 8, 2, 0, 0}});
-   EXPECT_EQ(getCachedEntryCount(), 2u);
+   EXPECT_EQ(getCachedEntryCount(mCache), 2u);
    gSettings.textureCacheSize = 1;
    frameOf({{12, 12, 2, 0, 0}});
    frameOf({{16, 12, 2, 0, 0}});
-   EXPECT_EQ(getCachedEntryCount(), 3u);
+   EXPECT_EQ(getCachedEntryCount(mCache), 3u);
 }
 
 // A material edit drops the entries of every level whose square touches the edited squares
@@ -561,15 +563,36 @@ TEST_F(TerrainCacheTest, InvalidationDropsEveryTouchingEntryOnEveryTile)
             {96, 96, 5, 0, 1},   // 96..127 on another tile
             {0, 0, 6, 0, 0},     // 0..63: clear
             {252, 96, 2, 0, 0}}); // 252..255: touches only an edit across the wrap
-   EXPECT_EQ(getCachedEntryCount(), 6u);
+   EXPECT_EQ(getCachedEntryCount(mCache), 6u);
    // Squares 97..99, grown by one square: 96..100 in both directions.
-   invalidateCacheRect(RectI(97, 97, 3, 3));
-   EXPECT_EQ(getCachedEntryCount(), 3u);
+   invalidateCacheRect(mCache, RectI(97, 97, 3, 3));
+   EXPECT_EQ(getCachedEntryCount(mCache), 3u);
    // An edit at column 0 reaches column 255 across the wrap.
-   invalidateCacheRect(RectI(0, 96, 0, 2));
-   EXPECT_EQ(getCachedEntryCount(), 2u);
+   invalidateCacheRect(mCache, RectI(0, 96, 0, 2));
+   EXPECT_EQ(getCachedEntryCount(mCache), 2u);
+   flushCache(mCache);
+   EXPECT_EQ(getCachedEntryCount(mCache), 0u);
+   flushCache(mCache);
+}
+
+// Each block keeps its own entries: a frame of another block leaves them in place, so the
+// first block's next frame finds its textures again.
+TEST_F(TerrainCacheTest, EachCacheKeepsItsEntriesWhileAnotherIsUsed)
+{
+   const std::vector<TerrainTextureEntry*> first = frameOf({{0, 0, 2, 0, 0}, {64, 64, 4, 0, 0}});
+   TerrainTextureCache* other = createCache();
+   gFrame.cache = other;
+   frameOf({{0, 0, 2, 0, 0}, {128, 0, 3, 0, 0}, {0, 0, 6, 0, 0}});
+   EXPECT_EQ(getCachedEntryCount(other), 3u);
+   EXPECT_EQ(getCachedEntryCount(mCache), 2u);
+   gFrame.cache = mCache;
+   EXPECT_EQ(frameOf({{0, 0, 2, 0, 0}, {64, 64, 4, 0, 0}}), first);
+   // A flush of every cache empties both; deleting one leaves the other usable.
    flushCache();
-   EXPECT_EQ(getCachedEntryCount(), 0u);
-   flushCache();
+   EXPECT_EQ(getCachedEntryCount(mCache), 0u);
+   EXPECT_EQ(getCachedEntryCount(other), 0u);
+   deleteCache(other);
+   frameOf({{4, 4, 2, 0, 0}});
+   EXPECT_EQ(getCachedEntryCount(mCache), 1u);
 }
 } // namespace

@@ -230,4 +230,7 @@ def mutations():
         "dsq_object_members": ("dsq", dsq(dsq_object_members)),
         "dsq_keys_past_array": ("dsq", dsq_raw("baseRotation", 40)),
         "dsq_truncated": ("dsq", lambda: write_dsq(load_description("run"), 24)[:-2]),
+        "dsq_first_trigger_overflow": ("dsq", dsq_raw("firstTrigger", 0x7FFFFFFF)),
+        "old_base_rotation_overflow": ("dts", with_desc(
+            lambda d: d["sequences"][0].setdefault("raw", {}).update(baseRotation=-0x80000000), version=21)),
     }

@@ -75,6 +75,9 @@ const BadFile sBadFiles[] = {
    {"dsq_object_members", "sequence 0: visibility member 2 outside the shape's 2"},
    {"dsq_keys_past_array", "sequence 0 keys outside the file's keys"},
    {"dsq_truncated", "trigger count 2 beyond the 14 bytes left"},
+   // Indices at the ends of S32 that the shift into the shape's lists would overflow.
+   {"dsq_first_trigger_overflow", "sequence 0 triggers outside their arrays"},
+   {"old_base_rotation_overflow", "sequence 0: rotation keys -1 + "},
 };
 
 void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }

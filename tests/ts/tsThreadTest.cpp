@@ -112,6 +112,24 @@ TEST_F(InstanceTest, AZeroLengthSequenceAdvancesByNothing)
    const_cast<TSShape::Sequence&>(thread->getSequence()).duration = 1.0f;
 }
 
+// A file's sequence may last a denormal time: scaled from the transition onto it, a step is
+// infinite, and the wrap of an infinite position would be NaN.
+TEST_F(InstanceTest, ATransitionOntoADenormalLengthSequenceKeepsAFinitePosition)
+{
+   TSShapeInstance instance(shape("animate.dts"), false);
+   TSThread* thread = instance.addThread();
+   instance.setSequence(thread, sequence(instance, "left"), 0.0f);
+   TSShape::Sequence& walk = const_cast<TSShape::Sequence&>(instance.getShape()->sequences[U32(sequence(instance, "walk"))]);
+   const F32 duration = walk.duration;
+   walk.duration = 2.15e-42f;
+   instance.transitionToSequence(thread, sequence(instance, "walk"), 0.25f, 0.256f, true);
+   instance.advanceTime(0.1f);
+   EXPECT_TRUE(std::isfinite(thread->getPos()));
+   EXPECT_EQ(thread->getPos(), 0.25f);
+   instance.animate();
+   walk.duration = duration;
+}
+
 // ---- triggers ----
 
 namespace

@@ -748,6 +748,23 @@ def bad_fixtures():
     def sub_object_key(res):
         d0(res).sub_objects[0].key = 2
 
+    def mirror_detail(res):
+        d0(res).sub_objects[0].detail = 1
+
+    def mirror_small_detail(res):
+        # Detail 1 is valid but has one surface; the room's mirror starts at surface 6.
+        res.details.append(quad(14))
+        d0(res).sub_objects[0].detail = 1
+
+    def many_triggerable_lights(res):
+        # Light keys hold a light's index in 16 bits: 65,536 triggerable lights are one too many.
+        lights = d0(res).animated_lights
+        lights[0:0] = [lights[0]] * (65536 - 2)
+
+    def foreign_light_slot(res):
+        # The floor's state data feeds slot 2, which is the roof's.
+        d0(res).state_data[0] = (10, 0, 2)
+
     bad = {
         "bad_version43": variant(Resource, set_version(43)),
         "bad_version45": variant(Resource, set_version(45)),
@@ -762,6 +779,10 @@ def bad_fixtures():
         "bad_mirrorSurfaceStart": variant(room_resource, mirror_start),
         "bad_lightStateSlots": variant(room_resource, light_slots),
         "bad_subObjectKey2": variant(room_resource, sub_object_key),
+        "bad_mirrorDetail": variant(room_resource, mirror_detail),
+        "bad_mirrorSmallDetail": variant(room_resource, mirror_small_detail),
+        "bad_triggerableLights65536": variant(room_resource, many_triggerable_lights),
+        "bad_foreignLightSlot": variant(room_resource, foreign_light_slot),
     }
     bad.update(rule_variants())
     return bad
@@ -995,6 +1016,20 @@ def rule_variants():
     }
 
 
+def cut_fixtures():
+    """The room cut inside detail level 0 (before a whole record could follow, and half-way
+    through it) and inside its moving part's interior."""
+    res = room_resource()
+    data = res.encode().data
+    detail0 = len(res.details[0].encode().data)
+    start = 4 + 1 + 4  # version, preview flag, detail count
+    return {
+        "cut_detail0Start": data[:start + 100],
+        "cut_detail0Inside": data[:start + detail0 // 2],
+        "cut_subObject": data[:start + detail0 + 4 + 100],
+    }
+
+
 # ---- benchmark interiors ----------------------------------------------------------------------
 
 def city(n, light_maps):
@@ -1088,6 +1123,9 @@ def main():
     for name, res in bad_fixtures().items():
         with open(os.path.join(out, name + ".dif"), "wb") as f:
             f.write(res.encode().data)
+    for name, data in cut_fixtures().items():
+        with open(os.path.join(out, name + ".dif"), "wb") as f:
+            f.write(data)
 
 
 if __name__ == "__main__":
