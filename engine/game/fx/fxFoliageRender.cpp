@@ -190,7 +190,8 @@ void fxFoliageReplicator::drawBillboards(SceneState* state, F32 dt)
 {
    const F32* const cosTable = getCosTable();
    const F32* const sinTable = getSinTable();
-   const F32 middle = (mMinLuminance + mMaxLuminance) / 2.0f;
+   // Halves first, so that extreme luminances do not overflow.
+   const F32 middle = mMinLuminance / 2.0f + mMaxLuminance / 2.0f;
    const F32 amplitude = mMaxLuminance - middle;
    F32 luminance = 1.0f;
    F32 sx = 0.0f, sy = 0.0f;

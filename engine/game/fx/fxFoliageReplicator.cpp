@@ -10,7 +10,9 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "game/fx/fxWire.h"
+#include "game/ghostPoint.h"
 #include "math/mMathFn.h"
+#include "math/mathUtils.h"
 #include "platform/platform.h"
 #include "sim/container.h"
 #include "sim/missionEditor.h"
@@ -453,6 +455,17 @@ void fxFoliageReplicator::replicateFoliage()
          billboard.swayRate = 719.0f / (mMinSwayTime + mRandom.randF() * (mMaxSwayTime - mMinSwayTime));
       }
 
+   // Sizes near the ends of the float range would carry the object's box out of finite space.
+   Box3F world;
+   MathUtils::transformBoundingBox(Box3F(minimum, maximum), mObjectToWorld, mObjectScale, world);
+   if (!isFinitePoint(world.min) || !isFinitePoint(world.max))
+   {
+      Con::warnf("fxFoliageReplicator(%s) billboards beyond the world; none placed",
+                 getName() ? getName() : getIdString());
+      mBillboards.clear();
+      minimum.set(-0.5f, -0.5f, -0.5f);
+      maximum.set(0.5f, 0.5f, 0.5f);
+   }
    mObjectBox.min = minimum;
    mObjectBox.max = maximum;
    setTransform(mObjectToWorld);
@@ -556,6 +569,7 @@ void fxFoliageReplicator::buildCullTree()
       delete node;
    mCullNodes.clear();
    mLeafEntries = 0;
+   mTreeEntries = 0;
    FoliageCullNode* root = new FoliageCullNode;
    root->level = S32(mTreeDepth);
    root->box = getWorldBox();
@@ -615,11 +629,16 @@ void fxFoliageReplicator::buildCullQuadrant(FoliageCullNode* node, const Vector<
    mCullNodes.push_back(child);
    mUsedNodes++;
    node->children[quadrant] = child;
-   // Past the node budget a node holds its billboards as a leaf: billboards as wide as the area
-   // would otherwise reach every leaf of a deep tree.
+   mTreeEntries += sub.size();
+   // Past either budget a node holds its billboards as a leaf.
    if (child->level != 0 && mUsedNodes >= MaxCullNodes)
    {
       warnLimited("culling nodes", MaxCullNodes, &mWarnedNodes);
+      child->level = 0;
+   }
+   if (child->level != 0 && mTreeEntries >= MaxCullEntries)
+   {
+      warnLimited("culling entries", MaxCullEntries, &mWarnedEntries);
       child->level = 0;
    }
    if (child->level != 0)

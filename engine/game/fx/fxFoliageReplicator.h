@@ -9,7 +9,8 @@
 //
 // Every setting is a server's and is checked where it drives work: at most MaxBillboards
 // billboards and MaxRetries attempts each (one warning each), the tree's depth from exact
-// integer arithmetic with its node count bounded, the hole of the area never covering it,
+// integer arithmetic with its nodes and their lists bounded (billboards as wide as the area
+// would otherwise sit in every node of a deep tree), the hole of the area never covering it,
 // phases wrapped into the 720-entry tables, and a fade region of 0 fading in one step.
 #pragma once
 
@@ -79,6 +80,7 @@ public:
       MaxBillboards = 100000,          ///< billboards one replication places at most
       MaxRetries = 10000,              ///< attempts per billboard at most
       MaxCullNodes = 1000000,          ///< culling nodes at most; past them a node is a leaf
+      MaxCullEntries = 8000000,        ///< billboard entries of all nodes' lists; past them too
       TableSize = 720,                 ///< sway and pulse phases: half-degree steps of a turn
    };
 
@@ -206,6 +208,7 @@ private:
    U64 mPotentialNodes = 0;
    U32 mUsedNodes = 0;
    U32 mLeafEntries = 0;
+   U64 mTreeEntries = 0; ///< billboard entries of every node's list, leaves or not
    F32 mSyncSwayPhase = 0.0f;
    F32 mSyncSwayRate = 0.0f;
    F32 mSyncLightPhase = 0.0f;
@@ -220,5 +223,6 @@ private:
    bool mWarnedCount = false;
    bool mWarnedRetries = false;
    bool mWarnedNodes = false;
+   bool mWarnedEntries = false;
    TextureHandle mFoliageTexture;
 };

@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -66,7 +67,13 @@ F32 fxKeyValue(const char* keys, U32 i, U32 j, F32 min, F32 max, F32 t)
    };
    const F32 vi = level(i);
    const F32 vj = level(j);
-   return min + (vi + (vj - vi) * t) * (max - min) / 25.0f;
+   const F32 value = min + (vi + (vj - vi) * t) * (max - min) / 25.0f;
+   if (std::isfinite(value))
+      return value;
+   // Extents near the ends of the float range overflow in F32: the value saturates instead.
+   const F64 wide = F64(min) + (F64(vi) + (F64(vj) - F64(vi)) * F64(t)) * (F64(max) - F64(min)) / 25.0;
+   const F64 limit = F64(std::numeric_limits<F32>::max());
+   return std::isfinite(wide) ? F32(wide < -limit ? -limit : (wide > limit ? limit : wide)) : min;
 }
 
 F32 fxStepTrack(FxKeyClock& clock, const FxKeyTrack& track, F32 dt)

@@ -42,7 +42,8 @@ U32 fxKeyCount(const char* keys);
 
 /// min + (vi + (vj - vi) t) (max - min) / 25, vi and vj the levels of keys i and j ("A" 0 to
 /// "Z" 25; lower case reads as upper case; any other character counts as its code minus 65,
-/// as a signed byte). Each index is clamped to the string's last key; min for no keys.
+/// as a signed byte). Each index is clamped to the string's last key; min for no keys. A value
+/// beyond the F32 range saturates at its end.
 F32 fxKeyValue(const char* keys, U32 i, U32 j, F32 min, F32 max, F32 t);
 
 /// One animated scalar property as a step reads it.

@@ -12,6 +12,7 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "game/fx/fxWire.h"
+#include "game/ghostPoint.h"
 #include "math/mMathFn.h"
 #include "platform/platform.h"
 #include <cmath>
@@ -634,6 +635,7 @@ void fxLight::animateLight()
    mAnimationOffset.set(0.0f, 0.0f, 0.0f);
    if (!mAttached)
       mAnimationPosition = getRenderPosition();
+   const Point3F unmoved = mAnimationPosition;
    if (data.animOffsets)
    {
       FxKeyClock& clock = mClocks[AnimOffsetClock];
@@ -648,4 +650,11 @@ void fxLight::animateLight()
       }
    }
    updateLightBox();
+   // An offset that would carry the light or its box out of finite space is dropped.
+   if (!isFinitePoint(mAnimationPosition) || !isFinitePoint(getWorldBox().min) || !isFinitePoint(getWorldBox().max))
+   {
+      mAnimationOffset.set(0.0f, 0.0f, 0.0f);
+      mAnimationPosition = unmoved;
+      updateLightBox();
+   }
 }

@@ -14,6 +14,7 @@
 #include "sceneGraph/sceneState.h"
 #include "sim/container.h"
 #include "sim/missionEditor.h"
+#include <cmath>
 
 namespace
 {
@@ -102,7 +103,8 @@ void fxLight::renderObject(SceneState* state, SceneRenderImage*)
       size = mIconSize * 0.5f;
    }
    glBindTexture(GL_TEXTURE_2D, texture.getGLName());
-   if (size > 0.0f)
+   // A size past the float range (from extreme settings) is no size.
+   if (size > 0.0f && std::isfinite(size))
       fxFlare::drawQuad(size, mAnimationRotation);
 
    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);

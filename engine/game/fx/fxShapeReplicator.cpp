@@ -11,6 +11,7 @@
 #include "core/stringTable.h"
 #include "dgl/dgl.h"
 #include "game/fx/fxWire.h"
+#include "game/ghostPoint.h"
 #include "math/mMathFn.h"
 #include "math/mQuat.h"
 #include "math/mathTypes.h"
@@ -36,11 +37,6 @@ const char* const InvalidUpdate = "Invalid packet fxShapeReplicator::unpackUpdat
 SimSet* replicatorSet()
 {
    return dynamic_cast<SimSet*>(Sim::findObject("fxReplicatorSet"));
-}
-
-bool isFinitePoint(const Point3F& p)
-{
-   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 /// A signed 32-bit field's value within what 31 magnitude bits carry.
@@ -435,9 +431,14 @@ MatrixF fxShapeReplicator::copyTransform(const RayInfo& ground)
                  ground.normal.z * mTerrainAlignment.z);
    else
    {
-      angles.z = mDegToRad(mRandom.randFRange(mShapeRotateMin.z, mShapeRotateMax.z));
-      angles.y = mDegToRad(mRandom.randFRange(mShapeRotateMin.y, mShapeRotateMax.y));
-      angles.x = mDegToRad(mRandom.randFRange(mShapeRotateMin.x, mShapeRotateMax.x));
+      // A range too wide for F32 turns its axis by nothing.
+      const auto draw = [this](F32 min, F32 max) {
+         const F32 angle = mDegToRad(mRandom.randFRange(min, max));
+         return std::isfinite(angle) ? angle : 0.0f;
+      };
+      angles.z = draw(mShapeRotateMin.z, mShapeRotateMax.z);
+      angles.y = draw(mShapeRotateMin.y, mShapeRotateMax.y);
+      angles.x = draw(mShapeRotateMin.x, mShapeRotateMax.x);
    }
    MatrixF transform(true);
    QuatF(angles).setMatrix(&transform);
@@ -447,11 +448,21 @@ MatrixF fxShapeReplicator::copyTransform(const RayInfo& ground)
 
 Point3F fxShapeReplicator::copyScale()
 {
-   const F32 x = mRandom.randFRange(mShapeScaleMin.x, mShapeScaleMax.x);
+   // A scale the copy's box could not take (0, or from a range too wide for F32) is made
+   // usable alike on every side: the smallest scale of its sign, or 1.
+   const auto draw = [this](F32 min, F32 max) {
+      const F32 scale = mRandom.randFRange(min, max);
+      if (!std::isfinite(scale))
+         return 1.0f;
+      if (mFabs(scale) < TSStatic::MinScale)
+         return std::signbit(scale) ? -TSStatic::MinScale : TSStatic::MinScale;
+      return scale;
+   };
+   const F32 x = draw(mShapeScaleMin.x, mShapeScaleMax.x);
    if (mFixShapeAspect)
       return Point3F(x, x, x);
-   const F32 y = mRandom.randFRange(mShapeScaleMin.y, mShapeScaleMax.y);
-   const F32 z = mRandom.randFRange(mShapeScaleMin.z, mShapeScaleMax.z);
+   const F32 y = draw(mShapeScaleMin.y, mShapeScaleMax.y);
+   const F32 z = draw(mShapeScaleMin.z, mShapeScaleMax.z);
    return Point3F(x, y, z);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneState.h"
+#include <cmath>
 
 namespace
 {
@@ -102,7 +103,8 @@ void fxSunLight::renderObject(SceneState* state, SceneRenderImage* image)
    }
    if (mLinkFlareSize)
       size *= fxFlare::luminance(mAnimColour);
-   if (size > 0.0f)
+   // A size past the float range (from extreme settings) is no size.
+   if (size > 0.0f && std::isfinite(size))
    {
       glBindTexture(GL_TEXTURE_2D, texture.getGLName());
       glColor3f(mAnimColour.red, mAnimColour.green, mAnimColour.blue);

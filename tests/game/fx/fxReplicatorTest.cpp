@@ -8,6 +8,7 @@
 #include "game/fx/fxShapeReplicator.h"
 #include "terrain/terrFile.h"
 #include "ts/tsShape.h"
+#include <cmath>
 #include <filesystem>
 
 namespace
@@ -431,5 +432,32 @@ TEST_F(FxReplicatorTest, HostileSettingsEndAndSayWhy)
                              ") FoliageCount limited to 100000"),
              1u);
    EXPECT_TRUE(printedPrefix("fxFoliageReplicator - Lev:"));
+}
+
+TEST_F(FxReplicatorTest, BillboardsAsWideAsTheAreaInADeepTreeKeepItsListsBounded)
+{
+   flatTerrain();
+   // Depth 10, and every billboard in every node it could be split into: the lists' budget ends
+   // the splitting instead.
+   run("new fxFoliageReplicator(F) { FoliageFile = \"x\"; FoliageCount = 2000; OuterRadiusX = 3000;"
+       "OuterRadiusY = 3000; CullResolution = 8; FixSizeToMax = true; MaxHeight = 1; FixAspectRatio = false;"
+       "MaxWidth = 1000000; SwayOn = true; SwayMagFront = 1000000; };");
+   ghostAll();
+   sLines.clear();
+   run("StartFoliageReplication();");
+   fxFoliageReplicator* ghost = ghostOf<fxFoliageReplicator>(server<fxFoliageReplicator>("F"));
+   ASSERT_NE(ghost, nullptr);
+   EXPECT_EQ(ghost->getTreeDepth(), 10u);
+   EXPECT_EQ(ghost->getBillboards().size(), 2000u);
+   EXPECT_TRUE(printedPrefix("fxFoliageReplicator(" + std::string(ghost->getIdString()) +
+                             ") culling entries limited to 8000000"));
+   EXPECT_LT(ghost->getLeafEntries(), 8000000u + 4u * 2000u);
+
+   // Sizes at the end of the float range would carry the box out of finite space: refused.
+   run("F.MaxWidth = 3e38; F.MaxHeight = 3e38; F.OffsetZ = 3e38;");
+   server<fxFoliageReplicator>("F")->afterInspectorApply();
+   exchange(4);
+   EXPECT_TRUE(ghost->getBillboards().empty());
+   EXPECT_TRUE(std::isfinite(ghost->getWorldBox().max.z));
 }
 } // namespace
