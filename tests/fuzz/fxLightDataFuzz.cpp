@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
           !std::isfinite(light.getAnimRotation()) || !std::isfinite(light.getLightPosition().x))
          __builtin_trap();
    }
-   if (U32(dataBlock.blendMode) > 2 || !(dataBlock.farDistance > dataBlock.nearDistance - 0.01f))
+   if (U32(dataBlock.blendMode) > 2 || !(dataBlock.farDistance >= dataBlock.nearDistance))
       __builtin_trap();
    return 0;
 }

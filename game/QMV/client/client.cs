@@ -36,6 +36,8 @@ function sayHello()
 
 function GameConnection::initialControlSet(%this)
 {
+   if ($Demo::ServerMission $= "terrain")
+      startSceneryReplication(0);   // client/drive.cs
    if ($Demo::Local)
    {
       if ($Demo::ServerMission $= "terrain")
