@@ -498,7 +498,8 @@ bool fxFoliageReplicator::placeBillboards(const Point3F& origin, Point3F* minimu
    const fxPlacement::GroundRules rules = groundRules();
    const F32 halfHeight = F32(U32(mPlacementAreaHeight) / 2);
    Container& container = isClientObject() ? gClientContainer : gServerContainer;
-   mBillboards.reserve(getMin(count, U32(1024)));
+   // The engine's vectors grow by 16 elements at a time: room for every billboard at once.
+   mBillboards.reserve(count);
 
    for (U32 placed = 0; placed < count; placed++)
    {
@@ -617,6 +618,7 @@ void fxFoliageReplicator::buildCullQuadrant(FoliageCullNode* node, const Vector<
 {
    const Box3F box = quadrantBox(node->box, quadrant);
    Vector<FoliageBillboard*> sub;
+   sub.reserve(list.size());
    for (FoliageBillboard* billboard : list)
       if (billboard->flatBox.isOverlapped(box))
          sub.push_back(billboard);
