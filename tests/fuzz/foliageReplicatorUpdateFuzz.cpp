@@ -23,11 +23,20 @@ void addFlatGround()
    TerrainFile* file = new TerrainFile;
    file->buildGridMap();
    ResourceManager->addNewResource("fuzz/flat.ter", file, true);
+   Con::evaluate("new TerrainBlock(FuzzGround) { terrainFile = \"fuzz/flat.ter\"; };");
+   // The client's block as ghosting makes it: the server block's first update, read.
+   TerrainBlock* server = dynamic_cast<TerrainBlock*>(Sim::findObject("FuzzGround"));
+   if (!server)
+      std::abort();
+   U8 buffer[BitStream::MaxPacketSize] = {};
+   BitStream out(buffer, sizeof(buffer));
+   server->packUpdate(nullptr, 0xFFFFFFFF, &out);
    TerrainBlock* ground = new TerrainBlock;
    ground->setNetFlags(NetObject::IsGhost);
-   ground->setFile(ResourceHandle<TerrainFile>(ResourceManager->load("fuzz/flat.ter")));
+   BitStream in(buffer, out.getPosition());
+   ground->unpackUpdate(nullptr, &in);
    if (!ground->registerObject())
-      delete ground;
+      std::abort();
 }
 } // namespace
 

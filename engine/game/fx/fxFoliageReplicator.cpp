@@ -161,7 +161,6 @@ bool fxFoliageReplicator::onAdd()
    resetWorldBox();
    setRenderTransform(mObjectToWorld);
    addToScene();
-   mAddedToScene = true;
    if (isClientObject())
    {
       loadFoliageTexture();
@@ -176,7 +175,6 @@ void fxFoliageReplicator::onRemove()
    if (SimSet* set = foliageSet())
       set->removeObject(this);
    removeFromScene();
-   mAddedToScene = false;
    if (isClientObject())
    {
       clearFoliage();
@@ -382,14 +380,6 @@ fxPlacement::GroundRules fxFoliageReplicator::groundRules() const
    return rules;
 }
 
-void fxFoliageReplicator::warnLimited(const char* field, U32 limit, bool* warned)
-{
-   if (*warned)
-      return;
-   *warned = true;
-   Con::warnf("fxFoliageReplicator(%s) %s limited to %u", getName() ? getName() : getIdString(), field, limit);
-}
-
 void fxFoliageReplicator::replicateFoliage()
 {
    if (!mFoliageFile || !*mFoliageFile)
@@ -485,13 +475,13 @@ bool fxFoliageReplicator::placeBillboards(const Point3F& origin, Point3F* minimu
    U32 count = U32(mFoliageCount);
    if (count > MaxBillboards)
    {
-      warnLimited("FoliageCount", MaxBillboards, &mWarnedCount);
+      fxPlacement::warnLimited(*this, "FoliageCount", MaxBillboards, &mWarnedCount);
       count = MaxBillboards;
    }
    U32 retries = U32(mFoliageRetries) > 0 ? U32(mFoliageRetries) : 1;
    if (retries > MaxRetries)
    {
-      warnLimited("FoliageRetries", MaxRetries, &mWarnedRetries);
+      fxPlacement::warnLimited(*this, "FoliageRetries", MaxRetries, &mWarnedRetries);
       retries = MaxRetries;
    }
    const fxPlacement::Area placementArea = area();
@@ -635,12 +625,12 @@ void fxFoliageReplicator::buildCullQuadrant(FoliageCullNode* node, const Vector<
    // Past either budget a node holds its billboards as a leaf.
    if (child->level != 0 && mUsedNodes >= MaxCullNodes)
    {
-      warnLimited("culling nodes", MaxCullNodes, &mWarnedNodes);
+      fxPlacement::warnLimited(*this, "culling nodes", MaxCullNodes, &mWarnedNodes);
       child->level = 0;
    }
    if (child->level != 0 && mTreeEntries >= MaxCullEntries)
    {
-      warnLimited("culling entries", MaxCullEntries, &mWarnedEntries);
+      fxPlacement::warnLimited(*this, "culling entries", MaxCullEntries, &mWarnedEntries);
       child->level = 0;
    }
    if (child->level != 0)

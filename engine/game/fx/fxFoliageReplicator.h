@@ -114,12 +114,7 @@ public:
    const Vector<FoliageBillboard>& getBillboards() const { return mBillboards; }
    const Vector<FoliageCullNode*>& getCullNodes() const { return mCullNodes; }
    U32 getTreeDepth() const { return mTreeDepth; }
-   U64 getPotentialNodes() const { return mPotentialNodes; }
-   U32 getUsedNodes() const { return mUsedNodes; }
    U32 getLeafEntries() const { return mLeafEntries; }
-   bool isReplicationStarted() const { return mReplicationStarted; }
-   U32 getFrame() const { return mFrame; }
-   const FoliageCullFrustum& getFrustum() const { return mFrustum; }
    /// One billboard's quad as renderObject draws it, for a camera at the distance: the top
    /// and bottom alphas (-1 when it is not drawn), from the settings.
    void billboardAlphas(F32 distance, F32 fogAlpha, F32* top, F32* bottom) const;
@@ -195,8 +190,6 @@ private:
    void buildCullQuadrant(FoliageCullNode* node, const Vector<FoliageBillboard*>& list, U32 quadrant);
    static Box3F quadrantBox(const Box3F& box, U32 quadrant);
    void loadFoliageTexture();
-   /// Warns once per object that the field's value was limited.
-   void warnLimited(const char* field, U32 limit, bool* warned);
    /// Draws the visible billboards of the frame (render step 5).
    void drawBillboards(SceneState* state, F32 dt);
 
@@ -219,7 +212,6 @@ private:
    U32 mFrame = 0;
    U32 mBandAngle = 0;      ///< degrees, 0-359
    bool mReplicationStarted = false;
-   bool mAddedToScene = false;
    bool mWarnedCount = false;
    bool mWarnedRetries = false;
    bool mWarnedNodes = false;

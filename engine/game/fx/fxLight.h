@@ -182,7 +182,6 @@ public:
    bool isFlareVisible();
 
    // ---- State for scripts, tests and the derived classes ----
-   fxLightData* getLightData() const { return mLightData; }
    bool isEnabled() const { return mEnable; }
    const ColorF& getAnimColour() const { return mAnimationColour; }
    F32 getAnimBrightness() const { return mAnimationBrightness; }
@@ -190,12 +189,7 @@ public:
    const Point3F& getAnimOffset() const { return mAnimationOffset; }
    F32 getAnimRotation() const { return mAnimationRotation; }
    const Point3F& getLightPosition() const { return mAnimationPosition; }
-   F32 getFlareFade() const { return mFlareFade; }
-   const LightRecord& getLightRecord() const { return mLight; }
    const FxKeyClock& getClock(AnimatedProperty property) const { return mClocks[property]; }
-   F32 getFadeFactor() const { return mFadeFactor; }
-   void setFadeFactor(F32 factor) { mFadeFactor = factor; }
-   void setConstraintObject(SceneObject* object) { mConstraintObject = object; }
 
    /// The system tick count the animation runs on: monotonic milliseconds. Tests put a clock
    /// of their own in its place (null restores the real one).
@@ -209,8 +203,6 @@ protected:
    void loadIconTexture();
    /// The flare's half-width for this frame before the fade, 0 when it does not project.
    F32 flareSize(const Point3F& cameraPosition);
-   /// Sets the GL blend function of a blend mode; false for a mode outside 0-2 (blended as 0).
-   static bool setBlendFunction(S32 mode);
 
    fxLightData* mLightData = nullptr;
    bool mEnable = true;

@@ -58,11 +58,6 @@ F32 fxLight::flareSize(const Point3F& cameraPosition)
           (data.farSize - data.nearSize) * (distance - data.nearDistance) / (data.farDistance - data.nearDistance);
 }
 
-bool fxLight::setBlendFunction(S32 mode)
-{
-   return fxFlare::setBlendFunction(mode);
-}
-
 void fxLight::renderObject(SceneState* state, SceneRenderImage*)
 {
    if (!mLightData || !mEnable || !mLightData->lightOn)
@@ -80,7 +75,7 @@ void fxLight::renderObject(SceneState* state, SceneRenderImage*)
    glEnable(GL_BLEND);
    glEnable(GL_TEXTURE_2D);
    glDisable(GL_DEPTH_TEST);
-   if (!setBlendFunction(data.blendMode))
+   if (!fxFlare::setBlendFunction(data.blendMode))
       Con::errorf("fxLight: Invalid Blend Mode Selected!");
 
    F32 size = 0.0f;

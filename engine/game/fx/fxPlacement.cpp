@@ -1,6 +1,7 @@
 // Replication areas: local points, the ground test and the editor's placement band.
 #include "game/fx/fxPlacement.h"
 
+#include "console/console.h"
 #include "math/mMathFn.h"
 #include "math/mRandom.h"
 #include "platform/glApi.h"
@@ -37,6 +38,15 @@ bool allowedKind(const SceneObject& object, const GroundRules& rules)
           !((type & StaticTSObjectType) && !rules.onStatics) && !((type & WaterObjectType) && !rules.onWater);
 }
 } // namespace
+
+void warnLimited(const SceneObject& replicator, const char* field, U32 limit, bool* warned)
+{
+   if (*warned)
+      return;
+   *warned = true;
+   Con::warnf("%s(%s) %s limited to %u", replicator.getClassName(),
+              replicator.getName() ? replicator.getName() : replicator.getIdString(), field, limit);
+}
 
 bool holeCoversArea(const Area& area)
 {

@@ -44,6 +44,10 @@ struct GroundRules
    S32 slope = 90;
 };
 
+/// The warning, once per object (warned remembers it), that a setting of the replicator was
+/// limited: "<Class>(<name or id>) <field> limited to <limit>".
+void warnLimited(const SceneObject& replicator, const char* field, U32 limit, bool* warned);
+
 /// Whether every point of a square area lies in its hole: no point could ever be drawn.
 bool holeCoversArea(const Area& area);
 

@@ -48,11 +48,6 @@ S32 signedField(S32 value)
 
 // ---- The copies ----------------------------------------------------------------------------------------
 
-void fxShapeReplicatedStatic::registerFields()
-{
-   TSStatic::registerFields();
-}
-
 void fxShapeReplicatedStatic::setTransform(const MatrixF& transform)
 {
    SceneObject::setTransform(transform);
@@ -149,14 +144,6 @@ void fxShapeReplicator::registerFields()
 const char* fxShapeReplicator::warningName() const
 {
    return getName() ? getName() : "(null)";
-}
-
-void fxShapeReplicator::warnLimited(const char* field, U32 limit, bool* warned)
-{
-   if (*warned)
-      return;
-   *warned = true;
-   Con::warnf("fxShapeReplicator(%s) %s limited to %u", getName() ? getName() : getIdString(), field, limit);
 }
 
 // ---- Script ---------------------------------------------------------------------------------------------
@@ -488,13 +475,13 @@ void fxShapeReplicator::placeShapes()
       return;
    if (total > MaxCopies)
    {
-      warnLimited(mIsPattern ? "Rows x Columns" : "ShapeCount", MaxCopies, &mWarnedCount);
+      fxPlacement::warnLimited(*this, mIsPattern ? "Rows x Columns" : "ShapeCount", MaxCopies, &mWarnedCount);
       total = MaxCopies;
    }
    U32 retries = mShapeRetries > 0 ? U32(mShapeRetries) : 1;
    if (retries > MaxRetries)
    {
-      warnLimited("ShapeRetries", MaxRetries, &mWarnedRetries);
+      fxPlacement::warnLimited(*this, "ShapeRetries", MaxRetries, &mWarnedRetries);
       retries = MaxRetries;
    }
    mCopies.reserve(U32(total));

@@ -27,7 +27,6 @@ class fxShapeReplicatedStatic : public TSStatic
 
 public:
    DECLARE_CONOBJECT(fxShapeReplicatedStatic);
-   static void registerFields();
    /// Places the object and its render transform; nothing is marked for the network.
    void setTransform(const MatrixF& transform) override;
 
@@ -76,7 +75,6 @@ public:
    /// The copies this side holds now, in placement order.
    U32 getCopyCount() const { return mCopies.size(); }
    fxShapeReplicatedStatic* getCopy(U32 index) const { return mCopies[index]; }
-   bool isReplicationStarted() const { return mReplicationStarted; }
 
    // ---- Script fields, by group (the Lighting group is SceneObject's) ----
    // "Debugging"
@@ -136,7 +134,6 @@ private:
    fxPlacement::Area area() const;
    /// The object's name for the warnings ("(null)" when it has none).
    const char* warningName() const;
-   void warnLimited(const char* field, U32 limit, bool* warned);
 
    Vector<SimObjectPtr<fxShapeReplicatedStatic>> mCopies;
    MRandomLCG mRandom;

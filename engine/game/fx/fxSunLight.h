@@ -140,8 +140,6 @@ public:
    /// The direction drawn at: the azimuth and elevation after the over-the-top turn and limits.
    F32 getDrawnAzimuth() const { return mDrawnAzimuth; }
    F32 getDrawnElevation() const { return mDrawnElevation; }
-   const Point3F& getFlarePosition() const { return mFlarePosition; }
-   F32 getLocalFade() const { return mLocalFade; }
    const FxKeyClock& getClock(AnimatedProperty property) const { return mClocks[property]; }
 
 private:

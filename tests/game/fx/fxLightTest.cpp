@@ -260,6 +260,14 @@ TEST_F(FxLightTest, TheDatablockTravelsWholeAndArrivesFinite)
    EXPECT_TRUE(received.lerpRotation);
    EXPECT_FALSE(received.constraintObjectBlocksFlares);
 
+   // A per-effect copy takes every field.
+   fxLightData copy(*sent, true);
+   EXPECT_TRUE(copy.isTempClone());
+   EXPECT_STREQ(copy.redKeys, "AZMZA");
+   EXPECT_EQ(copy.endOffset, Point3F(-1, -2, -3));
+   EXPECT_FALSE(copy.constraintObjectBlocksFlares);
+   EXPECT_EQ(copy.blendMode, 2);
+
    // A value made unusable after the datablock was added goes as its default.
    sent->radius = std::numeric_limits<F32>::quiet_NaN();
    sent->startOffset.y = std::numeric_limits<F32>::infinity();
