@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
           !std::isfinite(ghost->getWorldBox().max.z))
          std::abort();
       if (ghost->getBillboards().size() > fxFoliageReplicator::MaxBillboards ||
-          ghost->getCullNodes().size() > fxFoliageReplicator::MaxCullNodes + 4)
+          ghost->getCullNodes().size() > fxFoliageReplicator::MaxCullNodes + 3 * 32)
          std::abort();
       const FoliageBillboard* first = ghost->getBillboards().address();
       const FoliageBillboard* end = first + ghost->getBillboards().size();

@@ -600,6 +600,20 @@ Box3F fxFoliageReplicator::quadrantBox(const Box3F& box, U32 quadrant)
 
 void fxFoliageReplicator::splitCullNode(FoliageCullNode* node, const Vector<FoliageBillboard*>& list)
 {
+   // Past either budget the node holds its billboards as a leaf instead of splitting: billboards
+   // as wide as the area would otherwise sit in every node of a deep tree.
+   if (mUsedNodes >= MaxCullNodes || mTreeEntries >= MaxCullEntries)
+   {
+      if (mUsedNodes >= MaxCullNodes)
+         fxPlacement::warnLimited(*this, "culling nodes", MaxCullNodes, &mWarnedNodes);
+      else
+         fxPlacement::warnLimited(*this, "culling entries", MaxCullEntries, &mWarnedEntries);
+      node->level = 0;
+      node->billboards = list;
+      mLeafEntries += list.size();
+      mTreeEntries += list.size();
+      return;
+   }
    for (U32 quadrant = 0; quadrant < 4; quadrant++)
       buildCullQuadrant(node, list, quadrant);
 }
@@ -607,13 +621,17 @@ void fxFoliageReplicator::splitCullNode(FoliageCullNode* node, const Vector<Foli
 void fxFoliageReplicator::buildCullQuadrant(FoliageCullNode* node, const Vector<FoliageBillboard*>& list, U32 quadrant)
 {
    const Box3F box = quadrantBox(node->box, quadrant);
+   // Counted first: the engine's vectors grow 16 elements at a time.
+   U32 overlapping = 0;
+   for (const FoliageBillboard* billboard : list)
+      overlapping += billboard->flatBox.isOverlapped(box) ? 1 : 0;
+   if (overlapping == 0)
+      return;
    Vector<FoliageBillboard*> sub;
-   sub.reserve(list.size());
+   sub.reserve(overlapping);
    for (FoliageBillboard* billboard : list)
       if (billboard->flatBox.isOverlapped(box))
          sub.push_back(billboard);
-   if (sub.empty())
-      return;
 
    FoliageCullNode* child = new FoliageCullNode;
    child->level = node->level - 1;
@@ -621,23 +639,13 @@ void fxFoliageReplicator::buildCullQuadrant(FoliageCullNode* node, const Vector<
    mCullNodes.push_back(child);
    mUsedNodes++;
    node->children[quadrant] = child;
-   mTreeEntries += sub.size();
-   // Past either budget a node holds its billboards as a leaf.
-   if (child->level != 0 && mUsedNodes >= MaxCullNodes)
-   {
-      fxPlacement::warnLimited(*this, "culling nodes", MaxCullNodes, &mWarnedNodes);
-      child->level = 0;
-   }
-   if (child->level != 0 && mTreeEntries >= MaxCullEntries)
-   {
-      fxPlacement::warnLimited(*this, "culling entries", MaxCullEntries, &mWarnedEntries);
-      child->level = 0;
-   }
    if (child->level != 0)
    {
+      mTreeEntries += sub.size();
       splitCullNode(child, sub);
       return;
    }
    mLeafEntries += sub.size();
-   child->billboards = sub;
+   mTreeEntries += sub.size();
+   child->billboards.swap(sub);
 }

@@ -22,6 +22,7 @@
 #include "math/mPlane.h"
 #include "math/mRandom.h"
 #include "sim/sceneObject.h"
+#include <vector>
 
 /// One billboard: its base point (a transform with no rotation), size, the box at its top
 /// that the quad tree sorts it by, its flip, sway and pulse, and the frame it was last drawn in.
@@ -79,8 +80,8 @@ public:
       FoliageReplicationMask = 1 << 1, ///< every setting
       MaxBillboards = 100000,          ///< billboards one replication places at most
       MaxRetries = 10000,              ///< attempts per billboard at most
-      MaxCullNodes = 1000000,          ///< culling nodes at most; past them a node is a leaf
-      MaxCullEntries = 8000000,        ///< billboard entries of all nodes' lists; past them too
+      MaxCullNodes = 200000,           ///< past this many nodes a node holds its list as a leaf
+      MaxCullEntries = 4000000,        ///< past this many entries in all nodes' lists likewise
       TableSize = 720,                 ///< sway and pulse phases: half-degree steps of a turn
    };
 
@@ -112,7 +113,7 @@ public:
 
    // ---- What tests read ----
    const Vector<FoliageBillboard>& getBillboards() const { return mBillboards; }
-   const Vector<FoliageCullNode*>& getCullNodes() const { return mCullNodes; }
+   const std::vector<FoliageCullNode*>& getCullNodes() const { return mCullNodes; }
    U32 getTreeDepth() const { return mTreeDepth; }
    U32 getLeafEntries() const { return mLeafEntries; }
    /// One billboard's quad as renderObject draws it, for a camera at the distance: the top
@@ -194,7 +195,7 @@ private:
    void drawBillboards(SceneState* state, F32 dt);
 
    Vector<FoliageBillboard> mBillboards;
-   Vector<FoliageCullNode*> mCullNodes;
+   std::vector<FoliageCullNode*> mCullNodes; ///< grows geometrically: a deep tree has many
    FoliageCullFrustum mFrustum;
    MRandomLCG mRandom;
    U32 mTreeDepth = 0;

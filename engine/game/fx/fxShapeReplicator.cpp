@@ -184,7 +184,7 @@ void fxShapeReplicator::replicateShapes()
 void fxShapeReplicator::clearShapes()
 {
    // The list first: a copy's removal must not find itself still listed.
-   Vector<SimObjectPtr<fxShapeReplicatedStatic>> copies;
+   std::vector<SimObjectPtr<fxShapeReplicatedStatic>> copies;
    copies.swap(mCopies);
    for (SimObjectPtr<fxShapeReplicatedStatic>& copy : copies)
       if (fxShapeReplicatedStatic* object = copy)
@@ -484,7 +484,7 @@ void fxShapeReplicator::placeShapes()
       fxPlacement::warnLimited(*this, "ShapeRetries", MaxRetries, &mWarnedRetries);
       retries = MaxRetries;
    }
-   mCopies.reserve(U32(total));
+   mCopies.reserve(size_t(total));
    S32 row = mRows, column = mColumns;
    const fxPlacement::Area placementArea = area();
    fxPlacement::GroundRules rules;

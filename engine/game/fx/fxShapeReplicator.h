@@ -16,6 +16,7 @@
 #include "game/fx/fxPlacement.h"
 #include "game/tsStatic.h"
 #include "math/mRandom.h"
+#include <vector>
 
 class fxShapeReplicator;
 
@@ -73,7 +74,7 @@ public:
    void clearShapes();
 
    /// The copies this side holds now, in placement order.
-   U32 getCopyCount() const { return mCopies.size(); }
+   U32 getCopyCount() const { return U32(mCopies.size()); }
    fxShapeReplicatedStatic* getCopy(U32 index) const { return mCopies[index]; }
 
    // ---- Script fields, by group (the Lighting group is SceneObject's) ----
@@ -135,7 +136,8 @@ private:
    /// The object's name for the warnings ("(null)" when it has none).
    const char* warningName() const;
 
-   Vector<SimObjectPtr<fxShapeReplicatedStatic>> mCopies;
+   /// A std::vector: deletion-safe pointers must not move as raw bytes.
+   std::vector<SimObjectPtr<fxShapeReplicatedStatic>> mCopies;
    MRandomLCG mRandom;
    U32 mBandAngle = 0; ///< degrees, 0-359
    bool mReplicationStarted = false;
