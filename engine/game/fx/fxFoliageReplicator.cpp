@@ -491,18 +491,25 @@ bool fxFoliageReplicator::placeBillboards(const Point3F& origin, Point3F* minimu
    // The engine's vectors grow by 16 elements at a time: room for every billboard at once.
    mBillboards.reserve(count);
 
+   fxPlacement::DrawBudget budget;
    for (U32 placed = 0; placed < count; placed++)
    {
       RayInfo hit;
       bool grounded = false;
-      for (U32 attempt = 0; attempt < retries && !grounded; attempt++)
+      for (U32 attempt = 0; attempt < retries && !grounded && !budget.spent(); attempt++)
       {
          Point3F local;
-         if (!fxPlacement::drawLocalPoint(mRandom, placementArea, &local))
+         if (!fxPlacement::drawLocalPoint(mRandom, placementArea, budget, &local))
             continue;
          Point3F world;
          getRenderTransform().mulP(local, &world);
          grounded = fxPlacement::findGround(container, world, halfHeight, rules, nullptr, &hit);
+      }
+      if (!grounded && budget.spent())
+      {
+         // The billboards placed so far stay.
+         fxPlacement::warnLimited(*this, "placement draws", fxPlacement::MaxDraws, &mWarnedDraws);
+         return true;
       }
       if (!grounded)
       {

@@ -217,5 +217,6 @@ private:
    bool mWarnedRetries = false;
    bool mWarnedNodes = false;
    bool mWarnedEntries = false;
+   bool mWarnedDraws = false;
    TextureHandle mFoliageTexture;
 };

@@ -54,13 +54,13 @@ bool holeCoversArea(const Area& area)
           area.innerY >= area.outerY;
 }
 
-bool drawLocalPoint(MRandomGenerator& random, const Area& area, Point3F* point)
+bool drawLocalPoint(MRandomGenerator& random, const Area& area, DrawBudget& budget, Point3F* point)
 {
    const F32 innerX = F32(area.innerX), innerY = F32(area.innerY);
    const F32 outerX = F32(area.outerX), outerY = F32(area.outerY);
    if (area.square)
    {
-      for (U32 draw = 0; draw < RedrawLimit; draw++)
+      for (U32 draw = 0; draw < RedrawLimit && budget.take(); draw++)
       {
          const F32 x = random.randF() * (2.0f * outerX) - outerX;
          const F32 y = random.randF() * (2.0f * outerY) - outerY;
@@ -72,6 +72,8 @@ bool drawLocalPoint(MRandomGenerator& random, const Area& area, Point3F* point)
       }
       return false;
    }
+   if (!budget.take())
+      return false;
    const F32 rx = innerX + random.randF() * (outerX - innerX);
    const F32 ry = innerY + random.randF() * (outerY - innerY);
    const F32 angle = random.randF() * M_2PI_F;

@@ -5,8 +5,9 @@
 // the world editor shows.
 //
 // The settings come from servers: the square area's redraws inside the hole stop after
-// RedrawLimit draws (which count as one failed attempt), and an area whose hole covers the
-// whole rectangle is refused before anything is drawn.
+// RedrawLimit draws (which count as one failed attempt), an area whose hole covers the whole
+// rectangle is refused before anything is drawn, and one replication draws at most
+// MaxDraws points (a hole that leaves a sliver of the area would otherwise take billions).
 #pragma once
 
 #include "collision/rayInfo.h"
@@ -20,7 +21,23 @@ namespace fxPlacement
 {
 enum
 {
-   RedrawLimit = 1000, ///< draws inside the hole that count as one failed attempt
+   RedrawLimit = 1000,  ///< draws inside the hole that count as one failed attempt
+   MaxDraws = 4000000,  ///< points one replication draws at most, grid points included
+};
+
+/// What is left of one replication's draws.
+struct DrawBudget
+{
+   U32 left = MaxDraws;
+   bool spent() const { return left == 0; }
+   /// Takes one draw; false when none was left.
+   bool take()
+   {
+      if (left == 0)
+         return false;
+      left--;
+      return true;
+   }
 };
 
 /// The area about the replicator, in its own space; the radii are unsigned.
@@ -52,8 +69,9 @@ void warnLimited(const SceneObject& replicator, const char* field, U32 limit, bo
 bool holeCoversArea(const Area& area);
 
 /// A local point (x, y, 0) of the area from the generator: in the rectangle, drawn again while
-/// strictly inside the hole (false after RedrawLimit such draws), or on the elliptic ring.
-bool drawLocalPoint(MRandomGenerator& random, const Area& area, Point3F* point);
+/// strictly inside the hole (false after RedrawLimit such draws), or on the elliptic ring. Each
+/// draw comes out of the budget; false once it is spent.
+bool drawLocalPoint(MRandomGenerator& random, const Area& area, DrawBudget& budget, Point3F* point);
 
 /// The ground below a world point: a ray from halfHeight above it down to z -2000 through the
 /// container, by the rules. A hit on water that does not carry replications on its surface is

@@ -498,6 +498,7 @@ void fxShapeReplicator::placeShapes()
    Container& container = isClientObject() ? gClientContainer : gServerContainer;
    const F32 innerX = F32(placementArea.innerX), innerY = F32(placementArea.innerY);
 
+   fxPlacement::DrawBudget budget;
    SimObjectPtr<fxShapeReplicator> self(this);
    for (S64 placed = 0; placed < total; placed++)
    {
@@ -509,22 +510,30 @@ void fxShapeReplicator::placeShapes()
       }
       RayInfo ground;
       bool grounded = false;
-      for (U32 attempt = 0; attempt < retries && !grounded; attempt++)
+      for (U32 attempt = 0; attempt < retries && !grounded && !budget.spent(); attempt++)
       {
          Point3F local;
          if (grid)
          {
+            budget.take();
             local = nextGridPoint(&row, &column);
             // A grid point in the hole is a failed attempt.
             if (-innerX < local.x && local.x < innerX && -innerY < local.y && local.y < innerY)
                continue;
          }
-         else if (!fxPlacement::drawLocalPoint(mRandom, placementArea, &local))
+         else if (!fxPlacement::drawLocalPoint(mRandom, placementArea, budget, &local))
             continue;
          Point3F world;
          getRenderTransform().mulP(local, &world);
          // The copy stands where it was made until it is placed: its own box takes no part.
          grounded = fxPlacement::findGround(container, world, halfHeight, rules, copy, &ground);
+      }
+      if (budget.spent() && !grounded)
+      {
+         // The copies placed so far stay.
+         fxPlacement::warnLimited(*this, "placement draws", fxPlacement::MaxDraws, &mWarnedDraws);
+         copy->deleteObject();
+         return;
       }
       if (!grounded)
       {

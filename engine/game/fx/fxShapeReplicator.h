@@ -144,4 +144,5 @@ private:
    bool mInScene = false;
    bool mWarnedCount = false;
    bool mWarnedRetries = false;
+   bool mWarnedDraws = false;
 };

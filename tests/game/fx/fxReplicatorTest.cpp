@@ -402,6 +402,12 @@ TEST_F(FxReplicatorTest, HostileSettingsEndAndSayWhy)
       {"a hole over the whole area",
        "new fxShapeReplicator(R) { ShapeFile = $shape; InnerRadiusX = 200; InnerRadiusY = 200; };",
        "[R] - Could not place object, inner area covers the outer area!", 0},
+      // Points outside a hole that leaves a sliver: one in 100,000 draws, so 45 of this seed's
+      // copies stand before the draws end.
+      {"a hole that leaves a sliver",
+       "new fxShapeReplicator(R) { ShapeFile = $shape; Seed = 1; ShapeCount = 10000; ShapeRetries = 10000;"
+       " InnerRadiusX = 99999; OuterRadiusX = 100000; InnerRadiusY = 20; OuterRadiusY = 10; };",
+       "fxShapeReplicator(R) placement draws limited to 4000000", 45},
    };
    for (const HostileCase& c : cases)
    {
@@ -432,6 +438,18 @@ TEST_F(FxReplicatorTest, HostileSettingsEndAndSayWhy)
                              ") FoliageCount limited to 100000"),
              1u);
    EXPECT_TRUE(printedPrefix("fxFoliageReplicator - Lev:"));
+
+   // The same sliver of an area for foliage: the draws end, with the billboards found so far.
+   run("new fxFoliageReplicator(S) { FoliageFile = \"x\"; FoliageCount = 100000; FoliageRetries = 10000;"
+       "InnerRadiusX = 99999; OuterRadiusX = 100000; InnerRadiusY = 20; OuterRadiusY = 10; };");
+   exchange(4);
+   sLines.clear();
+   run("StartFoliageReplication();");
+   fxFoliageReplicator* sliver = ghostOf<fxFoliageReplicator>(server<fxFoliageReplicator>("S"));
+   ASSERT_NE(sliver, nullptr);
+   EXPECT_TRUE(printed("fxFoliageReplicator(" + std::string(sliver->getIdString()) +
+                       ") placement draws limited to 4000000"));
+   EXPECT_LT(sliver->getBillboards().size(), 100u);
 }
 
 TEST_F(FxReplicatorTest, BillboardsAsWideAsTheAreaInADeepTreeKeepItsListsBounded)
