@@ -213,7 +213,6 @@ void fxFoliageReplicator::drawBillboards(SceneState* state, F32 dt)
       pulse(mSyncLightPhase, mSyncLightRate);
 
    mFrustum.renderList.clear();
-   mFrustum.renderList.reserve(mUseCulling ? mLeafEntries : mBillboards.size());
    if (mUseCulling)
    {
       mFrustum.setup(*state, getMin(F32(state->getFarPlane()), mViewDistance + mFadeInRegion));

@@ -573,7 +573,7 @@ void fxFoliageReplicator::buildCullTree()
    root->box = getWorldBox();
    mCullNodes.push_back(root);
    mUsedNodes = 1;
-   Vector<FoliageBillboard*> all;
+   std::vector<FoliageBillboard*> all;
    all.reserve(mBillboards.size());
    for (FoliageBillboard& billboard : mBillboards)
       all.push_back(&billboard);
@@ -605,7 +605,7 @@ Box3F fxFoliageReplicator::quadrantBox(const Box3F& box, U32 quadrant)
    return Box3F(minimum, minimum + Point3F(halfX, halfY, box.max.z - box.min.z));
 }
 
-void fxFoliageReplicator::splitCullNode(FoliageCullNode* node, const Vector<FoliageBillboard*>& list)
+void fxFoliageReplicator::splitCullNode(FoliageCullNode* node, const std::vector<FoliageBillboard*>& list)
 {
    // Past either budget the node holds its billboards as a leaf instead of splitting: billboards
    // as wide as the area would otherwise sit in every node of a deep tree.
@@ -625,20 +625,15 @@ void fxFoliageReplicator::splitCullNode(FoliageCullNode* node, const Vector<Foli
       buildCullQuadrant(node, list, quadrant);
 }
 
-void fxFoliageReplicator::buildCullQuadrant(FoliageCullNode* node, const Vector<FoliageBillboard*>& list, U32 quadrant)
+void fxFoliageReplicator::buildCullQuadrant(FoliageCullNode* node, const std::vector<FoliageBillboard*>& list, U32 quadrant)
 {
    const Box3F box = quadrantBox(node->box, quadrant);
-   // Counted first: the engine's vectors grow 16 elements at a time.
-   U32 overlapping = 0;
-   for (const FoliageBillboard* billboard : list)
-      overlapping += billboard->flatBox.isOverlapped(box) ? 1 : 0;
-   if (overlapping == 0)
-      return;
-   Vector<FoliageBillboard*> sub;
-   sub.reserve(overlapping);
+   std::vector<FoliageBillboard*> sub;
    for (FoliageBillboard* billboard : list)
       if (billboard->flatBox.isOverlapped(box))
          sub.push_back(billboard);
+   if (sub.empty())
+      return;
 
    FoliageCullNode* child = new FoliageCullNode;
    child->level = node->level - 1;
@@ -654,5 +649,6 @@ void fxFoliageReplicator::buildCullQuadrant(FoliageCullNode* node, const Vector<
    }
    mLeafEntries += sub.size();
    mTreeEntries += sub.size();
+   sub.shrink_to_fit();
    child->billboards.swap(sub);
 }

@@ -41,13 +41,14 @@ struct FoliageBillboard
 };
 
 /// A node of the culling quad tree: the root has the tree's depth as its level, leaves 0 and
-/// hold the billboards whose boxes overlap theirs (a billboard may sit in several leaves).
+/// hold the billboards whose boxes overlap theirs (a billboard may sit in several leaves). Its
+/// lists are std::vectors, which grow geometrically as they are filled.
 struct FoliageCullNode
 {
    S32 level = 0;
    Box3F box;
    FoliageCullNode* children[4] = {nullptr, nullptr, nullptr, nullptr};
-   Vector<FoliageBillboard*> billboards;
+   std::vector<FoliageBillboard*> billboards;
 };
 
 /// The view of one frame as the quad tree is culled against it.
@@ -57,7 +58,7 @@ struct FoliageCullFrustum
    Point3F cameraPosition;
    Box3F bounds;     ///< the camera and the far corners
    PlaneF planes[5]; ///< four sides and the far plane; the inside on their positive side
-   Vector<FoliageBillboard*> renderList;
+   std::vector<FoliageBillboard*> renderList;
    F32 debugBoxHeight = 1.0f;
 
    /// The frustum of the state's camera out to far.
@@ -187,8 +188,8 @@ private:
    /// Places the billboards, growing the box about the origin; false when the failure's
    /// callback deleted the object.
    bool placeBillboards(const Point3F& origin, Point3F* minimum, Point3F* maximum);
-   void splitCullNode(FoliageCullNode* node, const Vector<FoliageBillboard*>& list);
-   void buildCullQuadrant(FoliageCullNode* node, const Vector<FoliageBillboard*>& list, U32 quadrant);
+   void splitCullNode(FoliageCullNode* node, const std::vector<FoliageBillboard*>& list);
+   void buildCullQuadrant(FoliageCullNode* node, const std::vector<FoliageBillboard*>& list, U32 quadrant);
    static Box3F quadrantBox(const Box3F& box, U32 quadrant);
    void loadFoliageTexture();
    /// Draws the visible billboards of the frame (render step 5).
