@@ -81,8 +81,8 @@ public:
       FoliageReplicationMask = 1 << 1, ///< every setting
       MaxBillboards = 100000,          ///< billboards one replication places at most
       MaxRetries = 10000,              ///< attempts per billboard at most
-      MaxCullNodes = 200000,           ///< past this many nodes a node holds its list as a leaf
-      MaxCullEntries = 4000000,        ///< past this many entries in all nodes' lists likewise
+      MaxCullNodes = 50000,            ///< past this many nodes a node holds its list as a leaf
+      MaxCullEntries = 2000000,        ///< past this many entries in all nodes' lists likewise
       TableSize = 720,                 ///< sway and pulse phases: half-degree steps of a turn
    };
 

@@ -468,8 +468,8 @@ TEST_F(FxReplicatorTest, BillboardsAsWideAsTheAreaInADeepTreeKeepItsListsBounded
    EXPECT_EQ(ghost->getTreeDepth(), 10u);
    EXPECT_EQ(ghost->getBillboards().size(), 2000u);
    EXPECT_TRUE(printedPrefix("fxFoliageReplicator(" + std::string(ghost->getIdString()) +
-                             ") culling entries limited to 4000000"));
-   EXPECT_LT(ghost->getLeafEntries(), 4000000u + 4u * 2000u);
+                             ") culling entries limited to 2000000"));
+   EXPECT_LT(ghost->getLeafEntries(), 2000000u + 4u * 2000u);
 
    // Sizes at the end of the float range would carry the box out of finite space: refused.
    run("F.MaxWidth = 3e38; F.MaxHeight = 3e38; F.OffsetZ = 3e38;");
