@@ -179,11 +179,12 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
 }
 
 // A dedicated server on the terrain mission prints the car's place once a second; a client
-// joins (the server tells it the mission), takes the car, switches the room's lamp on, drives
-// the car straight at the room's door into the trigger before it, where the door opens, brakes
-// and leaves. The server's lines are exact: the car rests where it settled until it is driven,
-// and where it stopped after the client left, which is where the client saw it stop. The
-// client's own lines, a second apart, follow the car along its straight run.
+// joins (the server tells it the mission), grows the mission's grass and boulders, takes the
+// car, switches the room's lamp on, drives the car straight at the room's door into the trigger
+// before it, where the door opens, brakes and leaves. The server's lines are exact: the car
+// rests where it settled until it is driven, and where it stopped after the client left, which
+// is where the client saw it stop. The client's own lines, a second apart, follow the car along
+// its straight run.
 TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
 {
    Program server;
@@ -239,6 +240,11 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
    EXPECT_TRUE(containsInOrder(clientLog, {"The server runs the terrain mission.\n", "The server gave us player ",
                                            "\nWe drive the car ", "\nCar at ", "\nThe room's door opened.\n",
                                            "Done driving"}))
+      << clientLog;
+   // The client grew the mission's grass and boulders once their ghosts were there.
+   EXPECT_TRUE(containsInOrder(clientLog, {"\nfxFoliageReplicator - Lev: 2  PotNodes: 21  Used: ",
+                                           "\nfxFoliageReplicator - Client Foliage Replication Startup is complete.",
+                                           "\nClient Replication Startup has Happened!\n"}))
       << clientLog;
    // Each second further along the line from where the car rested to where it stopped.
    const std::vector<std::vector<double>> driving = carLines(clientLog);

@@ -5,7 +5,9 @@
 // (a little of the bowl shows through), and the terrain's two materials both scaled alike by
 // the terrain's light map (found from the grass in the foreground, then expected of the rock).
 // Then the camera stands before the room's open doorway: the floor inside shows its texture
-// under its light map, and warms when the room's lamp is switched on.
+// under its light map, and warms when the room's lamp is switched on. At last it stands at the
+// spawn: the grass tufts the client grew stand ahead, and turned to the sun, the sun's flare
+// shines in the sky.
 #include "demoModFiles.h"
 #include "../localView.h"
 
@@ -41,13 +43,16 @@ function GameConnection::onDataBlocksDone(%client, %sequence)
 function waitForGhosts()
 {
    afterGhost(Watcher, "ServerConnection.getControlObject() == %ghost && isObject(ghostOf(Terrain)) && " @
-              "isObject(ghostOf(BasinWater)) && isObject(ghostOf(Sky))", 320, "shoot");
+              "isObject(ghostOf(BasinWater)) && isObject(ghostOf(Sky)) && isObject(ghostOf(Grass)) && " @
+              "isObject(ghostOf(Boulders)) && isObject(ghostOf(SunFlare))", 320, "shoot");
 }
 
-// The interiors' light maps reach GL once the scene is lit.
+// The interiors' light maps reach GL once the scene is lit; the client grows the scenery.
 function shoot()
 {
    echo("VIEW ghosts arrived");
+   StartFoliageReplication();
+   StartClientReplication();
    lightScene("shootWorld");
 }
 
@@ -71,6 +76,22 @@ function shootRoom()
 function shootLamp()
 {
    screenShot("roomLit.png", "PNG");
+   // At the spawn, at eye height, looking along +y.
+   Watcher.setTransform(VectorAdd($Demo::SpawnPoint, "0 0 1.7") SPC "0 0 1 0");
+   afterGhost(Watcher, "getWord(%ghost.getPosition(), 1) == -34", 320, "shootSpawn");
+}
+
+function shootSpawn()
+{
+   screenShot("spawn.png", "PNG");
+   // Towards the sun (azimuth 210, elevation 55): forward (-0.287, -0.497, 0.819).
+   Watcher.setTransform(VectorAdd($Demo::SpawnPoint, "0 0 1.7") SPC "-0.943828 0 -0.330438 2.090625");
+   afterGhost(Watcher, "getWord(%ghost.getForwardVector(), 2) > 0.8", 320, "shootSun");
+}
+
+function shootSun()
+{
+   screenShot("sun.png", "PNG");
    echo("VIEW done");
    quit();
 }
@@ -176,5 +197,22 @@ TEST_F(TerrainMissionViewDisplayTest, TheRoomsFloorWarmsWhenItsLampIsOn)
    EXPECT_GT(litFloor.r - darkFloor.r, 40) << litFloor.r << " " << litFloor.g << " " << litFloor.b;
    EXPECT_GT(litFloor.r - darkFloor.r, litFloor.b - darkFloor.b + 20);
    EXPECT_TRUE(near(median(lit, 100, 200, 250, 300), wall, 3));
+}
+
+TEST_F(TerrainMissionViewDisplayTest, GrassStandsBeforeTheSpawnAndTheSunsFlareShinesInTheSky)
+{
+   // The tufts' own colour, in front of the spawn: on the ground below the horizon.
+   const Picture spawn = shot("spawn.png");
+   ASSERT_EQ(spawn.width, 800);
+   const Rgb tuft = texel("grass_tuft");
+   EXPECT_GT(countNear(spawn, 300, 600, tuft, 25), 3000) << tuft.r << " " << tuft.g << " " << tuft.b;
+   EXPECT_EQ(countNear(spawn, 0, 280, tuft, 25), 0);
+   // Looking at the sun: the middle of the view is the flare's white over the sky.
+   const Picture sun = shot("sun.png");
+   ASSERT_EQ(sun.width, 800);
+   const Rgb middle = median(sun, 390, 290, 410, 310);
+   EXPECT_TRUE(near(middle, Rgb{255, 255, 255}, 12));
+   // Its corona falls off: 60 pixels out the sky shows again.
+   EXPECT_FALSE(near(median(sun, 460, 290, 470, 310), Rgb{255, 255, 255}, 12));
 }
 } // namespace

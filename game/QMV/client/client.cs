@@ -37,7 +37,10 @@ function sayHello()
 function GameConnection::initialControlSet(%this)
 {
    if ($Demo::ServerMission $= "terrain")
+   {
       startMusic();
+      startSceneryReplication(0);   // client/drive.cs
+   }
    if ($Demo::Local)
    {
       if ($Demo::ServerMission $= "terrain")

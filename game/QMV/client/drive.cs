@@ -19,6 +19,34 @@ $Demo::Braking = false;
 // Steering a tick while A or D is held.
 $Demo::SteerRate = 0.03;
 
+// ---- The replicated scenery ----------------------------------------------------------------
+
+/// How many ghosts of the class the connection to the server holds.
+function countGhostsOf(%class)
+{
+   %count = 0;
+   for (%i = 0; %i < ServerConnection.getCount(); %i++)
+      if (ServerConnection.getObject(%i).getClassName() $= %class)
+         %count++;
+   return %count;
+}
+
+/// The mission's grass and boulders grow on this client once their replicators' ghosts are
+/// there (each client makes its own from the settings the server sends).
+function startSceneryReplication(%tries)
+{
+   if (!isObject(ServerConnection))
+      return;
+   if (countGhostsOf("fxFoliageReplicator") == 0 || countGhostsOf("fxShapeReplicator") == 0)
+   {
+      if (%tries < 200)
+         schedule(50, 0, "startSceneryReplication", %tries + 1);
+      return;
+   }
+   StartFoliageReplication();
+   StartClientReplication();
+}
+
 // ---- Headless ----------------------------------------------------------------------------
 
 function startDriving()

@@ -1,9 +1,14 @@
 // The second mission's world: a terrain of 512 x 512 units (grass, and rock on the basin and the
 // hilltops) whose ground lies at z 20 over a wide flat drive area around the spawn points, a
-// sky of six faces with a cloud layer and fog, a sun, water in a basin east of the spawn, a
-// room to the north-east whose door slides open along its path, a house to the south-west, trees and
-// boulders, and a pad for the flyer to the north-west. The content is made by
-// tools/makeDemoContent.py (game/QMV/data/README.md).
+// sky of six faces with a cloud layer and fog, a sun with its lens flare, water in a basin east
+// of the spawn, a room to the north-east whose door slides open along its path and whose lamp
+// flickers, a house to the south-west, trees and boulders, tufts of grass about the spawn, and
+// a pad for the flyer to the north-west. The content is made by tools/makeDemoContent.py
+// (game/QMV/data/README.md).
+//
+// The grass and the scattered boulders are replicated: each client grows its own from the
+// settings once their ghosts are there (client/drive.cs starts them); the server makes the
+// boulders too, so that vehicles and players collide with them.
 //
 // Everything made here lives in MissionGroup. The rules (vehicles, the door's trigger, the
 // light's key) live elsewhere and call openRoomDoor, closeRoomDoor and toggleRoomLight.
@@ -23,6 +28,23 @@ $Demo::RoomDoorOpenMS = 1500;
 $Demo::RoomLightOn = false;
 
 datablock PathedInteriorData(RoomDoorData) { category = "Demo"; };
+// The room's lamp: a warm light under the roof whose brightness flickers, with a small flare.
+datablock fxLightData(RoomLampData) {
+   category = "Demo";
+   Radius = 9;
+   Colour = "1 0.75 0.45 1";
+   AnimBrightness = true;
+   BrightnessKeys = "AZMZA";
+   BrightnessTime = 1.2;
+   MinBrightness = 0.6;
+   MaxBrightness = 1;
+   FlareOn = true;
+   FlareBitmap = "QMV/data/lighting/corona";
+   NearSize = 0.8;
+   FarSize = 0.3;
+   NearDistance = 4;
+   FarDistance = 20;
+};
 
 new SimGroup(MissionGroup) {
    new TerrainBlock(Terrain) { terrainFile = "QMV/data/world.ter"; squareSize = 2; };
@@ -44,6 +66,8 @@ new SimGroup(MissionGroup) {
       color = "0.75 0.75 0.7 1";
       ambient = "0.45 0.45 0.45 1";
    };
+   // The sun's flare, where the sun is.
+   new fxSunLight(SunFlare) { LockToRealSun = true; FlareSize = 0.25; };
    // The basin's bowl sinks to z 12 at (70, -10) within 22 units of it; the water stands at
    // z 18 over the square about it.
    new WaterBlock(BasinWater) {
@@ -63,6 +87,7 @@ new SimGroup(MissionGroup) {
    // The room: 20 x 14 with its floor's top a little above the ground at z 20, its doorway
    // (x 27 to 33, 4 high) in the wall at y 55 to 56.
    new InteriorInstance(Room) { interiorFile = "QMV/data/room.dif"; position = "30 62 20.05"; };
+   new fxLight(RoomLamp) { dataBlock = RoomLampData; position = "30 62 25.5"; Enable = $Demo::RoomLightOn; };
    new SimGroup(RoomDoorGroup) {
       new Path(RoomDoorPath) {
          isLooping = false;
@@ -86,6 +111,40 @@ new SimGroup(MissionGroup) {
       new TSStatic(Boulder1) { shapeName = "QMV/data/rock.dts"; position = "95 -10 20"; rotation = "0 0 1 30"; };
       new TSStatic(Boulder2) { shapeName = "QMV/data/rock.dts"; position = "70 15 20"; };
       new TSStatic(Boulder3) { shapeName = "QMV/data/rock.dts"; position = "-12 -8 20"; rotation = "0 0 1 75"; };
+      // Tufts of grass on the flat ground ahead of the spawn.
+      new fxFoliageReplicator(Grass) {
+         position = "-6 -26 20";
+         FoliageFile = "QMV/data/grass_tuft.png";
+         Seed = 2024;
+         FoliageCount = 400;
+         OuterRadiusX = 16;
+         OuterRadiusY = 16;
+         CullResolution = 8;
+         MinHeight = 0.6;
+         MaxHeight = 1.2;
+         FixAspectRatio = true;
+         ViewDistance = 40;
+         FadeInRegion = 10;
+         ViewClosest = 0.5;
+         FadeOutRegion = 0.5;
+         AlphaCutoff = 0.5;
+         SwayOn = true;
+         SwayMagSide = 0.05;
+         SwayMagFront = 0.05;
+      };
+      // Boulders scattered west of the drive, solid on the server too.
+      new fxShapeReplicator(Boulders) {
+         position = "-36 -12 20";
+         ShapeFile = "QMV/data/rock.dts";
+         Seed = 4242;
+         ShapeCount = 10;
+         OuterRadiusX = 8;
+         OuterRadiusY = 8;
+         ShapeRotateMax = "0 0 360";
+         ShapeScaleMin = "0.6 0.6 0.6";
+         ShapeScaleMax = "1.3 1.3 1.1";
+         Interactions = true;
+      };
    };
 };
 pathOnMissionLoadDone();
@@ -108,10 +167,12 @@ function closeRoomDoor()
    setRoomDoorOpen(false);
 }
 
-/// Switches the room's lamp on or off; true when it is now on.
+/// Switches the room's lamp on or off (its flickering light and flare, and the glow of the floor
+/// it lights); true when it is now on.
 function toggleRoomLight()
 {
    $Demo::RoomLightOn = !$Demo::RoomLightOn;
+   RoomLamp.setEnable($Demo::RoomLightOn);
    if ($Demo::RoomLightOn)
       Room.activateLight("lamp");
    else
