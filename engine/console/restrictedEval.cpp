@@ -97,7 +97,8 @@ private:
          return false;
       if (!hasPrefix(call.funcName, "get") && !hasPrefix(call.funcName, "is"))
          return false;
-      return isEngineEntry(mSelf->getNamespace()->lookup(call.funcName)) && allowedArguments(static_cast<ExprNode*>(call.args->next));
+      return isEngineEntry(mSelf->getNamespace()->lookup(call.funcName)) &&
+             allowedArguments(static_cast<ExprNode*>(call.args->next));
    }
 };
 } // namespace

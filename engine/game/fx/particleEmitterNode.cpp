@@ -183,7 +183,8 @@ void ParticleEmitterNode::setEmitterDataBlock(ParticleEmitterData* data)
 
 ConsoleMethod(ParticleEmitterNode, setEmitterDataBlock, void, 3, 3)
 {
-   ParticleEmitterData* data = dynamic_cast<ParticleEmitterData*>(Sim::findObject(SimObjectId(Platform::atoi(argv[2]))));
+   ParticleEmitterData* data =
+      dynamic_cast<ParticleEmitterData*>(Sim::findObject(SimObjectId(Platform::atoi(argv[2]))));
    if (!data)
       data = dynamic_cast<ParticleEmitterData*>(Sim::findObject(argv[2]));
    if (data)
