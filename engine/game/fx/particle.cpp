@@ -362,15 +362,12 @@ bool ParticleData::buildFrameList(const char* text, U32 tiles, Vector<U8>& out)
       if (dash < p)
          last = readInteger(dash + 1, p);
       const S64 count = (last >= first ? last - first : first - last) + 1;
-      if (S64(out.size()) + count > MaxFrames)
-         return false;
+      const S64 room = S64(MaxFrames) - S64(out.size());
       const S64 step = last >= first ? 1 : -1;
-      for (S64 v = first;; v += step)
-      {
+      for (S64 i = 0, v = first; i < count && i < room; i++, v += step)
          out.push_back(wrapFrame(v, tiles));
-         if (v == last)
-            break;
-      }
+      if (count > room)
+         return false;
    }
    return true;
 }
