@@ -28,7 +28,8 @@ SimObject* owner()
                  "function fuzzScript() { fuzzCanary(); }"
                  "package FuzzPackage { function trim(%s) { fuzzCanary(); } };"
                  "activatePackage(FuzzPackage);"
-                 "$fuzzValue = 12;");
+                 "$fuzzValue = 12;",
+                 false, "fuzz/owner.cs"); // a named block stays listed: its functions keep it loaded
    sOwner = Sim::findObject("FuzzOwner");
    return sOwner;
 }

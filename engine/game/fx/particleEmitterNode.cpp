@@ -238,7 +238,7 @@ U32 ParticleEmitterNode::packUpdate(NetConnection* connection, U32 mask, BitStre
    const U32 retMask = Parent::packUpdate(connection, mask, stream);
    if (stream->writeFlag(mask & MountMask) && stream->writeFlag(mMountObject != -1))
    {
-      const S32 ghostIndex = mFollowed.getObject() ? connection->getGhostIndex(mFollowed.getObject()) : -1;
+      const S32 ghostIndex = connection && mFollowed.getObject() ? connection->getGhostIndex(mFollowed.getObject()) : -1;
       if (stream->writeFlag(ghostIndex >= 0 && ghostIndex < S32(NetConnection::MaxGhostCount)))
       {
          stream->writeInt(U32(ghostIndex), NetConnection::GhostIdBitSize);
@@ -269,7 +269,7 @@ void ParticleEmitterNode::unpackUpdate(NetConnection* connection, BitStream* str
          return;
       }
       // Only a shape-based ghost can be followed.
-      mFollowed = dynamic_cast<ShapeBase*>(connection->resolveGhost(ghostIndex));
+      mFollowed = connection ? dynamic_cast<ShapeBase*>(connection->resolveGhost(ghostIndex)) : nullptr;
       mMountOffset = offset;
    }
    MatrixF transform;
