@@ -38,6 +38,13 @@ bool hasPrefix(const char* name, const char* prefix)
    return Platform::strnicmp(name, prefix, Platform::strlen(prefix)) == 0;
 }
 
+/// The one listed function whose result can be many times longer than its arguments: one
+/// inside another's arguments could make a text of billions of characters.
+bool multipliesText(StringTableEntry name)
+{
+   return Platform::stricmp(name, "strreplace") == 0;
+}
+
 class Checker
 {
 public:
@@ -73,6 +80,7 @@ public:
 
 private:
    const SimObject* mSelf;
+   mutable bool mInMultiplier = false; ///< checking the arguments of a strreplace
 
    /// Each argument of a call's chain.
    bool allowedArguments(ExprNode* first) const
@@ -86,9 +94,19 @@ private:
    bool allowedCall(const FuncCallExprNode& call) const
    {
       if (call.callType == FuncCallExprNode::FunctionCall && !call.nameSpace)
-         return RestrictedEval::isListedFunction(call.funcName) &&
-                isEngineEntry(Namespace::findGlobalFunction(call.funcName, U32(Platform::strlen(call.funcName)))) &&
-                allowedArguments(call.args);
+      {
+         if (!RestrictedEval::isListedFunction(call.funcName) ||
+             !isEngineEntry(Namespace::findGlobalFunction(call.funcName, U32(Platform::strlen(call.funcName)))))
+            return false;
+         const bool multiplier = multipliesText(call.funcName);
+         if (multiplier && mInMultiplier)
+            return false;
+         const bool outer = mInMultiplier;
+         mInMultiplier = outer || multiplier;
+         const bool allowed = allowedArguments(call.args);
+         mInMultiplier = outer;
+         return allowed;
+      }
       if (call.callType != FuncCallExprNode::MethodCall || !mSelf || !mSelf->getNamespace())
          return false;
       // The object is the first argument: only the id of the object the text belongs to.
