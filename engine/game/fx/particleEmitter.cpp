@@ -380,6 +380,10 @@ void ParticleEmitter::advanceTime(F32 seconds)
    mElapsedTimeMS += S32(ms);
    if (ms == 0)
       return;
+   // Aging and motion in one walk over the live list: each particle ages, goes back to the free
+   // list when its life is over, or takes its step. Nothing of a step depends on another
+   // particle, so this is the aging pass followed by updateParticles, without a second walk.
+   const F32 t = F32(ms) / 1000.0f;
    Particle* prev = nullptr;
    for (Particle* particle = mLiveList; particle;)
    {
@@ -388,13 +392,14 @@ void ParticleEmitter::advanceTime(F32 seconds)
       if (particle->age > particle->lifetime)
          freeLiveParticle(prev, particle);
       else
+      {
+         stepParticle(*particle, t);
          prev = particle;
+      }
       particle = next;
    }
    if (mLiveCount == 0 && mDeleteWhenEmpty)
       mDeleteOnTick = true;
-   else if (mLiveCount > 0)
-      updateParticles(ms);
 }
 
 void ParticleEmitter::processTick(const Move* move)
