@@ -6,7 +6,8 @@
 // functions and the word, field and record getters), and on the object the text belongs to
 // its engine methods whose names begin with "get" or "is". Anything else (another call, a
 // method defined in script, an assignment of any kind, an object declaration, a tagged
-// string, a strreplace inside another strreplace's arguments) is refused before any of it runs. The check is made on the syntax tree the compiler
+// string, a strreplace inside another strreplace's arguments) is refused before any of it
+// runs. The check is made on the syntax tree the compiler
 // builds, never on the text, and no text is ever built around the expression.
 #pragma once
 

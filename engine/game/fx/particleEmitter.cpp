@@ -264,8 +264,10 @@ void ParticleEmitter::emitParticleBurst(const Point3F& point, const Point3F& nor
 
    if (count > MaxBurst)
    {
-      Con::warnf("ParticleEmitter(%s) burst limited to %d", mEmitterData->getName() ? mEmitterData->getName() : "",
-                 S32(MaxBurst));
+      if (!mBurstCapWarned)
+         Con::warnf("ParticleEmitter(%s) burst limited to %d",
+                    mEmitterData->getName() ? mEmitterData->getName() : "", S32(MaxBurst));
+      mBurstCapWarned = true;
       count = MaxBurst;
    }
    MRandomLCG& random = MRandom::scriptGenerator();

@@ -282,5 +282,6 @@ private:
    Point3F mReferencePoint = Point3F(0.0f, 0.0f, 0.0f);
    U8 mSortPriority = 0;
    zphParticlePool* mParticlePool = nullptr;
-   bool mLiveCapWarned = false;
+   bool mLiveCapWarned = false;  ///< the caps warn once an emitter
+   bool mBurstCapWarned = false;
 };

@@ -238,7 +238,8 @@ U32 ParticleEmitterNode::packUpdate(NetConnection* connection, U32 mask, BitStre
    const U32 retMask = Parent::packUpdate(connection, mask, stream);
    if (stream->writeFlag(mask & MountMask) && stream->writeFlag(mMountObject != -1))
    {
-      const S32 ghostIndex = connection && mFollowed.getObject() ? connection->getGhostIndex(mFollowed.getObject()) : -1;
+      ShapeBase* followed = mFollowed.getObject();
+      const S32 ghostIndex = connection && followed ? connection->getGhostIndex(followed) : -1;
       if (stream->writeFlag(ghostIndex >= 0 && ghostIndex < S32(NetConnection::MaxGhostCount)))
       {
          stream->writeInt(U32(ghostIndex), NetConnection::GhostIdBitSize);
