@@ -7,7 +7,6 @@
 #include "simTestFixture.h"
 #include "console/restrictedEval.h"
 #include "core/bitStream.h"
-#include <regex>
 
 namespace
 {
@@ -95,7 +94,10 @@ protected:
    /// The text with every "%%" replaced by the owner's id, as a datablock's statement is.
    std::string expanded(const char* text) const
    {
-      return std::regex_replace(text, std::regex("%%"), mOwner->getIdString());
+      std::string out = text;
+      for (size_t at = out.find("%%"); at != std::string::npos; at = out.find("%%", at))
+         out.replace(at, 2, mOwner->getIdString());
+      return out;
    }
 
    SimObject* mOwner = nullptr;
