@@ -184,6 +184,12 @@ const char* CodeBlock::compileExec(StringTableEntry fileName, const char* text, 
    ConsoleParser::registerScriptGrammars();
    CompiledCode compiled;
    Compiler::compileText(fileName, text, compiled);
+   return execCompiled(fileName, compiled, noCalls, setFrame);
+}
+
+const char* CodeBlock::execCompiled(StringTableEntry fileName, const CompiledCode& compiled, bool noCalls,
+                                    S32 setFrame)
+{
    // Only the RETURN: the parse produced no statement.
    if (compiled.getCodeSize() <= 1)
    {

@@ -350,6 +350,9 @@ public:
    /// Compiles text into this block and runs it; the run's result, or "" when nothing could
    /// be compiled (the block is then deleted).
    const char* compileExec(StringTableEntry fileName, const char* text, bool noCalls, S32 setFrame = -1);
+   /// Takes compiled code into this block and runs it, as compileExec does after compiling.
+   const char* execCompiled(StringTableEntry fileName, const CompiledCode& compiled, bool noCalls,
+                            S32 setFrame = -1);
    /// Runs code from ip: top-level code (argv null, ip 0) or a script function (argv[0] the
    /// called name, ip right behind its DECLARE_FUNCTION). The text current on the string
    /// stack when the run ends, valid until the string stack changes.

@@ -35,6 +35,7 @@ struct CompilerState
    NodeList statements = {nullptr, nullptr};
    bool syntaxError = false;
    bool treeTooDeep = false;
+   bool expressionStart = false; // the scanner's next token selects the one-expression rule
    ConsoleParser* currentParser = nullptr;
 
    U32 breakLineCount = 0;        // line entries counted or stored so far
@@ -391,7 +392,9 @@ ConsoleParser* getCurrentParser()
    return state().currentParser;
 }
 
-bool parse(const char* fileName, const char* text)
+namespace
+{
+bool runParser(ConsoleParser* parser, const char* fileName, const char* text, bool oneExpression)
 {
    CompilerState& s = state();
    // The string tables hold arena copies: they must not outlive the arena.
@@ -400,16 +403,36 @@ bool parse(const char* fileName, const char* text)
    s.syntaxError = false;
    s.treeTooDeep = false;
    s.statements = {nullptr, nullptr};
+   s.expressionStart = oneExpression;
 
-   // The built-in grammars are there from the first compilation on, whoever compiles first.
-   ConsoleParser::registerScriptGrammars();
-   ConsoleParser* parser = ConsoleParser::getParserForFile(fileName);
    s.currentParser = parser;
    parser->setScanBuffer(text, fileName);
    parser->restart(nullptr);
    parser->parse();
    s.currentParser = nullptr;
+   s.expressionStart = false;
    return !s.syntaxError;
+}
+} // namespace
+
+bool parse(const char* fileName, const char* text)
+{
+   // The built-in grammars are there from the first compilation on, whoever compiles first.
+   ConsoleParser::registerScriptGrammars();
+   return runParser(ConsoleParser::getParserForFile(fileName), fileName, text, false);
+}
+
+bool parseExpression(const char* text)
+{
+   ConsoleParser::registerScriptGrammars();
+   return runParser(ConsoleParser::getParserForFile(nullptr), nullptr, text, true);
+}
+
+bool takeExpressionStart()
+{
+   const bool start = state().expressionStart;
+   state().expressionStart = false;
+   return start;
 }
 
 bool generate(CompiledCode& out)

@@ -170,6 +170,12 @@ ConsoleParser* getCurrentParser();
 /// start empty. True when no syntax error was reported; the declarations completed before an
 /// error stay in the statement list either way.
 bool parse(const char* fileName, const char* text);
+/// Parses text with the default grammar as one expression and nothing else: the statement
+/// list then holds one return statement of that expression. Anything more (a second
+/// statement, a ';', a declaration) is a syntax error. The result is parse's.
+bool parseExpression(const char* text);
+/// True once, for the default grammar's scanner at the first token of parseExpression's text.
+bool takeExpressionStart();
 /// Size and emit passes over the statement list into out, the last word RETURN. False, with
 /// the size-mismatch error, when the passes disagree.
 bool generate(CompiledCode& out);

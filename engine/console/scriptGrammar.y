@@ -1,7 +1,8 @@
 %{
 // The "cs" script grammar: C-like statements and expressions. Every completed top-level
 // declaration is appended to the compiler's statement list; the first syntax error stops the
-// parse (there are no error productions).
+// parse (there are no error productions). A text the compiler parses as one expression starts
+// with the scanner's ONE_EXPRESSION token, and its expression becomes one return statement.
 #include "console/ast.h"
 #include "console/compiler.h"
 #include "console/console.h"
@@ -58,7 +59,7 @@ const ScanSource& CMDGetScanSource();
 
 %token <i> rwDEFINE rwBREAK rwELSE rwCONTINUE rwIF rwRETURN rwWHILE rwDO rwFOR rwNEW rwDATABLOCK
 %token <i> rwSWITCH rwCASE rwSWITCHSTR rwCASEOR rwDEFAULT rwPACKAGE rwNAMESPACE
-%token ILLEGAL
+%token ILLEGAL ONE_EXPRESSION
 %token <s> IDENT VAR
 %token <str> STRATOM TAGATOM
 %token <i> INTCONST
@@ -104,6 +105,15 @@ const ScanSource& CMDGetScanSource();
 
 script
    : decl_list
+   | ONE_EXPRESSION expr
+      {
+         if (Compiler::isTreeTooDeep())
+         {
+            cmderror("parser stack overflow");
+            YYABORT;
+         }
+         Compiler::addStatement(ReturnStmtNode::alloc($2));
+      }
    ;
 
 decl_list

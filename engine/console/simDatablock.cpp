@@ -2,6 +2,7 @@
 
 #include "console/compiler.h"
 #include "console/console.h"
+#include "console/restrictedEval.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "core/bitStream.h"
@@ -11,8 +12,9 @@ IMPLEMENT_CO_DATABLOCK(SimDataBlock);
 
 bool SimDataBlock::smLoadingAfterDownload = false;
 
-SimDataBlock::SubstitutionStatement::SubstitutionStatement(StringTableEntry slot, S32 index, const char* value)
-   : slot(slot), index(index), value(Platform::strdup(value))
+SimDataBlock::SubstitutionStatement::SubstitutionStatement(StringTableEntry slot, S32 index, const char* value,
+                                                           bool fromPeer)
+   : slot(slot), index(index), value(Platform::strdup(value)), fromPeer(fromPeer)
 {
 }
 
@@ -129,7 +131,8 @@ void SimDataBlock::copySubstitutionsFrom(SimDataBlock* source)
       return;
    for (U32 i = 0; i < source->mSubstitutions.size(); i++)
       if (const SubstitutionStatement* statement = source->mSubstitutions[i])
-         mSubstitutions.push_back(new SubstitutionStatement(statement->slot, statement->index, statement->value));
+         mSubstitutions.push_back(
+            new SubstitutionStatement(statement->slot, statement->index, statement->value, statement->fromPeer));
 }
 
 void SimDataBlock::clearSubstitutions()
@@ -137,6 +140,13 @@ void SimDataBlock::clearSubstitutions()
    for (U32 i = 0; i < mSubstitutions.size(); i++)
       delete mSubstitutions[i];
    mSubstitutions.clear();
+}
+
+void SimDataBlock::clearPeerMarks()
+{
+   for (SubstitutionStatement* statement : mSubstitutions)
+      if (statement)
+         statement->fromPeer = false;
 }
 
 U32 SimDataBlock::getSubstitutionCount() const
@@ -186,7 +196,7 @@ void SimDataBlock::unpackData(BitStream* stream)
       stream->readString(value);
       if (!stream->isValid())
          break;
-      mSubstitutions.push_back(new SubstitutionStatement(StringTable->insert(slot), index, value));
+      mSubstitutions.push_back(new SubstitutionStatement(StringTable->insert(slot), index, value, true));
    }
 }
 
@@ -219,6 +229,25 @@ bool expandExpression(char* out, U32 size, const char* expression, const char* i
 }
 } // namespace
 
+bool SimDataBlock::evaluateStatement(const SubstitutionStatement& statement, const char* expanded,
+                                     const SimObject* object, const char*& result) const
+{
+   if (!statement.fromPeer)
+   {
+      result = Con::evaluatef("return %s;", expanded);
+      return true;
+   }
+   // A peer's statement is one expression that only reads; a syntax error reports below.
+   if (RestrictedEval::evaluate(expanded, object, result) != RestrictedEval::Refused)
+      return true;
+   char idText[32];
+   Platform::sprintf(idText, sizeof(idText), "%d", S32(getId()));
+   Con::errorf("Field Substitution Refused: datablock %s field=\"%s\" substitution=\"%s\" -- only reads, "
+               "arithmetic and listed functions run on a client",
+               getName() ? getName() : idText, statement.slot, statement.value);
+   return false;
+}
+
 void SimDataBlock::performSubstitutions(SimDataBlock* target, const SimObject* object, S32 index)
 {
    if (!target || !target->getClassRep())
@@ -240,7 +269,9 @@ void SimDataBlock::performSubstitutions(SimDataBlock* target, const SimObject* o
                      statement->slot, statement->value);
          continue;
       }
-      const char* result = Con::evaluatef("return %s;", expanded);
+      const char* result = "";
+      if (!evaluateStatement(*statement, expanded, object, result))
+         return;
       if (Compiler::hasSyntaxError())
       {
          Con::errorf("Field Substitution Failed: field=\"%s\" substitution=\"%s\" -- syntax error", statement->slot,

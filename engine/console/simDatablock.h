@@ -3,7 +3,10 @@
 // order and live in the group "DataBlockGroup". A field value beginning with "$$" is not stored
 // but kept as a substitution statement: an expression evaluated later, for each object that
 // uses the datablock, into a temporary copy of it ("%%" stands for the object's id, "##" for an
-// index). Statements travel with the datablock's packed data.
+// index). Statements travel with the datablock's packed data. A statement read from the network
+// form carries the peer mark: it came from a server, a demo or the datablock cache, and runs
+// only in the restricted mode (console/restrictedEval.h); the server's own statements, and a
+// local game's that pass through the network form in place, run as any script does.
 #pragma once
 
 #include "console/simObject.h"
@@ -18,7 +21,7 @@ class SimDataBlock : public SimObject
 public:
    struct SubstitutionStatement
    {
-      SubstitutionStatement(StringTableEntry slot, S32 index, const char* value);
+      SubstitutionStatement(StringTableEntry slot, S32 index, const char* value, bool fromPeer = false);
       ~SubstitutionStatement();
       SubstitutionStatement(const SubstitutionStatement&) = delete;
       SubstitutionStatement& operator=(const SubstitutionStatement&) = delete;
@@ -27,6 +30,7 @@ public:
       StringTableEntry slot;
       S32 index;
       char* value; // heap copy of the expression
+      bool fromPeer; // read from the network form: evaluated only in the restricted mode
    };
 
    enum
@@ -68,6 +72,8 @@ public:
    void addSubstitution(StringTableEntry slot, S32 index, const char* value);
    void copySubstitutionsFrom(SimDataBlock* source);
    void clearSubstitutions();
+   /// The statements become the program's own again: a local game's in-place transfer.
+   void clearPeerMarks();
    /// Evaluates every statement for the object and index into the target copy.
    void performSubstitutions(SimDataBlock* target, const SimObject* object, S32 index = 0);
    /// The statements in order; removed ones are null.
@@ -75,6 +81,11 @@ public:
    U32 getSubstitutionCount() const;
 
 protected:
+   /// The statement's value for the expanded text: unrestricted for the program's own
+   /// statements, in the restricted mode for a peer's. False, with the refusal printed, when a
+   /// peer's statement does more than reading.
+   bool evaluateStatement(const SubstitutionStatement& statement, const char* expanded, const SimObject* object,
+                          const char*& result) const;
    bool setSubstitution(const AbstractClassRep::Field& field, S32 index, const char* value) override;
 
    S32 mModifiedKey = 0;

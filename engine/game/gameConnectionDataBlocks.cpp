@@ -167,6 +167,8 @@ void GameConnection::transmitDataBlocksLocally()
       dataBlock->packData(&stream);
       stream.setBitPosition(0);
       dataBlock->unpackData(&stream);
+      // The statements are the server's own, not a peer's.
+      dataBlock->clearPeerMarks();
       if (Con::isFunction("onDataBlockObjectReceived"))
       {
          char index[16], total[16];

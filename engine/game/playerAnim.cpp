@@ -431,11 +431,11 @@ void Player::addFootPuff(const Point3F& point, const ColorF (&groundColors)[2])
    if (!mPlayerData->footPuffEmitter)
       return;
    ParticleEmitter* emitter = new ParticleEmitter;
-   Vector<ColorF> colors;
-   colors.push_back(groundColors[0]);
-   colors.push_back(groundColors[1]);
-   for (U32 i = 0; i < 6; i++)
-      colors.push_back(ColorF(1.0f, 1.0f, 1.0f, 0.0f));
+   ColorF colors[ParticleEmitter::KeyCount];
+   colors[0] = groundColors[0];
+   colors[1] = groundColors[1];
+   for (U32 i = 2; i < ParticleEmitter::KeyCount; i++)
+      colors[i].set(1.0f, 1.0f, 1.0f, 0.0f);
    emitter->setColors(colors);
    emitter->onNewDataBlock(mPlayerData->footPuffEmitter);
    if (!emitter->registerObject())

@@ -11,12 +11,14 @@
 S32 LightManager::smDynamicShadowQuality = 0;
 S32 LightManager::smMaxBestLights = 10;
 bool LightManager::smBlendedTerrainLighting = true;
+bool LightManager::smDynamicParticleLighting = true;
 
 void LightManager::initPrefs()
 {
    Con::addVariable("$pref::LightManager::qfDynamicShadowQuality", TypeS32, &smDynamicShadowQuality);
    Con::addVariable("$pref::LightManager::qfMaxBestLights", TypeS32, &smMaxBestLights);
    Con::addVariable("$pref::LightManager::qfBlendedTerrainDynamicLighting", TypeBool, &smBlendedTerrainLighting);
+   Con::addVariable("$pref::LightManager::qfDynamicParticleSystemLighting", TypeBool, &smDynamicParticleLighting);
 }
 
 namespace
@@ -115,7 +117,8 @@ void LightManager::installGLLights()
    for (U32 i = 0; i < mBestLights.size() && i < U32(MaxGLLights); i++)
    {
       glEnable(GL_LIGHT0 + i);
-      installGLLight(*mBestLights[i], GL_LIGHT0 + i);
+      installGLLight(*mBestLights[i], GL_LIGHT0 + i,
+                     mBestLights[i] == mSun ? mColorMultiplier : ColorF(1.0f, 1.0f, 1.0f, 1.0f));
    }
 }
 
@@ -182,11 +185,13 @@ void LightManager::selectBestLights(const Point3F& centre, F32 sphereRadius, U32
       mBestLights.setSize(count);
 }
 
-void LightManager::installGLLight(const LightRecord& light, U32 glLight)
+void LightManager::installGLLight(const LightRecord& light, U32 glLight, const ColorF& multiplier)
 {
    const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-   GLfloat diffuse[4] = {light.color.red, light.color.green, light.color.blue, 1.0f};
-   const GLfloat ambient[4] = {light.ambient.red, light.ambient.green, light.ambient.blue, 1.0f};
+   GLfloat diffuse[4] = {light.color.red * multiplier.red, light.color.green * multiplier.green,
+                         light.color.blue * multiplier.blue, 1.0f};
+   const GLfloat ambient[4] = {light.ambient.red * multiplier.red, light.ambient.green * multiplier.green,
+                               light.ambient.blue * multiplier.blue, 1.0f};
    if (light.isDirectional())
    {
       const F32 dim = mClampF(1.0f - (ambient[0] + ambient[1] + ambient[2]) / 3.0f, 0.0f, 1.0f);
@@ -214,6 +219,12 @@ void LightManager::installGLLight(const LightRecord& light, U32 glLight)
    // A radius not above 0 gives no falloff term rather than a division by 0.
    glLightf(glLight, GL_QUADRATIC_ATTENUATION, light.radius > 0.0f ? 1.0f / (light.radius * light.radius) : 0.0f);
    glLightf(glLight, GL_LINEAR_ATTENUATION, 0.0f);
+}
+
+void LightManager::resetLightingState()
+{
+   resetGLLights();
+   mColorMultiplier.set(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void LightManager::resetGLLights()

@@ -69,6 +69,9 @@ public:
    /// into the shadow quality table, 0 at start).
    static void initPrefs();
    static S32 getDynamicShadowQuality() { return smDynamicShadowQuality; }
+   /// "$pref::LightManager::qfDynamicParticleSystemLighting" (on at start): particles whose
+   /// datablock allows it may be lit by the frame's lights.
+   static bool useDynamicParticleLighting() { return smDynamicParticleLighting; }
 
    /// Whether the terrain takes its light map on a second texture unit: the preference
    /// "$pref::LightManager::qfBlendedTerrainDynamicLighting" (on at start) is on, multitexturing
@@ -106,6 +109,11 @@ public:
    void installGLLights();
    /// Turns off every GL light and GL lighting, and clears the lights set up for the last object.
    void resetGLLights();
+   /// resetGLLights, then the colour multiplier back to (1, 1, 1, 1).
+   void resetLightingState();
+   /// Scales the sun's colour and ambient when the sun is installed as a GL light.
+   void setColorMultiplier(const ColorF& multiplier) { mColorMultiplier = multiplier; }
+   const ColorF& getColorMultiplier() const { return mColorMultiplier; }
    /// $pref::LightManager::qfMaxBestLights: lights a static mesh of an interior is lit by.
    static S32 getMaxBestLights() { return smMaxBestLights; }
    /// The lights the last set-up call chose, in GL light order.
@@ -126,7 +134,7 @@ private:
    /// One GL light from a record: a directional light with its diffuse colour dimmed by its
    /// ambient, or a positioned one at full strength at its radius, falling with the square of
    /// the distance.
-   static void installGLLight(const LightRecord& light, U32 glLight);
+   static void installGLLight(const LightRecord& light, U32 glLight, const ColorF& multiplier);
 
    /// The score of a light for a box's bounding sphere in box mode, 0 when it does not reach.
    static S32 boxScore(const LightRecord& light, const Point3F& center, F32 radius);
@@ -136,8 +144,10 @@ private:
    Vector<LightRecord*> mLights;     // registered this frame
    LightRecord* mSun = nullptr;      // special light 0
    Vector<LightRecord*> mBestLights; // set up for the object being drawn
+   ColorF mColorMultiplier = ColorF(1.0f, 1.0f, 1.0f, 1.0f); // of the sun's colour and ambient
 
    static S32 smDynamicShadowQuality;
    static S32 smMaxBestLights;
    static bool smBlendedTerrainLighting;
+   static bool smDynamicParticleLighting;
 };

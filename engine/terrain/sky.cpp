@@ -5,6 +5,7 @@
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
+#include "game/fx/particleEmitter.h"
 #include "math/mathTypes.h"
 #include "math/mMathFn.h"
 #include "platform/platform.h"
@@ -284,6 +285,7 @@ void Sky::setWindVelocity(const Point3F& wind)
 {
    mWindVelocity = wind;
    smGlobalWind = wind;
+   ParticleEmitter::windVelocity = wind;
    const F32 length = mSqrt(wind.x * wind.x + wind.y * wind.y);
    // No horizontal wind: the clouds stand still.
    mWindDirection = length > 0.0f ? Point2F(wind.x / length, wind.y / length) : Point2F(0.0f, 0.0f);

@@ -132,6 +132,7 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
    const std::string clientLog = client.log();
 
    EXPECT_EQ(count(serverLog, "Demo mission loaded: floor, gate, jump pad, coin, crate, bot.\n"), 1u) << serverLog;
+   EXPECT_EQ(count(serverLog, "Demo effects: smoke at the gate\n"), 1u) << serverLog;
    const std::vector<std::string> joined = linesStartingWith(serverLog, "Ada joined as player ");
    ASSERT_EQ(joined.size(), 1u) << serverLog;
    const std::string id = joined[0].substr(0, joined[0].find(' '));

@@ -312,3 +312,73 @@ TEST_F(DemoViewDisplayTest, TheStartScreenDoesWhatTheReadmeSays)
    EXPECT_EQ(mRun.status, 0);
    EXPECT_TRUE(containsInOrder(mRun.log, {"[chat] You: line 10", "Left the chat field", "Goodbye."})) << mRun.log;
 }
+
+namespace
+{
+/// Play, the player's view after the fly-in, and the smoke of the gate in it.
+class SmokeViewTest : public DemoWindowTest
+{
+protected:
+   /// Play, and the first frames of the player's view after the fly-in.
+   bool playToTheView()
+   {
+      if (!waitForLog({"Start screen shown"}))
+         return false;
+      xdo("mousemove --window %1 400 490 click 1");
+      if (!waitForLog({"Demo mission loaded: floor, gate, jump pad, coin, crate, bot.",
+                       "Fly-in over: Player takes the player."}))
+         return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      return true;
+   }
+
+   /// The most pixels of the smoke's own colour above the gate in a few frames: the column
+   /// rises beside the gate's right post, 8 units ahead of the player, up past its lintel (in
+   /// first person above row 220). Opaque for the first half of their life, the puffs show
+   /// their texture's colour.
+   int smokeAboveTheGate()
+   {
+      int most = 0;
+      for (int i = 0; i < 6; i++)
+      {
+         const Picture picture = capture();
+         if (picture.width == 800)
+            most = std::max(most, countIn(picture, 300, 0, 700, 220, {220, 220, 235}));
+         std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      }
+      return most;
+   }
+
+   void quitThroughEscape()
+   {
+      xdo("key Escape");
+      mProgram.join();
+      EXPECT_EQ(mRun.status, 0);
+   }
+};
+
+using DemoViewSmokeDisplayTest = SmokeViewTest;
+
+/// The demo with the gate's smoke left out.
+class DemoViewWithoutSmokeDisplayTest : public SmokeViewTest
+{
+protected:
+   std::string extraScript() const override { return "$Demo::NoSmoke = true;\n"; }
+};
+} // namespace
+
+TEST_F(DemoViewSmokeDisplayTest, SmokeRisesBesideTheGate)
+{
+   ASSERT_TRUE(playToTheView()) << log();
+   EXPECT_TRUE(containsInOrder(log(), {"Demo mission loaded", "Demo effects: smoke at the gate"}));
+   EXPECT_GT(smokeAboveTheGate(), 300);
+   quitThroughEscape();
+}
+
+TEST_F(DemoViewWithoutSmokeDisplayTest, WithoutTheNodeNoSmokeRises)
+{
+   ASSERT_TRUE(playToTheView()) << log();
+   EXPECT_EQ(log().find("Demo effects: smoke at the gate"), std::string::npos);
+   EXPECT_EQ(smokeAboveTheGate(), 0);
+   quitThroughEscape();
+}

@@ -1,8 +1,12 @@
 // A client connected to this program's own server through a local connection, the packets
-// between the two, and their removal at the end of a test.
+// between the two, and their removal at the end of a test. The client has its mission
+// cleanup group ("ClientMissionCleanup"), which owns its particle emitters, as a client has
+// once a mission starts.
 #pragma once
 
+#include "console/simManager.h"
 #include "console/simObject.h"
+#include "console/simSet.h"
 #include "game/gameConnection.h"
 #include "sim/netObject.h"
 #include <gtest/gtest.h>
@@ -11,6 +15,10 @@
 /// when the connect fails.
 inline void connectLocalGame(SimObjectPtr<GameConnection>& client, SimObjectPtr<GameConnection>& server)
 {
+   if (!Sim::findObject("ClientMissionCleanup"))
+   {
+      ASSERT_TRUE((new SimGroup)->registerObject("ClientMissionCleanup"));
+   }
    GameConnection* connection = new GameConnection;
    ASSERT_TRUE(connection->registerObject());
    client = connection;
@@ -39,5 +47,7 @@ inline void closeLocalGame(SimObjectPtr<GameConnection>& client, SimObjectPtr<Ga
    for (SimObjectPtr<GameConnection>* connection : {&client, &server})
       if (GameConnection* object = *connection)
          object->deleteObject();
+   if (SimObject* cleanup = Sim::findObject("ClientMissionCleanup"))
+      cleanup->deleteObject();
    NetObject::collectDirtyMasks();
 }

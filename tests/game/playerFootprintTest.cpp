@@ -42,7 +42,8 @@ protected:
           "addMaterialMapping(\"grass\", \"sound: 0\", \"color: 0.5 0.25 0 1 0.5\");"
           "datablock DecalData(Print) { sizeX = 0.5; sizeY = 0.25; };"
           "datablock DecalData(Mud) { sizeX = 0.5; sizeY = 0.25; };"
-          "datablock ParticleEmitterData(Puff) { category = \"tests\"; };"
+          "datablock ParticleData(PuffKind) { lifetimeMS = 1000; };"
+          "datablock ParticleEmitterData(Puff) { particles = \"PuffKind\"; };"
           "datablock PlayerData(Walker) { shapeFile = \"" +
           at("player.dts") +
           "\"; decalOffset = 0.25; decalData1 = Print; decalData3 = Mud; footPuffEmitter = Puff; "
@@ -250,8 +251,7 @@ TEST_F(PlayerFootprintTest, APuffIsTheGroundsColoursAndGoesWhenItsDustHasSettled
       step(ghost);
    ASSERT_EQ(emitters().size(), 1u);
    const ParticleEmitter* puff = emitters()[0];
-   const Vector<ColorF>& colors = puff->getColors();
-   ASSERT_EQ(colors.size(), 8u);
+   const ColorF* colors = puff->getColors();
    EXPECT_EQ(colors[0], ColorF(0.5f, 0.25f, 0.0f, 1.0f));
    EXPECT_EQ(colors[1], ColorF(0.5f, 0.25f, 0.0f, 0.5f)); // one colour, two alphas
    for (U32 i = 2; i < 8; i++)
@@ -259,12 +259,12 @@ TEST_F(PlayerFootprintTest, APuffIsTheGroundsColoursAndGoesWhenItsDustHasSettled
    EXPECT_TRUE(puff->getDeleteWhenEmpty());
    // Seven particles within the radius of 0.5 across the ground and up to 0.5 above it, around
    // the footprint's centre.
-   ASSERT_EQ(puff->getParticles().size(), 7u);
+   ASSERT_EQ(puff->getLiveCount(), 7);
    const Point3F* corner = gFxDecalManager->getDecals()[0].corners;
    const Point3F center = (corner[0] + corner[2]) / 2.0f - Point3F(0.0f, 0.0f, 0.008f);
-   for (const Particle& particle : puff->getParticles())
+   for (const Particle* particle = puff->getLiveParticles(); particle; particle = particle->next)
    {
-      const Point3F offset = particle.position - center;
+      const Point3F offset = particle->position - center;
       EXPECT_LE(mFabs(offset.x), 0.5f + 1e-5f);
       EXPECT_LE(mFabs(offset.y), 0.5f + 1e-5f);
       EXPECT_GE(offset.z, -1e-5f);

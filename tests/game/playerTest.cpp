@@ -154,7 +154,8 @@ TEST_F(PlayerDataTest, AClientsCopyFindsItsFootprintsAndPuffByIdOrGoesWithout)
 {
    run("datablock DecalData(Print) { sizeX = 0.5; };"
        "datablock DecalData(Mud) { sizeX = 0.5; };"
-       "datablock ParticleEmitterData(Puff) { category = \"tests\"; };"
+       "datablock ParticleData(PuffKind) { lifetimeMS = 1000; };"
+       "datablock ParticleEmitterData(Puff) { particles = \"PuffKind\"; };"
        "datablock PlayerData(Walker) { decalData1 = Print; decalData7 = Mud; decalOffset = 0.3;"
        "footPuffEmitter = Puff; footPuffNumParts = 9; footPuffRadius = 0.75; };");
    PlayerData* copy = clientCopy(data("Walker"));

@@ -24,8 +24,10 @@ protected:
           "datablock AudioProfile(Breathing) { filename = \"" + at("tone440.wav") + "\"; description = Looping; };"
           "datablock AudioProfile(Bubbling) { filename = \"" + at("tone440.wav") + "\"; description = Looping; };"
           "datablock SplashData(Drops) { category = \"tests\"; };"
-          "datablock ParticleEmitterData(Spray) { category = \"tests\"; };"
-          "datablock ParticleEmitterData(Bubbles) { category = \"tests\"; };"
+          "datablock ParticleData(SprayKind) { lifetimeMS = 1000; };"
+          "datablock ParticleEmitterData(Spray) { particles = \"SprayKind\"; };"
+          "datablock ParticleData(BubblesKind) { lifetimeMS = 1000; };"
+          "datablock ParticleEmitterData(Bubbles) { particles = \"BubblesKind\"; };"
           "datablock StaticShapeData(FloorData) { shapeFile = \"" + at("floor.dts") + "\"; };"
           "datablock PlayerData(Diver) { shapeFile = \"" + at("player.dts") + "\"; splash = Drops; density = 10;"
           "   splashEmitter[0] = Spray; splashEmitter[1] = Spray; splashEmitter[2] = Bubbles;"
@@ -96,7 +98,7 @@ TEST_F(PlayerWaterTest, FallingInSplashesOnceAtTheSurfaceAndStartsTheBubbles)
       else
       {
          EXPECT_EQ(Audio::getSourceCount(), 0u) << "tick " << n;
-         EXPECT_EQ(emittersOf("Bubbles")[0]->getLastPoint(), Point3F(0.0f, 0.0f, 0.0f)) << "tick " << n;
+         EXPECT_EQ(emittersOf("Bubbles")[0]->getLastPosition(), Point3F(0.0f, 0.0f, 0.0f)) << "tick " << n;
       }
    }
    // From 3 up, the feet reach the surface after about 0.55 s.
@@ -110,9 +112,9 @@ TEST_F(PlayerWaterTest, FallingInSplashesOnceAtTheSurfaceAndStartsTheBubbles)
    EXPECT_EQ(splashes[0]->getInitialNormal(), Point3F(0.0f, 0.0f, 1.0f));
    EXPECT_EQ(Audio::getSourceCount(), 1u) << "the hard splash sound (entered faster than 3)";
    // The bubbles follow the body down; the spray runs along the surface.
-   EXPECT_LT(emittersOf("Bubbles")[0]->getLastPoint().z, 0.0f);
+   EXPECT_LT(emittersOf("Bubbles")[0]->getLastPosition().z, 0.0f);
    for (ParticleEmitter* spray : emittersOf("Spray"))
-      EXPECT_NEAR(spray->getLastPoint().z, 0.0f, 1e-4f);
+      EXPECT_NEAR(spray->getLastPosition().z, 0.0f, 1e-4f);
 
    const SimObjectId first = splashes[0]->getId();
    for (U32 n = 0; n < 10; n++)

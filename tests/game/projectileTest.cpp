@@ -264,7 +264,8 @@ TEST_F(ProjectileTest, TheLaunchSpeedIsCappedAt255Point97OnTheWire)
 TEST_F(ProjectileTest, TheGhostMakesItsTrailEmittersAndShowsTheServersExplosionOnce)
 {
    run("datablock ExplosionData(Boom) { category = \"tests\"; };"
-       "datablock ParticleEmitterData(Smoke) { category = \"tests\"; };"
+       "datablock ParticleData(SmokeKind) { lifetimeMS = 64; };"
+       "datablock ParticleEmitterData(Smoke) { particles = \"SmokeKind\"; };"
        "datablock ProjectileData(Rocket) { explosion = Boom; particleEmitter = Smoke; };");
    fire("Rocket", "0 0 10", "0 0 -50");
    run("Proj.setScopeAlways();");
@@ -274,6 +275,10 @@ TEST_F(ProjectileTest, TheGhostMakesItsTrailEmittersAndShowsTheServersExplosionO
    ASSERT_NE(ghost, nullptr);
    ASSERT_NE(ghost->getEmitter(0), nullptr);
    EXPECT_EQ(ghost->getEmitter(1), nullptr);
+   // In flight the ghost trails smoke: one particle per 100 ms of its frames.
+   for (U32 frame = 0; frame < 4; frame++)
+      ghost->advanceTime(0.032f);
+   EXPECT_EQ(ghost->getEmitter(0)->getLiveCount(), 1);
 
    // The client has no floor: only the server's explosion block hides it, at the server's point.
    tick(7);
@@ -291,7 +296,7 @@ TEST_F(ProjectileTest, TheGhostMakesItsTrailEmittersAndShowsTheServersExplosionO
                                      [](SceneObject*, void* key) { ++*static_cast<U32*>(key); }, &explosions);
    EXPECT_EQ(explosions, 1u);
 
-   // Removing the projectile lets its emitter go once empty.
+   // Removing the projectile lets its emitter go a tick after its last particle has died.
    SimObjectPtr<ParticleEmitter> emitter = ghost->getEmitter(0);
    tick(16);
    exchange(3);
@@ -299,6 +304,7 @@ TEST_F(ProjectileTest, TheGhostMakesItsTrailEmittersAndShowsTheServersExplosionO
    EXPECT_EQ(ghostOf<Projectile>(projectile()), nullptr);
    ASSERT_NE(emitter.getObject(), nullptr);
    EXPECT_TRUE(emitter->getDeleteWhenEmpty());
-   gClientProcessList.advanceClientTime(ProcessList::TickMs);
+   for (U32 frame = 0; frame < 6 && emitter.getObject(); frame++)
+      gClientProcessList.advanceClientTime(ProcessList::TickMs);
    EXPECT_EQ(emitter.getObject(), nullptr);
 }

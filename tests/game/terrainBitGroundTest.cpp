@@ -28,7 +28,8 @@ protected:
           "datablock AudioProfile(Step) { filename = \"" +
           at("tone440.wav") +
           "\"; description = Plain; };"
-          "datablock ParticleEmitterData(Dust) { category = \"tests\"; };"
+          "datablock ParticleData(DustKind) { lifetimeMS = 1000; };"
+          "datablock ParticleEmitterData(Dust) { particles = \"DustKind\"; };"
           "datablock StaticShapeData(FakeGround) { shapeFile = \"" +
           at("floor.dts") +
           "\"; dynamicType = " + std::to_string(TerrainObjectType) + "; };"
@@ -63,7 +64,7 @@ protected:
    }
 
    /// The client's particle emitters; how many have been told to emit (an emitter keeps the
-   /// last point it emitted at and the colours it was given).
+   /// last point it emitted along, and a burst leaves live particles).
    static U32 emitters(U32* emitted)
    {
       U32 count = 0;
@@ -72,7 +73,7 @@ protected:
          if (const ParticleEmitter* emitter = dynamic_cast<const ParticleEmitter*>(Sim::findObject(id)))
          {
             count++;
-            *emitted += !emitter->getColors().empty() || emitter->getLastPoint() != Point3F(0.0f, 0.0f, 0.0f);
+            *emitted += emitter->hasLastPosition() || emitter->getLiveCount() > 0;
          }
       return count;
    }

@@ -9,6 +9,7 @@
 
 #include "dgl/gBitmap.h"
 #include "dgl/materialList.h"
+#include "game/fx/particleEmitter.h"
 #include "sceneGraph/sceneGraph.h"
 #include "terrain/cloud.h"
 #include "terrain/sky.h"
@@ -89,6 +90,7 @@ TEST_F(SkyTest, TheSkyIsNamedSkyAndHoldsTheWind)
    SimTest::run("Sky.setWindVelocity(2, 3, 0.5);");
    EXPECT_EQ(eval("Sky.getWindVelocity()"), "2 3 0.5");
    EXPECT_EQ(Sky::getGlobalWind(), Point3F(2, 3, 0.5f));
+   EXPECT_EQ(ParticleEmitter::windVelocity, Point3F(2, 3, 0.5f)) << "particles drift in the sky's wind";
 
    // The client's copy follows; setting it there changes nothing.
    Sky* ghost = ghostSky();

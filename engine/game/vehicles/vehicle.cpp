@@ -429,11 +429,11 @@ bool Vehicle::setDustColors(ParticleEmitter* emitter, const RayInfo& hit)
       map && terrain ? map->getMapEntryFromIndex(terrain->getMaterialPropertyIndex(0)) : nullptr;
    if (!entry)
       return false;
-   Vector<ColorF> colors;
-   colors.push_back(entry->color[0]);
-   colors.push_back(entry->color[1]);
-   for (U32 i = 2; i < 8; i++)
-      colors.push_back(ColorF(1.0f, 1.0f, 1.0f, 0.0f));
+   ColorF colors[ParticleEmitter::KeyCount];
+   colors[0] = entry->color[0];
+   colors[1] = entry->color[1];
+   for (U32 i = 2; i < ParticleEmitter::KeyCount; i++)
+      colors[i].set(1.0f, 1.0f, 1.0f, 0.0f);
    emitter->setColors(colors);
    return true;
 }

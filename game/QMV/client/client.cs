@@ -7,9 +7,17 @@
 
 $Demo::DriveSeconds = 3;
 
+/// The group a client's particle emitters join; they go with it when the client leaves.
+function createClientMissionCleanup()
+{
+   if (!isObject(ClientMissionCleanup))
+      new SimGroup(ClientMissionCleanup);
+}
+
 function startDemoClient(%address)
 {
    setNetPort(0);
+   createClientMissionCleanup();
    // A client is no server: it answers no connect requests.
    allowConnections(false);
    $Demo::Address = %address;

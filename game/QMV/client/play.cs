@@ -29,6 +29,7 @@ function demoPlay()
    DemoButton.setActive(false);
    showPlayHud();
    loadDemoMission();
+   createClientMissionCleanup();
    new GameConnection(ServerConnection);
    ServerConnection.setConnectArgs($Demo::Name);
    %error = ServerConnection.connectLocal();

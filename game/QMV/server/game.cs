@@ -9,6 +9,7 @@
 //
 // The server prints what happens, one line each:
 //    Demo mission loaded: floor, gate, jump pad, coin, crate, bot.
+//    Demo effects: smoke at the gate
 //    <name> joined as player <id> at <x y z>
 //    <name> entered the gate
 //    <name> picked up the coin
@@ -28,6 +29,8 @@ $Demo::ShotPush = 30;
 $Demo::ShotDamage = 0.1;
 // Damage repaired a tick.
 $Demo::RepairRate = 0.0002;
+// Set before the mission loads, the gate stands without its smoke.
+$Demo::NoSmoke = false;
 
 function createDemoDataBlocks()
 {
@@ -45,8 +48,11 @@ function createDemoDataBlocks()
    // crate on the floor hops for ever instead of coming to rest.
    datablock RigidShapeData(DemoCrate) { shapeFile = "QMV/data/crate.dts"; mass = 20; dragForce = 0.1;
       bodyRestitution = 0.2; };
+   createDemoParticleDataBlocks();
    datablock ProjectileData(DemoShot) {
       projectileShapeName = "QMV/data/bullet.dts";
+      // Clients draw a trail of sparks behind it.
+      particleEmitter = DemoShotTrail;
       muzzleVelocity = $Demo::ShotSpeed;
       isBallistic = true;
       gravityMod = 1;
@@ -73,7 +79,9 @@ function createDemoDataBlocks()
       stateTransitionOnTimeout[2] = "Ready";
    };
    // The third-person camera stands three units behind the figure's camera node.
-   datablock PlayerData(DemoPlayer) { shapeFile = "QMV/data/player.dts"; maxDamage = 1; cameraMaxDist = 3; };
+   // Each footstep on the terrain raises a puff of dust in the ground's colours.
+   datablock PlayerData(DemoPlayer) { shapeFile = "QMV/data/player.dts"; maxDamage = 1; cameraMaxDist = 3;
+      footPuffEmitter = DemoFootPuffs; footPuffNumParts = 6; footPuffRadius = 0.3; };
    datablock PlayerData(DemoBot : DemoPlayer) { category = "Demo"; };
    datablock PathCameraData(DemoFlyIn) { category = "Demo"; };
    datablock CameraData(DemoFreeCamera) { category = "Demo"; };
@@ -100,6 +108,70 @@ function createDemoSounds()
            alxGetWaveLen(DemoChimeSound.filename) @ " ms, music " @ alxGetWaveLen(DemoMusicSound.filename) @ " ms");
 }
 
+/// The particles: smoke that rises, grows and fades (the gate's and the house's), the shot's
+/// sparks, and the dust of footsteps, which takes its colours from the ground.
+function createDemoParticleDataBlocks()
+{
+   datablock ParticleData(DemoSmokePuff) {
+      textureName = "QMV/data/smoke";
+      useInvAlpha = true;
+      dragCoefficient = 0.3;
+      gravityCoefficient = -0.2;
+      windCoefficient = 0.3;
+      lifetimeMS = 3000;
+      lifetimeVarianceMS = 400;
+      spinRandomMin = -40;
+      spinRandomMax = 40;
+      colors[0] = "1 1 1 1";
+      colors[1] = "1 1 1 1";
+      colors[2] = "1 1 1 0";
+      sizes[0] = 0.6;
+      sizes[1] = 1.2;
+      sizes[2] = 2;
+      times[1] = 0.5;
+      times[2] = 1;
+   };
+   datablock ParticleEmitterData(DemoSmoke) {
+      particles = "DemoSmokePuff";
+      ejectionPeriodMS = 100;
+      ejectionVelocity = 2;
+      velocityVariance = 0.5;
+      thetaMax = 15;
+   };
+   datablock ParticleEmitterNodeData(DemoSmokeNode) { timeMultiple = 1; };
+   datablock ParticleData(DemoShotSpark) {
+      textureName = "QMV/data/spark";
+      lifetimeMS = 400;
+      colors[0] = "1 1 1 1";
+      colors[1] = "1 1 1 0";
+      sizes[0] = 0.15;
+      sizes[1] = 0.05;
+   };
+   datablock ParticleEmitterData(DemoShotTrail) {
+      particles = "DemoShotSpark";
+      ejectionPeriodMS = 15;
+      ejectionVelocity = 0.2;
+      velocityVariance = 0.1;
+      thetaMax = 180;
+   };
+   datablock ParticleData(DemoDust) {
+      textureName = "QMV/data/lighting/whiteNoAlpha";
+      useInvAlpha = true;
+      dragCoefficient = 2;
+      gravityCoefficient = -0.02;
+      lifetimeMS = 600;
+      sizes[0] = 0.3;
+      sizes[1] = 0.6;
+   };
+   datablock ParticleEmitterData(DemoFootPuffs) {
+      particles = "DemoDust";
+      useEmitterColors = true;
+      ejectionVelocity = 0.5;
+      velocityVariance = 0.2;
+      thetaMax = 80;
+   };
+}
+
 /// Builds the mission: its datablocks, the objects of server/mission.cs, the coin and the bot.
 function loadDemoMission()
 {
@@ -114,6 +186,8 @@ function loadDemoMission()
    placeCoin();
    startBot();
    echo("Demo mission loaded: floor, gate, jump pad, coin, crate, bot.");
+   if (isObject(GateSmoke))
+      echo("Demo effects: smoke at the gate");
 }
 
 function placeCoin()

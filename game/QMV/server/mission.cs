@@ -1,6 +1,6 @@
 // The first mission: a 200 x 200 floor with a ramp and a 0.5-unit step, a gate that players
-// walk through, a jump pad that throws them up, a spinning coin to pick up, a crate that shots
-// and players push, and a bot walking a path of four markers. New players start at the spawn
+// walk through with smoke rising beside it, a jump pad that throws them up, a spinning coin to
+// pick up, a crate that shots and players push, and a bot walking a path of four markers. New players start at the spawn
 // point looking along +y: straight ahead lie the gate and then the coin, on flat floor.
 //
 // Everything made here lives in MissionGroup; server/game.cs holds the datablocks and the
@@ -33,3 +33,7 @@ new SimGroup(MissionGroup) {
       new Marker(Marker4) { position = "16 18 0"; seqNum = 4; msToNext = 1500; };
    };
 };
+// A column of smoke just right of the gate's posts, rising well above the gate.
+if (!$Demo::NoSmoke)
+   MissionGroup.add(new ParticleEmitterNode(GateSmoke) { dataBlock = DemoSmokeNode; emitter = DemoSmoke;
+      position = "2.8 -22 0"; velocity = 1; });

@@ -106,8 +106,8 @@ function createTerrainDataBlocks()
 }
 
 /// Builds the terrain mission: the shared datablocks and this mission's, the world of
-/// server/terrainMission.cs, the vehicles and the door's trigger; then prints the car's place
-/// once a second.
+/// server/terrainMission.cs, the vehicles, the house's plume and the door's trigger; then prints
+/// the car's place once a second.
 function loadTerrainMission()
 {
    createDemoDataBlocks();
@@ -128,6 +128,9 @@ function loadTerrainMission()
       Car.setWheelTire(%i, DemoTire);
       Car.setWheelSpring(%i, DemoSpring);
    }
+   // Smoke rises from the house's roof (5.2 above the ground) where a chimney would stand.
+   MissionGroup.add(new ParticleEmitterNode(HousePlume) { dataBlock = DemoSmokeNode; emitter = DemoSmoke;
+      position = "-47 -58 25.2"; velocity = 1; });
    MissionGroup.add(new StaticShape(LandingPad) { dataBlock = DemoLandingPad; position = $Demo::FlyerPadPoint; });
    MissionGroup.add(new FlyingVehicle(Flyer) { dataBlock = DemoFlyer;
       position = VectorAdd($Demo::FlyerPadPoint, "0 0" SPC 0.3 + DemoFlyer.hoverHeight); });

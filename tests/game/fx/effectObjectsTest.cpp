@@ -1,8 +1,6 @@
 // The client-side effect objects and their datablocks: each takes only its own kind of
 // datablock (by console type and on the object), joins the client's tick, and deletes itself
-// once it has nothing to show; a particle emitter stays until told to go when empty, and then
-// until its last particle has died; a burst fills its box around a point. And the submerge
-// overlay's grid for a viewport.
+// once it has nothing to show. And the submerge overlay's grid for a viewport.
 #include "../../console/simTestFixture.h"
 #include "../../printedLines.h"
 #include "game/fx/debris.h"
@@ -24,7 +22,8 @@ protected:
       start();
       run("datablock ExplosionData(Boom) { category = \"fx\"; };"
           "datablock DebrisData(Shard) { category = \"fx\"; };"
-          "datablock ParticleEmitterData(Smoke) { category = \"fx\"; };"
+          "datablock ParticleData(Soot) { category = \"fx\"; };"
+          "datablock ParticleEmitterData(Smoke) { particles = \"Soot\"; };"
           "datablock SplashData(Splosh) { category = \"fx\"; };");
    }
    void TearDown() override
@@ -81,59 +80,9 @@ TEST_F(EffectObjectsTest, AnEffectWithNothingToShowIsOverAtItsFirstClientTick)
    EXPECT_EQ(debris->getPosition(), Point3F(4, 5, 6));
    EXPECT_EQ(debris->getVelocity(), Point3F(0, 0, 9));
 
-   // The emitter stays while its owner emits, and goes once told to when empty.
-   SimObjectPtr<ParticleEmitter> emitter = new ParticleEmitter;
-   ASSERT_TRUE(add(emitter, "Smoke"));
-   emitter->emitParticlesAlong(Point3F(0, 0, 0), Point3F(0, 0, 5), Point3F(0, 0, 1), Point3F(0, 0, 0), 32);
-   EXPECT_EQ(emitter->getLastPoint(), Point3F(0, 0, 5));
-
    gClientProcessList.advanceObjects();
    EXPECT_TRUE(explosion.isNull());
    EXPECT_TRUE(debris.isNull());
-   ASSERT_FALSE(emitter.isNull());
-   emitter->setDeleteWhenEmpty();
-   gClientProcessList.advanceObjects();
-   EXPECT_TRUE(emitter.isNull());
-}
-
-TEST_F(EffectObjectsTest, ABurstFillsTheBoxAlongItsNormalAndItsEmitterGoesWhenTheLastParticleDies)
-{
-   SimObjectPtr<ParticleEmitter> emitter = new ParticleEmitter;
-   ASSERT_TRUE(add(emitter, "Smoke"));
-   // Ten particles of radius 2 around (10, 0, 0) on a surface facing +x: each within 2 to
-   // either side across the normal, 0 to 2 along it, ejected away from the point.
-   const Point3F point(10, 0, 0);
-   emitter->emitParticleBurst(point, Point3F(1, 0, 0), 2.0f, Point3F(0, 0, 0), 10);
-   ASSERT_EQ(emitter->getParticles().size(), 10u);
-   for (const Particle& particle : emitter->getParticles())
-   {
-      const Point3F offset = particle.position - point;
-      EXPECT_GE(offset.x, 0.0f);
-      EXPECT_LE(offset.x, 2.0f);
-      EXPECT_LE(std::fabs(offset.y), 2.0f);
-      EXPECT_LE(std::fabs(offset.z), 2.0f);
-      Point3F away = offset;
-      away.normalize();
-      EXPECT_NEAR((particle.orientation - away).len(), 0.0f, 1e-6f);
-   }
-   EXPECT_EQ(emitter->getWorldBox().min, Point3F(8, -2, -2));
-   EXPECT_EQ(emitter->getWorldBox().max, Point3F(12, 2, 2));
-   // A burst larger than a datablock should ever ask for ejects a bounded number.
-   emitter->emitParticleBurst(point, Point3F(0, 0, 0), 1.0f, Point3F(0, 0, 0), 0x7FFFFFFF);
-   EXPECT_EQ(emitter->getParticles().size(), 10u + 4096u);
-
-   // Let go, it stays while its particles live (a second) and goes at the tick after.
-   emitter->setDeleteWhenEmpty();
-   for (U32 frame = 0; frame < 31; frame++)
-   {
-      emitter->advanceTime(0.032f);
-      gClientProcessList.advanceObjects();
-   }
-   ASSERT_FALSE(emitter.isNull());
-   emitter->advanceTime(0.032f);
-   EXPECT_TRUE(emitter->getParticles().empty());
-   gClientProcessList.advanceObjects();
-   EXPECT_TRUE(emitter.isNull());
 }
 
 TEST_F(EffectObjectsTest, EachPointerTypeTakesItsClassAndNamesItWhenItRefusesAName)

@@ -272,7 +272,8 @@ TEST_F(FlyingVehicleTest, AWarpTakesTheTicksTheOffsetNeeds)
 
 TEST_F(FlyingVehicleTest, TheDatablockSendsItsValuesInThirteenNinetyBitsAndThirteenPerReference)
 {
-   run("datablock ParticleEmitterData(Smoke) { category = \"tests\"; };");
+   run("datablock ParticleData(SmokeKind) { lifetimeMS = 64; };"
+       "datablock ParticleEmitterData(Smoke) { particles = \"SmokeKind\"; };");
    VehicleData data;
    const auto bits = [&data]() {
       std::vector<U8> buffer(4096);
@@ -378,7 +379,8 @@ TEST_F(FlyingVehicleTest, TheLocalClientsCopyReadsEveryFieldBackInScript)
    for (U32 i = 0; i < std::size(emitters); i++)
    {
       const std::string name = "EchoEmitter" + std::to_string(i);
-      blocks += "datablock ParticleEmitterData(" + name + ") { category = \"tests\"; };";
+      blocks += "datablock ParticleData(" + name + "Kind) { lifetimeMS = 1000; };";
+      blocks += "datablock ParticleEmitterData(" + name + ") { particles = \"" + name + "Kind\"; };";
       fields.emplace_back(emitters[i], name);
    }
    std::string assignments;
@@ -476,7 +478,8 @@ TEST_F(FlyingVehicleTest, AGhostsBackJetsActivateThenMaintainAndReturnWhenReleas
 
 TEST_F(FlyingVehicleTest, AGhostRunsTheEmittersOfItsJetsAndContrailsOnlyWhileTheyRun)
 {
-   run("datablock ParticleEmitterData(Smoke) { category = \"tests\"; };");
+   run("datablock ParticleData(SmokeKind) { lifetimeMS = 64; };"
+       "datablock ParticleEmitterData(Smoke) { particles = \"SmokeKind\"; };");
    FlyingVehicle* ghost = ghostedJet("maxEnergy = 100; forwardJetEmitter = Smoke; backwardJetEmitter = Smoke;"
                                      "downJetEmitter = Smoke; trailEmitter = Smoke;");
    ASSERT_NE(ghost, nullptr);
@@ -511,9 +514,10 @@ TEST_F(FlyingVehicleTest, AGhostRunsTheEmittersOfItsJetsAndContrailsOnlyWhileThe
          EXPECT_EQ(nullptr, ghost->getJetEmitter(FlyingVehicleData::TrailNode3).getObject());
       }
    }
-   // A stopped jet's emitter is let go and, empty, deletes itself in the client's next frames.
+   // A stopped jet's emitter is let go and deletes itself a tick after its last particle.
    ASSERT_NE(nullptr, forward.getObject());
-   for (U32 frame = 0; frame < 2; frame++)
+   EXPECT_TRUE(forward->getDeleteWhenEmpty());
+   for (U32 frame = 0; frame < 6 && forward.getObject(); frame++)
       gClientProcessList.advanceClientTime(ProcessList::TickMs);
    EXPECT_EQ(nullptr, forward.getObject());
 }

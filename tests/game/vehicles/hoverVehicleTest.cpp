@@ -239,7 +239,8 @@ TEST_F(HoverVehicleTest, SinkingIntoWaterAndLiftedOutCallsTheLiquidCallbacksOnce
 
 TEST_F(HoverVehicleTest, AClientMakesNoDustOverAStaticShapeWithTheTerrainBit)
 {
-   run("datablock ParticleEmitterData(Dust) { category = \"tests\"; };"
+   run("datablock ParticleData(DustKind) { lifetimeMS = 1000; };"
+       "datablock ParticleEmitterData(Dust) { particles = \"DustKind\"; };"
        "datablock StaticShapeData(FakeGround) { shapeFile = \"" +
        at("block.dts") +
        "\"; dynamicType = " + std::to_string(TerrainObjectType) + "; };"
@@ -258,7 +259,8 @@ TEST_F(HoverVehicleTest, AClientMakesNoDustOverAStaticShapeWithTheTerrainBit)
 
 TEST_F(HoverVehicleTest, AGhostsJetEmittersRunWithItsJetsAndItsDustTrailGoesWithIt)
 {
-   run("datablock ParticleEmitterData(Dust) { category = \"tests\"; };");
+   run("datablock ParticleData(DustKind) { lifetimeMS = 1000; };"
+       "datablock ParticleEmitterData(Dust) { particles = \"DustKind\"; };");
    hover("maxEnergy = 100; forwardJetEmitter = Dust; dustTrailEmitter = Dust;");
    run("H.setScopeAlways(); H.setEnergyLevel(100); $ai = aiConnect(\"Driver\"); $ai.setControlObject(H);");
    connectLocally();
@@ -290,12 +292,18 @@ TEST_F(HoverVehicleTest, AGhostsJetEmittersRunWithItsJetsAndItsDustTrailGoesWith
          EXPECT_EQ(phase.live && slot < 2, ghost->getJetEmitter(slot).getObject() != nullptr) << "slot " << slot;
    }
 
-   // Gone with the vehicle, the trail is let go and, empty, deletes itself.
+   // Gone with the vehicle, the trail is let go. Without ground below it never had a
+   // particle, so it is never ticked: it waits in the client's mission cleanup and goes with it.
    run("H.delete();");
    exchange(2);
    EXPECT_EQ(nullptr, ghostOf<HoverVehicle>(vehicle()));
+   ASSERT_NE(nullptr, trail.getObject());
+   EXPECT_TRUE(trail->getDeleteWhenEmpty());
+   EXPECT_EQ(0, trail->getLiveCount());
    for (U32 frame = 0; frame < 2; frame++)
       gClientProcessList.advanceClientTime(ProcessList::TickMs);
+   ASSERT_NE(nullptr, trail.getObject());
+   run("ClientMissionCleanup.delete();");
    EXPECT_EQ(nullptr, trail.getObject());
 }
 

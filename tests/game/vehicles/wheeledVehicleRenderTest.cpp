@@ -238,7 +238,8 @@ TEST_F(WheeledVehicleSoundTest, TireDustTakesTheColoursOfTheTerrainsFirstMateria
    ResourceManager->setModPathsFromText(mScratch.c_str());
    run("new MaterialPropertyMap(MaterialPropertyMap);"
        "addMaterialMapping(\"grass\", \"color: 1 0 0 1 0 1 0 1\");"
-       "datablock ParticleEmitterData(Dust) { category = \"tests\"; };"
+       "datablock ParticleData(DustKind) { lifetimeMS = 1000; };"
+       "datablock ParticleEmitterData(Dust) { particles = \"DustKind\"; };"
        "new TerrainBlock(Terrain) { terrainFile = \"" +
        at("flat.ter") + "\"; };");
    ASSERT_EQ(eval("isObject(Terrain)"), "1");
@@ -254,7 +255,6 @@ TEST_F(WheeledVehicleSoundTest, TireDustTakesTheColoursOfTheTerrainsFirstMateria
       ASSERT_TRUE(ghost->getWheel(i).contact) << i;
       const ParticleEmitter* emitter = ghost->getWheel(i).emitter;
       ASSERT_NE(emitter, nullptr) << i;
-      ASSERT_EQ(8u, emitter->getColors().size()) << i;
       EXPECT_EQ(entry->color[0], emitter->getColors()[0]);
       EXPECT_EQ(entry->color[1], emitter->getColors()[1]);
       EXPECT_EQ(ColorF(1.0f, 1.0f, 1.0f, 0.0f), emitter->getColors()[7]);
@@ -265,7 +265,8 @@ TEST_F(WheeledVehicleSoundTest, NoTireDustRisesOverAShape)
 {
    run("new MaterialPropertyMap(MaterialPropertyMap);"
        "addMaterialMapping(\"tan\", \"color: 1 0 0 1 0 1 0 1\");"
-       "datablock ParticleEmitterData(Dust) { category = \"tests\"; };");
+       "datablock ParticleData(DustKind) { lifetimeMS = 1000; };"
+       "datablock ParticleEmitterData(Dust) { particles = \"DustKind\"; };");
    ground();
    WheeledVehicle* ghost = rollingDustyCar();
    ASSERT_NE(ghost, nullptr);
@@ -273,6 +274,7 @@ TEST_F(WheeledVehicleSoundTest, NoTireDustRisesOverAShape)
    {
       ASSERT_TRUE(ghost->getWheel(i).contact) << i;
       ASSERT_NE(ghost->getWheel(i).emitter.getObject(), nullptr) << i;
-      EXPECT_TRUE(ghost->getWheel(i).emitter->getColors().empty()) << i;
+      EXPECT_FALSE(ghost->getWheel(i).emitter->hasLastPosition()) << i;
+      EXPECT_EQ(ColorF(1.0f, 1.0f, 1.0f, 1.0f), ghost->getWheel(i).emitter->getColors()[0]) << i;
    }
 }

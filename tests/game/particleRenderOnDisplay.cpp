@@ -1,0 +1,283 @@
+// Particles as the game's 3D view draws them, in a real window under a virtual X server. A
+// local client and server share the process; the client's control object sits at the origin
+// looking along +y over a black backdrop (no world, no light). The tests make emitters on the
+// client, emit, advance their particles by exact times and read pixels of a frame drawn at
+// once from the back buffer: a particle keyed from red to blue, additive over black, at half
+// its life; a tile sheet stepping through its frame list; the blend switching per particle
+// between kinds that differ in useInvAlpha; texture times vertex colour with particle lighting
+// off; and two identical runs of a burst drawing identical pixels. At depth 10 a unit spans 40
+// pixels of the 800 x 600 view.
+#include "../gui/guiDisplayFixture.h"
+#include "testShape.h"
+#include "testShapeData.h"
+#include "console/simSet.h"
+#include "core/resManager.h"
+#include "dgl/gBitmap.h"
+#include "game/fx/particleEmitter.h"
+#include "game/gameConnection.h"
+#include "game/moveManager.h"
+#include "lightingSystem/lightManager.h"
+#include "math/mRandom.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sim/netStringTable.h"
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+const char* const Datablocks = R"(
+new SimGroup(ClientMissionCleanup);
+datablock ParticleData(Keyed) { textureName = "particleTest/white"; colors[0] = "1 0 0 1"; colors[1] = "0 0 1 1";
+   sizes[0] = 2; sizes[1] = 2; lifetimeMS = 1000; };
+datablock ParticleEmitterData(KeyedEmitter) { particles = "Keyed"; ejectionVelocity = 0; velocityVariance = 0; };
+datablock ParticleData(Sheet) { textureName = "particleTest/sheet16"; animateTexture = true; animTexTiling = "4 4";
+   animTexFrames = "5 0 15 10"; framesPerSec = 10; useInvAlpha = true; sizes[0] = 2; sizes[1] = 2; lifetimeMS = 5000; };
+datablock ParticleEmitterData(SheetEmitter) { particles = "Sheet"; ejectionVelocity = 0; velocityVariance = 0; };
+datablock ParticleData(GreenAdded) { textureName = "particleTest/white"; colors[0] = "0 1 0 1"; colors[1] = "0 1 0 1";
+   sizes[0] = 2; sizes[1] = 2; lifetimeMS = 5000; };
+datablock ParticleData(RedBlended) { textureName = "particleTest/white"; useInvAlpha = true; colors[0] = "1 0 0 0.5";
+   colors[1] = "1 0 0 0.5"; sizes[0] = 2; sizes[1] = 2; lifetimeMS = 5000; };
+datablock ParticleEmitterData(MixedEmitter) { particles = "GreenAdded RedBlended"; ejectionVelocity = 0;
+   velocityVariance = 0; };
+datablock ParticleData(Lit) { textureName = "particleTest/orange"; allowLighting = true; useInvAlpha = true;
+   colors[0] = "0.5 1 1 1"; colors[1] = "0.5 1 1 1"; sizes[0] = 2; sizes[1] = 2; lifetimeMS = 5000; };
+datablock ParticleEmitterData(LitEmitter) { particles = "Lit"; ejectionVelocity = 0; velocityVariance = 0; };
+datablock ParticleData(Spun) { textureName = "particleTest/sheet16"; spinRandomMin = -200; spinRandomMax = 200;
+   angleVariance = 180; sizes[0] = 0.5; sizes[1] = 1.5; colors[1] = "1 1 1 0.2"; lifetimeMS = 2000;
+   lifetimeVarianceMS = 500; };
+datablock ParticleEmitterData(BurstEmitter) { particles = "Spun"; ejectionVelocity = 2; velocityVariance = 1;
+   thetaMax = 60; sortParticles = true; };
+)";
+
+class ParticleRenderDisplayTest : public GuiDisplayTest
+{
+protected:
+   static void SetUpTestSuite()
+   {
+      char pattern[] = "/tmp/velmarParticlesXXXXXX";
+      sDir = mkdtemp(pattern);
+      std::filesystem::current_path(sDir);
+      std::filesystem::create_directories("particleTest");
+      for (const char* name : {"white.png", "orange.png", "sheet16.png"})
+         std::filesystem::copy_file(std::string(VELMAR_TEST_DATA) + "/particles/" + name,
+                                    std::string("particleTest/") + name);
+      StringTableImpl::create();
+      Con::init();
+      start();
+      Platform::init();
+      ResourceManagerImpl::create();
+      ResourceManager->registerExtension(".png", constructBitmapPNG);
+      TextureManager::create();
+      Sim::init();
+      NetStringTable::create();
+      MoveManager::init();
+      SceneGraphWorld::create();
+      LightManager::initPrefs();
+      sGame = new DemoGame;
+      ResourceManager->setModPathsFromText("particleTest");
+      Con::setBoolVariable("$DisableSystemProfiling", true);
+      Con::evaluate("new GuiControlProfile(BlackProfile) { opaque = true; fillColor = \"0 0 0 255\"; };"
+                    "new GuiControlProfile(ClearProfile) { modal = false; };");
+      sCreated = eval("createCanvas(\"" + std::string(WindowTitle) + "\")") == "1";
+      Con::evaluate(Datablocks);
+      Con::evaluate("new GuiControl(Screen) { profile = BlackProfile; extent = \"800 600\";"
+                    "  new GameTSCtrl(View) { profile = ClearProfile; extent = \"800 600\"; }; };"
+                    "Canvas.setContent(Screen); Canvas.hideCursor();");
+      connectToScene();
+   }
+
+   static void TearDownTestSuite()
+   {
+      if (GameConnection* client = sClient)
+         client->deleteObject();
+      NetObject::collectDirtyMasks();
+      Sim::shutdown();
+      SceneGraphWorld::destroy();
+      NetStringTable::destroy();
+      delete sGame;
+      TextureManager::destroy();
+      ResourceManagerImpl::destroy();
+      Platform::shutdown();
+      stop();
+      Con::shutdown();
+      std::filesystem::current_path("/tmp");
+      std::filesystem::remove_all(sDir);
+   }
+
+   /// The control object at the origin, ghosted to the local client.
+   static void connectToScene()
+   {
+      GameConnection* client = new GameConnection;
+      ASSERT_TRUE(client->registerObject());
+      sClient = client;
+      ASSERT_STREQ(client->connectLocal(), "");
+      GameConnection* server = static_cast<GameConnection*>(client->getRemoteConnection());
+      sServer = server;
+      TestShape* eye = newTestShape();
+      eye->setPosition(Point3F(0, 0, 0));
+      ASSERT_TRUE(eye->registerObject());
+      Sim::getRootGroup()->addObject(eye);
+      server->setControlObject(eye);
+      server->activateGhosting();
+      for (int i = 0; i < 8; i++)
+      {
+         NetObject::collectDirtyMasks();
+         sServer->checkPacketSend(true);
+         sClient->checkPacketSend(true);
+      }
+   }
+
+   void SetUp() override
+   {
+      ASSERT_TRUE(sCreated);
+      ASSERT_NE(sClient.getObject(), nullptr);
+      ASSERT_NE(sClient->getControlObject(), nullptr);
+      Con::setBoolVariable("$pref::LightManager::qfDynamicParticleSystemLighting", true);
+   }
+
+   /// A registered client emitter of the datablock, prepared as a client prepares it.
+   static ParticleEmitter* emitter(const char* dataBlock)
+   {
+      ParticleEmitterData* data = dynamic_cast<ParticleEmitterData*>(Sim::findObject(dataBlock));
+      EXPECT_NE(data, nullptr);
+      char error[256] = "";
+      EXPECT_TRUE(data && data->preload(false, error)) << error;
+      for (ParticleData* particle : data ? data->particleDataBlocks : Vector<ParticleData*>())
+         EXPECT_TRUE(particle->preload(false, error)) << error;
+      ParticleEmitter* emitter = new ParticleEmitter;
+      EXPECT_TRUE(emitter->onNewDataBlock(data));
+      EXPECT_TRUE(emitter->registerObject());
+      return emitter;
+   }
+
+   /// One particle born at the point (x, 10, z), still.
+   static void place(ParticleEmitter* emitter, F32 x, F32 z = 0.0f)
+   {
+      emitter->emitParticleBurst(Point3F(x, 10, z), Point3F(0, 0, 1), 0.0f, Point3F(0, 0, 0), 1);
+   }
+
+   /// A seed whose fourth value (the kind, after a burst's three) picks the kind of two.
+   static S32 seedForKind(U32 kind)
+   {
+      for (S32 seed = 1;; seed++)
+      {
+         MRandomLCG random(seed);
+         for (U32 i = 0; i < 3; i++)
+            random.randI();
+         if ((random.randF() > 0.5f) == (kind == 1))
+            return seed;
+      }
+   }
+
+   static void drawFrame() { Canvas->renderFrame(false, false); }
+
+   static ColorI pixel(S32 x, S32 y)
+   {
+      U8 rgba[4] = {};
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadBuffer(GL_BACK);
+      glReadPixels(x, Platform::getWindowSize().y - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+      return ColorI(rgba[0], rgba[1], rgba[2], rgba[3]);
+   }
+
+   static std::vector<U8> frame()
+   {
+      std::vector<U8> rgba(800 * 600 * 4);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadBuffer(GL_BACK);
+      glReadPixels(0, Platform::getWindowSize().y - 600, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+      return rgba;
+   }
+
+   static ::testing::AssertionResult near(const ColorI& actual, const ColorI& expected, S32 tolerance = 2)
+   {
+      return nearColour(actual, expected, tolerance);
+   }
+
+   static inline std::string sDir;
+   static inline SimObjectPtr<GameConnection> sClient;
+   static inline SimObjectPtr<GameConnection> sServer;
+};
+} // namespace
+
+TEST_F(ParticleRenderDisplayTest, AnAdditiveParticleAtHalfItsLifeIsHalfRedHalfBlue)
+{
+   ParticleEmitter* keyed = emitter("KeyedEmitter");
+   place(keyed, 0.0f);
+   keyed->advanceTime(0.5f);
+   ASSERT_EQ(keyed->getLiveParticles()->age, 500u);
+   drawFrame();
+   EXPECT_TRUE(near(pixel(400, 300), ColorI(128, 0, 128)));
+   EXPECT_TRUE(near(pixel(400 + 60, 300), ColorI(0, 0, 0), 0)) << "two units across: 40 pixels either way";
+   keyed->deleteObject();
+}
+
+TEST_F(ParticleRenderDisplayTest, ASheetStepsThroughItsFrameList)
+{
+   // Tiles 5, 0, 15 and 10 at ten frames a second, then round again.
+   const ColorI tiles[] = {ColorI(0, 255, 255), ColorI(255, 0, 0), ColorI(255, 255, 255), ColorI(128, 0, 128),
+                           ColorI(0, 255, 255)};
+   ParticleEmitter* sheet = emitter("SheetEmitter");
+   place(sheet, 0.0f);
+   for (U32 step = 0; step < 5; step++)
+   {
+      SCOPED_TRACE("age " + std::to_string(step * 100));
+      drawFrame();
+      EXPECT_TRUE(near(pixel(400, 300), tiles[step]));
+      sheet->advanceTime(0.1f);
+   }
+   sheet->deleteObject();
+}
+
+TEST_F(ParticleRenderDisplayTest, KindsThatDifferInInverseAlphaSwitchTheBlendPerParticle)
+{
+   // The emitter blends additively (its first kind's way); the red kind takes (source alpha,
+   // one minus source alpha). The newest particle is drawn first.
+   ParticleEmitter* mixed = emitter("MixedEmitter");
+   ASSERT_TRUE(mixed->getEmitterData()->mixedInvAlpha);
+   // On the left the green additive particle is drawn first, the red one blends over it.
+   MRandom::setScriptSeed(seedForKind(1));
+   place(mixed, -2.0f);
+   MRandom::setScriptSeed(seedForKind(0));
+   place(mixed, -2.0f);
+   // On the right the red one is drawn first over black, the green one adds to it.
+   MRandom::setScriptSeed(seedForKind(0));
+   place(mixed, 2.0f);
+   MRandom::setScriptSeed(seedForKind(1));
+   place(mixed, 2.0f);
+   drawFrame();
+   EXPECT_TRUE(near(pixel(320, 300), ColorI(128, 128, 0)));
+   EXPECT_TRUE(near(pixel(480, 300), ColorI(128, 255, 0)));
+   mixed->deleteObject();
+}
+
+TEST_F(ParticleRenderDisplayTest, WithParticleLightingOffAParticleIsItsTextureTimesItsColour)
+{
+   Con::setBoolVariable("$pref::LightManager::qfDynamicParticleSystemLighting", false);
+   ParticleEmitter* lit = emitter("LitEmitter");
+   place(lit, 0.0f);
+   drawFrame();
+   EXPECT_TRUE(near(pixel(400, 300), ColorI(100, 100, 50)));
+   lit->deleteObject();
+}
+
+TEST_F(ParticleRenderDisplayTest, TwoRunsOfABurstDrawTheSamePixels)
+{
+   std::vector<U8> runs[2];
+   for (std::vector<U8>& run : runs)
+   {
+      MRandom::setScriptSeed(777);
+      ParticleEmitter* burst = emitter("BurstEmitter");
+      burst->emitParticleBurst(Point3F(0, 10, 0), Point3F(0, -1, 0.3f), 2.0f, Point3F(0, 0, 0), 60);
+      burst->advanceTime(0.3f);
+      drawFrame();
+      run = frame();
+      burst->deleteObject();
+   }
+   EXPECT_TRUE(runs[0] == runs[1]);
+   U32 drawn = 0;
+   for (size_t i = 0; i < runs[0].size(); i += 4)
+      drawn += runs[0][i] || runs[0][i + 1] || runs[0][i + 2];
+   EXPECT_GT(drawn, 2000u) << "the burst covers part of the view";
+}
