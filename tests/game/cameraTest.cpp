@@ -62,7 +62,7 @@ TEST_F(CameraTest, ACameraStartsHighUpAndIsGhostableOnlyWhileTheEditorIs)
    Camera* camera = new Camera;
    EXPECT_EQ(camera->getPosition(), Point3F(0.0f, 0.0f, 100.0f));
    EXPECT_FALSE(camera->isGhostable());
-   EXPECT_TRUE(camera->isCamera());
+   EXPECT_TRUE(camera->isCameraObject());
    camera->onEditorEnable();
    EXPECT_TRUE(camera->isGhostable());
    camera->onEditorDisable();

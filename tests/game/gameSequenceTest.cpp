@@ -23,7 +23,7 @@ const Expected sExpected[] = {
      "ResourceManager::registerExtension .map",
      "ResourceManager::registerExtension .ter", "ResourceManager::registerExtension .dts",
      "ResourceManager::registerExtension .dml", "Con::init", "NetStringTable::create", "BanList::create", "TelnetConsole::create", "TelnetDebugger::create",
-     "Platform::initProcessor", "Math::init", "Platform::init", "InteriorLMManager::init", "TSShapeInstance::init",
+     "Platform::initProcessor", "Math::init", "Platform::init", "Video::setActivationHooks", "InteriorLMManager::init", "TSShapeInstance::init",
      "Platform::registerPrefs"}},
    {"game world start-up",
     {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "Video::numTexelsLoaded", "TerrainRender::init", "MasterServerAddress", "game preferences", "ShowTSShape::init", "DemoNetInterface", "Sim::init", "GlobalActionMap", "MaterialPropertyMap",
