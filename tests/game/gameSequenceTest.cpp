@@ -200,6 +200,37 @@ TEST_F(GameSequenceTest, StartUpAndShutdownBuildAndTakeDownTheGameInOrder)
    runRecorded("engine shutdown", engineServicesGone());
 }
 
+// The game's own preferences, as a started game has them before any script sets one.
+TEST_F(GameSequenceTest, TheGamesPreferencesStartAtTheirDefaults)
+{
+   startGame("");
+   if (IsSkipped())
+      return;
+   const struct
+   {
+      const char* name;
+      const char* value;
+   } preferences[] = {
+      {"$movementSpeed", "1"},
+      {"$pref::OpenGL::disableEXTPalettedTexture", "0"},
+      {"$pref::OpenGL::disableEXTCompiledVertexArray", "0"},
+      {"$pref::OpenGL::disableARBMultitexture", "0"},
+      {"$pref::OpenGL::disableEXTTexEnvCombine", "0"},
+      {"$pref::OpenGL::disableARBTextureCompression", "0"},
+      {"$pref::OpenGL::noEnvColor", "0"},
+      {"$pref::OpenGL::gammaCorrection", "0.5"},
+      {"$pref::OpenGL::noDrawArraysAlpha", "0"},
+      {"$EditorMovementCollisionMask", "0"},
+      {"$pref::OpenGL::disableEXTFogCoord", "0"},
+      {"$pref::TS::autoDetail", "1"},
+      {"$pref::visibleDistanceMod", "1"},
+      {"$cameraFov", "90"},
+      {"$pref::Audio::usePlayerCentricListener", "0"},
+   };
+   for (const auto& preference : preferences)
+      EXPECT_EQ(variable(preference.name), preference.value) << preference.name;
+}
+
 // The frame lets the connections send after a tick ran: a side's tick runs whenever its time
 // passes a multiple of 32 ms, however the steps fall.
 TEST(GameSequence, TicksRunWhenTheTimePassesATickBoundary)
