@@ -507,6 +507,37 @@ TEST_F(ShapeBaseTest, AFadeTravelsOnlyInTheTickItsDelayPasses)
    EXPECT_EQ(shape->getFadeVal(), 0.0f);
 }
 
+// The server sends the shimmer's time and speed once, with its mask bit; the client pulses the
+// effect up by the speed each frame to 0.3 of its level (plus 0.05) and back down to 0.05, the
+// level shrinking with the time left at each new pulse, and stops when the time is out.
+TEST_F(ShapeBaseTest, TheInvincibilityShimmerTravelsOnceAndPulsesLowerAsItsTimeRunsOut)
+{
+   run("datablock StaticShapeData(Shimmering) { category = \"tests\"; };"
+       "new StaticShape(S) { dataBlock = Shimmering; }; S.setScopeAlways();");
+   connectLocally();
+   exchange(3);
+   ShapeBase* ghost = ghostOf<ShapeBase>(dynamic_cast<ShapeBase*>(Sim::findObject("S")));
+   ASSERT_NE(ghost, nullptr);
+   EXPECT_EQ(ghost->getInvincibleEffect(), 0.0f);
+   run("S.setInvincibleMode(2, 0.125);");
+   exchange(1);
+
+   // From the float32 arithmetic of the rule, frames of 0.125 s.
+   const F32 expected[] = {0.125f, 0.25f, 0.375f, 0.25f, 0.125f, 0.0f, 0.125f, 0.25f, 0.125f,
+                           0.0f,   0.125f, 0.25f, 0.125f, 0.0f, 0.125f, 0.0f, 0.0f,  0.0f};
+   for (U32 frame = 0; frame < sizeof(expected) / sizeof(expected[0]); frame++)
+   {
+      ghost->advanceTime(0.125f);
+      EXPECT_EQ(ghost->getInvincibleEffect(), expected[frame]) << "frame " << frame;
+      if (frame == 3)
+      {
+         // An update without the shimmer's bit leaves it going.
+         run("S.setDamageLevel(0.5);");
+         exchange(1);
+      }
+   }
+}
+
 TEST_F(ShapeBaseTest, AOneShotSoundStopsCountingAfterHalfASecondAndALoopDoesNot)
 {
    run("datablock AudioDescription(Once) { is3D = false; };"
