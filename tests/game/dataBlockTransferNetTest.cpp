@@ -45,8 +45,10 @@ function GameConnection::onDataBlocksDone(%this, %sequence)
    echo("SERVER play3D" SPC %this.play3D(BoomSound, "1 2 3 0 0 1 1.5"));
    echo("SERVER play2D of no profile" SPC %this.play2D(Block3));
    %this.setMissionCRC(12345);
-   schedule(1500, 0, eval, "echo(\"SERVER still up\");");
+   schedule(1500, 0, stillUp, %this);
 }
+// A while after the transfer the server is still there, and lets the client go.
+function stillUp(%client) { echo("SERVER still up"); commandToClient(%client, 'Finish'); }
 function GameConnection::onDrop(%this, %reason) { echo("SERVER drop"); schedule(300, 0, quit); }
 schedule(60000, 0, quit);
 )";
@@ -56,9 +58,8 @@ std::string clientScript(int port)
    return "setNetPort(0);\n"
           "$pref::Client::EnableDatablockCache = true;\n"
           "$pref::Client::DatablockCacheFilename = \"cache/client.dbc\";\n"
-          "function onDataBlockObjectReceived(%index, %total) { echo(\"RECEIVED\" SPC %index SPC %total);"
-          " if (%index == %total - 1) schedule(3000, 0, finish); }\n"
-          "function finish() {\n"
+          "function onDataBlockObjectReceived(%index, %total) { echo(\"RECEIVED\" SPC %index SPC %total); }\n"
+          "function clientCmdFinish() {\n"
           "   for (%id = 3; %id < 43; %id++) echo(\"CLIENT BLOCK\" SPC %id SPC %id.getClassName());\n"
           "   echo(\"CLIENT profile description\" SPC (6).description.getId() SPC (5).description.getId());\n"
           "   echo(\"CLIENT volume\" SPC (4).volume);\n"
@@ -193,7 +194,8 @@ std::string fileServerScript(bool badFile)
    if (badFile)
       script += "datablock TestFileDataBlock(Ghost) { fileName = \"QMV/art/nowhere.png\"; };\n";
    script += "function GameConnection::onConnect(%this) { %this.transmitDataBlocks(3); }\n"
-             "function GameConnection::onDataBlocksDone(%this, %s) { echo(\"SERVER datablocks done\" SPC %s); }\n"
+             "function GameConnection::onDataBlocksDone(%this, %s) { echo(\"SERVER datablocks done\" SPC %s);"
+             " commandToClient(%this, 'Finish'); }\n"
              "function GameConnection::onDrop(%this, %r) { echo(\"SERVER drop [\" @ %r @ \"]\"); schedule(300, 0, quit); }\n"
              "schedule(60000, 0, quit);\n";
    return script;
@@ -204,8 +206,7 @@ std::string fileClientScript(int port)
    return "setNetPort(0);\n"
           "function GameConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ \"]\");"
           " schedule(300, 0, quit); }\n"
-          "function onDataBlockObjectReceived(%index, %total) { if (%index == %total - 1) schedule(4000, 0, finish); }\n"
-          "function finish() { $c.delete(); schedule(300, 0, quit); }\n"
+          "function clientCmdFinish() { $c.delete(); schedule(300, 0, quit); }\n"
           "$c = new GameConnection();\n"
           "$c.connect(\"127.0.0.1:" + std::to_string(port) + "\");\n"
           "schedule(60000, 0, quit);\n";
