@@ -80,10 +80,11 @@ TEST_F(ShapeBaseScopeTest, InTheSceneTheViewerSeesAThousandUnitsWithoutASkyAndTh
    viewer->scopeForCamera(mServer, &query);
    EXPECT_EQ(query.camera, viewer);
    EXPECT_EQ(query.visibleDistance, 1000.0f);
-   run("new Sky(Heaven) { visibleDistance = 300; };");
+   // A server sky takes the name "Sky" whatever it was given: it is kept by its id.
+   run("$sky = new Sky() { visibleDistance = 300; };");
    viewer->scopeForCamera(mServer, &query);
    EXPECT_EQ(query.visibleDistance, 300.0f);
-   endInScene("Heaven.delete(); Viewer.delete(); Near.delete(); Far.delete();");
+   endInScene("$sky.delete(); Viewer.delete(); Near.delete(); Far.delete();");
 }
 
 TEST_F(ShapeBaseScopeTest, OutsideAnySceneTheViewerScopesEveryGhostableObjectWhateverItsDistance)

@@ -111,13 +111,15 @@ TEST(NetPrograms, GhostUpdatesReachTheClient)
    Program server;
    server.run(std::string(ServerScript) + "function TestNetConnection::onConnect(%this) { schedule(1000, 0, "
                                           "setObjectMessage, \"second message\"); }\n"
+                                          "function TestNetConnection::onDrop(%this, %r) { schedule(300, 0, quit); }\n"
                                           "schedule(60000, 0, quit);\n");
    const int serverPort = server.reportedPort();
    ASSERT_GT(serverPort, 0);
    Program client;
    // Four seconds from the moment it is in, however long joining took.
    client.run(clientScript("A", serverPort, "function TestNetConnection::onConnectionAccepted(%this) "
-                                            "{ schedule(4000, 0, quit); }\nschedule(60000, 0, quit);\n"));
+                                            "{ schedule(4000, 0, eval, \"$c.delete();\"); schedule(4500, 0, quit); }\n"
+                                            "schedule(60000, 0, quit);\n"));
    ASSERT_EQ(client.wait(60), 0);
    const std::string clientLog = client.log();
    const size_t first = clientLog.find("Got message: Hello World!");
