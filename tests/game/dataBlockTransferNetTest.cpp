@@ -5,6 +5,7 @@
 // loads the recorded cache file without any server, and refuses cut and damaged copies of it.
 // Sound runs on OpenAL's null back end.
 #include "../netPrograms.h"
+#include "programPictures.h"
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -265,4 +266,46 @@ TEST(DataBlockTransferNetTest, AFileNobodyHasFailsTheConnectionWithTheDatablocks
              (std::vector<std::string>{"4", "5", "8"}))
       << clientLog;
    EXPECT_FALSE(contains(server.log(), "SERVER datablocks done")) << server.log();
+}
+
+namespace
+{
+/// A server whose one shape datablock draws in a texture beside its shape.
+const char* const TexturedServerScript = R"(
+setNetPort(0);
+echo("PORT" SPC getNetPort());
+datablock ShapeBaseData(Parts) { shapeFile = "QMV/art/parts.dts"; };
+function GameConnection::onConnect(%this) { %this.transmitDataBlocks(3); }
+function GameConnection::onDataBlocksDone(%this, %s) { echo("SERVER datablocks done" SPC %s); commandToClient(%this, 'Finish'); }
+function GameConnection::onDrop(%this, %r) { schedule(300, 0, quit); }
+schedule(60000, 0, quit);
+)";
+} // namespace
+
+// A client that has a shape but not its texture: the first, strict preload fails on the
+// texture, the client fetches it from the server and loads; when the server lacks it too, the
+// preload after the empty download takes the shape without it, and the client joins all the same.
+TEST(DataBlockTransferNetTest, AMissingTextureIsFetchedAndOneNobodyHasIsDoneWithout)
+{
+   const std::string shape = readBytes(VELMAR_SHAPES_DIR "/parts.dts");
+   const std::string texture = readBytes(VELMAR_SHAPE_TEXTURES "/red.png");
+   for (const bool serverHasIt : {true, false})
+   {
+      SCOPED_TRACE(serverHasIt ? "the server has the texture" : "nobody has the texture");
+      std::map<std::string, std::string> serverFiles = {{"QMV/art/parts.dts", shape}};
+      if (serverHasIt)
+         serverFiles["QMV/art/parts.png"] = texture;
+      Program server;
+      server.run(TexturedServerScript, serverFiles);
+      const int port = server.reportedPort();
+      ASSERT_GT(port, 0);
+      Program client;
+      client.run(fileClientScript(port), {{"QMV/art/parts.dts", shape}});
+      ASSERT_EQ(client.wait(90), 0) << client.log();
+      ASSERT_EQ(server.wait(30), 0) << server.log();
+      EXPECT_TRUE(contains(server.log(), "SERVER datablocks done 3")) << server.log() << client.log();
+      EXPECT_FALSE(contains(client.log(), "CLIENT error")) << client.log();
+      EXPECT_TRUE(contains(client.log(), "Sending request for file QMV/art/parts.png")) << client.log();
+      EXPECT_EQ(readBytes(client.dir() + "/QMV/art/parts.png"), serverHasIt ? texture : "");
+   }
 }
