@@ -13,6 +13,9 @@
 #include "console/telnetDebugger.h"
 #include "dgl/gTexManager.h"
 #include "game/badWordFilter.h"
+#include "game/processList.h"
+#include "gui/core/guiCanvas.h"
+#include "platform/platform.h"
 #include "platform/platformProcessor.h"
 #include "sceneGraph/detailManager.h"
 #include "sceneGraph/sceneGraph.h"
@@ -198,6 +201,39 @@ TEST_F(GameSequenceTest, StartUpAndShutdownBuildAndTakeDownTheGameInOrder)
    runRecorded("game world start-up", gameWorld());
    runRecorded("game world shutdown", gameWorldGone());
    runRecorded("engine shutdown", engineServicesGone());
+}
+
+// One frame's steps in order, by what each moves: the virtual clock, the server's ticks, the
+// simulation's time, the client's ticks, the canvas, and Sim::Time last.
+TEST_F(GameSequenceTest, AFrameMovesTheClocksAndTheCanvasInOrder)
+{
+   startGame("");
+   if (IsSkipped())
+      return;
+   struct Canvas : GuiCanvas
+   {
+      void renderFrame(bool, bool) override { calls++; }
+      U32 calls = 0;
+   };
+   Canvas canvas;
+   ::Canvas = &canvas;
+   // A first frame sets the frame's times: each step of the next reads them.
+   processFrame(32);
+   const U32 virtualBefore = Platform::getVirtualMilliseconds();
+   const U32 serverBefore = gServerProcessList.getTime();
+   const U32 simBefore = Sim::getCurrentTime();
+   const U32 clientBefore = gClientProcessList.getTime();
+   const U32 canvasBefore = canvas.calls;
+   const std::string simTimeBefore = variable("$Sim::Time");
+   runRecorded("frame", {
+      {"the virtual clock", [&] { return Platform::getVirtualMilliseconds() != virtualBefore; }},
+      {"the server's ticks", [&] { return gServerProcessList.getTime() != serverBefore; }},
+      {"the simulation's time", [&] { return Sim::getCurrentTime() != simBefore; }},
+      {"the client's ticks", [&] { return gClientProcessList.getTime() != clientBefore; }},
+      {"the canvas", [&] { return canvas.calls != canvasBefore; }},
+      {"Sim::Time", [&] { return variable("$Sim::Time") != simTimeBefore; }},
+   });
+   ::Canvas = nullptr;
 }
 
 // The game's own preferences, as a started game has them before any script sets one.
