@@ -5,12 +5,12 @@
 # under ThreadSanitizer, the profile-guided release build, and the short fuzz runs. Every build
 # treats warnings as errors.
 #
-# Once the normal tree is built, four chains run side by side, each with its own log in
-# build-logs/: the normal tree's tests; the sanitizer tree's build and then its tests; the
-# ThreadSanitizer tree and then the profile-guided build with its check; the fuzz build and its
-# runs. A chain's tests run while the others build, so the machine's cores stay busy through
-# the waits of the network and window tests. The run fails when any chain fails, and prints
-# the end of each failed chain's log.
+# After the include check, four chains run side by side, each with its own log in build-logs/:
+# the normal tree's build and tests; the sanitizer tree's build and tests; the ThreadSanitizer
+# tree and then the profile-guided build with its check; the fuzz build and its runs. The two
+# test trees build with all the jobs, the other two with half each, so the machine's cores
+# stay busy through the waits of the network and window tests and through the links. The run
+# fails when any chain fails, and prints the end of each failed chain's log.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -21,8 +21,8 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 cpus="$(nproc)"
 jobs="${VELMAR_JOBS:-$((cpus < 8 ? cpus : 8))}"
 export VELMAR_JOBS="$jobs"
-# The three chains that build share the machine: each builds with half the jobs (at least one).
-chainJobs=$((jobs / 2 < 1 ? 1 : jobs / 2))
+# The two chains without tests take half the jobs each (at least one).
+halfJobs=$((jobs / 2 < 1 ? 1 : jobs / 2))
 
 if [ ! -f tools/fuzz.sh ]; then
   echo "tools/test.sh: tools/fuzz.sh is missing" >&2
@@ -31,17 +31,16 @@ fi
 
 python3 tools/checkIncludes.py
 
-bash tools/build.sh build -DVELMAR_WERROR=ON
-
 plainTests() {
+  bash tools/build.sh build -DVELMAR_WERROR=ON
   cd build && ctest --output-on-failure -j"$jobs" --timeout 300
 }
 
 sanitizerTests() {
-  VELMAR_JOBS=$chainJobs bash tools/build.sh build-asan -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF -DVELMAR_WERROR=ON
+  bash tools/build.sh build-asan -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF -DVELMAR_WERROR=ON
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  cd build-asan && ctest --output-on-failure -j"$chainJobs" --timeout 600 -LE display
+  cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 600 -LE display
 }
 
 # The threads under ThreadSanitizer: only the tests that start threads of their own (the video
@@ -50,14 +49,14 @@ sanitizerTests() {
 # profile, warnings as errors; then its benchmark program runs once as a check.
 threadAndProfiledBuilds() {
   cmake -S . -B build-tsan -G Ninja -DVELMAR_TSAN=ON -DVELMAR_BENCH=OFF -DVELMAR_WERROR=ON >/dev/null
-  cmake --build build-tsan -j"$chainJobs" --target test_dgl
+  cmake --build build-tsan -j"$halfJobs" --target test_dgl
   (cd build-tsan/tests && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ./test_dgl --gtest_filter='Theora*')
-  VELMAR_JOBS=$chainJobs bash tools/buildProfiled.sh build-profiled -DVELMAR_WERROR=ON
+  VELMAR_JOBS=$halfJobs bash tools/buildProfiled.sh build-profiled -DVELMAR_WERROR=ON
   build-profiled/bench/bench_script --train >/dev/null
 }
 
 fuzzRuns() {
-  VELMAR_JOBS=$chainJobs bash tools/fuzz.sh
+  VELMAR_JOBS=$halfJobs bash tools/fuzz.sh
 }
 
 mkdir -p build-logs
