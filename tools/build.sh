@@ -3,7 +3,9 @@
 #   tools/build.sh [build-dir] [cmake options...]
 # A new tree is configured with the options; an existing tree takes them into its cache (a tree
 # configured once keeps its options and build type until they are given again). At most
-# $VELMAR_JOBS compile jobs run at once (default: the processor count, at most 8).
+# $VELMAR_JOBS compile jobs run at once (default: the processor count, at most 8). With
+# $VELMAR_TARGETS set (names separated by spaces) only those targets and what they need are
+# built, not the whole tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
@@ -15,4 +17,8 @@ elif [ $# -gt 0 ]; then
 fi
 cpus=$(nproc)
 jobs=${VELMAR_JOBS:-$((cpus < 8 ? cpus : 8))}
-cmake --build "$dir" -j"$jobs"
+targets=()
+for target in ${VELMAR_TARGETS:-}; do
+  targets+=(--target "$target")
+done
+cmake --build "$dir" -j"$jobs" "${targets[@]}"

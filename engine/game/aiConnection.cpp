@@ -11,8 +11,9 @@ IMPLEMENT_CONOBJECT(AIConnection);
 
 namespace
 {
-/// The largest argument count of aiConnect, counting the function's name.
-const S32 MaxAIConnectArgs = 19;
+/// aiConnect takes 1 to 19 arguments, counted here with the function's name.
+const S32 MinAIConnectArgs = 2;
+const S32 MaxAIConnectArgs = 20;
 
 /// An angle of a tick's move: one that script stored above pi turns the other way.
 F32 tickAngle(F32 angle)
@@ -94,7 +95,7 @@ bool AIConnection::getTrigger(S32 index) const
    return index >= 0 && index < S32(Move::MaxTriggerKeys) && mMove.trigger[index];
 }
 
-ConsoleFunction(aiConnect, S32, 1, MaxAIConnectArgs)
+ConsoleFunction(aiConnect, S32, MinAIConnectArgs, MaxAIConnectArgs)
 {
    AIConnection* connection = new AIConnection;
    if (!connection->registerObject())

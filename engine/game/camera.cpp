@@ -7,12 +7,15 @@
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
 #include "core/bitStream.h"
+#include "dgl/dgl.h"
+#include "game/game.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
 #include "game/processList.h"
 #include "game/trigger.h"
 #include "math/mMathFn.h"
 #include "math/mQuat.h"
+#include "platform/glApi.h"
 #include "platform/platform.h"
 #include "sim/container.h"
 #include "sim/netConnection.h"
@@ -167,6 +170,21 @@ void Camera::onDeleteNotify(SimObject* object)
          mMode = OrbitPointMode;
    }
 }
+
+void renderCameraEditorCube(const SceneObject& camera)
+{
+   if (!gEditorActive)
+      return;
+   glMatrixMode(GL_MODELVIEW);
+   glPushMatrix();
+   dglMultMatrix(camera.getTransform());
+   const Point3F& scale = camera.getScale();
+   glScalef(scale.x, scale.y, scale.z);
+   GameDrawDebugCube(1.0f, 0.0f, 0.0f, 0.0f);
+   glPopMatrix();
+}
+
+void Camera::renderImage(SceneState*, SceneRenderImage*) { renderCameraEditorCube(*this); }
 
 void Camera::onEditorEnable()
 {

@@ -81,7 +81,7 @@ public:
    /// Keep only the view direction and the position: any roll is lost.
    void setTransform(const MatrixF& transform) override;
    void setRenderTransform(const MatrixF& transform) override;
-   bool isCamera() const override { return true; }
+   bool isCameraObject() const override { return true; }
 
    void processTick(const Move* move) override;
    void interpolateBetweenTicks(F32 delta) override;
@@ -93,6 +93,8 @@ public:
    bool isValidCameraFov(F32 fov) const override;
    F32 getDamageFlash() const override;
    F32 getWhiteOut() const override;
+   /// Only the editor's wire cube, while the editor is active.
+   void renderImage(SceneState* state, SceneRenderImage* image) override;
 
    // ---- Modes ----
    void enterFly();
@@ -157,3 +159,7 @@ protected:
    bool mObservingClientObject = false;
    S32 mMode = FlyMode;
 };
+
+/// How the editor shows a camera while it is active: the edges of the cube from -1 to +1 on each
+/// axis in the camera's transform and scale, in place of its shape. The path camera draws the same.
+void renderCameraEditorCube(const SceneObject& camera);

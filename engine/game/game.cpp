@@ -271,12 +271,38 @@ void GameCleanPlayerName(const char* text, char* buffer, U32 size)
 
 // ---- Script functions ---------------------------------------------------------------------------
 
+namespace
+{
+/// Where the altitude is measured: the control object's position, or, while it rides another
+/// object, the lowest corner of that object's box in the world (the car's underside, not the
+/// driver's seat).
+Point3F altitudePoint(const ShapeBase& control)
+{
+   const ShapeBase* mount = control.getObjectMount();
+   if (!mount)
+      return control.getPosition();
+   const Box3F& box = mount->getObjBox();
+   const Point3F& scale = mount->getScale();
+   Point3F lowest;
+   for (U32 k = 0; k < 8; k++)
+   {
+      Point3F corner((k & 4) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
+                     (k & 1) ? box.max.z : box.min.z);
+      corner.convolve(scale);
+      mount->getTransform().mulP(corner);
+      if (k == 0 || corner.z < lowest.z)
+         lowest = corner;
+   }
+   return lowest;
+}
+} // namespace
+
 ConsoleFunction(getControlObjectAltitude, const char*, 1, 1)
 {
    ShapeBase* control = controlGhost();
    if (!control)
       return "0";
-   const Point3F position = control->getPosition();
+   const Point3F position = altitudePoint(*control);
    F32 altitude = position.z;
    if (TerrainBlock* terrain = gClientSceneGraph ? gClientSceneGraph->getCurrentTerrain() : nullptr)
    {

@@ -38,9 +38,11 @@
 #include "math/mathInit.h"
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
+#include "platform/platformInputManager.h"
 #include "platform/platformNet.h"
 #include "platform/platformProcessor.h"
 #include "platform/platformRedBook.h"
+#include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
 #include "sim/actionMap.h"
 #include "sceneGraph/detailManager.h"
@@ -199,10 +201,13 @@ bool collideAroundCamera()
    return true;
 }
 
+/// The wall clock of the frame: the platform's, or a test's own.
+U32 (*sRealClock)() = Platform::getRealMilliseconds;
+
 /// The audio update, at most every 125 ms of real time.
 bool updateAudio()
 {
-   const U32 now = Platform::getRealMilliseconds();
+   const U32 now = sRealClock();
    sClientTickState.audioUpdated = now - sClientTickState.lastAudioUpdate >= AudioUpdateInterval;
    if (sClientTickState.audioUpdated)
    {
@@ -326,14 +331,14 @@ const GameStep sEngineStartup[] = {
     [] { ResourceManager->registerExtension(".uft", GFont::createFromStream); return true; }},
    {"ResourceManager::registerExtension .dif",
     [] { ResourceManager->registerExtension(".dif", InteriorResource::create); return true; }},
-   {"ResourceManager::registerExtension .map",
-    [] { ResourceManager->registerExtension(".map", InteriorMapResource::create); return true; }},
    {"ResourceManager::registerExtension .ter",
     [] { ResourceManager->registerExtension(".ter", constructTerrainFile); return true; }},
    {"ResourceManager::registerExtension .dts",
     [] { ResourceManager->registerExtension(".dts", TSShape::createFromStream); return true; }},
    {"ResourceManager::registerExtension .dml",
     [] { ResourceManager->registerExtension(".dml", MaterialList::createFromDml); return true; }},
+   {"ResourceManager::registerExtension .map",
+    [] { ResourceManager->registerExtension(".map", InteriorMapResource::create); return true; }},
    {"Con::init", [] { Con::init(); return true; }},
    {"NetStringTable::create", [] { NetStringTable::create(); return true; }},
    {"BanList::create", [] { BanList::create(); return true; }},
@@ -342,6 +347,11 @@ const GameStep sEngineStartup[] = {
    {"Platform::initProcessor", [] { Platform::initProcessor(); return true; }},
    {"Math::init", [] { Math::init(0); return true; }},
    {"Platform::init", [] { Platform::init(); return true; }},
+   {"Video::setActivationHooks",
+    [] {
+       Video::setActivationHooks(suspendGameDisplay, resumeGameDisplay);
+       return true;
+    }},
    {"InteriorLMManager::init", [] { gInteriorLMManager.init(); return true; }},
    {"TSShapeInstance::init", [] { TSShapeInstance::init(); return true; }},
    {"Platform::registerPrefs", [] { Platform::registerPrefs(); return true; }},
@@ -360,6 +370,7 @@ const GameStep sGameWorldStartup[] = {
    {"MasterServerAddress", [] { registerMasterServerAddress(); return true; }},
    {"game preferences", GameBindPreferences},
    {"ShowTSShape::init", [] { ShowTSShape::init(); return true; }},
+   {"MoveManager::init", [] { MoveManager::init(); return true; }},
    {"DemoNetInterface", [] { installDemoNetInterface(); return true; }},
    {"EffectGenerators::create", [] { EffectGenerators::create(); return true; }},
    {"Sim::init", [] { Sim::init(); return true; }},
@@ -374,7 +385,6 @@ const GameStep sGameWorldStartup[] = {
    {"client PathManager", [] { PathManager::create(false); return true; }},
    {"BadWordFilter", [] { BadWordFilter::create(); return true; }},
    {"ChunkFile::initChunkMappings", [] { ChunkFile::initChunkMappings(); return true; }},
-   {"MoveManager::init", [] { MoveManager::init(); return true; }},
    {"runStartupScript", [] { return runStartupScript(sArgc, sArgv); }},
 };
 
@@ -420,7 +430,7 @@ const GameStep sFrame_[] = {
    {"NetInterface::checkTimeouts", [] { GNet->checkTimeouts(); return true; }},
    {"updateFrameRates",
     [] {
-       sFrameRates.update(Platform::getRealMilliseconds(), Platform::getVirtualMilliseconds());
+       sFrameRates.update(sRealClock(), Platform::getVirtualMilliseconds());
        return true;
     }},
    {"Sim::Time",
@@ -607,6 +617,13 @@ bool tickServer(U32 stepMs)
 
 U32 getRenderFrameCounter() { return sRenderFrameCounter; }
 
+U32 getLastAudioUpdateTime() { return sClientTickState.lastAudioUpdate; }
+
+void setFrameClock(U32 (*realMilliseconds)())
+{
+   sRealClock = realMilliseconds ? realMilliseconds : Platform::getRealMilliseconds;
+}
+
 bool GameGetControlCamera(MatrixF* transform, Point3F* velocity)
 {
    GameConnection* connection = GameConnection::getServerConnection();
@@ -686,6 +703,27 @@ void DemoGame::textureKill() { runGameSequence(sSequences[TextureKill]); }
 void DemoGame::textureResurrect() { runGameSequence(sSequences[TextureResurrect]); }
 
 bool GameInitShaderKit() { return runGameSequence(sSequences[CanvasStartup]); }
+
+void resumeGameDisplay()
+{
+   if (!Input::isEnabled())
+      Input::enableManager();
+   if (!Input::isActive())
+      Platform::bringWindowToFront();
+   GameRenderingActive = true;
+   if (Canvas)
+      Canvas->resetUpdateRegions();
+}
+
+void suspendGameDisplay(bool stopRendering)
+{
+   if (Input::isActive())
+      Input::deactivate();
+   if (Input::isEnabled())
+      Input::disableManager();
+   if (stopRendering)
+      GameRenderingActive = false;
+}
 
 void DemoGame::processTimeEvent(const TimeEvent* event) { processFrame(event->elapsedTime); }
 

@@ -40,6 +40,12 @@ void shutdownEngineServices();
 /// Called by createCanvas and createEffectCanvas once the window and its GL context exist:
 /// starts the shader kit; its result.
 bool GameInitShaderKit();
+/// The video layer's activation hooks. Losing activation deactivates and disables input and,
+/// when asked (in full screen, where the GL context goes with the window), stops rendering and
+/// texture uploads; regaining it enables input, brings the window to the front when input is not
+/// active, renders again and repaints the whole canvas.
+void suspendGameDisplay(bool stopRendering);
+void resumeGameDisplay();
 /// One frame for the elapsed milliseconds of a TimeEvent.
 void processFrame(U32 elapsedMs);
 /// The server and client ticks of a frame; true when a 32 ms tick ran.
@@ -48,6 +54,11 @@ bool tickClient(U32 stepMs);
 /// Frames the canvas was called for (full or pre-render only), counted just before the call:
 /// objects compare it with a stamp of their own to do per-frame work once per frame.
 U32 getRenderFrameCounter();
+/// The wall-clock ms of the frame's last audio update (0 before the first).
+U32 getLastAudioUpdateTime();
+/// The wall clock the frame reads for the audio pace and the frame rates, in ms: the
+/// platform's real clock, or (tests) a clock of the caller's; null restores the platform's.
+void setFrameClock(U32 (*realMilliseconds)());
 /// The camera of the client's control object: true only with a connection to the server
 /// whose control object gives its camera transform (no time step) and velocity.
 bool GameGetControlCamera(MatrixF* transform, Point3F* velocity);

@@ -9,6 +9,7 @@
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "console/simManager.h"
+#include "game/camera.h"
 #include "game/cameraFXMgr.h"
 #include "game/gameConnection.h"
 #include "math/mMathFn.h"
@@ -125,6 +126,8 @@ void PathCamera::onRemove()
 }
 
 void PathCamera::onEditorEnable() { mNetFlags |= Ghostable; }
+
+void PathCamera::renderImage(SceneState*, SceneRenderImage*) { renderCameraEditorCube(*this); }
 
 void PathCamera::onEditorDisable() { mNetFlags &= ~Ghostable; }
 

@@ -86,6 +86,8 @@ public:
    void interpolateBetweenTicks(F32 delta) override;
    /// The render eye transform times the camera effects' combined transform.
    void getCameraTransform(F32* position, MatrixF* transform) override;
+   /// Only the editor's wire cube, while the editor is active.
+   void renderImage(SceneState* state, SceneRenderImage* image) override;
 
    // ---- The knot window ----
    void pushBack(CameraSpline::Knot* knot);

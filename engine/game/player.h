@@ -245,8 +245,13 @@ public:
       NullState,
       MoveState,
       RecoverState,
-      NumStateBits = 3,
+      NumStates,
    };
+   enum
+   {
+      StateBits = 3, ///< the state's field on the wire
+   };
+   static_assert(NumStates <= (1 << StateBits), "the action states fit their field");
 
    enum
    {

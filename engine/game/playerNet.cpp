@@ -251,7 +251,7 @@ U32 Player::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
    {
       stream->writeInt(U32(mDirtyFeet) & 0xf, 4);
       stream->writeFlag(mFalling);
-      stream->writeInt(U32(mState), NumStateBits);
+      stream->writeInt(U32(mState), StateBits);
       if (stream->writeFlag(mState == RecoverState))
          stream->writeInt(mRecoverTicks > PlayerData::MaxRecoverDelay ? U32(PlayerData::MaxRecoverDelay)
                                                                          : mRecoverTicks,
@@ -354,7 +354,7 @@ void Player::unpackUpdate(NetConnection* connection, BitStream* stream)
       mDelta.predictionCount = sMaxPredictionTicks;
       const S32 dirtyFeet = S32(stream->readInt(4));
       const bool falling = stream->readFlag();
-      const U32 state = stream->readInt(NumStateBits);
+      const U32 state = stream->readInt(StateBits);
       U32 recoverTicks = 0;
       if (stream->readFlag())
          recoverTicks = stream->readInt(PlayerData::RecoverDelayBits);
@@ -371,7 +371,7 @@ void Player::unpackUpdate(NetConnection* connection, BitStream* stream)
       Move move;
       move.unpack(stream);
       const bool warp = stream->readFlag();
-      if (!stream->isValid() || state >= U32(NumStateBits) || !finitePoint(pos) || !finitePoint(velocity) ||
+      if (!stream->isValid() || state >= U32(NumStates) || !finitePoint(pos) || !finitePoint(velocity) ||
           !std::isfinite(headX) || !std::isfinite(headZ))
       {
          refuse();
@@ -451,7 +451,7 @@ void Player::startWarp(const Point3F& pos, const Point3F& rot, const Point3F& ol
 void Player::writePacketData(GameConnection* connection, BitStream* stream)
 {
    Parent::writePacketData(connection, stream);
-   stream->writeInt(U32(mState), NumStateBits);
+   stream->writeInt(U32(mState), StateBits);
    if (stream->writeFlag(mState == RecoverState))
       stream->writeInt(mRecoverTicks > PlayerData::MaxRecoverDelay ? U32(PlayerData::MaxRecoverDelay) : mRecoverTicks,
                        PlayerData::RecoverDelayBits);
@@ -485,7 +485,7 @@ void Player::writePacketData(GameConnection* connection, BitStream* stream)
 void Player::readPacketData(GameConnection* connection, BitStream* stream)
 {
    Parent::readPacketData(connection, stream);
-   const U32 state = stream->readInt(NumStateBits);
+   const U32 state = stream->readInt(StateBits);
    const U32 recoverTicks = stream->readFlag() ? stream->readInt(PlayerData::RecoverDelayBits) : 0;
    const S32 jumpDelay = stream->readFlag() ? S32(stream->readInt(PlayerData::JumpDelayBits)) : 0;
    Point3F pos = mDelta.pos;
@@ -508,7 +508,7 @@ void Player::readPacketData(GameConnection* connection, BitStream* stream)
    stream->read(&head.z);
    stream->read(&rotZ);
    // Raw floats from the peer reach the position and velocity only when finite.
-   if (!stream->isValid() || state >= U32(NumStateBits) || !finitePoint(pos) || !finitePoint(velocity) ||
+   if (!stream->isValid() || state >= U32(NumStates) || !finitePoint(pos) || !finitePoint(velocity) ||
        !std::isfinite(head.x) || !std::isfinite(head.z) || !std::isfinite(rotZ))
    {
       Con::errorf("%s", InvalidPacketData);

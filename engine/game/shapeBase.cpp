@@ -9,15 +9,18 @@
 #include "console/simManager.h"
 #include "core/scratchList.h"
 #include "core/stringTable.h"
+#include "game/fx/debris.h"
 #include "game/fx/explosion.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
 #include "game/physicalZone.h"
 #include "game/processList.h"
 #include "math/mMathFn.h"
+#include "math/mathUtils.h"
 #include "sim/container.h"
 #include "terrain/waterBlock.h"
 #include "ts/tsDetailQueries.h"
+#include "ts/tsPartInstance.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 #include "ts/tsThread.h"
@@ -461,7 +464,37 @@ void ShapeBase::blowUp()
       }
    }
    if (!mShapeData->debrisShape.isNull())
+   {
+      breakIntoDebris(center);
       mDamageDir.set(0.0f, 0.0f, 1.0f);
+   }
+}
+
+void ShapeBase::breakIntoDebris(const Point3F& center)
+{
+   TSShapeInstance* broken = new TSShapeInstance(mShapeData->debrisShape, true);
+   Vector<TSPartInstance*> parts;
+   TSPartInstance::breakShape(broken, 0, parts, nullptr, nullptr, 0);
+   DebrisData* debrisData = mShapeData->getDebrisData();
+   for (TSPartInstance* part : parts)
+   {
+      // Each piece flies off within 50 degrees of the direction the damage came from.
+      Debris* debris = new Debris;
+      debris->setPartInstance(part);
+      debris->setDataBlock(debrisData);
+      debris->setTransform(getTransform());
+      debris->init(center, MathUtils::randomDir(mDamageDir, 0.0f, 50.0f));
+      if (!debris->registerObject())
+      {
+         Con::warnf("Could not register debris for class: %s", mShapeData->getName());
+         delete debris;
+         continue;
+      }
+      broken->incDebrisRefCount();
+   }
+   // The pieces that registered own the instance between them; without one nothing does.
+   if (broken->getDebrisRefCount() == 0)
+      delete broken;
 }
 
 // ---- The tick ---------------------------------------------------------------------------------------------
@@ -602,8 +635,8 @@ void ShapeBase::mountObject(ShapeBase* object, U32 node)
    if (onMountChain(object))
    {
       // Mounting an object on itself or on what it carries would make the chain a loop.
-      Con::errorf("ShapeBase::mountObject: %s is already on the mount chain of %s; not mounted", object->getIdString(),
-                  getIdString());
+      Con::errorf("ShapeBase::mountObject: %d is already on the mount chain of %d; not mounted", S32(object->getId()),
+                  S32(getId()));
       return;
    }
    if (object->mMount.object)

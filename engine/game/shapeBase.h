@@ -34,6 +34,7 @@
 #include "lightingSystem/qfObjectShadows.h"
 #include "sim/netStringTable.h"
 #include "sim/objectTypes.h"
+#include <memory>
 #include <vector>
 
 class AudioProfile;
@@ -145,11 +146,17 @@ public:
    Vector<Box3F> collisionBounds;
    Vector<S32> LOSDetails;
 
+   /// The debris of the pieces that blowUp breaks the debris shape into: the datablock's own, or
+   /// a default one made on first use and kept (and owned) here.
+   DebrisData* getDebrisData();
+
 private:
    /// Loads a shape's material textures; false when they failed under a strict pass.
    static bool loadShapeTextures(TSShape* shape, const char* fileName);
    void findCollisionDetails();
    void findNodesAndSequences();
+
+   std::unique_ptr<DebrisData> mDefaultDebris; ///< made by getDebrisData; never copied
 };
 
 class ShapeBase : public GameBase
@@ -338,6 +345,9 @@ public:
    virtual void updateDamageLevel();
    virtual void updateDamageState();
    virtual void blowUp();
+   /// blowUp's pieces: a new instance of the debris shape broken into parts, one Debris each,
+   /// thrown from the centre (world space).
+   void breakIntoDebris(const Point3F& center);
    void updateMass();
    F32 getMass() const override { return mMass; }
    /// An impulse at a world position; shapes that do not move take none.

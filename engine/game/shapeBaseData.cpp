@@ -59,7 +59,8 @@ ShapeBaseData::ShapeBaseData(const ShapeBaseData& other) : GameBaseData(other, f
    explosionId = other.explosionId;
    underwaterExplosion = other.underwaterExplosion;
    underwaterExplosionId = other.underwaterExplosionId;
-   debris = other.debris;
+   // A default debris belongs to the datablock that made it: the copy makes its own.
+   debris = other.debris == other.mDefaultDebris.get() ? nullptr : other.debris;
    debrisId = other.debrisId;
    renderWhenDestroyed = other.renderWhenDestroyed;
    debrisShapeName = other.debrisShapeName;
@@ -113,6 +114,18 @@ ShapeBaseData::ShapeBaseData(const ShapeBaseData& other) : GameBaseData(other, f
 }
 
 ShapeBaseData::~ShapeBaseData() = default;
+
+DebrisData* ShapeBaseData::getDebrisData()
+{
+   // Made once: pieces of an earlier break may still use it.
+   if (!debris)
+   {
+      if (!mDefaultDebris)
+         mDefaultDebris = std::make_unique<DebrisData>();
+      debris = mDefaultDebris.get();
+   }
+   return debris;
+}
 
 void ShapeBaseData::registerFields()
 {
@@ -281,16 +294,16 @@ void ShapeBaseData::unpackData(BitStream* stream)
 
 bool ShapeBaseData::loadShapeTextures(TSShape* loaded, const char* fileName)
 {
-   // The textures live beside the shape. Without a strict datablock pass in the connection a
-   // missing texture is no failure: the shape draws without it.
+   // The textures live beside the shape. A missing texture is no failure (the shape draws
+   // without it) except in the strict pass after files arrived from the server, which were to
+   // bring it: then the datablock fails, without an error text of its own.
    char path[256];
    std::snprintf(path, sizeof(path), "%s", fileName);
    if (char* slash = std::strrchr(path, '/'))
       *slash = 0;
    else
       path[0] = 0;
-   loaded->loadMaterialTextures(path);
-   return true;
+   return loaded->loadMaterialTextures(path) || !SimDataBlock::isLoadingAfterDownload();
 }
 
 bool ShapeBaseData::preload(bool server, char errorBuffer[256])

@@ -18,6 +18,7 @@
 #include "sceneGraph/sceneGraph.h"
 #include "sim/container.h"
 #include "sim/netConnection.h"
+#include "terrain/sky.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 #include <cmath>
@@ -30,6 +31,8 @@ const char* const InvalidMount = "Invalid packet from server.";
 const char* const InvalidImages = "Invalid packet (mounted images).";
 
 const S32 NormalBits = 8;
+/// How far a viewer sees into the world without a sky, in world units.
+const F32 DefaultScopeDistance = 1000.0f;
 const S32 EnergyBits = 5;
 const S32 ThreadStateBits = 2;
 
@@ -142,8 +145,10 @@ void ShapeBase::scopeForCamera(NetConnection* connection, CameraScopeQuery* quer
    getEyeTransform(&eye);
    query->pos = eye.getPosition();
    eye.getColumn(1, &query->orientation);
+   // The sky sets how far the view reaches; without one it is 1000, not the scene graph's own.
    SceneGraph* graph = gServerSceneGraph;
-   query->visibleDistance = graph ? graph->getVisibleDistance() : 1000.0f;
+   const Sky* sky = graph ? graph->getCurrentSky() : nullptr;
+   query->visibleDistance = sky ? sky->getVisibleDistance() : DefaultScopeDistance;
 
    // The scope object is always in its own scope, ghostable or not: a camera that is
    // ghosted to nobody else still reaches the client it belongs to.

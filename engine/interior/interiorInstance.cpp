@@ -317,7 +317,8 @@ void InteriorInstance::onFieldModified(const char* fieldName)
    if (!Platform::stricmp(fieldName, "position") || !Platform::stricmp(fieldName, "rotation") ||
        !Platform::stricmp(fieldName, "scale"))
    {
-      if (!mUseGLLighting)
+      // A notice for scripts that relight: one that does not define it wants none.
+      if (!mUseGLLighting && Con::isFunction("onNeedRelight"))
          Con::executef(1, "onNeedRelight");
    }
    else if (!Platform::stricmp(fieldName, "useGLLighting"))

@@ -199,28 +199,19 @@ F32 roundMemoryGB(U64 bytes)
    return F32(std::floor(4.0 * gb + 0.25) / 4.0);
 }
 
-const char* getOSVersionName(S32 major, S32 minor)
+void parseSystemRelease(const char* release, S32& major, S32& minor, S32& build)
 {
-   if (major == 5 && minor == 0)
-      return "Windows 2000";
-   if (major == 5 && (minor == 1 || minor == 2))
-      return "Windows XP";
-   if (major == 6)
+   S32* parts[3] = {&major, &minor, &build};
+   const char* at = release ? release : "";
+   for (S32* part : parts)
    {
-      switch (minor)
-      {
-      case 0:
-         return "Windows Vista";
-      case 1:
-         return "Windows 7";
-      case 2:
-         return "Windows 8";
-      case 3:
-         return "Windows 9?";
-      default:
-         break;
-      }
+      S32 value = 0;
+      for (U32 digits = 0; *at >= '0' && *at <= '9'; at++, digits++)
+         if (digits < 9) // the number stays within an S32
+            value = value * 10 + (*at - '0');
+      *part = value;
+      // The next part follows a dot; anything else ends the numbers.
+      at = *at == '.' ? at + 1 : "";
    }
-   return "Unknown Version of Windows";
 }
 } // namespace Platform

@@ -77,8 +77,10 @@ void reportProcessor(ProcessorInfo& info, U32 measuredMhz);
 bool findAspectRatio(S32 width, S32 height, S32& w, S32& h);
 /// Total physical memory in GB rounded down to a quarter: floor(4 x GB + 0.25) / 4.
 F32 roundMemoryGB(U64 bytes);
-/// The name line's text for an operating-system version.
-const char* getOSVersionName(S32 major, S32 minor);
+/// The version numbers of a system release text ("6.1.0-18-amd64" is 6, 1, 0): the leading
+/// digits of its first three dot-separated parts, 0 for a part that is missing or starts
+/// otherwise.
+void parseSystemRelease(const char* release, S32& major, S32& minor, S32& build);
 /// Logs the hardware report and sets the $pref::Hardware:: variables; the desktop mode comes
 /// from the display device.
 void reportHardware(S32 desktopWidth, S32 desktopHeight, S32 desktopBitDepth);

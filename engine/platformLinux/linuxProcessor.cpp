@@ -129,14 +129,18 @@ void initProcessor()
 
 void reportHardware(S32 width, S32 height, S32 depth)
 {
+   // The blank lines between the groups are lines of their own: a line break inside a printed
+   // line would reach the terminal as an escape.
    char brand[64];
    readProcessorBrand(brand);
    brand[63] = '\0';
-   Con::printf("\nCPU Information: %s", brand);
+   Con::printf("");
+   Con::printf("CPU Information: %s", brand);
    Con::setVariable("$pref::Hardware::cpu", brand);
 
    const S32 processors = S32(sysconf(_SC_NPROCESSORS_ONLN));
-   Con::printf("Number of processors: %i\n", processors);
+   Con::printf("Number of processors: %i", processors);
+   Con::printf("");
    Con::setIntVariable("$pref::Hardware::processors", processors);
 
    Con::printf("Display Information:");
@@ -146,36 +150,41 @@ void reportHardware(S32 width, S32 height, S32 depth)
 
    S32 w = 0, h = 0;
    if (findAspectRatio(width, height, w, h))
-      Con::printf("Aspect Ratio: %d:%d\n", w, h);
+      Con::printf("Aspect Ratio: %d:%d", w, h);
    else
-      Con::printf("Aspect Ratio: Unknown\n");
+      Con::printf("Aspect Ratio: Unknown");
+   Con::printf("");
    Con::setVariable("$pref::Hardware::aspect", formatTemp("%d %d", w, h));
 
    U64 diskTotal, diskFree;
    sumDiskSpace(diskTotal, diskFree);
    Con::printf("HDD Information:");
    Con::printf("Total GB for all drives: %d", roundToGB(diskTotal));
-   Con::printf("Free GB for all drives: %d\n", roundToGB(diskFree));
+   Con::printf("Free GB for all drives: %d", roundToGB(diskFree));
+   Con::printf("");
    Con::setVariable("$pref::Hardware::hd", formatTemp("%d %d", roundToGB(diskTotal), roundToGB(diskFree)));
 
    const U64 ram = U64(sysconf(_SC_PHYS_PAGES)) * U64(sysconf(_SC_PAGESIZE));
    const F32 ramGB = roundMemoryGB(ram);
    Con::printf("Ram Information:");
-   Con::printf("Total GB of physical memory: %f\n", ramGB);
+   Con::printf("Total GB of physical memory: %f", ramGB);
+   Con::printf("");
    Con::setFloatVariable("$pref::Hardware::ram", ramGB);
 
-   // This system counts as the NT family of major version 5.
-   const S32 major = 5, minor = 0, build = 0;
+   // The running system as the kernel names it: "Linux", release "6.1.0-18-amd64".
+   utsname system;
+   const bool named = uname(&system) == 0;
+   S32 major = 0, minor = 0, build = 0;
+   if (named)
+      parseSystemRelease(system.release, major, minor, build);
    Con::printf("OS Version Number: %i.%i", major, minor);
    Con::printf("OS Build Number: %i", build);
-   Con::printf("OS Version Name: %s", getOSVersionName(major, minor));
-   if (major == 6 && minor <= 3)
-      Con::printf("Service Pack: %i", build % 100);
+   Con::printf("OS Version Name: %s %s", named ? system.sysname : "Unknown", named ? system.release : "");
    Con::setVariable("$pref::Hardware::os", formatTemp("%d %d %d", major, minor, build));
 
-   utsname system;
-   const bool is64 = uname(&system) == 0 && std::strstr(system.machine, "64") != nullptr;
-   Con::printf(is64 ? "OS Bits: 64\n" : "OS Bits: 32\n");
+   const bool is64 = named && std::strstr(system.machine, "64") != nullptr;
+   Con::printf(is64 ? "OS Bits: 64" : "OS Bits: 32");
+   Con::printf("");
    Con::setIntVariable("$pref::Hardware::osBits", is64 ? 64 : 32);
 }
 } // namespace Platform

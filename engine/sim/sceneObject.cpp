@@ -451,7 +451,7 @@ bool SceneObject::getLightingAmbientColor(ColorF* color)
    return true;
 }
 
-bool SceneObject::isCamera() const
+bool SceneObject::isCameraObject() const
 {
    return false;
 }

@@ -150,7 +150,8 @@ public:
    virtual void getPortalPlane(U32 portalIndex, PlaneF* plane);
    /// How bright the ground below the object is, smoothed over time; always true.
    virtual bool getLightingAmbientColor(ColorF* color);
-   virtual bool isCamera() const;
+   /// True for the free camera: whoever follows it reads its render transform directly.
+   virtual bool isCameraObject() const;
 
    // ---- Placement and bounds -----------------------------------------------------------------------
 

@@ -100,6 +100,8 @@ function showStartScreen()
       justify = "center";
       modal = true;
    };
+   // A row that only holds controls: it draws nothing and takes no clicks itself.
+   new GuiControlProfile(DemoRowProfile) { modal = false; };
    new GuiControlProfile(DemoTitleProfile) {
       fontType = "DejaVu Sans";
       fontSize = 18;
@@ -199,29 +201,33 @@ function showStartScreen()
             historySize = 10;
          };
       };
-      // Below the panel: starts a local game on the first mission (client/play.cs).
-      new GuiButtonCtrl(DemoPlayButton) {
-         profile = DemoButtonProfile;
+      // Below the panel, side by side in one row that stays centred when the window's size
+      // changes: "Play" starts a local game on the first mission (client/play.cs), "Drive" one
+      // on the terrain mission, by the car (client/drive.cs).
+      new GuiControl(DemoButtonRow) {
+         profile = DemoRowProfile;
          horizSizing = "center";
          vertSizing = "center";
-         text = "Play";
          position = "340 470";
-         extent = "120 40";
-         command = "demoPlay();";
-         tooltip = "Start a game on the first mission";
-         hovertime = 500;
-      };
-      // Beside it: a local game on the terrain mission, in the car (client/drive.cs).
-      new GuiButtonCtrl(DemoDriveButton) {
-         profile = DemoButtonProfile;
-         horizSizing = "center";
-         vertSizing = "center";
-         text = "Drive";
-         position = "480 470";
-         extent = "120 40";
-         command = "demoDrive();";
-         tooltip = "Start a game on the terrain mission, by the car";
-         hovertime = 500;
+         extent = "260 40";
+         new GuiButtonCtrl(DemoPlayButton) {
+            profile = DemoButtonProfile;
+            text = "Play";
+            position = "0 0";
+            extent = "120 40";
+            command = "demoPlay();";
+            tooltip = "Start a game on the first mission";
+            hovertime = 500;
+         };
+         new GuiButtonCtrl(DemoDriveButton) {
+            profile = DemoButtonProfile;
+            text = "Drive";
+            position = "140 0";
+            extent = "120 40";
+            command = "demoDrive();";
+            tooltip = "Start a game on the terrain mission, by the car";
+            hovertime = 500;
+         };
       };
       new GuiControl(DemoQuit) {
          profile = DemoBackdropProfile;
@@ -280,9 +286,11 @@ function demoSay()
    echo("[chat] You: " @ %line);
 }
 
-/// Escape in the chat field gives up the keyboard, so the next Escape quits.
+/// Escape in the chat field drops the unsent line and gives up the keyboard: on the start screen
+/// the next Escape quits, in a game the keys are the player's again.
 function demoLeaveChat()
 {
+   DemoChatEdit.setText("");
    DemoChatEdit.makeFirstResponder(false);
    echo("Left the chat field: Escape again quits.");
 }

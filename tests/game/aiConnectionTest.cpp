@@ -4,6 +4,7 @@
 #include "shapeWorldTest.h"
 #include "game/aiConnection.h"
 #include "game/camera.h"
+#include <algorithm>
 
 namespace
 {
@@ -15,7 +16,7 @@ protected:
       ShapeWorldTest::SetUp();
       Camera::bindVariables();
       run("function AIConnection::onConnect(%this, %name, %b, %c, %d, %e, %f, %g, %h, %i, %j, %k, %l, %m, %n, "
-          "%o, %p, %q, %r) { echo(\"onConnect\" SPC %name SPC %r); }"
+          "%o, %p, %q, %r, %s) { echo(\"onConnect\" SPC %name SPC %s); }"
           "datablock CameraData(Observer) { category = \"tests\"; };");
    }
 
@@ -41,8 +42,20 @@ TEST_F(AIConnectionTest, AnAIConnectionJoinsTheClientsWithoutAPeer)
 
 TEST_F(AIConnectionTest, EveryArgumentOfAiConnectReachesOnConnect)
 {
-   EXPECT_EQ(run("aiConnect(\"First\", 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, \"Last\");"),
+   // 1 to 19 arguments: every one reaches the callback; none, or a twentieth, is refused.
+   EXPECT_EQ(run("aiConnect(\"First\", 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, \"Last\");"),
              "onConnect First Last\n");
+   EXPECT_EQ(eval("ClientGroup.getCount()"), "1");
+   sLines.clear();
+   EXPECT_EQ(run("aiConnect();"), "");
+   EXPECT_EQ(run("aiConnect(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20);"), "");
+   EXPECT_EQ(eval("ClientGroup.getCount()"), "1");
+   const std::vector<std::string> lines = texts();
+   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                           [](const std::string& line) {
+                              return line.find("::aiConnect - wrong number of arguments.") != std::string::npos;
+                           }),
+             2);
 }
 
 struct MoveCase

@@ -1,6 +1,7 @@
 // A free camera as the control object of a client in another copy of the program: the server
 // moves it and the client's altitude follows through the control packet; the server makes it
-// orbit a camera the client has no ghost of, and the client circles that camera's centre.
+// orbit a camera the client has no ghost of, and the client circles that camera's centre. The
+// server takes each step when the client says it saw the last.
 #include "../netPrograms.h"
 #include "programRun.h"
 #include <gtest/gtest.h>
@@ -9,8 +10,10 @@ namespace
 {
 using namespace netPrograms;
 
-/// The server gives each client a camera at "0 0 100"; once the client holds its ghosts it
-/// raises the camera, then has it orbit C2 (never ghosted: cameras are not ghostable).
+/// The server gives each client a camera at "0 0 100"; once the client says it sees it there,
+/// it raises the camera, and once the client sees that, it has the camera orbit C2 (never
+/// ghosted: cameras are not ghostable). Each step waits for the client, however slow the
+/// machine.
 const char* const ServerScript = R"(
 setNetPort(0);
 echo("PORT" SPC getNetPort());
@@ -21,17 +24,16 @@ function GameConnection::onConnect(%this) {
    %this.setControlObject(%this.camera);
    %this.transmitDataBlocks(0);
 }
-function GameConnection::onDataBlocksDone(%this, %sequence) {
-   %this.activateGhosting();
-   schedule(1000, 0, raise, %this);
-   schedule(2500, 0, orbit, %this);
+function GameConnection::onDataBlocksDone(%this, %sequence) { %this.activateGhosting(); }
+function serverCmdSeen(%client, %step) {
+   if (%step $= "start") { %client.camera.setTransform("0 0 250 1 0 0 0"); echo("SERVER raised"); }
+   else if (%step $= "raised") { %client.camera.setOrbitMode(C2, "0 0 0 0 0 1 0", 2, 10, 10); echo("SERVER orbit"); }
 }
-function raise(%client) { %client.camera.setTransform("0 0 250 1 0 0 0"); echo("SERVER raised"); }
-function orbit(%client) { %client.camera.setOrbitMode(C2, "0 0 0 0 0 1 0", 2, 10, 10); echo("SERVER orbit"); }
 function GameConnection::onDrop(%this, %reason) { schedule(300, 0, quit); }
 )";
 
-/// The client reports its control object's place and altitude every quarter second.
+/// The client reports its control object's place and altitude every quarter second, tells the
+/// server when it sees each step, and leaves once the camera circles C2 (or after a minute).
 std::string clientScript(int port)
 {
    return "setNetPort(0);\n"
@@ -41,9 +43,12 @@ std::string clientScript(int port)
 function GameConnection::onConnectionAccepted(%this) { schedule(250, 0, report, 0); }
 function report(%n) {
    %control = $c.getControlObject();
-   if (isObject(%control))
-      echo("CLIENT at" SPC %control.getPosition() SPC "altitude" SPC getControlObjectAltitude());
-   if (%n < 24) { schedule(250, 0, report, %n + 1); return; }
+   %at = isObject(%control) ? %control.getPosition() : "";
+   if (%at !$= "")
+      echo("CLIENT at" SPC %at SPC "altitude" SPC getControlObjectAltitude());
+   if (%at $= "0 0 100" && !$sawStart) { $sawStart = true; commandToServer('Seen', "start"); }
+   if (%at $= "0 0 250" && !$sawRaise) { $sawRaise = true; commandToServer('Seen', "raised"); }
+   if (%at !$= "5 -3 50" && %n < 240) { schedule(250, 0, report, %n + 1); return; }
    $c.delete("done");
    schedule(300, 0, quit);
 }
@@ -54,12 +59,12 @@ function report(%n) {
 TEST(CameraNetTest, TheClientsCameraFollowsTheServerAndCirclesAnUnghostedCentre)
 {
    Program server;
-   server.run(std::string(ServerScript) + "schedule(30000, 0, quit);\n");
+   server.run(std::string(ServerScript) + "schedule(90000, 0, quit);\n");
    const int port = server.reportedPort();
    ASSERT_GT(port, 0);
    Program client;
    client.run(clientScript(port));
-   ASSERT_EQ(client.wait(60), 0);
+   ASSERT_EQ(client.wait(90), 0);
    server.wait(30);
    const std::string clientLog = client.log();
    const std::string serverLog = server.log();

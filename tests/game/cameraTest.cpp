@@ -5,7 +5,11 @@
 #include "core/bitStream.h"
 #include "game/aiConnection.h"
 #include "game/camera.h"
+#include "game/pathCamera.h"
 #include "game/trigger.h"
+#include "platform/glApi.h"
+#include <cmath>
+#include <vector>
 #include "ts/tsShape.h"
 #include <limits>
 
@@ -62,7 +66,7 @@ TEST_F(CameraTest, ACameraStartsHighUpAndIsGhostableOnlyWhileTheEditorIs)
    Camera* camera = new Camera;
    EXPECT_EQ(camera->getPosition(), Point3F(0.0f, 0.0f, 100.0f));
    EXPECT_FALSE(camera->isGhostable());
-   EXPECT_TRUE(camera->isCamera());
+   EXPECT_TRUE(camera->isCameraObject());
    camera->onEditorEnable();
    EXPECT_TRUE(camera->isGhostable());
    camera->onEditorDisable();
@@ -184,6 +188,110 @@ TEST_F(CameraTest, WhileTheEditorIsActiveEveryTickFlies)
    c1->processTick(&still);
    EXPECT_EQ(c1->getMode(), Camera::FlyMode);
    EXPECT_EQ(c1->getOrbitObject(), nullptr);
+}
+
+namespace
+{
+/// The GL calls of the editor's wire cube, kept as world points under the modelview matrices
+/// given; installed for one test.
+struct WireRecorder
+{
+   static inline std::vector<MatrixF> stack;
+   static inline std::vector<GLenum> loops;
+   static inline std::vector<Point3F> points;
+   static inline bool cullingDisabled = false;
+   static inline std::vector<U32> installed;
+
+   static void APIENTRY pushMatrix() { stack.push_back(stack.back()); }
+   static void APIENTRY popMatrix() { stack.pop_back(); }
+   static void APIENTRY matrixMode(GLenum) {}
+   static void APIENTRY multMatrixf(const GLfloat* columns)
+   {
+      MatrixF matrix;
+      for (U32 i = 0; i < 16; i++)
+         matrix[i] = columns[i];
+      matrix.transpose();
+      stack.back().mul(matrix);
+   }
+   static void APIENTRY scalef(GLfloat x, GLfloat y, GLfloat z) { stack.back().scale(Point3F(x, y, z)); }
+   static void APIENTRY begin(GLenum mode) { loops.push_back(mode); }
+   static void APIENTRY end() {}
+   static void APIENTRY vertex3f(GLfloat x, GLfloat y, GLfloat z)
+   {
+      Point3F point(x, y, z);
+      stack.back().mulP(point);
+      points.push_back(point);
+   }
+   static void APIENTRY color3f(GLfloat, GLfloat, GLfloat) {}
+   static void APIENTRY disable(GLenum cap) { cullingDisabled = cullingDisabled || cap == GL_CULL_FACE; }
+
+   template <typename F> static void point(U32 index, F function)
+   {
+      gGLEntries[index].active = gGLEntries[index].loaded = reinterpret_cast<GLProc>(function);
+      installed.push_back(index);
+   }
+   WireRecorder()
+   {
+      stack = {MatrixF(true)};
+      loops.clear();
+      points.clear();
+      cullingDisabled = false;
+      point(GLIndex_glPushMatrix, pushMatrix);
+      point(GLIndex_glPopMatrix, popMatrix);
+      point(GLIndex_glMatrixMode, matrixMode);
+      point(GLIndex_glMultMatrixf, multMatrixf);
+      point(GLIndex_glScalef, scalef);
+      point(GLIndex_glBegin, begin);
+      point(GLIndex_glEnd, end);
+      point(GLIndex_glVertex3f, vertex3f);
+      point(GLIndex_glColor3f, color3f);
+      point(GLIndex_glDisable, disable);
+   }
+   ~WireRecorder()
+   {
+      for (U32 index : installed)
+         gGLEntries[index].active = gGLEntries[index].loaded = GLBinding::getStub(index);
+      installed.clear();
+   }
+};
+} // namespace
+
+// The editor shows a camera, free or on a path, as the edges of a cube two units wide about
+// its place, in its transform and scale; nothing at all while the editor sleeps.
+TEST_F(CameraTest, WhileTheEditorIsActiveACameraDrawsTheEdgesOfItsCube)
+{
+   run("datablock PathCameraData(Track) { category = \"tests\"; };"
+       "new PathCamera(P) { dataBlock = Track; position = \"-4 0 2\"; scale = \"1 1 2\"; };");
+   Camera* flying = newCamera("C1", "10 20 30");
+   PathCamera* onPath = dynamic_cast<PathCamera*>(Sim::findObject("P"));
+   ASSERT_TRUE(flying && onPath);
+   const struct
+   {
+      ShapeBase* camera;
+      Point3F half; ///< the cube's half size along x, y and z
+   } cameras[] = {{flying, Point3F(1, 1, 1)}, {onPath, Point3F(1, 1, 2)}};
+   for (const auto& c : cameras)
+   {
+      SCOPED_TRACE(c.camera->getName());
+      {
+         WireRecorder gl;
+         gEditorActive = false;
+         c.camera->renderImage(nullptr, nullptr);
+         EXPECT_TRUE(WireRecorder::points.empty());
+      }
+      WireRecorder gl;
+      gEditorActive = true;
+      c.camera->renderImage(nullptr, nullptr);
+      EXPECT_EQ(WireRecorder::loops, std::vector<GLenum>(6, GL_LINE_LOOP));
+      EXPECT_TRUE(WireRecorder::cullingDisabled);
+      EXPECT_EQ(WireRecorder::stack.size(), 1u) << "the matrix is put back";
+      ASSERT_EQ(WireRecorder::points.size(), 24u);
+      // Every point is a corner of the box about the camera's place.
+      const Point3F place = c.camera->getPosition();
+      for (const Point3F& point : WireRecorder::points)
+         for (U32 axis = 0; axis < 3; axis++)
+            EXPECT_NEAR(std::fabs(point[axis] - place[axis]), c.half[axis], 1e-4f) << "axis " << axis;
+   }
 }
 
 TEST_F(CameraTest, TheGhostUpdateCarriesNothingForTheControllingClientAndLeavesNoBitsDirty)

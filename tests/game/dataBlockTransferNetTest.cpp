@@ -6,6 +6,7 @@
 // Sound runs on OpenAL's null back end.
 #include "../audioConfig.h"
 #include "../netPrograms.h"
+#include "programPictures.h"
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -46,8 +47,10 @@ function GameConnection::onDataBlocksDone(%this, %sequence)
    echo("SERVER play3D" SPC %this.play3D(BoomSound, "1 2 3 0 0 1 1.5"));
    echo("SERVER play2D of no profile" SPC %this.play2D(Block3));
    %this.setMissionCRC(12345);
-   schedule(1500, 0, eval, "echo(\"SERVER still up\");");
+   schedule(1500, 0, stillUp, %this);
 }
+// A while after the transfer the server is still there, and lets the client go.
+function stillUp(%client) { echo("SERVER still up"); commandToClient(%client, 'Finish'); }
 function GameConnection::onDrop(%this, %reason) { echo("SERVER drop"); schedule(300, 0, quit); }
 schedule(60000, 0, quit);
 )";
@@ -58,9 +61,8 @@ std::string clientScript(int port)
           "echo(\"CLIENT audio\" SPC OpenALInitDriver());\n"
           "$pref::Client::EnableDatablockCache = true;\n"
           "$pref::Client::DatablockCacheFilename = \"cache/client.dbc\";\n"
-          "function onDataBlockObjectReceived(%index, %total) { echo(\"RECEIVED\" SPC %index SPC %total);"
-          " if (%index == %total - 1) schedule(3000, 0, finish); }\n"
-          "function finish() {\n"
+          "function onDataBlockObjectReceived(%index, %total) { echo(\"RECEIVED\" SPC %index SPC %total); }\n"
+          "function clientCmdFinish() {\n"
           "   for (%id = 3; %id < 43; %id++) echo(\"CLIENT BLOCK\" SPC %id SPC %id.getClassName());\n"
           "   echo(\"CLIENT profile description\" SPC (6).description.getId() SPC (5).description.getId());\n"
           "   echo(\"CLIENT volume\" SPC (4).volume);\n"
@@ -195,7 +197,8 @@ std::string fileServerScript(bool badFile)
    if (badFile)
       script += "datablock TestFileDataBlock(Ghost) { fileName = \"QMV/art/nowhere.png\"; };\n";
    script += "function GameConnection::onConnect(%this) { %this.transmitDataBlocks(3); }\n"
-             "function GameConnection::onDataBlocksDone(%this, %s) { echo(\"SERVER datablocks done\" SPC %s); }\n"
+             "function GameConnection::onDataBlocksDone(%this, %s) { echo(\"SERVER datablocks done\" SPC %s);"
+             " commandToClient(%this, 'Finish'); }\n"
              "function GameConnection::onDrop(%this, %r) { echo(\"SERVER drop [\" @ %r @ \"]\"); schedule(300, 0, quit); }\n"
              "schedule(60000, 0, quit);\n";
    return script;
@@ -206,8 +209,7 @@ std::string fileClientScript(int port)
    return "setNetPort(0);\n"
           "function GameConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ \"]\");"
           " schedule(300, 0, quit); }\n"
-          "function onDataBlockObjectReceived(%index, %total) { if (%index == %total - 1) schedule(4000, 0, finish); }\n"
-          "function finish() { $c.delete(); schedule(300, 0, quit); }\n"
+          "function clientCmdFinish() { $c.delete(); schedule(300, 0, quit); }\n"
           "$c = new GameConnection();\n"
           "$c.connect(\"127.0.0.1:" + std::to_string(port) + "\");\n"
           "schedule(60000, 0, quit);\n";
@@ -304,4 +306,46 @@ schedule(60000, 0, quit);
    EXPECT_TRUE(contains(client.log(), "past the limit of 400 strings or 4194304 bytes")) << client.log();
    EXPECT_TRUE(contains(client.log(), "CLIENT still up")) << client.log();
    EXPECT_TRUE(contains(server.log(), "SERVER still up")) << server.log();
+}
+
+namespace
+{
+/// A server whose one shape datablock draws in a texture beside its shape.
+const char* const TexturedServerScript = R"(
+setNetPort(0);
+echo("PORT" SPC getNetPort());
+datablock ShapeBaseData(Parts) { shapeFile = "QMV/art/parts.dts"; };
+function GameConnection::onConnect(%this) { %this.transmitDataBlocks(3); }
+function GameConnection::onDataBlocksDone(%this, %s) { echo("SERVER datablocks done" SPC %s); commandToClient(%this, 'Finish'); }
+function GameConnection::onDrop(%this, %r) { schedule(300, 0, quit); }
+schedule(60000, 0, quit);
+)";
+} // namespace
+
+// A client that has a shape but not its texture: the first, strict preload fails on the
+// texture, the client fetches it from the server and loads; when the server lacks it too, the
+// preload after the empty download takes the shape without it, and the client joins all the same.
+TEST(DataBlockTransferNetTest, AMissingTextureIsFetchedAndOneNobodyHasIsDoneWithout)
+{
+   const std::string shape = readBytes(VELMAR_SHAPES_DIR "/parts.dts");
+   const std::string texture = readBytes(VELMAR_SHAPE_TEXTURES "/red.png");
+   for (const bool serverHasIt : {true, false})
+   {
+      SCOPED_TRACE(serverHasIt ? "the server has the texture" : "nobody has the texture");
+      std::map<std::string, std::string> serverFiles = {{"QMV/art/parts.dts", shape}};
+      if (serverHasIt)
+         serverFiles["QMV/art/parts.png"] = texture;
+      Program server;
+      server.run(TexturedServerScript, serverFiles);
+      const int port = server.reportedPort();
+      ASSERT_GT(port, 0);
+      Program client;
+      client.run(fileClientScript(port), {{"QMV/art/parts.dts", shape}});
+      ASSERT_EQ(client.wait(90), 0) << client.log();
+      ASSERT_EQ(server.wait(30), 0) << server.log();
+      EXPECT_TRUE(contains(server.log(), "SERVER datablocks done 3")) << server.log() << client.log();
+      EXPECT_FALSE(contains(client.log(), "CLIENT error")) << client.log();
+      EXPECT_TRUE(contains(client.log(), "Sending request for file QMV/art/parts.png")) << client.log();
+      EXPECT_EQ(readBytes(client.dir() + "/QMV/art/parts.png"), serverHasIt ? texture : "");
+   }
 }

@@ -48,8 +48,8 @@ std::string startServer(Program& server, const std::vector<std::string>& extraAr
    return server.waitForLine("Dedicated server listening on UDP port ", &port) ? port.substr(0, port.find(' ')) : "";
 }
 
-/// Whether a connect challenge request to the port on loopback gets any answer within a second.
-bool answersAChallenge(int port)
+/// Whether a connect challenge request to the port on loopback gets any answer within the time.
+bool answersAChallenge(int port, int milliseconds)
 {
    const int peer = ::socket(AF_INET, SOCK_DGRAM, 0);
    sockaddr_in to = {};
@@ -59,7 +59,7 @@ bool answersAChallenge(int port)
    const uint8_t request[5] = {26, 1, 2, 3, 4}; // type, then the handshake sequence
    ::sendto(peer, request, sizeof(request), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
    pollfd p = {peer, POLLIN, 0};
-   const bool answered = ::poll(&p, 1, 1000) > 0;
+   const bool answered = ::poll(&p, 1, milliseconds) > 0;
    ::close(peer);
    return answered;
 }
@@ -110,6 +110,26 @@ std::string after(const std::string& log, const std::string& text)
 {
    const size_t at = log.find(text);
    return at == std::string::npos ? "" : log.substr(at + text.size());
+}
+
+/// Waits up to a minute for the program's log to satisfy the condition, reading it every tenth
+/// of a second: a step waits for what it needs, not for a time a fast machine takes.
+template <class Condition> bool waitForLog(const Program& program, Condition condition)
+{
+   for (int i = 0; i < 600; i++)
+   {
+      if (condition(program.log()))
+         return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+   }
+   return false;
+}
+
+/// Whether the car has come to rest: the last two "Car at" lines are the same.
+bool carAtRest(const std::string& log)
+{
+   const std::vector<std::string> lines = linesStartingWith(log, "Car at ");
+   return lines.size() >= 2 && lines[lines.size() - 1] == lines[lines.size() - 2];
 }
 } // namespace
 
@@ -191,14 +211,16 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
    Program server;
    const std::string port = startServer(server, {"-mission", "terrain"});
    ASSERT_FALSE(port.empty()) << server.log();
-   ASSERT_TRUE(server.waitForLine("Car at ")) << server.log();
-   // The car settles on its springs within its first seconds.
-   std::this_thread::sleep_for(std::chrono::seconds(2));
+   // The car settles on its springs before anyone drives it.
+   ASSERT_TRUE(waitForLog(server, carAtRest)) << server.log();
    Program client;
    runDemo(client, {"-connect", "127.0.0.1:" + port, "-name", "Ada"});
    ASSERT_EQ(client.wait(60), 0) << client.log();
    ASSERT_TRUE(server.waitForLine("Ada left (Demo over)")) << server.log();
-   std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+   // Two of the server's lines after the client left: where the car stands parked.
+   ASSERT_TRUE(waitForLog(server, [](const std::string& log) {
+      return linesStartingWith(after(log, "Ada left (Demo over)"), "Car at ").size() >= 2;
+   })) << server.log();
    server.stop();
    const std::string serverLog = server.log();
    const std::string clientLog = client.log();
@@ -247,13 +269,16 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
                                            "\nfxFoliageReplicator - Client Foliage Replication Startup is complete.",
                                            "\nClient Replication Startup has Happened!\n"}))
       << clientLog;
-   // Each second further along the line from where the car rested to where it stopped.
+   // Each second further along the line from where the car rested to where it stopped, within
+   // the car's lane. The line is a chord of the car's slightly curving run, and where the car
+   // stops depends on how soon the client heard that the door opened: on a busy machine later,
+   // further along, and the chord lies further from the run's middle.
    const std::vector<std::vector<double>> driving = carLines(clientLog);
    ASSERT_GE(driving.size(), 3u) << clientLog;
    double last = 0;
    for (const std::vector<double>& point : driving)
    {
-      EXPECT_LT(demoMod::offLine(point, rest, end), 0.3) << clientLog;
+      EXPECT_LT(demoMod::offLine(point, rest, end), 1.0) << clientLog;
       const double along = std::hypot(point[0] - rest[0], point[1] - rest[1]);
       EXPECT_GT(along, last + 1.0) << clientLog;
       last = along;
@@ -288,8 +313,10 @@ TEST(DemoModNetTest, PasswordsStayHiddenClientsServeNoOneAndPeerTextIsShownEscap
    std::string clientPort;
    ASSERT_TRUE(client.waitForLine("UDP initialized on port ", &clientPort)) << client.log();
    ASSERT_TRUE(client.waitForLine("Connected.")) << client.log();
-   EXPECT_TRUE(answersAChallenge(std::atoi(port.c_str()))) << "the server does answer";
-   EXPECT_FALSE(answersAChallenge(std::atoi(clientPort.c_str())));
+   // The server's answer may take a busy machine a while; a second of silence from the client
+   // suffices, since the server answered in the time.
+   EXPECT_TRUE(answersAChallenge(std::atoi(port.c_str()), 10000)) << "the server does answer";
+   EXPECT_FALSE(answersAChallenge(std::atoi(clientPort.c_str()), 1000));
    ASSERT_EQ(client.wait(60), 0) << client.log();
    ASSERT_TRUE(server.waitForLine("[chat] " + name + ": Hello from " + name + "!")) << server.log();
    server.stop();

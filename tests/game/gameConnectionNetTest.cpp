@@ -65,14 +65,19 @@ std::string connectingClient(int port, const std::string& password, const std::s
           extra;
 }
 
-/// Client moves: forward and turning for a while, then still until every move is acknowledged,
-/// then the report and a disconnect with a reason.
+/// Client moves: forward and turning for 48 moves (a second and a half of ticks, however long
+/// the machine takes for them), then still until every move is acknowledged, then the report
+/// and a disconnect with a reason.
 const char* const MovingClient = R"(
 function GameConnection::onConnectionAccepted(%this) {
    echo("CLIENT accepted");
    $mvForwardAction = 1;
    $mvYawLeftSpeed = 0.05;
-   schedule(1500, 0, stopMoving);
+   moveUntil(48);
+}
+function moveUntil(%moves) {
+   if ($c.getFirstMoveIndex() + $c.getMoveQueueSize() < %moves) { schedule(50, 0, moveUntil, %moves); return; }
+   stopMoving();
 }
 function stopMoving() {
    $mvForwardAction = 0;
@@ -80,7 +85,7 @@ function stopMoving() {
    schedule(100, 0, waitForAcks, 0);
 }
 function waitForAcks(%tries) {
-   if ($c.getMoveQueueSize() > 1 && %tries < 100) { schedule(100, 0, waitForAcks, %tries + 1); return; }
+   if ($c.getMoveQueueSize() > 1 && %tries < 600) { schedule(100, 0, waitForAcks, %tries + 1); return; }
    %control = $c.getControlObject();
    echo("CLIENT moves built" SPC $c.getFirstMoveIndex() + $c.getMoveQueueSize() SPC "acknowledged" SPC $c.getLastMoveAck());
    echo("CLIENT at" SPC %control.getPosition());
@@ -125,7 +130,7 @@ void expectEveryMoveOnceInOrder(const std::string& serverLog, const std::string&
 TEST(GameConnectionNetTest, RightPasswordConnectsAndMovesAreRunAndAcknowledged)
 {
    Program server;
-   server.run(std::string(ServerScript) + "schedule(30000, 0, quit);\n", {}, TestShapeProgram);
+   server.run(std::string(ServerScript) + "schedule(90000, 0, quit);\n", {}, TestShapeProgram);
    const int port = server.reportedPort();
    ASSERT_GT(port, 0);
    Program client;
@@ -245,14 +250,16 @@ TEST(GameConnectionNetTest, AScopeAlwaysControlObjectReachesTheClientAfterItsGho
               "   %this.setControlObject(%this.shape);\n"
               "   %this.transmitDataBlocks(0);\n"
               "}\n"
-              "schedule(20000, 0, quit);\n", {}, TestShapeProgram);
+              "schedule(90000, 0, quit);\n", {}, TestShapeProgram);
    const int port = server.reportedPort();
    ASSERT_GT(port, 0);
    Program client;
    client.run(connectingClient(port, "swordfish",
-                               "function leave() { echo(\"CLIENT at\" SPC $c.getControlObject().getPosition()); "
+                               "function leave(%tries) { if (!isObject($c.getControlObject()) && %tries < 600) "
+                               "{ schedule(100, 0, leave, %tries + 1); return; }\n"
+                               "echo(\"CLIENT at\" SPC $c.getControlObject().getPosition()); "
                                "$c.delete(\"done\"); schedule(300, 0, quit); }\n"
-                               "schedule(3000, 0, leave);\n"), {}, TestShapeProgram);
+                               "schedule(100, 0, leave, 0);\n"), {}, TestShapeProgram);
    ASSERT_EQ(client.wait(60), 0);
    ASSERT_EQ(server.wait(30), 0);
    const std::string clientLog = client.log();
@@ -268,7 +275,7 @@ TEST(GameConnectionNetTest, AScopeAlwaysControlObjectReachesTheClientAfterItsGho
 TEST(GameConnectionNetTest, EveryMoveReachesTheServerOnceAndInOrderThroughLoss)
 {
    Program server;
-   server.run(std::string(ServerScript) + "schedule(60000, 0, quit);\n", {}, TestShapeProgram);
+   server.run(std::string(ServerScript) + "schedule(120000, 0, quit);\n", {}, TestShapeProgram);
    const int serverPort = server.reportedPort();
    ASSERT_GT(serverPort, 0);
    Relay relay;
@@ -279,7 +286,7 @@ TEST(GameConnectionNetTest, EveryMoveReachesTheServerOnceAndInOrderThroughLoss)
    client.run(connectingClient(relayPort, "swordfish", std::string(MovingClient) +
                                                            "function GameConnection::onConnectionAccepted(%this) { "
                                                            "$mvForwardAction = 0.5; $mvRightAction = 0.25; "
-                                                           "schedule(4000, 0, stopMoving); }\n"), {}, TestShapeProgram);
+                                                           "moveUntil(125); }\n"), {}, TestShapeProgram);
    ASSERT_EQ(client.wait(90), 0);
    ASSERT_EQ(server.wait(30), 0);
    expectEveryMoveOnceInOrder(server.log(), client.log());

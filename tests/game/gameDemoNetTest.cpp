@@ -33,17 +33,19 @@ function GameConnection::onConnect(%this) {
 function GameConnection::onDataBlocksDone(%this, %sequence) { %this.activateGhosting(); }
 function GameConnection::onDrop(%this, %reason) { schedule(300, 0, quit); }
 function serverTalks(%client, %n) {
-   if (!isObject(%client) || %n > 10) return;
+   if (!isObject(%client)) return;
+   if (%n > 10) { commandToClient(%client, 'Talked'); return; }
    $obj.setMessage("state " @ %n);
    msg(%client, "note " @ %n);
    schedule(150, 0, serverTalks, %client, %n + 1);
 }
 function startTalking(%client) { serverTalks(%client, 1); }
-schedule(30000, 0, quit);
+schedule(90000, 0, quit);
 )";
 
-/// The recording client: records from when its control object arrives, drives it for a while,
-/// asks the server to talk, then stops recording and leaves.
+/// The recording client: records from when its control object arrives, drives it, asks the
+/// server to talk, and once the server has said all (however long that took) stops recording
+/// and leaves.
 std::string recordingClient(int port)
 {
    return "setNetPort(0);\n"
@@ -56,8 +58,8 @@ function GameConnection::initialControlSet(%this) {
    $mvForwardAction = 1;
    $mvYawLeftSpeed = 0.05;
    commandToServer('talk');
-   schedule(2500, 0, finish);
 }
+function clientCmdTalked() { schedule(500, 0, finish); }
 function finish() {
    $mvForwardAction = 0;
    $mvYawLeftSpeed = 0;

@@ -9,6 +9,10 @@
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
+#include "game/staticShape.h"
+#include "core/resManager.h"
+#include "ts/tsShape.h"
+#include <filesystem>
 #include "sim/netStringTable.h"
 
 namespace
@@ -125,6 +129,29 @@ TEST_F(GameHooksTest, TheControlObjectsAltitudeAndSpeedWithAConnection)
    connectWithControlObject(Point3F(1, 2, 5.7f));
    EXPECT_EQ(eval("getControlObjectAltitude()"), "5");
    EXPECT_EQ(eval("getControlObjectSpeed()"), "0.0");
+}
+
+// Riding another object, the altitude is that of the ride's lowest corner: its box, scaled and
+// turned with it, not the rider's own place.
+TEST_F(GameHooksTest, AMountedControlObjectsAltitudeIsThatOfItsRidesLowestCorner)
+{
+   std::filesystem::copy_file(std::string(VELMAR_SHAPES_DIR) + "/cube.dts", at("cube.dts"));
+   ResourceManager->registerExtension(".dts", TSShape::createFromStream);
+   ResourceManager->setModPathsFromText(mScratch.c_str());
+   connectWithControlObject(Point3F(1, 2, 30));
+   EXPECT_EQ(eval("getControlObjectAltitude()"), "30");
+   // The cube stands on z 0..2; three times as tall and upside down at z 10, it hangs down to 4.
+   run("datablock StaticShapeData(Cube) { shapeFile = \"" + at("cube.dts") + "\"; };"
+       "new StaticShape(Ride) { dataBlock = Cube; position = \"1 2 10\"; rotation = \"1 0 0 180\"; "
+       "scale = \"1 1 3\"; };"
+       "Ride.setScopeAlways();");
+   ShapeBase* ride = dynamic_cast<ShapeBase*>(Sim::findObject("Ride"));
+   ASSERT_NE(ride, nullptr);
+   ride->mountObject(mServer->getControlObject(), 0);
+   exchangeGamePackets(mServer, mClient, 6);
+   ASSERT_NE(mClient->getControlObject()->getObjectMount(), nullptr);
+   EXPECT_EQ(eval("getControlObjectAltitude()"), "4");
+   run("Ride.delete();");
 }
 
 TEST_F(GameHooksTest, ARelightingWithNothingToLightEndsAtOnceAndCallsItsCallback)

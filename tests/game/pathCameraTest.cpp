@@ -71,6 +71,8 @@ TEST_F(PathCameraTest, ANewCameraHoldsOneKnotAtItsPlace)
    EXPECT_EQ(c->getNodeCount(), 1);
    EXPECT_EQ(c->getSpline().front()->position, Point3F(0, 0, 700));
    EXPECT_NE(c->getType() & CameraObjectType, 0u);
+   // Only the free camera hands its followers its render transform.
+   EXPECT_FALSE(c->isCameraObject());
    EXPECT_FALSE(c->isGhostable());
    c->onEditorEnable();
    EXPECT_TRUE(c->isGhostable());

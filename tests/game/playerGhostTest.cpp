@@ -182,6 +182,34 @@ TEST_F(PlayerGhostTest, ThePacketDataCarriesTheMovementAndRefusesANonFiniteValue
    NetConnection::clearLastError();
 }
 
+// The action state travels in 3 bits but has only three values: the other five are refused.
+TEST_F(PlayerGhostTest, ThePacketDataRefusesAStateBeyondTheLast)
+{
+   Player* from = addPlayer("From", "1 2 3");
+   Player* to = addPlayer("To", "0 0 0");
+   ASSERT_TRUE(from && to);
+   U8 base[512] = {};
+   BitStream parentPart(base, sizeof(base));
+   from->ShapeBase::writePacketData(nullptr, &parentPart);
+   const S32 stateBit = parentPart.getBitPosition();
+   for (U32 state = 0; state < 8; state++)
+   {
+      SCOPED_TRACE(state);
+      U8 buffer[512] = {};
+      BitStream out(buffer, sizeof(buffer));
+      from->writePacketData(nullptr, &out);
+      out.setBitPosition(stateBit);
+      out.writeInt(state, 3);
+      sLines.clear();
+      NetConnection::clearLastError();
+      BitStream in(buffer, sizeof(buffer));
+      to->readPacketData(nullptr, &in);
+      EXPECT_EQ(NetConnection::hasLastError(), state >= 3);
+      EXPECT_EQ(printed("Invalid packet Player::readPacketData()"), state >= 3);
+   }
+   NetConnection::clearLastError();
+}
+
 TEST_F(PlayerGhostTest, ControlRefusesACycleAndLetsADeletedObjectGo)
 {
    Player* a = addPlayer("A", "0 0 0");

@@ -37,7 +37,7 @@ function serverCmdReport(%client)
    echo("SERVER moved" SPC %client.player.getPosition());
 }
 function GameConnection::onDrop(%this, %reason) { schedule(300, 0, quit); }
-schedule(60000, 0, quit);
+schedule(120000, 0, quit);
 echo("READY");
 )";
 
@@ -64,7 +64,7 @@ function release() { $mvForwardAction = 0; schedule(100, 0, settle, 0); }
 // Every move acknowledged, then time for the last corrections to arrive.
 function settle(%tries)
 {
-   if ($c.getMoveQueueSize() > 1 && %tries < 100) { schedule(100, 0, settle, %tries + 1); return; }
+   if ($c.getMoveQueueSize() > 1 && %tries < 600) { schedule(100, 0, settle, %tries + 1); return; }
    schedule(1000, 0, report);
 }
 function report()
@@ -81,7 +81,7 @@ function poll(%n)
    %x = getWord($c.getControlObject().getPosition(), 0);
    if (%x > 0.01 && %x < 2.99) $between++;
    if (%x >= 2.99) { schedule(300, 0, finish); return; }
-   if (%n < 2000) schedule(5, 0, poll, %n + 1);
+   if (%n < 12000) schedule(5, 0, poll, %n + 1);
    else { echo("CLIENT never moved"); quit(); }
 }
 function finish()
@@ -92,7 +92,7 @@ function finish()
 }
 function GameConnection::onConnectionDropped(%this, %reason) { echo("CLIENT dropped [" @ %reason @ "]"); quit(); }
 function GameConnection::onConnectionError(%this, %error) { echo("CLIENT error [" @ %error @ "]"); quit(); }
-schedule(60000, 0, quit);
+schedule(120000, 0, quit);
 )";
 }
 

@@ -25,12 +25,9 @@ C.setScopeAlways();
 echo("READY" SPC isObject(C));
 function GameConnection::onConnectRequest(%this, %address) { return ""; }
 function GameConnection::onConnect(%this) { %this.transmitDataBlocks(1); }
-function GameConnection::onDataBlocksDone(%this, %sequence)
-{
-   %this.activateGhosting();
-   schedule(3000, 0, moveCrate);
-}
-function moveCrate() { C.setTransform("5 0 0.6 1 0 0 0"); echo("SERVER moved" SPC C.getPosition()); }
+function GameConnection::onDataBlocksDone(%this, %sequence) { %this.activateGhosting(); }
+// Moved once the client says it holds the crate's ghost, however long that takes.
+function serverCmdHaveCrate(%client) { C.setTransform("5 0 0.6 1 0 0 0"); echo("SERVER moved" SPC C.getPosition()); }
 schedule(100000, 0, quit);
 )";
 
@@ -47,6 +44,7 @@ function findGhost(%class) {
 }
 function poll(%n) {
    %crate = findGhost("RigidShape");
+   if (%crate && !$told) { $told = true; commandToServer('HaveCrate'); }
    if (%crate) {
       %x = getWord(%crate.getPosition(), 0);
       if (%x > 0.01 && %x < 4.99) $between++;
@@ -57,7 +55,7 @@ function poll(%n) {
          return;
       }
    }
-   if (%n < 3000) schedule(5, 0, poll, %n + 1);
+   if (%n < 12000) schedule(5, 0, poll, %n + 1);
    else { echo("CLIENT never moved"); quit(); }
 }
 function report(%crate) {

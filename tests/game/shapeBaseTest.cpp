@@ -7,8 +7,16 @@
 #include "shapeWorldTest.h"
 #include "core/bitStream.h"
 #include "game/gameConnection.h"
+#include "dgl/gBitmap.h"
+#include "dgl/gTexManager.h"
+#include "game/fx/debris.h"
 #include "game/staticShape.h"
+#include "math/mMathFn.h"
+#include "sim/container.h"
+#include "ts/tsPartInstance.h"
 #include "ts/tsShape.h"
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -318,6 +326,110 @@ TEST_F(ShapeBaseTest, PreloadFindsMountPointsDetailsAndReportsMissingShapes)
    EXPECT_EQ(eval("V.getSequenceNumber(\"SPIN\") == V.getSequenceNumber(\"spin\")"), "1");
 }
 
+// A missing texture leaves a shape drawn without it, except in the strict pass after files came
+// from the server: then the datablock fails, with no error text of its own (the connection
+// reports the files it still lacks).
+TEST_F(ShapeBaseTest, TexturesThatFailToLoadFailThePreloadOnlyInTheStrictPassAfterADownload)
+{
+   copyShape("parts.dts"); // drawn in "parts.png", which is not there
+   run("datablock ShapeBaseData(Untextured) { shapeFile = \"" + at("parts.dts") + "\"; };"
+       "datablock ShapeBaseData(Crumbles) { debrisShapeName = \"" + at("parts.dts") + "\"; };");
+   for (const char* name : {"Untextured", "Crumbles"})
+   {
+      SCOPED_TRACE(name);
+      ShapeBaseData* data = dynamic_cast<ShapeBaseData*>(Sim::findObject(name));
+      ASSERT_NE(data, nullptr);
+      char error[256] = "";
+      EXPECT_TRUE(data->preload(false, error)) << error;
+      SimDataBlock::setLoadingAfterDownload(true);
+      data->debrisShape.purge(); // a client's copy has not loaded its debris shape yet
+      const bool strict = data->preload(false, error);
+      SimDataBlock::setLoadingAfterDownload(false);
+      EXPECT_FALSE(strict);
+      EXPECT_STREQ(error, "");
+   }
+
+   // Once the texture is there the strict pass succeeds.
+   std::filesystem::copy_file(std::string(VELMAR_SHAPE_TEXTURES) + "/red.png", at("parts.png"));
+   ResourceManager->registerExtension(".png", constructBitmapPNG);
+   ResourceManager->setModPathsFromText(mScratch.c_str());
+   TextureManager::create();
+   ShapeBaseData* data = dynamic_cast<ShapeBaseData*>(Sim::findObject("Untextured"));
+   char error[256] = "";
+   SimDataBlock::setLoadingAfterDownload(true);
+   const bool strict = data->preload(false, error);
+   SimDataBlock::setLoadingAfterDownload(false);
+   EXPECT_TRUE(strict) << error;
+   run("Untextured.delete(); Crumbles.delete();");
+   TextureManager::destroy();
+}
+
+// A client that learns of the Destroyed state blows the object up: the debris shape breaks into
+// its parts, one debris piece each, thrown from the object's centre within 50 degrees of the
+// damage's direction; the pieces share the broken instance, which goes with the last of them.
+TEST_F(ShapeBaseTest, ABlownUpShapeBreaksItsDebrisShapeIntoAPieceForEveryPart)
+{
+   copyShape("parts.dts");
+   run("datablock StaticShapeData(Breakable) { debrisShapeName = \"" + at("parts.dts") + "\"; };"
+       "new StaticShape(B) { dataBlock = Breakable; position = \"10 20 30\"; }; B.setScopeAlways();");
+   ShapeBaseData* data = dynamic_cast<ShapeBaseData*>(Sim::findObject("Breakable"));
+   ASSERT_NE(data, nullptr);
+   // The client's preload loads the debris shape (the local client shares the datablock).
+   char error[256] = "";
+   ASSERT_TRUE(data->preload(false, error)) << error;
+   ASSERT_FALSE(data->debrisShape.isNull());
+   EXPECT_EQ(data->debris, nullptr);
+   connectLocally();
+   exchange(3);
+   ShapeBase* ghost = ghostOf<ShapeBase>(dynamic_cast<ShapeBase*>(Sim::findObject("B")));
+   ASSERT_NE(ghost, nullptr);
+
+   const Point3F toward = Point3F(1, 0, 0);
+   run("B.setDamageVector(\"1 0 0\"); B.setDamageState(Destroyed);");
+   exchange(1);
+   ASSERT_EQ(ghost->getDamageState(), ShapeBase::Destroyed);
+
+   struct Found
+   {
+      std::vector<Debris*> pieces;
+   } found;
+   const auto collect = [&] {
+      found.pieces.clear();
+      gClientContainer.findObjectsInBox(Box3F(Point3F(-1e6f, -1e6f, -1e6f), Point3F(1e6f, 1e6f, 1e6f)), DebrisObjectType,
+                                   [](SceneObject* object, void* key) {
+                                      static_cast<Found*>(key)->pieces.push_back(dynamic_cast<Debris*>(object));
+                                   },
+                                   &found);
+   };
+   collect();
+   ASSERT_EQ(found.pieces.size(), 4u) << "one piece for each of the shape's four objects";
+   ASSERT_NE(found.pieces[0]->getPartInstance(), nullptr);
+   TSShapeInstance* broken = found.pieces[0]->getPartInstance()->getSourceShapeInstance();
+   EXPECT_EQ(broken->getDebrisRefCount(), 4);
+   U32 objects = 0;
+   for (Debris* piece : found.pieces)
+   {
+      ASSERT_NE(piece, nullptr);
+      ASSERT_NE(piece->getPartInstance(), nullptr);
+      EXPECT_EQ(piece->getPartInstance()->getSourceShapeInstance(), broken);
+      objects += piece->getPartInstance()->getObjectCount();
+      EXPECT_EQ(piece->getPosition(), Point3F(10, 20, 30));
+      const Point3F velocity = piece->getVelocity();
+      EXPECT_NEAR(velocity.len(), 1.0f, 1e-5f);
+      EXPECT_GE(mDot(velocity, toward), std::cos(mDegToRad(50.0f)) - 1e-5f);
+      EXPECT_EQ(piece->getDataBlock(), static_cast<GameBaseData*>(data->debris));
+   }
+   EXPECT_EQ(objects, 4u);
+   // A datablock without debris of its own gets a default one, kept for the next break.
+   EXPECT_NE(data->debris, nullptr);
+   EXPECT_EQ(ghost->getDamageDir(), Point3F(0, 0, 1));
+
+   // The pieces end; the last takes the broken instance with it.
+   gClientProcessList.advanceClientTime(ProcessList::TickMs);
+   collect();
+   EXPECT_TRUE(found.pieces.empty());
+}
+
 // ---- The ghost update --------------------------------------------------------------------------------------------
 
 TEST_F(ShapeBaseTest, AFreshObjectsUpdateHasItsFixedSizeAndDamageArrivesInSixBits)
@@ -393,6 +505,37 @@ TEST_F(ShapeBaseTest, AFadeTravelsOnlyInTheTickItsDelayPasses)
    EXPECT_EQ(sentAt, 63); // 63 x 0.032 s is the first elapsed time past 2 s
    EXPECT_FALSE(shape->isFading());
    EXPECT_EQ(shape->getFadeVal(), 0.0f);
+}
+
+// The server sends the shimmer's time and speed once, with its mask bit; the client pulses the
+// effect up by the speed each frame to 0.3 of its level (plus 0.05) and back down to 0.05, the
+// level shrinking with the time left at each new pulse, and stops when the time is out.
+TEST_F(ShapeBaseTest, TheInvincibilityShimmerTravelsOnceAndPulsesLowerAsItsTimeRunsOut)
+{
+   run("datablock StaticShapeData(Shimmering) { category = \"tests\"; };"
+       "new StaticShape(S) { dataBlock = Shimmering; }; S.setScopeAlways();");
+   connectLocally();
+   exchange(3);
+   ShapeBase* ghost = ghostOf<ShapeBase>(dynamic_cast<ShapeBase*>(Sim::findObject("S")));
+   ASSERT_NE(ghost, nullptr);
+   EXPECT_EQ(ghost->getInvincibleEffect(), 0.0f);
+   run("S.setInvincibleMode(2, 0.125);");
+   exchange(1);
+
+   // From the float32 arithmetic of the rule, frames of 0.125 s.
+   const F32 expected[] = {0.125f, 0.25f, 0.375f, 0.25f, 0.125f, 0.0f, 0.125f, 0.25f, 0.125f,
+                           0.0f,   0.125f, 0.25f, 0.125f, 0.0f, 0.125f, 0.0f, 0.0f,  0.0f};
+   for (U32 frame = 0; frame < sizeof(expected) / sizeof(expected[0]); frame++)
+   {
+      ghost->advanceTime(0.125f);
+      EXPECT_EQ(ghost->getInvincibleEffect(), expected[frame]) << "frame " << frame;
+      if (frame == 3)
+      {
+         // An update without the shimmer's bit leaves it going.
+         run("S.setDamageLevel(0.5);");
+         exchange(1);
+      }
+   }
 }
 
 TEST_F(ShapeBaseTest, AOneShotSoundStopsCountingAfterHalfASecondAndALoopDoesNot)

@@ -291,7 +291,9 @@ TEST_F(ShapeScriptTableTest, FailureValuesOnAShapeWithoutImagesOrMounts)
    run("T.mountObject(S, 0);");
    EXPECT_EQ(eval("T.getObjectMount()"), eval("S.getId()"));
    EXPECT_EQ(eval("S.isMounted()"), "0");
-   EXPECT_TRUE(printedPrefix("ShapeBase::mountObject: " + eval("S.getId()") + " is already on the mount chain"));
+   // The line names both objects, each by its own id.
+   EXPECT_TRUE(printed("ShapeBase::mountObject: " + eval("S.getId()") + " is already on the mount chain of " +
+                       eval("T.getId()") + "; not mounted"));
 }
 
 TEST_F(ShapeScriptTableTest, TheTwoFunctions)

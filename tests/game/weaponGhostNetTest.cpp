@@ -43,9 +43,20 @@ std::string clientScript(int port)
           "   }\n"
           "   if (%last) { $c.delete(); schedule(300, 0, quit); }\n"
           "}\n"
-          "function onDataBlockObjectReceived(%index, %total) {\n"
-          "   if (%index == %total - 1) { schedule(1500, 0, report, 0); schedule(2000, 0, report, 1); }\n"
+          // The reports come once both ghosts are there and the shot has flown a while, however
+          // long the machine takes to get there; the second half a second later.
+          "function ghostOfClass(%class) {\n"
+          "   for (%i = 0; %i < ServerConnection.getCount(); %i++)\n"
+          "      if (ServerConnection.getObject(%i).getClassName() $= %class) return ServerConnection.getObject(%i);\n"
+          "   return 0;\n"
           "}\n"
+          "function waitForGhosts() {\n"
+          "   %shot = ghostOfClass(\"Projectile\");\n"
+          "   if (!isObject(%shot) || !isObject(ghostOfClass(\"Item\")) || getWord(%shot.getPosition(), 0) <= 10)\n"
+          "   { schedule(50, 0, waitForGhosts); return; }\n"
+          "   report(0); schedule(500, 0, report, 1);\n"
+          "}\n"
+          "function onDataBlockObjectReceived(%index, %total) { if (%index == %total - 1) waitForGhosts(); }\n"
           "$c = new GameConnection(ServerConnection);\n"
           "$c.connect(\"127.0.0.1:" +
           std::to_string(port) +

@@ -29,19 +29,22 @@ std::string clientScript(int port)
           "schedule(300, 0, quit); }\n"
           "function GameConnection::onConnectionDropped(%this, %r) { echo(\"CLIENT dropped [\" @ %r @ \"]\"); "
           "schedule(300, 0, quit); }\n"
-          "function report() {\n"
-          "   %ghosts = ServerConnection.getCount();\n"
+          // Once the interior's ghost is there, however long that takes.
+          "function report(%tries) {\n"
+          "   %found = false;\n"
+          "   %ghosts = isObject(ServerConnection) ? ServerConnection.getCount() : 0;\n"
           "   for (%i = 0; %i < %ghosts; %i++) {\n"
           "      %g = ServerConnection.getObject(%i);\n"
-          "      if (%g.getClassName() $= \"InteriorInstance\") echo(\"CLIENT ghost at\" SPC %g.getPosition());\n"
+          "      if (%g.getClassName() $= \"InteriorInstance\") { echo(\"CLIENT ghost at\" SPC %g.getPosition()); %found = true; }\n"
           "   }\n"
+          "   if (!%found && %tries < 500) { schedule(100, 0, report, %tries + 1); return; }\n"
           "   $c.delete(); schedule(300, 0, quit);\n"
           "}\n"
           "$c = new GameConnection(ServerConnection);\n"
           "$c.connect(\"127.0.0.1:" +
           std::to_string(port) +
           "\");\n"
-          "schedule(4000, 0, report);\n"
+          "schedule(100, 0, report, 0);\n"
           "schedule(60000, 0, quit);\n";
 }
 } // namespace

@@ -180,6 +180,17 @@ echo("INSIDE " @ isPointInside("1 2"));
    EXPECT_TRUE(containsInOrder(run.log, {"cIsPointInside: invalid parameters\n", "INSIDE 0\n"})) << run.log;
 }
 
+// A script that does not relight defines no onNeedRelight: moving an interior is no error then.
+TEST(InteriorScriptTest, AMoveWithoutARelightFunctionSaysNothing)
+{
+   const ProgramRun run = runWithInteriors("$r = new InteriorInstance() { interiorFile = \"QMV/data/room.dif\"; "
+                                           "position = \"1 2 3\"; };\n$r.scale = \"2 2 2\";\necho(\"DONE\");\n",
+                                           {"room"});
+   ASSERT_EQ(run.status, 0) << run.log;
+   EXPECT_NE(run.log.find("DONE\n"), std::string::npos) << run.log;
+   EXPECT_EQ(run.log.find("onNeedRelight"), std::string::npos) << run.log;
+}
+
 TEST(InteriorScriptTest, AnObjectReachingTooManyZonesIsFiledInTheFirst128)
 {
    // The slab stretched 30 times along x reaches all 199 inside zones of zones.dif and the

@@ -40,16 +40,29 @@ std::string clientScript(int port)
    return "setNetPort(0);\n"
           "function GameConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ \"]\"); "
           "schedule(300, 0, quit); }\n"
-          "function report(%last) {\n"
-          "   for (%i = 0; %i < ServerConnection.getCount(); %i++) {\n"
-          "      %g = ServerConnection.getObject(%i);\n"
-          "      if (%g.getClassName() $= \"PathedInterior\") echo(\"CLIENT door at\" SPC %g.getPosition());\n"
-          "   }\n"
-          "   if (%last) { $c.delete(); schedule(300, 0, quit); }\n"
+          // Each step waits for what it needs, however slow the machine: the door's ghost, then
+          // (after the server heard of it) the door's move, or five seconds without one.
+          "function findDoor() {\n"
+          "   for (%i = 0; %i < ServerConnection.getCount(); %i++)\n"
+          "      if (ServerConnection.getObject(%i).getClassName() $= \"PathedInterior\") return ServerConnection.getObject(%i);\n"
+          "   return 0;\n"
           "}\n"
-          "function onDataBlockObjectReceived(%index, %total) {\n"
-          "   if (%index == %total - 1) { schedule(1500, 0, report, 0); schedule(4000, 0, report, 1); }\n"
+          "function report() { %door = findDoor(); if (isObject(%door)) echo(\"CLIENT door at\" SPC %door.getPosition()); }\n"
+          "function waitForDoor(%tries) {\n"
+          "   %door = findDoor();\n"
+          "   if (!isObject(%door)) { if (%tries < 600) schedule(100, 0, waitForDoor, %tries + 1); return; }\n"
+          "   report();\n"
+          "   commandToServer('DoorSeen');\n"
+          "   watchDoor(%door.getPosition(), 0);\n"
           "}\n"
+          "function watchDoor(%start, %tries) {\n"
+          "   %door = findDoor();\n"
+          "   if (isObject(%door) && %door.getPosition() !$= %start) { schedule(500, 0, finish); return; }\n"
+          "   if (%tries < 100) { schedule(50, 0, watchDoor, %start, %tries + 1); return; }\n"
+          "   finish();\n"
+          "}\n"
+          "function finish() { report(); $c.delete(); schedule(300, 0, quit); }\n"
+          "function onDataBlockObjectReceived(%index, %total) { if (%index == %total - 1) waitForDoor(0); }\n"
           "$c = new GameConnection(ServerConnection);\n"
           "$c.connect(\"127.0.0.1:" +
           std::to_string(port) +
@@ -77,15 +90,10 @@ std::string runPair(Program& server, bool sendPaths, const std::string& extra)
 
 TEST(PathedInteriorNetTest, TheGhostTakesTheServersPathPosition)
 {
-   // The door stands at the room (x 5) until the server sets it half a second along its
-   // path: half of the first 3 units up.
+   // The door stands at the room (x 5) until the server, once the client has seen it there,
+   // sets it half a second along its path: half of the first 3 units up.
    Program server;
-   const std::string log = runPair(server, true, R"(
-function GameConnection::onDataBlocksDone(%this, %sequence) {
-   %this.activateGhosting();
-   schedule(2500, 0, eval, "door1.setPathPosition(500);");
-}
-)");
+   const std::string log = runPair(server, true, "function serverCmdDoorSeen(%client) { door1.setPathPosition(500); }\n");
    EXPECT_NE(log.find("CLIENT door at 5 0 0\n"), std::string::npos) << log;
    EXPECT_NE(log.find("CLIENT door at 5 0 1.5\n"), std::string::npos) << log;
 }

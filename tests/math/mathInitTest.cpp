@@ -3,6 +3,7 @@
 #include "../printedLines.h"
 #include "platform/platformProcessor.h"
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 #include <string>
 #include <vector>
 
@@ -162,9 +163,20 @@ TEST(HardwareReport, AspectRatios)
    EXPECT_EQ(Platform::roundMemoryGB((8ull << 30) - (30ull << 20)), 8.0f);
    EXPECT_EQ(Platform::roundMemoryGB((8ull << 30) - (100ull << 20)), 7.75f);
    EXPECT_EQ(Platform::roundMemoryGB((3ull << 30) + (300ull << 20)), 3.25f);
-   EXPECT_STREQ(Platform::getOSVersionName(5, 0), "Windows 2000");
-   EXPECT_STREQ(Platform::getOSVersionName(6, 3), "Windows 9?");
-   EXPECT_STREQ(Platform::getOSVersionName(10, 0), "Unknown Version of Windows");
+   const struct
+   {
+      const char* release;
+      S32 major, minor, build;
+   } releases[] = {{"6.1.0-18-amd64", 6, 1, 0}, {"5.15.153.1-microsoft-standard", 5, 15, 153}, {"6", 6, 0, 0},
+                   {"6.8-rc1", 6, 8, 0}, {"generic", 0, 0, 0}, {"", 0, 0, 0}, {"99999999999.2", 999999999, 2, 0}};
+   for (const auto& r : releases)
+   {
+      S32 major = -1, minor = -1, build = -1;
+      Platform::parseSystemRelease(r.release, major, minor, build);
+      EXPECT_EQ(major, r.major) << r.release;
+      EXPECT_EQ(minor, r.minor) << r.release;
+      EXPECT_EQ(build, r.build) << r.release;
+   }
 }
 
 TEST_F(ProcessorProperties, HardwareReport)
@@ -180,19 +192,29 @@ TEST_F(ProcessorProperties, HardwareReport)
    EXPECT_TRUE(has("Display Information:"));
    EXPECT_TRUE(has("Resolution (WxH): 1920x1080"));
    EXPECT_TRUE(has("Bit Depth: 32"));
-   EXPECT_TRUE(has("Aspect Ratio: 16:9\n"));
-   EXPECT_TRUE(has("OS Version Name: Windows 2000"));
-   EXPECT_TRUE(has("OS Bits: 64\n"));
+   EXPECT_TRUE(has("Aspect Ratio: 16:9"));
+   EXPECT_TRUE(has("OS Bits: 64"));
+   // Every line is one line: the blank lines between the groups are lines of their own.
+   for (const std::string& l : lines())
+      EXPECT_EQ(l.find('\n'), std::string::npos) << l;
+   // The running system, as the kernel reports it.
+   utsname system;
+   ASSERT_EQ(uname(&system), 0);
+   EXPECT_TRUE(has(std::string("OS Version Name: ") + system.sysname + " " + system.release));
+   S32 major = 0, minor = 0, build = 0;
+   Platform::parseSystemRelease(system.release, major, minor, build);
+   EXPECT_TRUE(has("OS Version Number: " + std::to_string(major) + "." + std::to_string(minor)));
+   EXPECT_STREQ(Con::getVariable("$pref::Hardware::os"),
+                (std::to_string(major) + " " + std::to_string(minor) + " " + std::to_string(build)).c_str());
    EXPECT_STREQ(Con::getVariable("$pref::Hardware::res"), "1920 1080 32");
    EXPECT_STREQ(Con::getVariable("$pref::Hardware::aspect"), "16 9");
-   EXPECT_STREQ(Con::getVariable("$pref::Hardware::os"), "5 0 0");
    EXPECT_EQ(Con::getIntVariable("$pref::Hardware::osBits"), 64);
    EXPECT_GE(Con::getIntVariable("$pref::Hardware::processors"), 1);
    EXPECT_GT(Con::getFloatVariable("$pref::Hardware::ram"), 0.0f);
    EXPECT_STRNE(Con::getVariable("$pref::Hardware::cpu"), "");
 
    Platform::reportHardware(1000, 100, 16);
-   EXPECT_TRUE(has("Aspect Ratio: Unknown\n"));
+   EXPECT_TRUE(has("Aspect Ratio: Unknown"));
    EXPECT_STREQ(Con::getVariable("$pref::Hardware::aspect"), "0 0");
 }
 

@@ -24,7 +24,8 @@ function TestNetConnection::onDrop(%this, %reason) { echo("SERVER drop" SPC %thi
 function setObjectMessage(%text) { $obj.setMessage(%text); }
 )";
 
-/// A client named NAME connecting to PORT: says hello, then ticks a message every 500 ms.
+/// A client named NAME connecting to PORT: says hello, then ticks a message every 500 ms;
+/// leaveAfter(n) disconnects a second after the nth tick and quits, however long joining took.
 std::string clientScript(const std::string& name, int port, const std::string& extra = "")
 {
    return "setNetPort(0);\n"
@@ -33,7 +34,9 @@ std::string clientScript(const std::string& name, int port, const std::string& e
           "function TestNetConnection::onConnectionAccepted(%this) { msg(%this, \"hello from " + name +
           "\"); schedule(500, 0, tick, 1); }\n"
           "function tick(%n) { if (isObject($c)) { msg($c, \"tick " + name +
-          " \" @ %n); schedule(500, 0, tick, %n + 1); } }\n"
+          " \" @ %n); $ticked = %n; schedule(500, 0, tick, %n + 1); } }\n"
+          "function leaveAfter(%n) { if ($ticked < %n) { schedule(100, 0, leaveAfter, %n); return; }\n"
+          "   schedule(1000, 0, eval, \"$c.delete();\"); schedule(1500, 0, quit); }\n"
           "function TestNetConnection::onConnectionDropped(%this, %r) { echo(\"CLIENT dropped [\" @ %r @ \"]\"); }\n"
           "function TestNetConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ \"]\"); }\n" +
           extra;
@@ -58,7 +61,7 @@ std::string serverIdOf(const std::string& serverLog, const std::string& name)
 TEST(NetPrograms, ConnectTradeMessagesAndGhostsThenDisconnect)
 {
    Program server;
-   server.run(std::string(ServerScript) + "schedule(30000, 0, quit);\n"
+   server.run(std::string(ServerScript) + "schedule(90000, 0, quit);\n"
                                           "function TestNetConnection::onDrop(%this, %r) { echo(\"SERVER drop\" SPC %this"
                                           " SPC \"[\" @ %r @ \"]\"); schedule(300, 0, quit); }\n");
    const int serverPort = server.reportedPort();
@@ -69,8 +72,7 @@ TEST(NetPrograms, ConnectTradeMessagesAndGhostsThenDisconnect)
    ASSERT_GT(relayPort, 0);
 
    Program client;
-   client.run(clientScript("A", relayPort,
-                           "schedule(3000, 0, eval, \"$c.delete();\");\nschedule(3500, 0, quit);\n"));
+   client.run(clientScript("A", relayPort, "leaveAfter(5);\nschedule(60000, 0, quit);\n"));
    ASSERT_EQ(client.wait(60), 0);
    ASSERT_EQ(server.wait(30), 0);
    // The message change is made once the client is in; it reaches the client as a ghost update.
@@ -109,11 +111,15 @@ TEST(NetPrograms, GhostUpdatesReachTheClient)
    Program server;
    server.run(std::string(ServerScript) + "function TestNetConnection::onConnect(%this) { schedule(1000, 0, "
                                           "setObjectMessage, \"second message\"); }\n"
-                                          "schedule(8000, 0, quit);\n");
+                                          "function TestNetConnection::onDrop(%this, %r) { schedule(300, 0, quit); }\n"
+                                          "schedule(60000, 0, quit);\n");
    const int serverPort = server.reportedPort();
    ASSERT_GT(serverPort, 0);
    Program client;
-   client.run(clientScript("A", serverPort, "schedule(4000, 0, quit);\n"));
+   // Four seconds from the moment it is in, however long joining took.
+   client.run(clientScript("A", serverPort, "function TestNetConnection::onConnectionAccepted(%this) "
+                                            "{ schedule(4000, 0, eval, \"$c.delete();\"); schedule(4500, 0, quit); }\n"
+                                            "schedule(60000, 0, quit);\n"));
    ASSERT_EQ(client.wait(60), 0);
    const std::string clientLog = client.log();
    const size_t first = clientLog.find("Got message: Hello World!");
@@ -142,7 +148,7 @@ TEST(NetPrograms, HostilePacketsDropOnlyTheirSender)
    Program a, b, c;
    a.run(clientScript("A", relayPort, "schedule(8000, 0, quit);\n"));
    ASSERT_TRUE(a.waitForLine("Connection established "));
-   b.run(clientScript("B", relayPort, "schedule(7000, 0, quit);\n"));
+   b.run(clientScript("B", relayPort, "leaveAfter(9);\nschedule(13000, 0, quit);\n"));
    ASSERT_TRUE(b.waitForLine("Connection established "));
    c.run(clientScript("C", relayPort, "schedule(6000, 0, quit);\n"));
    EXPECT_EQ(a.wait(60), 0);

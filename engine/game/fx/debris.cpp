@@ -1,5 +1,6 @@
 // Debris: the datablock and the client-side object of one piece.
 #include "game/fx/debris.h"
+#include "ts/tsPartInstance.h"
 
 IMPLEMENT_CO_DATABLOCK(DebrisData);
 IMPLEMENT_CONOBJECT(Debris);
@@ -8,6 +9,26 @@ ConsoleDatablockType(DebrisData)
 Debris::Debris()
 {
    mTypeMask |= DebrisObjectType;
+}
+
+Debris::~Debris()
+{
+   // A piece that never registered holds no share of its source instance.
+   delete mPart;
+}
+
+void Debris::onRemove()
+{
+   if (mPart)
+   {
+      TSShapeInstance* source = mPart->getSourceShapeInstance();
+      delete mPart;
+      mPart = nullptr;
+      source->decDebrisRefCount();
+      if (source->getDebrisRefCount() == 0)
+         delete source;
+   }
+   Parent::onRemove();
 }
 
 bool Debris::onNewDataBlock(GameBaseData* dataBlock)

@@ -131,7 +131,7 @@ function GameConnection::onConnectRequestTimedOut(%this)
 
 function GameConnection::onConnectionDropped(%this, %reason)
 {
-   echo("The server dropped us: " @ %reason);
+   echo("The server dropped us: " @ (%reason $= "" ? "no reason given" : %reason));
    quit();
 }
 

@@ -134,6 +134,8 @@ function showPlayHud()
    DemoHud.add(DemoChatEdit);
    DemoChatScroll.resize(20, 400, 260, 100);
    DemoChatEdit.resize(20, 505, 260, 22);
+   // Moving the chat view put it to sleep, which let go of its lines: it shows them again.
+   DemoChat.attach(DemoChatLines);
    // The keyboard belongs to the player until T gives it to the chat field.
    DemoChatEdit.makeFirstResponder(false);
    DemoClock.setTime(0);

@@ -14,6 +14,8 @@
 //    <name> entered the gate
 //    <name> picked up the coin
 //    Bot reached marker <n>
+//    <name> fell out of the world; back at the spawn point
+//    <name>'s player is gone; a new one stands at the spawn point
 
 // The mission the server runs: "" is the first; "terrain" the second (server/terrainGame.cs).
 $Demo::Mission = "";
@@ -31,6 +33,11 @@ $Demo::ShotDamage = 0.1;
 $Demo::RepairRate = 0.0002;
 // Set before the mission loads, the gate stands without its smoke.
 $Demo::NoSmoke = false;
+
+// A player below this height has fallen out of the world (off the floor's edge, or through the
+// terrain) and is put back at the spawn point; checked this often.
+$Demo::KillHeight = -50;
+$Demo::FallCheckMs = 250;
 
 function createDemoDataBlocks()
 {
@@ -172,22 +179,40 @@ function createDemoParticleDataBlocks()
    };
 }
 
-/// Builds the mission: its datablocks, the objects of server/mission.cs, the coin and the bot.
+/// Builds the mission: its datablocks, the objects of server/mission.cs, the coin and the bot (or
+/// the terrain mission, server/terrainGame.cs); then watches for players that fall out of it.
 function loadDemoMission()
 {
    if ($Demo::Mission $= "terrain")
-   {
       loadTerrainMission();
-      return;
+   else
+   {
+      createDemoDataBlocks();
+      exec("./mission.cs");
+      new SimGroup(MissionCleanup);
+      placeCoin();
+      startBot();
+      echo("Demo mission loaded: floor, gate, jump pad, coin, crate, bot.");
+      if (isObject(GateSmoke))
+         echo("Demo effects: smoke at the gate");
    }
-   createDemoDataBlocks();
-   exec("./mission.cs");
-   new SimGroup(MissionCleanup);
-   placeCoin();
-   startBot();
-   echo("Demo mission loaded: floor, gate, jump pad, coin, crate, bot.");
-   if (isObject(GateSmoke))
-      echo("Demo effects: smoke at the gate");
+   schedule($Demo::FallCheckMs, 0, "catchFallingPlayers");
+}
+
+/// Puts every player that has fallen below the kill height back at the spawn point, at rest.
+function catchFallingPlayers()
+{
+   for (%i = 0; %i < ClientGroup.getCount(); %i++)
+   {
+      %player = ClientGroup.getObject(%i).player;
+      if (isObject(%player) && !%player.isMounted() && getWord(%player.getPosition(), 2) < $Demo::KillHeight)
+      {
+         %player.setTransform(freeSpawnPoint() SPC "0 0 1 0");
+         %player.setVelocity("0 0 0");
+         echo(%player.demoName @ " fell out of the world; back at the spawn point");
+      }
+   }
+   schedule($Demo::FallCheckMs, 0, "catchFallingPlayers");
 }
 
 function placeCoin()
@@ -255,7 +280,15 @@ function freeSpawnPoint()
    return %point;
 }
 
+/// A new player for the client at a free place of the spawn point, which the client steers.
 function spawnPlayer(%client)
+{
+   %player = newPlayer(%client);
+   echo(%client.playerName @ " joined as player " @ %player.getId() @ " at " @ %player.getPosition());
+   return %player;
+}
+
+function newPlayer(%client)
 {
    %player = new Player() { dataBlock = DemoPlayer; position = freeSpawnPoint(); };
    MissionCleanup.add(%player);
@@ -266,8 +299,24 @@ function spawnPlayer(%client)
    // The health a shot takes comes back within some twenty seconds.
    %player.setRepairRate($Demo::RepairRate);
    %client.player = %player;
-   echo(%client.playerName @ " joined as player " @ %player.getId() @ " at " @ %player.getPosition());
    return %player;
+}
+
+/// A player deleted while its client plays on (from the console, say) leaves the client nothing
+/// to steer: it gets a new one.
+function DemoPlayer::onRemove(%this, %player)
+{
+   %client = %player.client;
+   if (isObject(%client) && %client.joined && !%client.leaving)
+      schedule(0, 0, "replacePlayer", %client);
+}
+
+function replacePlayer(%client)
+{
+   if (!isObject(%client) || %client.leaving || isObject(%client.player))
+      return;
+   %client.setControlObject(newPlayer(%client));
+   echo(%client.playerName @ "'s player is gone; a new one stands at the spawn point");
 }
 
 function DemoGate::onEnterTrigger(%this, %trigger, %object)
@@ -359,11 +408,14 @@ function DemoFlyIn::onNode(%this, %camera, %node)
    %camera.schedule(0, "delete");
 }
 
+/// Between the free camera and what the client steers otherwise: its player, or the vehicle the
+/// player rides (a riding player stays in its seat).
 function serverCmdToggleCamera(%client)
 {
    if (!isObject(%client.player))
       return;
-   if (%client.getControlObject() == %client.player.getId())
+   %body = %client.player.isMounted() ? %client.player.getObjectMount() : %client.player;
+   if (!isObject(%client.freeCamera) || %client.getControlObject() != %client.freeCamera.getId())
    {
       if (!isObject(%client.freeCamera))
       {
@@ -376,8 +428,8 @@ function serverCmdToggleCamera(%client)
    }
    else
    {
-      %client.setControlObject(%client.player);
-      echo(%client.playerName @ " is back in the player");
+      %client.setControlObject(%body);
+      echo(%client.playerName @ " is back in the " @ (%body == %client.player ? "player" : %body.getDataBlock().vehicleName));
    }
 }
 
@@ -413,13 +465,18 @@ function GameConnection::onDrop(%client, %reason)
 {
    if (!%client.joined)
       return;
+   %client.leaving = true;
+   %why = %reason $= "" ? "no reason given" : %reason;
    if ($Demo::Mission $= "terrain")
    {
-      echo(%client.playerName @ " left (" @ %reason @ "); the car stopped at " @ carPosition(Car));
+      // Where the car stopped matters only after a drive.
+      echo(%client.playerName @ " left (" @ %why @ ")" @
+           (%client.drove && isObject(Car) ? "; the car stopped at " @ carPosition(Car) : ""));
       vehicleRiderLeaves(%client.player);
    }
    else
-      echo(%client.playerName @ " left (" @ %reason @ "); their player stopped at " @ %client.player.getPosition());
+      echo(%client.playerName @ " left (" @ %why @ ")" @
+           (isObject(%client.player) ? "; their player stopped at " @ %client.player.getPosition() : ""));
    if (isObject(%client.player))
       %client.player.delete();
    if (isObject(%client.freeCamera))

@@ -181,7 +181,11 @@ function rideVehicle(%player, %vehicle)
       return false;
    %vehicle.rider = %player;
    if (isObject(%player.client))
+   {
       %player.client.setControlObject(%vehicle);
+      if (%vehicle.getId() == Car.getId())
+         %player.client.drove = true;
+   }
    %kind = %vehicle.getDataBlock().vehicleName;
    echo(%player.demoName @ (%kind $= "flyer" ? " flies the flyer" : " drives the " @ %kind));
    return true;
@@ -210,8 +214,9 @@ function besideVehicle(%vehicle)
    %forward = %vehicle.getForwardVector();
    %left = VectorNormalize(-getWord(%forward, 1) SPC getWord(%forward, 0) SPC "0");
    %point = VectorAdd(%vehicle.getPosition(), VectorScale(%left, $Terrain::BesideDistance));
+   // The angle turns +y towards +x, as the vehicle's own heading does.
    %yaw = mAtan(getWord(%forward, 0), getWord(%forward, 1));
-   return %point SPC "0 0 1" SPC -%yaw;
+   return %point SPC "0 0 1" SPC %yaw;
 }
 
 /// Walking into a vehicle of this mission takes it (called by the player's collision rule).
@@ -235,6 +240,24 @@ function serverCmdLeave(%client)
 function serverCmdToggleLight(%client)
 {
    echo(%client.playerName @ " switched the room's lamp " @ (toggleRoomLight() ? "on" : "off"));
+}
+
+/// A vehicle deleted under its rider (from the console, say) leaves the rider on foot where it
+/// stood, steering the player again.
+function DemoCar::onRemove(%this, %vehicle) { vehicleGone(%vehicle); }
+function DemoFlyer::onRemove(%this, %vehicle) { vehicleGone(%vehicle); }
+
+function vehicleGone(%vehicle)
+{
+   %player = %vehicle.rider;
+   if (!isObject(%player))
+      return;
+   if (%player.isMounted())
+      %player.unmount();
+   %player.setTransform(besideVehicle(%vehicle));
+   if (isObject(%player.client) && !%player.client.leaving)
+      %player.client.setControlObject(%player);
+   echo("The " @ %vehicle.getDataBlock().vehicleName @ " is gone; " @ %player.demoName @ " is on foot again");
 }
 
 /// A player whose client goes takes no vehicle with it.

@@ -37,8 +37,8 @@ function GameConnection::onDataBlocksDone(%this, %sequence)
    %this.activateGhosting();
    %this.setControlObject(C);
 }
-function report() { echo("SERVER at" SPC C.getPosition()); }
-schedule(14000, 0, report);
+// The client asks once it has printed where it has the resting car.
+function serverCmdReport(%client) { echo("SERVER at" SPC C.getPosition()); }
 schedule(100000, 0, quit);
 )";
 
@@ -50,15 +50,19 @@ std::string clientScript(int port)
           "$c = new TestGameConnection();\n"
           "$c.connect(\"127.0.0.1:" +
           std::to_string(port) + "\");\n" + R"(
-function report()
+// Ten seconds after joining (the car has long come to rest), once the car is the control
+// object, however long the machine took for that: the client's place, then the server's.
+function report(%tries)
 {
    %car = $c.getControlObject();
+   if (!%car && %tries < 600) { schedule(100, 0, report, %tries + 1); return; }
    if (%car) echo("CLIENT at" SPC %car.getPosition() SPC %car.getClassName());
    else echo("CLIENT no control object");
-   $c.delete("done");
-   schedule(200, 0, quit);
+   commandToServer('Report');
+   schedule(1000, 0, leave);
 }
-function GameConnection::onConnectionAccepted(%this) { schedule(10000, 0, report); }
+function leave() { $c.delete("done"); schedule(200, 0, quit); }
+function GameConnection::onConnectionAccepted(%this) { schedule(10000, 0, report, 0); }
 function GameConnection::onConnectionDropped(%this, %reason) { echo("CLIENT dropped [" @ %reason @ "]"); quit(); }
 function GameConnection::onConnectionError(%this, %error) { echo("CLIENT error [" @ %error @ "]"); quit(); }
 )";
