@@ -209,9 +209,28 @@ public:
    /// size is size (1500 for 0, never more), the write limit 1500 bytes.
    static BitStream* getPacketStream(U32 size = 0);
 
+   /// Names the writer of what follows (a class and its packUpdate, packData or
+   /// writePacketData) for the report of a non-finite float, for the scope's lifetime.
+   class WriterScope
+   {
+   public:
+      WriterScope(BitStream* stream, const char* className, const char* method);
+      ~WriterScope();
+      WriterScope(const WriterScope&) = delete;
+      WriterScope& operator=(const WriterScope&) = delete;
+
+   private:
+      BitStream* mStream;
+      const char* mClassName;
+      const char* mMethod;
+   };
+
 protected:
    bool _read(U32 n, void* dst) override;
    bool _write(U32 n, const void* src) override;
+   /// A non-finite F32 never reaches a peer, whose readers refuse it and drop the connection:
+   /// it is reported (once per writer, naming its class and method) and sent as 0.
+   bool _writeF32(F32 v) override;
 
    /// Called before a write of bitCount bits that the fast path does not take: a stream that
    /// grows makes room here. The base does nothing.
@@ -294,6 +313,8 @@ protected:
    /// free space); 0 for a plain stream.
    S32 mFastWriteReserve;
    char* mStringBuffer;
+   const char* mWriterClass = nullptr; // the WriterScope's, for the report of a non-finite float
+   const char* mWriterMethod = nullptr;
    bool mCompressionPointSet;
    Point3F mCompressionPoint;
 };

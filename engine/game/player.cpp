@@ -79,7 +79,7 @@ PlayerData::PlayerData()
    shadowEnable = true;
    shadowCanMove = true;
    shadowCanAnimate = true;
-   mass = 9.0f;
+   mass = DefaultMass;
    maxEnergy = 60.0f;
    shadowFactor1 = 0.4f;
    shadowFactor2 = 0.01f;

@@ -148,6 +148,14 @@ void NetConnection::registerFields()
                     &NetInterface::smMaxPendingConnectionsPerAddress);
 }
 
+void NetConnection::visitDataBlocks(DataBlockVisit visit, void* context)
+{
+   Parent::visitDataBlocks(visit, context);
+   for (const GhostSave& save : mGhostAlwaysSaveList)
+      if (save.object)
+         save.object->visitDataBlocks(visit, context);
+}
+
 void NetConnection::onRemove()
 {
    if (GNet)

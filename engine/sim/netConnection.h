@@ -189,6 +189,8 @@ public:
    static void registerFields();
 
    void onRemove() override;
+   /// The datablocks of the ghost-always objects still waiting to be registered.
+   void visitDataBlocks(DataBlockVisit visit, void* context) override;
    /// A ghost that leaves the group (deleted by its packet or by script) leaves its slot.
    void removeObject(SimObject* object) override;
 
@@ -379,6 +381,12 @@ public:
       else
          scopeNewObject(object);
    }
+   /// Adds state bits that a ghost-always object's packUpdate kept to its record, when the record
+   /// at the index is still the object's.
+   void keepGhostUpdateBits(U32 index, NetObject* object, U32 mask);
+   /// Puts a scope-always object in scope and keeps its record out of the scope sweep, also a
+   /// record the object had from ordinary scoping before it became scope-always.
+   void objectScopeAlways(NetObject* object);
    void objectLocalScopeAlways(NetObject* object);
    void objectLocalClearAlways(NetObject* object);
    /// Marks the record for deletion on the client and cuts it from its object.

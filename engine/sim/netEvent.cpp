@@ -164,22 +164,26 @@ GhostAlwaysObjectEvent::~GhostAlwaysObjectEvent()
    delete mObject;
 }
 
-void GhostAlwaysObjectEvent::packObject(NetConnection* connection, BitStream* stream, NetObject* object)
+U32 GhostAlwaysObjectEvent::packObject(NetConnection* connection, BitStream* stream, NetObject* object)
 {
    stream->writeInt(mGhostIndex, NetConnection::GhostIdBitSize);
    if (!stream->writeFlag(object != nullptr))
-      return;
+      return 0;
    const U32 group = connection->getNetClassGroup();
    stream->writeClassId(U32(object->getClassRep()->getClassId(group)),
                         AbstractClassRep::getClassCount(group, AbstractClassRep::ClassTypeObject));
-   object->packUpdate(connection, 0xFFFFFFFF, stream);
+   const BitStream::WriterScope writer(stream, object->getClassName(), "packUpdate");
+   return object->packUpdate(connection, 0xFFFFFFFF, stream);
 }
 
 void GhostAlwaysObjectEvent::pack(NetConnection* connection, BitStream* stream)
 {
    NetObject* object = nullptr;
    Sim::findObject(mObjectId, object);
-   packObject(connection, stream, object);
+   // What could not go with the object yet (a mount on a ghost the client does not hold)
+   // goes as an ordinary update once ghosting runs.
+   if (const U32 kept = packObject(connection, stream, object))
+      connection->keepGhostUpdateBits(mGhostIndex, object, kept);
 }
 
 void GhostAlwaysObjectEvent::write(NetConnection* connection, BitStream* stream)

@@ -234,6 +234,20 @@ void NetConnection::scopeNewObject(NetObject* object)
    mGhostLookupHeads[slot] = U16(index + 1);
 }
 
+void NetConnection::keepGhostUpdateBits(U32 index, NetObject* object, U32 mask)
+{
+   if (mGhostRefs && index < U32(MaxGhostCount) && mGhostObjects[index] == object)
+      addGhostUpdateBits(&mGhostRefs[index], mask);
+}
+
+void NetConnection::objectScopeAlways(NetObject* object)
+{
+   objectInScope(object);
+   const S32 found = mGhostRefs ? findGhost(object) : -1;
+   if (found >= 0)
+      mGhostFlags[found] |= GhostInfo::ScopeAlways;
+}
+
 void NetConnection::objectLocalScopeAlways(NetObject* object)
 {
    if (!mGhostRefs)
@@ -305,7 +319,9 @@ S32 NetConnection::getGhostIndex(NetObject* object)
       return object->getNetIndex();
    if (!mGhostRefs)
       return -1;
-   const U32 unsent = GhostInfo::NotYetGhosted | GhostInfo::Ghosting | GhostInfo::KillGhost | GhostInfo::KillingGhost;
+   // A ghost-always object of the handshake under way may not be on the client yet either.
+   const U32 unsent = GhostInfo::NotYetGhosted | GhostInfo::Ghosting | GhostInfo::KillGhost | GhostInfo::KillingGhost |
+                      GhostInfo::ScopedEvent;
    const S32 found = findGhost(object);
    return found >= 0 && !(mGhostFlags[found] & unsent) ? found : -1;
 }
@@ -487,6 +503,7 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
             ref->ghostInfoFlags = GhostInfo::Ghosting;
          }
          const U32 sentMask = mGhostRefs[index].updateMask;
+         const BitStream::WriterScope writer(stream, object->getClassName(), "packUpdate");
          const U32 keptMask = object->packUpdate(this, sentMask, stream);
          ref->mask = sentMask & ~keptMask;
          mGhostRefs[index].updateMask = keptMask;
@@ -869,7 +886,11 @@ void NetConnection::sendGhostAlwaysObjectLocally(U32 index)
    U8 buffer[4096];
    BitStream stream(buffer, sizeof(buffer));
    if (object)
-      object->packUpdate(this, 0xFFFFFFFF, &stream);
+   {
+      const BitStream::WriterScope writer(&stream, object->getClassName(), "packUpdate");
+      if (const U32 kept = object->packUpdate(this, 0xFFFFFFFF, &stream))
+         keepGhostUpdateBits(index, object, kept);
+   }
    const S32 written = stream.getBitPosition();
    stream.setBuffer(buffer, S32(stream.getPosition()));
    ghost->setNetFlags(NetObject::IsGhost);
