@@ -113,11 +113,11 @@ void SimDataBlock::onFieldModified(const char*)
    mModifiedKey = ++Sim::dataBlockModifiedKey();
 }
 
-bool SimDataBlock::preload(bool, char errorBuffer[256])
+bool SimDataBlock::preload(bool server, char errorBuffer[256])
 {
-   // Script cannot set such a value (the fields refuse it); a server's datablock, a demo or the
-   // datablock cache can carry one.
-   if (const char* field = findNonFiniteField())
+   // A client's datablock (from its server, a demo or the datablock cache) may carry such a
+   // value; script cannot set one (the fields refuse it).
+   if (const char* field = server ? nullptr : findNonFiniteField())
    {
       Platform::sprintf(errorBuffer, 256, "%s(%s)::preload: the field %s is not finite", getClassName(),
                         getName() ? getName() : "", field);

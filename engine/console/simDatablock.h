@@ -49,7 +49,7 @@ public:
    virtual void packData(BitStream* stream);
    virtual void unpackData(BitStream* stream);
    /// Prepares the datablock for use; false with a message in errorBuffer (256 bytes). Here: a
-   /// datablock with a float field that is not finite is refused, naming the field.
+   /// client's datablock with a float field that is not finite is refused, naming the field.
    virtual bool preload(bool server, char errorBuffer[256]);
    /// The name of the first field of floats holding a value that is not finite, or null.
    const char* findNonFiniteField();

@@ -209,12 +209,11 @@ BitStream::WriterScope::~WriterScope()
 
 bool BitStream::_writeF32(F32 v)
 {
-   if (__builtin_expect(!std::isfinite(v), 0))
+   if (__builtin_expect(mWriterClass && !std::isfinite(v), 0))
    {
       // Once per writer: a value computed every tick would otherwise fill the log.
       static Vector<std::pair<const char*, const char*>> reported;
-      const std::pair<const char*, const char*> writer(mWriterClass ? mWriterClass : "BitStream",
-                                                       mWriterMethod ? mWriterMethod : "write");
+      const std::pair<const char*, const char*> writer(mWriterClass, mWriterMethod);
       bool seen = false;
       for (const auto& entry : reported)
          seen = seen || (entry.first == writer.first && entry.second == writer.second);

@@ -209,8 +209,10 @@ public:
    /// size is size (1500 for 0, never more), the write limit 1500 bytes.
    static BitStream* getPacketStream(U32 size = 0);
 
-   /// Names the writer of what follows (a class and its packUpdate, packData or
-   /// writePacketData) for the report of a non-finite float, for the scope's lifetime.
+   /// Marks what follows, for the scope's lifetime, as bound for a peer and names its writer (a
+   /// connection's packet, a class and its packUpdate, packData or writePacketData): inside a
+   /// writer scope no F32 goes out non-finite. Streams outside any scope (files, a test's own
+   /// packets) write every float as it is.
    class WriterScope
    {
    public:
@@ -228,8 +230,9 @@ public:
 protected:
    bool _read(U32 n, void* dst) override;
    bool _write(U32 n, const void* src) override;
-   /// A non-finite F32 never reaches a peer, whose readers refuse it and drop the connection:
-   /// it is reported (once per writer, naming its class and method) and sent as 0.
+   /// Inside a writer scope a non-finite F32 never reaches the peer, whose readers refuse it and
+   /// drop the connection: it is reported (once per writer, naming its class and method) and
+   /// sent as 0.
    bool _writeF32(F32 v) override;
 
    /// Called before a write of bitCount bits that the fast path does not take: a stream that

@@ -363,6 +363,8 @@ void NetConnection::checkPacketSend(bool force)
    mNotifyQueueTail = note;
    note->sendTime = now;
 
+   // Whatever the packet carries goes to a peer: no float in it is left non-finite.
+   const BitStream::WriterScope writer(stream, getClassName(), "writePacket");
    writeRateBlocks(stream, note);
    writePacket(stream, note);
    if (!stream->isValid())

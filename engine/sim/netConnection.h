@@ -381,9 +381,11 @@ public:
       else
          scopeNewObject(object);
    }
-   /// Adds state bits that a ghost-always object's packUpdate kept to its record, when the record
-   /// at the index is still the object's.
-   void keepGhostUpdateBits(U32 index, NetObject* object, U32 mask);
+   /// A ghost-always object's whole state for the handshake (its event, or the local hand-over).
+   /// Other ghost-always objects of the handshake have no index in it: the client may not hold
+   /// them yet. What packUpdate keeps for later (a mount on such a ghost) joins the object's
+   /// record and goes as an ordinary update once ghosting runs.
+   void packGhostAlwaysObject(NetObject* object, U32 index, BitStream* stream);
    /// Puts a scope-always object in scope and keeps its record out of the scope sweep, also a
    /// record the object had from ordinary scoping before it became scope-always.
    void objectScopeAlways(NetObject* object);
@@ -657,6 +659,7 @@ protected:
    bool mGhosting = false;
    bool mScoping = false;
    U32 mGhostingSequence = 0;
+   bool mPackingGhostAlways = false; // packGhostAlwaysObject runs: ghost-always indices are not sent
    SimObjectPtr<NetObject> mScopeObject;
 
    // Ghosting, client side.

@@ -234,10 +234,14 @@ void NetConnection::scopeNewObject(NetObject* object)
    mGhostLookupHeads[slot] = U16(index + 1);
 }
 
-void NetConnection::keepGhostUpdateBits(U32 index, NetObject* object, U32 mask)
+void NetConnection::packGhostAlwaysObject(NetObject* object, U32 index, BitStream* stream)
 {
-   if (mGhostRefs && index < U32(MaxGhostCount) && mGhostObjects[index] == object)
-      addGhostUpdateBits(&mGhostRefs[index], mask);
+   const BitStream::WriterScope writer(stream, object->getClassName(), "packUpdate");
+   mPackingGhostAlways = true;
+   const U32 kept = object->packUpdate(this, 0xFFFFFFFF, stream);
+   mPackingGhostAlways = false;
+   if (kept && mGhostRefs && index < U32(MaxGhostCount) && mGhostObjects[index] == object)
+      addGhostUpdateBits(&mGhostRefs[index], kept);
 }
 
 void NetConnection::objectScopeAlways(NetObject* object)
@@ -319,9 +323,10 @@ S32 NetConnection::getGhostIndex(NetObject* object)
       return object->getNetIndex();
    if (!mGhostRefs)
       return -1;
-   // A ghost-always object of the handshake under way may not be on the client yet either.
+   // While a ghost-always object is packed, the others of the handshake may not be on the
+   // client yet either.
    const U32 unsent = GhostInfo::NotYetGhosted | GhostInfo::Ghosting | GhostInfo::KillGhost | GhostInfo::KillingGhost |
-                      GhostInfo::ScopedEvent;
+                      (mPackingGhostAlways ? U32(GhostInfo::ScopedEvent) : 0u);
    const S32 found = findGhost(object);
    return found >= 0 && !(mGhostFlags[found] & unsent) ? found : -1;
 }
@@ -886,11 +891,7 @@ void NetConnection::sendGhostAlwaysObjectLocally(U32 index)
    U8 buffer[4096];
    BitStream stream(buffer, sizeof(buffer));
    if (object)
-   {
-      const BitStream::WriterScope writer(&stream, object->getClassName(), "packUpdate");
-      if (const U32 kept = object->packUpdate(this, 0xFFFFFFFF, &stream))
-         keepGhostUpdateBits(index, object, kept);
-   }
+      packGhostAlwaysObject(object, index, &stream);
    const S32 written = stream.getBitPosition();
    stream.setBuffer(buffer, S32(stream.getPosition()));
    ghost->setNetFlags(NetObject::IsGhost);
@@ -976,6 +977,8 @@ void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 ghost
 
 void NetConnection::ghostWriteDemoStartBlock(ResizeBitStream* stream)
 {
+   // A demo is read back by the readers a peer's packets meet.
+   const BitStream::WriterScope writer(stream, getClassName(), "ghostWriteDemoStartBlock");
    stream->write(mGhostingSequence);
    if (mLocalGhosts)
    {

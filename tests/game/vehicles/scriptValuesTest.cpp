@@ -85,13 +85,13 @@ TEST_F(ScriptValuesTest, APreloadRefusesANonFiniteFieldByName)
       const F32 kept = *field.value;
       *field.value = std::nanf("");
       char error[256] = {};
-      EXPECT_FALSE(jet->preload(true, error)) << field.name;
+      EXPECT_FALSE(jet->preload(false, error)) << field.name;
       EXPECT_STREQ(error, (std::string("FlyingVehicleData(Jet)::preload: the field ") + field.name + " is not finite")
                              .c_str());
       *field.value = kept;
    }
    char error[256] = {};
-   EXPECT_TRUE(jet->preload(true, error)) << error;
+   EXPECT_TRUE(jet->preload(false, error)) << error;
 }
 
 // setVelocity as players take it: the vehicle moves at that velocity from the next tick; a
