@@ -287,7 +287,7 @@ ConsoleGetType(TypeS32Vector)
    return getList(list, "%d ", printS32, listTextSize(list.size()));
 }
 
-ConsoleTypeClass(TypeF32, F32, "float")
+ConsoleTypeClass(TypeF32, F32, "float", bool holdsFloatsOnly() override { return true; })
 
 ConsoleSetType(TypeF32)
 {
@@ -410,7 +410,7 @@ ConsoleGetType(TypeFlag)
 
 // ---- Colours ----
 
-ConsoleTypeClass(TypeColorF, ColorF, "ColorF")
+ConsoleTypeClass(TypeColorF, ColorF, "ColorF", bool holdsFloatsOnly() override { return true; })
 
 ConsoleSetType(TypeColorF)
 {

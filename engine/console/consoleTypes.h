@@ -41,6 +41,13 @@ public:
    /// Short name of the type for the documentation dump and editors.
    virtual const char* getTypeClassName() = 0;
    virtual bool isDatablock() { return false; }
+   /// Whether the native data is nothing but F32s (getTypeSize() / 4 of them, at most
+   /// MaxFloatRecordSize bytes): object fields of such a type refuse non-finite values.
+   virtual bool holdsFloatsOnly() { return false; }
+   enum
+   {
+      MaxFloatRecordSize = 64, // a matrix
+   };
    /// The form of a text that setData expects; by default the text itself.
    virtual const char* prepData(const char* data, char* buffer, U32 bufferLen);
 

@@ -2,11 +2,13 @@
 
 #include "console/compiler.h"
 #include "console/console.h"
+#include "console/consoleTypes.h"
 #include "console/restrictedEval.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "core/bitStream.h"
 #include "platform/platform.h"
+#include <cmath>
 
 IMPLEMENT_CO_DATABLOCK(SimDataBlock);
 
@@ -45,6 +47,56 @@ SimDataBlock::~SimDataBlock()
    clearSubstitutions();
 }
 
+namespace
+{
+/// The object's label in a console line: "Class name(id)" or "Class (id)".
+void describe(const SimObject* object, char* text, U32 size)
+{
+   Platform::sprintf(text, size, "%s %s(%d)", object->getClassName(), object->getName() ? object->getName() : "",
+                     S32(object->getId()));
+}
+} // namespace
+
+SimObject* SimDataBlock::findUser()
+{
+   struct Search
+   {
+      SimDataBlock* dataBlock;
+      bool found;
+   };
+   Search search = {this, false};
+   return Sim::getIdDictionary()->findFirst(
+      [](SimObject* object, void* context) {
+         Search& search = *static_cast<Search*>(context);
+         if (object == search.dataBlock)
+            return false;
+         search.found = false;
+         object->visitDataBlocks(
+            [](SimDataBlock* dataBlock, void* inner) {
+               Search& s = *static_cast<Search*>(inner);
+               s.found = s.found || dataBlock == s.dataBlock;
+            },
+            &search);
+         return search.found;
+      },
+      &search);
+}
+
+bool SimDataBlock::deleteUnlessUsed()
+{
+   if (SimObject* user = findUser())
+   {
+      char self[256];
+      char other[256];
+      describe(this, self, sizeof(self));
+      describe(user, other, sizeof(other));
+      Con::errorf("SimDataBlock::delete - %s is still used by %s; it is not deleted", self, other);
+      return false;
+   }
+   deleteObject();
+   return true;
+}
+
 bool SimDataBlock::onAdd()
 {
    Parent::onAdd();
@@ -63,9 +115,36 @@ void SimDataBlock::onFieldModified(const char*)
    mModifiedKey = ++Sim::dataBlockModifiedKey();
 }
 
-bool SimDataBlock::preload(bool, char[256])
+bool SimDataBlock::preload(bool server, char errorBuffer[256])
 {
+   // A client's datablock (from its server, a demo or the datablock cache) may carry such a
+   // value; script cannot set one (the fields refuse it).
+   if (const char* field = server ? nullptr : findNonFiniteField())
+   {
+      Platform::sprintf(errorBuffer, 256, "%s(%s)::preload: the field %s is not finite", getClassName(),
+                        getName() ? getName() : "", field);
+      return false;
+   }
    return true;
+}
+
+const char* SimDataBlock::findNonFiniteField()
+{
+   AbstractClassRep* rep = getClassRep();
+   if (!rep)
+      return nullptr;
+   for (const AbstractClassRep::Field& field : rep->getFieldList())
+   {
+      ConsoleBaseType* type = field.type >= 0 ? ConsoleBaseType::getType(field.type) : nullptr;
+      if (!type || !type->holdsFloatsOnly())
+         continue;
+      const F32* values = reinterpret_cast<const F32*>(field.address(this));
+      const U32 count = U32(field.elementCount) * U32(type->getTypeSize()) / sizeof(F32);
+      for (U32 i = 0; i < count; i++)
+         if (!std::isfinite(values[i]))
+            return field.name;
+   }
+   return nullptr;
 }
 
 void SimDataBlock::assignId()
@@ -307,8 +386,8 @@ void SimDataBlock::performSubstitutions(SimDataBlock* target, const SimObject* o
          Con::errorf("Field Substitution Failed: field \"%s\" has no element %d.", statement->slot, statement->index);
          continue;
       }
-      Con::setData(field->type, field->address(target), statement->index, 1, &result, field->table, field->flag);
-      target->onFieldModified(statement->slot);
+      if (target->setFieldElement(*field, statement->index, result))
+         target->onFieldModified(statement->slot);
    }
    if (!mSubstitutions.empty())
       target->onPerformSubstitutions();

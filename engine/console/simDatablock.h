@@ -52,14 +52,24 @@ public:
 
    virtual void packData(BitStream* stream);
    virtual void unpackData(BitStream* stream);
-   /// Prepares the datablock for use; false with a message in errorBuffer (256 bytes).
+   /// Prepares the datablock for use; false with a message in errorBuffer (256 bytes). Here: a
+   /// client's datablock with a float field that is not finite is refused, naming the field.
    virtual bool preload(bool server, char errorBuffer[256]);
+   /// The name of the first field of floats holding a value that is not finite, or null.
+   const char* findNonFiniteField();
    virtual void onAddSubstitution(StringTableEntry slot, S32 index, const char* expression) {}
    virtual void onRemoveSubstitution(StringTableEntry slot, S32 index) {}
    virtual void onPerformSubstitutions() {}
 
    /// Takes the next datablock id unless the id already lies in 3 .. 8194.
    void assignId();
+   /// The first registered object that holds a pointer to this datablock (see
+   /// SimObject::visitDataBlocks), or null.
+   SimObject* findUser();
+   /// Deletes the datablock unless an object still uses it; then a console error names it and
+   /// its first user, the datablock stays and the answer is false. Script deletes datablocks
+   /// through this: a datablock deleted under its users leaves them pointing at freed memory.
+   bool deleteUnlessUsed();
    /// Numbered up from one counter: at registration and at every later change of a declared
    /// field, so a connection resends exactly the datablocks newer than what it sent last.
    S32 getModifiedKey() const { return mModifiedKey; }

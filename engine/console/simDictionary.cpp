@@ -72,6 +72,16 @@ SimObject* SimIdDictionary::find(SimObjectId id)
    return nullptr;
 }
 
+SimObject* SimIdDictionary::findFirst(bool (*visit)(SimObject* object, void* context), void* context)
+{
+   SimDictionaryLock::Scope lock(mLock);
+   for (SimObject* head : mTable)
+      for (SimObject* object = head; object; object = object->mNextIdObject)
+         if (visit(object, context))
+            return object;
+   return nullptr;
+}
+
 SimNameDictionary::SimNameDictionary(bool globalNames)
    : mLink(globalNames ? &SimObject::mNextManagerNameObject : &SimObject::mNextNameObject)
 {

@@ -101,6 +101,9 @@ public:
    void remove(SimObject* object);
    /// The most recently entered object of that id, or null.
    SimObject* find(SimObjectId id);
+   /// Calls visit(object, context) for every entered object, in no particular order, until it
+   /// answers true; that object, or null. The visit must not register or unregister objects.
+   SimObject* findFirst(bool (*visit)(SimObject* object, void* context), void* context);
 
 private:
    SimObject* mTable[TableSize];

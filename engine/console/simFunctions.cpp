@@ -1,6 +1,7 @@
 // Console functions over the Sim manager: finding objects and scheduling script calls.
 #include "console/console.h"
 #include "console/consoleFunctions.h"
+#include "console/simDatablock.h"
 #include "console/simEvents.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
@@ -74,12 +75,30 @@ ConsoleFunction(getTimeSinceStart, S32, 2, 2)
 
 ConsoleFunction(deleteDataBlocks, void, 1, 1)
 {
-   if (SimGroup* group = Sim::getDataBlockGroup())
+   SimGroup* group = Sim::getDataBlockGroup();
+   if (!group)
+      return;
+   // Datablocks that others use go after them: passes until one deletes nothing. Deleting a
+   // datablock may run code that deletes others: the index is checked afresh.
+   for (bool deleted = true; deleted;)
    {
-      // Deleting a datablock may run code that deletes others: the index is checked afresh.
+      deleted = false;
       for (U32 i = group->size(); i-- > 0;)
          if (i < group->size())
-            group->at(i)->deleteObject();
+         {
+            SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(group->at(i));
+            if (dataBlock && !dataBlock->findUser())
+            {
+               dataBlock->deleteObject();
+               deleted = true;
+            }
+         }
    }
-   Sim::resetDataBlockIds();
+   // What objects still use stays, each with its error, and so do the ids after them.
+   for (U32 i = group->size(); i-- > 0;)
+      if (i < group->size())
+         if (SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(group->at(i)))
+            dataBlock->deleteUnlessUsed();
+   if (group->size() == 0)
+      Sim::resetDataBlockIds();
 }

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/finiteArgs.h"
 #include "console/namespace.h"
 #include "console/simFieldDictionary.h"
 #include "console/simManager.h"
@@ -10,6 +11,8 @@
 #include "core/dataChunker.h"
 #include "core/frameAllocator.h"
 #include "platform/platform.h"
+#include "platform/platformAssert.h"
+#include <cmath>
 
 IMPLEMENT_CONOBJECT(SimObject);
 
@@ -362,9 +365,69 @@ void SimObject::setStaticField(const AbstractClassRep::Field& field, S32 index, 
       const char* text = type->prepData(value, prepared, FieldValueBufferSize);
       Platform::strncpy(copy, text ? text : "", FieldValueBufferSize - 1);
       if (field.setDataFn(this, copy))
-         Con::setData(field.type, field.address(this), index, 1, &value, field.table, field.flag);
+         setFieldElement(field, index, value);
    }
    FrameAllocator::setWaterMark(mark);
+}
+
+bool SimObject::setOnlyBeforeAdd(ConsoleObject* object, const char* field, const char* text)
+{
+   SimObject* simObject = static_cast<SimObject*>(object);
+   if (!simObject->isProperlyAdded())
+      return true;
+   Con::errorf("%s - %s(%d) - invalid value for %s: \"%s\" - the field is read when the object is added; it "
+               "keeps its value",
+               simObject->getClassName(), simObject->getName() ? simObject->getName() : "unnamed",
+               S32(simObject->getId()), field, text);
+   return false;
+}
+
+void SimObject::visitDataBlocks(DataBlockVisit visit, void* context)
+{
+   AbstractClassRep* rep = getClassRep();
+   if (!rep)
+      return;
+   for (const AbstractClassRep::Field& field : rep->getFieldList())
+   {
+      ConsoleBaseType* type = field.type >= 0 ? ConsoleBaseType::getType(field.type) : nullptr;
+      if (!type || !type->isDatablock())
+         continue;
+      // A datablock-pointer field holds a pointer to its class, which derives from SimDataBlock
+      // alone: the same address.
+      SimDataBlock* const* elements = reinterpret_cast<SimDataBlock* const*>(field.address(this));
+      for (S32 i = 0; i < field.elementCount; i++)
+         if (elements[i])
+            visit(elements[i], context);
+   }
+}
+
+bool SimObject::setFieldElement(const AbstractClassRep::Field& field, S32 index, const char* value)
+{
+   ConsoleBaseType* type = ConsoleBaseType::getType(field.type);
+   if (!type || !type->holdsFloatsOnly())
+   {
+      Con::setData(field.type, field.address(this), index, 1, &value, field.table, field.flag);
+      return true;
+   }
+   // The value is set into a copy of the element first, so that a partial text (a position of
+   // a transform) keeps the element's other parts, and only a finite result is stored.
+   const U32 size = U32(type->getTypeSize());
+   AssertFatal(size <= ConsoleBaseType::MaxFloatRecordSize && size % sizeof(F32) == 0,
+               "SimObject::setFieldElement - a float record type of an unexpected size");
+   U8* element = reinterpret_cast<U8*>(field.address(this)) + index * S32(size);
+   F32 scratch[ConsoleBaseType::MaxFloatRecordSize / sizeof(F32)];
+   Platform::memcpy(scratch, element, size);
+   type->setData(scratch, 1, &value, field.table, field.flag);
+   bool finite = FiniteArgs::isFiniteText(value);
+   for (U32 i = 0; i < size / sizeof(F32); i++)
+      finite = finite && std::isfinite(scratch[i]);
+   if (!finite)
+   {
+      FiniteArgs::refuseField(this, field.name, value);
+      return false;
+   }
+   Platform::memcpy(element, scratch, size);
+   return true;
 }
 
 bool SimObject::setSubstitution(const AbstractClassRep::Field&, S32, const char*)

@@ -19,6 +19,7 @@
 
 class LightManager;
 class Namespace;
+class SimDataBlock;
 class SimEvent;
 class SimGroup;
 class Stream;
@@ -117,6 +118,16 @@ public:
    // Fields.
    const char* getDataField(StringTableEntry slotName, const char* array);
    void setDataField(StringTableEntry slotName, const char* array, const char* value);
+   /// Sets element index of a declared field from text through its type. A value that would put
+   /// a non-finite number into a field made of floats (positions, rotations, scales, forces,
+   /// times, rates, colours) is refused with a console error naming the object and the field,
+   /// and the field keeps its value; false then.
+   bool setFieldElement(const AbstractClassRep::Field& field, S32 index, const char* value);
+   /// The set check of a field that the object reads only when it is added (the resource it
+   /// loads): once the object is added a new value is refused with a console error naming the
+   /// object and the field, since the object would go on with what it loaded while the ghosts
+   /// made from then on load the new value.
+   static bool setOnlyBeforeAdd(ConsoleObject* object, const char* field, const char* text);
    /// The entry of a set dynamic field that getDataField and setDataField reach under that
    /// name without an index; null for a declared field, an unset one or no dynamic access.
    SimFieldDictionary::Entry* findDynamicFieldEntry(StringTableEntry slotName) const;
@@ -178,6 +189,12 @@ public:
    virtual void registerLights(LightManager*, bool) {}
    virtual bool allowSubstitutions() const { return false; }
    virtual void reloadReset() {}
+   /// Calls visit(dataBlock, context) for every datablock this object holds a pointer to, so
+   /// that no datablock is deleted under its users: by default the values of its
+   /// datablock-pointer fields. A class that keeps datablocks elsewhere (mounted images, wheels,
+   /// sound slots, objects it still has to register) adds those.
+   typedef void (*DataBlockVisit)(SimDataBlock* dataBlock, void* context);
+   virtual void visitDataBlocks(DataBlockVisit visit, void* context);
 
    /// The keyword that begins this object's script form.
    virtual const char* getWriteKeyword() const { return "new"; }

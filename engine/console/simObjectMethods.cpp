@@ -1,6 +1,7 @@
 // The script methods that every simulation object answers.
 #include "console/console.h"
 #include "console/consoleFunctions.h"
+#include "console/simDatablock.h"
 #include "console/simEvents.h"
 #include "console/simFieldDictionary.h"
 #include "console/simManager.h"
@@ -75,7 +76,10 @@ ConsoleMethod(SimObject, getGroup, S32, 2, 2)
 
 ConsoleMethod(SimObject, delete, void, 2, 2)
 {
-   object->deleteObject();
+   if (SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(object))
+      dataBlock->deleteUnlessUsed();
+   else
+      object->deleteObject();
 }
 
 ConsoleMethod(SimObject, schedule, S32, 4, 0)

@@ -1,9 +1,12 @@
 #include "core/bitStream.h"
 #include "core/huffmanProcessor.h"
+#include "core/vector.h"
 #include "console/console.h"
 #include "math/mMathFn.h"
 #include "math/mQuat.h"
 #include "platform/platform.h"
+#include <cmath>
+#include <utility>
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "writeInt and readInt hand numbers to writeBits and readBits as little-endian bytes."
@@ -189,6 +192,40 @@ bool BitStream::_read(U32 n, void* dst)
    else
       readBits(S32(n * 8), dst);
    return true;
+}
+
+BitStream::WriterScope::WriterScope(BitStream* stream, const char* className, const char* method)
+   : mStream(stream), mClassName(stream->mWriterClass), mMethod(stream->mWriterMethod)
+{
+   stream->mWriterClass = className;
+   stream->mWriterMethod = method;
+}
+
+BitStream::WriterScope::~WriterScope()
+{
+   mStream->mWriterClass = mClassName;
+   mStream->mWriterMethod = mMethod;
+}
+
+bool BitStream::_writeF32(F32 v)
+{
+   if (__builtin_expect(mWriterClass && !std::isfinite(v), 0))
+   {
+      // Once per writer: a value computed every tick would otherwise fill the log.
+      static Vector<std::pair<const char*, const char*>> reported;
+      const std::pair<const char*, const char*> writer(mWriterClass, mWriterMethod);
+      bool seen = false;
+      for (const auto& entry : reported)
+         seen = seen || (entry.first == writer.first && entry.second == writer.second);
+      if (!seen)
+      {
+         reported.push_back(writer);
+         Con::errorf("%s::%s - wrote a non-finite float (%g) at bit %d; it goes out as 0", writer.first,
+                     writer.second, double(v), mBitNum);
+      }
+      v = 0.0f;
+   }
+   return _write(sizeof(F32), &v);
 }
 
 bool BitStream::_write(U32 n, const void* src)

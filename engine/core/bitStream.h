@@ -209,9 +209,31 @@ public:
    /// size is size (1500 for 0, never more), the write limit 1500 bytes.
    static BitStream* getPacketStream(U32 size = 0);
 
+   /// Marks what follows, for the scope's lifetime, as bound for a peer and names its writer (a
+   /// connection's packet, a class and its packUpdate, packData or writePacketData): inside a
+   /// writer scope no F32 goes out non-finite. Streams outside any scope (files, a test's own
+   /// packets) write every float as it is.
+   class WriterScope
+   {
+   public:
+      WriterScope(BitStream* stream, const char* className, const char* method);
+      ~WriterScope();
+      WriterScope(const WriterScope&) = delete;
+      WriterScope& operator=(const WriterScope&) = delete;
+
+   private:
+      BitStream* mStream;
+      const char* mClassName;
+      const char* mMethod;
+   };
+
 protected:
    bool _read(U32 n, void* dst) override;
    bool _write(U32 n, const void* src) override;
+   /// Inside a writer scope a non-finite F32 never reaches the peer, whose readers refuse it and
+   /// drop the connection: it is reported (once per writer, naming its class and method) and
+   /// sent as 0.
+   bool _writeF32(F32 v) override;
 
    /// Called before a write of bitCount bits that the fast path does not take: a stream that
    /// grows makes room here. The base does nothing.
@@ -294,6 +316,8 @@ protected:
    /// free space); 0 for a plain stream.
    S32 mFastWriteReserve;
    char* mStringBuffer;
+   const char* mWriterClass = nullptr; // the WriterScope's, for the report of a non-finite float
+   const char* mWriterMethod = nullptr;
    bool mCompressionPointSet;
    Point3F mCompressionPoint;
 };

@@ -114,9 +114,10 @@ public:
    VELMAR_STREAM_NUMBER(S32)
    VELMAR_STREAM_NUMBER(U64)
    VELMAR_STREAM_NUMBER(S64)
-   VELMAR_STREAM_NUMBER(F32)
    VELMAR_STREAM_NUMBER(F64)
 #undef VELMAR_STREAM_NUMBER
+   bool read(F32* v) { return _read(sizeof(F32), v); }
+   bool write(F32 v) { return _writeF32(v); }
    bool read(char* v) { return _read(1, v); }
    bool write(char v) { return _write(1, &v); }
    bool read(bool* v);
@@ -125,6 +126,9 @@ public:
 protected:
    virtual bool _read(U32 n, void* dst) = 0;
    virtual bool _write(U32 n, const void* src) = 0;
+   /// Every F32 written, also those of the points and colours above; a stream that must never
+   /// carry a non-finite one checks it here.
+   virtual bool _writeF32(F32 v) { return _write(sizeof(F32), &v); }
 
    void setStatus(StreamStatus status) { mStatus = status; }
 

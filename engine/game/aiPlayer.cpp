@@ -3,6 +3,7 @@
 #include "game/aiPlayer.h"
 #include "game/scriptPoint.h"
 
+#include "console/finiteArgs.h"
 #include "console/consoleFunctions.h"
 #include "console/simManager.h"
 #include "math/mMathFn.h"
@@ -266,12 +267,16 @@ ConsoleMethod(AIPlayer, stop, void, 2, 2)
 
 ConsoleMethod(AIPlayer, setMoveSpeed, void, 3, 3)
 {
-   object->setMoveSpeed(Platform::atof(argv[2]));
+   F32 speed;
+   if (FiniteArgs::readF32(object, "AIPlayer::setMoveSpeed", "speed", argv[2], &speed))
+      object->setMoveSpeed(speed);
 }
 
 ConsoleMethod(AIPlayer, setMoveDestination, void, 3, 4)
 {
-   object->setMoveDestination(scriptPointArg(argv[2]), argc < 4 || Platform::atob(argv[3]));
+   Point3F destination;
+   if (FiniteArgs::readPoint(object, "AIPlayer::setMoveDestination", "destination", argv[2], &destination))
+      object->setMoveDestination(destination, argc < 4 || Platform::atob(argv[3]));
 }
 
 ConsoleMethod(AIPlayer, getMoveDestination, const char*, 2, 2)
@@ -281,7 +286,9 @@ ConsoleMethod(AIPlayer, getMoveDestination, const char*, 2, 2)
 
 ConsoleMethod(AIPlayer, setAimLocation, void, 3, 3)
 {
-   object->setAimLocation(scriptPointArg(argv[2]));
+   Point3F location;
+   if (FiniteArgs::readPoint(object, "AIPlayer::setAimLocation", "location", argv[2], &location))
+      object->setAimLocation(location);
 }
 
 ConsoleMethod(AIPlayer, getAimLocation, const char*, 2, 2)
@@ -293,7 +300,10 @@ ConsoleMethod(AIPlayer, setAimObject, void, 3, 4)
 {
    GameBase* target = nullptr;
    Sim::findObject(argv[2], target);
-   object->setAimObject(target, target && argc == 4 ? scriptPointArg(argv[3]) : Point3F(0.0f, 0.0f, 0.0f));
+   Point3F offset(0.0f, 0.0f, 0.0f);
+   if (target && argc == 4 && !FiniteArgs::readPoint(object, "AIPlayer::setAimObject", "offset", argv[3], &offset))
+      return;
+   object->setAimObject(target, offset);
 }
 
 ConsoleMethod(AIPlayer, getAimObject, S32, 2, 2)

@@ -3,6 +3,7 @@
 #include "game/camera.h"
 #include "collision/rayInfo.h"
 #include "console/console.h"
+#include "console/finiteArgs.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
@@ -586,12 +587,26 @@ ConsoleMethod(Camera, setOrbitMode, void, 7, 8)
       object->enterFly();
       return;
    }
+   const char* const method = "Camera::setOrbitMode";
    Point3F position(0.0f, 0.0f, 0.0f);
    AngAxisF rotation(Point3F(0.0f, 0.0f, 1.0f), 0.0f);
    Platform::sscanf(argv[3], "%g %g %g %g %g %g %g", &position.x, &position.y, &position.z, &rotation.axis.x,
                     &rotation.axis.y, &rotation.axis.z, &rotation.angle);
-   object->enterOrbit(orbited, position, rotation, Platform::atof(argv[4]), Platform::atof(argv[5]),
-                      Platform::atof(argv[6]), argc == 8 && Platform::atob(argv[7]));
+   MatrixF placement;
+   rotation.setMatrix(&placement);
+   placement.setPosition(position);
+   if (!FiniteArgs::isFinite(placement))
+   {
+      FiniteArgs::refuse(object, method, "transform", argv[3]);
+      return;
+   }
+   F32 minDistance, maxDistance, distance;
+   if (!FiniteArgs::readF32(object, method, "minimum distance", argv[4], &minDistance) ||
+       !FiniteArgs::readF32(object, method, "maximum distance", argv[5], &maxDistance) ||
+       !FiniteArgs::readF32(object, method, "distance", argv[6], &distance))
+      return;
+   object->enterOrbit(orbited, position, rotation, minDistance, maxDistance, distance,
+                      argc == 8 && Platform::atob(argv[7]));
 }
 
 ConsoleMethod(Camera, setFlyMode, void, 2, 2)

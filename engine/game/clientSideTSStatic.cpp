@@ -2,6 +2,7 @@
 // functions and methods.
 #include "game/clientSideTSStatic.h"
 
+#include "console/finiteArgs.h"
 #include "console/console.h"
 #include "console/consoleFunctions.h"
 #include "console/simManager.h"
@@ -260,20 +261,39 @@ S32 msArg(S32 argc, const char** argv)
 {
    return argc > 3 ? S32(std::strtol(argv[3], nullptr, 10)) : 32;
 }
+
+/// The transform text of a move, or false with the refusal when it gives no finite matrix.
+bool moveTransform(ClientSideTSStatic* object, const char* method, const char* text, MatrixF* transform)
+{
+   *transform = ClientSideTSStatic::parseTransform(text, object->getTransform());
+   if (FiniteArgs::isFinite(*transform))
+      return true;
+   FiniteArgs::refuse(object, method, "transform", text);
+   return false;
+}
 } // namespace
 
 ConsoleMethod(ClientSideTSStatic, setTransform2, void, 3, 4)
 {
-   object->moveTo(ClientSideTSStatic::parseTransform(argv[2], object->getTransform()), msArg(argc, argv),
-                  object->getAmbientColor());
+   MatrixF transform;
+   if (moveTransform(object, "ClientSideTSStatic::setTransform2", argv[2], &transform))
+      object->moveTo(transform, msArg(argc, argv), object->getAmbientColor());
 }
 
 ConsoleMethod(ClientSideTSStatic, setTransform3, void, 3, 5)
 {
+   MatrixF transform;
+   if (!moveTransform(object, "ClientSideTSStatic::setTransform3", argv[2], &transform))
+      return;
    ColorF colour(0.0f, 0.0f, 0.0f, 1.0f);
    if (argc > 4)
       std::sscanf(argv[4], "%g %g %g", &colour.red, &colour.green, &colour.blue);
-   object->moveTo(ClientSideTSStatic::parseTransform(argv[2], object->getTransform()), msArg(argc, argv), colour);
+   if (argc > 4 && !FiniteArgs::isFiniteText(argv[4]))
+   {
+      FiniteArgs::refuse(object, "ClientSideTSStatic::setTransform3", "colour", argv[4]);
+      return;
+   }
+   object->moveTo(transform, msArg(argc, argv), colour);
 }
 
 ConsoleMethod(ClientSideTSStatic, playThread, bool, 3, 4)

@@ -108,12 +108,31 @@ GameBase::~GameBase()
    unlinkFromProcessList();
 }
 
+namespace
+{
+/// The "dataBlock" field of an object already added changes the datablock as setDataBlock does;
+/// a text that names no datablock the object takes is refused and the object keeps its own.
+/// Before the object is added the field is only stored, and onAdd checks it.
+bool setDataBlockField(ConsoleObject* object, const char* data)
+{
+   GameBase* gameBase = static_cast<GameBase*>(object);
+   if (!gameBase->isProperlyAdded())
+      return true;
+   GameBaseData* dataBlock = GameBaseData::find(data);
+   if (!dataBlock || !gameBase->setDataBlock(dataBlock))
+      Con::errorf("%s - %s(%d) - invalid value for dataBlock: \"%s\" is no datablock it takes; it keeps its own",
+                  gameBase->getClassName(), gameBase->getName() ? gameBase->getName() : "unnamed",
+                  S32(gameBase->getId()), data);
+   return false;
+}
+} // namespace
+
 void GameBase::registerFields()
 {
    Parent::registerFields();
    addGroup("Misc");
    addField("nameTag", TypeCaseString, Offset(mNameTag, GameBase));
-   addField("dataBlock", TypeGameBaseDataPtr, Offset(mDataBlock, GameBase));
+   addProtectedField("dataBlock", TypeGameBaseDataPtr, Offset(mDataBlock, GameBase), setDataBlockField);
    endGroup("Misc");
 }
 
@@ -160,7 +179,13 @@ bool GameBase::setDataBlock(GameBaseData* dataBlock)
    }
    if (dataBlock == mDataBlock)
       return true;
-   return onNewDataBlock(dataBlock);
+   GameBaseData* const old = mDataBlock;
+   if (dataBlock && onNewDataBlock(dataBlock))
+      return true;
+   // A datablock the class does not take leaves the object with the one it had.
+   if (old)
+      onNewDataBlock(old);
+   return false;
 }
 
 bool GameBase::onNewDataBlock(GameBaseData* dataBlock)

@@ -772,6 +772,7 @@ void GameConnection::writeServerPacketPart(BitStream* stream, GamePacketNotify* 
       if (stream->writeFlag(control->getPacketDataChecksum(this) != mLastClientChecksum))
       {
          stream->writeInt(U32(controlIndex), GhostIdBitSize);
+         const BitStream::WriterScope writer(stream, control->getClassName(), "writePacketData");
          control->writePacketData(this, stream);
       }
       else
@@ -789,6 +790,7 @@ void GameConnection::writeServerPacketPart(BitStream* stream, GamePacketNotify* 
    if (stream->writeFlag(cameraIndex != -1))
    {
       stream->writeInt(U32(cameraIndex), GhostIdBitSize);
+      const BitStream::WriterScope writer(stream, camera->getClassName(), "writePacketData");
       camera->writePacketData(this, stream);
    }
 

@@ -89,6 +89,7 @@ void SimDataBlockEvent::writeFields(GameConnection* connection, BitStream* strea
    stream->writeClassId(U32(dataBlock->getClassRep()->getClassId(group)), dataBlockClassCount(connection));
    stream->writeInt(index, IndexBits);
    stream->writeInt(total, TotalBits);
+   const BitStream::WriterScope writer(stream, dataBlock->getClassName(), "packData");
    dataBlock->packData(stream);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "console/finiteArgs.h"
 #include "console/console.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
@@ -724,12 +725,16 @@ CameraSpline::Knot* knotFromArguments(const char* method, const char** argv)
 
 ConsoleMethod(PathCamera, setPosition, void, 3, 3)
 {
-   object->setPosition(Platform::atof(argv[2]));
+   F32 position;
+   if (FiniteArgs::readF32(object, "PathCamera::setPosition", "position", argv[2], &position))
+      object->setPosition(position);
 }
 
 ConsoleMethod(PathCamera, setTarget, void, 3, 3)
 {
-   object->setTarget(Platform::atof(argv[2]));
+   F32 target;
+   if (FiniteArgs::readF32(object, "PathCamera::setTarget", "target", argv[2], &target))
+      object->setTarget(target);
 }
 
 ConsoleMethod(PathCamera, setState, void, 3, 3)
@@ -771,8 +776,9 @@ ConsoleMethod(PathCamera, setHeadingPos, void, 3, 4)
 
 ConsoleMethod(PathCamera, setHeadingRot, void, 3, 5)
 {
-   object->setHeadingRotation(Platform::atof(argv[2]), argc >= 4 ? Platform::atoi(argv[3]) : 0,
-                              argc < 5 || Platform::atob(argv[4]));
+   F32 degrees;
+   if (FiniteArgs::readF32(object, "PathCamera::setHeadingRot", "rotation", argv[2], &degrees))
+      object->setHeadingRotation(degrees, argc >= 4 ? Platform::atoi(argv[3]) : 0, argc < 5 || Platform::atob(argv[4]));
 }
 
 ConsoleMethod(PathCamera, setHeadingObj, void, 3, 5)
@@ -811,5 +817,7 @@ ConsoleMethod(PathCamera, resetHeading, void, 2, 2)
 
 ConsoleMethod(PathCamera, setCameraShake, void, 3, 3)
 {
-   object->setCameraShake(Platform::atof(argv[2]));
+   F32 duration;
+   if (FiniteArgs::readF32(object, "PathCamera::setCameraShake", "duration", argv[2], &duration))
+      object->setCameraShake(duration);
 }

@@ -64,7 +64,8 @@ void PhysicalZone::registerFields()
    addField("velocityMod", TypeF32, Offset(mVelocityMod, PhysicalZone));
    addField("gravityMod", TypeF32, Offset(mGravityMod, PhysicalZone));
    addField("appliedForce", TypePoint3F, Offset(mAppliedForce, PhysicalZone));
-   addField("polyhedron", TypeTriggerPolyhedron, Offset(mPolyhedron, PhysicalZone));
+   addProtectedField("polyhedron", TypeTriggerPolyhedron, Offset(mPolyhedron, PhysicalZone),
+                     TriggerPolyhedron::checkFieldText);
    endGroup("Misc");
    addField("forceType", TypeEnum, Offset(mForceType, PhysicalZone), 1, &sForceTypeTable);
    addField("orientForce", TypeBool, Offset(mOrientForce, PhysicalZone));
@@ -74,6 +75,16 @@ bool PhysicalZone::onAdd()
 {
    if (!Parent::onAdd())
       return false;
+   clampFields();
+   const Polyhedron copy = mPolyhedron;
+   setPolyhedron(copy);
+   updateMagnitude();
+   addToScene();
+   return true;
+}
+
+void PhysicalZone::clampFields()
+{
    if (mVelocityMod < -ModLimit || mVelocityMod > ModLimit)
    {
       Con::errorf("PhysicalZone: velocity mod out of range.  [-40, 40]");
@@ -94,11 +105,6 @@ bool PhysicalZone::onAdd()
          component = mClampF(component, -ForceLimit, ForceLimit);
       }
    }
-   const Polyhedron copy = mPolyhedron;
-   setPolyhedron(copy);
-   updateMagnitude();
-   addToScene();
-   return true;
 }
 
 void PhysicalZone::onRemove()
@@ -110,6 +116,9 @@ void PhysicalZone::onRemove()
 
 void PhysicalZone::onFieldModified(const char* fieldName)
 {
+   // A field set after the zone was added keeps the ranges that adding it keeps.
+   if (isProperlyAdded())
+      clampFields();
    if (Platform::stricmp(fieldName, "appliedForce") == 0 || Platform::stricmp(fieldName, "forceType") == 0)
       updateMagnitude();
 }

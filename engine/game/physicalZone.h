@@ -82,6 +82,9 @@ public:
 
 private:
    void updateMagnitude();
+   /// Keeps the modifiers within [-40, 40] and each axis of the applied force within
+   /// [-40000, 40000], each with its console error.
+   void clampFields();
 
    F32 mVelocityMod = 1.0f;
    F32 mGravityMod = 1.0f;

@@ -79,7 +79,7 @@ PlayerData::PlayerData()
    shadowEnable = true;
    shadowCanMove = true;
    shadowCanAnimate = true;
-   mass = 9.0f;
+   mass = DefaultMass;
    maxEnergy = 60.0f;
    shadowFactor1 = 0.4f;
    shadowFactor2 = 0.01f;
@@ -190,13 +190,14 @@ void PlayerData::getGroundInfo(TSShapeInstance* instance, TSThread* thread, Acti
 
 bool PlayerData::preload(bool server, char errorBuffer[256])
 {
-   if (!Parent::preload(server, errorBuffer))
-      return false;
+   // A packet its reader refused says so before any field of it is looked at.
    if (mBadPacket)
    {
       std::snprintf(errorBuffer, 256, "PlayerData::unpackData: Invalid packet");
       return false;
    }
+   if (!Parent::preload(server, errorBuffer))
+      return false;
 
    if (!server)
       for (U32 i = 0; i < MaxSounds; i++)

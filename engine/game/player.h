@@ -68,6 +68,7 @@ public:
       ActionAnimBits = 9,
       NullAnimation = (1 << ActionAnimBits) - 1,
    };
+   static constexpr F32 DefaultMass = 9.0f;
 
    enum Sounds
    {
@@ -127,6 +128,7 @@ public:
    static void registerFields();
 
    bool preload(bool server, char errorBuffer[256]) override;
+   F32 getDefaultMass() const override { return DefaultMass; }
    void packData(BitStream* stream) override;
    void unpackData(BitStream* stream) override;
 

@@ -5,6 +5,7 @@
 #include "game/player.h"
 #include "game/scriptPoint.h"
 
+#include "console/finiteArgs.h"
 #include "console/console.h"
 #include "console/consoleFunctions.h"
 #include "console/simManager.h"
@@ -389,5 +390,7 @@ ConsoleMethod(Player, copyHeadRotation, void, 3, 3)
 
 ConsoleMethod(Player, setMovementSpeedBias, void, 3, 3)
 {
-   object->setMovementSpeedBias(Platform::atof(argv[2]));
+   F32 bias;
+   if (FiniteArgs::readF32(object, "Player::setMovementSpeedBias", "bias", argv[2], &bias))
+      object->setMovementSpeedBias(bias);
 }

@@ -192,6 +192,13 @@ F32 RigidBody::kineticEnergy() const
                   wb.y * wb.y / invObjectInertia(1, 1) + wb.z * wb.z / invObjectInertia(2, 2));
 }
 
+void RigidBody::setLinearVelocity(const Point3F& velocity)
+{
+   atRest = false;
+   linearMomentum = velocity * mass;
+   linearVelocity = linearMomentum * invMass;
+}
+
 void RigidBody::setAtRest()
 {
    atRest = true;

@@ -62,6 +62,8 @@ public:
    bool resolveCollision(const Point3F& p, const Point3F& n);
    F32 kineticEnergy() const;
    void setAtRest();
+   /// The body moves at that velocity from now on (its spin stays); it is no longer at rest.
+   void setLinearVelocity(const Point3F& velocity);
    /// One semi-explicit step: position and rotation from the velocities of before the step,
    /// then the forces change the momenta.
    void integrate(F32 dt);

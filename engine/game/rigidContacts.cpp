@@ -1,4 +1,5 @@
 #include "game/rigidContacts.h"
+#include "console/console.h"
 
 #include "audio/audio.h"
 #include "core/bitStream.h"
@@ -251,6 +252,25 @@ bool RigidContacts::isFinite(const RigidBody& body)
    const QuatF& q = body.orientation;
    return finite(body.position) && finite(body.linearMomentum) && finite(body.angularMomentum) &&
           finite(body.linearVelocity) && finite(body.angularVelocity) && std::isfinite(q.x + q.y + q.z + q.w);
+}
+
+bool RigidContacts::keepFinite(RigidBody& body, const Point3F& start, const QuatF& startRotation, const char* where,
+                               const char* name, bool* reported)
+{
+   if (isFinite(body))
+   {
+      *reported = false;
+      return true;
+   }
+   if (!*reported)
+      Con::errorf("%s: %s left finite numbers; held at rest where the tick began", where, name ? name : "");
+   *reported = true;
+   body.position = start;
+   body.orientation = startRotation;
+   body.setAtRest();
+   body.updateWorldInertia();
+   body.updateCenterOfMass();
+   return false;
 }
 
 void RigidContacts::writeBodyState(BitStream* stream, const RigidBody& body, bool compressed)

@@ -79,6 +79,13 @@ Point3F chaseStart(const TSShapeInstance* instance, S32 cameraNode, const Point3
 /// True when the position, orientation, momenta and velocities are all finite.
 bool isFinite(const RigidBody& body);
 
+/// After a mover's tick: a state the numbers cannot hold (script impulses of any size reach it)
+/// is not published; the body goes back to rest at the tick's start pose. The console error
+/// "<where>: <name> left finite numbers; held at rest where the tick began" goes out once, and
+/// again only after a tick that ended finite (*reported keeps track). False when it held.
+bool keepFinite(RigidBody& body, const Point3F& start, const QuatF& startRotation, const char* where,
+                const char* name, bool* reported);
+
 /// The position (compressed against the stream's point in a ghost update, else three floats),
 /// the orientation, both momenta and the rest flag.
 void writeBodyState(BitStream* stream, const RigidBody& body, bool compressed);

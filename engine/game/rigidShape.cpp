@@ -133,6 +133,12 @@ void RigidShape::applyImpulse(const Point3F& position, const Point3F& impulse)
    mRigid.applyImpulse(mRigid.leverArm(position), impulse);
 }
 
+void RigidShape::setVelocity(const Point3F& velocity)
+{
+   mRigid.setLinearVelocity(velocity);
+   setMaskBits(PositionMask);
+}
+
 void RigidShape::reset()
 {
    mRigid.clearForces();
@@ -202,17 +208,8 @@ void RigidShape::processTick(const Move* move)
          return;
    }
 
-   // A state the numbers cannot hold (script impulses of any size reach it) is not published.
-   if (!RigidContacts::isFinite(mRigid))
-   {
-      Con::errorf("RigidShape::processTick: %s left finite numbers; held at rest where the tick began",
-                  mRigidData->getName());
-      mRigid.position = start;
-      mRigid.orientation = mRotOld;
-      mRigid.setAtRest();
-      mRigid.updateWorldInertia();
-      mRigid.updateCenterOfMass();
-   }
+   RigidContacts::keepFinite(mRigid, start, mRotOld, "RigidShape::processTick", mRigidData->getName(),
+                             &mReportedNonFinite);
 
    mRenderPos = mRigid.position;
    mPosBack = start - mRigid.position;

@@ -139,6 +139,8 @@ public:
    void getCameraParameters(F32* min, F32* max, Point3F* offset, MatrixF* rotation) override;
    void getCameraTransform(F32* position, MatrixF* transform) override;
    void applyImpulse(const Point3F& position, const Point3F& impulse) override;
+   /// As a player takes it: the body moves at that velocity from the next tick.
+   void setVelocity(const Point3F& velocity) override;
 
    /// Takes every force and all motion away; sets no mask bit.
    void reset();
@@ -192,6 +194,7 @@ protected:
    ShapeBaseConvex mConvex;
    S32 mRestCount = 0;
    bool mFrozen = false;
+   bool mReportedNonFinite = false; ///< the held state's console error went out (RigidContacts::keepFinite)
    bool mInWater = false;
    U32 mWakeSound = 0;
    ParticleEmitter* mSplashEmitters[RigidShapeData::MaxSplashEmitters] = {};

@@ -90,16 +90,6 @@ bool RigidShapeData::preload(bool server, char errorBuffer[256])
    if (!Parent::preload(server, errorBuffer))
       return false;
 
-   // Values that reach the body's state and its divisors are finite, or the datablock is refused.
-   const F32 checked[] = {bodyRestitution, bodyFriction, minImpactSpeed, collisionTol, contactTol, cameraLag,
-                          cameraDecay, cameraOffset, splashFreqMod, splashVelEpsilon, dragForce, vertFactor,
-                          mass, drag, density};
-   for (const F32 value : checked)
-      if (!std::isfinite(value))
-      {
-         std::snprintf(errorBuffer, 256, "RigidShapeData(%s)::preload: a physics field is not finite", getName());
-         return false;
-      }
 
    if (!server)
    {
@@ -129,12 +119,6 @@ bool RigidShapeData::preload(bool server, char errorBuffer[256])
    {
       Con::warnf("RigidShapeData::preload: integration must be [0, %d]", MaxIntegration);
       integration = integration < 0 ? 0 : S32(MaxIntegration);
-   }
-   // The body divides by its mass.
-   if (!(mass > 0.0f))
-   {
-      Con::warnf("RigidShapeData(%s)::preload: mass must be above 0; using 1", getName());
-      mass = 1.0f;
    }
    massCenter.set(0.0f, 0.0f, 0.0f);
    return true;

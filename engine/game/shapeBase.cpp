@@ -1,6 +1,7 @@
 // ShapeBase: adding and removing, the datablock, damage and energy, the tick, mounting, the eye
 // and camera, the control chain, the follow link, collision callbacks and the container.
 #include "game/shapeBase.h"
+#include "audio/audioDataBlock.h"
 #include "collision/abstractPolyList.h"
 #include "collision/convex.h"
 #include "collision/rayInfo.h"
@@ -142,6 +143,21 @@ void ShapeBase::onSceneRemove()
    Parent::onSceneRemove();
 }
 
+void ShapeBase::visitDataBlocks(DataBlockVisit visit, void* context)
+{
+   Parent::visitDataBlocks(visit, context);
+   for (const MountedImage& image : mMountedImageList)
+   {
+      if (image.dataBlock)
+         visit(image.dataBlock, context);
+      if (image.changePending && image.nextImage)
+         visit(image.nextImage, context);
+   }
+   for (const Sound& sound : mSoundThread)
+      if (sound.profile)
+         visit(sound.profile, context);
+}
+
 void ShapeBase::onDeleteNotify(SimObject* object)
 {
    if (object == getProcessAfter())
@@ -246,6 +262,15 @@ void ShapeBase::updateMass()
    for (const MountedImage& image : mMountedImageList)
       if (image.dataBlock)
          mMass += image.dataBlock->mass;
+   // Images may weigh less than nothing; the object never does.
+   if (!(mMass > 0.0f) && mShapeData)
+   {
+      const F32 floor = mShapeData->getDefaultMass();
+      if (isServerObject())
+         Con::warnf("%s(%d)::updateMass: the mass with the mounted images, %g, must be above 0; using %g",
+                    getClassName(), S32(getId()), mMass, floor);
+      mMass = floor;
+   }
    mOneOverMass = mMass != 0.0f ? 1.0f / mMass : 0.0f;
 }
 

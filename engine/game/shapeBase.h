@@ -67,6 +67,9 @@ public:
    void packData(BitStream* stream) override;
    void unpackData(BitStream* stream) override;
    bool preload(bool server, char errorBuffer[256]) override;
+   /// The mass a datablock of the class has unless script sets one; the floor a mass at or
+   /// below 0 is raised to, the datablock's own and an object's total with its images.
+   virtual F32 getDefaultMass() const { return 1.0f; }
 
    /// A transform standing at the position on a surface of the normal (zero: straight up).
    static MatrixF getDeployTransform(const Point3F& position, const Point3F& normal);
@@ -254,6 +257,8 @@ public:
    bool onAdd() override;
    void onRemove() override;
    void onDeleteNotify(SimObject* object) override;
+   /// The datablock fields', the mounted images' (current and waiting) and the sound slots'.
+   void visitDataBlocks(DataBlockVisit visit, void* context) override;
    void onSceneRemove() override;
 
    /// Takes only a ShapeBaseData; resets damage, energy and the state.

@@ -310,6 +310,17 @@ bool ShapeBaseData::preload(bool server, char errorBuffer[256])
 {
    if (!Parent::preload(server, errorBuffer))
       return false;
+   // Bodies divide by their mass, and damage is a fraction of its ceiling.
+   if (!(mass > 0.0f))
+   {
+      Con::warnf("%s(%s)::preload: mass must be above 0; using %g", getClassName(), getName() ? getName() : "", getDefaultMass());
+      mass = getDefaultMass();
+   }
+   if (maxDamage < 0.0f)
+   {
+      Con::warnf("%s(%s)::preload: maxDamage must not be below 0; using 0", getClassName(), getName() ? getName() : "");
+      maxDamage = 0.0f;
+   }
    bool materialsLoaded = true;
 
    if (!server)

@@ -4,6 +4,7 @@
 #include "audio/audioDataBlock.h"
 #include "console/console.h"
 #include "console/consoleFunctions.h"
+#include "console/finiteArgs.h"
 #include "console/simManager.h"
 #include "game/gameConnection.h"
 #include "game/scriptPoint.h"
@@ -133,7 +134,9 @@ ConsoleMethod(ShapeBase, setFollowObj, bool, 3, 5)
    ShapeBase* follow = shapeArg(argv[2]);
    if (!follow)
       return false;
-   const F32 offset = argc > 3 ? F32(std::atof(argv[3])) : 0.0f;
+   F32 offset = 0.0f;
+   if (argc > 3 && !FiniteArgs::readF32(object, "ShapeBase::setFollowObj", "offset", argv[3], &offset))
+      return false;
    ShapeBase* lookAt = argc > 4 ? shapeArg(argv[4]) : nullptr;
    object->setFollowObject(follow, offset, lookAt);
    return true;
@@ -227,13 +230,21 @@ ConsoleMethod(ShapeBase, getVelocity, const char*, 2, 2)
 
 ConsoleMethod(ShapeBase, setVelocity, bool, 3, 3)
 {
-   object->setVelocity(scriptPointArg(argv[2]));
+   Point3F velocity;
+   if (!FiniteArgs::readPoint(object, "ShapeBase::setVelocity", "velocity", argv[2], &velocity))
+      return false;
+   object->setVelocity(velocity);
    return true;
 }
 
 ConsoleMethod(ShapeBase, applyImpulse, bool, 4, 4)
 {
-   object->applyImpulse(scriptPointArg(argv[2]), scriptPointArg(argv[3]));
+   Point3F position;
+   Point3F impulse;
+   if (!FiniteArgs::readPoint(object, "ShapeBase::applyImpulse", "position", argv[2], &position) ||
+       !FiniteArgs::readPoint(object, "ShapeBase::applyImpulse", "impulse", argv[3], &impulse))
+      return false;
+   object->applyImpulse(position, impulse);
    return true;
 }
 
@@ -277,7 +288,9 @@ ConsoleFunction(isDebugBuild, bool, 1, 1)
 
 ConsoleMethod(ShapeBase, setEnergyLevel, void, 3, 3)
 {
-   object->setEnergyLevel(F32(std::atof(argv[2])));
+   F32 value;
+   if (FiniteArgs::readF32(object, "ShapeBase::setEnergyLevel", "energy", argv[2], &value))
+      object->setEnergyLevel(value);
 }
 
 ConsoleMethod(ShapeBase, getEnergyLevel, F32, 2, 2)
@@ -292,7 +305,9 @@ ConsoleMethod(ShapeBase, getEnergyPercent, F32, 2, 2)
 
 ConsoleMethod(ShapeBase, setDamageLevel, void, 3, 3)
 {
-   object->setDamageLevel(F32(std::atof(argv[2])));
+   F32 value;
+   if (FiniteArgs::readF32(object, "ShapeBase::setDamageLevel", "damage", argv[2], &value))
+      object->setDamageLevel(value);
 }
 
 ConsoleMethod(ShapeBase, getDamageLevel, F32, 2, 2)
@@ -332,17 +347,23 @@ ConsoleMethod(ShapeBase, isEnabled, bool, 2, 2)
 
 ConsoleMethod(ShapeBase, applyDamage, void, 3, 3)
 {
-   object->applyDamage(F32(std::atof(argv[2])));
+   F32 value;
+   if (FiniteArgs::readF32(object, "ShapeBase::applyDamage", "damage", argv[2], &value))
+      object->applyDamage(value);
 }
 
 ConsoleMethod(ShapeBase, applyRepair, void, 3, 3)
 {
-   object->applyRepair(F32(std::atof(argv[2])));
+   F32 value;
+   if (FiniteArgs::readF32(object, "ShapeBase::applyRepair", "repair", argv[2], &value))
+      object->applyRepair(value);
 }
 
 ConsoleMethod(ShapeBase, setRepairRate, void, 3, 3)
 {
-   object->setRepairRate(F32(std::atof(argv[2])));
+   F32 value;
+   if (FiniteArgs::readF32(object, "ShapeBase::setRepairRate", "rate", argv[2], &value))
+      object->setRepairRate(value);
 }
 
 ConsoleMethod(ShapeBase, getRepairRate, F32, 2, 2)
@@ -352,7 +373,9 @@ ConsoleMethod(ShapeBase, getRepairRate, F32, 2, 2)
 
 ConsoleMethod(ShapeBase, setRechargeRate, void, 3, 3)
 {
-   object->setRechargeRate(F32(std::atof(argv[2])));
+   F32 value;
+   if (FiniteArgs::readF32(object, "ShapeBase::setRechargeRate", "rate", argv[2], &value))
+      object->setRechargeRate(value);
 }
 
 ConsoleMethod(ShapeBase, getRechargeRate, F32, 2, 2)
@@ -362,7 +385,9 @@ ConsoleMethod(ShapeBase, getRechargeRate, F32, 2, 2)
 
 ConsoleMethod(ShapeBase, setDamageVector, void, 3, 3)
 {
-   object->setDamageDir(scriptPointArg(argv[2]));
+   Point3F direction;
+   if (FiniteArgs::readPoint(object, "ShapeBase::setDamageVector", "direction", argv[2], &direction))
+      object->setDamageDir(direction);
 }
 
 ConsoleMethod(ShapeBase, blowUp, void, 2, 2)
@@ -400,8 +425,9 @@ ConsoleMethod(ShapeBase, isCloaked, bool, 2, 2)
 
 ConsoleMethod(ShapeBase, setDamageFlash, void, 3, 3)
 {
-   if (object->isServerObject())
-      object->setDamageFlash(F32(std::atof(argv[2])));
+   F32 value;
+   if (object->isServerObject() && FiniteArgs::readF32(object, "ShapeBase::setDamageFlash", "flash", argv[2], &value))
+      object->setDamageFlash(value);
 }
 
 ConsoleMethod(ShapeBase, getDamageFlash, F32, 2, 2)
@@ -411,8 +437,9 @@ ConsoleMethod(ShapeBase, getDamageFlash, F32, 2, 2)
 
 ConsoleMethod(ShapeBase, setWhiteOut, void, 3, 3)
 {
-   if (object->isServerObject())
-      object->setWhiteOut(F32(std::atof(argv[2])));
+   F32 value;
+   if (object->isServerObject() && FiniteArgs::readF32(object, "ShapeBase::setWhiteOut", "white-out", argv[2], &value))
+      object->setWhiteOut(value);
 }
 
 ConsoleMethod(ShapeBase, getWhiteOut, F32, 2, 2)
@@ -427,13 +454,18 @@ ConsoleMethod(ShapeBase, getCameraFov, F32, 2, 2)
 
 ConsoleMethod(ShapeBase, setCameraFov, void, 3, 3)
 {
-   if (object->isServerObject())
-      object->setCameraFov(F32(std::atof(argv[2])));
+   F32 value;
+   if (object->isServerObject() && FiniteArgs::readF32(object, "ShapeBase::setCameraFov", "field of view", argv[2], &value))
+      object->setCameraFov(value);
 }
 
 ConsoleMethod(ShapeBase, setInvincibleMode, void, 4, 4)
 {
-   object->setInvincibleMode(F32(std::atof(argv[2])), F32(std::atof(argv[3])));
+   F32 time;
+   F32 speed;
+   if (FiniteArgs::readF32(object, "ShapeBase::setInvincibleMode", "time", argv[2], &time) &&
+       FiniteArgs::readF32(object, "ShapeBase::setInvincibleMode", "speed", argv[3], &speed))
+      object->setInvincibleMode(time, speed);
 }
 
 ConsoleMethod(ShapeBase, startFade, void, 5, 5)

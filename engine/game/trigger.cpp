@@ -5,6 +5,7 @@
 #include "collision/rayInfo.h"
 #include "console/console.h"
 #include "console/consoleFunctions.h"
+#include "console/finiteArgs.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
@@ -63,6 +64,14 @@ ConsoleGetType(TypeTriggerPolyhedron)
    char* buffer = Con::getReturnBuffer(1024);
    TriggerPolyhedron::format(*static_cast<const Polyhedron*>(dptr), buffer, 1024);
    return buffer;
+}
+
+bool TriggerPolyhedron::checkFieldText(ConsoleObject* object, const char* data)
+{
+   if (FiniteArgs::isFiniteText(data))
+      return true;
+   FiniteArgs::refuseField(static_cast<SimObject*>(object), "polyhedron", data);
+   return false;
 }
 
 void TriggerPolyhedron::build(Polyhedron& polyhedron, const Point3F& o, const Point3F& a, const Point3F& b,
@@ -415,7 +424,8 @@ Trigger::~Trigger()
 void Trigger::registerFields()
 {
    Parent::registerFields();
-   addField("polyhedron", TypeTriggerPolyhedron, Offset(mTriggerPolyhedron, Trigger));
+   addProtectedField("polyhedron", TypeTriggerPolyhedron, Offset(mTriggerPolyhedron, Trigger),
+                     TriggerPolyhedron::checkFieldText);
 }
 
 void Trigger::bindVariables()

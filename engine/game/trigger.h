@@ -30,6 +30,9 @@ namespace TriggerPolyhedron
 void build(Polyhedron& polyhedron, const Point3F& o, const Point3F& a, const Point3F& b, const Point3F& c);
 /// Point 0 and the three edges from it, ordered by their far vertex, in "%7.7f".
 void format(const Polyhedron& polyhedron, char* buffer, U32 size);
+/// The polyhedron fields' set check: a text with a number that is not finite is refused with
+/// the field's console error, and the polyhedron stays.
+bool checkFieldText(ConsoleObject* object, const char* data);
 /// The whole polyhedron: counts and raw 32-bit values.
 void write(BitStream* stream, const Polyhedron& polyhedron);
 /// The reader of write: false (the polyhedron untouched) for counts beyond the bytes left,

@@ -59,7 +59,8 @@ void TSStatic::registerFields()
 {
    Parent::registerFields();
    addGroup("Media");
-   addField("shapeName", TypeFilename, Offset(mShapeName, TSStatic));
+   addProtectedField("shapeName", TypeFilename, Offset(mShapeName, TSStatic),
+                     [](ConsoleObject* object, const char* data) { return setOnlyBeforeAdd(object, "shapeName", data); });
    endGroup("Media");
    addLightingFields();
    addGroup("AlphaLOD");

@@ -125,7 +125,8 @@ void InteriorInstance::registerFields()
 {
    Parent::registerFields();
    addGroup("Media");
-   addField("interiorFile", TypeFilename, Offset(mInteriorFile, InteriorInstance));
+   addProtectedField("interiorFile", TypeFilename, Offset(mInteriorFile, InteriorInstance),
+                     [](ConsoleObject* object, const char* data) { return setOnlyBeforeAdd(object, "interiorFile", data); });
    endGroup("Media");
    addGroup("Audio");
    addField("audioProfile", TypeAudioProfilePtr, Offset(mAudioProfile, InteriorInstance));

@@ -63,7 +63,8 @@ InteriorMap::~InteriorMap()
 void InteriorMap::registerFields()
 {
    Parent::registerFields();
-   addField("File", TypeFilename, Offset(mFileName, InteriorMap));
+   addProtectedField("File", TypeFilename, Offset(mFileName, InteriorMap),
+                     [](ConsoleObject* object, const char* data) { return setOnlyBeforeAdd(object, "File", data); });
 }
 
 InteriorMapResource* InteriorMap::getResource() const

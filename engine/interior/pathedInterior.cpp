@@ -138,11 +138,17 @@ PathedInterior::~PathedInterior()
 void PathedInterior::registerFields()
 {
    Parent::registerFields();
-   addField("interiorResource", TypeFilename, Offset(mInteriorResource, PathedInterior));
-   addField("interiorIndex", TypeS32, Offset(mInteriorIndex, PathedInterior));
+   addProtectedField("interiorResource", TypeFilename, Offset(mInteriorResource, PathedInterior),
+                     [](ConsoleObject* object, const char* data) { return setOnlyBeforeAdd(object, "interiorResource", data); });
+   addProtectedField("interiorIndex", TypeS32, Offset(mInteriorIndex, PathedInterior),
+                     [](ConsoleObject* object, const char* data) { return setOnlyBeforeAdd(object, "interiorIndex", data); });
    addField("basePosition", TypeMatrixPosition, Offset(mBaseTransform, PathedInterior));
    addField("baseRotation", TypeMatrixRotation, Offset(mBaseTransform, PathedInterior));
-   addField("baseScale", TypePoint3F, Offset(mBaseScale, PathedInterior));
+   addProtectedField("baseScale", TypePoint3F, Offset(mBaseScale, PathedInterior),
+                     [](ConsoleObject* object, const char* data) {
+                        PathedInterior* pathed = static_cast<PathedInterior*>(object);
+                        return SceneObject::checkScaleText(pathed, "baseScale", pathed->mBaseScale, data);
+                     });
 }
 
 bool PathedInterior::onNewDataBlock(GameBaseData* dataBlock)

@@ -14,8 +14,16 @@
 
 // ---- Console types ----
 
+namespace
+{
+/// Whether a math record is nothing but F32s; the integer point and rectangle are not.
+template <class Record> constexpr bool floatsOnly() { return true; }
+template <> constexpr bool floatsOnly<Point2I>() { return false; }
+template <> constexpr bool floatsOnly<RectI>() { return false; }
+} // namespace
+
 #define MATH_CONSOLE_TYPE(type, className, record, typeName, getter, setter)                       \
-   ConsoleType(type, record, typeName)                                                             \
+   ConsoleType(type, record, typeName, bool holdsFloatsOnly() override { return floatsOnly<record>(); }) \
    ConsoleSetType(type) { setter(*static_cast<record*>(dptr), argc, argv); }                        \
    ConsoleGetType(type)                                                                            \
    {                                                                                               \

@@ -155,6 +155,14 @@ void NetConnection::registerFields()
                     &NetInterface::smMaxPendingConnectionsPerAddress);
 }
 
+void NetConnection::visitDataBlocks(DataBlockVisit visit, void* context)
+{
+   Parent::visitDataBlocks(visit, context);
+   for (const GhostSave& save : mGhostAlwaysSaveList)
+      if (save.object)
+         save.object->visitDataBlocks(visit, context);
+}
+
 void NetConnection::onRemove()
 {
    if (GNet)
@@ -362,6 +370,8 @@ void NetConnection::checkPacketSend(bool force)
    mNotifyQueueTail = note;
    note->sendTime = now;
 
+   // Whatever the packet carries goes to a peer: no float in it is left non-finite.
+   const BitStream::WriterScope writer(stream, getClassName(), "writePacket");
    writeRateBlocks(stream, note);
    writePacket(stream, note);
    if (!stream->isValid())

@@ -189,6 +189,8 @@ public:
    static void registerFields();
 
    void onRemove() override;
+   /// The datablocks of the ghost-always objects still waiting to be registered.
+   void visitDataBlocks(DataBlockVisit visit, void* context) override;
    /// A ghost that leaves the group (deleted by its packet or by script) leaves its slot.
    void removeObject(SimObject* object) override;
 
@@ -379,6 +381,14 @@ public:
       else
          scopeNewObject(object);
    }
+   /// A ghost-always object's whole state for the handshake (its event, or the local hand-over).
+   /// Other ghost-always objects of the handshake have no index in it: the client may not hold
+   /// them yet. What packUpdate keeps for later (a mount on such a ghost) joins the object's
+   /// record and goes as an ordinary update once ghosting runs.
+   void packGhostAlwaysObject(NetObject* object, U32 index, BitStream* stream);
+   /// Puts a scope-always object in scope and keeps its record out of the scope sweep, also a
+   /// record the object had from ordinary scoping before it became scope-always.
+   void objectScopeAlways(NetObject* object);
    void objectLocalScopeAlways(NetObject* object);
    void objectLocalClearAlways(NetObject* object);
    /// Marks the record for deletion on the client and cuts it from its object.
@@ -667,6 +677,7 @@ protected:
    bool mGhosting = false;
    bool mScoping = false;
    U32 mGhostingSequence = 0;
+   bool mPackingGhostAlways = false; // packGhostAlwaysObject runs: ghost-always indices are not sent
    SimObjectPtr<NetObject> mScopeObject;
 
    // Ghosting, client side.

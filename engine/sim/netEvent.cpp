@@ -164,27 +164,30 @@ GhostAlwaysObjectEvent::~GhostAlwaysObjectEvent()
    delete mObject;
 }
 
-void GhostAlwaysObjectEvent::packObject(NetConnection* connection, BitStream* stream, NetObject* object)
+bool GhostAlwaysObjectEvent::packHeader(NetConnection* connection, BitStream* stream, NetObject* object)
 {
    stream->writeInt(mGhostIndex, NetConnection::GhostIdBitSize);
    if (!stream->writeFlag(object != nullptr))
-      return;
+      return false;
    const U32 group = connection->getNetClassGroup();
    stream->writeClassId(U32(object->getClassRep()->getClassId(group)),
                         AbstractClassRep::getClassCount(group, AbstractClassRep::ClassTypeObject));
-   object->packUpdate(connection, 0xFFFFFFFF, stream);
+   return true;
 }
 
 void GhostAlwaysObjectEvent::pack(NetConnection* connection, BitStream* stream)
 {
    NetObject* object = nullptr;
    Sim::findObject(mObjectId, object);
-   packObject(connection, stream, object);
+   if (packHeader(connection, stream, object))
+      connection->packGhostAlwaysObject(object, mGhostIndex, stream);
 }
 
 void GhostAlwaysObjectEvent::write(NetConnection* connection, BitStream* stream)
 {
-   packObject(connection, stream, mValidObject ? mObject : nullptr);
+   NetObject* object = mValidObject ? mObject : nullptr;
+   if (packHeader(connection, stream, object))
+      object->packUpdate(connection, 0xFFFFFFFF, stream);
 }
 
 void GhostAlwaysObjectEvent::unpack(NetConnection* connection, BitStream* stream)

@@ -111,8 +111,9 @@ public:
    void process(NetConnection* connection) override;
 
 private:
-   /// The ghost index, a flag and, when set, the object's class id and its whole state.
-   void packObject(NetConnection* connection, BitStream* stream, NetObject* object);
+   /// The ghost index, a flag and, when set, the object's class id; whether the object's whole
+   /// state follows.
+   bool packHeader(NetConnection* connection, BitStream* stream, NetObject* object);
 
    SimObjectId mObjectId;  // server side: the object to send, found again when packed
    U32 mGhostIndex;

@@ -234,6 +234,24 @@ void NetConnection::scopeNewObject(NetObject* object)
    mGhostLookupHeads[slot] = U16(index + 1);
 }
 
+void NetConnection::packGhostAlwaysObject(NetObject* object, U32 index, BitStream* stream)
+{
+   const BitStream::WriterScope writer(stream, object->getClassName(), "packUpdate");
+   mPackingGhostAlways = true;
+   const U32 kept = object->packUpdate(this, 0xFFFFFFFF, stream);
+   mPackingGhostAlways = false;
+   if (kept && mGhostRefs && index < U32(MaxGhostCount) && mGhostObjects[index] == object)
+      addGhostUpdateBits(&mGhostRefs[index], kept);
+}
+
+void NetConnection::objectScopeAlways(NetObject* object)
+{
+   objectInScope(object);
+   const S32 found = mGhostRefs ? findGhost(object) : -1;
+   if (found >= 0)
+      mGhostFlags[found] |= GhostInfo::ScopeAlways;
+}
+
 void NetConnection::objectLocalScopeAlways(NetObject* object)
 {
    if (!mGhostRefs)
@@ -305,7 +323,10 @@ S32 NetConnection::getGhostIndex(NetObject* object)
       return object->getNetIndex();
    if (!mGhostRefs)
       return -1;
-   const U32 unsent = GhostInfo::NotYetGhosted | GhostInfo::Ghosting | GhostInfo::KillGhost | GhostInfo::KillingGhost;
+   // While a ghost-always object is packed, the others of the handshake may not be on the
+   // client yet either.
+   const U32 unsent = GhostInfo::NotYetGhosted | GhostInfo::Ghosting | GhostInfo::KillGhost | GhostInfo::KillingGhost |
+                      (mPackingGhostAlways ? U32(GhostInfo::ScopedEvent) : 0u);
    const S32 found = findGhost(object);
    return found >= 0 && !(mGhostFlags[found] & unsent) ? found : -1;
 }
@@ -487,6 +508,7 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
             ref->ghostInfoFlags = GhostInfo::Ghosting;
          }
          const U32 sentMask = mGhostRefs[index].updateMask;
+         const BitStream::WriterScope writer(stream, object->getClassName(), "packUpdate");
          const U32 keptMask = object->packUpdate(this, sentMask, stream);
          ref->mask = sentMask & ~keptMask;
          mGhostRefs[index].updateMask = keptMask;
@@ -947,7 +969,7 @@ void NetConnection::sendGhostAlwaysObjectLocally(U32 index)
    U8 buffer[4096];
    BitStream stream(buffer, sizeof(buffer));
    if (object)
-      object->packUpdate(this, 0xFFFFFFFF, &stream);
+      packGhostAlwaysObject(object, index, &stream);
    const S32 written = stream.getBitPosition();
    stream.setBuffer(buffer, S32(stream.getPosition()));
    ghost->setNetFlags(NetObject::IsGhost);
@@ -1033,6 +1055,8 @@ void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 ghost
 
 void NetConnection::ghostWriteDemoStartBlock(ResizeBitStream* stream)
 {
+   // A demo is read back by the readers a peer's packets meet.
+   const BitStream::WriterScope writer(stream, getClassName(), "ghostWriteDemoStartBlock");
    stream->write(mGhostingSequence);
    if (mLocalGhosts)
    {

@@ -175,14 +175,16 @@ void NetObject::setScopeAlways()
    mNetFlags |= ScopeAlways;
    if (SimSet* ghostAlways = Sim::getGhostAlwaysSet())
       ghostAlways->addObject(this);
-   // Clients already ghosting get the object at once.
+   // Every connection that scopes gets the object at once, also one still in the ghost-always
+   // handshake: the set it sends then was taken when ghosting was activated, and nothing scopes
+   // a scope-always object later.
    if (SimGroup* clients = Sim::getClientGroup())
    {
       for (SimObject* member : *clients)
       {
          NetConnection* connection = dynamic_cast<NetConnection*>(member);
-         if (connection && connection->isGhosting())
-            connection->objectInScope(this);
+         if (connection && connection->isScoping())
+            connection->objectScopeAlways(this);
       }
    }
 }

@@ -1,6 +1,7 @@
 #include "sim/sceneObject.h"
 
 #include "console/console.h"
+#include "console/finiteArgs.h"
 #include "core/bitStream.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
@@ -75,13 +76,47 @@ SceneObject::~SceneObject()
    mContainerLink.unlink();
 }
 
+namespace
+{
+/// Whether a scale has an axis of 0, which no placement can divide by.
+bool hasZeroAxis(const Point3F& scale)
+{
+   return scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f;
+}
+
+void refuseZeroScale(const SimObject* object, const char* where, const char* text)
+{
+   Con::errorf("%s - %s %s(%d): scale \"%s\" has an axis of 0; nothing changed", where, object->getClassName(),
+               object->getName() ? object->getName() : "unnamed", S32(object->getId()), text);
+}
+
+bool setScaleField(ConsoleObject* object, const char* data)
+{
+   SceneObject* sceneObject = static_cast<SceneObject*>(object);
+   return SceneObject::checkScaleText(sceneObject, "scale", sceneObject->getScale(), data);
+}
+} // namespace
+
+bool SceneObject::checkScaleText(SimObject* object, const char* field, const Point3F& current, const char* text)
+{
+   Point3F scale = current;
+   const char* argv[] = {text};
+   MathTypes::setPoint3F(scale, 1, argv);
+   if (!hasZeroAxis(scale))
+      return true;
+   char where[128];
+   Platform::sprintf(where, sizeof(where), "%s::%s", object->getClassName(), field);
+   refuseZeroScale(object, where, text);
+   return false;
+}
+
 void SceneObject::registerFields()
 {
    Parent::registerFields();
    addGroup("Transform");
    addField("position", TypeMatrixPosition, Offset(mObjectToWorld, SceneObject));
    addField("rotation", TypeMatrixRotation, Offset(mObjectToWorld, SceneObject));
-   addField("scale", TypePoint3F, Offset(mObjectScale, SceneObject));
+   addProtectedField("scale", TypePoint3F, Offset(mObjectScale, SceneObject), setScaleField);
    endGroup("Transform");
 }
 
@@ -688,13 +723,6 @@ const char* formatBox(const Box3F& box)
    return text;
 }
 
-/// Three numbers of a script text; missing ones are 0.
-Point3F parsePoint(const char* text)
-{
-   Point3F p(0, 0, 0);
-   Platform::sscanf(text, "%g %g %g", &p.x, &p.y, &p.z);
-   return p;
-}
 } // namespace
 
 ConsoleMethod(SceneObject, getTransform, const char*, 2, 2)
@@ -719,20 +747,17 @@ ConsoleMethod(SceneObject, getForwardVector, const char*, 2, 2)
 
 ConsoleMethod(SceneObject, RotateObj, void, 3, 3)
 {
-   object->rotateObject(parsePoint(argv[2]));
+   Point3F angles;
+   if (FiniteArgs::readPoint(object, "SceneObject::RotateObj", "rotation", argv[2], &angles))
+      object->rotateObject(angles);
 }
 
 ConsoleMethod(SceneObject, setTransform, void, 3, 3)
 {
    // Values the text leaves out keep the current placement's.
-   Point3F position = object->getPosition();
-   AngAxisF rotation(object->getTransform());
-   Platform::sscanf(argv[2], "%g %g %g %g %g %g %g", &position.x, &position.y, &position.z, &rotation.axis.x,
-                    &rotation.axis.y, &rotation.axis.z, &rotation.angle);
    MatrixF placement;
-   rotation.setMatrix(&placement);
-   placement.setPosition(position);
-   object->setTransform(placement);
+   if (FiniteArgs::readPlacement(object, "SceneObject::setTransform", argv[2], object->getTransform(), &placement))
+      object->setTransform(placement);
 }
 
 ConsoleMethod(SceneObject, getScale, const char*, 2, 2)
@@ -742,7 +767,14 @@ ConsoleMethod(SceneObject, getScale, const char*, 2, 2)
 
 ConsoleMethod(SceneObject, setScale, void, 3, 3)
 {
-   object->setScale(parsePoint(argv[2]));
+   Point3F scale;
+   if (!FiniteArgs::readPoint(object, "SceneObject::setScale", "scale", argv[2], &scale))
+      return;
+   // Placements divide by the scale, and no peer takes an axis of 0.
+   if (hasZeroAxis(scale))
+      refuseZeroScale(object, "SceneObject::setScale", argv[2]);
+   else
+      object->setScale(scale);
 }
 
 ConsoleMethod(SceneObject, getLightingOffset, const char*, 2, 2)

@@ -114,6 +114,10 @@ public:
    virtual void rotateObject(const Point3F& angles);
    virtual void setTransform(const MatrixF& mat);
    virtual void setScale(const Point3F& scale);
+   /// The check of a scale field's text, read as the field's type reads it over the current
+   /// value: false, with a console error naming the object and the field, when an axis comes
+   /// out 0 (placements divide by the scale, and no peer takes such a scale).
+   static bool checkScaleText(SimObject* object, const char* field, const Point3F& current, const char* text);
    virtual void setLightingOffset(const F32 offset[4]);
    virtual void setRenderTransform(const MatrixF& mat);
    /// Adds the object's convexes that touch the box to the convex's working list.

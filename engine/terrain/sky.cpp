@@ -1,6 +1,7 @@
 // Sky: fields, the atmosphere handed to the scene graph, storm fog, real fog, storm clouds, the
 // wind, the network update and the script methods.
 #include "terrain/sky.h"
+#include "console/finiteArgs.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
@@ -806,17 +807,26 @@ void Sky::unpackUpdate(NetConnection* connection, BitStream* stream)
 
 ConsoleMethod(Sky, stormClouds, void, 4, 4)
 {
-   object->stormClouds(Platform::atoi(argv[2]) != 0, Platform::atof(argv[3]));
+   F32 duration;
+   if (FiniteArgs::readF32(object, "Sky::stormClouds", "duration", argv[3], &duration))
+      object->stormClouds(Platform::atoi(argv[2]) != 0, duration);
 }
 
 ConsoleMethod(Sky, stormFog, void, 4, 4)
 {
-   object->stormFog(Platform::atof(argv[2]), Platform::atof(argv[3]));
+   F32 percentage, duration;
+   if (FiniteArgs::readF32(object, "Sky::stormFog", "percentage", argv[2], &percentage) &&
+       FiniteArgs::readF32(object, "Sky::stormFog", "duration", argv[3], &duration))
+      object->stormFog(percentage, duration);
 }
 
 ConsoleMethod(Sky, realFog, void, 6, 6)
 {
-   object->realFog(Platform::atob(argv[2]), Platform::atof(argv[3]), Platform::atof(argv[4]), Platform::atof(argv[5]));
+   F32 firstLimit, secondLimit, speed;
+   if (FiniteArgs::readF32(object, "Sky::realFog", "first limit", argv[3], &firstLimit) &&
+       FiniteArgs::readF32(object, "Sky::realFog", "second limit", argv[4], &secondLimit) &&
+       FiniteArgs::readF32(object, "Sky::realFog", "speed", argv[5], &speed))
+      object->realFog(Platform::atob(argv[2]), firstLimit, secondLimit, speed);
 }
 
 ConsoleMethod(Sky, getWindVelocity, const char*, 2, 2)
@@ -834,7 +844,11 @@ ConsoleMethod(Sky, applySkyChanges, void, 2, 2)
 
 ConsoleMethod(Sky, setWindVelocity, void, 5, 5)
 {
-   object->setWindVelocityFromScript(Point3F(Platform::atof(argv[2]), Platform::atof(argv[3]), Platform::atof(argv[4])));
+   Point3F wind;
+   if (FiniteArgs::readF32(object, "Sky::setWindVelocity", "x", argv[2], &wind.x) &&
+       FiniteArgs::readF32(object, "Sky::setWindVelocity", "y", argv[3], &wind.y) &&
+       FiniteArgs::readF32(object, "Sky::setWindVelocity", "z", argv[4], &wind.z))
+      object->setWindVelocityFromScript(wind);
 }
 
 ConsoleMethod(Sky, stormCloudsShow, void, 3, 3)

@@ -10,6 +10,7 @@
 #include "math/mathUtils.h"
 #include "terrain/terrData.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -81,15 +82,16 @@ namespace
 /// [first, end) of the squares a box side covers, clamped to the query limit around its middle.
 void squareSpan(F32 min, F32 max, F32 squareSize, S32* first, S32* end)
 {
-   const F64 lo = std::floor(F64(min) / squareSize), hi = std::ceil(F64(max) / squareSize);
+   // In F64 throughout: a side from -1e30 to 1e30 spans more squares than an S32 holds.
+   F64 lo = std::floor(F64(min) / squareSize), hi = std::ceil(F64(max) / squareSize);
+   if (hi - lo > F64(MaxQuerySquares))
+   {
+      lo = std::floor((lo + hi) / 2.0) - F64(MaxQuerySquares / 2);
+      hi = lo + F64(MaxQuerySquares);
+   }
    const F64 limit = F64(1 << 30);
    *first = S32(mClamp(lo, -limit, limit));
    *end = S32(mClamp(hi, -limit, limit));
-   if (*end - *first > MaxQuerySquares)
-   {
-      *first += (*end - *first - MaxQuerySquares) / 2;
-      *end = *first + MaxQuerySquares;
-   }
 }
 
 U16 heightUnits(F32 z)
@@ -210,12 +212,14 @@ void TerrainBlock::buildConvex(const Box3F& box, Convex* convex)
    if (!getSquareRange(objectBox, !mTile, &range))
       return;
 
-   // The squares this object's working list already holds.
+   // The squares this object's working list already holds, sorted: a large box covers some
+   // hundred thousand squares, each looked up here.
    Vector<U32> present;
    CollisionWorkingList& head = convex->getWorkingList();
    for (CollisionWorkingList* node = head.workingLink.next; node != &head; node = node->workingLink.next)
       if (node->convex->getObject() == this && node->convex->getType() == Convex::TerrainConvexType)
          present.push_back(static_cast<TerrainConvex*>(node->convex)->squareId);
+   std::sort(present.begin(), present.end());
 
    const TerrainFile& file = *getTerrainFile();
    const F32 s = F32(mSquareSize);
@@ -225,10 +229,7 @@ void TerrainBlock::buildConvex(const Box3F& box, Convex* convex)
          if (!squareTakesPart(x, y))
             continue;
          const U32 id = (U32(x) << 16) + (U32(y) & 0xFFFF);
-         bool found = false;
-         for (U32 i = 0; i < present.size() && !found; i++)
-            found = present[i] == id;
-         if (found)
+         if (std::binary_search(present.begin(), present.end(), id))
             continue;
 
          TerrainConvex* cp = new TerrainConvex;

@@ -72,7 +72,8 @@ void TerrainBlock::registerFields()
 
    addGroup("Media");
    addField("detailTexture", TypeFilename, Offset(mDetailTextureName, TerrainBlock));
-   addField("terrainFile", TypeFilename, Offset(mTerrFileName, TerrainBlock));
+   addProtectedField("terrainFile", TypeFilename, Offset(mTerrFileName, TerrainBlock),
+                     [](ConsoleObject* object, const char* data) { return setOnlyBeforeAdd(object, "terrainFile", data); });
    addField("bumpTexture", TypeFilename, Offset(mBumpTextureName, TerrainBlock));
    endGroup("Media");
 

@@ -667,3 +667,31 @@ TEST(BitStreamTest, WritesAnywhereKeepTheLayoutOnEveryPath)
       }
    }
 }
+
+// No peer takes a non-finite float: inside a writer scope (what goes to a peer) whatever writes
+// one (a packer, a point) sends 0 in its place and finite values travel as they are; outside
+// one (files, a test's own packets) every float is written as it is.
+TEST(BitStreamTest, NonFiniteFloatsBoundForAPeerGoOutAsZero)
+{
+   const F32 nan = std::numeric_limits<F32>::quiet_NaN();
+   const F32 inf = std::numeric_limits<F32>::infinity();
+   Packet packet;
+   {
+      const BitStream::WriterScope writer(&packet.stream, "TestObject", "packUpdate");
+      packet.stream.write(nan);
+      packet.stream.write(-inf);
+      packet.stream.write(2.5f);
+      packet.stream.write(Point3F(1.0f, inf, 3.0f));
+   }
+   packet.stream.write(inf);
+   BitStream reader = packet.reader();
+   F32 value = -1.0f;
+   for (const F32 expected : {0.0f, 0.0f, 2.5f, 1.0f, 0.0f, 3.0f})
+   {
+      reader.read(&value);
+      EXPECT_EQ(value, expected);
+   }
+   reader.read(&value);
+   EXPECT_EQ(value, inf);
+   EXPECT_TRUE(reader.isValid());
+}

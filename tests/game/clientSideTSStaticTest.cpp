@@ -150,6 +150,24 @@ TEST_F(ClientSideTSStaticTest, ATimedMoveIsHalfWayAtHalfTimeAndASetTransformEnds
    EXPECT_EQ(c->getPosition(), Point3F(7.0f, 0.0f, 0.0f));
 }
 
+// A move to a transform or a colour that is not finite is refused with an error, and the
+// object stays where and as it is.
+TEST_F(ClientSideTSStaticTest, AMoveWithANonFiniteValueIsRefused)
+{
+   ClientSideTSStatic* c = make("node.dts");
+   ASSERT_NE(c, nullptr);
+   run("C.setTransform(\"3 0 0 0 0 1 0\");");
+   for (const char* move : {"C.setTransform2(\"nan 0 0 0 0 1 0\", 0);", "C.setTransform2(\"0 0 0 0 0 1 inf\", 100);",
+                            "C.setTransform3(\"1e39 0 0 0 0 1 0\", 0);", "C.setTransform3(\"1 0 0 0 0 1 0\", 0, \"nan 0 0\");"})
+   {
+      run(move);
+      EXPECT_FALSE(c->isMoving()) << move;
+      EXPECT_EQ(c->getPosition(), Point3F(3.0f, 0.0f, 0.0f)) << move;
+      EXPECT_EQ(c->getAmbientColor(), ColorF(0.0f, 0.0f, 0.0f, 1.0f)) << move;
+      EXPECT_TRUE(errorMentions("is not finite; nothing changed")) << move;
+   }
+}
+
 TEST_F(ClientSideTSStaticTest, AColourMoveFadesTheAmbientLightToTheColour)
 {
    ClientSideTSStatic* c = make("node.dts");

@@ -170,11 +170,11 @@ TEST_F(PlayerDataTest, AClientsCopyFindsItsFootprintsAndPuffByIdOrGoesWithout)
    delete copy;
 
    // Ids that name nothing by the time the client reads them: the emitter goes with its line,
-   // the decal silently.
+   // the decal silently. (Walker lets go of them first: a datablock in use is not deleted.)
    char line[128];
    std::snprintf(line, sizeof(line), "PlayerData::preload - Invalid packet, bad datablockId(footPuffEmitter): 0x%x",
                  Sim::findObject("Puff")->getId());
-   copy = clientCopy(data("Walker"), "Puff.delete(); Mud.delete();");
+   copy = clientCopy(data("Walker"), "Walker.footPuffEmitter = \"\"; Walker.decalData7 = \"\"; Puff.delete(); Mud.delete();");
    EXPECT_EQ(copy->footPuffEmitter, nullptr);
    EXPECT_EQ(copy->decalData[7], nullptr);
    EXPECT_EQ(copy->decalData[1], Sim::findObject("Print"));

@@ -193,17 +193,20 @@ TEST_F(TSStaticTest, ARigidShapeComesToRestOnScenery)
 
 // ---- Scale ------------------------------------------------------------------------------------------
 
+// An axis of 0 or one that is not finite is refused by the scale field and setScale, as for
+// every object; an axis too small to divide by is raised with a warning on the server.
 TEST_F(TSStaticTest, AnEmptyScaleAxisIsRaisedWithAWarningOnTheServer)
 {
-   scenery("Z", "crate.dts", "scale = \"0 1 -0\";");
+   scenery("Z", "crate.dts", "scale = \"1e-30 1 -1e-30\";");
    TSStatic* s = object("Z");
    ASSERT_NE(s, nullptr);
    EXPECT_EQ(s->getScale(), Point3F(TSStatic::MinScale, 1.0f, -TSStatic::MinScale));
-   EXPECT_TRUE(printedPrefix("TSStatic::setScale: scale (0 1 -0)"));
+   EXPECT_TRUE(printedPrefix("TSStatic::setScale: scale (1e-30 1 -1e-30)"));
    sLines.clear();
-   run("Z.setScale(\"2 nan 3\");");
-   EXPECT_EQ(s->getScale(), Point3F(2.0f, TSStatic::MinScale, 3.0f));
-   EXPECT_TRUE(printedPrefix("TSStatic::setScale:"));
+   run("Z.setScale(\"2 nan 3\"); Z.scale = \"0 1 -0\";");
+   EXPECT_EQ(s->getScale(), Point3F(TSStatic::MinScale, 1.0f, -TSStatic::MinScale));
+   EXPECT_TRUE(errorMentions("scale \"2 nan 3\" is not finite"));
+   EXPECT_TRUE(errorMentions("scale \"0 1 -0\" has an axis of 0"));
 }
 
 // ---- The alpha fade ---------------------------------------------------------------------------------

@@ -225,9 +225,12 @@ TEST_F(InteriorInstanceTest, PlacementsThatAreNotFiniteAreRefusedOnBothSides)
    broken[3] = std::numeric_limits<F32>::infinity();
    room->setTransform(broken);
    EXPECT_EQ(room->getPosition(), Point3F(0, 0, 0));
+   // (The scale field refuses an axis of 0 itself; code can still set one.)
    InteriorInstance* flat = new InteriorInstance;
    flat->setDataField(StringTable->insert("interiorFile"), nullptr, file("room").c_str());
    flat->setDataField(StringTable->insert("scale"), nullptr, "1 0 1");
+   EXPECT_EQ(flat->getScale(), Point3F(1.0f, 1.0f, 1.0f));
+   flat->setScale(Point3F(1.0f, 0.0f, 1.0f));
    EXPECT_FALSE(flat->registerObject());
    delete flat;
 }

@@ -135,8 +135,11 @@ TEST_F(SceneTest, ScriptGettersAndSetters)
    EXPECT_EQ(eval("thing.getForwardVector()"), "0 1 0");
    EXPECT_EQ(eval("thing.getTransform()"), "10 0 0 1 0 0 0");
    EXPECT_EQ(eval("thing.getWorldTransform()"), "-10 -0 -0 1 0 0 0"); // the inverse's zeros are negative
-   Con::evaluate("thing.setScale(\"2 3\");", false, nullptr); // the missing z is 0
-   EXPECT_EQ(eval("thing.getScale()"), "2 3 0");
+   // A missing axis is 0, which no placement divides by: the scale is refused.
+   Con::evaluate("thing.setScale(\"2 3\");", false, nullptr);
+   EXPECT_EQ(eval("thing.getScale()"), "1 1 1");
+   Con::evaluate("thing.setScale(\"2 3 4\");", false, nullptr);
+   EXPECT_EQ(eval("thing.getScale()"), "2 3 4");
    EXPECT_EQ(eval("thing.getLightingOffset()"), "0.000000 0.000000 0.000000 0.000000");
    Con::evaluate("thing.setLightingOffset(\"0.25 0.5\");", false, nullptr);
    EXPECT_EQ(eval("thing.getLightingOffset()"), "0.250000 0.500000 0.000000 0.000000");

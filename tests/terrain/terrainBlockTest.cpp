@@ -46,6 +46,21 @@ TEST_F(TerrainHillsTest, GetTerrainHeightReadsTheHills)
       EXPECT_EQ(height(row.at), row.height) << row.at;
 }
 
+// A scale the placement cannot divide by, or one that is not finite, is refused with a console
+// error: the block keeps its scale and the ground stays solid under a ray.
+TEST_F(TerrainHillsTest, AScaleWithAnAxisOfZeroOrNotFiniteIsRefused)
+{
+   for (const char* scale : {"0 0 0", "1 0 1", "nan 1 1", "1 inf 1"})
+   {
+      eval("Terrain.setScale(\"" + std::string(scale) + "\")");
+      EXPECT_EQ(eval("Terrain.getScale()"), "1 1 1") << scale;
+      EXPECT_TRUE(logContains("SceneObject::setScale - TerrainBlock Terrain(")) << scale;
+      EXPECT_TRUE(logContains("scale \"" + std::string(scale) + "\"")) << scale;
+      EXPECT_EQ(height("-512 -512"), "625") << scale;
+      EXPECT_NE(eval("containerRayCast(\"-512 -512 1000\", \"-512 -512 -1000\", 4)"), "0") << scale;
+   }
+}
+
 TEST_F(TerrainTest, GetTerrainHeightIsZeroWithoutATerrain)
 {
    EXPECT_EQ(eval("getTerrainHeight(\"-512 -512\")"), "0");

@@ -226,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(Plasma, TerrainSeededRayTest,
                                            SeededRays{"single", false, false}, SeededRays{"singleWithHoles", false, true}),
                          [](const ::testing::TestParamInfo<SeededRays>& info) { return std::string(info.param.name); });
 
-// Hostile sizes end at once: a box as wide as a country, a ray from one end of the float range to
-// the other, rays of NaN.
+// Hostile sizes end at once: a box as wide as a country or as the float range (more squares than
+// an S32 counts), a ray from one end of the float range to the other, rays of NaN.
 TEST_F(TerrainCollisionTest, HugeAndBrokenQueriesEnd)
 {
    eval("makeTestTerrain(\"" + at("mt1") + "\")");
@@ -235,6 +235,7 @@ TEST_F(TerrainCollisionTest, HugeAndBrokenQueriesEnd)
    EXPECT_EQ(eval("containerBoxEmpty(4, \"-512 -512 700\", 10)"), "1");
    EXPECT_EQ(eval("containerBoxEmpty(4, \"-512 -512 620\", 10)"), "0");
    EXPECT_EQ(eval("containerBoxEmpty(4, \"0 0 0\", 100000)"), "0");
+   EXPECT_EQ(eval("containerBoxEmpty(4, \"0 0 0\", 1e30)"), "0");
    EXPECT_NE(rayCast("-1e30 0 100", "1e30 0 100"), "");
    EXPECT_EQ(rayCast("nan 0 100", "0 0 -100"), "0");
    EXPECT_EQ(rayCast("0 0 100", "0 nan -100"), "0");

@@ -1,7 +1,7 @@
 // AIWheeledVehicle: the move it makes itself, its steering and its script methods.
 #include "game/vehicles/aiWheeledVehicle.h"
-#include "game/scriptPoint.h"
 
+#include "console/finiteArgs.h"
 #include "console/consoleFunctions.h"
 #include "math/mMathFn.h"
 #include "math/mMatrix.h"
@@ -183,17 +183,23 @@ ConsoleMethod(AIWheeledVehicle, stop, void, 2, 2)
 
 ConsoleMethod(AIWheeledVehicle, setMoveSpeed, void, 3, 3)
 {
-   object->setMoveSpeed(Platform::atof(argv[2]));
+   F32 speed;
+   if (FiniteArgs::readF32(object, "AIWheeledVehicle::setMoveSpeed", "speed", argv[2], &speed))
+      object->setMoveSpeed(speed);
 }
 
 ConsoleMethod(AIWheeledVehicle, setMoveTolerance, void, 3, 3)
 {
-   object->setMoveTolerance(Platform::atof(argv[2]));
+   F32 tolerance;
+   if (FiniteArgs::readF32(object, "AIWheeledVehicle::setMoveTolerance", "tolerance", argv[2], &tolerance))
+      object->setMoveTolerance(tolerance);
 }
 
 ConsoleMethod(AIWheeledVehicle, setMoveDestination, void, 3, 4)
 {
-   object->setMoveDestination(scriptPointArg(argv[2]), argc < 4 || Platform::atob(argv[3]));
+   Point3F destination;
+   if (FiniteArgs::readPoint(object, "AIWheeledVehicle::setMoveDestination", "destination", argv[2], &destination))
+      object->setMoveDestination(destination, argc < 4 || Platform::atob(argv[3]));
 }
 
 ConsoleMethod(AIWheeledVehicle, getMoveDestination, const char*, 2, 2)

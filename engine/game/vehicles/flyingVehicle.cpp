@@ -107,16 +107,6 @@ bool FlyingVehicleData::preload(bool server, char errorBuffer[256])
 {
    if (!Parent::preload(server, errorBuffer))
       return false;
-   const F32 checked[] = {maneuveringForce, horizontalSurfaceForce, verticalSurfaceForce, autoInputDamping,
-                          steeringForce,    steeringRollForce,      rollForce,            autoAngularForce,
-                          rotationalDrag,   autoLinearForce,        maxAutoSpeed,         hoverHeight,
-                          createHoverHeight, vertThrustMultiple};
-   for (const F32 value : checked)
-      if (!std::isfinite(value))
-      {
-         std::snprintf(errorBuffer, 256, "FlyingVehicleData(%s)::preload: a physics field is not finite", getName());
-         return false;
-      }
    if (!server)
       for (U32 i = 0; i < MaxSounds; i++)
          if (!sound[i] && soundId[i] != 0)
@@ -230,7 +220,7 @@ U32 FlyingVehicle::getCollisionMask()
 void FlyingVehicle::useCreateHeight(bool on)
 {
    mCreateHeight = on;
-   setMaskBits(InitialUpdateMask);
+   setMaskBits(CreateHeightMask);
 }
 
 // ---- Moves and forces ---------------------------------------------------------------------------------------
@@ -371,7 +361,8 @@ void FlyingVehicle::updateJets(F32 dt)
 U32 FlyingVehicle::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
 {
    const U32 retMask = Parent::packUpdate(connection, mask, stream);
-   if (stream->writeFlag(connection && getControllingClient() == connection && !(mask & InitialUpdateMask)))
+   if (stream->writeFlag(connection && getControllingClient() == connection &&
+                         !(mask & (InitialUpdateMask | CreateHeightMask))))
       return retMask;
    stream->writeFlag(mCreateHeight);
    stream->writeInt(U32(mThrustDirection), ThrustDirectionBits);

@@ -110,6 +110,16 @@ public:
       ThrustDirectionBits = 3,
    };
 
+   enum FlyingVehicleMasks
+   {
+      /// The create-height switch changed: the next update carries the flying-vehicle fields
+      /// to every client, the controlling one too. It is a bit of its own, not the initial
+      /// update's: parts of the update that a ghost reads only on its first update follow that
+      /// bit, and a live ghost would read the rest of the update out of step.
+      CreateHeightMask = Parent::NextFreeMask,
+      NextFreeMask = Parent::NextFreeMask << 1,
+   };
+
    FlyingVehicle();
    ~FlyingVehicle() override;
    DECLARE_CONOBJECT(FlyingVehicle);

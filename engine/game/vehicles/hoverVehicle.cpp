@@ -108,17 +108,6 @@ bool HoverVehicleData::preload(bool server, char errorBuffer[256])
    }
    clampUnit(vertFactor, "HoverVehicleData::preload: vert factor must be [0, 1]");
    clampUnit(floatingThrustFactor, "HoverVehicleData::preload: floatingThrustFactor must be [0, 1]");
-   const F32 checked[] = {dragForce,          mainThrustForce,     reverseThrustForce, strafeThrustForce,
-                          turboFactor,        stabLenMin,          stabLenMax,         stabSpringConstant,
-                          stabDampingConstant, gyroDrag,           normalForce,        restorativeForce,
-                          steeringForce,      rollForce,           pitchForce,         floatingGravMag,
-                          brakingForce,       brakingActivationSpeed};
-   for (const F32 value : checked)
-      if (!std::isfinite(value))
-      {
-         std::snprintf(errorBuffer, 256, "HoverVehicleData(%s)::preload: a physics field is not finite", getName());
-         return false;
-      }
 
    maxThrustSpeed = (mainThrustForce + strafeThrustForce) / dragForce;
    massCenter.set(0.0f, 0.0f, 0.0f);

@@ -154,6 +154,12 @@ void Vehicle::applyImpulse(const Point3F& position, const Point3F& impulse)
    mRigid.applyImpulse(mRigid.leverArm(position), impulse);
 }
 
+void Vehicle::setVelocity(const Point3F& velocity)
+{
+   mRigid.setLinearVelocity(velocity);
+   setMaskBits(PoseMask);
+}
+
 void Vehicle::setEnergyLevel(F32 energy)
 {
    Parent::setEnergyLevel(energy);
@@ -247,17 +253,8 @@ void Vehicle::processTick(const Move* move)
       if (!stepPhysics(TickSec / F32(steps)))
          return;
 
-   // A state the numbers cannot hold (script impulses of any size reach it) is not published.
-   if (!RigidContacts::isFinite(mRigid))
-   {
-      Con::errorf("Vehicle::processTick: %s left finite numbers; held at rest where the tick began",
-                  mVehicleData->getName());
-      mRigid.position = start;
-      mRigid.orientation = startRot;
-      mRigid.setAtRest();
-      mRigid.updateWorldInertia();
-      mRigid.updateCenterOfMass();
-   }
+   RigidContacts::keepFinite(mRigid, start, startRot, "Vehicle::processTick", mVehicleData->getName(),
+                             &mReportedNonFinite);
 
    mDelta.pos = mRigid.position;
    mDelta.posVec = start - mRigid.position;

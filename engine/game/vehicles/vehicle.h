@@ -185,6 +185,8 @@ public:
    void getCameraParameters(F32* min, F32* max, Point3F* offset, MatrixF* rotation) override;
    void getCameraTransform(F32* position, MatrixF* transform) override;
    void applyImpulse(const Point3F& position, const Point3F& impulse) override;
+   /// As a player takes it: the body moves at that velocity from the next tick.
+   void setVelocity(const Point3F& velocity) override;
 
    /// The scene transform of the orientation with the position, through SceneObject's own
    /// setter (the body is not touched).
@@ -281,6 +283,7 @@ protected:
    VehicleData* mVehicleData = nullptr;
    StateDelta mDelta;
    S32 mPredictionCount = 0;
+   bool mReportedNonFinite = false; ///< the held state's console error went out (RigidContacts::keepFinite)
    bool mInLiquid = false;
    U32 mWakeSound = 0;
    Point3F mCameraOffset = Point3F(0.0f, 0.0f, 0.0f);

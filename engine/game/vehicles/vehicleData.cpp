@@ -89,18 +89,6 @@ bool VehicleData::preload(bool server, char errorBuffer[256])
    if (!Parent::preload(server, errorBuffer))
       return false;
 
-   // Values that reach the body's state, its divisors or a loop bound are finite, or the
-   // datablock is refused.
-   const F32 checked[] = {bodyRestitution, bodyFriction, minImpactSpeed, maxSteeringAngle, collisionTol,
-                          contactTol, cameraLag, cameraDecay, cameraOffset, minDrag, massCenter.x, massCenter.y,
-                          massCenter.z, jetForce, jetEnergyDrain, minJetEnergy, numDmgEmitterAreas, splashFreqMod,
-                          splashVelEpsilon, triggerDustHeight, dustHeight, mass, drag, density};
-   for (const F32 value : checked)
-      if (!std::isfinite(value))
-      {
-         std::snprintf(errorBuffer, 256, "VehicleData(%s)::preload: a physics field is not finite", getName());
-         return false;
-      }
 
    if (!server)
    {
@@ -123,12 +111,6 @@ bool VehicleData::preload(bool server, char errorBuffer[256])
    // There are two damage areas; the count is compared with the area index.
    if (numDmgEmitterAreas < 0.0f || numDmgEmitterAreas > F32(MaxDamageAreas))
       numDmgEmitterAreas = mClampF(numDmgEmitterAreas, 0.0f, F32(MaxDamageAreas));
-   // The body divides by its mass.
-   if (!(mass > 0.0f))
-   {
-      Con::warnf("VehicleData(%s)::preload: mass must be above 0; using 1", getName());
-      mass = 1.0f;
-   }
    return true;
 }
 

@@ -60,6 +60,18 @@ void WheeledVehicle::releaseWheels()
    }
 }
 
+void WheeledVehicle::visitDataBlocks(DataBlockVisit visit, void* context)
+{
+   Parent::visitDataBlocks(visit, context);
+   for (const WheeledVehicleWheel& wheel : mWheel)
+   {
+      if (wheel.tire)
+         visit(wheel.tire, context);
+      if (wheel.spring)
+         visit(wheel.spring, context);
+   }
+}
+
 bool WheeledVehicle::onAdd()
 {
    if (!Parent::onAdd())

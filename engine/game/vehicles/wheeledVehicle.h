@@ -74,6 +74,8 @@ public:
    DECLARE_CONOBJECT(WheeledVehicle);
 
    bool onAdd() override;
+   /// The datablock fields' and the wheels' tires and springs.
+   void visitDataBlocks(DataBlockVisit visit, void* context) override;
    void onRemove() override;
    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
    void unpackUpdate(NetConnection* connection, BitStream* stream) override;

@@ -71,6 +71,9 @@ public:
    void onFieldModified(const char* slotName) override;
    /// A deleted sound leaves the fields that named it empty.
    void onDeleteNotify(SimObject* object) override;
+   /// None: the profile lets go of a sound that is deleted (onDeleteNotify), so its sounds never
+   /// hold their deletion back.
+   void visitDataBlocks(DataBlockVisit, void*) override {}
 
    /// The first user loads the font, the bitmap and (for bitmap borders) the bitmap array.
    void incRefCount();
