@@ -803,7 +803,7 @@ void TheoraTexture::refresh()
    mTextureHandle.refresh();
 }
 
-U32 TheoraTexture::getGLName()
+U32 TheoraTexture::getFrameGLName()
 {
    refresh();
    return mTextureHandle.getGLName();

@@ -21,6 +21,7 @@
 #include "game/audioEmitter.h"
 #include "game/badWordFilter.h"
 #include "game/collisionTest.h"
+#include "game/effectGenerators.h"
 #include "game/game.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
@@ -360,6 +361,7 @@ const GameStep sGameWorldStartup[] = {
    {"game preferences", GameBindPreferences},
    {"ShowTSShape::init", [] { ShowTSShape::init(); return true; }},
    {"DemoNetInterface", [] { installDemoNetInterface(); return true; }},
+   {"EffectGenerators::create", [] { EffectGenerators::create(); return true; }},
    {"Sim::init", [] { Sim::init(); return true; }},
    {"GlobalActionMap", [] { ActionMap::createGlobalActionMap(); return true; }},
    {"MaterialPropertyMap", createMaterialPropertyMap},

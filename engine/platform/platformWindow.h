@@ -93,4 +93,7 @@ bool openWebBrowser(const char* address);
 
 /// A uniform F32 in [0, 1] from the platform's own generator.
 F32 getRandom();
+/// Seeds the platform's own generator (the game's start-up gives it its place in the seed
+/// sequence).
+void seedRandom(S32 seed);
 } // namespace Platform

@@ -50,10 +50,22 @@ void postTimeEvent()
       Game->postEvent(&event);
 }
 
+namespace
+{
+/// Seeded by the game's start-up; until then (programs without it) from a fixed seed, so it
+/// takes nothing of the seed sequence.
+MRandomLCG& platformGenerator()
+{
+   static MRandomLCG generator(1);
+   return generator;
+}
+} // namespace
+
 F32 getRandom()
 {
-   static MRandomLCG generator;
    // Read as unsigned and scaled by 2^-31: [0, 1], the largest values giving exactly 1.
-   return F32(F64(U32(generator.randI())) * (1.0 / 2147483648.0));
+   return F32(F64(U32(platformGenerator().randI())) * (1.0 / 2147483648.0));
 }
+
+void seedRandom(S32 seed) { platformGenerator().setSeed(seed); }
 } // namespace Platform

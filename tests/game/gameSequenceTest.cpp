@@ -26,7 +26,7 @@ const Expected sExpected[] = {
      "Platform::initProcessor", "Math::init", "Platform::init", "InteriorLMManager::init", "TSShapeInstance::init",
      "Platform::registerPrefs"}},
    {"game world start-up",
-    {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "Video::numTexelsLoaded", "TerrainRender::init", "MasterServerAddress", "game preferences", "ShowTSShape::init", "DemoNetInterface", "Sim::init", "GlobalActionMap", "MaterialPropertyMap",
+    {"video counters", "timeScale, timeAdvance, frameSkip", "$TypeMasks", "Video::numTexelsLoaded", "TerrainRender::init", "MasterServerAddress", "game preferences", "ShowTSShape::init", "DemoNetInterface", "EffectGenerators::create", "Sim::init", "GlobalActionMap", "MaterialPropertyMap",
      "LightManager::initPrefs", "client and server SceneGraph", "DecalManager and fxDecalManager", "initEffectsKit", "DetailManager", "server PathManager",
      "client PathManager", "BadWordFilter", "ChunkFile::initChunkMappings",
      "MoveManager::init", "runStartupScript"}},
