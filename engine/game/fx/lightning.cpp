@@ -591,13 +591,13 @@ void LightningStrikeEvent::unpack(NetConnection* connection, BitStream* stream)
    if (!stream->readFlag())
       return;
    const S32 index = S32(stream->readRangedU32(0, Lightning::MaxGhostIndex));
-   mLightning = dynamic_cast<Lightning*>(connection->resolveGhost(index));
+   mLightning = connection ? dynamic_cast<Lightning*>(connection->resolveGhost(index)) : nullptr;
    mStartX = stream->readFloat(Lightning::FractionBits);
    mStartY = stream->readFloat(Lightning::FractionBits);
    if (stream->readFlag())
    {
       const S32 targetIndex = S32(stream->readRangedU32(0, Lightning::MaxGhostIndex));
-      mTarget = dynamic_cast<SceneObject*>(connection->resolveGhost(targetIndex));
+      mTarget = connection ? dynamic_cast<SceneObject*>(connection->resolveGhost(targetIndex)) : nullptr;
       if (!mTarget)
          Con::errorf("LightningStrikeEvent::unpack: could not resolve target ghost properly");
    }

@@ -506,7 +506,8 @@ void WeatherLightningStrikeEvent::unpack(NetConnection* connection, BitStream* s
 {
    if (!stream->readFlag())
       return;
-   mLightning = dynamic_cast<WeatherLightning*>(connection->resolveGhost(S32(stream->readInt(GhostIndexBits))));
+   const S32 index = S32(stream->readInt(GhostIndexBits));
+   mLightning = connection ? dynamic_cast<WeatherLightning*>(connection->resolveGhost(index)) : nullptr;
    mX = stream->readFloat(FractionBits);
    mY = stream->readFloat(FractionBits);
 }
