@@ -23,6 +23,8 @@
 
 IMPLEMENT_CO_DATABLOCK(PrecipitationData);
 IMPLEMENT_CO_NETOBJECT(Precipitation);
+
+U32 Precipitation::smRayCount = 0;
 ConsoleDatablockType(PrecipitationData)
 
 namespace
@@ -510,6 +512,7 @@ void Precipitation::computeDropCutoff(PrecipitationDrop* drop) const
    // A drop that does not move has no direction to look along.
    if (length > 0.0f && std::isfinite(length))
    {
+      smRayCount++;
       dir /= length;
       RayInfo hit;
       Container* container = getContainer();
@@ -548,6 +551,12 @@ void Precipitation::processTick(const Move*)
 
    MatrixF eye;
    viewer->getEyeTransform(&eye);
+   advanceDrops(eye, viewer->getCameraFov());
+}
+
+void Precipitation::advanceDrops(const MatrixF& eye, F32 fovDegrees)
+{
+   const U32 now = Platform::getVirtualMilliseconds();
    const Point3F camera = eye.getPosition();
    Point3F forward = eye.getColumn(1);
    const F32 forwardLength = forward.len();
@@ -555,7 +564,7 @@ void Precipitation::processTick(const Move*)
       forward /= forwardLength;
    const DropBox box = computeBox(camera, forward);
    const Point3F wind = windForDrops();
-   const F32 viewLimit = viewer->getCameraFov() / 180.0f;
+   const F32 viewLimit = fovDegrees / 180.0f;
    const bool splashes = mData && mData->splashMS > 0 && mSplashHandle.getGLName() != 0;
 
    for (PrecipitationDrop* drop = mDropHead; drop; drop = drop->next)

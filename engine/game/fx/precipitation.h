@@ -138,9 +138,20 @@ public:
    U32 getStormDuration() const { return mStormDuration; }
    PrecipitationData* getPrecipitationData() const { return mData; }
 
-   /// The shared arrays and the two draws of a pass; public for the benchmarks.
+   /// Client: one tick of the drops around a camera (its eye transform) with its field of view
+   /// in degrees: drift, fall, wrap, stop and splash, then the splashes' frames.
+   void advanceDrops(const MatrixF& eye, F32 fovDegrees);
+   /// The rays the drops have cast, counted over the process's life.
+   static U32 getRayCount() { return smRayCount; }
+
+   /// The arrays every object's pass fills, the quads it appends and its one indexed draw.
    static Vector<PrecipitationVertex>& vertexBatch();
    static Vector<U32>& indexBatch();
+   /// Appends one quad to the shared arrays: corners P + h - v, P - h - v, P - h + v, P + h + v
+   /// with the cell's texture corners.
+   static void appendQuad(const Point3F& p, const Point3F& h, const Point3F& v, const F32 cell[4][2]);
+   /// One indexed draw of the shared arrays with the texture.
+   static void drawBatch(U32 texture);
 
    // Fields, as script sets them.
    F32 minSpeed = 1.5f;
@@ -169,12 +180,6 @@ private:
    void startAmbientSound();
    void drawDrops(SceneState* state);
    void drawSplashes(SceneState* state);
-   /// Appends one quad to the shared arrays: corners P + h - v, P - h - v, P - h + v, P + h + v
-   /// with the cell's texture corners.
-   static void appendQuad(const Point3F& p, const Point3F& h, const Point3F& v, const F32 cell[4][2]);
-   /// One indexed draw of the shared arrays with the texture.
-   static void drawBatch(U32 texture);
-
    PrecipitationData* mData = nullptr;
    F32 mPercentage = 1.0f;
    bool mStormActive = false;
@@ -190,4 +195,5 @@ private:
    F32 mDropCells[16][4][2];
    F32 mSplashCells[4][4][2];
    bool mWarnedDrops = false;
+   static U32 smRayCount;
 };
