@@ -21,6 +21,7 @@
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
 #include "terrain/terrData.h"
+#include <cmath>
 #include <cstdio>
 
 IMPLEMENT_CO_DATABLOCK(LightningData);
@@ -397,6 +398,19 @@ Point3F Lightning::groundPoint(F32 x, F32 y) const
 void Lightning::beginStrike(F32 startX, F32 startY, SceneObject* target)
 {
    const Point3F strikePoint = target ? worldBoxCentre(target) : groundPoint(startX, startY);
+   // The bolts' tops around the strike point; a strike whose bolts would not lie in finite
+   // space (settings near the float range) is not shown.
+   const F32 top = getPosition().z + getScale().z / 2.0f;
+   const F32 b = boltStartRadius;
+   Point3F starts[LightningStrike::NumBolts];
+   for (Point3F& start : starts)
+   {
+      const F32 dy = -b + randF() * 2.0f * b;
+      const F32 dx = -b + randF() * 2.0f * b;
+      start.set(strikePoint.x + dx, strikePoint.y + dy, top);
+      if (!isFinitePoint(start) || !std::isfinite((start - strikePoint).len()))
+         return;
+   }
    if (!isFinitePoint(strikePoint))
       return;
    if (mStrikes.size() >= MaxActiveStrikes)
@@ -412,13 +426,10 @@ void Lightning::beginStrike(F32 startX, F32 startY, SceneObject* target)
    LightningStrike* strike = new LightningStrike;
    strike->x = strikePoint.x;
    strike->y = strikePoint.y;
-   const F32 top = getPosition().z + getScale().z / 2.0f;
-   const F32 b = boltStartRadius;
-   for (StrikeBolt& bolt : strike->bolts)
+   for (U32 i = 0; i < LightningStrike::NumBolts; i++)
    {
-      const F32 dy = -b + randF() * 2.0f * b;
-      const F32 dx = -b + randF() * 2.0f * b;
-      bolt.startPoint.set(strikePoint.x + dx, strikePoint.y + dy, top);
+      StrikeBolt& bolt = strike->bolts[i];
+      bolt.startPoint = starts[i];
       bolt.endPoint = strikePoint;
       bolt.width = strikeWidth;
       bolt.numMajorNodes = 10;

@@ -302,7 +302,9 @@ void WeatherLightning::beginStrike(F32 x, F32 y)
       bolt.flashTexture = chooseEntry(mData->numFlashTextures);
       bolt.fuzzyTexture = chooseEntry(mData->numFuzzyTextures);
    }
-   if (!isFinitePoint(bolt.start) || !isFinitePoint(bolt.end))
+   // A strike whose quads would not lie in finite space (a box near the float range) is not shown.
+   if (!isFinitePoint(bolt.start) || !isFinitePoint(bolt.end) || !std::isfinite(bolt.start.z - bolt.end.z) ||
+       !std::isfinite((bolt.start - bolt.end).len()))
       return;
    if (mBolts.size() < MaxBolts)
       mBolts.push_back(bolt);
