@@ -1,0 +1,248 @@
+// The weather objects and the spinning quad drawn in the game view of a local game: drops of a
+// white texture fill the view around the camera and go a frame after the server sets the share
+// to 0, and come back with a storm; a lightning strike adds bright light and is gone once its
+// life is over; a square of a left-red, right-blue picture that does not spin shows red at its
+// left edge (u = 0) and blue at its right.
+#include "../gui/guiDisplayFixture.h"
+#include "console/console.h"
+#include "console/simManager.h"
+#include "core/resManager.h"
+#include "dgl/gBitmap.h"
+#include "dgl/gTexManager.h"
+#include "game/fx/fxRenderObject.h"
+#include "game/fx/lightning.h"
+#include "game/fx/precipitation.h"
+#include "game/game.h"
+#include "game/gameCameraFov.h"
+#include "game/gameConnection.h"
+#include "game/main.h"
+#include "game/moveManager.h"
+#include "game/processList.h"
+#include "gui/core/guiCanvas.h"
+#include "platform/glApi.h"
+#include "platform/platform.h"
+#include "platform/platformWindow.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sim/netStringTable.h"
+#include "testShape.h"
+#include "testShapeData.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+/// A picture of the given colours, left half and right half, registered under the name.
+TextureHandle registerPicture(const char* name, ColorI left, ColorI right, TextureHandleType type)
+{
+   GBitmap* bitmap = new GBitmap(16, 16, false, GBitmap::RGBA);
+   for (S32 y = 0; y < 16; y++)
+      for (S32 x = 0; x < 16; x++)
+      {
+         const ColorI& c = x < 8 ? left : right;
+         U8* p = bitmap->getAddress(x, y);
+         p[0] = c.red;
+         p[1] = c.green;
+         p[2] = c.blue;
+         p[3] = c.alpha;
+      }
+   return TextureHandle(name, bitmap, type, true);
+}
+
+class WeatherDisplayTest : public GuiDisplayTest
+{
+protected:
+   static constexpr S32 ViewX = 40, ViewY = 30, ViewW = 400, ViewH = 300;
+
+   static void SetUpTestSuite()
+   {
+      StringTableImpl::create();
+      Con::init();
+      start();
+      Platform::init();
+      ResourceManagerImpl::create();
+      TextureManager::create();
+      Sim::init();
+      NetStringTable::create();
+      MoveManager::init();
+      SceneGraphWorld::create();
+      GameBindCameraFov();
+      sGame = new DemoGame;
+      Con::setBoolVariable("$DisableSystemProfiling", true);
+      Con::evaluate("new GuiControlProfile(GuiDefaultProfile) { modal = true; };"
+                    "new GuiControlProfile(BackProfile) { opaque = true; fillColor = \"0 0 0 255\"; };"
+                    "new GuiControlProfile(ClearProfile) { modal = false; };");
+      sCreated = eval(std::string("createCanvas(\"") + WindowTitle + "\")") == "1";
+      sWhite = new TextureHandle(registerPicture("weatherWhite", ColorI(255, 255, 255), ColorI(255, 255, 255), TexMesh));
+      sRedBlue = new TextureHandle(registerPicture("redBlue", ColorI(255, 0, 0), ColorI(0, 0, 255), TexBitmap));
+      GameConnection* client = new GameConnection;
+      ASSERT_TRUE(client->registerObject());
+      sClient = client;
+      ASSERT_STREQ(client->connectLocal(), "");
+      GameConnection* server = static_cast<GameConnection*>(client->getRemoteConnection());
+      sServer = server;
+      Sim::getClientGroup()->addObject(server);
+      TestShape* eye = newTestShape();
+      ASSERT_TRUE(eye->registerObject());
+      Sim::getRootGroup()->addObject(eye);
+      server->setControlObject(eye);
+      server->activateGhosting();
+      exchange(8);
+      Con::evaluate("new GuiControl(Screen) { profile = BackProfile; extent = \"800 600\";"
+                    "  new GameTSCtrl(View) { profile = ClearProfile; position = \"40 30\"; extent = \"400 300\"; };"
+                    "};"
+                    "Canvas.setContent(Screen); Canvas.hideCursor();");
+   }
+
+   static void TearDownTestSuite()
+   {
+      if (GameConnection* client = sClient)
+         client->deleteObject();
+      NetObject::collectDirtyMasks();
+      delete sWhite;
+      delete sRedBlue;
+      Sim::shutdown();
+      SceneGraphWorld::destroy();
+      NetStringTable::destroy();
+      delete sGame;
+      TextureManager::destroy();
+      ResourceManagerImpl::destroy();
+      Platform::shutdown();
+      stop();
+      Con::shutdown();
+   }
+
+   static void exchange(int count)
+   {
+      for (int i = 0; i < count; i++)
+      {
+         NetObject::collectDirtyMasks();
+         sServer->checkPacketSend(true);
+         sClient->checkPacketSend(true);
+      }
+   }
+
+   /// One client tick of 32 ms and a frame drawn.
+   static void tickAndDraw()
+   {
+      Sim::advanceTime(32);
+      gClientProcessList.advanceClientTime(32);
+      Canvas->renderFrame(false, false);
+   }
+
+   static ColorI pixel(S32 x, S32 y)
+   {
+      U8 rgba[4] = {};
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadBuffer(GL_BACK);
+      glReadPixels(x, Platform::getWindowSize().y - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+      return ColorI(rgba[0], rgba[1], rgba[2], rgba[3]);
+   }
+
+   /// The pixels of the view whose channels are all above the level.
+   static U32 brightPixels(U8 level = 100)
+   {
+      std::vector<U8> rgba(ViewW * ViewH * 4);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadBuffer(GL_BACK);
+      glReadPixels(ViewX, Platform::getWindowSize().y - ViewY - ViewH, ViewW, ViewH, GL_RGBA, GL_UNSIGNED_BYTE,
+                   rgba.data());
+      U32 count = 0;
+      for (size_t i = 0; i < rgba.size(); i += 4)
+         count += rgba[i] > level && rgba[i + 1] > level && rgba[i + 2] > level ? 1 : 0;
+      return count;
+   }
+
+   template <class T> static T* ghostOf(const char* name)
+   {
+      NetObject* object = dynamic_cast<NetObject*>(Sim::findObject(name));
+      const S32 index = object ? sServer->getGhostIndex(object) : -1;
+      return index < 0 ? nullptr : dynamic_cast<T*>(sClient->resolveGhost(index));
+   }
+
+   void SetUp() override { ASSERT_TRUE(sCreated); }
+
+   static inline SimObjectPtr<GameConnection> sClient;
+   static inline SimObjectPtr<GameConnection> sServer;
+   static inline TextureHandle* sWhite = nullptr;
+   static inline TextureHandle* sRedBlue = nullptr;
+};
+} // namespace
+
+TEST_F(WeatherDisplayTest, WhiteDropsFillTheViewGoWithTheShareAndComeBackWithAStorm)
+{
+   Canvas->renderFrame(false, false);
+   EXPECT_EQ(brightPixels(), 0u);
+   Con::evaluate("datablock PrecipitationData(WhiteRain) { dropTexture = \"weatherWhite\"; dropSize = 0.3; };"
+                 "new Precipitation(Rain) { dataBlock = WhiteRain; numDrops = 2000; boxWidth = 20; boxHeight = 20;"
+                 "  minSpeed = 0; maxSpeed = 0; doCollision = false; };");
+   exchange(4);
+   ASSERT_NE(ghostOf<Precipitation>("Rain"), nullptr);
+   tickAndDraw();
+   tickAndDraw();
+   const U32 raining = brightPixels();
+   EXPECT_GT(raining, U32(ViewW * ViewH / 20));
+
+   Con::evaluate("Rain.setPercentage(0);");
+   exchange(2);
+   tickAndDraw();
+   EXPECT_EQ(brightPixels(), 0u);
+
+   Con::evaluate("Rain.modifyStorm(1, 0);");
+   exchange(2);
+   tickAndDraw();
+   tickAndDraw();
+   EXPECT_GT(brightPixels(), U32(ViewW * ViewH / 20));
+
+   Con::setVariable("$pref::precipitationDensity", "0");
+   ghostOf<Precipitation>("Rain")->rebuildDropList();
+   tickAndDraw();
+   EXPECT_EQ(brightPixels(), 0u);
+   Con::setVariable("$pref::precipitationDensity", "");
+   Con::evaluate("Rain.delete();");
+   exchange(2);
+}
+
+TEST_F(WeatherDisplayTest, ALightningStrikeAddsLightUntilItsLifeIsOver)
+{
+   Con::evaluate("datablock LightningData(WhiteBolt) { strikeTextures[0] = \"weatherWhite\"; };"
+                 "new Lightning(Sky) { dataBlock = WhiteBolt; position = \"0 60 0\"; scale = \"10 10 300\";"
+                 "  strikesPerMinute = 0; boltStartRadius = 5; strikeWidth = 4; };");
+   exchange(4);
+   Lightning* ghost = ghostOf<Lightning>("Sky");
+   ASSERT_NE(ghost, nullptr);
+   // A local game shares the server's datablock, which no client preload has seen.
+   char error[256] = "";
+   ghost->getLightningData()->preload(false, error);
+   Canvas->renderFrame(false, false);
+   const U32 dark = brightPixels(60);
+   Con::evaluate("Sky.strikeRandomPoint();");
+   exchange(2);
+   ASSERT_EQ(ghost->getStrikeCount(), 1u);
+   ghost->advanceTime(0.3f); // every bolt has started, none fades yet
+   Canvas->renderFrame(false, false);
+   EXPECT_GT(brightPixels(60), dark + 50);
+   ghost->advanceTime(1.4f);
+   EXPECT_EQ(ghost->getStrikeCount(), 0u);
+   Canvas->renderFrame(false, false);
+   EXPECT_EQ(brightPixels(60), dark);
+   Con::evaluate("Sky.delete();");
+   exchange(2);
+}
+
+TEST_F(WeatherDisplayTest, AStillSquareShowsRedWhereUIsZeroAndBlueWhereItIsOne)
+{
+   Con::evaluate("new fxRenderObject(Sign) { position = \"0 10 0\"; QuadSize = 4; QuadRotateSpeed = 0;"
+                 "  Texture = \"redBlue\"; };");
+   exchange(4);
+   ASSERT_NE(ghostOf<fxRenderObject>("Sign"), nullptr);
+   Canvas->renderFrame(false, false);
+   // The square spans x -2..2 at 10 ahead: the view's middle row, left and right of centre.
+   const ColorI left = pixel(ViewX + ViewW / 2 - 30, ViewY + ViewH / 2);
+   const ColorI right = pixel(ViewX + ViewW / 2 + 30, ViewY + ViewH / 2);
+   EXPECT_GT(left.red, 200);
+   EXPECT_LT(left.blue, 50);
+   EXPECT_GT(right.blue, 200);
+   EXPECT_LT(right.red, 50);
+   Con::evaluate("Sign.delete();");
+   exchange(2);
+}
