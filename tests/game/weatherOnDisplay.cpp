@@ -2,7 +2,8 @@
 // white texture fill the view around the camera and go a frame after the server sets the share
 // to 0, and come back with a storm; a lightning strike adds bright light and is gone once its
 // life is over; a square of a left-red, right-blue picture that does not spin shows red at its
-// left edge (u = 0) and blue at its right.
+// left edge (u = 0) and blue at its right; a video screen plays its green clip, shows its red
+// still picture once the server stops it, and for a missing file.
 #include "../gui/guiDisplayFixture.h"
 #include "console/console.h"
 #include "console/simManager.h"
@@ -26,8 +27,10 @@
 #include "sim/netStringTable.h"
 #include "testShape.h"
 #include "testShapeData.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -60,6 +63,10 @@ protected:
       start();
       Platform::init();
       ResourceManagerImpl::create();
+      ResourceManager->registerExtension(".png", constructBitmapPNG);
+      // The videos' folder is the one mod, seen from the test data folder.
+      ASSERT_EQ(chdir(VELMAR_TEST_DATA), 0);
+      ResourceManager->setModPathsFromText("videos");
       TextureManager::create();
       Sim::init();
       NetStringTable::create();
@@ -244,5 +251,62 @@ TEST_F(WeatherDisplayTest, AStillSquareShowsRedWhereUIsZeroAndBlueWhereItIsOne)
    EXPECT_GT(right.blue, 200);
    EXPECT_LT(right.red, 50);
    Con::evaluate("Sign.delete();");
+   exchange(2);
+}
+
+TEST_F(WeatherDisplayTest, AVideoScreenPlaysItsClipAndShowsItsStillPictureOnceStopped)
+{
+   const std::string dir = "videos/";
+   Con::evaluate(("new fxVideoRenderObject(Screen1) { position = \"0 10 0\"; ScreenWidth = 8; ScreenHeight = 6;"
+                  "  Texture = \"" + dir + "redStill.png\"; theoraFileName = \"" + dir + "greenClip.ogv\"; };")
+                    .c_str());
+   exchange(4);
+   fxVideoRenderObject* screen = ghostOf<fxVideoRenderObject>("Screen1");
+   ASSERT_NE(screen, nullptr);
+   EXPECT_TRUE(printed("TheoraTexture - Loading file '" + dir + "greenClip.ogv'"));
+   EXPECT_TRUE(printedPrefix("   Ogg logical stream "));
+   EXPECT_TRUE(std::any_of(sLines.begin(), sLines.end(), [](const PrintedLine& line) {
+      return line.text.find(" is Theora 64x48 ") != std::string::npos;
+   }));
+   // The frame's share of its texture.
+   const TextureHandle& frame = screen->getPlayer().getTexture();
+   EXPECT_EQ(screen->getU(), F32(frame.getWidth()) / F32(frame.getTexWidth()));
+   EXPECT_EQ(screen->getV(), F32(frame.getHeight()) / F32(frame.getTexHeight()));
+   EXPECT_TRUE(screen->getPlayer().isPlaying());
+   // The first frame arrives from the decoding thread; wait for it with a generous time-out.
+   ColorI middle;
+   for (S32 tries = 0; tries < 200; tries++)
+   {
+      Canvas->renderFrame(false, false);
+      middle = pixel(ViewX + ViewW / 2, ViewY + ViewH / 2);
+      if (middle.green > 150)
+         break;
+      Platform::sleep(25);
+   }
+   EXPECT_GT(middle.green, 150);
+   EXPECT_LT(middle.red, 80);
+   const F32 first = std::stof(eval(std::string(screen->getIdString()) + ".getCurrentTime()"));
+   Platform::sleep(1000);
+   const F32 second = std::stof(eval(std::string(screen->getIdString()) + ".getCurrentTime()"));
+   EXPECT_GT(second, first);
+
+   Con::evaluate("Screen1.stop();");
+   exchange(2);
+   EXPECT_EQ(eval(std::string(screen->getIdString()) + ".done"), "1");
+   EXPECT_EQ(eval(std::string(screen->getIdString()) + ".getCurrentTime()"), "0");
+   Canvas->renderFrame(false, false);
+   middle = pixel(ViewX + ViewW / 2, ViewY + ViewH / 2);
+   EXPECT_GT(middle.red, 200);
+   EXPECT_LT(middle.green, 50);
+
+   Con::evaluate("Screen1.setFile(\"x.ogg\");");
+   exchange(2);
+   EXPECT_TRUE(printed("TheoraTexture::setFile - Theora file 'x.ogg' not found."));
+   Canvas->renderFrame(false, false);
+   EXPECT_EQ(screen->getU(), 1.0f);
+   EXPECT_EQ(screen->getV(), 1.0f);
+   middle = pixel(ViewX + ViewW / 2, ViewY + ViewH / 2);
+   EXPECT_GT(middle.red, 200);
+   Con::evaluate("Screen1.delete();");
    exchange(2);
 }

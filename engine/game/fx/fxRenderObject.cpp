@@ -297,7 +297,9 @@ U32 fxVideoRenderObject::packUpdate(NetConnection* connection, U32 mask, BitStre
       stream->write(finiteOr(screenWidth, 14.4f));
       stream->write(finiteOr(screenHeight, 9.0f));
    }
-   stream->writeFlag((mask & StopMask) != 0);
+   // A stop sent with the settings would end the video they start: a ghost's first update
+   // carries every bit, and a later setFile restarts the video, so the settings win.
+   stream->writeFlag((mask & StopMask) != 0 && (mask & SettingsMask) == 0);
    return retMask;
 }
 
