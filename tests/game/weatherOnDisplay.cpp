@@ -310,3 +310,69 @@ TEST_F(WeatherDisplayTest, AVideoScreenPlaysItsClipAndShowsItsStillPictureOnceSt
    Con::evaluate("Screen1.delete();");
    exchange(2);
 }
+
+TEST_F(WeatherDisplayTest, UnderLavaTheOverlayLaysItsPictureOverTheFrameAtHalfStrength)
+{
+   Con::evaluate("new fxRenderObject(Sign) { position = \"0 10 0\"; QuadSize = 4; QuadRotateSpeed = 0;"
+                 "  Texture = \"redBlue\"; };");
+   exchange(4);
+   const S32 rightX = ViewX + ViewW / 2 + 30, rightY = ViewY + ViewH / 2;
+   Canvas->renderFrame(false, false);
+   const ColorI plain = pixel(rightX, rightY);
+   ASSERT_GT(plain.blue, 200);
+   const ColorI plainCorner = pixel(ViewX + 5, ViewY + 5);
+   // The square in a view taller than it is wide.
+   const S32 tallX = ViewX + 150, tallY = ViewY + 200;
+   Con::evaluate("View.resize(40, 30, 300, 400);");
+   Canvas->renderFrame(false, false);
+   const ColorI tall = pixel(tallX, tallY);
+   Con::evaluate("View.resize(40, 30, 400, 300);");
+
+   const struct
+   {
+      const char* name;
+      const char* textures;
+      bool overlay;
+   } cases[] = {
+      {"slot 0 red", "submergeTexture[0] = \"videos/redStill.png\";", true},
+      {"both slots empty", "", false},
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      Con::evaluate((std::string("$pool = new WaterBlock() { position = \"-10 -10 -5\"; scale = \"20 20 6\";"
+                                 " liquidType = \"HotLava\"; ") +
+                     c.textures + " };")
+                       .c_str());
+      exchange(4);
+      Canvas->renderFrame(false, false);
+      const ColorI under = pixel(rightX, rightY);
+      const ColorI corner = pixel(ViewX + 5, ViewY + 5);
+      if (c.overlay)
+      {
+         EXPECT_GE(under.red, 127);
+         EXPECT_GE(corner.red, 127);
+         EXPECT_NEAR(under.blue, plain.blue / 2, 2);
+         EXPECT_NEAR(corner.green, plainCorner.green / 2, 2);
+      }
+      else
+      {
+         EXPECT_EQ(under, plain);
+         EXPECT_EQ(corner, plainCorner);
+      }
+      // A view taller than it is wide draws no strip: the frame is as without the overlay.
+      Con::evaluate("View.resize(40, 30, 300, 400);");
+      Canvas->renderFrame(false, false);
+      EXPECT_EQ(pixel(tallX, tallY), tall);
+      Con::evaluate("View.resize(40, 30, 400, 300);");
+      // Above the surface the next frame is the frame without the overlay.
+      Con::evaluate("$pool.setTransform(\"-10 -10 -50 1 0 0 0\");");
+      exchange(4);
+      Canvas->renderFrame(false, false);
+      EXPECT_EQ(pixel(rightX, rightY), plain);
+      Con::evaluate("$pool.delete();");
+      exchange(4);
+   }
+   Con::evaluate("Sign.delete();");
+   exchange(2);
+}
