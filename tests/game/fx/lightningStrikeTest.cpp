@@ -25,7 +25,7 @@ protected:
           "new RigidShape(Box) { dataBlock = Crate; position = \"0 0 2\"; };"
           "datablock LightningData(LD) { category = \"tests\"; };"
           "function LD::applyDamage(%this, %lightning, %target, %position, %normal)"
-          "{ echo(\"HIT\" SPC %lightning.getName() SPC %target.getName() SPC %position SPC \"/\" SPC %normal); }");
+          "{ echo(\"HIT\" SPC %lightning.getId() SPC %target.getId() SPC %position SPC \"/\" SPC %normal); }");
    }
 };
 } // namespace
@@ -36,10 +36,12 @@ TEST_F(LightningStrikeTest, TwelveStrikesAMinuteHitTheVehicleOnTicks157And1719An
    tick(10); // the crate settles
    U32 ticks = 10;
    std::vector<U32> hits;
+   // Names print as the string table first met them; ids do not depend on other tests.
+   const std::string hit = "HIT " + id("Sky") + " " + id("Box") + " ";
    while (ticks < 1880)
    {
       ticks++;
-      if (tick(1).find("HIT Sky Box ") != std::string::npos)
+      if (tick(1).find(hit) != std::string::npos)
          hits.push_back(ticks);
    }
    ASSERT_EQ(hits.size(), 12u);
@@ -57,7 +59,8 @@ TEST_F(LightningStrikeTest, StrikeObjectHitsAShapeAtItsBoxCentreButNeverAPlayerN
    ASSERT_NE(box, nullptr);
    const Point3F centre = Lightning::worldBoxCentre(box);
    char expected[128];
-   std::snprintf(expected, sizeof(expected), "HIT Sky Box %g %g %g / 0 0 1\n", centre.x, centre.y, centre.z);
+   std::snprintf(expected, sizeof(expected), "HIT %s %s %g %g %g / 0 0 1\n", id("Sky").c_str(), id("Box").c_str(),
+                 centre.x, centre.y, centre.z);
    EXPECT_EQ(run("Sky.strikeObject(Box.getId());"), expected);
    EXPECT_EQ(run("Sky.strikeObject(Bot.getId());"), "");
    EXPECT_EQ(run("Sky.strikeObject(TheFloor.getId() + 1000);"), "");
