@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -201,10 +202,29 @@ TEST_F(WeatherDisplayTest, WhiteDropsFillTheViewGoWithTheShareAndComeBackWithASt
    EXPECT_GT(brightPixels(), U32(ViewW * ViewH / 20));
 
    Con::setVariable("$pref::precipitationDensity", "0");
-   ghostOf<Precipitation>("Rain")->rebuildDropList();
+   Precipitation* ghost = ghostOf<Precipitation>("Rain");
+   ghost->rebuildDropList();
    tickAndDraw();
    EXPECT_EQ(brightPixels(), 0u);
    Con::setVariable("$pref::precipitationDensity", "");
+
+   // The same seed of the platform's generator places the same drops: two runs draw alike.
+   std::vector<std::vector<U8>> runs;
+   for (U32 run = 0; run < 2; run++)
+   {
+      Con::setVariable("$pref::precipitationDensity", "0");
+      ghost->rebuildDropList();
+      Con::setVariable("$pref::precipitationDensity", "");
+      Platform::seedRandom(4321);
+      ghost->rebuildDropList();
+      tickAndDraw();
+      std::vector<U8> frame(ViewW * ViewH * 4);
+      glReadPixels(ViewX, Platform::getWindowSize().y - ViewY - ViewH, ViewW, ViewH, GL_RGBA, GL_UNSIGNED_BYTE,
+                   frame.data());
+      runs.push_back(frame);
+   }
+   EXPECT_GT(brightPixels(), U32(ViewW * ViewH / 20));
+   EXPECT_TRUE(runs[0] == runs[1]);
    Con::evaluate("Rain.delete();");
    exchange(2);
 }
