@@ -416,7 +416,7 @@ void Lightning::beginStrike(F32 startX, F32 startY, SceneObject* target)
    if (mStrikes.size() >= MaxActiveStrikes)
    {
       if (!mWarnedStrikes)
-         Con::warnf("Lightning(%s) strikes limited to %d", getName() ? getName() : getIdString(),
+         Con::warnf("Lightning(%s) strikes limited to %d", weatherLabel(this),
                     S32(MaxActiveStrikes));
       mWarnedStrikes = true;
       // The oldest strike goes.

@@ -66,10 +66,6 @@ U32 secondsToMs(F32 seconds)
    return ms >= 4294967295.0 ? 0xFFFFFFFFu : U32(ms);
 }
 
-const char* objectLabel(const SimObject* object)
-{
-   return object->getName() ? object->getName() : object->getIdString();
-}
 } // namespace
 
 // ---- PrecipitationData -----------------------------------------------------------------------------------
@@ -384,7 +380,7 @@ void Precipitation::rebuildDropList()
    const U32 count = targetDropCount(density, &limited);
    if (limited && !mWarnedDrops)
    {
-      Con::warnf("Precipitation(%s) numDrops limited to %d", objectLabel(this), S32(MaxDrops));
+      Con::warnf("Precipitation(%s) numDrops limited to %d", weatherLabel(this), S32(MaxDrops));
       mWarnedDrops = true;
    }
 

@@ -47,6 +47,13 @@ inline F32 unitFromRandI(S32 value)
    return F32(F64(U32(value)) * (1.0 / 2147483648.0));
 }
 
+/// How the caps' warnings name an object: its name, or "(null)" (ghosts have none, nor an id
+/// while they are being added).
+inline const char* weatherLabel(const SimObject* object)
+{
+   return object->getName() ? object->getName() : "(null)";
+}
+
 /// A texture of a weather datablock: loaded as a mesh texture that repeats, or none for an
 /// empty name.
 void loadWeatherTexture(TextureHandle& handle, StringTableEntry name);

@@ -310,7 +310,7 @@ void WeatherLightning::beginStrike(F32 x, F32 y)
       mBolts.push_back(bolt);
    else if (!mWarnedBolts)
    {
-      Con::warnf("WeatherLightning(%s) bolts limited to %d", getName() ? getName() : getIdString(), S32(MaxBolts));
+      Con::warnf("WeatherLightning(%s) bolts limited to %d", weatherLabel(this), S32(MaxBolts));
       mWarnedBolts = true;
    }
 
@@ -331,7 +331,7 @@ void WeatherLightning::beginStrike(F32 x, F32 y)
       mThunders.push_back(thunder);
    else if (!mWarnedThunders)
    {
-      Con::warnf("WeatherLightning(%s) thunders limited to %d", getName() ? getName() : getIdString(),
+      Con::warnf("WeatherLightning(%s) thunders limited to %d", weatherLabel(this),
                  S32(MaxThunders));
       mWarnedThunders = true;
    }

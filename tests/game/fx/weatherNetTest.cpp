@@ -77,7 +77,7 @@ TEST(WeatherNetTest, GhostsHoldTheServersSettingsAndHostileCountsEndInTheClients
    EXPECT_TRUE(contains(clientLog, "CLIENT rain 321 44 0\n")) << clientLog;
    EXPECT_TRUE(contains(clientLog, "CLIENT sky 1 1 1 1 / 0.1 0.1 1 1 / 3\n")) << clientLog;
    EXPECT_TRUE(contains(serverLog, "SERVER hostile")) << serverLog;
-   EXPECT_EQ(count(clientLog, ") numDrops limited to 100000\n"), 1u) << clientLog;
-   EXPECT_TRUE(containsInOrder(clientLog, {") numDrops limited to 100000\n", "CLIENT watchdog\n"})) << clientLog;
+   EXPECT_EQ(count(clientLog, "Precipitation((null)) numDrops limited to 100000\n"), 1u) << clientLog;
+   EXPECT_TRUE(containsInOrder(clientLog, {"Precipitation((null)) numDrops limited to 100000\n", "CLIENT watchdog\n"})) << clientLog;
    EXPECT_FALSE(contains(clientLog, "Invalid packet")) << clientLog;
 }
