@@ -3,7 +3,8 @@
 // to 0, and come back with a storm; a lightning strike adds bright light and is gone once its
 // life is over; a square of a left-red, right-blue picture that does not spin shows red at its
 // left edge (u = 0) and blue at its right; a video screen plays its green clip, shows its red
-// still picture once the server stops it, and for a missing file.
+// still picture once the server stops it, and for a missing file; a weather strike shows its
+// solid strike texture in a vertical band and nothing once its bolt has lived its life.
 #include "../gui/guiDisplayFixture.h"
 #include "console/console.h"
 #include "console/simManager.h"
@@ -13,6 +14,7 @@
 #include "game/fx/fxRenderObject.h"
 #include "game/fx/lightning.h"
 #include "game/fx/precipitation.h"
+#include "game/fx/weatherLightning.h"
 #include "game/game.h"
 #include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
@@ -394,5 +396,39 @@ TEST_F(WeatherDisplayTest, UnderLavaTheOverlayLaysItsPictureOverTheFrameAtHalfSt
       exchange(4);
    }
    Con::evaluate("Sign.delete();");
+   exchange(2);
+}
+
+TEST_F(WeatherDisplayTest, AWeatherStrikeShowsItsTextureInAVerticalBandUntilItsBoltIsOld)
+{
+   Con::evaluate("datablock WeatherLightningData(WhiteFlashes) { strikeTextures[0] = \"weatherWhite\"; };"
+                 "new WeatherLightning(Storm) { dataBlock = WhiteFlashes; position = \"0 40 0\"; scale = \"0.01 0.01 200\";"
+                 "  strikesPerMinute = 0; };");
+   exchange(4);
+   WeatherLightning* ghost = ghostOf<WeatherLightning>("Storm");
+   ASSERT_NE(ghost, nullptr);
+   char error[256] = "";
+   ASSERT_TRUE(ghost->getDataBlock()->preload(false, error));
+   Canvas->renderFrame(false, false);
+   const U32 dark = brightPixels(200);
+   dynamic_cast<WeatherLightning*>(Sim::findObject("Storm"))->sendStrike();
+   exchange(2);
+   ASSERT_EQ(ghost->getBolts().size(), 1u);
+   ghost->advanceTime(0.24f); // the glow is out, the bolt nearly at full brightness
+   Canvas->renderFrame(false, false);
+   // The bolt quad is 2 x 200 / 8 = 50 units wide at 40 ahead: a band about the view's middle column.
+   const S32 middleX = ViewX + ViewW / 2, row = ViewY + ViewH / 2;
+   EXPECT_GT(pixel(middleX, row).red, 200);
+   EXPECT_GT(pixel(middleX, ViewY + 10).red, 200);
+   EXPECT_GT(pixel(middleX, ViewY + ViewH - 10).red, 200);
+   EXPECT_LT(pixel(ViewX + 5, row).red, 100); // beside the band
+   EXPECT_LT(pixel(ViewX + ViewW - 5, row).red, 100);
+   EXPECT_GT(brightPixels(200), dark);
+   // Past its life of one second the record is gone and the scene is as before.
+   ghost->advanceTime(1.0f);
+   EXPECT_EQ(ghost->getBolts().size(), 0u);
+   Canvas->renderFrame(false, false);
+   EXPECT_EQ(brightPixels(200), dark);
+   Con::evaluate("Storm.delete();");
    exchange(2);
 }
