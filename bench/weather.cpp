@@ -1,15 +1,24 @@
 // The weather effects on a client: a tick of 5,000 drops (drift, fall, wrap, the rays of the
 // drops that wrap, the splash list), with the rays it cast counted; the two draws of 5,000
 // drops and their splashes from the shared arrays against one plain glDrawElements of the same
-// quads; and a frame's refineSegments of 64 active lightning strikes.
+// quads; a frame's refineSegments of 64 active lightning strikes; and the video screen's upload
+// of a 640 x 480 frame (getFrameGLName with a fresh frame waiting) against a plain
+// glTexSubImage2D of the same size.
 #include "../tests/consoleStart.h"
 #include "benchWindow.h"
+#include "core/resManager.h"
+#include "dgl/gBitmap.h"
+#include "dgl/gTexManager.h"
+#include "dgl/gTheoraTexture.h"
 #include "game/fx/lightning.h"
 #include "game/fx/precipitation.h"
 #include "math/mRandom.h"
 #include "platform/glApi.h"
+#include "platform/platform.h"
 #include "sceneGraph/sceneGraph.h"
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -148,8 +157,79 @@ void refineSegmentsOf64Strikes(benchmark::State& state)
          bolt.refineSegments();
    state.SetItemsProcessed(state.iterations() * bolts.size());
 }
+/// The window, the resource manager over the benchmark data and the texture manager.
+bool startVideo()
+{
+   static const bool started = [] {
+      if (!openWindow() || chdir(VELMAR_BENCH_DATA "/..") != 0)
+         return false;
+      startSim();
+      ResourceManagerImpl::create();
+      ResourceManager->setModPathsFromText("data");
+      TextureManager::create();
+      TextureManager::resurrect();
+      return true;
+   }();
+   return started;
+}
+
+void videoFrameUpload(benchmark::State& state)
+{
+   if (!startVideo())
+   {
+      state.SkipWithError("no display");
+      return;
+   }
+   TheoraTexture player;
+   if (!player.setFile("data/video640.ogv", true, false))
+   {
+      state.SkipWithError("no clip");
+      return;
+   }
+   for (auto _ : state)
+   {
+      state.PauseTiming();
+      // The next frame from the decoding thread (30 a second; the clip restarts at its end).
+      for (S32 wait = 0; !player.hasFreshFrame() && wait < 2000; wait++)
+      {
+         if (!player.isPlaying())
+         {
+            player.stopDecodeThread();
+            player.setFile("data/video640.ogv", true, false);
+         }
+         Platform::sleep(1);
+      }
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(player.getFrameGLName());
+      glFinish();
+   }
+   state.counters["frame"] = F64(player.getTexture().getWidth() * 1000 + player.getTexture().getHeight());
+}
+
+void plainTexSubImage(benchmark::State& state)
+{
+   if (!startVideo())
+   {
+      state.SkipWithError("no display");
+      return;
+   }
+   GLuint name = 0;
+   glGenTextures(1, &name);
+   glBindTexture(GL_TEXTURE_2D, name);
+   std::vector<U8> pixels(1024 * 512 * 3, 90);
+   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1024, 512, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+   for (auto _ : state)
+   {
+      pixels[0]++;
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+      glFinish();
+   }
+   glDeleteTextures(1, &name);
+}
 } // namespace
 
+BENCHMARK(videoFrameUpload)->Unit(benchmark::kMicrosecond)->Iterations(60);
+BENCHMARK(plainTexSubImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(dropsTicked)->Unit(benchmark::kMicrosecond);
 BENCHMARK(dropAndSplashDraws)->Unit(benchmark::kMicrosecond);
 BENCHMARK(oneDrawOfTheSameQuads)->Unit(benchmark::kMicrosecond);

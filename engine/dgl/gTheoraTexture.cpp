@@ -803,6 +803,12 @@ void TheoraTexture::refresh()
    mTextureHandle.refresh();
 }
 
+bool TheoraTexture::hasFreshFrame()
+{
+   MutexHandle lock(mHandOverMutex);
+   return mFrameFresh;
+}
+
 U32 TheoraTexture::getFrameGLName()
 {
    refresh();
