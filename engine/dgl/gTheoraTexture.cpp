@@ -803,7 +803,13 @@ void TheoraTexture::refresh()
    mTextureHandle.refresh();
 }
 
-U32 TheoraTexture::getGLName()
+bool TheoraTexture::hasFreshFrame()
+{
+   MutexHandle lock(mHandOverMutex);
+   return mFrameFresh;
+}
+
+U32 TheoraTexture::getFrameGLName()
 {
    refresh();
    return mTextureHandle.getGLName();

@@ -91,8 +91,10 @@ public:
 
    /// Uploads the newest converted frame and reports new damage (main thread).
    void refresh();
-   /// refresh, then the texture's GL name.
-   U32 getGLName();
+   /// refresh, then the frame texture's GL name; 0 without a frame texture.
+   U32 getFrameGLName();
+   /// Whether the decoding thread has handed over a frame that refresh has not uploaded yet.
+   bool hasFreshFrame();
    /// Seconds of playback: of sound played with sound (serving the sound source first: decoded
    /// sound goes to free buffers, finished buffers count as played), else of the tick count
    /// since the start. Main thread.

@@ -149,6 +149,9 @@ public:
    const Point3F& getCameraPosition() const { return mCameraPosition; }
    F64 getNearPlane() const { return mNearPlane; }
    F64 getFarPlane() const { return mFarPlane; }
+   /// The far distance of the projections set up from now on (a renderer that reaches further
+   /// sets it for its own drawing and restores it).
+   void setFarPlane(F64 farPlane) { mFarPlane = farPlane; }
    F32 getVisibleDistance() const { return mVisibleDistance; }
    F32 getFogDistance() const { return mFogDistance; }
    F32 getFogInvRange() const { return mFogInvRange; }

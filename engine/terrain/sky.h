@@ -95,6 +95,8 @@ public:
    /// On the server: the wind and the global wind, sent to clients; a ghost changes nothing.
    void setWindVelocityFromScript(const Point3F& wind);
    const Point3F& getWindVelocity() const { return mWindVelocity; }
+   /// Whether precipitation drifts with this sky's wind.
+   bool getWindEffectPrecipitation() const { return mWindEffectPrecipitation; }
 
    // ---- The atmosphere -------------------------------------------------------------------------------
 

@@ -32,16 +32,16 @@ F32 SubmergeOverlay::warp(const Grid& grid, F32 coordinate)
    return coordinate + grid.amplitude * mSin(F32(TwoPi) * grid.frequency * coordinate + grid.phase) + grid.drift;
 }
 
-void SubmergeOverlay::drawStrip(const Grid& grid, U32 row)
+void SubmergeOverlay::drawStrip(const Grid& grid, U32 row, U32 rowDivisions, U32 columnDivisions)
 {
-   const F32 columnSpan = F32(grid.columns - 1);
-   const F32 rowSpan = F32(grid.rows - 1);
+   const F32 rowSpan = F32(rowDivisions);
+   const F32 columnSpan = F32(columnDivisions);
    const F32 y0 = 2.0f * F32(row) / rowSpan - 1.0f;
    const F32 y1 = 2.0f * F32(row + 1) / rowSpan - 1.0f;
    const F32 v0 = warp(grid, grid.verticalRepeat * F32(row) / rowSpan);
    const F32 v1 = warp(grid, grid.verticalRepeat * F32(row + 1) / rowSpan);
    glBegin(GL_TRIANGLE_STRIP);
-   for (U32 i = 0; i < grid.columns; i++)
+   for (U32 i = 0; i <= columnDivisions; i++)
    {
       const F32 x = 2.0f * F32(i) / columnSpan - 1.0f;
       const F32 u = warp(grid, grid.horizontalRepeat * F32(i) / columnSpan);
@@ -55,11 +55,11 @@ void SubmergeOverlay::drawStrip(const Grid& grid, U32 row)
 
 void SubmergeOverlay::drawGrid(const Grid& grid)
 {
-   // Fewer than two columns span no strip.
-   if (grid.columns < 2)
+   // Fewer than two columns or rows span no strip (a view taller than wide, or without height).
+   if (grid.columns < 2 || grid.rows < 2)
       return;
    for (U32 row = 0; row + 1 < grid.rows; row++)
-      drawStrip(grid, row);
+      drawStrip(grid, row, grid.rows - 1, grid.columns - 1);
 }
 
 void SubmergeOverlay::render()

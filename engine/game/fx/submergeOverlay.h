@@ -38,7 +38,8 @@ public:
    static F32 warp(const Grid& grid, F32 coordinate);
 
 private:
-   /// One triangle strip between vertex rows row and row + 1.
-   static void drawStrip(const Grid& grid, U32 row);
+   /// One triangle strip between vertex rows row and row + 1 of a lattice with that many row
+   /// and column divisions (rows - 1 and columns - 1): columnDivisions + 1 vertex pairs.
+   static void drawStrip(const Grid& grid, U32 row, U32 rowDivisions, U32 columnDivisions);
    static void drawGrid(const Grid& grid);
 };
