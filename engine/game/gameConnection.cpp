@@ -3,6 +3,7 @@
 #include "game/gameConnection.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/simDatablock.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "game/gameCameraFov.h"
@@ -327,6 +328,38 @@ void GameConnection::connectionError(const char* errorString)
       deleteObject();
 }
 
+void GameConnection::deleteUsersOfReceivedDataBlocks()
+{
+   struct Search
+   {
+      GameConnection* connection;
+      bool uses;
+      Vector<SimObjectId> users;
+   };
+   Search search = {this, false, {}};
+   Sim::getIdDictionary()->findFirst(
+      [](SimObject* object, void* context) {
+         Search& search = *static_cast<Search*>(context);
+         if (object->getGroup() == search.connection || dynamic_cast<SimDataBlock*>(object))
+            return false;
+         search.uses = false;
+         object->visitDataBlocks(
+            [](SimDataBlock* dataBlock, void* inner) {
+               Search& s = *static_cast<Search*>(inner);
+               s.uses = s.uses || (dataBlock && dataBlock->getGroup() == s.connection);
+            },
+            &search);
+         if (search.uses)
+            search.users.push_back(object->getId());
+         return false;
+      },
+      &search);
+   // Deleted by id after the walk: deleting one may delete others (an emitter's node).
+   for (SimObjectId id : search.users)
+      if (SimObject* user = Sim::findObject(id))
+         user->deleteObject();
+}
+
 void GameConnection::onRemove()
 {
    if (isNetworkConnection())
@@ -336,6 +369,9 @@ void GameConnection::onRemove()
    if (ShapeBase* control = mControlObject)
       control->setControllingClient(nullptr);
    Parent::onRemove();
+   // After the ghosts are gone: what is left holding the received datablocks is client-side.
+   if (isConnectionToServer())
+      deleteUsersOfReceivedDataBlocks();
 }
 
 void GameConnection::onDeleteNotify(SimObject* object)

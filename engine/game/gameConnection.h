@@ -309,6 +309,10 @@ public:
    void storeMissionCRC(S32 crc) { mMissionCRC = crc; }
 
 private:
+   /// Client: deletes the objects outside this connection that hold one of the datablocks it
+   /// received (emitters, debris and the other client-side effects), before the datablocks go
+   /// with the connection and would leave them pointing at freed memory.
+   void deleteUsersOfReceivedDataBlocks();
    /// Server: posts the datablock event of that group position.
    void postDataBlockEvent(U32 index, U32 total);
    /// Server connection to the local client: every datablock is prepared in place.

@@ -6,6 +6,7 @@
 #include "../../console/simTestFixture.h"
 #include "../../printedLines.h"
 #include "game/fx/particleEmitter.h"
+#include "game/gameConnection.h"
 #include "game/processList.h"
 #include "math/mRandom.h"
 #include "particleReference.h"
@@ -348,4 +349,30 @@ TEST_F(ParticleEmitterTest, AnOwnersCopyGoesWithItsEmitterAndItsParticleCopies)
    emitter->emitParticleBurst(Point3F(0, 0, 0), Point3F(0, 0, 1), 1.0f, Point3F(0, 0, 0), 2);
    EXPECT_EQ(emitter->getLiveParticles()->lifetime, 400u);
    emitter->deleteObject();
+}
+
+// A client's datablocks arrive as members of its connection to the server and go with it; the
+// emitters made from them live in the mission cleanup group and go first, never left holding
+// freed datablocks.
+TEST_F(ParticleEmitterTest, EmittersOfAServersDatablocksGoWithTheConnection)
+{
+   run("datablock ParticleData(LocalKind) { lifetimeMS = 5000; };"
+       "datablock ParticleEmitterData(LocalFountain) { particles = \"LocalKind\"; };");
+   ParticleEmitterData* local = dynamic_cast<ParticleEmitterData*>(Sim::findObject("LocalFountain"));
+   char error[256];
+   ASSERT_TRUE(local && local->preload(false, error)) << error;
+   SimObjectPtr<ParticleEmitter> unrelated = emitterOf(local);
+
+   ParticleEmitterData* received = declare("", "");
+   GameConnection* connection = new GameConnection;
+   connection->setIsConnectionToServer();
+   ASSERT_TRUE(connection->registerObject());
+   connection->addObject(received);
+   connection->addObject(Sim::findObject("Kind"));
+   SimObjectPtr<ParticleEmitter> emitter = emitterOf(received);
+   emitter->emitParticleBurst(Point3F(0, 0, 0), Point3F(0, 0, 1), 1.0f, Point3F(0, 0, 0), 4);
+   connection->deleteObject();
+   EXPECT_EQ(emitter.getObject(), nullptr);
+   EXPECT_EQ(Sim::findObject("Fountain"), nullptr);
+   EXPECT_NE(unrelated.getObject(), nullptr);
 }
