@@ -23,6 +23,10 @@ const F32 MarkAlpha = 0.7f;
 /// The offsets' pixel distances between repeated marks: one copy of a 256-pixel preview.
 constexpr S32 MarkRepeat = 256;
 constexpr S32 CornerArm = 128;
+
+/// An offset that is not finite counts as 0.
+F32 finiteOrZero(F32 value) { return std::isfinite(value) ? value : 0.0f; }
+Point2F finiteOrZero(const Point2F& p) { return Point2F(finiteOrZero(p.x), finiteOrZero(p.y)); }
 } // namespace
 
 GuiTerrPreviewCtrl::GuiTerrPreviewCtrl()
@@ -66,14 +70,16 @@ F32 GuiTerrPreviewCtrl::wrap(F32 value) const
 
 Point2F GuiTerrPreviewCtrl::textureCoordinate(const Point2F& point) const
 {
-   return Point2F(wrap(mRoot.x + point.x) / mWorldSize, wrap(mRoot.y + point.y) / mWorldSize);
+   const Point2F root = finiteOrZero(mRoot);
+   return Point2F(wrap(root.x + point.x) / mWorldSize, wrap(root.y + point.y) / mWorldSize);
 }
 
 Point2F GuiTerrPreviewCtrl::screenPosition(const Point2F& point) const
 {
    const F32 scale = F32(mBounds.extent.x) / mWorldSize;
-   return Point2F(wrap(mOrigin.x + (point.x - mCamera.x) - mCentreOffset.x) * scale,
-                  wrap(mOrigin.y + (point.y - mCamera.y) - mCentreOffset.y) * scale);
+   const Point2F origin = finiteOrZero(mOrigin), camera = finiteOrZero(mCamera);
+   return Point2F(wrap(origin.x + (point.x - camera.x) - mCentreOffset.x) * scale,
+                  wrap(origin.y + (point.y - camera.y) - mCentreOffset.y) * scale);
 }
 
 void GuiTerrPreviewCtrl::updateView(Point2F* forward)
@@ -109,7 +115,7 @@ void GuiTerrPreviewCtrl::renderTexture(const Point2I& offset)
    glDisable(GL_CULL_FACE);
    // One whole copy of the picture over a square as wide as the control, starting where the
    // camera is.
-   const Point2F t0 = textureCoordinate(mCamera);
+   const Point2F t0 = textureCoordinate(finiteOrZero(mCamera));
    const F32 left = F32(offset.x) - 0.5f, top = F32(offset.y) + 0.5f;
    glBegin(GL_QUADS);
    glTexCoord2f(t0.x, t0.y);

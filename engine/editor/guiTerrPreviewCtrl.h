@@ -43,7 +43,8 @@ public:
    const Point2F& getCameraPosition() const { return mCamera; }
    /// A coordinate brought into [0, world size); one that is not finite counts as 0.
    F32 wrap(F32 value) const;
-   /// Where the texture shows a world point (y negated), in texture repeats.
+   /// Where the texture shows a world point (y negated), in texture repeats. Offsets and camera
+   /// coordinates that are not finite count as 0 here and below.
    Point2F textureCoordinate(const Point2F& point) const;
    /// Where a world point (y negated) falls, relative to the control's top-left corner.
    Point2F screenPosition(const Point2F& point) const;
