@@ -229,9 +229,10 @@ void Terraformer::erodeHydraulic(S32 src, S32 dst, S32 iterations)
    Vector<S32> targets(count);
    targets.setSize(count);
    F32* w = work.values();
-   // The diagonal neighbours of each neighbour row, above first: a drop found in a later row
-   // replaces one found in an earlier row, so the row below wins.
-   const U32 rows[3][2] = {{N0, N2}, {N3, N5}, {N6, N8}};
+   // The neighbours off the cell's row and column, the row above first. The best drop starts
+   // again at 0 for each row, so any drop found in the row below replaces one found above;
+   // the cell's own row has no such neighbour.
+   const U32 rows[2][2] = {{N0, N2}, {N6, N8}};
    for (S32 pass = 0; pass < iterations; pass++)
    {
       for (U32 y = 0; y < side; y++)
@@ -243,9 +244,6 @@ void Terraformer::erodeHydraulic(S32 src, S32 dst, S32 iterations)
             for (const auto& row : rows)
             {
                F32 best = 0.0f;
-               // The cell's own row has no neighbour off its row: nothing is tried there.
-               if (row[0] == N3)
-                  continue;
                for (U32 k : row)
                {
                   const U32 neighbour = U32(S32(cell) + offsets[k]);
