@@ -4,6 +4,7 @@ row) and its coloured PNG previews. Each command prints what is wrong and exits 
 
     terraformerFiles.py canyon FILE REFERENCE   canyon(0, 1, 0, 1)
     terraformerFiles.py fbm FILE REFERENCE      fBm(0, 4, 0, "Normal", 1)
+    terraformerFiles.py near FILE REFERENCE     every cell within 1 of the reference
     terraformerFiles.py same A B                byte-identical files
     terraformerFiles.py shift BASE SHIFTED N    SHIFTED is BASE with its columns moved by N
     terraformerFiles.py hills FILE              the four hills of makeTestTerrain
@@ -67,6 +68,10 @@ def fbm(name, reference_name):
     for (x, y), value in (((1, 0), 3800), ((0, 1), 3867), ((17, 33), 4035), ((255, 255), 4399)):
         check(near(rows[y][x], value), f"({x}, {y}) is {rows[y][x]}, not {value} within 1")
     against_reference(rows, heights(reference_name), lambda x, y: x % 64 == 0 and y % 64 == 0)
+
+
+def near_reference(name, reference_name):
+    against_reference(heights(name), heights(reference_name), lambda x, y: False)
 
 
 def same(a, b):
@@ -157,6 +162,8 @@ def main():
         canyon(*args)
     elif command == "fbm":
         fbm(*args)
+    elif command == "near":
+        near_reference(*args)
     elif command == "same":
         same(*args)
     elif command == "shift":

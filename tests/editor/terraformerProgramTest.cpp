@@ -63,6 +63,8 @@ echo("CANYON " @ $tf.saveHeightField(0, "out/canyon.bin"));
 $tf.setShift(10, 0);
 $tf.saveHeightField(0, "out/canyonShifted.bin");
 $tf.setShift(0, 0);
+$tf.canyon(4, 1, 0.3, 1);
+$tf.saveHeightField(4, "out/canyonTurbulent.bin");
 $tf.fBm(1, 4, 0, "Normal", 1);
 $tf.saveHeightField(1, "out/fbm.bin");
 // Another seed in between: the first one's tables are built again.
@@ -82,9 +84,11 @@ for (%i = 0; %i < 3; %i++)
    ASSERT_NE(run.log.find("CANYON 1"), std::string::npos) << run.log;
    EXPECT_EQ(readFile(run.dir + "/out/canyon.bin").size(), 131072u);
    writeReference(run, "canyon 1 0 1 canyonReference.bin");
+   writeReference(run, "canyon 1 0.3 1 canyonTurbulentReference.bin");
    writeReference(run, "fbm 4 0 3 1 fbmReference.bin");
    checkFiles(run, "canyon out/canyon.bin canyonReference.bin");
    checkFiles(run, "shift out/canyon.bin out/canyonShifted.bin 10");
+   checkFiles(run, "near out/canyonTurbulent.bin canyonTurbulentReference.bin");
    checkFiles(run, "fbm out/fbm.bin fbmReference.bin");
    checkFiles(run, "same out/fbm.bin out/fbmAgain.bin");
    checkFiles(run, "same out/fbm.bin out/fbmOther.bin");
