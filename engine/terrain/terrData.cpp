@@ -842,6 +842,16 @@ ConsoleMethod(TerrainBlock, getSquareSize, F32, 2, 2)
    return F32(object->getSquareSize());
 }
 
+ConsoleMethod(TerrainBlock, getMinHeight, F32, 2, 2)
+{
+   return F32(object->getMinHeight()) * TerrainFile::HeightUnit;
+}
+
+ConsoleMethod(TerrainBlock, getMaxHeight, F32, 2, 2)
+{
+   return F32(object->getMaxHeight()) * TerrainFile::HeightUnit;
+}
+
 ConsoleMethod(TerrainBlock, setTextureScript, void, 3, 3)
 {
    if (TerrainFile* file = object->getTerrainFile())

@@ -15,6 +15,7 @@ exec("./server/game.cs");
 exec("./client/client.cs");
 exec("./client/play.cs");
 exec("./client/drive.cs");
+exec("./client/terraform.cs");
 echo("Velmar demo mod");
 echo("Platform: " @ $platform @ ", arguments: " @ $Game::argc);
 // Sound starts here, and only here: a machine without an audio device says so and runs silent.
@@ -250,6 +251,7 @@ function showStartScreen()
    DemoChatLines.pushBackLine("\c1Type a line below and press Enter.", 0);
    createPlayControls();
    createDriveControls();
+   createTerraformControls();
    echo("Start screen shown: Enter says hello, Escape leaves the chat field, then quits.");
 }
 
