@@ -142,7 +142,7 @@ bool Terraformer::setTerrain(S32 src)
    {
       client->relight(ColorF(0.8f, 0.8f, 0.8f, 1.0f), ColorF(0.35f, 0.35f, 0.35f, 1.0f), Point3F(0.5f, 0.5f, -0.5f));
       client->releaseBlendedLighting();
-      TerrainBlock::flushTextureCache();
+      client->flushTextureCache();
    }
    const ShapeBase* camera = localCamera();
    const Point3F position = camera ? camera->getPosition() : Point3F(0.0f, 0.0f, 0.0f);
