@@ -64,13 +64,16 @@ void consoleConsumer(S32, const char* text)
 /// A printed line as the terminal shows it: tabs as '^', the console's colour codes removed,
 /// and every other control character (line breaks and escape sequences among them, which a
 /// peer's chat line or name may carry) as a visible \xHH, so no text can move the cursor,
-/// clear the screen or forge a line of its own. out holds 4 x MaxPrintLength bytes.
+/// clear the screen or forge a line of its own. Line breaks that end the text are dropped: the
+/// printed line ends there anyway. out holds 4 x MaxPrintLength bytes.
 void makeVisible(const char* line, char* out)
 {
    char plain[Con::MaxPrintLength];
    Platform::strncpy(plain, line, sizeof(plain) - 1);
    plain[sizeof(plain) - 1] = 0;
    Con::stripColorCodes(plain);
+   for (S32 end = S32(Platform::strlen(plain)) - 1; end >= 0 && (plain[end] == '\n' || plain[end] == '\r'); end--)
+      plain[end] = 0;
    char* to = out;
    for (const char* from = plain; *from; from++)
    {

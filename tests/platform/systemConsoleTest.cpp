@@ -123,3 +123,19 @@ TEST(SystemConsole, ControlCharactersOfPrintedLinesShowAsEscapes)
    WinConsole::enable(false);
    gWinConsole = nullptr;
 }
+
+// Texts that end in a line break (the picture tools' errors) print as one line, not as a line
+// with an escape at its end; a break inside a text still shows as its escape.
+TEST(SystemConsole, ALineBreakThatEndsATextIsDropped)
+{
+   PipedConsole piped;
+   gWinConsole = piped.console;
+   WinConsole::enable(true);
+   piped.console->processConsoleLine("texture: width=4, height=2\n");
+   piped.console->processConsoleLine("one\r\n\n");
+   piped.console->processConsoleLine("\n");
+   piped.console->processConsoleLine("a\nb\n");
+   EXPECT_EQ(piped.output(), "texture: width=4, height=2\none\n\na\\x0Ab\n");
+   WinConsole::enable(false);
+   gWinConsole = nullptr;
+}
