@@ -3,7 +3,7 @@
 // lightning objects and a camera 2 above the origin looking along +y; the test runs the game's
 // frames itself, each 40 ms of frame time, so the frame time is the test's and the simulation's
 // step its share under the scale. The view is read back from the back buffer after one more
-// drawing of the frame. A strike at 0.25 shows bright additive bolts 1.5 s of frame time after
+// drawing of the frame. A strike at 0.25 shows additive bolts 1.5 s of frame time after
 // strikeRandomPoint and the empty scene 8 s after (the strike lives 1.6 s of simulation); a
 // storm at 600 strikes a minute under 0.1 shows its solid strike texture in a vertical band and
 // nothing 3.5 s after its last strike (0.35 s of simulation: its brightness curves are over).
@@ -145,15 +145,22 @@ protected:
       return rgba;
    }
 
-   /// The pixels whose channels all lie above the level.
-   static U32 brightPixels(U8 level)
+   /// The pixels whose channels all lie above the level (white light), or with any channel
+   /// above it (light of any colour).
+   static U32 pixelsAbove(U8 level, bool everyChannel)
    {
       const std::vector<U8> rgba = view();
       U32 count = 0;
       for (size_t i = 0; i < rgba.size(); i += 4)
-         count += rgba[i] > level && rgba[i + 1] > level && rgba[i + 2] > level ? 1 : 0;
+      {
+         const U32 above = U32(rgba[i] > level) + U32(rgba[i + 1] > level) + U32(rgba[i + 2] > level);
+         count += (everyChannel ? above == 3 : above > 0) ? 1 : 0;
+      }
       return count;
    }
+
+   static U32 brightPixels(U8 level) { return pixelsAbove(level, true); }
+   static U32 litPixels(U8 level) { return pixelsAbove(level, false); }
 
    /// The red of a pixel of the view, x from the left and y from the top.
    static S32 redAt(const std::vector<U8>& rgba, S32 x, S32 y) { return rgba[((ViewH - 1 - y) * ViewW + x) * 4]; }
@@ -176,7 +183,7 @@ TEST_F(WeatherClockDisplayTest, AStrikeUnderAQuarterOfTheTimeShinesAfterOneAndAH
 {
    Lightning* ghost = ghostOf<Lightning>("Sky");
    ASSERT_NE(ghost, nullptr);
-   const U32 dark = brightPixels(60);
+   const U32 dark = litPixels(60);
    Con::setVariable("$timeScale", "0.25");
    Con::evaluate("Sky.strikeRandomPoint();");
    // The strike's event goes out with the server's next packet.
@@ -187,11 +194,13 @@ TEST_F(WeatherClockDisplayTest, AStrikeUnderAQuarterOfTheTimeShinesAfterOneAndAH
       since += FrameMs;
    }
    ASSERT_EQ(ghost->getStrikeCount(), 1u);
+   // 0.375 s of simulation: every bolt has started (within 0.25 s), and those 0.2 s past their
+   // start add their fade colour.
    runUntil(since, 1500);
-   EXPECT_GT(brightPixels(60), dark + 50);
+   EXPECT_GT(litPixels(60), dark + 50);
    runUntil(since, 8000);
    EXPECT_EQ(ghost->getStrikeCount(), 0u);
-   EXPECT_EQ(brightPixels(60), dark);
+   EXPECT_EQ(litPixels(60), dark);
 }
 
 TEST_F(WeatherClockDisplayTest, AStormUnderATenthOfTheTimeShowsItsBoltInABandUntilThreeAndAHalfSecondsAfterItsLastStrike)
