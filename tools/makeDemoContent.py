@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Makes the demo mod's mission content: its shapes (.dts), textures (.png), sounds (.wav, .ogg)
-and the terrain mission's world (terrain .ter, sky material list .dml, room interior .dif, house
+"""Makes the demo mod's mission content: its shapes (.dts), textures (.png), sounds (.wav, .ogg),
+videos (.ogv) and the terrain mission's world (terrain .ter, sky material list .dml, room interior .dif, house
 brush file .map).
 
   makeDemoContent.py OUTDIR     writes every file and the README into OUTDIR
@@ -38,8 +38,8 @@ room.interior (boxes, a door and a light, written by the interior writer
 tests/interior/tools/difWriter.py) and house.brushes (boxes written as a brush file).
 
 The textures are flat colours or checkers made with ImageMagick's convert, the sounds tones made
-with sox (and oggenc for the music, sounds.list); the README written beside them lists each
-command. Every PNG is written as 24-bit colour without time stamps, so
+with sox (and oggenc for the music, sounds.list), the videos clips made with ffmpeg from its
+synthesised sources (videos.list); the README written beside them lists each command. Every PNG is written as 24-bit colour without time stamps, so
 the same command gives the same file.
 """
 
@@ -340,9 +340,9 @@ def sound_commands(entry):
             ["rm", wav]]
 
 
-def make_sound(entry, out):
-    """Runs the entry's commands in out; an error message, or "" once it is made."""
-    for command in sound_commands(entry):
+def run_commands(commands, out):
+    """Runs the commands in out, one after another; an error message, or "" once all ran."""
+    for command in commands:
         try:
             result = subprocess.run(command, cwd=out, capture_output=True, text=True)
         except OSError as error:
@@ -350,6 +350,22 @@ def make_sound(entry, out):
         if result.returncode != 0:
             return "%s failed: %s" % (command[0], result.stderr.strip())
     return ""
+
+
+# ---------------------------------------------------------------------------------------------
+# The videos
+# ---------------------------------------------------------------------------------------------
+
+# Ogg Theora without the encoder's version in the file and with stream serials from 1, so the
+# same command gives the same file.
+FFMPEG = ["ffmpeg", "-loglevel", "error", "-y"]
+FFMPEG_OUTPUT = ["-fflags", "+bitexact", "-flags:v", "+bitexact", "-serial_offset", "1", "-f", "ogg"]
+
+
+def video_command(entry):
+    """The ffmpeg command of a video table entry: its sources and encoder, then the options that
+    keep the file reproducible."""
+    return FFMPEG + entry["ffmpeg"] + FFMPEG_OUTPUT + [entry["file"]]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -592,7 +608,7 @@ def world_file(source):
 WORLD_SOURCES = ("world.terrain", "sky.materials", "room.interior", "house.brushes")
 
 
-def readme(textures, sounds):
+def readme(textures, sounds, videos):
     lines = ["# The demo mission's content", "",
              "Made by `tools/makeDemoContent.py` from the descriptions in `game/QMV/content/` (one",
              "per shape, and `textures.list`); the build runs it into `build/demoContent`, and the test",
@@ -622,6 +638,13 @@ def readme(textures, sounds):
     lines += ["```", ""]
     for entry in sounds:
         lines.append("- `%s`: %s" % (entry["file"], entry["about"]))
+    lines += ["", "The videos (`videos.list`) are made with ffmpeg (its Theora encoder, libtheora), each by",
+              "the command below (run in this folder):", "", "```sh"]
+    for entry in videos:
+        lines.append(" ".join(quote(a) for a in video_command(entry)))
+    lines += ["```", ""]
+    for entry in videos:
+        lines.append("- `%s`: %s" % (entry["file"], entry["about"]))
     return ("\n".join(lines) + "\n").encode()
 
 
@@ -646,6 +669,8 @@ def main(argv):
         textures = load_literal(source)
         source = "sounds.list"
         sounds = load_literal(source)
+        source = "videos.list"
+        videos = load_literal(source)
         files = []
         for name in shape_names():
             source = name + ".shape"
@@ -653,7 +678,7 @@ def main(argv):
         for source in WORLD_SOURCES:
             files.append(world_file(source))
         source = "textures.list"
-        files.append(("README.md", readme(textures, sounds)))
+        files.append(("README.md", readme(textures, sounds, videos)))
     except (OSError, SyntaxError, ValueError, KeyError, TypeError, IndexError, ZeroDivisionError) as error:
         print("makeDemoContent: game/QMV/content/%s: %s: %s" % (source, type(error).__name__, error), file=sys.stderr)
         return 1
@@ -665,8 +690,9 @@ def main(argv):
         if error:
             print("makeDemoContent: %s: %s" % (entry["file"], error), file=sys.stderr)
             return 1
-    for entry in sounds:
-        error = make_sound(entry, out)
+    made = [(entry, sound_commands(entry)) for entry in sounds] + [(entry, [video_command(entry)]) for entry in videos]
+    for entry, commands in made:
+        error = run_commands(commands, out)
         if error:
             print("makeDemoContent: %s: %s" % (entry["file"], error), file=sys.stderr)
             return 1

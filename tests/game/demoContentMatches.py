@@ -4,7 +4,7 @@
   demoContentMatches.py MADE COMMITTED
 
 Both folders must hold the same files. Every file but a PNG (shapes, the terrain, the sky list,
-the interiors, the brush file, the README) must be byte for byte the same;
+the interiors, the brush file, the sounds, the videos, the README) must be byte for byte the same;
 a PNG must have the same size and pixels (its bytes may differ with the compressor's version).
 """
 

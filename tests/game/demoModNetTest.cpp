@@ -1,7 +1,8 @@
 // The demo mod's network game (game/QMV run by the program itself): a dedicated server on the
 // first mission and a client that runs its player through the gate and over the coin print
 // what happens, line for line, and so do a server on the terrain mission and a client that
-// drives its car; a client that hears its own shot; and as a user and a hostile peer meet it: a password is never
+// drives its car; the terrain mission's lightning strikes the flyer on its pad once a minute; a
+// client that hears its own shot; and as a user and a hostile peer meet it: a password is never
 // echoed, a client answers no connect requests, a peer's escape sequences reach the terminal
 // shown escaped, and a client whose connection cannot be made, fails or goes silent says why
 // and quits.
@@ -225,7 +226,8 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
    const std::string serverLog = server.log();
    const std::string clientLog = client.log();
 
-   const char* const once[] = {"Demo mission loaded: terrain, sky, water, room, house, car, flyer.\n",
+   const char* const once[] = {"Demo mission loaded: terrain, sky, water, room, house, car, flyer.\n"
+                               "Demo weather: rain, lightning, screen\n",
                                "\nAda drives the car\n", "\nThe room's lamp is on.\nAda switched the room's lamp on\n",
                                "\nThe room's door opens.\n"};
    for (const char* line : once)
@@ -233,6 +235,8 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
    EXPECT_TRUE(containsInOrder(serverLog, {once[0], "\nAda joined as player ", once[1], once[2], once[3],
                                            "\nAda left (Demo over); the car stopped at "}))
       << serverLog;
+   // The pad's lightning strikes first a minute after the mission loaded: not in this drive.
+   EXPECT_FALSE(contains(serverLog, "Lightning struck")) << serverLog;
 
    // Before it is driven the car stands still: its last lines then are all the same.
    const std::vector<std::vector<double>> waiting = carLines(serverLog.substr(0, serverLog.find(once[1])));
@@ -284,6 +288,24 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
       last = along;
    }
    EXPECT_GT(std::hypot(end[0] - rest[0], end[1] - rest[1]), last) << "the car rolled on as it braked";
+}
+
+// The terrain mission's lightning over the flyer's pad strikes once a minute, on the flyer that
+// stands there: its first strike, a minute into the mission, names the flyer. The server's "Car
+// at" lines, one a second from the mission's first second on, count the minute off on the
+// server's own clock.
+TEST(DemoModSlowTest, TheTerrainMissionsLightningStrikesTheFlyerOnItsPadOnceAMinute)
+{
+   Program server;
+   ASSERT_FALSE(startServer(server, {"-mission", "terrain"}).empty()) << server.log();
+   ASSERT_TRUE(server.waitForLine("Lightning struck ", nullptr, 140)) << server.log();
+   server.stop();
+   const std::string log = server.log();
+   EXPECT_TRUE(containsInOrder(log, {"Demo weather: rain, lightning, screen\n", "\nLightning struck Flyer\n"})) << log;
+   EXPECT_EQ(count(log, "Lightning struck"), 1u) << log;
+   const size_t seconds = carLines(log.substr(0, log.find("Lightning struck"))).size();
+   EXPECT_GE(seconds, 58u) << log;
+   EXPECT_LE(seconds, 61u) << log;
 }
 
 // A mission the demo does not have is named as such, and the server hosts the first one.

@@ -15,6 +15,21 @@
 #include <string>
 #include <unistd.h>
 
+/// Makes and enters the working directory of a started game: the QMV mod's main.cs holds the
+/// text, the Shaders mod is empty, and the sound library is on its silent back end. The
+/// directory left.
+inline std::filesystem::path enterNewGameDirectory(const std::filesystem::path& directory, const std::string& mainScript)
+{
+   std::filesystem::create_directories(directory / "QMV");
+   std::filesystem::create_directories(directory / "Shaders");
+   std::ofstream(directory / "QMV" / "main.cs") << mainScript;
+   std::ofstream(directory / "Shaders" / "main.cs") << "";
+   const std::filesystem::path previous = std::filesystem::current_path();
+   std::filesystem::current_path(directory);
+   ::setenv("ALSOFT_DRIVERS", "null", 1);
+   return previous;
+}
+
 class StartedGameTest : public testing::Test
 {
 protected:
@@ -25,13 +40,7 @@ protected:
          GTEST_SKIP() << "the game starts once per process; run this case alone";
       sStartedHere = true;
       mDirectory = std::filesystem::temp_directory_path() / ("velmarGame_" + std::to_string(::getpid()));
-      std::filesystem::create_directories(mDirectory / "QMV");
-      std::filesystem::create_directories(mDirectory / "Shaders");
-      std::ofstream(mDirectory / "QMV" / "main.cs") << mainScript;
-      std::ofstream(mDirectory / "Shaders" / "main.cs") << "";
-      mPrevious = std::filesystem::current_path();
-      std::filesystem::current_path(mDirectory);
-      ::setenv("ALSOFT_DRIVERS", "null", 1);
+      mPrevious = enterNewGameDirectory(mDirectory, mainScript);
    }
 
    /// Both start-ups, as the program runs them with no command-line arguments.

@@ -5,9 +5,12 @@
 // (a little of the bowl shows through), and the terrain's two materials both scaled alike by
 // the terrain's light map (found from the grass in the foreground, then expected of the rock).
 // Then the camera stands before the room's open doorway: the floor inside shows its texture
-// under its light map, and warms when the room's lamp is switched on. At last it stands at the
-// spawn: the grass tufts the client grew stand ahead, and turned to the sun, the sun's flare
-// shines in the sky.
+// under its light map, and warms when the room's lamp is switched on. Then it stands at the
+// spawn: the grass tufts the client grew stand ahead. Then east of the house, looking at its
+// wall: the video screen there shows its clip's colour, and the rain's drops streak over the
+// wall until the rain is taken away. At last, back at the spawn and turned to the sun, the
+// sun's flare shines in the sky. The rain falls in every shot but the last two; the mission's
+// lightning is held (no timed strikes), so that no flash falls into a shot.
 #include "demoModFiles.h"
 #include "../localView.h"
 
@@ -22,6 +25,10 @@ function onStart()
    if (!openTickedView())
       return;
    exec("./server/terrainMission.cs");
+   FarStorm.strikesPerMinute = 0;
+   PadLightning.strikesPerMinute = 0;
+   // The test starts the screen's clip itself.
+   cancel($Demo::ScreenReplay);
    datablock CameraData(Eye) { category = "Test"; };
    connectView(40000);
 }
@@ -44,7 +51,8 @@ function waitForGhosts()
 {
    afterGhost(Watcher, "ServerConnection.getControlObject() == %ghost && isObject(ghostOf(Terrain)) && " @
               "isObject(ghostOf(BasinWater)) && isObject(ghostOf(Sky)) && isObject(ghostOf(Grass)) && " @
-              "isObject(ghostOf(Boulders)) && isObject(ghostOf(SunFlare))", 320, "shoot");
+              "isObject(ghostOf(Boulders)) && isObject(ghostOf(SunFlare)) && isObject(ghostOf(Rain)) && " @
+              "isObject(ghostOf(HouseScreen))", 320, "shoot");
 }
 
 // The interiors' light maps reach GL once the scene is lit; the client grows the scenery.
@@ -84,7 +92,36 @@ function shootLamp()
 function shootSpawn()
 {
    screenShot("spawn.png", "PNG");
-   // Towards the sun (azimuth 210, elevation 55): forward (-0.287, -0.497, 0.819).
+   // 8 east of the house's east wall, at the height of the screen's middle, looking west; the
+   // clip starts again and the shot waits for its first frames.
+   Watcher.setTransform("-36 -60 22.5 0 0 1 -1.5707963");
+   HouseScreen.setFile(HouseScreen.theoraFileName);
+   afterGhost(HouseScreen, "getWord(ghostOf(Watcher).getPosition(), 0) == -36 && %ghost.getCurrentTime() > 0.3", 32,
+              "shootScreen");
+}
+
+// The rain goes, its drops with it on the client, before the view without it.
+function shootScreen()
+{
+   screenShot("house.png", "PNG");
+   %drops = ghostOf(Rain);
+   Rain.delete();
+   afterDropsGone(%drops);
+}
+
+function afterDropsGone(%drops)
+{
+   if (isObject(%drops))
+      schedule(32, 0, "afterDropsGone", %drops);
+   else
+      schedule(32, 0, "shootDry");
+}
+
+function shootDry()
+{
+   screenShot("houseDry.png", "PNG");
+   // At the spawn, turned towards the sun (azimuth 210, elevation 55): forward (-0.287, -0.497,
+   // 0.819).
    Watcher.setTransform(VectorAdd($Demo::SpawnPoint, "0 0 1.7") SPC "-0.943828 0 -0.330438 2.090625");
    afterGhost(Watcher, "getWord(%ghost.getForwardVector(), 2) > 0.8", 320, "shootSun");
 }
@@ -101,6 +138,19 @@ class TerrainMissionViewDisplayTest : public LocalViewTest<TerrainMissionViewDis
 {
 public:
    static void SetUpTestSuite() { runScene(WorldScript, demoMod::files(), VELMAR_BINARY_DIR "/velmar"); }
+
+   /// The pixels of the rectangle (the inner one left out) whose blue lies more than the margin
+   /// above the colour's.
+   static int bluerThan(const Picture& picture, int left, int top, int right, int bottom, const int hole[4],
+                        const Rgb& colour, int margin)
+   {
+      int count = 0;
+      for (int y = top; y < bottom; y++)
+         for (int x = left; x < right; x++)
+            if (!(x >= hole[0] && x < hole[2] && y >= hole[1] && y < hole[3]))
+               count += picture.at(x, y).b > colour.b + margin ? 1 : 0;
+      return count;
+   }
 
    /// The middle texel of one of the mod's textures (read from the run's copy of the mod).
    static Rgb texel(const std::string& name)
@@ -214,5 +264,23 @@ TEST_F(TerrainMissionViewDisplayTest, GrassStandsBeforeTheSpawnAndTheSunsFlareSh
    EXPECT_TRUE(near(middle, Rgb{255, 255, 255}, 12));
    // Its corona falls off: 60 pixels out the sky shows again.
    EXPECT_FALSE(near(median(sun, 460, 290, 470, 310), Rgb{255, 255, 255}, 12));
+}
+// The screen (4 x 3, 8 ahead: x 300 to 500, y 225 to 375) shows the clip's own colour,
+// rgb(208,64,192), above the square that crosses it; its still picture is near black. The
+// wall round it is the wall's texture, where the rain's drops streak bluer; once the rain is
+// gone not one pixel of the wall is.
+TEST_F(TerrainMissionViewDisplayTest, TheHousesScreenPlaysItsClipBehindTheRain)
+{
+   const Picture rain = shot("house.png"), dry = shot("houseDry.png");
+   ASSERT_EQ(rain.width, 800);
+   ASSERT_EQ(dry.width, 800);
+   const Rgb clip{208, 64, 192};
+   for (const Picture* picture : {&rain, &dry})
+      EXPECT_TRUE(near(median(*picture, 320, 232, 480, 262), clip, 12));
+   const Rgb wall = texel("house_wall");
+   EXPECT_TRUE(near(median(dry, 160, 210, 290, 420), wall, 3));
+   const int screen[4] = {290, 215, 510, 385};
+   EXPECT_GT(bluerThan(rain, 160, 210, 640, 420, screen, wall, 40), 300);
+   EXPECT_EQ(bluerThan(dry, 160, 210, 640, 420, screen, wall, 40), 0);
 }
 } // namespace

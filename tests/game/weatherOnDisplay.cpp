@@ -4,7 +4,10 @@
 // life is over; a square of a left-red, right-blue picture that does not spin shows red at its
 // left edge (u = 0) and blue at its right; a video screen plays its green clip, shows its red
 // still picture once the server stops it, and for a missing file; a weather strike shows its
-// solid strike texture in a vertical band and nothing once its bolt has lived its life.
+// solid strike texture in a vertical band and nothing once its bolt has lived its life. Under
+// lava the overlay lays its picture over the view at half strength; in a window taller than it
+// is wide it spans no strip and the frame finishes (a watchdog ends the program if not) as the
+// frame without it.
 #include "../gui/guiDisplayFixture.h"
 #include "console/console.h"
 #include "console/simManager.h"
@@ -22,6 +25,7 @@
 #include "game/moveManager.h"
 #include "game/processList.h"
 #include "gui/core/guiCanvas.h"
+#include "platform/displayBackend.h"
 #include "platform/glApi.h"
 #include "platform/platform.h"
 #include "platform/platformWindow.h"
@@ -30,8 +34,14 @@
 #include "testShape.h"
 #include "testShapeData.h"
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +63,40 @@ TextureHandle registerPicture(const char* name, ColorI left, ColorI right, Textu
       }
    return TextureHandle(name, bitmap, type, true);
 }
+
+/// Ends the program with a message unless it is gone within the time: a frame that never
+/// finishes fails the test instead of hanging it.
+class Watchdog
+{
+public:
+   Watchdog(const char* what, std::chrono::seconds limit)
+      : mThread([this, what, limit] {
+           std::unique_lock<std::mutex> lock(mMutex);
+           if (!mWake.wait_for(lock, limit, [this] { return mDone; }))
+           {
+              std::fprintf(stderr, "Watchdog: %s did not finish within %lld s\n", what, (long long)limit.count());
+              std::_Exit(1);
+           }
+        })
+   {
+   }
+
+   ~Watchdog()
+   {
+      {
+         std::lock_guard<std::mutex> lock(mMutex);
+         mDone = true;
+      }
+      mWake.notify_one();
+      mThread.join();
+   }
+
+private:
+   std::mutex mMutex;
+   std::condition_variable mWake;
+   bool mDone = false;
+   std::thread mThread;
+};
 
 class WeatherDisplayTest : public GuiDisplayTest
 {
@@ -160,6 +204,30 @@ protected:
       for (size_t i = 0; i < rgba.size(); i += 4)
          count += rgba[i] > level && rgba[i + 1] > level && rgba[i + 2] > level ? 1 : 0;
       return count;
+   }
+
+   /// Sets the window's size and waits (10 s at most) until the window system reports it.
+   static bool resizeWindow(S32 width, S32 height)
+   {
+      const Point2I size(width, height);
+      if (!DisplayBackend::get().moveWindow(0, 0, U32(width), U32(height)))
+         return false;
+      const U32 start = Platform::getRealMilliseconds();
+      while (Platform::getWindowSize() != size && Platform::getRealMilliseconds() - start < 10000)
+         Platform::process();
+      return Platform::getWindowSize() == size;
+   }
+
+   /// The whole window as a frame drawn now draws it.
+   static std::vector<U8> windowFrame()
+   {
+      Canvas->renderFrame(false, false);
+      const Point2I size = Platform::getWindowSize();
+      std::vector<U8> rgba(size.x * size.y * 4);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadBuffer(GL_BACK);
+      glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+      return rgba;
    }
 
    template <class T> static T* ghostOf(const char* name)
@@ -397,6 +465,42 @@ TEST_F(WeatherDisplayTest, UnderLavaTheOverlayLaysItsPictureOverTheFrameAtHalfSt
    }
    Con::evaluate("Sign.delete();");
    exchange(2);
+}
+
+// A window of 600 x 800 with the view filling it and the camera in lava: a view taller than it
+// is wide spans no strip, so the frame finishes within the watchdog's 5 s and is the frame
+// without the pool, pixel for pixel.
+TEST_F(WeatherDisplayTest, APortraitWindowUnderLavaFinishesItsFrameWithoutTheOverlay)
+{
+   Con::evaluate("new fxRenderObject(Sign) { position = \"0 10 0\"; QuadSize = 4; QuadRotateSpeed = 0;"
+                 "  Texture = \"redBlue\"; };");
+   exchange(4);
+   struct Restore
+   {
+      ~Restore()
+      {
+         Con::evaluate("if (isObject($pool)) $pool.delete(); Sign.delete();");
+         exchange(4);
+         EXPECT_TRUE(resizeWindow(800, 600));
+         Con::evaluate("View.resize(40, 30, 400, 300);");
+      }
+   } restore;
+   ASSERT_TRUE(resizeWindow(600, 800));
+   Con::evaluate("View.resize(0, 0, 600, 800);");
+   const std::vector<U8> plain = windowFrame();
+   ASSERT_EQ(plain.size(), size_t(600 * 800 * 4));
+   // The square shows: the frame is not an empty one.
+   EXPECT_GT(std::count(plain.begin(), plain.end(), U8(255)), 1000);
+
+   Con::evaluate("$pool = new WaterBlock() { position = \"-10 -10 -5\"; scale = \"20 20 6\"; liquidType = \"HotLava\";"
+                 "  submergeTexture[0] = \"videos/redStill.png\"; };");
+   exchange(4);
+   std::vector<U8> under;
+   {
+      Watchdog watchdog("the frame of a 600 x 800 window under lava", std::chrono::seconds(5));
+      under = windowFrame();
+   }
+   EXPECT_TRUE(under == plain);
 }
 
 TEST_F(WeatherDisplayTest, AWeatherStrikeShowsItsTextureInAVerticalBandUntilItsBoltIsOld)

@@ -1,7 +1,8 @@
 // The first mission: a 200 x 200 floor with a ramp and a 0.5-unit step, a gate that players
 // walk through with smoke rising beside it, a jump pad that throws them up, a spinning coin to
 // pick up, a crate that shots and players push, and a bot walking a path of four markers. New players start at the spawn
-// point looking along +y: straight ahead lie the gate and then the coin, on flat floor.
+// point looking along +y: straight ahead lie the gate and then the coin, on flat floor, and a
+// sign spins above them.
 //
 // Everything made here lives in MissionGroup; server/game.cs holds the datablocks and the
 // rules. The path's markers are also the fly-in of a local game's camera.
@@ -11,6 +12,10 @@ $Demo::CoinPoint = "0 -14 0";
 
 new SimGroup(MissionGroup) {
    new StaticShape(Floor) { dataBlock = DemoFloor; position = "0 0 0"; };
+   // A square sign 1.5 wide, 4 ahead of the spawn point and 4 above the floor, turning once
+   // in 6 s.
+   new fxRenderObject(SpawnSign) { position = "0 -26 4"; QuadSize = 1.5; QuadRotateSpeed = 60;
+      Texture = "QMV/data/sign.png"; };
    new StaticShape(Ramp) { dataBlock = DemoRamp; position = "12 -20 0"; };
    new StaticShape(Step) { dataBlock = DemoStep; position = "12 -8 0"; };
    // The gate's opening, 3.6 wide and 3 high, across the run from the spawn point.

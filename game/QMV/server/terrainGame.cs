@@ -11,10 +11,12 @@
 // at the world's pad point. The server prints what happens, one line each (the world's own
 // lines say when the door opens or closes and the lamp goes on or off):
 //    Demo mission loaded: terrain, sky, water, room, house, car, flyer.
+//    Demo weather: rain, lightning, screen
 //    <name> joined as player <id> at <x y z>
 //    <name> drives the car          <name> flies the flyer          <name> left the car
 //    <name> switched the room's lamp on (off)
 //    Car at <x y z>                 once a second, two decimals each (carPosition)
+//    Lightning struck <name>        when the pad's lightning hits what stands on it (weather.cs)
 
 // Seconds between two "Car at" lines.
 $Terrain::ReportMs = 1000;
@@ -145,6 +147,8 @@ function loadTerrainMission()
       polyhedron = "0 0 0" SPC getWord(%size, 0) SPC "0 0 0" SPC -getWord(%size, 1) SPC "0 0 0" SPC getWord(%size, 2); });
    RoomDoorZone.vehicles = 0;
    echo("Demo mission loaded: terrain, sky, water, room, house, car, flyer.");
+   if (isObject(Rain) && isObject(PadLightning) && isObject(HouseScreen))
+      echo("Demo weather: rain, lightning, screen");
    schedule($Terrain::ReportMs, 0, "reportCar");
 }
 

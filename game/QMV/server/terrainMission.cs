@@ -2,9 +2,11 @@
 // hilltops) whose ground lies at z 20 over a wide flat drive area around the spawn points, a
 // sky of six faces with a cloud layer and fog, a sun with its lens flare, water in a basin east
 // of the spawn, a room to the north-east whose door slides open along its path and whose lamp
-// flickers, a house to the south-west, trees and boulders, tufts of grass about the spawn, and
-// a pad for the flyer to the north-west. The content is made by tools/makeDemoContent.py
-// (game/QMV/data/README.md).
+// flickers, a house to the south-west with a video screen on its east wall, trees and boulders,
+// tufts of grass about the spawn, and a pad for the flyer to the north-west; a light rain
+// falls, a storm flashes over the far hills to the north and lightning strikes the flyer's pad
+// once a minute (their datablocks: server/weather.cs). The content is made by
+// tools/makeDemoContent.py (game/QMV/data/README.md).
 //
 // The grass and the scattered boulders are replicated: each client grows its own from the
 // settings once their ghosts are there (client/drive.cs starts them); the server makes the
@@ -45,6 +47,7 @@ datablock fxLightData(RoomLampData) {
    NearDistance = 4;
    FarDistance = 20;
 };
+exec("./weather.cs");
 
 new SimGroup(MissionGroup) {
    new TerrainBlock(Terrain) { terrainFile = "QMV/data/world.ter"; squareSize = 2; };
@@ -101,6 +104,22 @@ new SimGroup(MissionGroup) {
    };
    // The house: 12 x 10 on the flat ground at (-50, -60), its doorway facing -y.
    new InteriorMap(House) { File = "QMV/data/house.map"; position = "-50 -60 20"; };
+   // A screen of 4 x 3 a tenth in front of the house's east wall (x -44), facing east, its
+   // middle 2.5 above the ground.
+   new fxVideoRenderObject(HouseScreen) { position = "-43.9 -60 22.5"; rotation = "0 0 1 90";
+      ScreenWidth = 4; ScreenHeight = 3; Texture = "QMV/data/screen_off.png";
+      theoraFileName = "QMV/data/screen.ogv"; };
+   new SimGroup(Weather) {
+      // Light rain in a box of 30 x 30 x 20 about each client's camera, pushed by the sky's wind.
+      new Precipitation(Rain) { dataBlock = DemoRain; numDrops = 3000; boxWidth = 30; boxHeight = 20;
+         minSpeed = 0.6; maxSpeed = 0.8; };
+      // The storm's strikes fall between x -150 and 150, y 170 and 230, from z 100 to the hills.
+      new WeatherLightning(FarStorm) { dataBlock = DemoStorm; position = "0 200 20"; scale = "300 60 160";
+         strikesPerMinute = 9; };
+      // Bolts from 150 above the pad, once a minute, on whatever stands on it.
+      new Lightning(PadLightning) { dataBlock = DemoPadLightning; position = $Demo::FlyerPadPoint; scale = "8 8 300";
+         strikesPerMinute = 1; strikeRadius = 10; chanceToHitTarget = 1; color = "0.85 0.9 1 1"; };
+   };
    new SimGroup(Scenery) {
       new TSStatic(Tree1) { shapeName = "QMV/data/tree.dts"; position = "-30 10 20"; };
       new TSStatic(Tree2) { shapeName = "QMV/data/tree.dts"; position = "-38 -40 20"; };
@@ -148,6 +167,7 @@ new SimGroup(MissionGroup) {
    };
 };
 pathOnMissionLoadDone();
+$Demo::ScreenReplay = schedule($Demo::ScreenReplayMs, 0, "replayHouseScreen");
 echo("Terrain mission loaded: terrain, sky, sun, water, room with its door and lamp, house, scenery.");
 
 /// Slides the room's door along its path into the wall (open) or back across the doorway (shut).
