@@ -97,6 +97,7 @@ const char* const sLightingModels[][2] = {
 const U32 LightingModelCount = sizeof(sLightingModels) / sizeof(sLightingModels[0]);
 StringTableEntry sShortModelNames[LightingModelCount] = {};
 StringTableEntry sLongModelNames[LightingModelCount] = {};
+U32 sModelNamesTable = 0; ///< the string table the names were interned in
 
 void bindPreferences()
 {
@@ -128,8 +129,9 @@ void setConstants()
 
 void internLightingModelNames()
 {
-   if (sLongModelNames[0])
+   if (sLongModelNames[0] && sModelNamesTable == StringTableImpl::getCreations())
       return;
+   sModelNamesTable = StringTableImpl::getCreations();
    for (U32 i = 0; i < LightingModelCount; i++)
       sLongModelNames[i] = StringTable->insert(sLightingModels[i][1]);
    for (U32 i = 0; i < LightingModelCount; i++)

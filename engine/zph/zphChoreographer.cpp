@@ -121,7 +121,7 @@ void zphChoreographer::onRemove()
    mParticlePools.clear();
    if (isGhost())
       Zephrane::unregisterClientChoreographer(this);
-   else
+   else if (mChoreographerId != 0) // a registration that failed never took an id
       Zephrane::unregisterChoreographer(this);
    mClientListed = false;
    mChoreographerId = 0;

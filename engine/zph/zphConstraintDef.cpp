@@ -12,6 +12,7 @@ namespace
 StringTableEntry sSceneWord = nullptr;
 StringTableEntry sEffectWord = nullptr;
 StringTableEntry sGhostWord = nullptr;
+U32 sWordsTable = 0; ///< the string table the words were interned in
 
 const char HistoryPrefix[] = "#history(";
 const U32 HistoryPrefixLength = sizeof(HistoryPrefix) - 1;
@@ -47,8 +48,9 @@ void readHistory(const char* word, zphConstraintDef& def)
 
 zphConstraintDef::zphConstraintDef()
 {
-   if (!sSceneWord)
+   if (!sSceneWord || sWordsTable != StringTableImpl::getCreations())
    {
+      sWordsTable = StringTableImpl::getCreations();
       sSceneWord = StringTable->insert("#scene");
       sEffectWord = StringTable->insert("#effect");
       sGhostWord = StringTable->insert("#ghost");
