@@ -289,8 +289,11 @@ void addScopedObject(GameBase* object)
    {
       zphChoreographer* choreographer = sClientChoreographers[i];
       zphConstraintMgr* manager = choreographer->getConstraintMgr();
-      manager->restoreMissingSources(object, choreographer);
-      manager->processAfterSources(choreographer);
+      // Most choreographers wait for nothing and are in order: two reads each.
+      if (manager->getMissingCount())
+         manager->restoreMissingSources(object, choreographer);
+      if (manager->isOrderStale())
+         manager->processAfterSources(choreographer);
    }
 }
 

@@ -550,9 +550,10 @@ template <class Kind> bool zphHistoryConstraint<Kind>::getTransform(MatrixF& tra
 
 template <class Kind> bool zphHistoryConstraint<Kind>::getPosition(Point3F& position, F32 lag)
 {
-   MatrixF transform;
-   const bool covered = getTransform(transform, lag);
-   position = transform.getPosition();
+   if (!mRing)
+      return Kind::getPosition(position, lag);
+   bool covered;
+   position = mRing->getSamplePosition(lag, covered);
    return covered;
 }
 

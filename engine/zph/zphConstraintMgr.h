@@ -107,6 +107,7 @@ public:
    void processAfterSources(zphChoreographer* owner);
    /// A source changed: the next processAfterSources orders the owner again.
    void noteSourceChanged() { mOrderStale = true; }
+   bool isOrderStale() const { return mOrderStale; }
 
    void setStartTime(U32 ms) { mStartTime = ms; }
    U32 getStartTime() const { return mStartTime; }

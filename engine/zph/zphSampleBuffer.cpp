@@ -106,6 +106,20 @@ void zphSampleXfmBuffer::configure(F32 historySpan, U8 sampleRate, const char* s
       mRing[i].identity();
 }
 
+Point3F zphSampleXfmBuffer::getSamplePosition(F32 lag, bool& covered) const
+{
+   U32 first, second;
+   F32 blend;
+   findSampleIndices(lag, first, second, blend, covered);
+   if (!mRing)
+      return Point3F(0, 0, 0);
+   if (first == second)
+      return mRing[first].getPosition();
+   Point3F position;
+   position.interpolate(mRing[first].getPosition(), mRing[second].getPosition(), blend);
+   return position;
+}
+
 void zphSampleXfmBuffer::getSample(F32 lag, MatrixF& transform, bool& covered)
 {
    U32 first, second;

@@ -61,6 +61,8 @@ public:
    void storeSample(U32 slot, const MatrixF& transform) override;
    void configure(F32 historySpan, U8 sampleRate, const char* sourceName) override;
    void getSample(F32 lag, MatrixF& transform, bool& covered) override;
+   /// The translation getSample would give, without the rest of the matrix.
+   Point3F getSamplePosition(F32 lag, bool& covered) const;
 
 private:
    MatrixF* mRing = nullptr;
