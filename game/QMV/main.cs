@@ -377,5 +377,7 @@ function startDemoServer()
 
 function onExit()
 {
+   if (isObject(MissionGroup))
+      endDemoMission();
    echo("Goodbye.");
 }
