@@ -63,6 +63,8 @@ public:
 
    bool isValid() const { return !mError; }
    S32 getBitPosition() const { return mBitNum; }
+   /// The bits the stream may be written up to.
+   S32 getMaxWriteBitNum() const { return mWriteLimit; }
    /// Clamped to [0, MaxBitPosition].
    void setBitPosition(S32 bitPosition);
    /// Whole bytes left to read.

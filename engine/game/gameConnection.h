@@ -140,6 +140,12 @@ public:
    void clearPreSelectedObj();
    void setSelectedObjFromPreSelected();
 
+   // ---- The effects kit's zone-in ----
+   /// Set once and never cleared: on a client when it announced itself to its server, on the
+   /// server when the announcement arrived (or script named the connection).
+   bool isZonedIn() const { return mZonedIn; }
+   void setZonedIn() { mZonedIn = true; }
+
    // ---- Moves (gameConnectionMoves.cpp) ----
    /// Builds the next move from the script variables; false while the queue is full.
    bool getNextMove(Move& move);
@@ -233,6 +239,7 @@ protected:
    SimObjectPtr<SceneObject> mSelectedObj;
    bool mChangedSelectedObj = false;
    U32 mPreSelectTimestamp = 0; // real ms
+   bool mZonedIn = false;
 
    InfiniteBitStream* mDataBlockCacheStream = nullptr;
    char* mPacketStringBuffer = nullptr; // the stream's string buffer while a packet is read or written

@@ -10,18 +10,6 @@ IMPLEMENT_CO_NETOBJECT(NetObject);
 
 NetObject* NetObject::smDirtyList = nullptr;
 
-namespace
-{
-U16 sNextGhostIdentifier = 1;
-} // namespace
-
-U16 Zephrane::nextGhostIdentifier()
-{
-   const U16 id = sNextGhostIdentifier;
-   sNextGhostIdentifier = id >= 16383 ? 1 : U16(id + 1);
-   return id;
-}
-
 NetObject::NetObject() = default;
 
 NetObject::~NetObject()

@@ -113,6 +113,6 @@ private:
 namespace Zephrane
 {
 /// The next id of the 14-bit identifier sequence shared with clients: 1 to 16383, wrapping back
-/// to 1.
+/// to 1 (the effects kit's counter, reset at its start-up).
 U16 nextGhostIdentifier();
 } // namespace Zephrane

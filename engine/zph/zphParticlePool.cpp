@@ -7,6 +7,7 @@
 #include "core/bitStream.h"
 #include "game/fx/particleEmitter.h"
 #include "sim/objectTypes.h"
+#include "zph/zphChoreographer.h"
 
 IMPLEMENT_CO_DATABLOCK(zphParticlePoolData);
 IMPLEMENT_CONOBJECT(zphParticlePool);
@@ -68,6 +69,7 @@ zphParticlePool::~zphParticlePool()
 {
    for (ParticleEmitter* emitter : mEmitters)
       emitter->setParticlePool(nullptr);
+   leaveChoreographer();
    if (mPoolData && mPoolData->isTempClone())
       delete mPoolData;
 }
@@ -102,8 +104,24 @@ void zphParticlePool::removeEmitter(ParticleEmitter* emitter)
          mEmitters.erase(i);
          break;
       }
-   if (mEmitters.empty() && isProperlyAdded())
+   if (!mEmitters.empty())
+      return;
+   leaveChoreographer();
+   if (isProperlyAdded())
       Sim::postEvent(this, new PoolDeleteEvent, Sim::getCurrentTime() + DeleteDelayMS);
+}
+
+void zphParticlePool::setKey(const zphParticlePoolData* keyData, S32 poolIndex)
+{
+   mKeyData = keyData;
+   mPoolIndex = poolIndex;
+}
+
+void zphParticlePool::leaveChoreographer()
+{
+   if (mChoreographer)
+      mChoreographer->removeParticlePool(this);
+   mChoreographer = nullptr;
 }
 
 void zphParticlePool::updateBox(ParticleEmitter* emitter)

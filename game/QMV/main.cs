@@ -379,5 +379,7 @@ function startDemoServer()
 
 function onExit()
 {
+   if (isObject(MissionGroup))
+      endDemoMission();
    echo("Goodbye.");
 }

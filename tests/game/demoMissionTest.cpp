@@ -1,6 +1,7 @@
 // The demo's first mission in one headless program on virtual time ($timeAdvance: every frame
 // one 32 ms tick): a player standing on the jump pad is thrown up and comes down again, an
-// armed shot pushes the crate on along its flight, and one that strikes the bot hurts it.
+// armed shot pushes the crate on along its flight, and one that strikes the bot hurts it; and a
+// program that hosted the mission tells the effects kit the mission ends as it exits.
 #include "demoModFiles.h"
 #include "programRun.h"
 
@@ -91,4 +92,43 @@ TEST(DemoMissionTest, TheJumpPadThrowsUpAndArmedShotsPushTheCrateAndHurtTheBot)
    const std::vector<double> damage = reading(run.log, "bot damage");
    ASSERT_EQ(damage.size(), 1u) << run.log;
    EXPECT_NEAR(damage[0], 0.1, 1e-4) << run.log;
+}
+
+// The mod ends its mission as the program exits: the effects kit hears of it (watched through a
+// package that passes the call on) before the goodbye, and only when a mission was loaded.
+TEST(DemoMissionTest, ExitingEndsTheMissionForTheEffectsKit)
+{
+   const struct
+   {
+      const char* name;
+      bool loadMission;
+   } rows[] = {{"mission loaded", true}, {"no mission", false}};
+   for (const auto& row : rows)
+   {
+      SCOPED_TRACE(row.name);
+      const std::string script = std::string("$timeAdvance = 32;\n$loadMission = ") + (row.loadMission ? "1" : "0") +
+                                 R"script(;
+package WatchEffectsKit
+{
+   function zphEndMissionNotify()
+   {
+      echo("KIT mission ends");
+      Parent::zphEndMissionNotify();
+   }
+};
+activatePackage(WatchEffectsKit);
+function onStart()
+{
+   if ($loadMission)
+      loadDemoMission();
+   schedule(32 * 4, 0, "quit");
+}
+)script";
+      const ProgramRun run = runProgram(demoMod::files(script));
+      ASSERT_EQ(run.status, 0) << run.log;
+      EXPECT_NE(run.log.find("Goodbye."), std::string::npos) << run.log;
+      EXPECT_EQ(containsInOrder(run.log, {"KIT mission ends", "Goodbye."}), row.loadMission) << run.log;
+      EXPECT_EQ(run.log.find("KIT mission ends") != std::string::npos, row.loadMission) << run.log;
+      EXPECT_EQ(run.log.find("zphEndMissionNotify"), std::string::npos) << run.log;
+   }
 }

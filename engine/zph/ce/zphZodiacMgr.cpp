@@ -7,8 +7,10 @@
 #include "math/mMathFn.h"
 #include "platform/glApi.h"
 #include "platform/platform.h"
+#include "zph/ce/zphZodiac.h"
 
 Vector<zphZodiacMgr::Zodiac> zphZodiacMgr::smTerrainZodiacs;
+Vector<zphZodiacMgr::Zodiac> zphZodiacMgr::smInteriorZodiacs;
 zphZodiacMgr::TerrainPoly* zphZodiacMgr::smPolyHead = nullptr;
 zphZodiacMgr::TerrainPoly* zphZodiacMgr::smPolyTail = nullptr;
 zphZodiacMgr::TerrainPoly* zphZodiacMgr::smReserved = nullptr;
@@ -48,6 +50,46 @@ bool zphZodiacMgr::ZodiacSet::any() const
       if (word)
          return true;
    return false;
+}
+
+void zphZodiacMgr::clear()
+{
+   smTerrainZodiacs.clear();
+   smInteriorZodiacs.clear();
+}
+
+void zphZodiacMgr::addTerrainZodiac(const Point3F& position, F32 radius, const ColorF& color, F32 angle,
+                                    const zphZodiacData* dataBlock)
+{
+   addZodiac(smTerrainZodiacs, position, radius, Point2F(0, 0), Point2F(0, 1), color, angle, dataBlock);
+}
+
+void zphZodiacMgr::addInteriorZodiac(const Point3F& position, F32 radius, const Point2F& verticalRange,
+                                     const ColorF& color, F32 angle, const zphZodiacData* dataBlock)
+{
+   addZodiac(smInteriorZodiacs, position, radius, verticalRange, dataBlock->gradientCos, color, angle, dataBlock);
+}
+
+void zphZodiacMgr::addZodiac(Vector<Zodiac>& list, const Point3F& position, F32 radius, const Point2F& verticalRange,
+                             const Point2F& gradientCos, const ColorF& color, F32 angle, const zphZodiacData* dataBlock)
+{
+   if (!(radius >= 0.001f) || list.size() >= MaxZodiacs)
+      return;
+   Zodiac zodiac = {};
+   zodiac.position = position;
+   zodiac.radius = radius;
+   zodiac.verticalRange = verticalRange;
+   zodiac.gradientCos = gradientCos;
+   ColorF clamped = color;
+   clamped.clamp();
+   zodiac.color = clamped.toColorI();
+   zodiac.angle = angle * 3.1415927f / 180.0f;
+   zodiac.flags = dataBlock->getFlags();
+   zodiac.texture = dataBlock->getTexture();
+   zodiac.distanceMaxSquared = dataBlock->distanceMax * dataBlock->distanceMax;
+   zodiac.distanceFalloffSquared = dataBlock->distanceFalloff * dataBlock->distanceFalloff;
+   zodiac.fadeSpan = zodiac.distanceMaxSquared - zodiac.distanceFalloffSquared;
+   list.push_back(zodiac);
 }
 
 void zphZodiacMgr::transformZodiacs(const MatrixF& worldToObject)

@@ -1,9 +1,10 @@
 // zphZodiacMgr: the frame's ground zodiacs (decals that effects lay on the terrain and on
-// interiors) and their hand-over to the renderers. The terrain renderer transforms the list
-// into each block's space, narrows a 256-bit set of zodiacs per grid square it visits,
-// reserves and fills polygons from the chunks it draws and has them drawn after the terrain.
-// Until the effects kit lists zodiacs the terrain list stays empty and every operation here
-// finds nothing to do. Main thread only; polygons live in the frame allocator.
+// interiors) and their hand-over to the renderers. The kit's frame hook empties both lists;
+// effects and the residue manager add this frame's zodiacs (at most 256 per list, none below a
+// radius of 0.001). The terrain renderer transforms the terrain list into each block's space,
+// narrows a 256-bit set of zodiacs per grid square it visits, reserves and fills polygons from
+// the chunks it draws and has them drawn after the terrain. Main thread only; polygons live in
+// the frame allocator.
 #pragma once
 
 #include "core/color.h"
@@ -13,6 +14,7 @@
 #include "platform/types.h"
 
 class TextureHandle;
+class zphZodiacData;
 
 class zphZodiacMgr
 {
@@ -37,6 +39,8 @@ public:
    {
       Point3F position; ///< world space
       F32 radius;
+      Point2F verticalRange; ///< below and above the centre; interior records only
+      Point2F gradientCos;   ///< low and high; the terrain's records hold 0 1
       ColorI color;
       F32 angle;        ///< radians
       U32 flags;
@@ -63,6 +67,17 @@ public:
 
    static U32 getTerrainZodiacCount() { return smTerrainZodiacs.size(); }
    static const Zodiac& getTerrainZodiac(U32 index) { return smTerrainZodiacs[index]; }
+   static U32 getInteriorZodiacCount() { return smInteriorZodiacs.size(); }
+   static const Zodiac& getInteriorZodiac(U32 index) { return smInteriorZodiacs[index]; }
+
+   /// Empties both lists (their storage kept); once per client frame.
+   static void clear();
+   /// One zodiac of this frame on the terrain (angle in degrees).
+   static void addTerrainZodiac(const Point3F& position, F32 radius, const ColorF& color, F32 angle,
+                                const zphZodiacData* dataBlock);
+   /// One zodiac of this frame on interiors, reaching the vertical range below and above.
+   static void addInteriorZodiac(const Point3F& position, F32 radius, const Point2F& verticalRange,
+                                 const ColorF& color, F32 angle, const zphZodiacData* dataBlock);
 
    /// Positions and angles of the terrain list in a block's space; empties the polygon chain.
    static void transformZodiacs(const MatrixF& worldToObject);
@@ -77,7 +92,12 @@ public:
    static void renderTerrainZodiacs();
 
 private:
+   /// Appends the record unless the radius is below 0.001 or the list is full.
+   static void addZodiac(Vector<Zodiac>& list, const Point3F& position, F32 radius, const Point2F& verticalRange,
+                         const Point2F& gradientCos, const ColorF& color, F32 angle, const zphZodiacData* dataBlock);
+
    static Vector<Zodiac> smTerrainZodiacs;
+   static Vector<Zodiac> smInteriorZodiacs;
    static TerrainPoly* smPolyHead;
    static TerrainPoly* smPolyTail;
    static TerrainPoly* smReserved;

@@ -199,6 +199,13 @@ function loadDemoMission()
    schedule($Demo::FallCheckMs, 0, "catchFallingPlayers");
 }
 
+/// Ends the mission: the effects kit forgets what this program's clients keep of it (its
+/// client choreographers, the objects it knows by scope id, the residues it fades).
+function endDemoMission()
+{
+   zphEndMissionNotify();
+}
+
 /// Puts every player that has fallen below the kill height back at the spawn point, at rest.
 function catchFallingPlayers()
 {
