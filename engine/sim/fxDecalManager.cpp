@@ -5,6 +5,7 @@
 #include "console/consoleTypes.h"
 #include "math/mathTypes.h"
 #include "core/bitStream.h"
+#include <cmath>
 
 IMPLEMENT_CO_DATABLOCK(fxDecalData);
 IMPLEMENT_CONOBJECT(fxDecalManager);
@@ -31,6 +32,17 @@ void fxDecalData::registerFields()
    addField("smearTime", TypeS32, Offset(smearTime, fxDecalData));
    addField("smearVelocity", TypeF32, Offset(smearVelocity, fxDecalData));
    addField("decalSmearType", TypeS32, Offset(decalSmearType, fxDecalData));
+}
+
+bool fxDecalData::preload(bool server, char errorBuffer[256])
+{
+   // It moves the corners at every smear step.
+   if (!std::isfinite(smearVelocity))
+   {
+      Con::warnf("fxDecalData::preload: smearVelocity is not a finite number; 0 used");
+      smearVelocity = 0.0f;
+   }
+   return Parent::preload(server, errorBuffer);
 }
 
 void fxDecalData::packData(BitStream* stream)

@@ -22,6 +22,8 @@ public:
 
    void packData(BitStream* stream) override;
    void unpackData(BitStream* stream) override;
+   /// A smear length that is not finite becomes 0, then the checks of both datablocks.
+   bool preload(bool server, char errorBuffer[256]) override;
    /// Only the lowest byte of decalSmearType counts.
    bool smears() const { return (decalSmearType & 0xFF) != 0; }
 

@@ -163,7 +163,8 @@ void FireballAtmosphere::advanceTime(F32 seconds)
    const F32 interval = 60.0f / mDropsPerMinute;
    if (!(interval < mTimer))
       return;
-   mTimer -= interval;
+   // An interval of no finite length (a rate of next to nothing below 0) launches every frame.
+   mTimer = std::isfinite(interval) ? mTimer - interval : 0.0f;
    launchFireball();
 }
 
