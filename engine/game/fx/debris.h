@@ -133,7 +133,7 @@ public:
 
    /// Starts the piece at the position (the rotation stays) with the velocity.
    void init(const Point3F& position, const Point3F& velocity);
-   void setVelocity(const Point3F& velocity) { mVelocity = velocity; }
+   void setVelocity(const Point3F& velocity) override { mVelocity = velocity; }
    Point3F getVelocity() const override { return mVelocity; }
    /// The debris owns the part from here on.
    void setPartInstance(TSPartInstance* part) { mPart = part; }
