@@ -386,7 +386,8 @@ TEST(DemoModSlowTest, AClientSaysWhyAndQuitsWhenItsServerGoesSilent)
 
 // The demo's sounds: a server with audio on says how long they are, and a client recording what
 // it mixes (the wave back end) fires once while it runs ahead: the shot's steady 880 Hz tone is
-// found in the recording by its zero crossings, some 17.6 every 10 ms.
+// found in the recording by its zero crossings, some 17.6 every 10 ms. The shot falls to the
+// floor ahead, armed by then, and the server says once where it exploded.
 TEST(DemoModNetTest, AClientHearsTheShotItFires)
 {
    Program server;
@@ -413,6 +414,12 @@ TEST(DemoModNetTest, AClientHearsTheShotItFires)
    server.stop();
    EXPECT_TRUE(contains(client.log(), "Audio: OpenAL Soft\n")) << client.log();
    ASSERT_TRUE(contains(client.log(), "Firing\n")) << client.log();
+   const std::vector<std::string> exploded = linesStartingWith(server.log(), "Demo: shot exploded at ");
+   ASSERT_EQ(exploded.size(), 1u) << server.log();
+   EXPECT_TRUE(hasTwoDecimalsEach(exploded[0])) << exploded[0];
+   double at[3] = {};
+   ASSERT_TRUE(readPoint(exploded[0], at)) << exploded[0];
+   EXPECT_NEAR(at[2], 0.01, 0.005) << "on the floor, lifted 0.01 along its normal";
 
    const std::vector<S16> samples = readRecording(recording);
    ASSERT_GT(samples.size(), 22050u) << "the client recorded for more than a second";
