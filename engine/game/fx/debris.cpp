@@ -200,38 +200,36 @@ void Debris::advanceTime(F32 seconds)
    mLastPosition = getRenderPosition();
    if (!mStatic)
    {
-      spin(seconds);
-      Point3F end = getRenderPosition();
+      // The frame's spin, move and bounce build one transform, set once: setting the render
+      // transform inverts it and moves the world box, the most of a piece's frame.
+      MatrixF transform = spun(seconds);
       const F32 speed = mVelocity.len();
       if (mData->terminalVelocity > NoTerminalVelocity && speed > mData->terminalVelocity)
          mVelocity *= mData->terminalVelocity / speed;
       else
          mVelocity.z += Gravity * mData->gravModifier * seconds;
-      end += mVelocity * seconds;
-      if (bounce(end, seconds))
-         useUpBounce();
-      else
-      {
-         MatrixF transform = getRenderTransform();
+      const Point3F end = mLastPosition + mVelocity * seconds;
+      const bool bounced = bounce(end, seconds, transform);
+      if (!bounced)
          transform.setPosition(end);
-         setRenderTransform(transform);
-      }
+      setRenderTransform(transform);
+      if (bounced)
+         useUpBounce();
    }
    emitAlongPath(seconds);
 }
 
-void Debris::spin(F32 seconds)
+MatrixF Debris::spun(F32 seconds) const
 {
    const MatrixF turn(mSpin * (seconds * DegreesToRadians));
-   const Point3F position = getRenderPosition();
    MatrixF transform = getRenderTransform();
    transform.setPosition(Point3F(0.0f, 0.0f, 0.0f));
    transform.mul(turn);
-   transform.setPosition(position);
-   setRenderTransform(transform);
+   transform.setPosition(getRenderPosition());
+   return transform;
 }
 
-bool Debris::bounce(const Point3F& end, F32 seconds)
+bool Debris::bounce(const Point3F& end, F32 seconds, MatrixF& transform)
 {
    const Point3F start = getRenderPosition();
    const Point3F move = end - start;
@@ -256,10 +254,7 @@ bool Debris::bounce(const Point3F& end, F32 seconds)
    mVelocity *= mElasticity;
    // The way back uses the unit direction: the piece is put back at most one unit from where
    // it started before the rebound is added.
-   const Point3F position = start + direction * (hit.t * ratio) + mVelocity * seconds;
-   MatrixF transform = getRenderTransform();
-   transform.setPosition(position);
-   setRenderTransform(transform);
+   transform.setPosition(start + direction * (hit.t * ratio) + mVelocity * seconds);
    mSpin *= mElasticity;
    return true;
 }

@@ -158,10 +158,11 @@ public:
    static void emitterSizes(U32 slot, F32 size, F32 sizes[SizeKeys]);
 
 private:
-   /// Moves the piece from the render position to the proposed end; true when a ray on the
-   /// way hit something and the piece rebounded.
-   bool bounce(const Point3F& end, F32 seconds);
-   void spin(F32 seconds);
+   /// Casts the ray from the render position to the proposed end; true when it hit something
+   /// and the piece rebounded, with the transform moved to where the rebound leaves it.
+   bool bounce(const Point3F& end, F32 seconds, MatrixF& transform);
+   /// The render transform turned by the spin over the time, at the render position.
+   MatrixF spun(F32 seconds) const;
    void emitAlongPath(F32 seconds);
    /// The actions once the bounces are used up.
    void useUpBounce();
