@@ -158,8 +158,10 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
    const std::string id = joined[0].substr(0, joined[0].find(' '));
    EXPECT_GT(std::atoi(id.c_str()), 0) << joined[0];
    EXPECT_EQ(joined[0], id + " at 0 -30 0");
+   // Each needle after the first ends its line, so the next starts where a line starts: the
+   // coin's line may follow the gate's directly.
    EXPECT_TRUE(containsInOrder(serverLog, {"Demo mission loaded", "Ada joined as player " + id + " at 0 -30 0\n",
-                                           "\nAda entered the gate\n", "\nAda picked up the coin\n",
+                                           "\nAda entered the gate\n", "Ada picked up the coin\n",
                                            "Ada left (Demo over); their player stopped at "}))
       << serverLog;
    EXPECT_EQ(count(serverLog, "Ada entered the gate"), 1u) << serverLog;

@@ -1,13 +1,18 @@
 // Explosions without a window: the datablock's repairs and its wire form, calcExplosionCoverage,
 // the refusal of links that lead back, and on a local connection the explosion's life in 32 ms
-// ticks (its delay, its shape's life, the debris it throws, its size keys, its light) and the
-// camera shake's falloff.
+// ticks (its delay, its shape's life, the debris it throws, its size keys, its light), the
+// camera shake's falloff, and a delayed explosion's sound heard through the wave writer.
+#include "../../audioConfig.h"
 #include "effectWorld.h"
+#include "audio/audio.h"
+#include "audio/audioDataBlock.h"
 #include "core/bitStream.h"
 #include "game/effectGenerators.h"
 #include "game/fx/particleEmitter.h"
 #include "ts/tsShapeInstance.h"
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 
 namespace
 {
@@ -366,4 +371,104 @@ TEST(ExplosionShakeTest, TheShakeFallsOffWithDistanceAndStopsAtTheRadius)
          EXPECT_FLOAT_EQ(amplitude.z, 3.0f * c.factor);
       }
    }
+}
+
+namespace
+{
+/// Explosions heard through OpenAL Soft's wave writer in real time: one 32 ms client frame for
+/// each 32 ms of the clock, while the device mixes into a mono 22050 Hz file that is read back
+/// once it closes.
+class ExplosionSoundSlowTest : public ExplosionTest
+{
+protected:
+   void SetUp() override
+   {
+      ExplosionTest::SetUp();
+      std::filesystem::copy_file(std::string(VELMAR_TEST_DATA) + "/sounds/tone440.wav", at("tone440.wav"));
+      ResourceManager->setModPathsFromText(mScratch.c_str());
+      mRecording = at("heard.wav");
+      useWaveConfig(at("alsoft-wave.conf"), mRecording, false, 110);
+      ASSERT_TRUE(Audio::initDriver());
+   }
+
+   void TearDown() override
+   {
+      Audio::shutdownDriver();
+      unsetenv("ALSOFT_CONF");
+      ExplosionTest::TearDown();
+   }
+
+   /// Client frames at the pace of the clock for ms.
+   static void framesFor(U32 ms)
+   {
+      const U32 start = Platform::getRealMilliseconds();
+      U32 played = 0;
+      while (played < ms)
+      {
+         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+         while (played + ProcessList::TickMs <= Platform::getRealMilliseconds() - start)
+         {
+            frame();
+            played += ProcessList::TickMs;
+         }
+      }
+   }
+
+   /// The RMS of each 5 ms window of the recording, once the device is closed.
+   std::vector<F64> loudness()
+   {
+      Audio::shutdownDriver();
+      const std::vector<S16> samples = readRecording(mRecording);
+      std::vector<F64> windows;
+      const size_t window = 110; // 5 ms at 22050 Hz
+      for (size_t w = 0; w + window <= samples.size(); w += window)
+      {
+         F64 sum = 0;
+         for (size_t i = 0; i < window; i++)
+            sum += F64(samples[w + i]) * F64(samples[w + i]);
+         windows.push_back(std::sqrt(sum / window));
+      }
+      return windows;
+   }
+
+   std::string mRecording;
+};
+} // namespace
+
+// A quiet marker tone and a delayed explosion's loud one start in the same frame: the
+// explosion's sound is heard from the tick it explodes in (128 ms on), within a frame either
+// way of the clock.
+TEST_F(ExplosionSoundSlowTest, ADelayedExplosionsSoundStartsInTheTickItExplodes)
+{
+   run("datablock AudioDescription(Flat) { volume = 1; is3D = false; };"
+       "datablock AudioDescription(Quiet) { volume = 0.1; is3D = false; };"
+       "datablock AudioProfile(Boom) { filename = \"" + at("tone440.wav") + "\"; description = Flat; };"
+       "datablock AudioProfile(Marker) { filename = \"" + at("tone440.wav") + "\"; description = Quiet; };"
+       "datablock ExplosionData(Loud) { soundProfile = Boom; delayMS = 100; lifetimeMS = 1000; };");
+   connect();
+   ExplosionData* loud = clientData<ExplosionData>("Loud");
+   clientData<AudioProfile>("Marker");
+   clientData<AudioProfile>("Boom");
+   ASSERT_NE(eval("alxPlay(Marker)"), "0");
+   ASSERT_NE(explodeAt(loud, Point3F(0, 0, 0)), nullptr);
+   framesFor(600);
+
+   const std::vector<F64> windows = loudness();
+   // The tone at half scale has an RMS of some 11,585, the marker's (a tenth of its volume)
+   // some 185; together they are well over 6,000 whatever their phases. The device mixes every
+   // 5 ms, so a sound starts in the recording within 5 ms of when it was played.
+   size_t marker = windows.size(), boom = windows.size();
+   for (size_t w = 0; w < windows.size(); w++)
+   {
+      if (marker == windows.size() && windows[w] > 100.0)
+         marker = w;
+      if (boom == windows.size() && windows[w] > 6000.0)
+         boom = w;
+   }
+   ASSERT_LT(marker, windows.size()) << "the marker was heard";
+   ASSERT_LT(boom, windows.size()) << "the explosion was heard";
+   EXPECT_LT(windows[marker + 4], 1000.0) << "the marker alone is quiet";
+   const F64 after = F64(boom - marker) * 5.0;
+   EXPECT_GE(after, 96.0);
+   EXPECT_LE(after, 160.0);
 }
