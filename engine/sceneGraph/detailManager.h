@@ -55,8 +55,6 @@ public:
    /// inverse is given: by the screen error for shapes whose details carry errors
    /// ($pref::TS::screenError), otherwise by projected size. Negative: not drawn.
    S32 selectShapeDetailLevel(TSShapeInstance* instance, F32 distance, F32 inverseScale);
-/// The same for a part of a broken shape (debris), by its projected size.
-S32 selectPartDetailLevel(TSPartInstance* instance, F32 distance, F32 inverseScale);
    /// Applies the recorded choice; false when the instance has no record of its own.
    bool selectCurrentDetail(TSShapeInstance* instance);
    bool selectCurrentDetail(TSPartInstance* instance);

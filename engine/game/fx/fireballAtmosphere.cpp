@@ -163,8 +163,9 @@ void FireballAtmosphere::advanceTime(F32 seconds)
    const F32 interval = 60.0f / mDropsPerMinute;
    if (!(interval < mTimer))
       return;
-   // An interval of no finite length (a rate of next to nothing below 0) launches every frame.
-   mTimer = std::isfinite(interval) ? mTimer - interval : 0.0f;
+   // A rate below 0 gives an interval below 0 (or of no finite length): it launches every frame
+   // and the timer starts again, where taking the interval off would grow it without bound.
+   mTimer = std::isfinite(interval) && interval > 0.0f ? mTimer - interval : 0.0f;
    launchFireball();
 }
 

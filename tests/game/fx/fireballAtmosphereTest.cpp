@@ -102,12 +102,14 @@ TEST_F(FireballAtmosphereTest, TheRateDecidesHowOftenAndAtMostOnceAFrame)
       U32 frames;
       U32 pieces;
    };
-   for (const Case& c : {Case{"0", 30, 0}, Case{"-5", 10, 10}, Case{"60000", 10, 10}})
+   // A rate of next to nothing below 0 gives an interval near -1e38: the timer stays finite.
+   for (const Case& c : {Case{"0", 30, 0}, Case{"-5", 10, 10}, Case{"-6e-37", 10, 10}, Case{"60000", 10, 10}})
    {
       FireballAtmosphere* atmosphere = clientAtmosphere(std::string("dropsPerMinute = ") + c.rate + ";");
       ASSERT_NE(atmosphere, nullptr);
       liveFrames(c.frames);
       EXPECT_EQ(inConnection<Debris>().size(), c.pieces) << c.rate;
+      EXPECT_TRUE(std::isfinite(atmosphere->getTimer())) << c.rate;
       closeLocalGame(mClient, mServer);
       run("F.delete(); Eye.delete();");
    }
