@@ -37,14 +37,10 @@ Point3F normalised(const Point3F& v)
 }
 } // namespace
 
-namespace
-{
-const F32 WorldExtent = 10000000.0f; // the managers' boxes reach this far along each axis
-} // namespace
-
 Box3F decalManagerBox()
 {
-   return Box3F(Point3F(-WorldExtent, -WorldExtent, -WorldExtent), Point3F(WorldExtent, WorldExtent, WorldExtent));
+   const F32 extent = DecalDataBase::MaxExtent;
+   return Box3F(Point3F(-extent, -extent, -extent), Point3F(extent, extent, extent));
 }
 
 // ---- The datablocks -------------------------------------------------------------------------------------
@@ -116,12 +112,11 @@ bool DecalDataBase::preload(bool server, char errorBuffer[256])
       Con::warnf("%s::preload: sizeY < 0", preloadName());
       sizeY = 0.0f;
    }
-   // No decal is larger than the world: a larger size would put its corners at infinity.
    for (F32* size : {&sizeX, &sizeY})
-      if (*size > WorldExtent)
+      if (*size > MaxExtent)
       {
-         Con::warnf("%s::preload: %s > %g", preloadName(), size == &sizeX ? "sizeX" : "sizeY", WorldExtent);
-         *size = WorldExtent;
+         Con::warnf("%s::preload: %s > %g", preloadName(), size == &sizeX ? "sizeX" : "sizeY", MaxExtent);
+         *size = MaxExtent;
       }
    if (!textureName || !textureName[0])
    {

@@ -30,6 +30,10 @@ class DecalDataBase : public GameBaseData
    typedef GameBaseData Parent;
 
 public:
+   /// The largest half size (and effect decal smear speed): the managers' boxes reach this far
+   /// along each axis, and anything larger would put a decal's corners at infinity.
+   static constexpr F32 MaxExtent = 10000000.0f;
+
    ~DecalDataBase() override;
 
    void packData(BitStream* stream) override;

@@ -42,6 +42,12 @@ bool fxDecalData::preload(bool server, char errorBuffer[256])
       Con::warnf("fxDecalData::preload: smearVelocity is not a finite number; 0 used");
       smearVelocity = 0.0f;
    }
+   // Over every step of the longest smear, a faster one could carry the corners to infinity.
+   if (mFabs(smearVelocity) > MaxExtent)
+   {
+      Con::warnf("fxDecalData::preload: smearVelocity limited to %g", MaxExtent);
+      smearVelocity = smearVelocity > 0.0f ? MaxExtent : -MaxExtent;
+   }
    return Parent::preload(server, errorBuffer);
 }
 

@@ -281,11 +281,14 @@ TEST_F(DecalManagerTest, TheDatablocksChecksAndDefaults)
    EXPECT_EQ(eval("Negative.sizeY"), "0");
    run("datablock fxDecalData(FxNegative) { textureName = \"n\"; sizeX = -1; };");
    EXPECT_TRUE(printed("fxDecalData::preload: sizeX < 0"));
-   // Larger than the world, a decal's corners would lie at infinity.
+   // Larger than the world, or smearing faster, a decal's corners could reach infinity.
    run("datablock DecalData(Huge) { textureName = \"n\"; sizeX = 2e7; sizeY = 1e38; };");
    EXPECT_TRUE(printed("DecalData::preload: sizeX > 1e+07"));
    EXPECT_TRUE(printed("DecalData::preload: sizeY > 1e+07"));
    EXPECT_EQ(eval("Huge.sizeY"), "1e+07");
+   run("datablock fxDecalData(Rushing) { textureName = \"n\"; smearVelocity = -3e38; };");
+   EXPECT_TRUE(printed("fxDecalData::preload: smearVelocity limited to 1e+07"));
+   EXPECT_EQ(eval("Rushing.smearVelocity"), "-1e+07");
    run("datablock DecalData(Bare) { sizeX = 1; };");
    EXPECT_TRUE(errorMentions("preload failed for Bare: No texture name for decal!"));
    EXPECT_EQ(eval("isObject(Bare)"), "0");
