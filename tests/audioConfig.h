@@ -29,11 +29,14 @@ inline void useAudioConfig(const char* name)
 }
 
 /// Writes a wave back-end config (22050 Hz 16-bit, mono or stereo, no dither) that records to
-/// recording, and points OpenAL at it.
-inline void useWaveConfig(const std::string& config, const std::string& recording, bool stereo)
+/// recording, and points OpenAL at it. A period size (in samples) other than 0 sets how often
+/// the device mixes, and so how finely the start of a sound falls in the recording.
+inline void useWaveConfig(const std::string& config, const std::string& recording, bool stereo, U32 periodSize = 0)
 {
    std::ofstream(config) << "[general]\ndrivers = wave\nfrequency = 22050\nchannels = " << (stereo ? "stereo" : "mono")
-                         << "\nsample-type = int16\ndither = false\n[wave]\nfile = " << recording << "\n";
+                         << "\nsample-type = int16\ndither = false\n"
+                         << (periodSize ? "period_size = " + std::to_string(periodSize) + "\n" : std::string())
+                         << "[wave]\nfile = " << recording << "\n";
    unsetenv("ALSOFT_DRIVERS");
    setenv("ALSOFT_CONF", config.c_str(), 1);
 }

@@ -157,3 +157,12 @@ S32 selectShapeDetailLevel(TSShapeInstance* instance, F32 distance, F32 inverseS
                     TSShapeInstance::smDetailAdjust;
    return instance->selectCurrentDetailBySize(size);
 }
+
+S32 selectPartDetailLevel(TSPartInstance* instance, F32 distance, F32 inverseScale)
+{
+   const F32 size = dglProjectRadius(distance * inverseScale, instance->getRadius()) * dglGetPixelScale() *
+                    TSShapeInstance::smDetailAdjust;
+   if (gDetailManager)
+      return gDetailManager->selectPotentialDetails(instance, size, 1.0f);
+   return instance->selectCurrentDetailBySize(size);
+}

@@ -86,3 +86,5 @@ extern DetailManager* gDetailManager;
 /// look 1 / inverseScale as large: through the global manager when there is one, otherwise
 /// straight on the instance by its projected size; negative: not drawn.
 S32 selectShapeDetailLevel(TSShapeInstance* instance, F32 distance, F32 inverseScale);
+/// The same for a part of a broken shape (debris), by its projected size.
+S32 selectPartDetailLevel(TSPartInstance* instance, F32 distance, F32 inverseScale);

@@ -159,8 +159,10 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
    const std::string id = joined[0].substr(0, joined[0].find(' '));
    EXPECT_GT(std::atoi(id.c_str()), 0) << joined[0];
    EXPECT_EQ(joined[0], id + " at 0 -30 0");
+   // Each needle after the first ends its line, so the next starts where a line starts: the
+   // coin's line may follow the gate's directly.
    EXPECT_TRUE(containsInOrder(serverLog, {"Demo mission loaded", "Ada joined as player " + id + " at 0 -30 0\n",
-                                           "\nAda entered the gate\n", "\nAda picked up the coin\n",
+                                           "\nAda entered the gate\n", "Ada picked up the coin\n",
                                            "Ada left (Demo over); their player stopped at "}))
       << serverLog;
    EXPECT_EQ(count(serverLog, "Ada entered the gate"), 1u) << serverLog;
@@ -408,7 +410,8 @@ TEST(DemoModSlowTest, AClientSaysWhyAndQuitsWhenItsServerGoesSilent)
 
 // The demo's sounds: a server with audio on says how long they are, and a client recording what
 // it mixes (the wave back end) fires once while it runs ahead: the shot's steady 880 Hz tone is
-// found in the recording by its zero crossings, some 17.6 every 10 ms.
+// found in the recording by its zero crossings, some 17.6 every 10 ms. The shot falls to the
+// floor ahead, armed by then, and the server says once where it exploded.
 TEST(DemoModNetTest, AClientHearsTheShotItFires)
 {
    Program server;
@@ -435,6 +438,12 @@ TEST(DemoModNetTest, AClientHearsTheShotItFires)
    server.stop();
    EXPECT_TRUE(contains(client.log(), "Audio: OpenAL Soft\n")) << client.log();
    ASSERT_TRUE(contains(client.log(), "Firing\n")) << client.log();
+   const std::vector<std::string> exploded = linesStartingWith(server.log(), "Demo: shot exploded at ");
+   ASSERT_EQ(exploded.size(), 1u) << server.log();
+   EXPECT_TRUE(hasTwoDecimalsEach(exploded[0])) << exploded[0];
+   double at[3] = {};
+   ASSERT_TRUE(readPoint(exploded[0], at)) << exploded[0];
+   EXPECT_NEAR(at[2], 0.01, 0.005) << "on the floor, lifted 0.01 along its normal";
 
    const std::vector<S16> samples = readRecording(recording);
    ASSERT_GT(samples.size(), 22050u) << "the client recorded for more than a second";

@@ -5,7 +5,7 @@
 // lines scroll inside the chat view. "Play" flies in along the markers and then shows the
 // player's view: the floor, the coin ahead, the crosshair and the health bar in first person,
 // the player's own figure in third person. "Drive" puts the player beside the car, whose
-// speedometer shows while the player drives it.
+// speedometer shows while the player drives it. A shot at the ground leaves its scorch there.
 #include "demoWindow.h"
 #include <algorithm>
 #include <chrono>
@@ -381,4 +381,66 @@ TEST_F(DemoViewWithoutSmokeDisplayTest, WithoutTheNodeNoSmokeRises)
    EXPECT_EQ(log().find("Demo effects: smoke at the gate"), std::string::npos);
    EXPECT_EQ(smokeAboveTheGate(), 0);
    quitThroughEscape();
+}
+
+namespace
+{
+/// The demo with a watcher that K sets up: once the shot explodes, the player stands five
+/// units short of the spot, facing along +y, so that the spot lies straight ahead of it.
+class DemoViewScorchDisplayTest : public DemoWindowTest
+{
+protected:
+   std::string extraScript() const override
+   {
+      return "GlobalActionMap.bind(keyboard, \"k\", watchTheShot);\n"
+             "function watchTheShot(%down) { if (%down) activatePackage(WatchTheShot); }\n"
+             "package WatchTheShot {\n"
+             "   function DemoShot::onExplode(%this, %shot, %position, %fade)\n"
+             "   {\n"
+             "      Parent::onExplode(%this, %shot, %position, %fade);\n"
+             "      %player = ClientGroup.getObject(0).player;\n"
+             "      %player.setTransform(getWord(%position, 0) SPC getWord(%position, 1) - 5 SPC\n"
+             "         getWord(%position, 2) + 0.3 SPC \"0 0 1 0\");\n"
+             "   }\n"
+             "};\n";
+   }
+};
+} // namespace
+
+// On the terrain mission (the floor of the other is a shape, which takes no decals) the player
+// fires ahead at the ground: where the shot explodes, the scorch's own colour (its texture's,
+// unlit) shows a second later, straight ahead a quarter radian down; none showed before.
+TEST_F(DemoViewScorchDisplayTest, AShotAtTheGroundLeavesItsScorchWhereItExploded)
+{
+   ASSERT_TRUE(waitForLog({"Start screen shown"})) << log();
+   xdo("mousemove --window %1 540 490 click 1");
+   ASSERT_TRUE(waitForLog({"Demo mission loaded: terrain, sky, water, room, house, car, flyer.", "Player joined as player "}))
+      << log();
+   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+   const Rgb scorch = readPng(mDir + "/QMV/data", "scorch.png").at(4, 4);
+   const auto middle = [&](const Picture& picture) { return patchOf(picture, 250, 150, 550, 450, scorch); };
+   xdo("key k");
+   const Picture before = capture();
+   ASSERT_EQ(before.width, 800);
+   EXPECT_EQ(middle(before).count, 0);
+
+   xdo("mousedown 1");
+   std::this_thread::sleep_for(std::chrono::milliseconds(100));
+   xdo("mouseup 1");
+   ASSERT_TRUE(waitForLog({"Demo: shot exploded at "})) << log();
+   xdo("mousemove_relative -- 0 50");
+   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+   const Picture after = capture();
+   ASSERT_EQ(after.width, 800);
+   const Patch mark = middle(after);
+   EXPECT_GT(mark.count, 1500) << "the scorch, 1.2 units across, some 5.5 units away";
+   // Straight ahead, below the crosshair: the eye stands some 2.3 units over the spot.
+   EXPECT_NEAR(mark.x, 400, 30);
+   EXPECT_GT(mark.y, 320);
+   EXPECT_LT(mark.y, 430);
+
+   xdo("key Escape");
+   mProgram.join();
+   EXPECT_EQ(mRun.status, 0);
+   EXPECT_EQ(mRun.log.find("Unable to find function"), std::string::npos) << mRun.log;
 }

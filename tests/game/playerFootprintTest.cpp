@@ -40,8 +40,8 @@ protected:
       // The map first: a terrain finds its materials' properties when it is added.
       run("new MaterialPropertyMap(MaterialPropertyMap);"
           "addMaterialMapping(\"grass\", \"sound: 0\", \"color: 0.5 0.25 0 1 0.5\");"
-          "datablock DecalData(Print) { sizeX = 0.5; sizeY = 0.25; };"
-          "datablock DecalData(Mud) { sizeX = 0.5; sizeY = 0.25; };"
+          "datablock DecalData(Print) { sizeX = 0.5; sizeY = 0.25; textureName = \"print\"; };"
+          "datablock DecalData(Mud) { sizeX = 0.5; sizeY = 0.25; textureName = \"mud\"; };"
           "datablock ParticleData(PuffKind) { lifetimeMS = 1000; };"
           "datablock ParticleEmitterData(Puff) { particles = \"PuffKind\"; };"
           "datablock PlayerData(Walker) { shapeFile = \"" +
@@ -97,8 +97,8 @@ protected:
    static U32 printsOf(const char* name)
    {
       U32 count = 0;
-      for (const DecalRecord& decal : gFxDecalManager->getDecals())
-         count += decal.dataBlock == Sim::findObject(name);
+      for (const FxDecalRecord* decal : gFxDecalManager->getDecals())
+         count += static_cast<SimObject*>(decal->dataBlock) == Sim::findObject(name);
       return count;
    }
 
@@ -194,7 +194,7 @@ TEST_F(PlayerFootprintTest, AFootprintLiesUnderItsFootPointingTheWayThePlayerFac
       const F32 endY = ghost->getRenderTransform().getPosition().y;
       for (U32 i = before; i < gFxDecalManager->getDecals().size(); i++)
       {
-         const Point3F* corner = gFxDecalManager->getDecals()[i].corners;
+         const Point3F* corner = gFxDecalManager->getDecals()[i]->corners;
          // Left foot (x -0.25) or right (x 0.25); corners 0 and 1 on the +x side.
          const bool left = corner[0].x == 0.25f;
          EXPECT_EQ(corner[0].x, left ? 0.25f : 0.75f);
@@ -229,7 +229,7 @@ TEST_F(PlayerFootprintTest, ATurnedAndScaledPlayerTurnsAndScalesItsPrints)
    Point3F forward;
    ghost->getRenderTransform().getColumn(1, &forward);
    EXPECT_GT(mFabs(forward.x), 0.99f) << "turned a quarter";
-   const Point3F* corner = gFxDecalManager->getDecals()[0].corners;
+   const Point3F* corner = gFxDecalManager->getDecals()[0]->corners;
    const Point3F length = corner[0] - corner[1];
    const Point3F width = corner[0] - corner[3];
    // 2 x sizeY 0.25 x scale 2 along the forward axis, 2 x sizeX 0.5 x scale 2 to its right.
@@ -260,7 +260,7 @@ TEST_F(PlayerFootprintTest, APuffIsTheGroundsColoursAndGoesWhenItsDustHasSettled
    // Seven particles within the radius of 0.5 across the ground and up to 0.5 above it, around
    // the footprint's centre.
    ASSERT_EQ(puff->getLiveCount(), 7);
-   const Point3F* corner = gFxDecalManager->getDecals()[0].corners;
+   const Point3F* corner = gFxDecalManager->getDecals()[0]->corners;
    const Point3F center = (corner[0] + corner[2]) / 2.0f - Point3F(0.0f, 0.0f, 0.008f);
    for (const Particle* particle = puff->getLiveParticles(); particle; particle = particle->next)
    {

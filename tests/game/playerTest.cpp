@@ -152,8 +152,8 @@ TEST_F(PlayerDataTest, AClientsCopyKeepsTheClampedDelaysAndRecomputesThePickupRa
 
 TEST_F(PlayerDataTest, AClientsCopyFindsItsFootprintsAndPuffByIdOrGoesWithout)
 {
-   run("datablock DecalData(Print) { sizeX = 0.5; };"
-       "datablock DecalData(Mud) { sizeX = 0.5; };"
+   run("datablock DecalData(Print) { sizeX = 0.5; textureName = \"print\"; };"
+       "datablock DecalData(Mud) { sizeX = 0.5; textureName = \"mud\"; };"
        "datablock ParticleData(PuffKind) { lifetimeMS = 1000; };"
        "datablock ParticleEmitterData(Puff) { particles = \"PuffKind\"; };"
        "datablock PlayerData(Walker) { decalData1 = Print; decalData7 = Mud; decalOffset = 0.3;"

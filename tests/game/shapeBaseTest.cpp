@@ -424,7 +424,13 @@ TEST_F(ShapeBaseTest, ABlownUpShapeBreaksItsDebrisShapeIntoAPieceForEveryPart)
    EXPECT_NE(data->debris, nullptr);
    EXPECT_EQ(ghost->getDamageDir(), Point3F(0, 0, 1));
 
-   // The pieces end; the last takes the broken instance with it.
+   // The pieces end with their lifetime (3 s by default: used up in the 94th frame, deleted in
+   // the next tick); the last takes the broken instance with it.
+   for (U32 frame = 0; frame < 94; frame++)
+      gClientProcessList.advanceClientTime(ProcessList::TickMs);
+   collect();
+   EXPECT_EQ(found.pieces.size(), 4u);
+   EXPECT_EQ(broken->getDebrisRefCount(), 4);
    gClientProcessList.advanceClientTime(ProcessList::TickMs);
    collect();
    EXPECT_TRUE(found.pieces.empty());

@@ -1,28 +1,36 @@
-// FxObject: a client-side effect that deletes itself once it has nothing more to show.
+// FxObject: the client-side effect's place in the client world.
 #include "game/fx/fxObject.h"
+
+#include "game/gameConnection.h"
+#include "game/processList.h"
 
 FxObject::FxObject()
 {
    mNetFlags = IsGhost;
 }
 
-bool FxObject::onAdd()
+void FxObject::setSubstitutionSource(SimObject* source, S32 index)
 {
-   if (!Parent::onAdd())
-      return false;
+   mSubstitutionSource = source;
+   mSubstitutionIndex = index;
+}
+
+GameConnection* FxObject::getServerConnection()
+{
+   return GameConnection::getServerConnection();
+}
+
+void FxObject::joinClientWorld()
+{
    addToScene();
-   return true;
+   unlinkFromProcessList();
+   linkBeforeInProcessList(&gClientProcessList);
+   if (GameConnection* connection = getServerConnection())
+      connection->addObject(this);
 }
 
 void FxObject::onRemove()
 {
    removeFromScene();
    Parent::onRemove();
-}
-
-void FxObject::processTick(const Move* move)
-{
-   Parent::processTick(move);
-   if (!isAlive())
-      deleteObject();
 }

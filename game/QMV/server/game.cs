@@ -10,6 +10,7 @@
 // The server prints what happens, one line each:
 //    Demo mission loaded: floor, gate, jump pad, coin, crate, bot.
 //    Demo effects: smoke at the gate
+//    Demo: shot exploded at <x y z>   (two decimals each; once for each armed hit)
 //    <name> joined as player <id> at <x y z>
 //    <name> entered the gate
 //    <name> picked up the coin
@@ -56,10 +57,16 @@ function createDemoDataBlocks()
    datablock RigidShapeData(DemoCrate) { shapeFile = "QMV/data/crate.dts"; mass = 20; dragForce = 0.1;
       bodyRestitution = 0.2; };
    createDemoParticleDataBlocks();
+   createDemoEffectDataBlocks();
    datablock ProjectileData(DemoShot) {
       projectileShapeName = "QMV/data/bullet.dts";
-      // Clients draw a trail of sparks behind it.
+      // Clients draw a trail of sparks behind it, bubbles under water, a splash where it enters
+      // water; an armed shot explodes where it hits and scorches the ground there.
       particleEmitter = DemoShotTrail;
+      particleWaterEmitter = DemoShotBubbles;
+      splash = DemoSplash;
+      explosion = DemoShotExplosion;
+      decals[0] = DemoScorch;
       muzzleVelocity = $Demo::ShotSpeed;
       isBallistic = true;
       gravityMod = 1;
@@ -86,9 +93,9 @@ function createDemoDataBlocks()
       stateTransitionOnTimeout[2] = "Ready";
    };
    // The third-person camera stands three units behind the figure's camera node.
-   // Each footstep on the terrain raises a puff of dust in the ground's colours.
+   // Each footstep on the terrain raises a puff of dust in the ground's colours and leaves a print.
    datablock PlayerData(DemoPlayer) { shapeFile = "QMV/data/player.dts"; maxDamage = 1; cameraMaxDist = 3;
-      footPuffEmitter = DemoFootPuffs; footPuffNumParts = 6; footPuffRadius = 0.3; };
+      footPuffEmitter = DemoFootPuffs; footPuffNumParts = 6; footPuffRadius = 0.3; decalData1 = DemoFootprint; };
    datablock PlayerData(DemoBot : DemoPlayer) { category = "Demo"; };
    datablock PathCameraData(DemoFlyIn) { category = "Demo"; };
    datablock CameraData(DemoFreeCamera) { category = "Demo"; };
@@ -177,6 +184,98 @@ function createDemoParticleDataBlocks()
       velocityVariance = 0.2;
       thetaMax = 80;
    };
+}
+
+/// The shot's effects: where an armed shot hits, a swelling diamond, a burst of sparks, two
+/// pieces that bounce twice and lie still, a brief orange light and the shot's sound, with a
+/// scorch on the ground that fades after ten seconds; bubbles behind a shot under water and a
+/// splash of rings where it enters. And the player's footprints.
+function createDemoEffectDataBlocks()
+{
+   datablock ParticleData(DemoBlastSpark) {
+      textureName = "QMV/data/blast";
+      lifetimeMS = 500;
+      lifetimeVarianceMS = 100;
+      gravityCoefficient = 0.5;
+      colors[0] = "1 1 1 1";
+      colors[1] = "1 1 1 0";
+      sizes[0] = 0.2;
+      sizes[1] = 0.05;
+   };
+   datablock ParticleEmitterData(DemoBlastBurst) {
+      particles = "DemoBlastSpark";
+      ejectionVelocity = 4;
+      velocityVariance = 1.5;
+      thetaMax = 80;
+   };
+   datablock DebrisData(DemoShard) {
+      shapeFile = "QMV/data/shard.dts";
+      lifetime = 2;
+      numBounces = 2;
+      elasticity = 0.4;
+      friction = 0.3;
+      minSpinSpeed = 200;
+      maxSpinSpeed = 600;
+      staticOnMaxBounce = true;
+   };
+   datablock ExplosionData(DemoShotExplosion) {
+      explosionShape = "QMV/data/blast.dts";
+      soundProfile = DemoShotSound;
+      particleEmitter = DemoBlastBurst;
+      particleDensity = 20;
+      particleRadius = 0.2;
+      debris = DemoShard;
+      debrisNum = 2;
+      debrisThetaMax = 60;
+      debrisVelocity = 4;
+      lightStartRadius = 4;
+      lightEndRadius = 0;
+      lightStartColor = "1 0.6 0.2 1";
+      lightEndColor = "1 0.3 0 1";
+   };
+   datablock DecalData(DemoScorch) { textureName = "QMV/data/scorch"; sizeX = 0.6; sizeY = 0.6; LifeSpan = 10000; };
+   datablock DecalData(DemoFootprint) { textureName = "QMV/data/footprint"; sizeX = 0.12; sizeY = 0.25; LifeSpan = 6000; };
+   datablock ParticleData(DemoBubble) {
+      textureName = "QMV/data/splash";
+      lifetimeMS = 600;
+      gravityCoefficient = -0.3;
+      colors[0] = "1 1 1 0.8";
+      colors[1] = "1 1 1 0";
+      sizes[0] = 0.1;
+      sizes[1] = 0.2;
+   };
+   datablock ParticleEmitterData(DemoShotBubbles) {
+      particles = "DemoBubble";
+      ejectionPeriodMS = 20;
+      ejectionVelocity = 0.3;
+      velocityVariance = 0.1;
+      thetaMax = 180;
+   };
+   datablock SplashData(DemoSplash) {
+      texture[0] = "QMV/data/splash";
+      numSegments = 16;
+      ejectionFreq = 12;
+      lifetimeMS = 300;
+      ringLifetime = 0.6;
+      velocity = 3;
+      ejectionAngle = 30;
+      startRadius = 0.3;
+      colors[0] = "1 1 1 0.8";
+      colors[1] = "1 1 1 0";
+      times[1] = 1;
+   };
+}
+
+/// A point as the server's lines give it: each coordinate with two decimals (a value that
+/// rounds to zero shows as 0.00, whatever its sign).
+function twoDecimals(%point)
+{
+   for (%i = 0; %i < 3; %i++)
+   {
+      %value = mFloatLength(getWord(%point, %i), 2);
+      %text = %text @ (%i ? " " : "") @ (%value $= "-0.00" ? "0.00" : %value);
+   }
+   return %text;
 }
 
 /// Builds the mission: its datablocks, the objects of server/mission.cs, the coin and the bot (or
@@ -364,6 +463,11 @@ function DemoGunImage::onFire(%this, %shooter, %slot)
       sourceSlot = %slot;
    };
    MissionCleanup.add(%shot);
+}
+
+function DemoShot::onExplode(%this, %shot, %position, %fade)
+{
+   echo("Demo: shot exploded at " @ twoDecimals(%position));
 }
 
 function DemoShot::onCollision(%this, %shot, %object, %fade, %position, %normal)

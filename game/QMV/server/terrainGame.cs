@@ -152,17 +152,10 @@ function loadTerrainMission()
    schedule($Terrain::ReportMs, 0, "reportCar");
 }
 
-/// The car's place as the "Car at" lines give it: each coordinate with two decimals (a value
-/// that rounds to zero shows as 0.00, whatever its sign).
+/// The car's place as the "Car at" lines give it (twoDecimals, server/game.cs).
 function carPosition(%car)
 {
-   %at = %car.getPosition();
-   for (%i = 0; %i < 3; %i++)
-   {
-      %value = mFloatLength(getWord(%at, %i), 2);
-      %text = %text @ (%i ? " " : "") @ (%value $= "-0.00" ? "0.00" : %value);
-   }
-   return %text;
+   return twoDecimals(%car.getPosition());
 }
 
 function reportCar()

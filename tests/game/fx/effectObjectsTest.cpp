@@ -1,6 +1,6 @@
 // The client-side effect objects and their datablocks: each takes only its own kind of
-// datablock (by console type and on the object), joins the client's tick, and deletes itself
-// once it has nothing to show. And the submerge overlay's grid for a viewport.
+// datablock (by console type and on the object). And the submerge overlay's grid for a
+// viewport.
 #include "../../console/simTestFixture.h"
 #include "../../printedLines.h"
 #include "game/fx/debris.h"
@@ -8,7 +8,6 @@
 #include "game/fx/particleEmitter.h"
 #include "game/fx/splash.h"
 #include "game/fx/submergeOverlay.h"
-#include "game/processList.h"
 #include <cmath>
 
 namespace
@@ -64,25 +63,6 @@ TEST_F(EffectObjectsTest, EachKindTakesOnlyItsOwnDatablock)
    ParticleEmitter* emitter = new ParticleEmitter;
    EXPECT_FALSE(add(emitter, "Splosh"));
    delete emitter;
-}
-
-TEST_F(EffectObjectsTest, AnEffectWithNothingToShowIsOverAtItsFirstClientTick)
-{
-   SimObjectPtr<Explosion> explosion = new Explosion;
-   explosion->setInitialState(Point3F(1, 2, 3), Point3F(0, 1, 0), 0.5f);
-   ASSERT_TRUE(add(explosion, "Boom"));
-   EXPECT_TRUE(explosion->isGhost());
-   EXPECT_EQ(explosion->getInitialNormal(), Point3F(0, 1, 0));
-   EXPECT_TRUE(explosion->getType() & ExplosionObjectType);
-   SimObjectPtr<Debris> debris = new Debris;
-   ASSERT_TRUE(add(debris, "Shard"));
-   debris->init(Point3F(4, 5, 6), Point3F(0, 0, 9));
-   EXPECT_EQ(debris->getPosition(), Point3F(4, 5, 6));
-   EXPECT_EQ(debris->getVelocity(), Point3F(0, 0, 9));
-
-   gClientProcessList.advanceObjects();
-   EXPECT_TRUE(explosion.isNull());
-   EXPECT_TRUE(debris.isNull());
 }
 
 TEST_F(EffectObjectsTest, EachPointerTypeTakesItsClassAndNamesItWhenItRefusesAName)
