@@ -421,7 +421,7 @@ bool SimObject::setFieldElement(const AbstractClassRep::Field& field, S32 index,
    bool finite = FiniteArgs::isFiniteText(value);
    for (U32 i = 0; i < size / sizeof(F32); i++)
       finite = finite && std::isfinite(scratch[i]);
-   if (!finite)
+   if (!finite && !(field.repairedByValidation && keepNonFiniteForValidation(field, index, element, value)))
    {
       FiniteArgs::refuseField(this, field.name, value);
       return false;
@@ -431,6 +431,11 @@ bool SimObject::setFieldElement(const AbstractClassRep::Field& field, S32 index,
 }
 
 bool SimObject::setSubstitution(const AbstractClassRep::Field&, S32, const char*)
+{
+   return false;
+}
+
+bool SimObject::keepNonFiniteForValidation(const AbstractClassRep::Field&, S32, const void*, const char*)
 {
    return false;
 }
