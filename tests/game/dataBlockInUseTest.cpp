@@ -88,7 +88,8 @@ const InUseCase InUseCases[] = {
    {"DecalData", "datablock DecalData(Db) { category = \"Tests\"; }; datablock ProjectileData(U) { decals[1] = Db; };", "ProjectileData"},
    {"DebrisData", "datablock DebrisData(Db) { category = \"Tests\"; }; datablock ShapeBaseImageData(U) { shapeFile = \"@gun.dts\"; casing = Db; };",
     "ShapeBaseImageData"},
-   {"ParticleEmitterData", "datablock ParticleEmitterData(Db) { category = \"Tests\"; };"
+   {"ParticleEmitterData", "datablock ParticleData(Mote) { lifetimeMS = 100; };"
+                           "datablock ParticleEmitterData(Db) { particles = \"Mote\"; };"
                            "datablock ShapeBaseImageData(U) { shapeFile = \"@gun.dts\"; stateEmitter[3] = Db; };",
     "ShapeBaseImageData"},
 };

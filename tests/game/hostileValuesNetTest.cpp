@@ -337,10 +337,12 @@ function runTest(%client)
 )SCRIPT";
 
 /// A client that asks for the test once it holds its player, and once the server is done waits
-/// for two more seconds of updates and says it is still connected.
+/// for two more seconds of updates and says it is still connected. Its cleanup group holds the
+/// particle emitters of the mission's emitter nodes, as a client's does.
 std::string clientScript(const std::string& port)
 {
    return "setNetPort(0);\n"
+          "new SimGroup(ClientMissionCleanup);\n"
           "$c = new GameConnection(ServerConnection);\n"
           "$c.setConnectArgs(\"Tester\");\n"
           "$c.connect(\"127.0.0.1:" +
