@@ -87,6 +87,10 @@ void AudioDescription::registerFields()
    addField("maxLoopGap", TypeS32, Offset(mDescription.mMaxLoopGap, AudioDescription));
    addField("type", TypeS32, Offset(mDescription.mType, AudioDescription));
    addField("channel", TypeS32, Offset(mDescription.mType, AudioDescription));
+   // onAdd gives a non-finite value its default with a warning naming the field.
+   for (const char* name : {"volume", "referenceDistance", "maxDistance", "coneOutsideVolume", "coneVector",
+                            "environmentLevel"})
+      repairNonFiniteInValidation(name);
 }
 
 bool AudioDescription::onAdd()

@@ -378,3 +378,12 @@ bool ConsoleObject::onlyKeepClearSubstitutions(const char* name)
    field->keepClearSubstitutionsOnly = true;
    return true;
 }
+
+bool ConsoleObject::repairNonFiniteInValidation(const char* name)
+{
+   AbstractClassRep::Field* field = findTempField(name);
+   if (!field)
+      return false;
+   field->repairedByValidation = true;
+   return true;
+}

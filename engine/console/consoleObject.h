@@ -97,6 +97,7 @@ public:
       GetDataNotify getDataFn = defaultGetData;
       bool noSubstitutions = false;
       bool keepClearSubstitutionsOnly = false; // only the keep and clear substitutions
+      bool repairedByValidation = false; // a datablock's own validation repairs a non-finite value
 
       /// Where the field's data lies in object: offset bytes from its ConsoleObject base.
       char* address(ConsoleObject* object) const { return reinterpret_cast<char*>(object) + offset; }
@@ -253,6 +254,10 @@ protected:
    static bool disableFieldSubstitutions(const char* name);
    /// The field allows only the keep and clear substitutions.
    static bool onlyKeepClearSubstitutions(const char* name);
+   /// The datablock's own validation (onAdd, preload) repairs a non-finite value of the field:
+   /// while the datablock is being declared, such a value is kept for it (see
+   /// SimDataBlock::endDeclaration) instead of being refused when it is set.
+   static bool repairNonFiniteInValidation(const char* name);
 
 private:
    static AbstractClassRep::Field* findTempField(const char* name);

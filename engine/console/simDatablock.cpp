@@ -3,6 +3,7 @@
 #include "console/compiler.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/finiteArgs.h"
 #include "console/restrictedEval.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
@@ -145,6 +146,45 @@ const char* SimDataBlock::findNonFiniteField()
             return field.name;
    }
    return nullptr;
+}
+
+bool SimDataBlock::keepNonFiniteForValidation(const AbstractClassRep::Field& field, S32 index, const void* old,
+                                              const char* text)
+{
+   if (!mDeclaring || isProperlyAdded())
+      return false;
+   const StringTableEntry interned = StringTable->insert(text);
+   for (KeptNonFinite& kept : mKeptNonFinite)
+      if (kept.field == &field && kept.index == index)
+      {
+         // Set twice in one declaration: the bytes from before the first stay.
+         kept.text = interned;
+         return true;
+      }
+   KeptNonFinite kept{&field, index, interned, {}};
+   Platform::memcpy(kept.old, old, ConsoleBaseType::getType(field.type)->getTypeSize());
+   mKeptNonFinite.push_back(kept);
+   return true;
+}
+
+void SimDataBlock::endDeclaration()
+{
+   static_assert(sizeof(KeptNonFinite::old) == ConsoleBaseType::MaxFloatRecordSize,
+                 "a kept element holds the largest record of floats");
+   mDeclaring = false;
+   for (const KeptNonFinite& kept : mKeptNonFinite)
+   {
+      const U32 size = U32(ConsoleBaseType::getType(kept.field->type)->getTypeSize());
+      F32* const element = reinterpret_cast<F32*>(kept.field->address(this) + kept.index * S32(size));
+      bool finite = true;
+      for (U32 i = 0; i < size / sizeof(F32); i++)
+         finite = finite && std::isfinite(element[i]);
+      if (finite)
+         continue;
+      Platform::memcpy(element, kept.old, size);
+      FiniteArgs::refuseField(this, kept.field->name, kept.text);
+   }
+   mKeptNonFinite.clear();
 }
 
 void SimDataBlock::assignId()

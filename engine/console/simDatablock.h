@@ -63,6 +63,14 @@ public:
 
    /// Takes the next datablock id unless the id already lies in 3 .. 8194.
    void assignId();
+   /// A script declaration ("datablock" or "new") runs from the datablock's creation to its
+   /// preload. Meanwhile a field that the class's own validation repairs (marked by
+   /// ConsoleObject::repairNonFiniteInValidation) keeps a non-finite value for that validation,
+   /// and every other float field refuses one as always. endDeclaration, after onAdd and
+   /// preload, gives each kept element that is still not finite its value from before (the
+   /// class's default, or the parent's) with the field's refusal.
+   void beginDeclaration() { mDeclaring = true; }
+   void endDeclaration();
    /// The first registered object that holds a pointer to this datablock (see
    /// SimObject::visitDataBlocks), or null.
    SimObject* findUser();
@@ -97,8 +105,25 @@ protected:
    bool evaluateStatement(const SubstitutionStatement& statement, const char* expanded, const SimObject* object,
                           const char*& result) const;
    bool setSubstitution(const AbstractClassRep::Field& field, S32 index, const char* value) override;
+   bool keepNonFiniteForValidation(const AbstractClassRep::Field& field, S32 index, const void* old,
+                                   const char* text) override;
+
+   /// An element given a non-finite value in the declaration, with its bytes from before.
+   struct KeptNonFinite
+   {
+      enum
+      {
+         MaxFloats = 16, // a matrix, the largest record of floats
+      };
+      const AbstractClassRep::Field* field;
+      S32 index;
+      StringTableEntry text;
+      F32 old[MaxFloats];
+   };
 
    S32 mModifiedKey = 0;
+   bool mDeclaring = false;
+   Vector<KeptNonFinite> mKeptNonFinite;
    Vector<SubstitutionStatement*> mSubstitutions;
    static bool smLoadingAfterDownload;
 };

@@ -13,6 +13,8 @@
 #include "platform/platform.h"
 #include "platform/platformAssert.h"
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 IMPLEMENT_CONOBJECT(SimObject);
 
@@ -401,6 +403,20 @@ void SimObject::visitDataBlocks(DataBlockVisit visit, void* context)
    }
 }
 
+namespace
+{
+/// Puts the number of a text that is not finite into the count floats of an element.
+void keepNonFiniteNumber(const char* text, F32* element, U32 count)
+{
+   // The type's own reading takes "nan" and "inf" for 0: the validation is to see what the
+   // text means. A single number is kept as the text gives it ("inf" as infinity); anything
+   // else (a wider element, a text whose non-finite word is not its first) as no number.
+   const F32 number = std::strtof(text, nullptr);
+   for (U32 i = 0; i < count; i++)
+      element[i] = count == 1 && !std::isfinite(number) ? number : std::numeric_limits<F32>::quiet_NaN();
+}
+} // namespace
+
 bool SimObject::setFieldElement(const AbstractClassRep::Field& field, S32 index, const char* value)
 {
    ConsoleBaseType* type = ConsoleBaseType::getType(field.type);
@@ -421,16 +437,26 @@ bool SimObject::setFieldElement(const AbstractClassRep::Field& field, S32 index,
    bool finite = FiniteArgs::isFiniteText(value);
    for (U32 i = 0; i < size / sizeof(F32); i++)
       finite = finite && std::isfinite(scratch[i]);
-   if (!finite)
+   if (finite)
+   {
+      Platform::memcpy(element, scratch, size);
+      return true;
+   }
+   if (!field.repairedByValidation || !keepNonFiniteForValidation(field, index, element, value))
    {
       FiniteArgs::refuseField(this, field.name, value);
       return false;
    }
-   Platform::memcpy(element, scratch, size);
+   keepNonFiniteNumber(value, reinterpret_cast<F32*>(element), size / sizeof(F32));
    return true;
 }
 
 bool SimObject::setSubstitution(const AbstractClassRep::Field&, S32, const char*)
+{
+   return false;
+}
+
+bool SimObject::keepNonFiniteForValidation(const AbstractClassRep::Field&, S32, const void*, const char*)
 {
    return false;
 }

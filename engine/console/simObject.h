@@ -121,7 +121,8 @@ public:
    /// Sets element index of a declared field from text through its type. A value that would put
    /// a non-finite number into a field made of floats (positions, rotations, scales, forces,
    /// times, rates, colours) is refused with a console error naming the object and the field,
-   /// and the field keeps its value; false then.
+   /// and the field keeps its value; false then. The one exception: a datablock being declared
+   /// keeps such a value in a field its own validation repairs (keepNonFiniteForValidation).
    bool setFieldElement(const AbstractClassRep::Field& field, S32 index, const char* value);
    /// The set check of a field that the object reads only when it is added (the resource it
    /// loads): once the object is added a new value is refused with a console error naming the
@@ -208,6 +209,11 @@ protected:
    /// A "$$" value of a declared field: datablocks record the substitution (true, nothing
    /// else happens); other objects answer false and the value is stored as usual.
    virtual bool setSubstitution(const AbstractClassRep::Field& field, S32 index, const char* value);
+   /// A non-finite value set into an element of a field that the class's own validation
+   /// repairs: a datablock being declared keeps it and remembers the element's old bytes (the
+   /// size of the field's type) and the text (true); every other object refuses it (false).
+   virtual bool keepNonFiniteForValidation(const AbstractClassRep::Field& field, S32 index, const void* old,
+                                           const char* text);
 
    /// Link marker of a name dictionary chain the object is not in.
    static SimObject* unlinkedMarker() { return reinterpret_cast<SimObject*>(~uintptr_t(0)); }

@@ -94,6 +94,8 @@ SimObject* createDeclared(const char* at, U32 argc, const char** argv, StringTab
       return nullptr;
    }
 
+   if (SimDataBlock* block = dynamic_cast<SimDataBlock*>(object))
+      block->beginDeclaration();
    inheritFromParent(at, object, parent, className);
    if (*objectName)
       object->assignName(objectName);
@@ -154,6 +156,7 @@ U32 registerDeclared(const char* at, SimObject* object, bool root, U32 enclosing
          object->deleteObject();
          return 0;
       }
+      block->endDeclaration();
    }
    if (!object->isRegistered())
       return 0;

@@ -1,8 +1,9 @@
 // The audio datablocks between two copies of the program on loopback: what a client holds of
 // the descriptions a server declares (the network's 6-bit volume, the channel modulo 8, values
-// sent only when they apply, the repairs, a hostile server's non-finite distance), the server's
-// refusals, and a sound file the client lacks, which it downloads before the profile loads. A
-// file name that leaves the working directory is neither asked for nor sent.
+// sent only when they apply, the repairs, a non-finite distance script sets after registration,
+// which the server refuses and so never sends), the server's refusals, and a sound file the
+// client lacks, which it downloads before the profile loads. A file name that leaves the working
+// directory is neither asked for nor sent.
 #include "../audioConfig.h"
 #include "../netPrograms.h"
 #include "platform/types.h"
@@ -26,7 +27,7 @@ datablock AudioDescription(Gaps) { isLooping = true; minLoopGap = 5; maxLoopGap 
 datablock AudioDescription(LowGaps) { isLooping = true; minLoopGap = -3; maxLoopGap = -5; };
 datablock AudioDescription(TypeRepair) { type = 40; };
 datablock AudioDescription(Hostile) { is3D = true; referenceDistance = 2; maxDistance = 50; };
-// Set after registration, past the repairs: the server sends infinity.
+// Set after registration, past the repairs: refused, so the server keeps and sends 2.
 Hostile.referenceDistance = "1e40";
 datablock AudioProfile(Lost) { description = NoDesc; };
 new AudioDescription(LocalDescription) { volume = 1; };
@@ -133,7 +134,7 @@ TEST(AudioDataBlocksNetTest, ClientsHoldWhatTheServerDeclaredRepairedAndDownload
       {"Gaps", "1 0 1 100 360 5 5", "1 0 1 100 360 5 5"},
       {"LowGaps", "1 0 1 100 360 0 -3", "1 0 1 100 360 0 0"},
       {"TypeRepair", "1 0 1 100 360 0 0", "1 0 1 100 360 0 0"},
-      {"Hostile", "1 0 inf 50 360 0 0", "1 0 1 50 360 0 0"},
+      {"Hostile", "1 0 2 50 360 0 0", "1 0 2 50 360 0 0"},
    };
    for (const auto& c : cases)
    {
@@ -142,7 +143,10 @@ TEST(AudioDataBlocksNetTest, ClientsHoldWhatTheServerDeclaredRepairedAndDownload
          << c.name;
       EXPECT_EQ(clientLine(clientLog, "CLIENT ", ids.at(c.name)), c.client) << c.name << "\n" << clientLog;
    }
-   EXPECT_TRUE(contains(clientLog, "referenceDistance is not finite; it takes its default")) << clientLog;
+   // The field's name is printed as the string table first held it, which another class may set.
+   EXPECT_TRUE(contains(serverLog, "Hostile(" + ids.at("Hostile") + ") - invalid value for "))
+      << serverLog;
+   EXPECT_TRUE(contains(serverLog, "eferenceDistance: \"1e40\" is not finite; the field keeps its value")) << serverLog;
    // The client had no ping.wav: it asked for it, got it and loaded the profile with it.
    EXPECT_TRUE(contains(clientLog, "Saving file QMV/sounds/ping.wav.")) << clientLog;
    EXPECT_EQ(clientLine(clientLog, "CLIENT PROFILE ", ids.at("Ping")), "1000") << clientLog;

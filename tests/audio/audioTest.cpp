@@ -10,6 +10,7 @@
 #include "audio/audioStreamSource.h"
 #include "core/bitStream.h"
 #include "core/zipVolumeWriter.h"
+#include <limits>
 
 TEST_F(AudioTest, TheLengthsOfRealFiles)
 {
@@ -345,6 +346,29 @@ TEST_F(AudioTest, DescriptionsRepairTheirValues)
    EXPECT_TRUE(printedPrefix("Substitution Error: field \"description\""));
    run("datablock SFXDescription(S) { volume = 0.25; }; datablock SFXProfile(SP) { description = S; };");
    EXPECT_EQ(eval("SP.description"), "S");
+}
+
+// What a hostile server can send and script cannot set: distances that are not finite (the
+// test's own stream has no writer scope, so they go as they are). The client's onAdd gives each
+// its default, naming the field, before the repairs.
+TEST_F(AudioTest, AReceivedDistanceThatIsNotFiniteTakesItsDefault)
+{
+   AudioDescription sent;
+   sent.mDescription.mIs3D = true;
+   sent.mDescription.mReferenceDistance = std::numeric_limits<F32>::infinity();
+   sent.mDescription.mMaxDistance = std::numeric_limits<F32>::quiet_NaN();
+   U8 buffer[256] = {};
+   BitStream stream(buffer, sizeof(buffer));
+   sent.packData(&stream);
+   stream.setBitPosition(0);
+   AudioDescription* received = new AudioDescription;
+   received->unpackData(&stream);
+   ASSERT_TRUE(received->registerObject());
+   EXPECT_EQ(received->mDescription.mReferenceDistance, 1.0f);
+   EXPECT_EQ(received->mDescription.mMaxDistance, 100.0f);
+   EXPECT_TRUE(printed("AudioDescription(): referenceDistance is not finite; it takes its default"));
+   EXPECT_TRUE(printed("AudioDescription(): maxDistance is not finite; it takes its default"));
+   received->deleteObject();
 }
 
 TEST_F(AudioTest, TheNetworkFormOfTheDatablocks)

@@ -3,8 +3,10 @@
 // network forms of the vehicle, tire and spring datablocks followed by a client's preload),
 // the rest is the stream. The vehicle datablock of the fuzz world has four hubs, so the
 // per-wheel parts of the update are read. Whatever is accepted leaves a finite body and finite
-// wheels whose tire and spring are of their classes; a preloaded tire or spring keeps its
-// least size.
+// wheels whose tire and spring are of their classes; a tire or spring that its preload accepts
+// keeps its least size (one with a field that is not finite is refused there, with the error
+// that ends the connection).
+#include "fuzzDataBlock.h"
 #include "fuzzGhostUpdate.h"
 #include "game/rigidContacts.h"
 #include "game/vehicles/wheeledVehicle.h"
@@ -31,16 +33,6 @@ void checkVehicle(const WheeledVehicle& vehicle)
    }
 }
 
-template <class T> void readDataBlock(const uint8_t* data, size_t size, T& dataBlock)
-{
-   std::vector<uint8_t> bytes(data, data + size);
-   if (bytes.empty())
-      bytes.push_back(0);
-   BitStream stream(bytes.data(), S32(bytes.size()));
-   dataBlock.unpackData(&stream);
-   char error[256] = "";
-   dataBlock.preload(false, error);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -95,22 +87,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    case 2:
    {
       WheeledVehicleData dataBlock;
-      readDataBlock(data + 1, size - 1, dataBlock);
+      unpackAndPreloadFuzzed(dataBlock, data + 1, size - 1);
       break;
    }
    case 3:
    {
       WheeledVehicleTire tire;
-      readDataBlock(data + 1, size - 1, tire);
-      if (tire.shapeName[0] == 0 && !(tire.radius >= WheeledVehicleMinSize))
+      if (unpackAndPreloadFuzzed(tire, data + 1, size - 1) && tire.shapeName[0] == 0 &&
+          !(tire.radius >= WheeledVehicleMinSize))
          std::abort();
       break;
    }
    default:
    {
       WheeledVehicleSpring spring;
-      readDataBlock(data + 1, size - 1, spring);
-      if (!(spring.length >= WheeledVehicleMinSize))
+      if (unpackAndPreloadFuzzed(spring, data + 1, size - 1) && !(spring.length >= WheeledVehicleMinSize))
          std::abort();
       break;
    }

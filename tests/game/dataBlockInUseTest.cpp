@@ -88,9 +88,41 @@ const InUseCase InUseCases[] = {
    {"DecalData", "datablock DecalData(Db) { category = \"Tests\"; }; datablock ProjectileData(U) { decals[1] = Db; };", "ProjectileData"},
    {"DebrisData", "datablock DebrisData(Db) { category = \"Tests\"; }; datablock ShapeBaseImageData(U) { shapeFile = \"@gun.dts\"; casing = Db; };",
     "ShapeBaseImageData"},
-   {"ParticleEmitterData", "datablock ParticleEmitterData(Db) { category = \"Tests\"; };"
+   {"ParticleEmitterData", "datablock ParticleData(Mote) { lifetimeMS = 100; };"
+                           "datablock ParticleEmitterData(Db) { particles = \"Mote\"; };"
                            "datablock ShapeBaseImageData(U) { shapeFile = \"@gun.dts\"; stateEmitter[3] = Db; };",
     "ShapeBaseImageData"},
+   {"ParticleDataOfAnEmitter", "datablock ParticleData(Db) { lifetimeMS = 100; };"
+                               "datablock ParticleEmitterData(U) { particles = \"Db\"; };",
+    "ParticleEmitterData"},
+   {"ParticleEmitterNodeData", "datablock ParticleData(Mote) { lifetimeMS = 100; };"
+                               "datablock ParticleEmitterData(Smoke) { particles = \"Mote\"; };"
+                               "datablock ParticleEmitterNodeData(Db) { timeMultiple = 1; };"
+                               "new ParticleEmitterNode(U) { dataBlock = Db; emitter = Smoke; };",
+    "ParticleEmitterNode"},
+   {"ParticleEmitterDataOfANode", "datablock ParticleData(Mote) { lifetimeMS = 100; };"
+                                  "datablock ParticleEmitterData(Db) { particles = \"Mote\"; };"
+                                  "datablock ParticleEmitterNodeData(Node) { timeMultiple = 1; };"
+                                  "new ParticleEmitterNode(U) { dataBlock = Node; emitter = Db; };",
+    "ParticleEmitterNode"},
+   {"fxLightData", "datablock fxLightData(Db) { category = \"Tests\"; }; new fxLight(U) { dataBlock = Db; };", "fxLight"},
+   {"PrecipitationData", "datablock PrecipitationData(Db) { category = \"Tests\"; };"
+                         "new Precipitation(U) { dataBlock = Db; };",
+    "Precipitation"},
+   {"LightningData", "datablock LightningData(Db) { category = \"Tests\"; }; new Lightning(U) { dataBlock = Db; };",
+    "Lightning"},
+   {"WeatherLightningData", "datablock WeatherLightningData(Db) { category = \"Tests\"; };"
+                            "new WeatherLightning(U) { dataBlock = Db; };",
+    "WeatherLightning"},
+   {"AudioProfileOfWeather", "datablock AudioProfile(Db) { preload = false; };"
+                             "datablock WeatherLightningData(U) { thunderSounds[2] = Db; };",
+    "WeatherLightningData"},
+   {"AudioDescriptionOfAProfile", "datablock AudioDescription(Db) { volume = 0.5; };"
+                                  "datablock AudioProfile(U) { description = Db; preload = false; };",
+    "AudioProfile"},
+   {"AudioProfileOfAnEmitter", "datablock AudioProfile(Db) { preload = false; };"
+                               "new AudioEmitter(U) { profile = Db; };",
+    "AudioEmitter"},
 };
 
 class DataBlockWorldTest : public ShapeWorldTest

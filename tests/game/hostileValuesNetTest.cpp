@@ -142,6 +142,9 @@ const Setter Setters[] = {
    {"stormClouds", "1, %v", ""},
    {"stormFog", "%v, 1", ""},
    {"realFog", "1, %v, 1, 1", ""},
+   {"setPercentage", "%v", ""},
+   {"modifyStorm", "%v, 1", ""},
+   {"modifyStorm", "1, %v", ""},
 };
 
 std::string setterTable()
@@ -162,7 +165,7 @@ std::string setterTable()
 }
 
 /// The server's part after the demo's main.cs: the objects of the ghosted classes the terrain
-/// mission lacks, the list of every ghosted object, and the commands that run a test and end it.
+/// mission lacks (its emitter node, light, sun flare and replicators are its own), the list of every ghosted object, and the commands that run a test and end it.
 const char* const ServerExtra = R"SCRIPT(
 package HostileValues
 {
@@ -201,6 +204,16 @@ function makeTestObjects()
    MissionCleanup.add(new VehicleBlocker(TestBlocker) { position = "-52 -50 20"; dimensions = "1 1 1"; });
    MissionCleanup.add(new MissionArea(MissionArea) { area = "-256 -256 512 512"; });
    MissionCleanup.add(new ScopeAlwaysShape(TestAlwaysShape) { dataBlock = TestAlways; position = "-56 -50 20"; });
+   datablock PrecipitationData(TestRain) { dropSize = 0.25; };
+   datablock LightningData(TestBolt) { category = "Tests"; };
+   datablock WeatherLightningData(TestStorm) { category = "Tests"; };
+   MissionCleanup.add(new Precipitation(TestShower) { dataBlock = TestRain; numDrops = 50; boxWidth = 20;
+      doCollision = false; });
+   MissionCleanup.add(new Lightning(TestSky) { dataBlock = TestBolt; strikesPerMinute = 0; });
+   MissionCleanup.add(new WeatherLightning(TestFlashes) { dataBlock = TestStorm; position = "-60 -50 20"; });
+   MissionCleanup.add(new fxRenderObject(TestSign) { position = "-62 -50 22"; QuadSize = 2; });
+   MissionCleanup.add(new fxVideoRenderObject(TestScreen) { position = "-64 -50 22"; ScreenWidth = 2;
+      ScreenHeight = 1; });
 }
 
 /// Every world object that travels to clients, in MissionGroup and MissionCleanup.
@@ -337,10 +350,12 @@ function runTest(%client)
 )SCRIPT";
 
 /// A client that asks for the test once it holds its player, and once the server is done waits
-/// for two more seconds of updates and says it is still connected.
+/// for two more seconds of updates and says it is still connected. Its cleanup group holds the
+/// particle emitters of the mission's emitter nodes, as a client's does.
 std::string clientScript(const std::string& port)
 {
    return "setNetPort(0);\n"
+          "new SimGroup(ClientMissionCleanup);\n"
           "$c = new GameConnection(ServerConnection);\n"
           "$c.setConnectArgs(\"Tester\");\n"
           "$c.connect(\"127.0.0.1:" +
@@ -397,7 +412,9 @@ const char* const GhostedClasses[] = {
    "RigidShape",    "Item",              "StaticShape",    "ScopeAlwaysShape", "TSStatic",      "Projectile",
    "Trigger",       "PhysicalZone",      "AudioEmitter",   "Camera",           "PathCamera",    "MissionMarker",
    "WayPoint",      "SpawnSphere",       "MissionArea",    "VehicleBlocker",   "Marker",        "InteriorInstance",
-   "InteriorMap",   "PathedInterior",    "TerrainBlock",   "Sky",              "Sun",           "WaterBlock"};
+   "InteriorMap",   "PathedInterior",    "TerrainBlock",   "Sky",              "Sun",           "WaterBlock",
+   "ParticleEmitterNode", "fxLight",     "fxSunLight",     "fxFoliageReplicator", "fxShapeReplicator",
+   "Precipitation", "Lightning",         "WeatherLightning", "fxRenderObject",  "fxVideoRenderObject"};
 } // namespace
 
 TEST(HostileValuesNetTest, EveryNonFiniteFieldAndSetterValueIsRefusedAndTheClientStays)

@@ -70,6 +70,13 @@ bool ParticleEmitter::onNewDataBlock(GameBaseData* dataBlock)
    return true;
 }
 
+void ParticleEmitter::visitDataBlocks(DataBlockVisit visit, void* context)
+{
+   Parent::visitDataBlocks(visit, context);
+   if (mOwnsDataBlock && mEmitterData)
+      mEmitterData->visitDataBlocks(visit, context);
+}
+
 bool ParticleEmitter::onAdd()
 {
    if (!Parent::onAdd())

@@ -72,6 +72,8 @@ public:
    /// applied for the source and index, whose particle datablocks with statements are
    /// temporary copies too. The caller owns a copy (an emitter deletes it with itself).
    virtual ParticleEmitterData* cloneWithSubstitutions(const SimObject* source, S32 index = 0);
+   /// Its fields' datablocks and the particle datablocks "particles" resolved to.
+   void visitDataBlocks(DataBlockVisit visit, void* context) override;
    /// With -1: sets the initial particle count from the longest particle life and the
    /// shortest period (at most MaxInitialParticles) and returns it before the emission
    /// source count multiplies it. Any other request does nothing and returns 0.
@@ -210,6 +212,8 @@ public:
    void setFadeFactor(F32 fade) { mFadeFactor = fade; }
 
    ParticleEmitterData* getEmitterData() const { return mEmitterData; }
+   /// Its datablock, and when that is its own copy, the datablocks the copy holds.
+   void visitDataBlocks(DataBlockVisit visit, void* context) override;
    /// The newest live particle; the rest follow through next.
    const Particle* getLiveParticles() const { return mLiveList; }
    S32 getLiveCount() const { return mLiveCount; }

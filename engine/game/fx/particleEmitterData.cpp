@@ -439,6 +439,14 @@ bool ParticleEmitterData::preload(bool server, char errorBuffer[256])
    return resolve(server, errorBuffer);
 }
 
+void ParticleEmitterData::visitDataBlocks(DataBlockVisit visit, void* context)
+{
+   Parent::visitDataBlocks(visit, context);
+   for (ParticleData* particle : particleDataBlocks)
+      if (particle)
+         visit(particle, context);
+}
+
 void ParticleEmitterData::reload()
 {
    validate();

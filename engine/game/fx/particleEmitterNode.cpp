@@ -33,6 +33,7 @@ void ParticleEmitterNodeData::registerFields()
 {
    Parent::registerFields();
    addField("timeMultiple", TypeF32, Offset(timeMultiple, ParticleEmitterNodeData));
+   repairNonFiniteInValidation("timeMultiple");
 }
 
 bool ParticleEmitterNodeData::onAdd()

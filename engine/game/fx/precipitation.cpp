@@ -5,6 +5,7 @@
 #include "console/consoleFunctions.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "console/finiteArgs.h"
 #include "console/simManager.h"
 #include "core/bitStream.h"
 #include "game/dataBlockRefs.h"
@@ -647,10 +648,15 @@ void Precipitation::removeSplash(PrecipitationDrop* drop)
 
 ConsoleMethod(Precipitation, setPercentage, void, 3, 3)
 {
-   object->setPercentage(Platform::atof(argv[2]));
+   F32 percentage;
+   if (FiniteArgs::readF32(object, "Precipitation::setPercentage", "percentage", argv[2], &percentage))
+      object->setPercentage(percentage);
 }
 
 ConsoleMethod(Precipitation, modifyStorm, void, 4, 4)
 {
-   object->modifyStorm(Platform::atof(argv[2]), Platform::atof(argv[3]));
+   F32 percentage, seconds;
+   if (FiniteArgs::readF32(object, "Precipitation::modifyStorm", "percentage", argv[2], &percentage) &&
+       FiniteArgs::readF32(object, "Precipitation::modifyStorm", "seconds", argv[3], &seconds))
+      object->modifyStorm(percentage, seconds);
 }

@@ -1,6 +1,6 @@
 // The sun flare without a window: its defaults and setters as script sees them on the server,
 // the animation (the elevation going over the top, the limits of the drawn angles, a period of
-// 0 set as a field), and the whole-state update with what a hostile peer can put in it.
+// 0 set as a field and one that is not finite), and the whole-state update with what a hostile peer can put in it.
 #include "../shapeWorldTest.h"
 #include "core/bitStream.h"
 #include "game/fx/fxSunLight.h"
@@ -112,6 +112,11 @@ TEST_F(FxSunLightTest, APeriodOfZeroSetAsAFieldHoldsItsPropertyAtTheFirstKey)
        "SizeKeys = \"AZ\"; SizeTime = \"nan\"; MinSize = 2; MaxSize = 4; };");
    fxSunLight* object = sun("S");
    ASSERT_NE(object, nullptr);
+   // Script cannot give a period that is not finite: the field keeps its 5 s. One that comes
+   // from code or a peer holds its property at the first key, as a period of 0 does.
+   EXPECT_TRUE(errorMentions("invalid value for SizeTime: \"nan\" is not finite; the field keeps its value"));
+   EXPECT_EQ(eval("S.SizeTime"), "5");
+   object->mSizeTime = std::numeric_limits<F32>::quiet_NaN();
    object->resetAnimation();
    for (int frame = 0; frame < 3; frame++)
       object->animate(1000.0f);

@@ -284,8 +284,10 @@ TEST_F(ParticleDataTest, AReceivedPoolThatDoesNotResolveIsClearedWithItsLine)
    EXPECT_EQ(found->poolIndex, 2);
    found->deleteObject();
 
+   // The emitter that uses the pool goes first: a datablock in use is not deleted.
    const SimObjectId poolId = Sim::findObject("Pool")->getId();
-   run("Pool.delete();");
+   run("Pooled.delete(); Pool.delete();");
+   ASSERT_EQ(Sim::findObject("Pool"), nullptr);
    ParticleEmitterData* cleared = received<ParticleEmitterData>(bytes);
    ASSERT_NE(cleared, nullptr) << "a missing pool only warns";
    EXPECT_EQ(cleared->poolData, nullptr);

@@ -376,3 +376,28 @@ TEST_F(ParticleEmitterTest, EmittersOfAServersDatablocksGoWithTheConnection)
    EXPECT_EQ(Sim::findObject("Fountain"), nullptr);
    EXPECT_NE(unrelated.getObject(), nullptr);
 }
+
+// An emitter's own copy of its datablock is no registered datablock: the particle datablocks
+// the copy shares with the original are the emitter's, and are not deleted under it.
+TEST_F(ParticleEmitterTest, TheParticlesOfAnOwnedCopyAreNotDeletedWhileItsEmitterLives)
+{
+   run("new ScriptObject(Owner) { size = 3; };"
+       "datablock ParticleData(Mote) { lifetimeMS = 100; };"
+       "datablock ParticleEmitterData(Spout) { particles = \"Mote\"; ejectionVelocity = \"$$ %%.size\"; };");
+   ParticleEmitterData* spout = dynamic_cast<ParticleEmitterData*>(Sim::findObject("Spout"));
+   ASSERT_NE(spout, nullptr);
+   ParticleEmitterData* copy = spout->cloneWithSubstitutions(Sim::findObject("Owner"), 0);
+   ASSERT_TRUE(copy->isTempClone());
+   SimObjectPtr<ParticleEmitter> emitter = new ParticleEmitter;
+   ASSERT_TRUE(emitter->onNewDataBlock(copy));
+   ASSERT_TRUE(emitter->registerObject("Spray"));
+   run("Spout.delete(); Mote.delete();");
+   ASSERT_EQ(eval("isObject(Spout) SPC isObject(Mote)"), "0 1");
+   EXPECT_TRUE(printedPrefix("SimDataBlock::delete - ParticleData Mote(" + eval("Mote.getId()") +
+                             ") is still used by ParticleEmitter Spray("));
+   emitter->emitParticleBurst(Point3F(0, 0, 0), Point3F(0, 0, 1), 1.0f, Point3F(0, 0, 0), 2);
+   EXPECT_EQ(emitter->getLiveParticles()->lifetime, 100u);
+   emitter->deleteObject();
+   run("Mote.delete();");
+   EXPECT_EQ(eval("isObject(Mote)"), "0");
+}
