@@ -85,7 +85,7 @@ const InUseCase InUseCases[] = {
                      "datablock ProjectileData(U) { explosion = Db; };",
     "ProjectileData"},
    {"SplashData", "datablock SplashData(Db) { category = \"Tests\"; }; datablock ProjectileData(U) { splash = Db; };", "ProjectileData"},
-   {"DecalData", "datablock DecalData(Db) { category = \"Tests\"; }; datablock ProjectileData(U) { decals[1] = Db; };", "ProjectileData"},
+   {"DecalData", "datablock DecalData(Db) { category = \"Tests\"; textureName = \"scorch\"; }; datablock ProjectileData(U) { decals[1] = Db; };", "ProjectileData"},
    {"DebrisData", "datablock DebrisData(Db) { category = \"Tests\"; }; datablock ShapeBaseImageData(U) { shapeFile = \"@gun.dts\"; casing = Db; };",
     "ShapeBaseImageData"},
    {"ParticleEmitterData", "datablock ParticleData(Mote) { lifetimeMS = 100; };"

@@ -132,6 +132,9 @@ void SplashData::validate()
 
 bool SplashData::preload(bool server, char errorBuffer[256])
 {
+   // The splash's own repairs come first, so that a value a server sent that is not finite takes
+   // the splash's default with its warning instead of failing the datablock.
+   validate();
    if (!Parent::preload(server, errorBuffer))
       return false;
    if (!server)
@@ -146,7 +149,6 @@ bool SplashData::preload(bool server, char errorBuffer[256])
             mTextures[i] = TextureHandle();
    }
    FxValues::resolve(explosion, explosionId, "SplashData::preload: Invalid packet, bad datablockId(explosion): %d");
-   validate();
    return true;
 }
 

@@ -7,6 +7,7 @@
 #include "game/fx/fireballAtmosphere.h"
 #include "sim/netConnection.h"
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -125,14 +126,40 @@ TEST_F(FireballAtmosphereTest, WithoutACameraNothingIsLaunched)
    EXPECT_NEAR(atmosphere->getTimer(), 20 * (0.032f - 0.01f), 1e-4f);
 }
 
+// The server's fields refuse a value that is not finite, so no writer sends one: the client's
+// refusal is shown on an update whose drop height is made infinite in the packet's bits.
 TEST_F(FireballAtmosphereTest, SettingsThatAreNotFiniteRefuseTheUpdate)
 {
-   run("new FireballAtmosphere(F) { dataBlock = Atmo; dropHeight = 1e40; };");
+   run("new FireballAtmosphere(F) { dataBlock = Atmo; dropHeight = 123.5; };");
    FireballAtmosphere* server = dynamic_cast<FireballAtmosphere*>(Sim::findObject("F"));
    ASSERT_NE(server, nullptr);
    U8 bytes[512] = {};
    BitStream out(bytes, sizeof(bytes));
    server->packUpdate(nullptr, 0xFFFFFFFF, &out);
+   const U32 packedBits = U32(out.getPosition()) * 8;
+
+   // Bits are stored lowest first within each byte.
+   const auto bitAt = [&](U32 bit) { return (bytes[bit >> 3] >> (bit & 7)) & 1u; };
+   const auto wordAt = [&](U32 start) {
+      U32 word = 0;
+      for (U32 i = 0; i < 32; i++)
+         word |= bitAt(start + i) << i;
+      return word;
+   };
+   U32 heightBits;
+   const F32 height = 123.5f;
+   std::memcpy(&heightBits, &height, sizeof(heightBits));
+   U32 at = 0;
+   while (at + 32 <= packedBits && wordAt(at) != heightBits)
+      at++;
+   ASSERT_LE(at + 32, packedBits) << "the drop height is not in the packet";
+   const U32 infinity = 0x7F800000u;
+   for (U32 i = 0; i < 32; i++)
+   {
+      const U8 mask = U8(1u << ((at + i) & 7));
+      bytes[(at + i) >> 3] = U8(((infinity >> i) & 1u) ? (bytes[(at + i) >> 3] | mask) : (bytes[(at + i) >> 3] & ~mask));
+   }
+
    BitStream in(bytes, sizeof(bytes));
    FireballAtmosphere ghost;
    ghost.setNetFlags(NetObject::IsGhost);
