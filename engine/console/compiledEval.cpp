@@ -901,26 +901,38 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
    }
 
-   // A global array's element by a local's integer index: from the element cache, without
-   // the joined name. The name is built as the opcodes build it when the cache lacks it; the
+   // A global array's element by a local's value, or by two locals' values joined with "_": from
+   // the element table by the base and the values (an integer, a short text), without the
+   // joined name. The name is built as the opcodes build it when the table lacks it; the
    // string stack's current text is then empty either way (the code only uses the variable).
-#define SELECT_ELEMENT_OF_LOCAL(create)                                                              \
+   // Any other value runs as the opcodes.
+#define SELECT_ELEMENT_OF_LOCALS(create, secondWord, words_)                                         \
    {                                                                                                 \
-      if (__builtin_expect(!(var = CACHED_LOCAL(ip + 3)), false))                                    \
+      VariableDictionary::Entry* first;                                                              \
+      VariableDictionary::Entry* second = nullptr;                                                   \
+      if (__builtin_expect(!(first = CACHED_LOCAL(ip + 3)), false) ||                                \
+          ((secondWord) && __builtin_expect(!(second = CACHED_LOCAL(secondWord)), false)))           \
          goto op_LOAD_IDENTIFIER;                                                                    \
-      const StringTableEntry base = names[words[ip] - 1];                                            \
-      S32 index;                                                                                     \
-      if (__builtin_expect(base[0] != '$' || !integerTextOf(var, &index), false))                   \
+      ElementKey key;                                                                                \
+      key.base = names[words[ip] - 1];                                                               \
+      U32 firstLen, secondLen = ElementKey::NoPart;                                                  \
+      if (__builtin_expect(key.base[0] != '$' || !ElementKey::partKeyOf(first, key.first, &firstLen), false)) \
          goto op_LOAD_IDENTIFIER;                                                                    \
-      if (__builtin_expect(!(var = gElements.find(base, index)), false))                             \
-         CALL_OUT(var = selectElement(base, nameLengths[words[ip] - 1], index, create));             \
+      key.second[0] = key.second[1] = 0;                                                             \
+      if ((secondWord) && __builtin_expect(!ElementKey::partKeyOf(second, key.second, &secondLen), false)) \
+         goto op_LOAD_IDENTIFIER;                                                                    \
+      key.lengths = firstLen | secondLen << 8;                                                       \
+      if (__builtin_expect(!(var = gElements.find(key)), false))                                     \
+         CALL_OUT(var = selectElement(key, nameLengths[words[ip] - 1], first, second, create));      \
       ss.setEmpty();                                                                                 \
-      ip += 7;                                                                                       \
+      ip += (words_);                                                                                \
       NEXT();                                                                                        \
    }
-   fused_ELEMENT_OF_LOCAL: SELECT_ELEMENT_OF_LOCAL(false)
-   fused_ELEMENT_OF_LOCAL_CREATE: SELECT_ELEMENT_OF_LOCAL(true)
-#undef SELECT_ELEMENT_OF_LOCAL
+   fused_ELEMENT_OF_LOCAL: SELECT_ELEMENT_OF_LOCALS(false, 0, 7)
+   fused_ELEMENT_OF_LOCAL_CREATE: SELECT_ELEMENT_OF_LOCALS(true, 0, 7)
+   fused_ELEMENT_OF_TWO_LOCALS: SELECT_ELEMENT_OF_LOCALS(false, ip + 8, 12)
+   fused_ELEMENT_OF_TWO_LOCALS_CREATE: SELECT_ELEMENT_OF_LOCALS(true, ip + 8, 12)
+#undef SELECT_ELEMENT_OF_LOCALS
    // A global array's element by an index worked out as a number (a float that prints as an
    // integer, or an integer): from the base text cache by the pushed base's bytes and the
    // number, without the index's text or the joined name; else the index's text is made and

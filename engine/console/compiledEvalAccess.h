@@ -23,13 +23,11 @@ namespace EvalAccess
 {
 using namespace Interpreter;
 
-using namespace Interpreter;
-
 inline Registers& gReg = gRegisters;
 
 inline JoinedNameCache gArrayNames;
-inline ElementCache gElements;
-inline BaseTextElementCache gBaseElements;
+inline ElementTable gElements;
+inline BaseTextElementTable gBaseElements;
 
 // A variable's text kept in line is copied onto the string stack as one block.
 // So are short constants, with the padding behind their table.
@@ -586,28 +584,35 @@ inline void reportUndefined(StringTableEntry name)
       Con::warnf(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name);
 }
 
-/// The element of the global array base (len characters) at index, found by its joined name
-/// (built as the opcodes build it) and kept in the element cache; null (after the warning,
-/// if asked for) when missing.
-__attribute__((noinline)) inline VariableDictionary::Entry* selectElement(StringTableEntry base, U32 len, S32 index,
-                                                                  bool create)
+/// The element of the global array base (len characters) indexed by the local, or by the two
+/// locals joined with "_", found by its joined name (built as the opcodes build it) and kept in
+/// the element table under key; null (after the warning, if asked for) when missing.
+__attribute__((noinline)) inline VariableDictionary::Entry* selectElement(const ElementKey& key, U32 len,
+                                                                  VariableDictionary::Entry* first,
+                                                                  VariableDictionary::Entry* second, bool create)
 {
    StringStack& ss = gStringStack;
-   ss.setStringValue(base, len);
+   ss.setStringValue(key.base, len);
    ss.push();
-   ss.setIntValue(index);
+   loadTextOf(first);
+   if (second)
+   {
+      ss.advanceChar('_');
+      loadTextOf(second);
+      ss.rewind();
+   }
    ss.rewind();
    StringTableEntry name;
    VariableDictionary::Entry* const element = selectArrayVariable(ss.getStringValue(), ss.mLen, create, name);
    if (element)
-      gElements.remember(base, index, element);
+      gElements.remember(key, element);
    else
       reportUndefined(name);
    return element;
 }
 
 /// True, with its key and length, when the text pushed below the current one is the base of a
-/// global array that BaseTextElementCache keys (a '$' name of at most MaxBaseLength
+/// global array that BaseTextElementTable keys (a '$' name of at most MaxBaseLength
 /// characters, which no NUL separator ends), as the array opcodes leave it before their join.
 __attribute__((always_inline)) inline bool pushedBaseKey(U64 key[2], U32* len)
 {
@@ -617,10 +622,10 @@ __attribute__((always_inline)) inline bool pushedBaseKey(U64 key[2], U32* len)
    const U32 start = ss.mStartStack[ss.mStartStackSize - 1];
    const U32 baseLen = ss.mStart - start;
    const char* const base = ss.mBuffer + start;
-   if (baseLen - 1 >= U32(BaseTextElementCache::MaxBaseLength) || base[0] != '$' || base[baseLen - 1] == 0 ||
+   if (baseLen - 1 >= U32(BaseTextElementTable::MaxBaseLength) || base[0] != '$' || base[baseLen - 1] == 0 ||
        !ss.holds(base, sizeof(U64) * 2))
       return false;
-   BaseTextElementCache::keyOf(base, baseLen, key);
+   BaseTextElementTable::keyOf(base, baseLen, key);
    *len = baseLen;
    return true;
 }

@@ -72,6 +72,12 @@
      SELECT_ARRAY_VARIABLE)                                                                             \
    X(ELEMENT_OF_LOCAL_CREATE, LOAD_IDENTIFIER, STRING_PUSH, SELECT_VARIABLE, LOAD_VARIABLE_STRING,      \
      STRING_JOIN, SELECT_OR_CREATE_ARRAY_VARIABLE)                                                      \
+   X(ELEMENT_OF_TWO_LOCALS, LOAD_IDENTIFIER, STRING_PUSH, SELECT_VARIABLE, LOAD_VARIABLE_STRING,        \
+     STRING_PUSH_WITH_UNDERSCORE, SELECT_VARIABLE, LOAD_VARIABLE_STRING, STRING_JOIN, STRING_JOIN,      \
+     SELECT_ARRAY_VARIABLE)                                                                             \
+   X(ELEMENT_OF_TWO_LOCALS_CREATE, LOAD_IDENTIFIER, STRING_PUSH, SELECT_VARIABLE, LOAD_VARIABLE_STRING, \
+     STRING_PUSH_WITH_UNDERSCORE, SELECT_VARIABLE, LOAD_VARIABLE_STRING, STRING_JOIN, STRING_JOIN,      \
+     SELECT_OR_CREATE_ARRAY_VARIABLE)                                                                   \
    X(COPY_LOCAL, SELECT_VARIABLE, LOAD_VARIABLE_STRING, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_STRING, \
      STRING_TO_NONE)                                                                                    \
    X(NUMBER_ELEMENT, FLOAT_TO_STRING, STRING_JOIN, SELECT_ARRAY_VARIABLE)                               \
