@@ -266,8 +266,9 @@ const Program kPrograms[] = {
     "local Owner, Thing, Grid, Held = {}, {}, {}, {} for i = 0, 29 do Owner[i] = 'owner' .. i Held[Owner[i]] = {} end "
     "for i = 0, 19 do Thing[i] = 'thing' .. i end for x = 0, 39 do Grid[x] = {} end "
     "function body() for x = 0, 39 do local row = Grid[x] for y = 0, 39 do row[y] = (x * 7 + y * 3) % 10 end end "
-    "local sum = 0 for r = 0, 49 do for x = 1, 38 do local up, row, down = Grid[x - 1], Grid[x], Grid[x + 1] "
-    "for y = 1, 38 do local v = up[y] + down[y] + row[y - 1] + row[y + 1] row[y] = v % 10 sum = (sum + v) % 1000003 end end end "
+    "local sum = 0 for r = 0, 49 do for x = 1, 38 do local row = Grid[x] "
+    "for y = 1, 38 do local v = Grid[x - 1][y] + Grid[x + 1][y] + row[y - 1] + row[y + 1] row[y] = v % 10 "
+    "sum = (sum + v) % 1000003 end end end "
     "for i = 0, 599 do Held[Owner[i % 30]][Thing[i % 20]] = 0 end "
     "for i = 0, 69999 do local o, t = Owner[i % 30], Thing[i % 20] local row = Held[o] row[t] = row[t] + 1 end "
     "return sum .. ' ' .. Held['owner3']['thing3'] end"},

@@ -150,7 +150,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    static void* const dispatchTable[FusedOpcode::End] = {
       SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL) SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_LABEL) &&fused_CALL_WITH_NUMBERS,
       &&fused_CALL_WITH_NUMBERS_EXTENDED, &&fused_SET_MEMBER_FIELD_FLOAT, &&fused_SET_MEMBER_FIELD_STRING,
-      &&fused_SET_COUNT_FLOAT, &&fused_CALL_WITH_NESTED_CALL};
+      &&fused_SET_COUNT_FLOAT, &&fused_CALL_WITH_NESTED_CALL, &&fused_ELEMENT_OF_PARTS};
 #undef SCRIPT_FUSED_LABEL
 #undef SCRIPT_OPCODE_LABEL
    U32 op;
@@ -901,38 +901,56 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
    }
 
-   // A global array's element by a local's value, or by two locals' values joined with "_": from
-   // the element table by the base and the values (an integer, a short text), without the
-   // joined name. The name is built as the opcodes build it when the table lacks it; the
-   // string stack's current text is then empty either way (the code only uses the variable).
-   // Any other value runs as the opcodes.
-#define SELECT_ELEMENT_OF_LOCALS(create, secondWord, words_)                                         \
+   // A global array's element by a local's value: from the element table by the base and the
+   // value (an integer, a short text), without the joined name. The name is built as the
+   // opcodes build it when the table lacks it; the string stack's current text is then empty
+   // either way (the code only uses the variable). Any other value runs as the opcodes.
+#define SELECT_ELEMENT_OF_LOCAL(create)                                                              \
    {                                                                                                 \
-      VariableDictionary::Entry* first;                                                              \
-      VariableDictionary::Entry* second = nullptr;                                                   \
-      if (__builtin_expect(!(first = CACHED_LOCAL(ip + 3)), false) ||                                \
-          ((secondWord) && __builtin_expect(!(second = CACHED_LOCAL(secondWord)), false)))           \
-         goto op_LOAD_IDENTIFIER;                                                                    \
+      VariableDictionary::Entry* const local = CACHED_LOCAL(ip + 3);                                 \
       ElementKey key;                                                                                \
       key.base = names[words[ip] - 1];                                                               \
-      U32 firstLen, secondLen = ElementKey::NoPart;                                                  \
-      if (__builtin_expect(key.base[0] != '$' || !ElementKey::partKeyOf(first, key.first, &firstLen), false)) \
+      U32 len;                                                                                       \
+      if (__builtin_expect(!local || key.base[0] != '$' || !ElementKey::partKeyOf(local, key.first, &len), false)) \
          goto op_LOAD_IDENTIFIER;                                                                    \
       key.second[0] = key.second[1] = 0;                                                             \
-      if ((secondWord) && __builtin_expect(!ElementKey::partKeyOf(second, key.second, &secondLen), false)) \
-         goto op_LOAD_IDENTIFIER;                                                                    \
-      key.lengths = firstLen | secondLen << 8;                                                       \
+      key.lengths = len | ElementKey::NoPart << 8;                                                   \
       if (__builtin_expect(!(var = gElements.find(key)), false))                                     \
-         CALL_OUT(var = selectElement(key, nameLengths[words[ip] - 1], first, second, create));      \
+         CALL_OUT(var = selectElement(key, nameLengths[words[ip] - 1], local, create));              \
       ss.setEmpty();                                                                                 \
-      ip += (words_);                                                                                \
+      ip += 7;                                                                                       \
       NEXT();                                                                                        \
    }
-   fused_ELEMENT_OF_LOCAL: SELECT_ELEMENT_OF_LOCALS(false, 0, 7)
-   fused_ELEMENT_OF_LOCAL_CREATE: SELECT_ELEMENT_OF_LOCALS(true, 0, 7)
-   fused_ELEMENT_OF_TWO_LOCALS: SELECT_ELEMENT_OF_LOCALS(false, ip + 8, 12)
-   fused_ELEMENT_OF_TWO_LOCALS_CREATE: SELECT_ELEMENT_OF_LOCALS(true, ip + 8, 12)
-#undef SELECT_ELEMENT_OF_LOCALS
+   fused_ELEMENT_OF_LOCAL: SELECT_ELEMENT_OF_LOCAL(false)
+   fused_ELEMENT_OF_LOCAL_CREATE: SELECT_ELEMENT_OF_LOCAL(true)
+#undef SELECT_ELEMENT_OF_LOCAL
+   // A global array's element by one index part or two (CodeBlock::ElementSite), found the
+   // same way by the parts' values. A part whose value has no key (a float index that prints
+   // as no integer, a long text) runs the opcodes from the first part on, the base pushed.
+   fused_ELEMENT_OF_PARTS:
+   {
+      const CodeBlock::ElementSite& site = elementSites[words[ip + 1]];
+      ElementKey key;
+      key.base = names[words[ip] - 1];
+      U32 firstLen, secondLen = ElementKey::NoPart;
+      key.second[0] = key.second[1] = 0;
+      if (__builtin_expect(!elementPartKey(site.parts[0], slots, *run.tables, key.first, &firstLen) ||
+                              (site.count == 2 &&
+                               !elementPartKey(site.parts[1], slots, *run.tables, key.second, &secondLen)),
+                           false))
+      {
+         ss.setStringValue(key.base, nameLengths[words[ip] - 1]);
+         ss.push();
+         ip += 2;
+         NEXT();
+      }
+      key.lengths = firstLen | secondLen << 8;
+      if (__builtin_expect(!(var = gElements.find(key)), false))
+         CALL_OUT(var = selectElementOfParts(key, nameLengths[words[ip] - 1], site, slots, *run.tables));
+      ss.setEmpty();
+      ip = site.ip + site.words;
+      NEXT();
+   }
    // A global array's element by an index worked out as a number (a float that prints as an
    // integer, or an integer): from the base text cache by the pushed base's bytes and the
    // number, without the index's text or the joined name; else the index's text is made and

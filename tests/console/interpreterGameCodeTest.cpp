@@ -71,20 +71,26 @@ const BoundaryCase kCases[] = {
    // getVariable, eval, the plain name in code, deleteVariables. One site that
    // meets keys differing only in case finds one variable, "1" and "01" two, whichever comes
    // first; a key holding "_" or a space joins as it stands, so ("a", "b_c") and ("a_b", "c")
-   // name one variable; a deleted element is missing at the sites that found it before.
+   // name one variable; an index worked out as a remainder or as a float that prints as no
+   // integer names the element of its text; a deleted element is missing at the sites that
+   // found it before.
    {"ElementsAreTheVariablesOfTheirJoinedNamesOnEveryPath",
     "function bump(%a, %b) { $held[%a, %b] = $held[%a, %b] + 1; return $held[%a, %b]; }"
     "function count(%k) { $seen[%k]++; %l[%k] = $seen[%k]; return %l[%k]; }"
     "function paths() { for (%r = 0; %r < 2; %r++) {"
     " bump(\"Ada\", \"Sword\"); bump(\"ADA\", \"sword\"); %n = bump(\"a\", \"b_c\"); %m = bump(\"a_b\", \"c\");"
-    " echo($heldAda_Sword, \" \", getVariable(\"$HELDada_SWORD\"), \" \", %n, \" \", %m, \" \", $held[\"a\", \"b\", \"c\"]);"
+    " %long = \"a key longer than a short text\"; bump(%long, 2); bump(%long, 1 + 1);"
+    " echo($heldAda_Sword, \" \", getVariable(\"$HELDada_SWORD\"), \" \", %n, \" \", %m, \" \", $held[\"a\", \"b\", \"c\"], \" \","
+    " $held[\"A KEY LONGER THAN A SHORT TEXT_2\"]);"
     " $held[1, \"x y\"] = \"set\" @ %r; eval(\"$held[1, \\\"X Y\\\"] = $held[1, \\\"x y\\\"] @ \\\"+\\\";\");"
-    " %s = \"x y\"; echo(getVariable(\"$held1_x Y\"), \" \", $held[1, %s], \" \", $held[\"1_X Y\"], \" \", $held1_x_y, \"|\");"
+    " %s = \"x y\"; %neg = -7; $held[%neg % 3, %neg % 0] = \"m\" @ %r; $held[%neg * 0.5, %neg - 0.5] = \"f\";"
+    " echo(getVariable(\"$held1_x Y\"), \" \", $held[1, %s], \" \", $held[\"1_X Y\"], \" \", $held1_x_y, \"|\","
+    " $held[\"-1_0\"], \" \", $held[\"-3.5\", -7.5]);"
     " for (%i = 0; %i < 6; %i++) { %k = %i % 3 == 0 ? \"Key\" : (%i % 3 == 1 ? \"KEY\" : (%i % 2 ? \"01\" : 1)); count(%k); }"
     " echo($seenkey, \" \", $seen1, \" \", $seen01, \" \", $seen[\"01\"], \" \", $seen[01], \" \", count(\"01\"));"
     " deleteVariables(\"$held*\"); deleteVariables(\"$seen*\"); echo(\"[\" @ $held[\"Ada\", \"Sword\"] @ $seen[\"key\"] @ \"]\"); } }"
     "paths();",
-    "2 2 1 2 2\nset0+ set0+ set0+ |\n4 1 1 1 1 2\n[]\n2 2 1 2 2\nset1+ set1+ set1+ |\n4 1 1 1 1 2\n[]\n"},
+    "2 2 1 2 2 2\nset0+ set0+ set0+ |m0 f\n4 1 1 1 1 2\n[]\n2 2 1 2 2 2\nset1+ set1+ set1+ |m1 f\n4 1 1 1 1 2\n[]\n"},
    // An index worked out as a number names the element its text names: a float that prints
    // as an integer, a negative one, one that does not, one past 10^6 ("%g" text), an integer
    // past it, whatever the base's case; "1" is not "01"; an element deleted between two runs
