@@ -197,13 +197,13 @@ struct ElementKey
       return base == other.base && first[0] == other.first[0] && first[1] == other.first[1] &&
              second[0] == other.second[0] && second[1] == other.second[1] && lengths == other.lengths;
    }
+   /// Products of the words, side by side rather than one after another: the table's slot
+   /// comes from the top bits, which each product's high half sets.
    U64 hash() const
    {
-      U64 h = U64(uintptr_t(base)) * 0x9E3779B97F4A7C15ull;
-      h = (h ^ first[0]) * 0xC2B2AE3D27D4EB4Full;
-      h = (h ^ first[1]) * 0x165667B19E3779F9ull;
-      h = (h ^ second[0] ^ (U64(lengths) << 40)) * 0x9E3779B97F4A7C15ull;
-      return (h ^ second[1] ^ (h >> 29)) * 0xC2B2AE3D27D4EB4Full;
+      const U64 h = (U64(uintptr_t(base)) + lengths) * 0x9E3779B97F4A7C15ull ^ (first[0] + first[1]) * 0xC2B2AE3D27D4EB4Full ^
+                    (first[1] ^ second[0]) * 0x165667B19E3779F9ull ^ (second[1] + (first[0] >> 17)) * 0xD6E8FEB86659FD93ull;
+      return h ^ (h << 23);
    }
 
    /// The key words and length of a local's value as an index part, when its text is known by
