@@ -1,4 +1,9 @@
-// The simulation event queue behind Sim::postEvent and its kin.
+// The simulation event queue behind Sim::postEvent and its kin. An advance runs every event
+// due up to its target time, those that events post on the way among them, except that an
+// event posted during an advance for a time the advance has already reached (a schedule of no
+// delay, or one that posts itself again) waits for the next advance, due at the end of this
+// one: a script that keeps scheduling itself for now runs once a frame and never holds the
+// frame, so the window keeps drawing and input keeps being read.
 #include "console/simEvents.h"
 #include "console/simManager.h"
 #include "console/simObject.h"
@@ -24,6 +29,7 @@ public:
 
    SimTime mCurrentTime = 0;
    SimTime mTargetTime = 0;
+   bool mAdvancing = false; ///< advanceTo is running the due events
 
 private:
    enum
@@ -52,6 +58,7 @@ private:
    U32 mIdBucketCount = 0;
    U32 mNextEventId = 1;
    U64 mNextOrder = 0;
+   U64 mAdvanceOrder = 0; ///< mNextOrder when the running advance began
    void* mMutex;
 };
 
@@ -126,7 +133,8 @@ void SimEventQueue::siftDown(U32 index)
 U32 SimEventQueue::post(SimObject* object, SimEvent* event, SimTime time)
 {
    MutexHandle lock(mMutex);
-   event->time = time;
+   event->mHeld = mAdvancing && time <= mCurrentTime;
+   event->time = event->mHeld ? mTargetTime : time;
    event->startTime = mCurrentTime;
    event->destObject = object;
    if (!object)
@@ -218,9 +226,17 @@ void SimEventQueue::advanceTo(SimTime target)
 {
    MutexHandle lock(mMutex);
    mTargetTime = target;
+   const bool outer = !mAdvancing;
+   if (outer)
+      mAdvanceOrder = mNextOrder;
+   mAdvancing = true;
    while (!mHeap.empty() && mHeap[0]->time <= target)
    {
       SimEvent* const event = mHeap[0];
+      // A held event falls due at the target, after every event due before it posted: the
+      // first one met ends this advance, and what falls due at the target after it waits too.
+      if (event->mHeld && event->mOrder >= mAdvanceOrder)
+         break;
       unlink(event);
       mCurrentTime = event->time;
       SimObject* const object = event->destObject;
@@ -232,6 +248,7 @@ void SimEventQueue::advanceTo(SimTime target)
       delete event;
    }
    mCurrentTime = target;
+   mAdvancing = !outer;
 }
 
 namespace
