@@ -1049,6 +1049,11 @@ done:
       ss.mStops.overflow = false;
       raiseScriptError(this, ip - 1, "string stack overflow");
    }
+   if (ss.mStops.interrupted)
+   {
+      ss.mStops.interrupted = 0;
+      raiseScriptError(this, ip - 1, "interrupted");
+   }
 #undef names
 #undef nameLengths
 #undef refs

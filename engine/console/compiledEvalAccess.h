@@ -362,7 +362,7 @@ inline VariableDictionary::Entry* selectVariable(StringTableEntry name, bool cre
    if (!frame)
    {
       if (create)
-         Con::warnf(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s", name);
+         reportLocalOutsideFunction(name);
       return nullptr;
    }
    return create ? frame->add(name) : frame->lookup(name);

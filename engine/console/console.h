@@ -57,6 +57,11 @@ void init();
 void shutdown();
 bool isActive();
 bool isMainThread();
+/// Asks the script running now to stop at its next jump, call or object creation with a
+/// script error ("interrupted"), which stops the run the engine started as any script error
+/// does; the program goes on. True when a script was running. Only stores a flag, so a signal
+/// handler may call it.
+bool interruptScript();
 
 void printf(const char* format, ...);
 void warnf(const char* format, ...);

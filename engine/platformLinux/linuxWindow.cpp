@@ -16,6 +16,7 @@
 #include <SDL.h>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <unistd.h>
 
 namespace
@@ -38,13 +39,44 @@ S32 sTimeManagerProcessInterval = 0;
 struct sigaction sPreviousInt;
 struct sigaction sPreviousTerm;
 
-/// Quit signals received: the first posts a quit; a second ends the process at once, since a
-/// script stuck in a loop never lets the quit be seen. Every console.log line is flushed as it
-/// is written, so the log is complete.
+/// Quit signals received and not yet followed by the end. Ctrl-C (SIGINT) while a script holds
+/// the main loop (no pass ended for StuckTime) stops that script (one console error; the
+/// program goes on); otherwise, and for a second Ctrl-C within a second, it quits, as SIGTERM
+/// does. A quit stops a script that holds the main loop too, so that the loop sees it; one
+/// more quit signal while it is pending ends the process at once. Every console.log line is
+/// flushed as it is written, so the log is complete.
 volatile sig_atomic_t sQuitSignals = 0;
+/// When the last Ctrl-C came and when the last main loop pass ended, in ns of the monotonic
+/// clock (0: never). Ctrl-Cs closer together than InterruptQuitWindow quit; a script that has
+/// kept the loop from ending a pass for StuckTime holds it.
+volatile S64 sLastInterrupt = 0;
+volatile S64 sLastPass = 0;
+const S64 InterruptQuitWindow = 1000000000;
+const S64 StuckTime = 250000000;
+
+S64 monotonicNs()
+{
+   timespec now;
+   clock_gettime(CLOCK_MONOTONIC, &now);
+   return S64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+/// Stops the running script when it has held the main loop for StuckTime; true when it did.
+bool interruptStuckScript(S64 now)
+{
+   return now - sLastPass >= StuckTime && Con::interruptScript();
+}
 
 void onQuitSignal(int signal)
 {
+   const S64 now = monotonicNs();
+   if (signal == SIGINT)
+   {
+      const bool again = sLastInterrupt != 0 && now - sLastInterrupt < InterruptQuitWindow;
+      sLastInterrupt = now;
+      if (!again && !sQuitSignals && interruptStuckScript(now))
+         return;
+   }
    if (sQuitSignals)
    {
       // Delivered again with the default action (ending the process) once this returns.
@@ -54,6 +86,7 @@ void onQuitSignal(int signal)
    }
    sQuitSignals = 1;
    sQuitPosted = 1;
+   interruptStuckScript(now);
 }
 
 void installQuitSignals()
@@ -253,6 +286,7 @@ bool hasDisplay()
 
 void process()
 {
+   sLastPass = monotonicNs();
    WinConsole::processInput();
    if (sVideoStarted)
       pumpWindowEvents();
