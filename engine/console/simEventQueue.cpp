@@ -4,12 +4,14 @@
 // delay, or one that posts itself again) waits for the next advance, due at the end of this
 // one: a script that keeps scheduling itself for now runs once a frame and never holds the
 // frame, so the window keeps drawing and input keeps being read.
+#include "console/console.h"
 #include "console/simEvents.h"
 #include "console/simManager.h"
 #include "console/simObject.h"
 #include "core/vector.h"
 #include "platform/platformMemory.h"
 #include "platform/platformMutex.h"
+#include "platform/platformWindow.h"
 
 class SimEventQueue
 {
@@ -26,6 +28,7 @@ public:
    SimEvent* find(U32 id) const;
    void advanceTo(SimTime target);
    U32 count() const { return mHeap.size(); }
+   const SimEvent* first() const { return mHeap.empty() ? nullptr : mHeap[0]; }
 
    SimTime mCurrentTime = 0;
    SimTime mTargetTime = 0;
@@ -159,6 +162,9 @@ U32 SimEventQueue::post(SimObject* object, SimEvent* event, SimTime time)
    if (object->mFirstEvent)
       object->mFirstEvent->mPrevForObject = event;
    object->mFirstEvent = event;
+   // The main loop waits no longer than its next event is away, which another thread moves.
+   if (!Con::isMainThread())
+      Platform::wakeMainLoop();
    return event->sequenceCount;
 }
 
@@ -332,6 +338,17 @@ U32 getPendingEventCount()
       return 0;
    MutexHandle lock(gQueue->mutex());
    return gQueue->count();
+}
+
+bool getNextEventTime(SimTime* time)
+{
+   if (!gQueue)
+      return false;
+   MutexHandle lock(gQueue->mutex());
+   const SimEvent* const event = gQueue->first();
+   if (event)
+      *time = event->time;
+   return event != nullptr;
 }
 
 SimTime getCurrentTime()

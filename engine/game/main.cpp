@@ -60,6 +60,7 @@
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 #include "zph/zephrane.h"
+#include <cmath>
 
 namespace
 {
@@ -621,6 +622,46 @@ bool tickClient(U32 stepMs)
    return sClientTickState.ticked;
 }
 
+U32 computePassWait(const PassWaitState& state)
+{
+   if (state.timeAdvance != 0)
+      return 1;
+   U32 wait = state.frame < MaxPassWait ? state.frame : MaxPassWait;
+   if (state.timeScale > 0.0f)
+   {
+      U32 simulated = state.serverTick < state.clientTick ? state.serverTick : state.clientTick;
+      simulated = simulated < state.event ? simulated : state.event;
+      if (simulated != PassWaitState::NoLimit)
+      {
+         const F64 real = std::ceil(F64(simulated) / F64(state.timeScale));
+         if (real < F64(wait))
+            wait = U32(real);
+      }
+   }
+   return wait > 1 ? wait : 1;
+}
+
+U32 gamePassWait()
+{
+   PassWaitState state = {PassWaitState::NoLimit, PassWaitState::NoLimit, PassWaitState::NoLimit,
+                          gTimeScale, gTimeAdvance, PassWaitState::NoLimit};
+   // The server ticks when its time reaches the next multiple of a tick; the client when its
+   // time passes its last tick.
+   state.serverTick = gServerProcessList.getLastTick() + ProcessList::TickMs - gServerProcessList.getTime();
+   if (GameConnection::getServerConnection())
+   {
+      const U32 clientTick = gClientProcessList.getLastTick(), clientTime = gClientProcessList.getTime();
+      state.clientTick = clientTick >= clientTime ? clientTick - clientTime + 1 : 1;
+   }
+   SimTime next;
+   if (Sim::getNextEventTime(&next))
+   {
+      const SimTime now = Sim::getCurrentTime();
+      state.event = next > now ? next - now : 0;
+   }
+   return computePassWait(state);
+}
+
 void FrameRates::update(U32 realMs, U32 virtualMs)
 {
    // The frame times are differences of the millisecond counters, taken before they become F32
@@ -659,8 +700,12 @@ S32 DemoGame::main(S32 argc, const char** argv)
    if (!initGameWorld(argc, argv))
       Platform::AlertOK("Error", "Failed to initialize game, shutting down.");
    else
+   {
+      Platform::setPassWaitFunction(gamePassWait);
       while (running)
          runGameSequence(sSequences[MainLoopPass]);
+      Platform::setPassWaitFunction(nullptr);
+   }
    shutdownGameWorld();
    shutdownEngineServices();
    return 0;

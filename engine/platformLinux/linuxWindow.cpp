@@ -12,8 +12,12 @@
 #include "platform/platformState.h"
 #include "platform/platformWindow.h"
 #include "platform/systemConsole.h"
+#include "platformLinux/linuxNet.h"
 #include "platformLinux/linuxWindow.h"
 #include <SDL.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -32,6 +36,17 @@ bool sWindowActive = true;
 bool sMouseLocked = false;
 Point2I sWindowSize(0, 0);
 char sWindowTitle[MaxTitleLength + 1] = "Vorlend Window";
+
+/// The wake-up of the pump's wait: a byte written to the pipe's second end ends it. Both ends
+/// do not block; -1 until the first wait or start-up makes them.
+int sWakePipe[2] = {-1, -1};
+
+void makeWakePipe()
+{
+   if (sWakePipe[0] < 0 && pipe2(sWakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+      sWakePipe[0] = sWakePipe[1] = -1;
+}
+Platform::PassWaitFunction sPassWait = nullptr;
 
 S32 sBackgroundSleepTime = 3000;
 S32 sTimeManagerProcessInterval = 0;
@@ -87,6 +102,7 @@ void onQuitSignal(int signal)
    sQuitSignals = 1;
    sQuitPosted = 1;
    interruptStuckScript(now);
+   Platform::wakeMainLoop();
 }
 
 void installQuitSignals()
@@ -179,9 +195,10 @@ void pumpWindowEvents()
    }
 }
 
-/// The pass's sleep: 1 ms, headless too, so that no run spins a core, and none while a journal
-/// plays; while another program has the focus, a wait for input of at most the background
-/// sleep time instead.
+/// The pass's wait: for input, as long as the game allows (1 ms without its word), headless
+/// too, so that no run spins a core; none while a journal plays or events wait to be
+/// dispatched; while another program has the focus, a wait for window input of at most the
+/// background sleep time instead.
 void sleepPass()
 {
    const bool journalPlaying = Game && Game->journalMode == GameInterface::JournalPlay;
@@ -191,8 +208,9 @@ void sleepPass()
       SDL_WaitEventTimeout(nullptr, sBackgroundSleepTime > 0 ? sBackgroundSleepTime : 0);
       return;
    }
-   if (!journalPlaying)
-      Platform::sleep(1);
+   if (journalPlaying || (Game && !Game->postQueue->empty()))
+      return;
+   Platform::waitForInput(sPassWait ? sPassWait() : 1);
 }
 } // namespace
 
@@ -212,6 +230,7 @@ void init()
    resetKeyboardState(false);
    Input::buildKeyMap();
    RedBook::installPlatformDevices();
+   makeWakePipe();
    installQuitSignals();
 }
 
@@ -229,6 +248,12 @@ void shutdown()
    }
    WinConsole::destroy();
    restoreQuitSignals();
+   for (int& end : sWakePipe)
+   {
+      if (end >= 0)
+         close(end);
+      end = -1;
+   }
 }
 
 void registerPrefs()
@@ -302,6 +327,53 @@ void process()
 }
 
 void postQuitMessage(S32) { sQuitPosted = 1; }
+
+void setPassWaitFunction(PassWaitFunction function) { sPassWait = function; }
+
+bool waitForInput(U32 ms)
+{
+   enum
+   {
+      MaxWatched = 64,
+   };
+   pollfd fds[MaxWatched];
+   U32 count = 0;
+   makeWakePipe();
+   if (sWakePipe[0] >= 0)
+      fds[count++] = {sWakePipe[0], POLLIN, 0};
+   const S32 console = WinConsole::getInputFd();
+   if (console >= 0)
+      fds[count++] = {console, POLLIN, 0};
+   count += LinuxNet::pollFds(fds + count, MaxWatched - count);
+   // A signal ends the wait early; the time left is waited again.
+   const S64 end = monotonicNs() + S64(ms) * 1000000;
+   int ready;
+   for (;;)
+   {
+      const S64 left = end - monotonicNs();
+      ready = poll(fds, nfds_t(count), left > 0 ? int((left + 999999) / 1000000) : 0);
+      if (ready >= 0 || errno != EINTR)
+         break;
+   }
+   if (ready > 0 && sWakePipe[0] >= 0 && (fds[0].revents & POLLIN))
+   {
+      char drained[64];
+      while (read(sWakePipe[0], drained, sizeof(drained)) > 0)
+      {
+      }
+   }
+   return ready > 0;
+}
+
+void wakeMainLoop()
+{
+   if (sWakePipe[1] < 0)
+      return;
+   const char byte = 1;
+   // A full pipe holds a wake-up already: a write that fails loses nothing.
+   const ssize_t written = write(sWakePipe[1], &byte, 1);
+   static_cast<void>(written);
+}
 
 bool createWindow(S32 width, S32 height, bool fullScreen)
 {
