@@ -73,6 +73,7 @@ struct Registers
    Creation creations[MaxObjectNesting];
    U32 creationTop = 0;
    U32 callDepth = 0;
+   U32 scriptRuns = 0; ///< outermost runs ended (Con::getScriptRuns)
    bool stopped = false; ///< the last file, text or outermost call run ended in a script error
    /// The names reportLocalOutsideFunction warned of in this run of top-level code.
    StringTableEntry localsReported[8] = {};

@@ -323,6 +323,11 @@ void traceLeave(const char* functionName, Namespace* thisNamespace, StringTableE
 }
 } // namespace
 
+U32 Con::getScriptRuns()
+{
+   return gReg.scriptRuns;
+}
+
 bool Con::interruptScript()
 {
    if (gReg.callDepth == 0)
@@ -571,7 +576,10 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
       gReg.localsReportedCount = 0;
       // An interrupt asked as the outermost run ended has nothing left to stop.
       if (gReg.callDepth == 0)
+      {
          gStringStack.mStops.interrupted = 0;
+         gReg.scriptRuns++;
+      }
    }
    decRefCount();
    return gStringStack.getStringValue();

@@ -62,6 +62,9 @@ bool isMainThread();
 /// does; the program goes on. True when a script was running. Only stores a flag, so a signal
 /// handler may call it.
 bool interruptScript();
+/// Runs of script the engine started (a file, an eval, console text, a callback) that have
+/// ended; what a script may have changed is known by a change of the count.
+U32 getScriptRuns();
 
 void printf(const char* format, ...);
 void warnf(const char* format, ...);

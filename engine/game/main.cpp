@@ -154,15 +154,41 @@ const U32 AudioUpdateInterval = 125;
 /// A player-centric listener stands this far above the control object.
 const F32 ListenerHeight = 2.0f;
 
-/// Draws the canvas when it exists and rendering is on; with frameSkip N (read unsigned) only
-/// every Nth frame in full, the others run the controls' pre-render pass only.
+/// The frame-time cap: the canvas is called at most $pref::Video::maxFPS times a second (0 or
+/// less: every frame), the time of the next call kept in ms of real time so that the calls
+/// average the rate; and whether the last call drew (what was new is likely still moving).
+const S32 DefaultMaxFPS = 60;
+struct CanvasPace
+{
+   F64 nextCall = 0.0;
+   bool lastDrew = true;
+};
+CanvasPace sCanvasPace;
+
+/// The ms between two canvas calls; 0 without a cap.
+F64 canvasInterval()
+{
+   const S32 maxFPS = Con::getIntVariable("$pref::Video::maxFPS", DefaultMaxFPS);
+   return maxFPS > 0 ? 1000.0 / F64(maxFPS) : 0.0;
+}
+
+/// Draws the canvas when it exists, rendering is on and the cap lets a frame through, and the
+/// frame has something new; with frameSkip N (read unsigned) only every Nth frame in full, the
+/// others run the controls' pre-render pass only.
 void renderCanvasFrame()
 {
    if (!Canvas || !GameRenderingActive)
       return;
+   const F64 now = F64(Platform::getRealMilliseconds());
+   const F64 interval = canvasInterval();
+   if (now < sCanvasPace.nextCall)
+      return;
+   // A call later than one interval starts the count again from now.
+   sCanvasPace.nextCall = now - sCanvasPace.nextCall < interval ? sCanvasPace.nextCall + interval : now + interval;
    const bool skip = gFrameSkip != 0 && sFrameCounter % U32(gFrameSkip) != 0;
    sRenderFrameCounter++;
-   Canvas->renderFrame(skip, true);
+   Canvas->renderFrame(skip, true, true);
+   sCanvasPace.lastDrew = Canvas->lastFrameDrawn();
    sFrameCounter++;
 }
 
@@ -658,6 +684,13 @@ U32 gamePassWait()
    {
       const SimTime now = Sim::getCurrentTime();
       state.event = next > now ? next - now : 0;
+   }
+   // A canvas that drew its last frame likely draws the next as soon as the cap lets it; one
+   // with nothing new is called again with the ticks, whose pre-render pass finds what comes.
+   if (Canvas && GameRenderingActive && sCanvasPace.lastDrew)
+   {
+      const F64 left = sCanvasPace.nextCall - F64(Platform::getRealMilliseconds());
+      state.frame = left > 0.0 ? U32(std::ceil(left)) : 0;
    }
    return computePassWait(state);
 }

@@ -344,6 +344,8 @@ bool waitForInput(U32 ms)
    const S32 console = WinConsole::getInputFd();
    if (console >= 0)
       fds[count++] = {console, POLLIN, 0};
+   if (const int display = LinuxWindowSystem::connectionFd(mainWindow()); display >= 0)
+      fds[count++] = {display, POLLIN, 0};
    count += LinuxNet::pollFds(fds + count, MaxWatched - count);
    // A signal ends the wait early; the time left is waited again.
    const S64 end = monotonicNs() + S64(ms) * 1000000;
