@@ -154,18 +154,13 @@ const U32 AudioUpdateInterval = 125;
 /// A player-centric listener stands this far above the control object.
 const F32 ListenerHeight = 2.0f;
 
-/// The frame-time cap: the canvas is called at most $pref::Video::maxFPS times a second (0 or
-/// less: every frame), the time of the next call kept in ms of real time so that the calls
-/// average the rate; and whether the last call drew (what was new is likely still moving).
 const S32 DefaultMaxFPS = 60;
-struct CanvasPace
-{
-   F64 nextCall = 0.0;
-   bool lastDrew = true;
-};
-CanvasPace sCanvasPace;
+/// The canvas's pace, and whether its last call drew (what was new is likely still moving).
+FramePace sCanvasPace;
+bool sCanvasDrew = true;
 
-/// The ms between two canvas calls; 0 without a cap.
+/// The ms between two canvas calls at $pref::Video::maxFPS (default 60); 0 without a cap (0 or
+/// less).
 F64 canvasInterval()
 {
    const S32 maxFPS = Con::getIntVariable("$pref::Video::maxFPS", DefaultMaxFPS);
@@ -179,16 +174,12 @@ void renderCanvasFrame()
 {
    if (!Canvas || !GameRenderingActive)
       return;
-   const F64 now = F64(Platform::getRealMilliseconds());
-   const F64 interval = canvasInterval();
-   if (now < sCanvasPace.nextCall)
+   if (!sCanvasPace.take(F64(Platform::getRealMilliseconds()), canvasInterval()))
       return;
-   // A call later than one interval starts the count again from now.
-   sCanvasPace.nextCall = now - sCanvasPace.nextCall < interval ? sCanvasPace.nextCall + interval : now + interval;
    const bool skip = gFrameSkip != 0 && sFrameCounter % U32(gFrameSkip) != 0;
    sRenderFrameCounter++;
    Canvas->renderFrame(skip, true, true);
-   sCanvasPace.lastDrew = Canvas->lastFrameDrawn();
+   sCanvasDrew = Canvas->lastFrameDrawn();
    sFrameCounter++;
 }
 
@@ -648,6 +639,15 @@ bool tickClient(U32 stepMs)
    return sClientTickState.ticked;
 }
 
+bool FramePace::take(F64 now, F64 interval)
+{
+   if (now < next)
+      return false;
+   // A call more than one interval late starts the count again from it.
+   next = now - next < interval ? next + interval : now + interval;
+   return true;
+}
+
 U32 computePassWait(const PassWaitState& state)
 {
    if (state.timeAdvance != 0)
@@ -687,9 +687,9 @@ U32 gamePassWait()
    }
    // A canvas that drew its last frame likely draws the next as soon as the cap lets it; one
    // with nothing new is called again with the ticks, whose pre-render pass finds what comes.
-   if (Canvas && GameRenderingActive && sCanvasPace.lastDrew)
+   if (Canvas && GameRenderingActive && sCanvasDrew)
    {
-      const F64 left = sCanvasPace.nextCall - F64(Platform::getRealMilliseconds());
+      const F64 left = sCanvasPace.next - F64(Platform::getRealMilliseconds());
       state.frame = left > 0.0 ? U32(std::ceil(left)) : 0;
    }
    return computePassWait(state);

@@ -55,6 +55,15 @@ bool GameGetControlCamera(MatrixF* transform, Point3F* velocity);
 /// action map, then the canvas, then the other active action maps, the most recently pushed
 /// first. True when one took it.
 bool dispatchInputEvent(const InputEvent* event);
+/// The frame-time cap of the canvas: calls at most one interval apart that average the rate, in
+/// ms of real time.
+struct FramePace
+{
+   F64 next = 0.0; ///< when the next call may come
+   /// True, with the call counted, when a call may come at now; interval 0 lets every call come.
+   bool take(F64 now, F64 interval);
+};
+
 /// What the main loop's wait between passes depends on: ms of simulated time until the
 /// server's next tick, the client's next tick and the next simulation event (NoLimit where
 /// there is none), the time scale and the fixed advance of a frame ($timeScale,

@@ -1,7 +1,8 @@
 // The main loop's wait between two passes: until the earliest of the server's next tick, the
 // client's, the next simulation event and the next frame, simulated time over the time scale;
-// one ms under a fixed advance; never less than one ms nor more than a tick. And the game's own
-// reading of that state: its server tick and its event queue.
+// one ms under a fixed advance; never less than one ms nor more than a tick. The game's own
+// reading of that state: its server tick and its event queue. And the frame-time cap of the
+// canvas.
 #include "../console/simTestFixture.h"
 #include "game/main.h"
 #include "game/processList.h"
@@ -66,4 +67,24 @@ TEST_F(SimTest, TheGameWaitsForItsServersNextTickOrItsNextEvent)
    Sim::postEvent(object, new SimConsoleEvent(1, argv, false), Sim::getCurrentTime() + 7);
    EXPECT_EQ(gamePassWait(), 7u);
    Sim::cancelPendingEvents(object);
+}
+
+// Calls 15.5 ms apart on average come 16 and 15 ms apart on a clock of whole ms, a late one and
+// then its successors counted from it; without a cap every call comes.
+TEST(FramePace, CallsComeOneIntervalApartAndALateOneStartsAgain)
+{
+   FramePace pace;
+   const F64 interval = 15.5;
+   std::vector<F64> taken;
+   for (F64 now = 100.0; now < 200.0; now += 1.0)
+      if (pace.take(now, interval))
+         taken.push_back(now);
+   EXPECT_EQ(taken, (std::vector<F64>{100, 116, 131, 147, 162, 178, 193}));
+   EXPECT_FALSE(pace.take(208.0, interval));
+   EXPECT_TRUE(pace.take(500.0, interval));
+   EXPECT_FALSE(pace.take(515.0, interval));
+   EXPECT_TRUE(pace.take(516.0, interval));
+   FramePace uncapped;
+   EXPECT_TRUE(uncapped.take(1.0, 0.0));
+   EXPECT_TRUE(uncapped.take(1.0, 0.0));
 }
