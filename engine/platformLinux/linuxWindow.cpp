@@ -14,7 +14,7 @@
 #include "platform/systemConsole.h"
 #include "platformLinux/linuxNet.h"
 #include "platformLinux/linuxWindow.h"
-#include <SDL.h>
+#include "platformLinux/linuxSDL.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -129,8 +129,8 @@ void updateCursorClip()
    if (!window)
       return;
    const bool lock = sMouseLocked && sWindowActive;
-   SDL_SetWindowGrab(window, lock ? SDL_TRUE : SDL_FALSE);
-   SDL_SetRelativeMouseMode(lock ? SDL_TRUE : SDL_FALSE);
+   sdl().SetWindowGrab(window, lock ? SDL_TRUE : SDL_FALSE);
+   sdl().SetRelativeMouseMode(lock ? SDL_TRUE : SDL_FALSE);
 }
 
 void onActivate(bool active)
@@ -184,7 +184,7 @@ void processWindowEvent(const SDL_WindowEvent& event)
 void pumpWindowEvents()
 {
    SDL_Event event;
-   while (SDL_PollEvent(&event))
+   while (sdl().PollEvent(&event))
    {
       if (event.type == SDL_QUIT)
          Platform::postQuitMessage(0);
@@ -205,7 +205,7 @@ void sleepPass()
    if (mainWindow() && !sWindowActive)
    {
       // Another program is in front: wait for input, at most the background sleep time.
-      SDL_WaitEventTimeout(nullptr, sBackgroundSleepTime > 0 ? sBackgroundSleepTime : 0);
+      sdl().WaitEventTimeout(nullptr, sBackgroundSleepTime > 0 ? sBackgroundSleepTime : 0);
       return;
    }
    if (journalPlaying || (Game && !Game->postQueue->empty()))
@@ -243,7 +243,7 @@ void shutdown()
    destroyWindow();
    if (sVideoStarted)
    {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      sdl().QuitSubSystem(SDL_INIT_VIDEO);
       sVideoStarted = false;
    }
    WinConsole::destroy();
@@ -269,15 +269,15 @@ bool initVideo(const Point2I& initialSize, const char* title)
 {
    if (!sVideoStarted)
    {
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0)
       {
-         Con::errorf("Platform::initVideo - the window system could not start: %s", SDL_GetError());
+         Con::errorf("Platform::initVideo - the window system could not start: %s", sdl().GetError());
          return false;
       }
       sVideoStarted = true;
-      SDL_StartTextInput();
+      sdl().StartTextInput();
       SDL_DisplayMode mode;
-      if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+      if (sdl().GetDesktopDisplayMode(0, &mode) == 0)
       {
          gPlatformState.desktopWidth = mode.w;
          gPlatformState.desktopHeight = mode.h;
@@ -386,14 +386,14 @@ bool createWindow(S32 width, S32 height, bool fullScreen)
    }
    destroyWindow();
    const U32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (fullScreen ? SDL_WINDOW_FULLSCREEN : 0);
-   SDL_Window* window = SDL_CreateWindow(sWindowTitle, 0, 0, width, height, flags);
+   SDL_Window* window = sdl().CreateWindow(sWindowTitle, 0, 0, width, height, flags);
    if (!window)
    {
-      Con::errorf("Platform::createWindow - %s", SDL_GetError());
+      Con::errorf("Platform::createWindow - %s", sdl().GetError());
       return false;
    }
    gPlatformState.window = window;
-   sWindowActive = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+   sWindowActive = (sdl().GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
    setWindowSize(width, height);
    updateCursorClip();
    return true;
@@ -403,8 +403,8 @@ void destroyWindow()
 {
    if (SDL_Window* window = mainWindow())
    {
-      SDL_SetRelativeMouseMode(SDL_FALSE);
-      SDL_DestroyWindow(window);
+      sdl().SetRelativeMouseMode(SDL_FALSE);
+      sdl().DestroyWindow(window);
       gPlatformState.window = nullptr;
    }
 }
@@ -425,7 +425,7 @@ void setWindowTitle(const char* title)
    Platform::memcpy(sWindowTitle, title, length);
    sWindowTitle[length] = 0;
    if (SDL_Window* window = mainWindow())
-      SDL_SetWindowTitle(window, sWindowTitle);
+      sdl().SetWindowTitle(window, sWindowTitle);
 }
 
 const char* getWindowTitle() { return sWindowTitle; }
@@ -436,15 +436,15 @@ Point2I getWindowSize() { return sWindowSize; }
 void minimizeWindow()
 {
    if (SDL_Window* window = mainWindow())
-      SDL_MinimizeWindow(window);
+      sdl().MinimizeWindow(window);
 }
 
 void bringWindowToFront()
 {
    if (SDL_Window* window = mainWindow())
    {
-      SDL_RaiseWindow(window);
-      SDL_SetWindowInputFocus(window);
+      sdl().RaiseWindow(window);
+      sdl().SetWindowInputFocus(window);
    }
 }
 
@@ -461,7 +461,7 @@ bool isMouseLocked() { return sMouseLocked; }
 void setCursorPos(S32 x, S32 y)
 {
    if (SDL_Window* window = mainWindow())
-      SDL_WarpMouseInWindow(window, x, y);
+      sdl().WarpMouseInWindow(window, x, y);
 }
 
 // Text input stays on for the characters of key events; there is no separate input-method

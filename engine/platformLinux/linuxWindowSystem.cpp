@@ -1,7 +1,7 @@
 // The window's connection to its window system, apart from the engine's headers: the system's
 // own headers name types the engine names too.
 #include "platformLinux/linuxWindow.h"
-#include <SDL.h>
+#include "platformLinux/linuxSDL.h"
 #include <SDL_syswm.h>
 
 namespace LinuxWindowSystem
@@ -12,7 +12,7 @@ int connectionFd(SDL_Window* window)
       return -1;
    SDL_SysWMinfo info;
    SDL_VERSION(&info.version);
-   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+   if (!sdl().GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
       return -1;
    return ConnectionNumber(info.info.x11.display);
 }
