@@ -630,6 +630,26 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       FIELD_OF_LOCAL(ip += 6; LOAD_FIELD_STRING_FROM(siteFieldEntry(site)))
    fused_FIELD_OF_LOCAL_FLOAT:
       FIELD_OF_LOCAL(ip += 6; LOAD_FIELD_FLOAT_FROM(siteFieldEntry(site)))
+   // A field's value stored in a local as a statement: a value whose text is the decimal form
+   // of a non-negative integer goes in as that integer, as its text would go in, and is left
+   // current on the string stack unwritten, as COPY_LOCAL leaves it; any other value goes as
+   // its text, the store running as its opcodes.
+   fused_FIELD_OF_LOCAL_INTO_LOCAL:
+      FIELD_OF_LOCAL({
+         SimFieldDictionary::Entry* const fieldEntry = siteFieldEntry(site);
+         VariableDictionary::Entry* const to = CACHED_LOCAL(ip + 7);
+         S32 number;
+         if (fieldEntry && to && fieldIntegerText(*fieldEntry, &number) && number >= 0 &&
+             to->setIntValueQuickly(U32(number)))
+         {
+            ss.setUnwrittenNumber(number);
+            var = to;
+            ip += 10;
+            NEXT();
+         }
+         ip += 6;
+         LOAD_FIELD_STRING_FROM(fieldEntry)
+      })
    fused_STORE_FIELD_OF_LOCAL:
       FIELD_OF_LOCAL(ss.rewindTerminate(); CALL_OUT(storeFieldText(siteFieldEntry(site)));
                      ip += 8; NEXT())

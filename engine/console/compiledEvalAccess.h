@@ -138,6 +138,19 @@ __attribute__((noinline)) inline F64 readPendingFloat(SimFieldDictionary::Entry&
    return entry.number;
 }
 
+/// True, with the integer, when the field entry's text is the decimal form of an integer of one
+/// to eight digits without a leading zero (a pending integer's, or a text written so).
+inline bool fieldIntegerText(const SimFieldDictionary::Entry& entry, S32* value)
+{
+   if (entry.pending == SimFieldDictionary::PendingInteger)
+   {
+      *value = entry.pendingInteger;
+      return true;
+   }
+   return entry.pending == SimFieldDictionary::PendingNone &&
+          StringStack::readIntegerConstant(entry.rawValue, entry.rawLen, value);
+}
+
 /// storeFieldText into the selected field, whichever it is.
 inline void storeField()
 {

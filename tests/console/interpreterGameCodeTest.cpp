@@ -291,6 +291,18 @@ const BoundaryCase kObjectCases[] = {
     "abcdefghijklmnopqrstuvwxyz\n"
     "abcdefghijklmnopqrstuvwxyz0.142857\n"
     "1.3 0.3\n"},
+   // A field's value copied into a local is its text, whatever the field holds: an integer,
+   // written or still pending, digits with a leading zero, a negative one, a float, nothing;
+   // the local changes with the field no more, and a function ending on the copy returns it.
+   {"FieldsCopiedIntoLocalsKeepTheirText",
+    "function endsOnFieldCopy(%o) { %x = %o.a; }"
+    "function fieldCopies() { %o = new ScriptObject() { a = 5; b = \"007\"; c = -3; d = 2.5; }; %o.e = 12 * 2;"
+    " %a = %o.a; %b = %o.b; %c = %o.c; %d = %o.d; %e = %o.e; %f = %o.none;"
+    " echo(%a, \" \", %b, \" \", %c, \" \", %d, \" \", %e, \" [\", %f, \"] \", %b + 1, \" \", %e @ \"x\");"
+    " %o.a = 6; echo(%a, \" \", %o.a, \" \", endsOnFieldCopy(%o) + 1);"
+    " for (%i = 0; %i < 3; %i++) { %o.n = %i * 2; %k = %o.n; %t = %t @ %k; } echo(%t); %o.delete(); }"
+    "fieldCopies();",
+    "5 007 -3 2.5 24 [] 8 24x\n5 6 7\n024\n"},
    // A function that ends on a copy of a local, or on a number stored in a field, returns
    // the text that statement leaves: the number's.
    {"AFunctionEndingOnACopyOrAFieldStoreReturnsItsText",
