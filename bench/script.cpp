@@ -4,9 +4,13 @@
 // and reads, array-variable updates and string building; then the patterns of game code: calls
 // by name and from the engine (callbacks, by their text and with a number), float values that
 // do not read back exactly from their text stored in fields and passed through calls, a
-// thousand objects in a set stepped frame by frame, a walk over a set's members, array variables keyed by texts and by two indices, a heap
-// of timed events in array variables whose handlers are called by name, and calls whose result
-// is dropped. Each program is a script function compiled once and timed call by call (the best
+// thousand objects in a set stepped frame by frame, a walk over a set's members, array
+// variables keyed by texts and by two indices, a heap of timed events in array variables whose
+// handlers are called by name, and calls whose result is dropped; and game-sized key sets:
+// look-ups and writes by a thousand item names and five hundred player names, a grid and an
+// inventory of two indices, a queue of two thousand timed events in a heap of ids and times.
+// Each reference program is written as its users write it: tables kept in locals, a row
+// looked up once for the cell it changes. Each program is a script function compiled once and timed call by call (the best
 // run counts); the reference runs the same program three times inside its own process, timed by
 // its own clock, and reports its best. Both sides time the processor time their process used,
 // not the time on the wall, so that a busy machine weighs on neither. Each engine row prints the reference's time and the ratio
