@@ -4,24 +4,37 @@
 // system, the joystick service) would have printed never shows, whenever they load.
 #include "programRun.h"
 #include <gtest/gtest.h>
-#include <regex>
+#include <algorithm>
 #include <sstream>
 
 namespace
 {
+bool startsWith(const std::string& text, const std::string& part)
+{
+   return text.compare(0, part.size(), part) == 0;
+}
+
+bool endsWith(const std::string& text, const std::string& part)
+{
+   return text.size() >= part.size() && text.compare(text.size() - part.size(), part.size(), part) == 0;
+}
+
 /// The log's lines without the dated first one, the processor's name and speed and its feature
 /// lines (which name the machine) and the audio device's (whose start is the audio layer's).
 std::vector<std::string> comparedLines(const std::string& log)
 {
-   const std::regex machine("^   .* ~[0-9.]+ Ghz$|^     \\(timed at roughly .*\\)$|^   [A-Za-z0-9 ]+ detected$|"
-                            "^( +)?Audio.*");
    std::vector<std::string> lines;
    std::istringstream in(log);
    std::string line;
    std::getline(in, line);
    while (std::getline(in, line))
-      if (!std::regex_match(line, machine))
+   {
+      const std::string unindented = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+      const bool machine = (startsWith(line, "   ") && (endsWith(line, " Ghz") || endsWith(line, " detected"))) ||
+                           startsWith(line, "     (timed at roughly ");
+      if (!machine && !startsWith(unindented, "Audio"))
          lines.push_back(line);
+   }
    return lines;
 }
 } // namespace
