@@ -921,8 +921,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
    }
 
-   // A global array's element by a local's value: from the element table by the base and the
-   // value (an integer, a short text), without the joined name. The name is built as the
+   // A global array's element by a local's value: by an integer from the integer cache first,
+   // else from the element table by the base and the value (an integer, a short text), without
+   // the joined name. The name is built as the
    // opcodes build it when the table lacks it; the string stack's current text is then empty
    // either way (the code only uses the variable). Any other value runs as the opcodes.
 #define SELECT_ELEMENT_OF_LOCAL(create)                                                              \
@@ -930,13 +931,19 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       VariableDictionary::Entry* const local = CACHED_LOCAL(ip + 3);                                 \
       ElementKey key;                                                                                \
       key.base = names[words[ip] - 1];                                                               \
-      U32 len;                                                                                       \
-      if (__builtin_expect(!local || key.base[0] != '$' || !ElementKey::partKeyOf(local, key.first, &len), false)) \
-         goto op_LOAD_IDENTIFIER;                                                                    \
-      key.second[0] = key.second[1] = 0;                                                             \
-      key.lengths = len | ElementKey::NoPart << 8;                                                   \
-      if (__builtin_expect(!(var = gElements.find(key)), false))                                     \
-         CALL_OUT(var = selectElement(key, nameLengths[words[ip] - 1], local, create));              \
+      const bool integer = local && local->type == VariableDictionary::Entry::TypeInternalInt;      \
+      if (!integer || !(var = gIntegerElements.find(key.base, S32(local->ival))))                    \
+      {                                                                                              \
+         U32 len;                                                                                    \
+         if (__builtin_expect(!local || key.base[0] != '$' || !ElementKey::partKeyOf(local, key.first, &len), false)) \
+            goto op_LOAD_IDENTIFIER;                                                                 \
+         key.second[0] = key.second[1] = 0;                                                          \
+         key.lengths = len | ElementKey::NoPart << 8;                                                \
+         if (__builtin_expect(!(var = gElements.find(key)), false))                                  \
+            CALL_OUT(var = selectElement(key, nameLengths[words[ip] - 1], local, create));           \
+         if (integer && var)                                                                         \
+            gIntegerElements.remember(key.base, S32(local->ival), var);                              \
+      }                                                                                              \
       ss.setEmpty();                                                                                 \
       ip += 7;                                                                                       \
       NEXT();                                                                                        \

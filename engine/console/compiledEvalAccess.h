@@ -27,6 +27,7 @@ inline Registers& gReg = gRegisters;
 
 inline JoinedNameCache gArrayNames;
 inline ElementTable gElements;
+inline IntegerElementCache gIntegerElements;
 inline BaseTextElementTable gBaseElements;
 
 // A variable's text kept in line is copied onto the string stack as one block.

@@ -17,6 +17,10 @@
 // ElementTable goes one step further for a global array indexed by one or two locals: its
 // slots map the interned base name and each local's value itself (a short text's bytes, an
 // integer) to the element's entry, on the same terms, so the joined name is not even built.
+// IntegerElementCache sits in front of ElementTable for the commonest access, an element by
+// a local holding an integer: a fixed set of slots keyed by the base and the integer alone,
+// one multiply and two compares, that holds the elements of one array at up to Sets
+// consecutive indices and forgets the oldest of a set.
 // BaseTextElementTable does the same where the base is known only as the text the code built
 // on the string stack (an index written as an expression: the base's bytes and the index's
 // value are the key).
@@ -270,6 +274,64 @@ private:
    };
 
    GrowingSlots<Slot> mSlots;
+};
+
+/// The elements most recently found by a base and an integer index (an element of a global
+/// array by a local holding an integer), in sets of Ways slots, filled from ElementTable.
+class IntegerElementCache
+{
+public:
+   enum
+   {
+      SetBits = 8,
+      Sets = 1 << SetBits,
+      Ways = 2,
+   };
+
+   /// The entry of the global array element base joined with the decimal text of index, when
+   /// a slot holds it and no global was removed since; else null.
+   __attribute__((always_inline)) VariableDictionary::Entry* find(StringTableEntry base, S32 index) const
+   {
+      const Slot* const set = mSlots + setIndex(base, index) * Ways;
+      for (U32 way = 0; way < Ways; way++)
+         if (set[way].base == base && set[way].index == index)
+            return set[way].removals == gEvalState.globalVars.getRemovals() &&
+                         set[way].table == StringTableImpl::getCreations()
+                      ? set[way].global
+                      : nullptr;
+      return nullptr;
+   }
+   /// Keeps the element's entry global, just found by the element table or its joined name: in
+   /// the slot of its key when the set has one, else first in the set, the oldest slot out.
+   void remember(StringTableEntry base, S32 index, VariableDictionary::Entry* global)
+   {
+      Slot* const set = mSlots + setIndex(base, index) * Ways;
+      U32 way = 0;
+      while (way < Ways - 1 && !(set[way].base == base && set[way].index == index))
+         way++;
+      for (; way > 0; way--)
+         set[way] = set[way - 1];
+      set[0] = {base, index, gEvalState.globalVars.getRemovals(), StringTableImpl::getCreations(), global};
+   }
+
+private:
+   struct Slot
+   {
+      StringTableEntry base = nullptr; ///< null for an empty slot
+      S32 index = 0;
+      U32 removals = 0; ///< the globals' removal count when global was found
+      U32 table = 0;    ///< the string table's creation number base came from
+      VariableDictionary::Entry* global = nullptr;
+   };
+   /// The base's hash plus the index: the elements of one array at up to Sets consecutive
+   /// indices go to sets of their own, and those of two arrays share a set at most by two.
+   static U32 setIndex(StringTableEntry base, S32 index)
+   {
+      const U32 hash = U32((U64(uintptr_t(base)) * 0x9E3779B97F4A7C15ull) >> (64 - SetBits));
+      return (hash + U32(index)) & (Sets - 1);
+   }
+
+   Slot mSlots[Sets * Ways];
 };
 
 class BaseTextElementTable

@@ -91,6 +91,17 @@ const BoundaryCase kCases[] = {
     " deleteVariables(\"$held*\"); deleteVariables(\"$seen*\"); echo(\"[\" @ $held[\"Ada\", \"Sword\"] @ $seen[\"key\"] @ \"]\"); } }"
     "paths();",
     "2 2 1 2 2 2\nset0+ set0+ set0+ |m0 f\n4 1 1 1 1 2\n[]\n2 2 1 2 2 2\nset1+ set1+ set1+ |m1 f\n4 1 1 1 1 2\n[]\n"},
+   // Elements by a local holding an integer, at one site for three arrays whose names differ
+   // in case from their uses, more of them than the interpreter keeps at hand: each is the
+   // variable of its joined name, and one deleted between two runs of the sites is missing
+   // there and made again.
+   {"ElementsByIntegerLocalsAreTheirJoinedNamesAfterDeletion",
+    "function ci(%n) { for (%i = 0; %i < %n; %i++) { $ciA[%i] = $ciA[%i] + 1; $CIB[%i] = $cia[%i] @ \"b\";"
+    " $ciC[%i] = $cib[%i] @ \"c\"; } }"
+    "function runCi() { for (%r = 0; %r < 2; %r++) { ci(600); echo($ciA0, \" \", $CIA599, \" \", $cib[599], \" \","
+    " getVariable(\"$CIC300\"), \" \", $cia[600]); deleteVariables(\"$cia*\"); } }"
+    "runCi();",
+    "1 1 1b 1bc \n1 1 1b 1bc \n"},
    // An index worked out as a number names the element its text names: a float that prints
    // as an integer, a negative one, one that does not, one past 10^6 ("%g" text), an integer
    // past it, whatever the base's case; "1" is not "01"; an element deleted between two runs
