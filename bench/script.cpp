@@ -4,9 +4,13 @@
 // and reads, array-variable updates and string building; then the patterns of game code: calls
 // by name and from the engine (callbacks, by their text and with a number), float values that
 // do not read back exactly from their text stored in fields and passed through calls, a
-// thousand objects in a set stepped frame by frame, a walk over a set's members, array variables keyed by texts and by two indices, a heap
-// of timed events in array variables whose handlers are called by name, and calls whose result
-// is dropped. Each program is a script function compiled once and timed call by call (the best
+// thousand objects in a set stepped frame by frame, a walk over a set's members, array
+// variables keyed by texts and by two indices, a heap of timed events in array variables whose
+// handlers are called by name, and calls whose result is dropped; and game-sized key sets:
+// look-ups and writes by a thousand item names and five hundred player names, a grid and an
+// inventory of two indices, a queue of two thousand timed events in a heap of ids and times.
+// Each reference program is written as its users write it: tables kept in locals, a row
+// looked up once for the cell it changes. Each program is a script function compiled once and timed call by call (the best
 // run counts); the reference runs the same program three times inside its own process, timed by
 // its own clock, and reports its best. Both sides time the processor time their process used,
 // not the time on the wall, so that a busy machine weighs on neither. Each engine row prints the reference's time and the ratio
@@ -76,7 +80,7 @@ struct Program
    "function evA(%t) { $BenchFired++; heapPush(%t + 37.5, \"evB\"); }"                                 \
    "function evB(%t) { $BenchFired++; heapPush(%t + 12.5, \"evA\"); }"
 #define BENCH_HEAP_OTHER                                                                               \
-   "HeapT, HeapF, HeapN, Fired = {}, {}, 0, 0 "                                                        \
+   "local HeapT, HeapF, HeapN, Fired = {}, {}, 0, 0 "                                                        \
    "local function heapPush(t, f) local i = HeapN HeapN = HeapN + 1 while i > 0 do local p = (i - 1) >> 1 " \
    "if HeapT[p] <= t then break end HeapT[i] = HeapT[p] HeapF[i] = HeapF[p] i = p end "                 \
    "HeapT[i] = t HeapF[i] = f end "                                                                   \
@@ -135,7 +139,7 @@ const Program kPrograms[] = {
    {"arrayIncrement1M",
     "function bench_arrayIncrement1M() { for (%k = 0; %k < 100; %k++) $benchArr[%k] = 0;"
     " for (%i = 0; %i < 1000000; %i++) { %k = %i % 100; $benchArr[%k] = $benchArr[%k] + 1; } return $benchArr[7]; }",
-    "arr = {} function body() for k = 0, 99 do arr[k] = 0 end "
+    "local arr = {} function body() for k = 0, 99 do arr[k] = 0 end "
     "for i = 0, 999999 do local k = i % 100 arr[k] = arr[k] + 1 end return arr[7] end"},
    {"stringAppend20k",
     "function bench_stringAppend20k() { %s = \"\"; for (%i = 0; %i < 20000; %i++) %s = %s @ \"x\"; return %s; }",
@@ -220,15 +224,58 @@ const Program kPrograms[] = {
    {"arrayTextKeys200k",
     "for (%i = 0; %i < 100; %i++) { $BenchName[%i] = \"item\" @ %i; $BenchPrice[$BenchName[%i]] = %i * 3 + 1; }"
     "function bench_arrayTextKeys200k() { for (%k = 0; %k < 100; %k++) $BenchInv[%k % 8, $BenchName[%k]] = 0;"
-    " %total = 0; for (%i = 0; %i < 200000; %i++) { %k = %i % 100;"
-    " %total = (%total + $BenchPrice[$BenchName[%k]]) % 1000003;"
-    " $BenchInv[%k % 8, $BenchName[%k]] = $BenchInv[%k % 8, $BenchName[%k]] + 1; }"
+    " %total = 0; for (%i = 0; %i < 200000; %i++) { %k = %i % 100; %name = $BenchName[%k];"
+    " %total = (%total + $BenchPrice[%name]) % 1000003;"
+    " $BenchInv[%k % 8, %name] = $BenchInv[%k % 8, %name] + 1; }"
     " return %total SPC $BenchInv[3, \"item11\"]; }",
-    "Name, Price, Inv = {}, {}, {} for i = 0, 99 do Name[i] = 'item' .. i Price[Name[i]] = i * 3 + 1 end "
+    "local Name, Price, Inv = {}, {}, {} for i = 0, 99 do Name[i] = 'item' .. i Price[Name[i]] = i * 3 + 1 end "
     "for p = 0, 7 do Inv[p] = {} end "
     "function body() for k = 0, 99 do Inv[k % 8][Name[k]] = 0 end local total = 0 "
-    "for i = 0, 199999 do local k = i % 100 total = (total + Price[Name[k]]) % 1000003 "
-    "Inv[k % 8][Name[k]] = Inv[k % 8][Name[k]] + 1 end return total .. ' ' .. Inv[3]['item11'] end"},
+    "for i = 0, 199999 do local k = i % 100 local name = Name[k] total = (total + Price[name]) % 1000003 "
+    "local row = Inv[k % 8] row[name] = row[name] + 1 end return total .. ' ' .. Inv[3]['item11'] end"},
+   // Look-ups by text key among a thousand item names: each step reads an item's cost and mass
+   // through its name.
+   {"arrayTextLookup200k",
+    "for (%i = 0; %i < 1000; %i++) { %n = \"item\" @ %i * 7; $BenchItem[%i] = %n; $BenchCost[%n] = %i % 97 + 1;"
+    " $BenchMass[%n] = %i % 13; }"
+    "function bench_arrayTextLookup200k() { %total = 0; for (%i = 0; %i < 200000; %i++) { %n = $BenchItem[%i % 1000];"
+    " %total = (%total + $BenchCost[%n] * $BenchMass[%n]) % 1000003; } return %total; }",
+    "local Item, Cost, Mass = {}, {}, {} for i = 0, 999 do local n = 'item' .. i * 7 Item[i] = n Cost[n] = i % 97 + 1 "
+    "Mass[n] = i % 13 end "
+    "function body() local total = 0 for i = 0, 199999 do local n = Item[i % 1000] "
+    "total = (total + Cost[n] * Mass[n]) % 1000003 end return total end"},
+   // Elements written by text key every step: five hundred players' scores and last hits.
+   {"arrayTextWrite200k",
+    "for (%i = 0; %i < 500; %i++) $BenchPlayer[%i] = \"Player\" @ %i * 3;"
+    "function bench_arrayTextWrite200k() { for (%i = 0; %i < 500; %i++) $BenchScore[$BenchPlayer[%i]] = 0;"
+    " for (%i = 0; %i < 200000; %i++) { %p = $BenchPlayer[%i % 500]; $BenchScore[%p] = $BenchScore[%p] + %i % 7;"
+    " $BenchLastHit[%p] = %i; } return $BenchScore[\"Player3\"] SPC $BenchLastHit[\"Player12\"]; }",
+    "local Player, Score, LastHit = {}, {}, {} for i = 0, 499 do Player[i] = 'Player' .. i * 3 end "
+    "function body() for i = 0, 499 do Score[Player[i]] = 0 end "
+    "for i = 0, 199999 do local p = Player[i % 500] Score[p] = Score[p] + i % 7 LastHit[p] = i end "
+    "return Score['Player3'] .. ' ' .. LastHit['Player12'] end"},
+   // A grid of 40 by 40 cells in elements of two indices, each inner cell set from its four
+   // neighbours, fifty times over; and an inventory of thirty players by twenty items, both
+   // indices texts.
+   {"arrayTwoIndices70k",
+    "for (%i = 0; %i < 30; %i++) $BenchOwner[%i] = \"owner\" @ %i; for (%i = 0; %i < 20; %i++) $BenchThing[%i] = \"thing\" @ %i;"
+    "function bench_arrayTwoIndices70k() { for (%x = 0; %x < 40; %x++) for (%y = 0; %y < 40; %y++)"
+    " $BenchGrid[%x, %y] = (%x * 7 + %y * 3) % 10; %sum = 0;"
+    " for (%r = 0; %r < 50; %r++) for (%x = 1; %x < 39; %x++) for (%y = 1; %y < 39; %y++) {"
+    " %v = $BenchGrid[%x - 1, %y] + $BenchGrid[%x + 1, %y] + $BenchGrid[%x, %y - 1] + $BenchGrid[%x, %y + 1];"
+    " $BenchGrid[%x, %y] = %v % 10; %sum = (%sum + %v) % 1000003; }"
+    " for (%i = 0; %i < 600; %i++) $BenchHeld[$BenchOwner[%i % 30], $BenchThing[%i % 20]] = 0;"
+    " for (%i = 0; %i < 70000; %i++) { %o = $BenchOwner[%i % 30]; %t = $BenchThing[%i % 20];"
+    " $BenchHeld[%o, %t] = $BenchHeld[%o, %t] + 1; } return %sum SPC $BenchHeld[\"owner3\", \"thing3\"]; }",
+    "local Owner, Thing, Grid, Held = {}, {}, {}, {} for i = 0, 29 do Owner[i] = 'owner' .. i Held[Owner[i]] = {} end "
+    "for i = 0, 19 do Thing[i] = 'thing' .. i end for x = 0, 39 do Grid[x] = {} end "
+    "function body() for x = 0, 39 do local row = Grid[x] for y = 0, 39 do row[y] = (x * 7 + y * 3) % 10 end end "
+    "local sum = 0 for r = 0, 49 do for x = 1, 38 do local row = Grid[x] "
+    "for y = 1, 38 do local v = Grid[x - 1][y] + Grid[x + 1][y] + row[y - 1] + row[y + 1] row[y] = v % 10 "
+    "sum = (sum + v) % 1000003 end end end "
+    "for i = 0, 599 do Held[Owner[i % 30]][Thing[i % 20]] = 0 end "
+    "for i = 0, 69999 do local o, t = Owner[i % 30], Thing[i % 20] local row = Held[o] row[t] = row[t] + 1 end "
+    "return sum .. ' ' .. Held['owner3']['thing3'] end"},
    {"eventHeap50k",
     BENCH_HEAP
     "function bench_eventHeap50k() { $HeapN = 0; $BenchFired = 0;"
@@ -237,6 +284,32 @@ const Program kPrograms[] = {
     BENCH_HEAP_OTHER
     "function body() HeapN = 0 Fired = 0 for i = 0, 99 do heapPush(i * 1.5, i % 2 == 1 and 'evA' or 'evB') end "
     "local t for i = 0, 49999 do t = HeapT[0] _G[heapPop()](t) end return Fired .. ' ' .. string.format('%g', t) end"},
+   // A queue of two thousand timed events kept in array variables: a binary heap of event ids
+   // by their times, each event's period and count in elements by its id. Every step takes the
+   // earliest event, counts it and puts it back one period later.
+   {"eventQueue50k",
+    "function queuePush(%id, %t) { %i = $QueueN; $QueueN++; while (%i > 0) { %p = (%i - 1) >> 1;"
+    " if ($QueueT[%p] <= %t) break; $QueueT[%i] = $QueueT[%p]; $QueueId[%i] = $QueueId[%p]; %i = %p; }"
+    " $QueueT[%i] = %t; $QueueId[%i] = %id; }"
+    "function queuePop() { %id = $QueueId[0]; $QueueN--; %n = $QueueN; %t = $QueueT[%n]; %g = $QueueId[%n]; %i = 0;"
+    " while (true) { %c = %i * 2 + 1; if (%c >= %n) break; if (%c + 1 < %n && $QueueT[%c + 1] < $QueueT[%c]) %c++;"
+    " if (%t <= $QueueT[%c]) break; $QueueT[%i] = $QueueT[%c]; $QueueId[%i] = $QueueId[%c]; %i = %c; }"
+    " $QueueT[%i] = %t; $QueueId[%i] = %g; return %id; }"
+    "function bench_eventQueue50k() { $QueueN = 0; for (%id = 0; %id < 2000; %id++) {"
+    " $EventPeriod[%id] = 1 + %id % 17 * 0.25; $EventCount[%id] = 0; queuePush(%id, %id % 100 * 0.125); }"
+    " for (%i = 0; %i < 50000; %i++) { %t = $QueueT[0]; %id = queuePop(); $EventCount[%id]++;"
+    " queuePush(%id, %t + $EventPeriod[%id]); } return %t SPC $EventCount[7]; }",
+    "local QueueT, QueueId, QueueN, Period, Count = {}, {}, 0, {}, {} "
+    "local function queuePush(id, t) local i = QueueN QueueN = QueueN + 1 while i > 0 do local p = (i - 1) >> 1 "
+    "if QueueT[p] <= t then break end QueueT[i] = QueueT[p] QueueId[i] = QueueId[p] i = p end "
+    "QueueT[i] = t QueueId[i] = id end "
+    "local function queuePop() local id = QueueId[0] QueueN = QueueN - 1 local n = QueueN local t = QueueT[n] "
+    "local g = QueueId[n] local i = 0 while true do local c = i * 2 + 1 if c >= n then break end "
+    "if c + 1 < n and QueueT[c + 1] < QueueT[c] then c = c + 1 end if t <= QueueT[c] then break end "
+    "QueueT[i] = QueueT[c] QueueId[i] = QueueId[c] i = c end QueueT[i] = t QueueId[i] = g return id end "
+    "function body() QueueN = 0 for id = 0, 1999 do Period[id] = 1 + id % 17 * 0.25 Count[id] = 0 "
+    "queuePush(id, id % 100 * 0.125) end local t for i = 0, 49999 do t = QueueT[0] local id = queuePop() "
+    "Count[id] = Count[id] + 1 queuePush(id, t + Period[id]) end return string.format('%g', t) .. ' ' .. Count[7] end"},
 };
 
 /// Calls the script function argv[2], as a method of the object argv[3] when one is given,

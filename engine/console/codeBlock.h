@@ -244,6 +244,37 @@ public:
       /// A method call, or one with a float constant: made by callWithNumbersExtended.
       bool extended;
    };
+   /// An index part of a FusedOpcode::ELEMENT_OF_PARTS as its fusion found it: a local's
+   /// value, a local's float with a constant added, taken away, times or over it, a local's
+   /// integer modulo a constant, or a constant's text.
+   struct ElementPart
+   {
+      enum Kind : U8
+      {
+         Local,
+         LocalPlusConstant,
+         LocalMinusConstant,
+         LocalTimesConstant,
+         LocalOverConstant,
+         LocalModuloConstant,
+         Constant,
+      };
+      Kind kind;
+      U8 slotWord;  ///< as a NumberArgument's
+      U32 offset;   ///< a Constant's string-table offset, a LocalModuloConstant's divisor
+      F64 constant; ///< a float kind's constant
+   };
+   /// A FusedOpcode::ELEMENT_OF_PARTS: an element of a global array whose index is one part,
+   /// or two joined with "_", each an ElementPart. The decoded word of its STRING_PUSH holds
+   /// the site's index while the fusion holds.
+   struct ElementSite
+   {
+      U32 ip;    ///< of its LOAD_IDENTIFIER
+      U32 words; ///< it covers from there
+      U32 count; ///< of its parts
+      bool create;
+      ElementPart parts[2];
+   };
    /// Where the words of a fused set member field read (FusedOpcode::SET_MEMBER_FIELD_FLOAT
    /// and SET_MEMBER_FIELD_STRING) lie from its first argument's word: the object's and the
    /// index's selection operands, the call's first operand, the field's identifier, and the
@@ -315,6 +346,7 @@ public:
    Vector<NumberText> numberTexts;       ///< per variable reference, made with the decoded copy
    Vector<NumberCallSite> numberCalls;    ///< per fused number call with arguments
    Vector<NumberArgument> numberArguments; ///< their arguments, each call's in a run
+   Vector<ElementSite> elementSites;      ///< per fused element of parts
    /// A constant pushed as a call argument (FusedOpcode::CONSTANT_ARGUMENT) whose text is the
    /// "%g" text of a float: its string table offset, doubled, plus 1 in a function's table,
    /// and the double, so that the float goes to the callee as a number argument does.

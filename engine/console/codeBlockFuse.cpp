@@ -213,6 +213,69 @@ U32 matchNestedCall(const U32* code, U32 codeSize, const Vector<CodeBlock::Varia
    return outer ? push + 1 + outer - ip : 0;
 }
 
+/// The words of a FusedOpcode::ELEMENT_OF_PARTS from ip when the code holds one there, else 0
+/// (its base is not checked here). Each part goes to onPart with its kind and where it
+/// starts; create tells which selection ends it.
+template <class OnPart>
+U32 matchElementOfParts(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip,
+                        OnPart onPart, bool* create)
+{
+   using Part = CodeBlock::ElementPart;
+   static const Sequence start = sequence(0, LOAD_IDENTIFIER, STRING_PUSH);
+   static const Sequence between = sequence(0, STRING_PUSH_WITH_UNDERSCORE);
+   static const Sequence join = sequence(0, STRING_JOIN);
+   static const Sequence select = sequence(0, SELECT_ARRAY_VARIABLE);
+   static const Sequence selectOrCreate = sequence(0, SELECT_OR_CREATE_ARRAY_VARIABLE);
+   // In the order of ElementPart::Kind.
+   static const Sequence parts[] = {
+      sequence(0, SELECT_VARIABLE, LOAD_VARIABLE_STRING),
+      sequence(0, LOAD_FLOAT_CONSTANT, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT, FLOAT_ADD, FLOAT_TO_STRING),
+      sequence(0, LOAD_FLOAT_CONSTANT, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT, FLOAT_SUBTRACT, FLOAT_TO_STRING),
+      sequence(0, LOAD_FLOAT_CONSTANT, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT, FLOAT_MULTIPLY, FLOAT_TO_STRING),
+      sequence(0, LOAD_FLOAT_CONSTANT, SELECT_VARIABLE, LOAD_VARIABLE_FLOAT, FLOAT_DIVIDE, FLOAT_TO_STRING),
+      sequence(0, LOAD_INT_CONSTANT, SELECT_VARIABLE, LOAD_VARIABLE_INT, INT_MODULO, INT_TO_STRING),
+      sequence(0, LOAD_STRING_CONSTANT),
+   };
+   U32 at = ip + matchLength(code, codeSize, refs, ip, start);
+   if (at == ip)
+      return 0;
+   for (U32 count = 1;; count++)
+   {
+      U32 length = 0;
+      U32 kind = 0;
+      for (; kind < sizeof(parts) / sizeof(parts[0]); kind++)
+         if ((length = matchLength(code, codeSize, refs, at, parts[kind])) != 0)
+            break;
+      if (!length)
+         return 0;
+      onPart(Part::Kind(kind), at);
+      at += length;
+      if (count == 2)
+      {
+         if (!matchLength(code, codeSize, refs, at, join))
+            return 0;
+         at++;
+         break;
+      }
+      if (!matchLength(code, codeSize, refs, at, between))
+         break;
+      at++;
+   }
+   if (!matchLength(code, codeSize, refs, at, join))
+      return 0;
+   at++;
+   *create = matchLength(code, codeSize, refs, at, selectOrCreate) != 0;
+   if (!*create && !matchLength(code, codeSize, refs, at, select))
+      return 0;
+   return at + 1 - ip;
+}
+
+U32 matchElementOfParts(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip)
+{
+   bool create;
+   return matchElementOfParts(code, codeSize, refs, ip, [](CodeBlock::ElementPart::Kind, U32) {}, &create);
+}
+
 /// The words the fused instruction covers from ip when the code holds its sequence there.
 U32 matchFusion(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableRef>& refs, U32 ip, U32 fused)
 {
@@ -224,6 +287,8 @@ U32 matchFusion(const U32* code, U32 codeSize, const Vector<CodeBlock::VariableR
       return matchCallWithNumbers(code, codeSize, refs, ip);
    if (fused == FusedOpcode::CALL_WITH_NESTED_CALL)
       return matchNestedCall(code, codeSize, refs, ip);
+   if (fused == FusedOpcode::ELEMENT_OF_PARTS)
+      return matchElementOfParts(code, codeSize, refs, ip);
    return matchLength(code, codeSize, refs, ip, sequenceOf(fused));
 }
 } // namespace
@@ -368,6 +433,34 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       numberCalls.push_back(site);
       return true;
    };
+   // An element of parts is decoded once: its parts' kinds, locals' slots and constants. One
+   // whose base is no global's name, or whose site word a jump reaches, runs as its opcodes.
+   elementSites.clear();
+   const auto addElementSite = [&](U32 ip) {
+      const bool inFunction = (wordUse[ip] & WordInFunction) != 0;
+      const F64* const floats = inFunction ? functionFloats : globalFloats;
+      ElementSite site = {ip, 0, 0, false, {}};
+      const U32 length = matchElementOfParts(code, codeSize, variableRefs, ip, [&](ElementPart::Kind kind, U32 at) {
+         ElementPart& part = site.parts[site.count++];
+         part = {kind, 0, 0, 0.0};
+         if (kind == ElementPart::Constant || kind == ElementPart::LocalModuloConstant)
+            part.offset = code[at + 1];
+         if (kind == ElementPart::Constant)
+            return;
+         const U32 select = kind == ElementPart::Local ? at : at + 2;
+         part.slotWord = marked(select) ? U8(VariableRef::markedWord(code[select + 1], variableRefs[code[select + 1]].local) >>
+                                             VariableRef::IndexBits)
+                                        : U8(0);
+         if (kind != ElementPart::Local && kind != ElementPart::LocalModuloConstant)
+            part.constant = floats[code[at + 1]];
+      }, &site.create);
+      const StringTableEntry base = length ? getIdent(code[ip + 1]) : nullptr;
+      if (!base || base[0] != '$' || (wordUse[ip + 2] & WordJumpTarget))
+         return false;
+      site.words = length;
+      elementSites.push_back(site);
+      return true;
+   };
    fusions.clear();
    // A function call whose one argument is another call's result, when that call fuses as a
    // number call (the next instruction start): the frame opcode of the outer call, or none.
@@ -400,6 +493,8 @@ void CodeBlock::findFusions(const Vector<U8>& wordUse)
       }
       else if (matchNestedCall(code, codeSize, variableRefs, ip))
          nestedCall = ip;
+      else if (addElementSite(ip))
+         fusions.push_back({ip, FusedOpcode::ELEMENT_OF_PARTS});
       if (nestedCall + 1 == ip && !fusions.empty() && fusions.last().ip == ip &&
           (fusions.last().fused == FusedOpcode::CALL_WITH_NUMBERS ||
            fusions.last().fused == FusedOpcode::CALL_WITH_NUMBERS_EXTENDED))
@@ -460,6 +555,10 @@ void CodeBlock::refreshDecoded()
       if (matchFusion(code, codeSize, variableRefs, fusion.ip, fusion.fused))
          decoded[fusion.ip] = fusion.fused;
    }
+   // An element site's index goes over its STRING_PUSH.
+   for (U32 i = 0; i < elementSites.size(); i++)
+      if (decoded[elementSites[i].ip] == FusedOpcode::ELEMENT_OF_PARTS)
+         decoded[elementSites[i].ip + 2] = i;
    // A number call's site index goes over its first argument's word once that word is final.
    for (U32 i = 0; i < numberCalls.size(); i++)
    {

@@ -150,7 +150,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    static void* const dispatchTable[FusedOpcode::End] = {
       SCRIPT_OPCODES(SCRIPT_OPCODE_LABEL) SCRIPT_FUSED_OPCODES(SCRIPT_FUSED_LABEL) &&fused_CALL_WITH_NUMBERS,
       &&fused_CALL_WITH_NUMBERS_EXTENDED, &&fused_SET_MEMBER_FIELD_FLOAT, &&fused_SET_MEMBER_FIELD_STRING,
-      &&fused_SET_COUNT_FLOAT, &&fused_CALL_WITH_NESTED_CALL};
+      &&fused_SET_COUNT_FLOAT, &&fused_CALL_WITH_NESTED_CALL, &&fused_ELEMENT_OF_PARTS};
 #undef SCRIPT_FUSED_LABEL
 #undef SCRIPT_OPCODE_LABEL
    U32 op;
@@ -630,6 +630,26 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       FIELD_OF_LOCAL(ip += 6; LOAD_FIELD_STRING_FROM(siteFieldEntry(site)))
    fused_FIELD_OF_LOCAL_FLOAT:
       FIELD_OF_LOCAL(ip += 6; LOAD_FIELD_FLOAT_FROM(siteFieldEntry(site)))
+   // A field's value stored in a local as a statement: a value whose text is the decimal form
+   // of a non-negative integer goes in as that integer, as its text would go in, and is left
+   // current on the string stack unwritten, as COPY_LOCAL leaves it; any other value goes as
+   // its text, the store running as its opcodes.
+   fused_FIELD_OF_LOCAL_INTO_LOCAL:
+      FIELD_OF_LOCAL({
+         SimFieldDictionary::Entry* const fieldEntry = siteFieldEntry(site);
+         VariableDictionary::Entry* const to = CACHED_LOCAL(ip + 7);
+         S32 number;
+         if (fieldEntry && to && fieldIntegerText(*fieldEntry, &number) && number >= 0 &&
+             to->setIntValueQuickly(U32(number)))
+         {
+            ss.setUnwrittenNumber(number);
+            var = to;
+            ip += 10;
+            NEXT();
+         }
+         ip += 6;
+         LOAD_FIELD_STRING_FROM(fieldEntry)
+      })
    fused_STORE_FIELD_OF_LOCAL:
       FIELD_OF_LOCAL(ss.rewindTerminate(); CALL_OUT(storeFieldText(siteFieldEntry(site)));
                      ip += 8; NEXT())
@@ -901,19 +921,29 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();
    }
 
-   // A global array's element by a local's integer index: from the element cache, without
-   // the joined name. The name is built as the opcodes build it when the cache lacks it; the
-   // string stack's current text is then empty either way (the code only uses the variable).
+   // A global array's element by a local's value: by an integer from the integer cache first,
+   // else from the element table by the base and the value (an integer, a short text), without
+   // the joined name. The name is built as the
+   // opcodes build it when the table lacks it; the string stack's current text is then empty
+   // either way (the code only uses the variable). Any other value runs as the opcodes.
 #define SELECT_ELEMENT_OF_LOCAL(create)                                                              \
    {                                                                                                 \
-      if (__builtin_expect(!(var = CACHED_LOCAL(ip + 3)), false))                                    \
-         goto op_LOAD_IDENTIFIER;                                                                    \
-      const StringTableEntry base = names[words[ip] - 1];                                            \
-      S32 index;                                                                                     \
-      if (__builtin_expect(base[0] != '$' || !integerTextOf(var, &index), false))                   \
-         goto op_LOAD_IDENTIFIER;                                                                    \
-      if (__builtin_expect(!(var = gElements.find(base, index)), false))                             \
-         CALL_OUT(var = selectElement(base, nameLengths[words[ip] - 1], index, create));             \
+      VariableDictionary::Entry* const local = CACHED_LOCAL(ip + 3);                                 \
+      ElementKey key;                                                                                \
+      key.base = names[words[ip] - 1];                                                               \
+      const bool integer = local && local->type == VariableDictionary::Entry::TypeInternalInt;      \
+      if (!integer || !(var = gIntegerElements.find(key.base, S32(local->ival))))                    \
+      {                                                                                              \
+         U32 len;                                                                                    \
+         if (__builtin_expect(!local || key.base[0] != '$' || !ElementKey::partKeyOf(local, key.first, &len), false)) \
+            goto op_LOAD_IDENTIFIER;                                                                 \
+         key.second[0] = key.second[1] = 0;                                                          \
+         key.lengths = len | ElementKey::NoPart << 8;                                                \
+         if (__builtin_expect(!(var = gElements.find(key)), false))                                  \
+            CALL_OUT(var = selectElement(key, nameLengths[words[ip] - 1], local, create));           \
+         if (integer && var)                                                                         \
+            gIntegerElements.remember(key.base, S32(local->ival), var);                              \
+      }                                                                                              \
       ss.setEmpty();                                                                                 \
       ip += 7;                                                                                       \
       NEXT();                                                                                        \
@@ -921,6 +951,33 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_ELEMENT_OF_LOCAL: SELECT_ELEMENT_OF_LOCAL(false)
    fused_ELEMENT_OF_LOCAL_CREATE: SELECT_ELEMENT_OF_LOCAL(true)
 #undef SELECT_ELEMENT_OF_LOCAL
+   // A global array's element by one index part or two (CodeBlock::ElementSite), found the
+   // same way by the parts' values. A part whose value has no key (a float index that prints
+   // as no integer, a long text) runs the opcodes from the first part on, the base pushed.
+   fused_ELEMENT_OF_PARTS:
+   {
+      const CodeBlock::ElementSite& site = elementSites[words[ip + 1]];
+      ElementKey key;
+      key.base = names[words[ip] - 1];
+      U32 firstLen, secondLen = ElementKey::NoPart;
+      key.second[0] = key.second[1] = 0;
+      if (__builtin_expect(!elementPartKey(site.parts[0], slots, *run.tables, key.first, &firstLen) ||
+                              (site.count == 2 &&
+                               !elementPartKey(site.parts[1], slots, *run.tables, key.second, &secondLen)),
+                           false))
+      {
+         ss.setStringValue(key.base, nameLengths[words[ip] - 1]);
+         ss.push();
+         ip += 2;
+         NEXT();
+      }
+      key.lengths = firstLen | secondLen << 8;
+      if (__builtin_expect(!(var = gElements.find(key)), false))
+         CALL_OUT(var = selectElementOfParts(key, nameLengths[words[ip] - 1], site, slots, *run.tables));
+      ss.setEmpty();
+      ip = site.ip + site.words;
+      NEXT();
+   }
    // A global array's element by an index worked out as a number (a float that prints as an
    // integer, or an integer): from the base text cache by the pushed base's bytes and the
    // number, without the index's text or the joined name; else the index's text is made and
@@ -1018,6 +1075,11 @@ done:
    {
       ss.mStops.overflow = false;
       raiseScriptError(this, ip - 1, "string stack overflow");
+   }
+   if (ss.mStops.interrupted)
+   {
+      ss.mStops.interrupted = 0;
+      raiseScriptError(this, ip - 1, "interrupted");
    }
 #undef names
 #undef nameLengths

@@ -73,7 +73,11 @@ struct Registers
    Creation creations[MaxObjectNesting];
    U32 creationTop = 0;
    U32 callDepth = 0;
+   U32 scriptRuns = 0; ///< outermost runs ended (Con::getScriptRuns)
    bool stopped = false; ///< the last file, text or outermost call run ended in a script error
+   /// The names reportLocalOutsideFunction warned of in this run of top-level code.
+   StringTableEntry localsReported[8] = {};
+   U32 localsReportedCount = 0;
 };
 
 extern Registers gRegisters;
@@ -93,6 +97,9 @@ inline void readTops(U32* intTop, U32* floatTop)
 /// Prints "<position>: <what>; the script is stopped." once and makes the runs unwind up to
 /// the file, text or outermost call that the engine started.
 void raiseScriptError(const CodeBlock* block, U32 ip, const char* what);
+/// The warning of a local selected for a store outside any function, printed once per name in
+/// each run of top-level code (a statement at the console, a file), not once per pass of a loop.
+void reportLocalOutsideFunction(StringTableEntry name);
 
 /// Integer-stack value of a float: truncated; NaN gives 0 and values beyond the 64-bit range
 /// saturate.

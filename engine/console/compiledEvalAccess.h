@@ -23,13 +23,12 @@ namespace EvalAccess
 {
 using namespace Interpreter;
 
-using namespace Interpreter;
-
 inline Registers& gReg = gRegisters;
 
 inline JoinedNameCache gArrayNames;
-inline ElementCache gElements;
-inline BaseTextElementCache gBaseElements;
+inline ElementTable gElements;
+inline IntegerElementCache gIntegerElements;
+inline BaseTextElementTable gBaseElements;
 
 // A variable's text kept in line is copied onto the string stack as one block.
 // So are short constants, with the padding behind their table.
@@ -138,6 +137,19 @@ __attribute__((noinline)) inline F64 readPendingFloat(SimFieldDictionary::Entry&
    entry.number = FloatText::readBack(entry.pendingFloat);
    entry.numberKnown = true;
    return entry.number;
+}
+
+/// True, with the integer, when the field entry's text is the decimal form of an integer of one
+/// to eight digits without a leading zero (a pending integer's, or a text written so).
+inline bool fieldIntegerText(const SimFieldDictionary::Entry& entry, S32* value)
+{
+   if (entry.pending == SimFieldDictionary::PendingInteger)
+   {
+      *value = entry.pendingInteger;
+      return true;
+   }
+   return entry.pending == SimFieldDictionary::PendingNone &&
+          StringStack::readIntegerConstant(entry.rawValue, entry.rawLen, value);
 }
 
 /// storeFieldText into the selected field, whichever it is.
@@ -364,7 +376,7 @@ inline VariableDictionary::Entry* selectVariable(StringTableEntry name, bool cre
    if (!frame)
    {
       if (create)
-         Con::warnf(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s", name);
+         reportLocalOutsideFunction(name);
       return nullptr;
    }
    return create ? frame->add(name) : frame->lookup(name);
@@ -586,28 +598,127 @@ inline void reportUndefined(StringTableEntry name)
       Con::warnf(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name);
 }
 
-/// The element of the global array base (len characters) at index, found by its joined name
-/// (built as the opcodes build it) and kept in the element cache; null (after the warning,
-/// if asked for) when missing.
-__attribute__((noinline)) inline VariableDictionary::Entry* selectElement(StringTableEntry base, U32 len, S32 index,
-                                                                  bool create)
+/// The element of the global array of key's base (len characters) by its joined name, the
+/// text current on the string stack, kept in the element table under key; null (after the
+/// warning, if asked for) when missing.
+inline VariableDictionary::Entry* selectJoinedElement(const ElementKey& key, bool create)
 {
-   StringStack& ss = gStringStack;
-   ss.setStringValue(base, len);
-   ss.push();
-   ss.setIntValue(index);
-   ss.rewind();
    StringTableEntry name;
-   VariableDictionary::Entry* const element = selectArrayVariable(ss.getStringValue(), ss.mLen, create, name);
+   VariableDictionary::Entry* const element =
+      selectArrayVariable(gStringStack.getStringValue(), gStringStack.mLen, create, name);
    if (element)
-      gElements.remember(base, index, element);
+      gElements.remember(key, element);
    else
       reportUndefined(name);
    return element;
 }
 
+/// The element of the global array of key's base (len characters) indexed by the local, its
+/// joined name built as the opcodes build it.
+__attribute__((noinline)) inline VariableDictionary::Entry* selectElement(const ElementKey& key, U32 len,
+                                                                  VariableDictionary::Entry* local, bool create)
+{
+   StringStack& ss = gStringStack;
+   ss.setStringValue(key.base, len);
+   ss.push();
+   loadTextOf(local);
+   ss.rewind();
+   return selectJoinedElement(key, create);
+}
+
+/// The value of a float part of an element (all but Local and Constant): the local's float
+/// with the constant, as the opcodes work it out.
+inline F64 elementPartFloat(const CodeBlock::ElementPart& part, VariableDictionary::Entry* local)
+{
+   const F64 value = F64(local->getFloatValue());
+   switch (part.kind)
+   {
+   case CodeBlock::ElementPart::LocalPlusConstant: return value + part.constant;
+   case CodeBlock::ElementPart::LocalMinusConstant: return value - part.constant;
+   case CodeBlock::ElementPart::LocalTimesConstant: return value * part.constant;
+   default: return value / part.constant;
+   }
+}
+
+/// The value of a LocalModuloConstant part: the local's integer modulo the constant, as
+/// INT_MODULO works it out.
+inline S32 elementPartRemainder(const CodeBlock::ElementPart& part, VariableDictionary::Entry* local)
+{
+   const S64 left = S64(S32(local->getIntValue()));
+   const S64 right = S64(part.offset);
+   return S32(right == 0 ? 0 : left % right);
+}
+
+/// The key words and length of an element's index part (ElementKey::partKeyOf): a constant's
+/// text of at most 15 characters, read where it stands; a local's value; a float part's
+/// value that prints as an integer. False for any other, and for a local not cached in the
+/// run's slots.
+__attribute__((always_inline)) inline bool elementPartKey(const CodeBlock::ElementPart& part,
+                                                          VariableDictionary::Entry* const* slots, const Tables& tables,
+                                                          U64 key[2], U32* len)
+{
+   if (part.kind == CodeBlock::ElementPart::Constant)
+   {
+      const U32 textLen = tables.stringLengths[part.offset];
+      if (textLen > BaseTextElementTable::MaxBaseLength)
+         return false;
+      BaseTextElementTable::keyOf(tables.strings + part.offset, textLen, key);
+      *len = textLen;
+      return true;
+   }
+   VariableDictionary::Entry* const local = (slots - 1)[part.slotWord];
+   if (!local)
+      return false;
+   if (part.kind == CodeBlock::ElementPart::Local)
+      return ElementKey::partKeyOf(local, key, len);
+   S32 number;
+   if (part.kind == CodeBlock::ElementPart::LocalModuloConstant)
+      number = elementPartRemainder(part, local);
+   else if (!integerOf(elementPartFloat(part, local), &number))
+      return false;
+   key[0] = U32(number);
+   key[1] = 0;
+   *len = ElementKey::IntegerPart;
+   return true;
+}
+
+/// The text of an element's index part onto the string stack, as the part's opcodes make it.
+inline void loadElementPartText(const CodeBlock::ElementPart& part, VariableDictionary::Entry* const* slots,
+                                const Tables& tables)
+{
+   if (part.kind == CodeBlock::ElementPart::Constant)
+      loadStringConstant(tables, part.offset);
+   else if (part.kind == CodeBlock::ElementPart::Local)
+      loadTextOf((slots - 1)[part.slotWord]);
+   else if (part.kind == CodeBlock::ElementPart::LocalModuloConstant)
+      gStringStack.setIntValue(elementPartRemainder(part, (slots - 1)[part.slotWord]));
+   else
+      gStringStack.setFloatValue(elementPartFloat(part, (slots - 1)[part.slotWord]));
+}
+
+/// The element of a fused element of parts by its joined name, built as the opcodes build it
+/// (every part has a key, so every local is there).
+__attribute__((noinline)) inline VariableDictionary::Entry* selectElementOfParts(const ElementKey& key, U32 len,
+                                                                         const CodeBlock::ElementSite& site,
+                                                                         VariableDictionary::Entry* const* slots,
+                                                                         const Tables& tables)
+{
+   StringStack& ss = gStringStack;
+   ss.setStringValue(key.base, len);
+   ss.push();
+   loadElementPartText(site.parts[0], slots, tables);
+   if (site.count == 2)
+   {
+      ss.advanceChar('_');
+      loadElementPartText(site.parts[1], slots, tables);
+      ss.rewind();
+   }
+   ss.rewind();
+   return selectJoinedElement(key, site.create);
+}
+
 /// True, with its key and length, when the text pushed below the current one is the base of a
-/// global array that BaseTextElementCache keys (a '$' name of at most MaxBaseLength
+/// global array that BaseTextElementTable keys (a '$' name of at most MaxBaseLength
 /// characters, which no NUL separator ends), as the array opcodes leave it before their join.
 __attribute__((always_inline)) inline bool pushedBaseKey(U64 key[2], U32* len)
 {
@@ -617,10 +728,10 @@ __attribute__((always_inline)) inline bool pushedBaseKey(U64 key[2], U32* len)
    const U32 start = ss.mStartStack[ss.mStartStackSize - 1];
    const U32 baseLen = ss.mStart - start;
    const char* const base = ss.mBuffer + start;
-   if (baseLen - 1 >= U32(BaseTextElementCache::MaxBaseLength) || base[0] != '$' || base[baseLen - 1] == 0 ||
+   if (baseLen - 1 >= U32(BaseTextElementTable::MaxBaseLength) || base[0] != '$' || base[baseLen - 1] == 0 ||
        !ss.holds(base, sizeof(U64) * 2))
       return false;
-   BaseTextElementCache::keyOf(base, baseLen, key);
+   BaseTextElementTable::keyOf(base, baseLen, key);
    *len = baseLen;
    return true;
 }

@@ -323,6 +323,19 @@ void traceLeave(const char* functionName, Namespace* thisNamespace, StringTableE
 }
 } // namespace
 
+U32 Con::getScriptRuns()
+{
+   return gReg.scriptRuns;
+}
+
+bool Con::interruptScript()
+{
+   if (gReg.callDepth == 0)
+      return false;
+   __atomic_store_n(&gStringStack.mStops.interrupted, U16(1), __ATOMIC_RELAXED);
+   return true;
+}
+
 namespace Interpreter
 {
 void raiseScriptError(const CodeBlock* block, U32 ip, const char* what)
@@ -331,6 +344,17 @@ void raiseScriptError(const CodeBlock* block, U32 ip, const char* what)
       return;
    Con::errorf(ConsoleLogEntry::Script, "%s: %s; the script is stopped.", block->getFileLine(ip), what);
    gScriptError = true;
+}
+
+void reportLocalOutsideFunction(StringTableEntry name)
+{
+   for (U32 i = 0; i < gReg.localsReportedCount; i++)
+      if (gReg.localsReported[i] == name)
+         return;
+   const U32 room = sizeof(gReg.localsReported) / sizeof(gReg.localsReported[0]);
+   if (gReg.localsReportedCount < room)
+      gReg.localsReported[gReg.localsReportedCount++] = name;
+   Con::warnf(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s", name);
 }
 
 U32 getCallDepth()
@@ -549,6 +573,13 @@ __attribute__((always_inline)) inline const char* CodeBlock::run(U32 ip, const c
    {
       gReg.stopped = gScriptError;
       gScriptError = false;
+      gReg.localsReportedCount = 0;
+      // An interrupt asked as the outermost run ended has nothing left to stop.
+      if (gReg.callDepth == 0)
+      {
+         gStringStack.mStops.interrupted = 0;
+         gReg.scriptRuns++;
+      }
    }
    decRefCount();
    return gStringStack.getStringValue();

@@ -10,6 +10,7 @@
 #include "core/stringTable.h"
 #include "platform/types.h"
 #include <cstdarg>
+#include <type_traits>
 
 class Namespace;
 class SimObject;
@@ -57,6 +58,14 @@ void init();
 void shutdown();
 bool isActive();
 bool isMainThread();
+/// Asks the script running now to stop at its next jump, call or object creation with a
+/// script error ("interrupted"), which stops the run the engine started as any script error
+/// does; the program goes on. True when a script was running. Only stores a flag, so a signal
+/// handler may call it.
+bool interruptScript();
+/// Runs of script the engine started (a file, an eval, console text, a callback) that have
+/// ended; what a script may have changed is known by a change of the count.
+U32 getScriptRuns();
 
 void printf(const char* format, ...);
 void warnf(const char* format, ...);
@@ -134,6 +143,25 @@ const char* execute(S32 argc, const char* argv[]);
 const char* execute(SimObject* object, S32 argc, const char* argv[]);
 const char* executef(S32 argc, ...);
 const char* executef(SimObject* object, S32 argc, ...);
+/// executef of texts the caller laid out: argv holds count of them, of which argc are the
+/// call's (at most count).
+const char* executefArgv(S32 argc, const char** argv, S32 count);
+const char* executefArgv(SimObject* object, S32 argc, const char** argv, S32 count);
+/// executef of texts, the common form (the name and its arguments, each a text): its vector is
+/// laid out in place, without the variadic call's spill of every argument register and its
+/// walk. Any other argument list takes the variadic form.
+template <class... Texts, class = std::enable_if_t<(std::is_convertible_v<Texts, const char*> && ...)>>
+inline const char* executef(S32 argc, const char* name, Texts... texts)
+{
+   const char* argv[] = {name, texts...};
+   return executefArgv(argc, argv, S32(1 + sizeof...(texts)));
+}
+template <class... Texts, class = std::enable_if_t<(std::is_convertible_v<Texts, const char*> && ...)>>
+inline const char* executef(SimObject* object, S32 argc, const char* name, Texts... texts)
+{
+   const char* argv[] = {name, texts...};
+   return executefArgv(object, argc, argv, S32(1 + sizeof...(texts)));
+}
 /// The console function call(name, arguments...): execute of its arguments. The interpreter
 /// makes such a call of a script function itself, with the arguments where they lie.
 const char* callByName(SimObject*, S32 argc, const char** argv);

@@ -126,6 +126,16 @@ const char* executef(S32 argc, ...)
    for (S32 i = 0; i < argc; i++)
       argv[i] = va_arg(args, const char*);
    va_end(args);
+   return executefArgv(argc, argv, argc);
+}
+
+const char* executefArgv(S32 argc, const char** argv, S32 count)
+{
+   if (argc < 1 || argc > count)
+   {
+      errorf(ConsoleLogEntry::Script, "Con::executef - %d arguments for %d texts.", argc, count);
+      return "";
+   }
    // A script function with a body, the common callback, runs at once; any other call goes
    // the way execute says what it does.
    Namespace* const global = Namespace::global();

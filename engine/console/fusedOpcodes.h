@@ -26,6 +26,8 @@
    X(STORE_FIELD_NAMED, SELECT_FIELD, STRING_DROP, STORE_FIELD_STRING, STRING_TO_NONE)                  \
    X(FIELD_OF_LOCAL_STRING, SELECT_VARIABLE, LOAD_VARIABLE_STRING, SELECT_OBJECT, SELECT_FIELD,         \
      LOAD_FIELD_STRING)                                                                                 \
+   X(FIELD_OF_LOCAL_INTO_LOCAL, SELECT_VARIABLE, LOAD_VARIABLE_STRING, SELECT_OBJECT, SELECT_FIELD,     \
+     LOAD_FIELD_STRING, SELECT_OR_CREATE_VARIABLE, STORE_VARIABLE_STRING, STRING_TO_NONE)               \
    X(FIELD_OF_LOCAL_FLOAT, SELECT_VARIABLE, LOAD_VARIABLE_STRING, SELECT_OBJECT, SELECT_FIELD,          \
      LOAD_FIELD_FLOAT)                                                                                  \
    X(STORE_FIELD_OF_LOCAL, SELECT_VARIABLE, LOAD_VARIABLE_STRING, SELECT_OBJECT, SELECT_FIELD,          \
@@ -115,6 +117,13 @@ enum Type : U32
    /// the inner call, ARGUMENT_PUSH, CALL_UNRESOLVED. A number result goes to the outer call as
    /// a number argument, without the outer call's argument frame.
    CALL_WITH_NESTED_CALL,
+   /// An element of a global array indexed by one part or two joined with "_", where no
+   /// listed sequence starts: LOAD_IDENTIFIER, STRING_PUSH, the parts (a local's text, a
+   /// local's float with a constant as LOCAL_PLUS_CONSTANT and its kin make it, then
+   /// FLOAT_TO_STRING, or LOAD_STRING_CONSTANT), STRING_PUSH_WITH_UNDERSCORE between two and
+   /// STRING_JOIN after the second, STRING_JOIN, SELECT_ARRAY_VARIABLE or
+   /// SELECT_OR_CREATE_ARRAY_VARIABLE (CodeBlock::ElementSite).
+   ELEMENT_OF_PARTS,
    End
 };
 } // namespace FusedOpcode

@@ -5,24 +5,21 @@ JoinedNameCache::Slot* JoinedNameCache::findAgain(const char* text, U32 len)
 {
    if (len > MaxLength)
       return nullptr;
-   if (mTable != StringTableImpl::getCreations())
-   {
-      for (Slot& slot : mSlots)
-         slot.name = nullptr;
-      mTable = StringTableImpl::getCreations();
-   }
    U64 key[Words];
    const U32 count = TextKey::make(text, len, key);
-   Slot* const set = setOf(key, count, len);
-   for (U32 way = 0; way < Ways; way++)
-      if (set[way].name && set[way].len == len && TextKey::same(set[way].key, key, count))
-         return &set[way];
-   for (U32 way = Ways - 1; way > 0; way--)
-      set[way] = set[way - 1];
-   Slot& slot = set[0];
-   slot.name = StringTable->insert(text);
-   slot.global = nullptr;
-   slot.len = len;
-   std::memcpy(slot.key, key, count * sizeof(U64));
-   return &slot;
+   // The words TextKey::make gave the slot's text.
+   const auto hashOf = [](const Slot& s) { return TextKey::hash(s.key, s.len < 8 ? 1 : (s.len + 7) / 8, s.len); };
+   mSlots.makeRoom(hashOf);
+   Slot* const slot = mSlots.probe(TextKey::hash(key, count, len), [&](const Slot& s) {
+      return s.len == len && TextKey::same(s.key, key, count);
+   });
+   if (!slot->empty())
+      return slot;
+   mSlots.added();
+   slot->name = StringTable->insert(text);
+   slot->global = nullptr;
+   slot->removals = 0;
+   slot->len = len;
+   std::memcpy(slot->key, key, count * sizeof(U64));
+   return slot;
 }

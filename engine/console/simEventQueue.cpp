@@ -1,10 +1,17 @@
-// The simulation event queue behind Sim::postEvent and its kin.
+// The simulation event queue behind Sim::postEvent and its kin. An advance runs every event
+// due up to its target time, those that events post on the way among them, except that an
+// event posted during an advance for a time the advance has already reached (a schedule of no
+// delay, or one that posts itself again) waits for the next advance, due at the end of this
+// one: a script that keeps scheduling itself for now runs once a frame and never holds the
+// frame, so the window keeps drawing and input keeps being read.
+#include "console/console.h"
 #include "console/simEvents.h"
 #include "console/simManager.h"
 #include "console/simObject.h"
 #include "core/vector.h"
 #include "platform/platformMemory.h"
 #include "platform/platformMutex.h"
+#include "platform/platformWindow.h"
 
 class SimEventQueue
 {
@@ -21,9 +28,11 @@ public:
    SimEvent* find(U32 id) const;
    void advanceTo(SimTime target);
    U32 count() const { return mHeap.size(); }
+   const SimEvent* first() const { return mHeap.empty() ? nullptr : mHeap[0]; }
 
    SimTime mCurrentTime = 0;
    SimTime mTargetTime = 0;
+   bool mAdvancing = false; ///< advanceTo is running the due events
 
 private:
    enum
@@ -52,6 +61,7 @@ private:
    U32 mIdBucketCount = 0;
    U32 mNextEventId = 1;
    U64 mNextOrder = 0;
+   U64 mAdvanceOrder = 0; ///< mNextOrder when the running advance began
    void* mMutex;
 };
 
@@ -126,7 +136,8 @@ void SimEventQueue::siftDown(U32 index)
 U32 SimEventQueue::post(SimObject* object, SimEvent* event, SimTime time)
 {
    MutexHandle lock(mMutex);
-   event->time = time;
+   event->mHeld = mAdvancing && time <= mCurrentTime;
+   event->time = event->mHeld ? mTargetTime : time;
    event->startTime = mCurrentTime;
    event->destObject = object;
    if (!object)
@@ -151,6 +162,9 @@ U32 SimEventQueue::post(SimObject* object, SimEvent* event, SimTime time)
    if (object->mFirstEvent)
       object->mFirstEvent->mPrevForObject = event;
    object->mFirstEvent = event;
+   // The main loop waits no longer than its next event is away, which another thread moves.
+   if (!Con::isMainThread())
+      Platform::wakeMainLoop();
    return event->sequenceCount;
 }
 
@@ -218,9 +232,17 @@ void SimEventQueue::advanceTo(SimTime target)
 {
    MutexHandle lock(mMutex);
    mTargetTime = target;
+   const bool outer = !mAdvancing;
+   if (outer)
+      mAdvanceOrder = mNextOrder;
+   mAdvancing = true;
    while (!mHeap.empty() && mHeap[0]->time <= target)
    {
       SimEvent* const event = mHeap[0];
+      // A held event falls due at the target, after every event due before it posted: the
+      // first one met ends this advance, and what falls due at the target after it waits too.
+      if (event->mHeld && event->mOrder >= mAdvanceOrder)
+         break;
       unlink(event);
       mCurrentTime = event->time;
       SimObject* const object = event->destObject;
@@ -232,6 +254,7 @@ void SimEventQueue::advanceTo(SimTime target)
       delete event;
    }
    mCurrentTime = target;
+   mAdvancing = !outer;
 }
 
 namespace
@@ -315,6 +338,17 @@ U32 getPendingEventCount()
       return 0;
    MutexHandle lock(gQueue->mutex());
    return gQueue->count();
+}
+
+bool getNextEventTime(SimTime* time)
+{
+   if (!gQueue)
+      return false;
+   MutexHandle lock(gQueue->mutex());
+   const SimEvent* const event = gQueue->first();
+   if (event)
+      *time = event->time;
+   return event != nullptr;
 }
 
 SimTime getCurrentTime()

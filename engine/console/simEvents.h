@@ -33,6 +33,7 @@ public:
 
 private:
    U64 mOrder = 0;              // posting order, breaks ties of equal time
+   bool mHeld = false;          // posted for a time its drain had reached: runs in the next drain
    U32 mHeapIndex = 0;
    SimEvent* mNextById = nullptr;
    SimEvent* mPrevForObject = nullptr;

@@ -60,4 +60,21 @@ const char* executef(SimObject* object, S32 argc, ...)
    va_end(args);
    return execute(object, argc + 1, argv);
 }
+
+const char* executefArgv(SimObject* object, S32 argc, const char** argv, S32 count)
+{
+   // The method name, the id slot and at most 127 arguments.
+   const S32 MaxArgs = 127;
+   if (argc < 1 || argc > count || argc > MaxArgs)
+   {
+      errorf(ConsoleLogEntry::Script, "Con::executef - %d arguments for %d texts.", argc, count);
+      return "";
+   }
+   const char* withSlot[MaxArgs + 1];
+   withSlot[0] = argv[0];
+   withSlot[1] = argv[0];
+   for (S32 i = 1; i < argc; i++)
+      withSlot[i + 1] = argv[i];
+   return execute(object, argc + 1, withSlot);
+}
 } // namespace Con

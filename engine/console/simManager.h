@@ -91,6 +91,8 @@ S32 getEventTimeLeft(U32 eventId);
 S32 getScheduleDuration(U32 eventId);
 S32 getTimeSinceStart(U32 eventId);
 U32 getPendingEventCount();
+/// The time the earliest pending event falls due at; false when none is pending.
+bool getNextEventTime(SimTime* time);
 
 SimTime getCurrentTime();
 SimTime getTargetTime();

@@ -10,7 +10,7 @@ StringStack::StringStack()
    : mBufferSize(InitialSize), mStart(0), mLen(0), mStartStackSize(0), mFrameStackSize(0),
      mReturnBufferSize(InitialReturnSize), mArgumentOffset(0), mArgumentsTop(0), mArgumentsEnd(0),
      mNumberAt(NoNumber), mUnwrittenAt(NoNumber), mNumber(0), mTextInteger(0), mTextFloat(0), mFloat(0), mWrittenFloat(0), mWrittenFloatReads(0),
-     mStops{false, false}
+     mStops{false, false, 0}
 {
    mBuffer = static_cast<char*>(Memory::malloc(mBufferSize));
    mBuffer[0] = 0;

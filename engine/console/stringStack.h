@@ -99,22 +99,24 @@ struct StringStack
    F64 mWrittenFloat;
    F64 mWrittenFloatReads;
    /// The flags that stop running code at its next checkpoint (a jump, a call, an object
-   /// creation): a bound of this stack was hit (cleared by whoever reports it), or the
-   /// interpreter raised a script error (cleared by the run that stops the script). They sit
-   /// side by side, so that each checkpoint reads both at once.
+   /// creation): a bound of this stack was hit (cleared by whoever reports it), the
+   /// interpreter raised a script error (cleared by the run that stops the script), or the
+   /// user interrupted the script (Con::interruptScript; cleared by the run that meets it,
+   /// or when the outermost run ends). They sit side by side, so that each checkpoint reads them all at once.
    struct Stops
    {
       bool overflow;
       bool scriptError;
+      U16 interrupted; ///< 1 when asked; a signal handler stores it, so it is a whole word
 
       bool any() const
       {
-         U16 both;
-         Platform::memcpy(&both, this, sizeof(both));
-         return both != 0;
+         U32 all;
+         Platform::memcpy(&all, this, sizeof(all));
+         return all != 0;
       }
    };
-   static_assert(sizeof(Stops) == sizeof(U16), "the stop flags are read as one word");
+   static_assert(sizeof(Stops) == sizeof(U32), "the stop flags are read as one word");
    Stops mStops;
 
    StringStack();

@@ -15,6 +15,8 @@
 #pragma once
 
 #include "core/color.h"
+#include "core/vector.h"
+#include "dgl/dglText.h"
 #include "math/mMatrix.h"
 #include "math/mPoint.h"
 #include "math/mRect.h"
@@ -70,6 +72,32 @@ U32 dglDrawTextNUTF8(GFont* font, const Point2I& at, const UTF8* text, U32 n, co
                      U32 maxColorIndex = 9, F32 angle = 0.0f);
 U32 dglDrawText(GFont* font, const Point2I& at, const UTF8* text, const ColorI* colorTable = nullptr,
                 U32 maxColorIndex = 9, F32 angle = 0.0f);
+
+/// Many short texts of one font drawn at once: each added text is laid out at once, as
+/// dglDrawText lays it out, and draw hands them to GL together, one draw call per run of one
+/// glyph sheet, so that names over a 3D view cost their glyphs and not a call each.
+class DglTextBatch
+{
+public:
+   explicit DglTextBatch(GFont* font) : mFont(font) {}
+   /// Lays out the text at the point in the colour (the modulation and anchor colour of its
+   /// codes).
+   void add(const Point2I& at, const UTF8* text, const ColorI& color);
+   /// Draws what was added, with the blend and texture state of dglDrawText, and empties the
+   /// batch.
+   void draw();
+
+private:
+   struct Run
+   {
+      S32 sheet;
+      U32 first;
+      U32 count;
+   };
+   GFont* mFont;
+   Vector<DglTextVertex> mVertices;
+   Vector<Run> mRuns;
+};
 
 // State.
 /// Projects screen pixels onto the rectangle: drawing is clipped to it and (0, 0) is the

@@ -171,16 +171,11 @@ void drawBatch(GFont& font, S32 sheet, const DglTextVertex*, U32 first, U32 vert
 }
 } // namespace
 
-U32 dglDrawTextN(GFont* font, const Point2I& at, const UTF16* text, U32 n, const ColorI* colorTable,
-                 U32 maxColorIndex, F32 angle)
+namespace
 {
-   if (n == 0)
-      return U32(at.x);
-   if (!font || !text)
-      return 0;
-
-   FrameScratch scratch(n * 4 * sizeof(DglTextVertex));
-   DglTextVertex* vertices = static_cast<DglTextVertex*>(scratch.get());
+/// The text state of dglDrawText around its draws, vertices read from the array.
+void beginTextDraw(const DglTextVertex* vertices)
+{
    glDisable(GL_LIGHTING);
    glEnable(GL_TEXTURE_2D);
    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -192,16 +187,90 @@ U32 dglDrawTextN(GFont* font, const Point2I& at, const UTF16* text, U32 n, const
    glVertexPointer(2, GL_FLOAT, sizeof(DglTextVertex), &vertices->x);
    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(DglTextVertex), vertices->color);
    glTexCoordPointer(2, GL_FLOAT, sizeof(DglTextVertex), &vertices->u);
+}
 
-   const U32 advance =
-      dglLayoutTextN(*font, at, text, n, colorTable, maxColorIndex, angle, vertices, drawBatch, nullptr);
-
+void endTextDraw()
+{
    glDisableClientState(GL_VERTEX_ARRAY);
    glDisableClientState(GL_COLOR_ARRAY);
    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
    glDisable(GL_BLEND);
    glDisable(GL_TEXTURE_2D);
+}
+} // namespace
+
+U32 dglDrawTextN(GFont* font, const Point2I& at, const UTF16* text, U32 n, const ColorI* colorTable,
+                 U32 maxColorIndex, F32 angle)
+{
+   if (n == 0)
+      return U32(at.x);
+   if (!font || !text)
+      return 0;
+
+   FrameScratch scratch(n * 4 * sizeof(DglTextVertex));
+   DglTextVertex* vertices = static_cast<DglTextVertex*>(scratch.get());
+   beginTextDraw(vertices);
+   const U32 advance =
+      dglLayoutTextN(*font, at, text, n, colorTable, maxColorIndex, angle, vertices, drawBatch, nullptr);
+   endTextDraw();
    return advance;
+}
+
+void DglTextBatch::add(const Point2I& at, const UTF8* text, const ColorI& color)
+{
+   if (!mFont || !text || !*text)
+      return;
+   const U32 length = U32(Platform::strlen(text)) + 1;
+   FrameScratch scratch(length * sizeof(UTF16));
+   UTF16* units = static_cast<UTF16*>(scratch.get());
+   convertUTF8toUTF16(text, units, length);
+   const U32 start = mVertices.size();
+   mVertices.setSize(start + length * 4);
+   const DglTextColors saved = gDglTextColors;
+   gDglTextColors.modulation = color;
+   gDglTextColors.anchor = color;
+   // Each sheet's quads as a run, joined to the run before when it is the same sheet's and
+   // follows it: names of one sheet become one run.
+   struct Layout
+   {
+      DglTextBatch* batch;
+      U32 start;
+      U32 used;
+   } layout = {this, start, 0};
+   dglLayoutTextN(
+      *mFont, at, units, length, nullptr, 0, 0.0f, mVertices.address() + start,
+      [](GFont&, S32 sheet, const DglTextVertex*, U32 first, U32 vertexCount, void* user) {
+         Layout& l = *static_cast<Layout*>(user);
+         Vector<Run>& runs = l.batch->mRuns;
+         const U32 at = l.start + first;
+         if (!runs.empty() && runs.last().sheet == sheet && runs.last().first + runs.last().count == at)
+            runs.last().count += vertexCount;
+         else
+            runs.push_back({sheet, at, vertexCount});
+         l.used = first + vertexCount;
+      },
+      &layout);
+   gDglTextColors = saved;
+   mVertices.setSize(start + layout.used);
+}
+
+void DglTextBatch::draw()
+{
+   if (!mRuns.empty())
+   {
+      beginTextDraw(mVertices.address());
+      for (const Run& run : mRuns)
+      {
+         const TextureHandle texture = mFont->getTextureHandle(run.sheet);
+         if (texture.getGLName() == 0)
+            continue;
+         glBindTexture(GL_TEXTURE_2D, texture.getGLName());
+         glDrawArrays(GL_QUADS, GLint(run.first), GLsizei(run.count));
+      }
+      endTextDraw();
+   }
+   mVertices.clear();
+   mRuns.clear();
 }
 
 U32 dglDrawTextNUTF8(GFont* font, const Point2I& at, const UTF8* text, U32 n, const ColorI* colorTable,

@@ -71,6 +71,11 @@ void GameTSCtrl::onRender(Point2I offset, const RectI& updateRect)
       renderChildren(offset, updateRect);
 }
 
+bool GameTSCtrl::showsWorld() const
+{
+   return GameConnection::getServerConnection() != nullptr;
+}
+
 bool GameTSCtrl::queryCamera(CameraQuery* query)
 {
    GameAdvanceCameraZoom();

@@ -32,6 +32,8 @@ public:
 
    void onRender(Point2I offset, const RectI& updateRect) override;
    bool queryCamera(CameraQuery* query) override;
+   /// The game's world is shown only through a connection to a server.
+   bool showsWorld() const override;
    void renderWorld(const RectI& updateRect) override;
 
 private:

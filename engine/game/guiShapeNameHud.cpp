@@ -70,28 +70,36 @@ void GuiShapeNameHud::onRender(Point2I offset, const RectI& updateRect)
    view.visibleDistance = gClientSceneGraph ? gClientSceneGraph->getVisibleDistance() : 0.0f;
    view.fadeStart = view.visibleDistance * mDistanceFade;
 
-   control->disableCollision();
-   renderNames(parent, connection, control, view);
-   control->enableCollision();
+   GuiControlProfile* const profile = mProfile;
+   GFont* const font = profile ? static_cast<GFont*>(profile->mFont) : nullptr;
+   if (font)
+   {
+      DglTextBatch batch(font);
+      control->disableCollision();
+      renderNames(parent, connection, control, view, batch);
+      control->enableCollision();
+      batch.draw();
+   }
 
    if (mShowFrame)
       dglDrawRect(bounds, mFrameColor.toColorI());
    renderChildren(offset, updateRect);
 }
 
-void GuiShapeNameHud::renderNames(GuiTSCtrl* parent, SimSet* set, ShapeBase* control, const View& view)
+void GuiShapeNameHud::renderNames(GuiTSCtrl* parent, SimSet* set, ShapeBase* control, const View& view,
+                                  DglTextBatch& batch)
 {
    for (SimObject* member : *set)
    {
       if (SimSet* inner = dynamic_cast<SimSet*>(member))
-         renderNames(parent, inner, control, view);
+         renderNames(parent, inner, control, view, batch);
       ShapeBase* shape = dynamic_cast<ShapeBase*>(member);
       if (shape && shape != control && shape->getShapeName())
-         renderName(parent, shape, view);
+         renderName(parent, shape, view, batch);
    }
 }
 
-void GuiShapeNameHud::renderName(GuiTSCtrl* parent, ShapeBase* shape, const View& view)
+void GuiShapeNameHud::renderName(GuiTSCtrl* parent, ShapeBase* shape, const View& view, DglTextBatch& batch)
 {
    Point3F point;
    if (shape->getType() & PlayerObjectType)
@@ -126,16 +134,12 @@ void GuiShapeNameHud::renderName(GuiTSCtrl* parent, ShapeBase* shape, const View
    Point3F screen;
    if (!parent->project(point + Point3F(0.0f, 0.0f, mVerticalOffset), &screen))
       return;
-   GuiControlProfile* profile = mProfile;
-   GFont* font = profile ? static_cast<GFont*>(profile->mFont) : nullptr;
-   if (!font)
-      return;
+   GFont* const font = static_cast<GFont*>(mProfile->mFont);
    const char* name = shape->getShapeName();
    const S32 width = S32(font->getStrWidth(reinterpret_cast<const UTF8*>(name)));
    ColorF color = mTextColor;
    color.alpha = getOpacity(view, distance);
-   dglSetBitmapModulation(color);
-   dglDrawText(font, Point2I(S32(screen.x) - width / 2, S32(screen.y) - S32(font->getHeight())),
-               reinterpret_cast<const UTF8*>(name));
-   dglClearBitmapModulation();
+   color.clamp();
+   batch.add(Point2I(S32(screen.x) - width / 2, S32(screen.y) - S32(font->getHeight())),
+             reinterpret_cast<const UTF8*>(name), color.toColorI());
 }

@@ -10,6 +10,7 @@
 #include "gui/core/guiControl.h"
 #include "math/mMatrix.h"
 
+class DglTextBatch;
 class GuiTSCtrl;
 class ShapeBase;
 class SimSet;
@@ -40,8 +41,9 @@ public:
 
 private:
    /// Draws every visible name among the set's members and the sets inside it.
-   void renderNames(GuiTSCtrl* parent, SimSet* set, ShapeBase* control, const View& view);
-   void renderName(GuiTSCtrl* parent, ShapeBase* shape, const View& view);
+   /// The names of the set's shapes in view go into the batch, drawn together.
+   void renderNames(GuiTSCtrl* parent, SimSet* set, ShapeBase* control, const View& view, DglTextBatch& batch);
+   void renderName(GuiTSCtrl* parent, ShapeBase* shape, const View& view, DglTextBatch& batch);
 
    ColorF mFillColor = ColorF(0.25f, 0.25f, 0.25f, 0.25f);
    ColorF mFrameColor = ColorF(0.0f, 1.0f, 0.0f, 1.0f);

@@ -63,6 +63,7 @@
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 #include "zph/zephrane.h"
+#include <cmath>
 
 namespace
 {
@@ -156,15 +157,32 @@ const U32 AudioUpdateInterval = 125;
 /// A player-centric listener stands this far above the control object.
 const F32 ListenerHeight = 2.0f;
 
-/// Draws the canvas when it exists and rendering is on; with frameSkip N (read unsigned) only
-/// every Nth frame in full, the others run the controls' pre-render pass only.
+const S32 DefaultMaxFPS = 60;
+/// The canvas's pace, and whether its last call drew (what was new is likely still moving).
+FramePace sCanvasPace;
+bool sCanvasDrew = true;
+
+/// The ms between two canvas calls at $pref::Video::maxFPS (default 60); 0 without a cap (0 or
+/// less).
+F64 canvasInterval()
+{
+   const S32 maxFPS = Con::getIntVariable("$pref::Video::maxFPS", DefaultMaxFPS);
+   return maxFPS > 0 ? 1000.0 / F64(maxFPS) : 0.0;
+}
+
+/// Draws the canvas when it exists, rendering is on and the cap lets a frame through, and the
+/// frame has something new; with frameSkip N (read unsigned) only every Nth frame in full, the
+/// others run the controls' pre-render pass only.
 void renderCanvasFrame()
 {
    if (!Canvas || !GameRenderingActive)
       return;
+   if (!sCanvasPace.take(F64(Platform::getRealMilliseconds()), canvasInterval()))
+      return;
    const bool skip = gFrameSkip != 0 && sFrameCounter % U32(gFrameSkip) != 0;
    sRenderFrameCounter++;
-   Canvas->renderFrame(skip, true);
+   Canvas->renderFrame(skip, true, true);
+   sCanvasDrew = Canvas->lastFrameDrawn();
    sFrameCounter++;
 }
 
@@ -639,6 +657,62 @@ bool tickClient(U32 stepMs)
    return sClientTickState.ticked;
 }
 
+bool FramePace::take(F64 now, F64 interval)
+{
+   if (now < next)
+      return false;
+   // A call more than one interval late starts the count again from it.
+   next = now - next < interval ? next + interval : now + interval;
+   return true;
+}
+
+U32 computePassWait(const PassWaitState& state)
+{
+   if (state.timeAdvance != 0)
+      return 1;
+   U32 wait = state.frame < MaxPassWait ? state.frame : MaxPassWait;
+   if (state.timeScale > 0.0f)
+   {
+      U32 simulated = state.serverTick < state.clientTick ? state.serverTick : state.clientTick;
+      simulated = simulated < state.event ? simulated : state.event;
+      if (simulated != PassWaitState::NoLimit)
+      {
+         const F64 real = std::ceil(F64(simulated) / F64(state.timeScale));
+         if (real < F64(wait))
+            wait = U32(real);
+      }
+   }
+   return wait > 1 ? wait : 1;
+}
+
+U32 gamePassWait()
+{
+   PassWaitState state = {PassWaitState::NoLimit, PassWaitState::NoLimit, PassWaitState::NoLimit,
+                          gTimeScale, gTimeAdvance, PassWaitState::NoLimit};
+   // The server ticks when its time reaches the next multiple of a tick; the client when its
+   // time passes its last tick.
+   state.serverTick = gServerProcessList.getLastTick() + ProcessList::TickMs - gServerProcessList.getTime();
+   if (GameConnection::getServerConnection())
+   {
+      const U32 clientTick = gClientProcessList.getLastTick(), clientTime = gClientProcessList.getTime();
+      state.clientTick = clientTick >= clientTime ? clientTick - clientTime + 1 : 1;
+   }
+   SimTime next;
+   if (Sim::getNextEventTime(&next))
+   {
+      const SimTime now = Sim::getCurrentTime();
+      state.event = next > now ? next - now : 0;
+   }
+   // A canvas that drew its last frame likely draws the next as soon as the cap lets it; one
+   // with nothing new is called again with the ticks, whose pre-render pass finds what comes.
+   if (Canvas && GameRenderingActive && sCanvasDrew)
+   {
+      const F64 left = sCanvasPace.next - F64(Platform::getRealMilliseconds());
+      state.frame = left > 0.0 ? U32(std::ceil(left)) : 0;
+   }
+   return computePassWait(state);
+}
+
 void FrameRates::update(U32 realMs, U32 virtualMs)
 {
    // The frame times are differences of the millisecond counters, taken before they become F32
@@ -677,8 +751,12 @@ S32 DemoGame::main(S32 argc, const char** argv)
    if (!initGameWorld(argc, argv))
       Platform::AlertOK("Error", "Failed to initialize game, shutting down.");
    else
+   {
+      Platform::setPassWaitFunction(gamePassWait);
       while (running)
          runGameSequence(sSequences[MainLoopPass]);
+      Platform::setPassWaitFunction(nullptr);
+   }
    shutdownGameWorld();
    shutdownEngineServices();
    return 0;

@@ -66,6 +66,46 @@ bool GameGetControlCamera(MatrixF* transform, Point3F* velocity);
 /// action map, then the canvas, then the other active action maps, the most recently pushed
 /// first. True when one took it.
 bool dispatchInputEvent(const InputEvent* event);
+/// The frame-time cap of the canvas: calls at most one interval apart that average the rate, in
+/// ms of real time.
+struct FramePace
+{
+   F64 next = 0.0; ///< when the next call may come
+   /// True, with the call counted, when a call may come at now; interval 0 lets every call come.
+   bool take(F64 now, F64 interval);
+};
+
+/// What the main loop's wait between passes depends on: ms of simulated time until the
+/// server's next tick, the client's next tick and the next simulation event (NoLimit where
+/// there is none), the time scale and the fixed advance of a frame ($timeScale,
+/// $timeAdvance), and ms of real time until the next frame is due to be drawn (NoLimit when
+/// none is).
+struct PassWaitState
+{
+   enum : U32
+   {
+      NoLimit = 0xFFFFFFFFu,
+   };
+   U32 serverTick;
+   U32 clientTick;
+   U32 event;
+   F32 timeScale;
+   S32 timeAdvance;
+   U32 frame;
+};
+/// The longest the main loop waits for input between two passes, in ms: a tick's length, so
+/// that what the loop only polls (look-ups off the main thread, the telnet services) waits
+/// no longer than that.
+const U32 MaxPassWait = 32;
+/// The ms of real time the main loop may wait for input before its next pass: until the
+/// earliest of the ticks and the event (simulated time over the time scale, rounded up) and
+/// the frame; at least 1 (a frame needs a whole ms), at most MaxPassWait; 1 under a fixed
+/// advance, whose frames run pass after pass.
+U32 computePassWait(const PassWaitState& state);
+/// computePassWait of the game as it stands: the process lists, the simulation queue, the
+/// canvas; what the pump waits for at most (Platform::setPassWaitFunction).
+U32 gamePassWait();
+
 /// The wall-clock and virtual frame rates: exponential averages of the frame times (weight 0.07
 /// for the new frame), published to fps::real and fps::virtual as "%4.1f" when the wall clock
 /// is more than 0.5 s past a mark that is then set 0.25 s ahead.

@@ -5,6 +5,7 @@
 #include "platform/platformAssert.h"
 #include "platform/platformMemory.h"
 #include "platform/platformMutex.h"
+#include "platform/platformWindow.h"
 #include <cstring>
 
 GameInterface* Game = nullptr;
@@ -61,6 +62,9 @@ void GameInterface::postEvent(const PlatformEvent* event)
    PlatformEvent* copy = static_cast<PlatformEvent*>(Memory::malloc(event->size));
    std::memcpy(copy, event, event->size);
    postQueue->push_back(copy);
+   // The main loop may be waiting for input: a record from another thread is one.
+   if (!Con::isMainThread())
+      Platform::wakeMainLoop();
 }
 
 void GameInterface::processEvents()

@@ -42,6 +42,19 @@ bool reportEnabled(const char* device, bool enabled)
    return enabled;
 }
 
+/// Whether the window system's joysticks have joined the devices: the first time any joystick
+/// is asked about, so that a run that never asks never starts the joystick service (nor loads
+/// the window system's library, which a headless run does without).
+bool sPlatformJoysticksFound = false;
+
+void findPlatformJoysticks()
+{
+   if (sPlatformJoysticksFound || !sManager.enabled)
+      return;
+   sPlatformJoysticksFound = true;
+   Input::addPlatformJoysticks();
+}
+
 void deleteDevices()
 {
    for (JoystickDevice* device : sManager.joysticks)
@@ -227,8 +240,7 @@ bool enableManager()
    if (!sManager.exists || sManager.enabled)
       return sManager.enabled;
    sJoystickCount = 0;
-   if (!addPlatformJoysticks())
-      return false;
+   sPlatformJoysticksFound = false;
    sManager.enabled = true;
    return true;
 }
@@ -239,13 +251,19 @@ void disableManager()
       return;
    deactivateJoystick();
    deleteDevices();
-   removePlatformJoysticks();
+   if (sPlatformJoysticksFound)
+      removePlatformJoysticks();
+   sPlatformJoysticksFound = false;
    sManager.enabled = false;
 }
 
 bool isEnabled() { return sManager.exists && sManager.enabled; }
 bool isActive() { return sInputActive; }
-bool isJoystickDetected() { return sJoystickCount > 0; }
+bool isJoystickDetected()
+{
+   findPlatformJoysticks();
+   return sJoystickCount > 0;
+}
 
 void addJoystick(JoystickReader* reader)
 {
@@ -256,6 +274,7 @@ bool activateJoystick()
 {
    if (!isEnabled() || !sInputActive || !sJoystickPref)
       return false;
+   findPlatformJoysticks();
    bool any = false;
    for (JoystickDevice* device : sManager.joysticks)
       any = device->acquire() || any;
@@ -364,6 +383,7 @@ ConsoleFunction(isJoystickDetected, bool, 1, 1) { return Input::isJoystickDetect
 ConsoleFunction(getJoystickAxes, const char*, 2, 2)
 {
    const U32 instance = U32(Platform::atoi(argv[1]));
+   findPlatformJoysticks();
    for (JoystickDevice* device : sManager.joysticks)
       if (device->getInstance() == instance)
          return device->getAxesText();

@@ -94,7 +94,8 @@ void addJoystick(JoystickReader* reader);
 bool activateJoystick();
 void deactivateJoystick();
 /// Starts the window system's joystick service and adds every attached joystick; false when
-/// the service cannot start.
+/// the service cannot start. The manager calls it the first time a joystick is asked about
+/// (its activation, isJoystickDetected, getJoystickAxes).
 bool addPlatformJoysticks();
 /// Stops the window system's joystick service (the devices are gone).
 void removePlatformJoysticks();

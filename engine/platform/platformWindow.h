@@ -4,9 +4,12 @@
 // mouse lock, single-instance lock, web browser, quit).
 //
 // The program runs without a window until script starts the video layer: the window exists
-// only after initVideo. Every pass of the pump sleeps (1 ms, or until input for at most
-// $pref::backgroundSleepTime ms while another program has the focus) so that neither a
-// windowed nor a headless run spins a core; only journal playback runs without sleeping.
+// only after initVideo. Every pass of the pump waits so that neither a windowed nor a headless
+// run spins a core: for input (a datagram or TCP bytes on the program's sockets, a line at the
+// system console, a quit signal, a wake-up) for at most as long as the game says its next
+// tick, event or frame is away (1 ms when it says nothing); while another program has the
+// focus, for window input for at most $pref::backgroundSleepTime ms. Only journal playback,
+// and a pass with events still to dispatch, run without waiting.
 // A quit (script, the window's close box, SIGINT or SIGTERM) becomes one QuitEvent at the
 // next pump.
 #pragma once
@@ -48,6 +51,14 @@ bool hasDisplay();
 /// One pass of platform work: the locked mouse, the system console, the window messages
 /// (turned into events), the quit, then the sleep.
 void process();
+/// The game's bound on the pump's wait, in ms of real time; null (the start) waits 1 ms.
+typedef U32 (*PassWaitFunction)();
+void setPassWaitFunction(PassWaitFunction function);
+/// Waits until input comes on the program's sockets, at the system console (while it reads
+/// input) or as a wake-up, at most ms; true when one of them came.
+bool waitForInput(U32 ms);
+/// Ends the pump's wait at once; any thread, and a signal handler, may call it.
+void wakeMainLoop();
 /// Posts a TimeEvent with the elapsed milliseconds once more than
 /// $pref::timeManagerProcessInterval ms have passed since the last one.
 void postTimeEvent();

@@ -29,6 +29,9 @@ public:
    static void enable(bool enabled);
    /// Reads what waits on standard input; called by the message pump.
    static void processInput();
+   /// The descriptor whose input processInput would read, for the pump's wait; -1 while the
+   /// console reads none (disabled, or its piped input ended).
+   static S32 getInputFd();
 
    /// One key or byte of input (the terminal reader and tests feed it).
    enum Key

@@ -149,6 +149,11 @@ void WinConsole::processInput()
       gWinConsole->readPipe();
 }
 
+S32 WinConsole::getInputFd()
+{
+   return isEnabled() && !gWinConsole->mInputClosed ? gWinConsole->mInputFd : -1;
+}
+
 void WinConsole::write(const char* text)
 {
    char buffer[Con::MaxPrintLength];

@@ -7,7 +7,7 @@
 #include "platform/glBinding.h"
 #include "platform/platformState.h"
 #include "platform/platformWindow.h"
-#include <SDL.h>
+#include "platformLinux/linuxSDL.h"
 
 namespace
 {
@@ -17,11 +17,11 @@ const U32 StencilBits = 8;
 
 bool startVideo()
 {
-   if (SDL_WasInit(SDL_INIT_VIDEO))
+   if (sdl().WasInit(SDL_INIT_VIDEO))
       return true;
-   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+   if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0)
    {
-      Con::errorf("DisplayBackend::startVideo - the window system could not start: %s", SDL_GetError());
+      Con::errorf("DisplayBackend::startVideo - the window system could not start: %s", sdl().GetError());
       return false;
    }
    return true;
@@ -33,14 +33,14 @@ U32 depthOf(U32 format) { return U32(SDL_BYTESPERPIXEL(format)) * 8; }
 void setPixelFormat(U32 bpp)
 {
    const int channel = bpp == 16 ? 5 : 8;
-   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
-   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, bpp == 16 ? 6 : 8);
-   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
-   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, bpp == 16 ? 0 : int(AlphaBits));
-   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, int(DepthBits));
-   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, int(StencilBits));
-   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-   SDL_GL_SetAttribute(SDL_GL_STEREO, 0);
+   sdl().GL_SetAttribute(SDL_GL_RED_SIZE, channel);
+   sdl().GL_SetAttribute(SDL_GL_GREEN_SIZE, bpp == 16 ? 6 : 8);
+   sdl().GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+   sdl().GL_SetAttribute(SDL_GL_ALPHA_SIZE, bpp == 16 ? 0 : int(AlphaBits));
+   sdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, int(DepthBits));
+   sdl().GL_SetAttribute(SDL_GL_STENCIL_SIZE, int(StencilBits));
+   sdl().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+   sdl().GL_SetAttribute(SDL_GL_STEREO, 0);
 }
 
 class SDLDisplayBackend : public DisplayBackend
@@ -49,7 +49,7 @@ public:
    VideoMode getDesktopMode() override
    {
       SDL_DisplayMode mode;
-      if (!startVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+      if (!startVideo() || sdl().GetDesktopDisplayMode(0, &mode) != 0)
          return VideoMode();
       return VideoMode(U32(mode.w), U32(mode.h), depthOf(mode.format));
    }
@@ -57,7 +57,7 @@ public:
    bool enumerateMode(U32 index, VideoMode& out) override
    {
       SDL_DisplayMode mode;
-      if (!startVideo() || S32(index) >= SDL_GetNumDisplayModes(0) || SDL_GetDisplayMode(0, int(index), &mode) != 0)
+      if (!startVideo() || S32(index) >= sdl().GetNumDisplayModes(0) || sdl().GetDisplayMode(0, int(index), &mode) != 0)
          return false;
       out = VideoMode(U32(mode.w), U32(mode.h), depthOf(mode.format));
       return true;
@@ -68,13 +68,13 @@ public:
       if (!startVideo())
          return false;
       setPixelFormat(16);
-      SDL_Window* window = SDL_CreateWindow("", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+      SDL_Window* window = sdl().CreateWindow("", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
       if (!window)
          return false;
-      SDL_GLContext context = SDL_GL_CreateContext(window);
+      SDL_GLContext context = sdl().GL_CreateContext(window);
       if (context)
-         SDL_GL_DeleteContext(context);
-      SDL_DestroyWindow(window);
+         sdl().GL_DeleteContext(context);
+      sdl().DestroyWindow(window);
       return context != nullptr;
    }
 
@@ -103,15 +103,15 @@ public:
    {
       if (!window())
          return false;
-      return fullScreen ? applyFullScreen() : SDL_SetWindowFullscreen(window(), 0) == 0;
+      return fullScreen ? applyFullScreen() : sdl().SetWindowFullscreen(window(), 0) == 0;
    }
 
    bool moveWindow(S32 x, S32 y, U32 width, U32 height) override
    {
       if (!window())
          return false;
-      SDL_SetWindowSize(window(), int(width), int(height));
-      SDL_SetWindowPosition(window(), x, y);
+      sdl().SetWindowSize(window(), int(width), int(height));
+      sdl().SetWindowPosition(window(), x, y);
       return true;
    }
 
@@ -119,14 +119,14 @@ public:
    {
       if (!window())
          return;
-      SDL_ShowWindow(window());
-      SDL_RaiseWindow(window());
+      sdl().ShowWindow(window());
+      sdl().RaiseWindow(window());
    }
 
    void minimizeWindow() override
    {
       if (window())
-         SDL_MinimizeWindow(window());
+         sdl().MinimizeWindow(window());
    }
 
    bool changeDisplayMode(U32 width, U32 height, U32 bpp) override
@@ -135,7 +135,7 @@ public:
       wanted.w = int(width);
       wanted.h = int(height);
       wanted.format = bpp == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
-      if (!startVideo() || !SDL_GetClosestDisplayMode(0, &wanted, &mFullScreenMode))
+      if (!startVideo() || !sdl().GetClosestDisplayMode(0, &wanted, &mFullScreenMode))
          return false;
       mFullScreenPending = true;
       return !window() || applyFullScreen();
@@ -145,7 +145,7 @@ public:
    {
       mFullScreenPending = false;
       if (window())
-         SDL_SetWindowFullscreen(window(), 0);
+         sdl().SetWindowFullscreen(window(), 0);
    }
 
    bool hasContext() override { return mContext != nullptr; }
@@ -200,12 +200,12 @@ public:
 
    bool getGammaRamp(U16* ramp) override
    {
-      return window() && SDL_GetWindowGammaRamp(window(), ramp, ramp + 256, ramp + 512) == 0;
+      return window() && sdl().GetWindowGammaRamp(window(), ramp, ramp + 256, ramp + 512) == 0;
    }
 
    bool setGammaRamp(const U16* ramp) override
    {
-      return window() && SDL_SetWindowGammaRamp(window(), ramp, ramp + 256, ramp + 512) == 0;
+      return window() && sdl().SetWindowGammaRamp(window(), ramp, ramp + 256, ramp + 512) == 0;
    }
 
 private:
@@ -215,8 +215,8 @@ private:
    {
       if (!mFullScreenPending)
          return true;
-      return SDL_SetWindowDisplayMode(window(), &mFullScreenMode) == 0 &&
-             SDL_SetWindowFullscreen(window(), SDL_WINDOW_FULLSCREEN) == 0;
+      return sdl().SetWindowDisplayMode(window(), &mFullScreenMode) == 0 &&
+             sdl().SetWindowFullscreen(window(), SDL_WINDOW_FULLSCREEN) == 0;
    }
 
    SDL_GLContext mContext = nullptr;

@@ -5,7 +5,7 @@
 #include "platform/glCapabilities.h"
 #include "console/console.h"
 #include "platform/platform.h"
-#include <SDL.h>
+#include "platformLinux/linuxSDL.h"
 #include <dlfcn.h>
 
 namespace
@@ -25,23 +25,23 @@ void* openLibrary(const char* name)
 // SDL_GLContext.
 GLContextHandle createContext(GLWindowHandle window)
 {
-   return SDL_GL_CreateContext(static_cast<SDL_Window*>(window));
+   return sdl().GL_CreateContext(static_cast<SDL_Window*>(window));
 }
 
 GLboolean deleteContext(GLContextHandle context)
 {
-   SDL_GL_DeleteContext(context);
+   sdl().GL_DeleteContext(context);
    return GL_TRUE;
 }
 
 GLContextHandle getCurrentContext()
 {
-   return SDL_GL_GetCurrentContext();
+   return sdl().GL_GetCurrentContext();
 }
 
 GLWindowHandle getCurrentWindow()
 {
-   return SDL_GL_GetCurrentWindow();
+   return sdl().GL_GetCurrentWindow();
 }
 
 /// The window-system functions of an extension carry "glX" in place of "wgl" here.
@@ -51,30 +51,30 @@ void* getProcAddress(const char* name)
    {
       char glxName[200];
       Platform::sprintf(glxName, sizeof(glxName), "glX%s", name + 3);
-      return SDL_GL_GetProcAddress(glxName);
+      return sdl().GL_GetProcAddress(glxName);
    }
-   return SDL_GL_GetProcAddress(name);
+   return sdl().GL_GetProcAddress(name);
 }
 
 GLboolean makeCurrent(GLWindowHandle window, GLContextHandle context)
 {
-   return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), context) == 0;
+   return sdl().GL_MakeCurrent(static_cast<SDL_Window*>(window), context) == 0;
 }
 
 GLboolean swapBuffers(GLWindowHandle window)
 {
-   SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
+   sdl().GL_SwapWindow(static_cast<SDL_Window*>(window));
    return GL_TRUE;
 }
 
 GLboolean setSwapInterval(int interval)
 {
-   return SDL_GL_SetSwapInterval(interval) == 0;
+   return sdl().GL_SetSwapInterval(interval) == 0;
 }
 
 int getSwapInterval()
 {
-   return SDL_GL_GetSwapInterval();
+   return sdl().GL_GetSwapInterval();
 }
 
 struct WindowFunction
@@ -119,7 +119,7 @@ GLProc lookupWindow(const char* name)
 bool hasSwapControl()
 {
    // Setting the interval it already has tells whether the driver takes one at all.
-   return SDL_GL_GetCurrentContext() && SDL_GL_SetSwapInterval(SDL_GL_GetSwapInterval()) == 0;
+   return sdl().GL_GetCurrentContext() && sdl().GL_SetSwapInterval(sdl().GL_GetSwapInterval()) == 0;
 }
 
 bool loadLibraries(const char* glName, const char* gluName)

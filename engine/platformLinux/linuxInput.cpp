@@ -5,14 +5,14 @@
 #include "platform/platform.h"
 #include "platform/platformInput.h"
 #include "platformLinux/linuxWindow.h"
-#include <SDL.h>
+#include "platformLinux/linuxSDL.h"
 
 namespace
 {
 /// The unshifted character the layout puts on the key, when it is a character.
 U32 layoutCharacter(SDL_Scancode scancode)
 {
-   const SDL_Keycode key = SDL_GetKeyFromScancode(scancode);
+   const SDL_Keycode key = sdl().GetKeyFromScancode(scancode);
    return (key & SDLK_SCANCODE_MASK) || key > 0xFFFF ? 0 : U32(key);
 }
 
@@ -27,10 +27,10 @@ UTF16 firstCharacter(const char* text)
 UTF16 takeKeyCharacter()
 {
    SDL_Event next;
-   SDL_PumpEvents();
-   if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT)
+   sdl().PumpEvents();
+   if (sdl().PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT)
    {
-      SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+      sdl().PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
       return firstCharacter(next.text.text);
    }
    return 0;
@@ -40,7 +40,7 @@ void processKey(const SDL_KeyboardEvent& key)
 {
    const bool make = key.type == SDL_KEYDOWN;
    const UTF16 character = make ? takeKeyCharacter() : 0;
-   const bool numLock = (SDL_GetModState() & KMOD_NUM) != 0;
+   const bool numLock = (sdl().GetModState() & KMOD_NUM) != 0;
    Platform::translateKeyMessage(U32(key.keysym.scancode), layoutCharacter(key.keysym.scancode), make,
                                  key.repeat != 0, numLock, character);
 }
@@ -146,22 +146,22 @@ namespace Platform
 {
 const char* getClipboard()
 {
-   if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText())
+   if (!LinuxSDL::loaded() || !sdl().WasInit(SDL_INIT_VIDEO) || !sdl().HasClipboardText())
       return "";
-   char* text = SDL_GetClipboardText();
+   char* text = sdl().GetClipboardText();
    if (!text)
       return "";
    const U32 length = U32(Platform::strlen(text));
    char* result = Con::getReturnBuffer(length + 1);
    Platform::memcpy(result, text, length + 1);
-   SDL_free(text);
+   sdl().free(text);
    return result;
 }
 
 bool setClipboard(const char* text)
 {
-   if (!text || !SDL_WasInit(SDL_INIT_VIDEO))
+   if (!text || !LinuxSDL::loaded() || !sdl().WasInit(SDL_INIT_VIDEO))
       return false;
-   return SDL_SetClipboardText(text) == 0;
+   return sdl().SetClipboardText(text) == 0;
 }
 } // namespace Platform

@@ -3,7 +3,7 @@
 #include "platform/platformInputManager.h"
 
 #include "console/console.h"
-#include <SDL.h>
+#include "platformLinux/linuxSDL.h"
 
 namespace
 {
@@ -30,21 +30,21 @@ class SDLJoystickReader : public JoystickReader
 {
 public:
    explicit SDLJoystickReader(SDL_Joystick* joystick) : mJoystick(joystick) {}
-   ~SDLJoystickReader() override { SDL_JoystickClose(mJoystick); }
+   ~SDLJoystickReader() override { sdl().JoystickClose(mJoystick); }
 
-   U32 getAxisCount() override { return U32(SDL_JoystickNumAxes(mJoystick)); }
-   U32 getButtonCount() override { return U32(SDL_JoystickNumButtons(mJoystick)); }
-   U32 getHatCount() override { return U32(SDL_JoystickNumHats(mJoystick)); }
+   U32 getAxisCount() override { return U32(sdl().JoystickNumAxes(mJoystick)); }
+   U32 getButtonCount() override { return U32(sdl().JoystickNumButtons(mJoystick)); }
+   U32 getHatCount() override { return U32(sdl().JoystickNumHats(mJoystick)); }
 
    bool update() override
    {
-      SDL_JoystickUpdate();
-      return SDL_JoystickGetAttached(mJoystick) == SDL_TRUE;
+      sdl().JoystickUpdate();
+      return sdl().JoystickGetAttached(mJoystick) == SDL_TRUE;
    }
 
-   S32 getAxis(U32 index) override { return SDL_JoystickGetAxis(mJoystick, int(index)); }
-   bool getButton(U32 index) override { return SDL_JoystickGetButton(mJoystick, int(index)) != 0; }
-   U32 getHat(U32 index) override { return hatAngle(SDL_JoystickGetHat(mJoystick, int(index))); }
+   S32 getAxis(U32 index) override { return sdl().JoystickGetAxis(mJoystick, int(index)); }
+   bool getButton(U32 index) override { return sdl().JoystickGetButton(mJoystick, int(index)) != 0; }
+   U32 getHat(U32 index) override { return hatAngle(sdl().JoystickGetHat(mJoystick, int(index))); }
 
 private:
    SDL_Joystick* mJoystick;
@@ -55,15 +55,19 @@ namespace Input
 {
 bool addPlatformJoysticks()
 {
-   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+   if (!LinuxSDL::load() || sdl().InitSubSystem(SDL_INIT_JOYSTICK) != 0)
       return false;
-   for (int i = 0; i < SDL_NumJoysticks(); i++)
-      if (SDL_Joystick* joystick = SDL_JoystickOpen(i))
+   for (int i = 0; i < sdl().NumJoysticks(); i++)
+      if (SDL_Joystick* joystick = sdl().JoystickOpen(i))
          addJoystick(new SDLJoystickReader(joystick));
       else
          Con::printf("  CreateDevice failed for the joystick%d input device!", i);
    return true;
 }
 
-void removePlatformJoysticks() { SDL_QuitSubSystem(SDL_INIT_JOYSTICK); }
+void removePlatformJoysticks()
+{
+   if (LinuxSDL::loaded())
+      sdl().QuitSubSystem(SDL_INIT_JOYSTICK);
+}
 } // namespace Input

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -100,6 +101,26 @@ SocketRecord* findRecord(NetSocket socket, bool create)
    record->pendingStart = 0;
    sRecords.push_back(record);
    return record;
+}
+
+U32 pollFds(pollfd* fds, U32 room)
+{
+   U32 count = 0;
+   if (sUdpSocket != InvalidSocket && count < room)
+      fds[count++] = {int(sUdpSocket), POLLIN, 0};
+   for (const SocketRecord* record : sRecords)
+   {
+      if (count == room)
+         break;
+      short events = record->pending.size() > record->pendingStart ? POLLOUT : 0;
+      if (record->watch == WatchConnecting)
+         events |= POLLOUT;
+      else if (record->watch == WatchListen || record->watch == WatchConnected)
+         events |= POLLIN;
+      if (events)
+         fds[count++] = {int(record->socket), events, 0};
+   }
+   return count;
 }
 
 void dropRecord(NetSocket socket)

@@ -6,6 +6,7 @@
 #include "core/vector.h"
 #include "platform/platformNet.h"
 
+struct pollfd;
 struct sockaddr_in;
 
 namespace LinuxNet
@@ -37,6 +38,10 @@ Net::Error lastError();
 /// Sends the queued bytes that the system takes now; false when the peer is gone.
 bool flushPending(SocketRecord& record);
 
+/// Fills up to room entries of fds with what input on the sockets ends the pump's wait: the
+/// UDP port readable, a watched TCP socket's result (a connection, bytes, the close, the end
+/// of a connect) and room for queued sends. The count filled.
+U32 pollFds(pollfd* fds, U32 room);
 /// Posts the TCP results of the watched sockets and finished look-ups.
 void processTcp();
 /// The IPv4 address (network byte order) of a host name, from a look-up off the main thread.

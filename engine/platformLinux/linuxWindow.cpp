@@ -12,10 +12,15 @@
 #include "platform/platformState.h"
 #include "platform/platformWindow.h"
 #include "platform/systemConsole.h"
+#include "platformLinux/linuxNet.h"
 #include "platformLinux/linuxWindow.h"
-#include <SDL.h>
+#include "platformLinux/linuxSDL.h"
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <unistd.h>
 
 namespace
@@ -32,19 +37,61 @@ bool sMouseLocked = false;
 Point2I sWindowSize(0, 0);
 char sWindowTitle[MaxTitleLength + 1] = "Vorlend Window";
 
+/// The wake-up of the pump's wait: a byte written to the pipe's second end ends it. Both ends
+/// do not block; -1 until the first wait or start-up makes them.
+int sWakePipe[2] = {-1, -1};
+
+void makeWakePipe()
+{
+   if (sWakePipe[0] < 0 && pipe2(sWakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+      sWakePipe[0] = sWakePipe[1] = -1;
+}
+Platform::PassWaitFunction sPassWait = nullptr;
+
 S32 sBackgroundSleepTime = 3000;
 S32 sTimeManagerProcessInterval = 0;
 
 struct sigaction sPreviousInt;
 struct sigaction sPreviousTerm;
 
-/// Quit signals received: the first posts a quit; a second ends the process at once, since a
-/// script stuck in a loop never lets the quit be seen. Every console.log line is flushed as it
-/// is written, so the log is complete.
+/// Quit signals received and not yet followed by the end. Ctrl-C (SIGINT) while a script holds
+/// the main loop (no pass ended for StuckTime) stops that script (one console error; the
+/// program goes on); otherwise, and for a second Ctrl-C within a second, it quits, as SIGTERM
+/// does. A quit stops a script that holds the main loop too, so that the loop sees it; one
+/// more quit signal while it is pending ends the process at once. Every console.log line is
+/// flushed as it is written, so the log is complete.
 volatile sig_atomic_t sQuitSignals = 0;
+/// When the last Ctrl-C came and when the last main loop pass ended, in ns of the monotonic
+/// clock (0: never). Ctrl-Cs closer together than InterruptQuitWindow quit; a script that has
+/// kept the loop from ending a pass for StuckTime holds it.
+volatile S64 sLastInterrupt = 0;
+volatile S64 sLastPass = 0;
+const S64 InterruptQuitWindow = 1000000000;
+const S64 StuckTime = 250000000;
+
+S64 monotonicNs()
+{
+   timespec now;
+   clock_gettime(CLOCK_MONOTONIC, &now);
+   return S64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+/// Stops the running script when it has held the main loop for StuckTime; true when it did.
+bool interruptStuckScript(S64 now)
+{
+   return now - sLastPass >= StuckTime && Con::interruptScript();
+}
 
 void onQuitSignal(int signal)
 {
+   const S64 now = monotonicNs();
+   if (signal == SIGINT)
+   {
+      const bool again = sLastInterrupt != 0 && now - sLastInterrupt < InterruptQuitWindow;
+      sLastInterrupt = now;
+      if (!again && !sQuitSignals && interruptStuckScript(now))
+         return;
+   }
    if (sQuitSignals)
    {
       // Delivered again with the default action (ending the process) once this returns.
@@ -54,6 +101,8 @@ void onQuitSignal(int signal)
    }
    sQuitSignals = 1;
    sQuitPosted = 1;
+   interruptStuckScript(now);
+   Platform::wakeMainLoop();
 }
 
 void installQuitSignals()
@@ -80,8 +129,8 @@ void updateCursorClip()
    if (!window)
       return;
    const bool lock = sMouseLocked && sWindowActive;
-   SDL_SetWindowGrab(window, lock ? SDL_TRUE : SDL_FALSE);
-   SDL_SetRelativeMouseMode(lock ? SDL_TRUE : SDL_FALSE);
+   sdl().SetWindowGrab(window, lock ? SDL_TRUE : SDL_FALSE);
+   sdl().SetRelativeMouseMode(lock ? SDL_TRUE : SDL_FALSE);
 }
 
 void onActivate(bool active)
@@ -135,7 +184,7 @@ void processWindowEvent(const SDL_WindowEvent& event)
 void pumpWindowEvents()
 {
    SDL_Event event;
-   while (SDL_PollEvent(&event))
+   while (sdl().PollEvent(&event))
    {
       if (event.type == SDL_QUIT)
          Platform::postQuitMessage(0);
@@ -146,20 +195,22 @@ void pumpWindowEvents()
    }
 }
 
-/// The pass's sleep: 1 ms, headless too, so that no run spins a core, and none while a journal
-/// plays; while another program has the focus, a wait for input of at most the background
-/// sleep time instead.
+/// The pass's wait: for input, as long as the game allows (1 ms without its word), headless
+/// too, so that no run spins a core; none while a journal plays or events wait to be
+/// dispatched; while another program has the focus, a wait for window input of at most the
+/// background sleep time instead.
 void sleepPass()
 {
    const bool journalPlaying = Game && Game->journalMode == GameInterface::JournalPlay;
    if (mainWindow() && !sWindowActive)
    {
       // Another program is in front: wait for input, at most the background sleep time.
-      SDL_WaitEventTimeout(nullptr, sBackgroundSleepTime > 0 ? sBackgroundSleepTime : 0);
+      sdl().WaitEventTimeout(nullptr, sBackgroundSleepTime > 0 ? sBackgroundSleepTime : 0);
       return;
    }
-   if (!journalPlaying)
-      Platform::sleep(1);
+   if (journalPlaying || (Game && !Game->postQueue->empty()))
+      return;
+   Platform::waitForInput(sPassWait ? sPassWait() : 1);
 }
 } // namespace
 
@@ -179,6 +230,7 @@ void init()
    resetKeyboardState(false);
    Input::buildKeyMap();
    RedBook::installPlatformDevices();
+   makeWakePipe();
    installQuitSignals();
 }
 
@@ -191,11 +243,17 @@ void shutdown()
    destroyWindow();
    if (sVideoStarted)
    {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      sdl().QuitSubSystem(SDL_INIT_VIDEO);
       sVideoStarted = false;
    }
    WinConsole::destroy();
    restoreQuitSignals();
+   for (int& end : sWakePipe)
+   {
+      if (end >= 0)
+         close(end);
+      end = -1;
+   }
 }
 
 void registerPrefs()
@@ -211,15 +269,15 @@ bool initVideo(const Point2I& initialSize, const char* title)
 {
    if (!sVideoStarted)
    {
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0)
       {
-         Con::errorf("Platform::initVideo - the window system could not start: %s", SDL_GetError());
+         Con::errorf("Platform::initVideo - the window system could not start: %s", sdl().GetError());
          return false;
       }
       sVideoStarted = true;
-      SDL_StartTextInput();
+      sdl().StartTextInput();
       SDL_DisplayMode mode;
-      if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+      if (sdl().GetDesktopDisplayMode(0, &mode) == 0)
       {
          gPlatformState.desktopWidth = mode.w;
          gPlatformState.desktopHeight = mode.h;
@@ -253,6 +311,7 @@ bool hasDisplay()
 
 void process()
 {
+   sLastPass = monotonicNs();
    WinConsole::processInput();
    if (sVideoStarted)
       pumpWindowEvents();
@@ -269,6 +328,55 @@ void process()
 
 void postQuitMessage(S32) { sQuitPosted = 1; }
 
+void setPassWaitFunction(PassWaitFunction function) { sPassWait = function; }
+
+bool waitForInput(U32 ms)
+{
+   enum
+   {
+      MaxWatched = 64,
+   };
+   pollfd fds[MaxWatched];
+   U32 count = 0;
+   makeWakePipe();
+   if (sWakePipe[0] >= 0)
+      fds[count++] = {sWakePipe[0], POLLIN, 0};
+   const S32 console = WinConsole::getInputFd();
+   if (console >= 0)
+      fds[count++] = {console, POLLIN, 0};
+   if (const int display = LinuxWindowSystem::connectionFd(mainWindow()); display >= 0)
+      fds[count++] = {display, POLLIN, 0};
+   count += LinuxNet::pollFds(fds + count, MaxWatched - count);
+   // A signal ends the wait early; the time left is waited again.
+   const S64 end = monotonicNs() + S64(ms) * 1000000;
+   int ready;
+   for (;;)
+   {
+      const S64 left = end - monotonicNs();
+      ready = poll(fds, nfds_t(count), left > 0 ? int((left + 999999) / 1000000) : 0);
+      if (ready >= 0 || errno != EINTR)
+         break;
+   }
+   if (ready > 0 && sWakePipe[0] >= 0 && (fds[0].revents & POLLIN))
+   {
+      char drained[64];
+      while (read(sWakePipe[0], drained, sizeof(drained)) > 0)
+      {
+      }
+   }
+   return ready > 0;
+}
+
+void wakeMainLoop()
+{
+   if (sWakePipe[1] < 0)
+      return;
+   const char byte = 1;
+   // A full pipe holds a wake-up already: a write that fails loses nothing.
+   const ssize_t written = write(sWakePipe[1], &byte, 1);
+   static_cast<void>(written);
+}
+
 bool createWindow(S32 width, S32 height, bool fullScreen)
 {
    if (!sVideoStarted)
@@ -278,14 +386,14 @@ bool createWindow(S32 width, S32 height, bool fullScreen)
    }
    destroyWindow();
    const U32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (fullScreen ? SDL_WINDOW_FULLSCREEN : 0);
-   SDL_Window* window = SDL_CreateWindow(sWindowTitle, 0, 0, width, height, flags);
+   SDL_Window* window = sdl().CreateWindow(sWindowTitle, 0, 0, width, height, flags);
    if (!window)
    {
-      Con::errorf("Platform::createWindow - %s", SDL_GetError());
+      Con::errorf("Platform::createWindow - %s", sdl().GetError());
       return false;
    }
    gPlatformState.window = window;
-   sWindowActive = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+   sWindowActive = (sdl().GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
    setWindowSize(width, height);
    updateCursorClip();
    return true;
@@ -295,8 +403,8 @@ void destroyWindow()
 {
    if (SDL_Window* window = mainWindow())
    {
-      SDL_SetRelativeMouseMode(SDL_FALSE);
-      SDL_DestroyWindow(window);
+      sdl().SetRelativeMouseMode(SDL_FALSE);
+      sdl().DestroyWindow(window);
       gPlatformState.window = nullptr;
    }
 }
@@ -317,7 +425,7 @@ void setWindowTitle(const char* title)
    Platform::memcpy(sWindowTitle, title, length);
    sWindowTitle[length] = 0;
    if (SDL_Window* window = mainWindow())
-      SDL_SetWindowTitle(window, sWindowTitle);
+      sdl().SetWindowTitle(window, sWindowTitle);
 }
 
 const char* getWindowTitle() { return sWindowTitle; }
@@ -328,15 +436,15 @@ Point2I getWindowSize() { return sWindowSize; }
 void minimizeWindow()
 {
    if (SDL_Window* window = mainWindow())
-      SDL_MinimizeWindow(window);
+      sdl().MinimizeWindow(window);
 }
 
 void bringWindowToFront()
 {
    if (SDL_Window* window = mainWindow())
    {
-      SDL_RaiseWindow(window);
-      SDL_SetWindowInputFocus(window);
+      sdl().RaiseWindow(window);
+      sdl().SetWindowInputFocus(window);
    }
 }
 
@@ -353,7 +461,7 @@ bool isMouseLocked() { return sMouseLocked; }
 void setCursorPos(S32 x, S32 y)
 {
    if (SDL_Window* window = mainWindow())
-      SDL_WarpMouseInWindow(window, x, y);
+      sdl().WarpMouseInWindow(window, x, y);
 }
 
 // Text input stays on for the characters of key events; there is no separate input-method

@@ -4,6 +4,7 @@
 #include "platform/types.h"
 
 union SDL_Event;
+struct SDL_Window;
 
 namespace Platform
 {
@@ -21,3 +22,10 @@ void processEvent(const SDL_Event& event, bool mouseLocked);
 /// Refills the key map from the window system's keyboard layout.
 void buildLayoutKeyMap();
 } // namespace LinuxInput
+
+namespace LinuxWindowSystem
+{
+/// The descriptor of the window's connection to its X server, which turns readable when window
+/// input comes; -1 without a window or on another window system.
+int connectionFd(SDL_Window* window);
+} // namespace LinuxWindowSystem

@@ -210,5 +210,9 @@ TEST_F(ConsoleFunctionsTest, ExecutefRefusesTooManyArguments)
 {
    EXPECT_STREQ(Con::executef(0), "");
    EXPECT_STREQ(Con::executef(129, "regTestVoid"), "");
+   // A count past the texts given is refused; one short of them passes only those it counts.
+   EXPECT_STREQ(Con::executef(3, "regTestVoid", "a"), "");
    EXPECT_EQ(gCallbackRuns, 0);
+   Con::executef(2, "regTestArgs", "a", "b");
+   EXPECT_EQ(gSeenArguments, "regTestArgs|a");
 }

@@ -67,6 +67,41 @@ const BoundaryCase kCases[] = {
     " return %h[%p, %n] @ %h[%p, %n, %n] @ %h[%p @ \"_\" @ %n] @ %h[%p, %n @ \"_\" @ %n]; }"
     "echo(loc(3, 4), \" \", loc(\"a\", \"B\"));",
     "5 5 5\none zero-one one one zero-one zero-one one one\n7 7 x x x\n34t34t 0t0t\n"},
+   // An element is the variable of its joined name on every path that finds variables by name:
+   // getVariable, eval, the plain name in code, deleteVariables. One site that
+   // meets keys differing only in case finds one variable, "1" and "01" two, whichever comes
+   // first; a key holding "_" or a space joins as it stands, so ("a", "b_c") and ("a_b", "c")
+   // name one variable; an index worked out as a remainder or as a float that prints as no
+   // integer names the element of its text; a deleted element is missing at the sites that
+   // found it before.
+   {"ElementsAreTheVariablesOfTheirJoinedNamesOnEveryPath",
+    "function bump(%a, %b) { $held[%a, %b] = $held[%a, %b] + 1; return $held[%a, %b]; }"
+    "function count(%k) { $seen[%k]++; %l[%k] = $seen[%k]; return %l[%k]; }"
+    "function paths() { for (%r = 0; %r < 2; %r++) {"
+    " bump(\"Ada\", \"Sword\"); bump(\"ADA\", \"sword\"); %n = bump(\"a\", \"b_c\"); %m = bump(\"a_b\", \"c\");"
+    " %long = \"a key longer than a short text\"; bump(%long, 2); bump(%long, 1 + 1);"
+    " echo($heldAda_Sword, \" \", getVariable(\"$HELDada_SWORD\"), \" \", %n, \" \", %m, \" \", $held[\"a\", \"b\", \"c\"], \" \","
+    " $held[\"A KEY LONGER THAN A SHORT TEXT_2\"]);"
+    " $held[1, \"x y\"] = \"set\" @ %r; eval(\"$held[1, \\\"X Y\\\"] = $held[1, \\\"x y\\\"] @ \\\"+\\\";\");"
+    " %s = \"x y\"; %neg = -7; $held[%neg % 3, %neg % 0] = \"m\" @ %r; $held[%neg * 0.5, %neg - 0.5] = \"f\";"
+    " echo(getVariable(\"$held1_x Y\"), \" \", $held[1, %s], \" \", $held[\"1_X Y\"], \" \", $held1_x_y, \"|\","
+    " $held[\"-1_0\"], \" \", $held[\"-3.5\", -7.5]);"
+    " for (%i = 0; %i < 6; %i++) { %k = %i % 3 == 0 ? \"Key\" : (%i % 3 == 1 ? \"KEY\" : (%i % 2 ? \"01\" : 1)); count(%k); }"
+    " echo($seenkey, \" \", $seen1, \" \", $seen01, \" \", $seen[\"01\"], \" \", $seen[01], \" \", count(\"01\"));"
+    " deleteVariables(\"$held*\"); deleteVariables(\"$seen*\"); echo(\"[\" @ $held[\"Ada\", \"Sword\"] @ $seen[\"key\"] @ \"]\"); } }"
+    "paths();",
+    "2 2 1 2 2 2\nset0+ set0+ set0+ |m0 f\n4 1 1 1 1 2\n[]\n2 2 1 2 2 2\nset1+ set1+ set1+ |m1 f\n4 1 1 1 1 2\n[]\n"},
+   // Elements by a local holding an integer, at one site for three arrays whose names differ
+   // in case from their uses, more of them than the interpreter keeps at hand: each is the
+   // variable of its joined name, and one deleted between two runs of the sites is missing
+   // there and made again.
+   {"ElementsByIntegerLocalsAreTheirJoinedNamesAfterDeletion",
+    "function ci(%n) { for (%i = 0; %i < %n; %i++) { $ciA[%i] = $ciA[%i] + 1; $CIB[%i] = $cia[%i] @ \"b\";"
+    " $ciC[%i] = $cib[%i] @ \"c\"; } }"
+    "function runCi() { for (%r = 0; %r < 2; %r++) { ci(600); echo($ciA0, \" \", $CIA599, \" \", $cib[599], \" \","
+    " getVariable(\"$CIC300\"), \" \", $cia[600]); deleteVariables(\"$cia*\"); } }"
+    "runCi();",
+    "1 1 1b 1bc \n1 1 1b 1bc \n"},
    // An index worked out as a number names the element its text names: a float that prints
    // as an integer, a negative one, one that does not, one past 10^6 ("%g" text), an integer
    // past it, whatever the base's case; "1" is not "01"; an element deleted between two runs
@@ -267,6 +302,18 @@ const BoundaryCase kObjectCases[] = {
     "abcdefghijklmnopqrstuvwxyz\n"
     "abcdefghijklmnopqrstuvwxyz0.142857\n"
     "1.3 0.3\n"},
+   // A field's value copied into a local is its text, whatever the field holds: an integer,
+   // written or still pending, digits with a leading zero, a negative one, a float, nothing;
+   // the local changes with the field no more, and a function ending on the copy returns it.
+   {"FieldsCopiedIntoLocalsKeepTheirText",
+    "function endsOnFieldCopy(%o) { %x = %o.a; }"
+    "function fieldCopies() { %o = new ScriptObject() { a = 5; b = \"007\"; c = -3; d = 2.5; }; %o.e = 12 * 2;"
+    " %a = %o.a; %b = %o.b; %c = %o.c; %d = %o.d; %e = %o.e; %f = %o.none;"
+    " echo(%a, \" \", %b, \" \", %c, \" \", %d, \" \", %e, \" [\", %f, \"] \", %b + 1, \" \", %e @ \"x\");"
+    " %o.a = 6; echo(%a, \" \", %o.a, \" \", endsOnFieldCopy(%o) + 1);"
+    " for (%i = 0; %i < 3; %i++) { %o.n = %i * 2; %k = %o.n; %t = %t @ %k; } echo(%t); %o.delete(); }"
+    "fieldCopies();",
+    "5 007 -3 2.5 24 [] 8 24x\n5 6 7\n024\n"},
    // A function that ends on a copy of a local, or on a number stored in a field, returns
    // the text that statement leaves: the number's.
    {"AFunctionEndingOnACopyOrAFieldStoreReturnsItsText",
@@ -321,6 +368,31 @@ TEST_P(GameCodeSuite, DirectAndCompiledFileGiveTheSameOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Interpreter, GameCodeSuite, ::testing::ValuesIn(kCases), boundaryCaseName);
+
+// export writes elements as the variables of their joined names, in the spelling each was made in
+// first, whether the sites that made them were keyed by texts, by numbers or by several indices.
+TEST_F(GameCodeSuite, ExportWritesElementsByTheirJoinedNames)
+{
+   const char* const script = "function fill() { for (%i = 0; %i < 2; %i++) { %who = %i ? \"Bob\" : \"Ada\";"
+                              " $kept[%who, \"x y\"] = %i + 3; $kept[%i, %i + 1, \"a_b\"] = %i * 0.5; $KEPT[%who] = \"w\" @ %i; } }"
+                              "fill(); export(\"$kept*\");";
+   for (const bool compiled : {false, true})
+   {
+      Con::clearLogBuffer();
+      if (compiled)
+         runCompiled(script);
+      else
+         runDirect(script);
+      std::vector<std::string> exported;
+      for (const std::string& line : logBufferTexts())
+         if (line.rfind("$", 0) == 0)
+            exported.push_back(line);
+      EXPECT_EQ(exported, (std::vector<std::string>{"$kept0_1_a_b = 0;", "$kept1_2_a_b = 0.5;", "$keptAda = \"w0\";",
+                                                    "$keptAda_x y = 3;", "$keptBob = \"w1\";", "$keptBob_x y = 4;"}))
+         << (compiled ? "compiled file" : "direct run");
+      Con::evaluate("deleteVariables(\"$kept*\");", false, nullptr);
+   }
+}
 
 TEST_P(GameCodeObjectSuite, DirectAndCompiledFileGiveTheSameOutput)
 {

@@ -218,6 +218,58 @@ TEST_F(InterpreterTest, ErrorDeepInScriptCallsUnwindsToTheEvalThatRanThem)
    EXPECT_EQ(runDirect("echo(\"x\" @ 1 + 1);"), "x2\n");
 }
 
+namespace
+{
+/// Stands for Ctrl-C arriving while the script runs.
+void interruptCb(SimObject*, S32, const char**)
+{
+   EXPECT_TRUE(Con::interruptScript());
+}
+
+U32 countInLog(const std::string& part)
+{
+   U32 count = 0;
+   ConsoleLogEntry* entries;
+   U32 entryCount;
+   Con::lockLog(entries, entryCount);
+   for (U32 i = 0; i < entryCount; i++)
+      count += std::string(entries[i].text).find(part) != std::string::npos ? 1 : 0;
+   Con::unlockLog();
+   return count;
+}
+} // namespace
+
+// An interrupt stops a loop that cannot end at its next jump with one error, as a script error
+// does: the eval that ran it returns, the function that called the eval goes on; the next
+// statement runs as ever. A local stored outside any function warns once per statement, not
+// once per pass.
+TEST_F(InterpreterTest, AnInterruptStopsTheScriptWithOneError)
+{
+   Namespace::global()->addCommand(StringTable->insert("interruptNow"), interruptCb, "", 1, 1);
+   EXPECT_FALSE(Con::interruptScript()) << "no script runs";
+   for (const bool compiled : {false, true})
+   {
+      Con::clearLogBuffer();
+      const char* const script =
+         "function spin() { for (%i = 0; %i >= 0; %i++) { if (%i == 1000) interruptNow(); } echo(\"spun\"); }"
+         "function outer() { eval(\"spin(); echo(\\\"unreached\\\");\"); echo(\"outer goes on\"); }"
+         "outer();";
+      EXPECT_EQ(compiled ? runCompiled(script) : runDirect(script), "outer goes on\n");
+      EXPECT_EQ(countInLog("interrupted; the script is stopped."), 1u);
+      EXPECT_EQ(runDirect("echo(\"next\");"), "next\n");
+
+      // Text without a file runs in no frame, as a statement typed at the console does. Its
+      // loop warned twice a pass (the store of %i and its step); an interrupt ends it.
+      Con::clearLogBuffer();
+      Con::evaluate("$passes = 0; for (%i = 0; %i < 200; %i++) { $passes++; if ($passes == 50) interruptNow(); }",
+                    false, nullptr);
+      EXPECT_EQ(Con::getIntVariable("$passes"), 50);
+      EXPECT_EQ(countInLog("Accessing local variable in global scope... failed: %i"), 1u);
+      Con::evaluate("%i = 2;", false, nullptr);
+      EXPECT_EQ(countInLog("Accessing local variable in global scope... failed: %i"), 2u) << "a new statement warns again";
+   }
+}
+
 TEST_F(InterpreterTest, DeepExpressionNestingIsAScriptErrorNotAnOverflow)
 {
    // 1100 nested joins hold 1100 string-stack starts: past the 1024-entry bound.

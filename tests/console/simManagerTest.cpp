@@ -20,19 +20,37 @@ private:
    int mTag;
 };
 
-/// Posts another event for the current time when it runs.
+/// Posts another event, delay ms after the current time, when it runs.
 class ChainEvent : public SimEvent
 {
 public:
-   explicit ChainEvent(std::vector<int>& log) : mLog(log) {}
+   ChainEvent(std::vector<int>& log, U32 delay) : mLog(log), mDelay(delay) {}
    void process(SimObject* object) override
    {
       mLog.push_back(1);
-      Sim::postEvent(object, new TagEvent(mLog, 2), Sim::getCurrentTime());
+      Sim::postEvent(object, new TagEvent(mLog, 2), Sim::getCurrentTime() + mDelay);
    }
 
 private:
    std::vector<int>& mLog;
+   U32 mDelay;
+};
+
+/// Posts itself again for the current time each time it runs, noting the time it ran at (a
+/// hundred times at most, so that a queue that runs it again in the same pass ends).
+class SelfPostingEvent : public SimEvent
+{
+public:
+   explicit SelfPostingEvent(std::vector<U32>& times) : mTimes(times) {}
+   void process(SimObject* object) override
+   {
+      mTimes.push_back(Sim::getCurrentTime());
+      if (mTimes.size() < 100)
+         Sim::postEvent(object, new SelfPostingEvent(mTimes), Sim::getCurrentTime());
+   }
+
+private:
+   std::vector<U32>& mTimes;
 };
 } // namespace
 
@@ -207,14 +225,34 @@ TEST_F(SimTest, EventsRunInTimeThenPostingOrder)
    EXPECT_EQ(Sim::getTargetTime(), 1600u);
 }
 
-TEST_F(SimTest, EventsPostedWhileRunningRunInTheSamePass)
+// An event posted while the queue runs, for a time the pass has reached, runs in the next
+// pass at the time the first one ended at; one for a later time that the pass reaches runs in
+// it. So an event that posts itself for now runs once a pass, and the pass ends.
+TEST_F(SimTest, EventsPostedForNowWhileRunningRunInTheNextPass)
 {
    SimObject* object = makeObject();
-   std::vector<int> log;
-   Sim::postEvent(object, new ChainEvent(log), 10);
-   Sim::postEvent(object, new TagEvent(log, 3), 20);
+   std::vector<int> later;
+   Sim::postEvent(object, new ChainEvent(later, 5), 10);
+   Sim::postEvent(object, new TagEvent(later, 3), 20);
    Sim::advanceTime(50);
-   EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
+   EXPECT_EQ(later, (std::vector<int>{1, 2, 3}));
+
+   std::vector<int> now;
+   Sim::postEvent(object, new ChainEvent(now, 0), Sim::getCurrentTime() + 10);
+   Sim::postEvent(object, new TagEvent(now, 3), Sim::getCurrentTime() + 20);
+   Sim::advanceTime(50);
+   EXPECT_EQ(now, (std::vector<int>{1, 3}));
+   Sim::advanceTime(0);
+   EXPECT_EQ(now, (std::vector<int>{1, 3, 2}));
+
+   std::vector<U32> times;
+   const U32 start = Sim::getCurrentTime();
+   Sim::postEvent(object, new SelfPostingEvent(times), start + 4);
+   for (U32 pass = 0; pass < 3; pass++)
+      Sim::advanceTime(16);
+   EXPECT_EQ(times, (std::vector<U32>{start + 4, start + 16, start + 32}));
+   EXPECT_EQ(Sim::getPendingEventCount(), 1u);
+   Sim::cancelPendingEvents(object);
 }
 
 TEST_F(SimTest, CancelAndDeletionDropEvents)

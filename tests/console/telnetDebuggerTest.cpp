@@ -230,6 +230,37 @@ TEST_F(TelnetDebuggerNetTest, PassCountStopsOnEveryThirdHit)
    EXPECT_EQ(Con::getIntVariable("$hits"), 7);
 }
 
+// A watch names an array element by its joined name as the code does by its indices: a global
+// and a local of two indices, one of them a text with a space, read both ways and in any case.
+TEST_F(TelnetDebuggerNetTest, WatchesReadElementsByTheirJoinedNames)
+{
+   connectClient();
+   client.command("BRKSET scripts/watch.cs 4 false 0 true");
+   ask("FILELIST");
+   std::vector<std::string> watches;
+   runWhileClient("function fill(%p)\n"                                          // 1
+                  "{\n"                                                          // 2
+                  "   for (%i = 0; %i < 2; %i++) { $inv[%p, \"Ammo\"] += 5; %h[%p, \"x y\"] = %i + 7; %h[%p, \"ab\"] = %p; }\n" // 3
+                  "   return %h[%p, \"x y\"];\n"                                 // 4
+                  "}\n"                                                          // 5
+                  "fill(2);\n",                                                  // 6
+                  [&] {
+                     client.reply(); // LOAD
+                     if (client.reply().rfind("BREAK", 0) != 0)
+                        return;
+                     for (const char* watch : {"$inv2_ammo", "$INV[2, \"AMMO\"]", "%h[2, \"X Y\"]", "%h2_AB", "%H[%p, \"ab\"]"})
+                     {
+                        client.command(std::string("EVAL w 0 ") + watch);
+                        watches.push_back(client.reply());
+                     }
+                     client.command("CONTINUE");
+                     client.reply();
+                  },
+                  "scripts/watch.cs");
+   EXPECT_EQ(watches, (std::vector<std::string>{"EVALOUT w 10", "EVALOUT w 10", "EVALOUT w 8", "EVALOUT w 2",
+                                                "EVALOUT w 2"}));
+}
+
 TEST_F(TelnetDebuggerNetTest, BreakpointsOnLinesWithoutCodeMoveOrAreDropped)
 {
    Con::evaluate(Script, false, ScriptName); // the function keeps the block loaded

@@ -169,8 +169,7 @@ TEST_F(DemoInputDisplayTest, KeysMouseAndButtonDriveThePlayer)
    std::this_thread::sleep_for(std::chrono::milliseconds(500));
    EXPECT_EQ(log().find("Hello from the start screen."), std::string::npos) << log();
 
-   xdo("key Escape");
-   mProgram.join();
+   quitWith("Escape");
    EXPECT_EQ(mRun.status, 0);
    EXPECT_EQ(mRun.log.find("Unable to find function"), std::string::npos) << mRun.log;
 }

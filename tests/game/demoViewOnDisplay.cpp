@@ -65,8 +65,7 @@ TEST_F(DemoViewDisplayTest, TheStartScreenShowsItsPanelAndPlayOverAnEmptyView)
    EXPECT_TRUE(waitForLog({"Hello from the start screen."}));
 
    // The chat field holds the keyboard: Escape leaves it, and the second quits.
-   xdo("key Escape Escape");
-   mProgram.join();
+   quitWith("Escape Escape");
    EXPECT_EQ(mRun.status, 0);
    EXPECT_TRUE(containsInOrder(mRun.log, {"Left the chat field", "Goodbye."})) << mRun.log;
    // Every function the engine calls into the mod on the way (the video layer's resetCanvas
@@ -178,8 +177,7 @@ TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
    EXPECT_TRUE(waitForLog({"[chat] Player: hi all"})) << readText(mDir + "/console.log");
 
    // The keyboard is the game's again: Escape quits.
-   xdo("key Escape");
-   mProgram.join();
+   quitWith("Escape");
    EXPECT_EQ(mRun.status, 0);
    EXPECT_NE(mRun.log.find("Goodbye."), std::string::npos) << mRun.log;
    EXPECT_EQ(mRun.log.find("Unable to find function"), std::string::npos) << mRun.log;
@@ -258,8 +256,7 @@ TEST_F(DemoViewDisplayTest, DriveTakesTheCarWhoseSpeedometerShowsWhileDriving)
    ASSERT_EQ(left.width, 800);
    EXPECT_LT(dial(left, ring).count, 20);
 
-   xdo("key Escape");
-   mProgram.join();
+   quitWith("Escape");
    EXPECT_EQ(mRun.status, 0);
    EXPECT_EQ(mRun.log.find("Unable to find function"), std::string::npos) << mRun.log;
 }
@@ -307,8 +304,7 @@ TEST_F(DemoViewDisplayTest, TheStartScreenDoesWhatTheReadmeSays)
          << "at y " << y << ": " << p.r << " " << p.g << " " << p.b;
    }
 
-   xdo("key Escape Escape");
-   mProgram.join();
+   quitWith("Escape Escape");
    EXPECT_EQ(mRun.status, 0);
    EXPECT_TRUE(containsInOrder(mRun.log, {"[chat] You: line 10", "Left the chat field", "Goodbye."})) << mRun.log;
 }

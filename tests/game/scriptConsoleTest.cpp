@@ -212,24 +212,81 @@ TEST(ScriptFiles, ALogLinkedElsewhereIsNotWritten)
    EXPECT_EQ(readFile(target), "kept\n");
 }
 
-TEST(ScriptRun, ASecondQuitSignalEndsAScriptStuckInALoop)
+namespace
 {
-   // The first SIGINT posts a quit that the looping script never lets the main loop see; the
-   // second ends the process. A process still there long after is killed, failing the test.
+/// The run of a shell script in a directory of its own (its working directory) that starts
+/// the program with "$@" and signals it; the helpers waitFor (a text in console.log, at most
+/// 20 s) and the program's pid are defined before it.
+ProgramRun runSignalling(const std::map<std::string, std::string>& files, const std::string& steps,
+                         const std::string& directory)
+{
+   std::ofstream(directory + "/signals.sh") << "waitFor() { for i in $(seq 400); do grep -q -- \"$1\" console.log && return 0;"
+                                               " sleep 0.05; done; return 1; }\n"
+                                               "mkfifo in\n"
+                                               "\"$@\" < in &\n"
+                                               "pid=$!\n"
+                                               "exec 3> in\n"
+                                            << steps
+                                            << "for i in $(seq 200); do kill -0 $pid || break; sleep 0.1; done\n"
+                                               "kill -KILL $pid\n"
+                                               "wait $pid\n";
+   return runProgram(files, {}, "", directory, "timeout -k 2 90 sh signals.sh");
+}
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+   size_t n = 0;
+   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+      n++;
+   return n;
+}
+} // namespace
+
+// A statement typed at the console that cannot end (its local fails at top level, so the loop
+// never counts) warns once, not twice a pass; Ctrl-C stops it with one error and the program
+// goes on to the next statement; two Ctrl-Cs within a second quit, as a quit ends the program.
+TEST(ScriptRun, CtrlCStopsARunawayStatementAndTwoQuit)
+{
    char work[] = "/tmp/velmarRunXXXXXX";
    ASSERT_NE(mkdtemp(work), nullptr);
    const std::shared_ptr<void> removeWork = removedAtEnd(work);
-   std::ofstream(std::string(work) + "/signals.sh") << "\"$@\" &\n"
-                                                       "pid=$!\n"
-                                                       "until grep -q looping console.log; do sleep 0.05; done\n"
-                                                       "kill -INT $pid; sleep 0.2; kill -INT $pid\n"
-                                                       "for i in $(seq 200); do kill -0 $pid || break; sleep 0.1; done\n"
-                                                       "kill -KILL $pid\n"
-                                                       "wait $pid\n";
-   const ProgramRun run = runProgram({{"QMV/main.cs", "echo(\"looping\");\nfor (%i = 0; %i >= 0; %i++) {}\n"}}, {}, "",
-                                     work, "sh signals.sh");
-   EXPECT_EQ(run.status, 128 + SIGINT) << run.log;
-   EXPECT_TRUE(containsInOrder(run.log, {"--------- Loading Game ---------\n", "looping\n"})) << run.log;
+   const ProgramRun run = runSignalling({{"QMV/main.cs", "enableWinConsole(true);\necho(\"ready\");\n"}},
+                                        "waitFor ready\n"
+                                        "echo 'for (%i = 0; %i < 200; %i++) {}' >&3\n"
+                                        "waitFor 'failed: %i'; sleep 0.5\n"
+                                        "kill -INT $pid\n"
+                                        "waitFor 'interrupted'\n"
+                                        "echo 'echo(\"after\" @ \"wards\");' >&3\n"
+                                        "waitFor afterwards\n"
+                                        "kill -INT $pid; sleep 0.2; kill -INT $pid\n",
+                                        work);
+   EXPECT_EQ(run.status, 0) << run.log;
+   EXPECT_TRUE(containsInOrder(run.log, {"ready\n", "Accessing local variable in global scope... failed: %i\n",
+                                         "interrupted; the script is stopped.\n", "afterwards\n"}))
+      << run.log;
+   EXPECT_EQ(countOf(run.log, "failed: %i"), 1u) << run.log;
+   EXPECT_EQ(countOf(run.log, "interrupted; the script"), 1u) << run.log;
+}
+
+// A quit signal stops a script that holds the main loop, here a mod's main.cs at start-up (as
+// a script error stops it: the start-up goes on), so the quit is seen and the program ends as
+// a quit ends it.
+TEST(ScriptRun, AQuitSignalStopsAScriptStuckInALoop)
+{
+   char work[] = "/tmp/velmarRunXXXXXX";
+   ASSERT_NE(mkdtemp(work), nullptr);
+   const std::shared_ptr<void> removeWork = removedAtEnd(work);
+   const ProgramRun run = runSignalling({{"QMV/main.cs", "echo(\"looping\");\nfor (%i = 0; %i >= 0; %i++) {}\n"
+                                                        "echo(\"unreached\");\n"}},
+                                        "waitFor looping; sleep 0.5\n"
+                                        "kill -TERM $pid\n",
+                                        work);
+   EXPECT_EQ(run.status, 0) << run.log;
+   EXPECT_TRUE(containsInOrder(run.log, {"--------- Loading Game ---------\n", "looping\n",
+                                         "QMV/main.cs (2): interrupted; the script is stopped.\n",
+                                         "Engine initialized...\n"}))
+      << run.log;
+   EXPECT_EQ(run.log.find("unreached"), std::string::npos) << run.log;
 }
 
 TEST(ScriptRun, LongLinesScanWhole)

@@ -92,6 +92,37 @@ TEST_F(GuiCanvasDisplayTest, EachFrameStartsFromAClearedBuffer)
    Con::evaluate("Canvas.hideCursor();");
 }
 
+// The game's frame draws only a frame with something new since the last one drawn: a control's
+// update, input, a script run each bring one; after a drawn frame, nothing. A frame asked for
+// without that condition is drawn always.
+TEST_F(GuiCanvasDisplayTest, AFrameWithNothingNewIsNotDrawn)
+{
+   Canvas->renderFrame(false, false, true);
+   Canvas->renderFrame(false, false, true);
+   EXPECT_FALSE(Canvas->lastFrameDrawn());
+   GuiControl* panel = nullptr;
+   ASSERT_TRUE(Sim::findObject("Panel", panel));
+   panel->setUpdate();
+   Canvas->renderFrame(false, false, true);
+   EXPECT_TRUE(Canvas->lastFrameDrawn()) << "a control's update";
+   Canvas->renderFrame(false, false, true);
+   EXPECT_FALSE(Canvas->lastFrameDrawn());
+   Con::evaluate("$somethingChanged = 1;");
+   Canvas->renderFrame(false, false, true);
+   EXPECT_TRUE(Canvas->lastFrameDrawn()) << "a script run";
+   MouseMoveEvent move;
+   move.x = 30;
+   move.y = 40;
+   move.modifiers = 0;
+   Canvas->processMouseMoveEvent(&move);
+   Canvas->renderFrame(false, false, true);
+   EXPECT_TRUE(Canvas->lastFrameDrawn()) << "input";
+   Canvas->renderFrame(false, false, true);
+   EXPECT_FALSE(Canvas->lastFrameDrawn());
+   Canvas->renderFrame(false, false);
+   EXPECT_TRUE(Canvas->lastFrameDrawn());
+}
+
 TEST_F(GuiCanvasDisplayTest, AControlDeletingItselfWhileItIsDrawnSkipsNoSibling)
 {
    Con::evaluate("$rendered = \"\"; Screen.add(new GuiFrameProbe(Quitter) { deleteIn = \"render\"; });"

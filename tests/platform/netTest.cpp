@@ -1,6 +1,7 @@
 // Sockets: address texts, the UDP port and its datagram events, watched TCP sockets through
 // their platform events with real loopback peers, queued sends and the journal of socket values.
 #include "netTestFixture.h"
+#include "platform/platformWindow.h"
 #include "../lateResolver.h"
 #include "core/fileStream.h"
 #include <algorithm>
@@ -184,6 +185,42 @@ TEST_F(NetTest, HostNamesAreLookedUpWithoutWaiting)
 
 // Asked for port 0, the port the system picked is the one reported; a number that is no UDP
 // port is refused with a clear error, and the port that was open stays open.
+// The main loop's wait for input ends when a datagram comes to the port or another thread
+// wakes it, long before its time-out (which is generous: the machine may be busy), and else
+// at the time-out, not before.
+TEST_F(NetTest, TheWaitForInputEndsOnADatagramOrAWakeUp)
+{
+   const int port = listenOnSomePort(Net::openPort);
+   ASSERT_NE(port, 0);
+   using Clock = std::chrono::steady_clock;
+   const auto waited = [](const Clock::time_point start) { return Clock::now() - start; };
+
+   Clock::time_point start = Clock::now();
+   UdpPeer peer;
+   peer.bindAny();
+   std::thread sender([&peer, port] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      peer.sendTo(port, "wake");
+   });
+   EXPECT_TRUE(Platform::waitForInput(60000));
+   EXPECT_LT(waited(start), std::chrono::seconds(30));
+   sender.join();
+   ASSERT_TRUE(pumpUntil([&] { return !game->eventsOf<PacketReceiveEvent>(PacketReceiveEventType).empty(); }));
+
+   start = Clock::now();
+   std::thread waker([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      Platform::wakeMainLoop();
+   });
+   EXPECT_TRUE(Platform::waitForInput(60000));
+   EXPECT_LT(waited(start), std::chrono::seconds(30));
+   waker.join();
+
+   start = Clock::now();
+   EXPECT_FALSE(Platform::waitForInput(40));
+   EXPECT_GE(waited(start), std::chrono::milliseconds(40));
+}
+
 TEST_F(NetTest, UdpPortReportsThePortBoundAndRefusesNonPorts)
 {
    ASSERT_TRUE(Net::openPort(0));

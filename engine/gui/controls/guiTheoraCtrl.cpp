@@ -73,6 +73,13 @@ void GuiTheoraCtrl::afterInspectorApply()
       setFile(mTheoraFile);
 }
 
+void GuiTheoraCtrl::onPreRender()
+{
+   Parent::onPreRender();
+   if (!mDone)
+      setUpdate();
+}
+
 void GuiTheoraCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
    const RectI rect(offset, mBounds.extent);

@@ -34,6 +34,8 @@ public:
    void onMouseDown(const GuiEvent& event) override;
    void afterInspectorApply() override;
    void onRender(Point2I offset, const RectI& updateRect) override;
+   /// A playing video has a new picture every frame.
+   void onPreRender() override;
 
 private:
    StringTableEntry mTheoraFile;

@@ -296,6 +296,8 @@ bool GuiCanvas::tabPrev()
 bool GuiCanvas::processInputEvent(const InputEvent* event)
 {
    SimObjectUse use(this);
+   // Any input may change what any control shows (a hover, a press, the focus).
+   addUpdateRegion(mBounds.point.x, mBounds.point.y, mBounds.extent.x, mBounds.extent.y);
    if (event->deviceType == KeyboardDeviceType)
       return processKeyEvent(*event);
    if (event->deviceType == MouseDeviceType)
@@ -464,6 +466,7 @@ void GuiCanvas::processMouseMoveEvent(const MouseMoveEvent* event)
    if (!mCursorEnabled)
       return;
    SimObjectUse use(this);
+   addUpdateRegion(mBounds.point.x, mBounds.point.y, mBounds.extent.x, mBounds.extent.y);
    mLastEvent.modifier = event->modifiers;
    Point2F to(mCursorPt.x + mPixelsPerMickey * (F32(event->x) - mCursorPt.x),
               mCursorPt.y + mPixelsPerMickey * (F32(event->y) - mCursorPt.y));

@@ -4,7 +4,10 @@
 // the keyboard focus (the canvas's first responder), then to Tab navigation and the
 // accelerator keys of the top layer; mouse input goes to the control under the cursor, or to
 // the control that locked the mouse. Once a frame renderFrame sizes the layers to the window,
-// draws them, the hovered control's tooltip and the cursor, and presents the frame.
+// draws them, the hovered control's tooltip and the cursor, and presents the frame; the game's
+// frame asks it to draw only a frame with something new (a control's update, input, the cursor,
+// a tooltip due, a script run since the last frame drawn), so an unchanged screen costs no
+// drawing.
 //
 // A canvas made by script without a window is a valid root: its controls wake, sleep, take
 // layers and focus; with a zero window size nothing is drawn.
@@ -31,7 +34,11 @@ public:
    virtual void refreshMouseControl();
 
    // Drawing (guiCanvasRender.cpp).
-   virtual void renderFrame(bool preRenderOnly, bool bufferSwap = true);
+   /// Prepares the frame (the layers fitted, their pre-render pass) and, unless preRenderOnly,
+   /// draws and presents it; with onlyChanged, only when it has something new since the last
+   /// frame drawn (lastFrameDrawn says whether it drew).
+   virtual void renderFrame(bool preRenderOnly, bool bufferSwap = true, bool onlyChanged = false);
+   bool lastFrameDrawn() const { return mLastFrameDrawn; }
    virtual void paint();
    virtual void addUpdateRegion(S32 x, S32 y, S32 width, S32 height);
    virtual void resetUpdateRegions();
@@ -112,12 +119,18 @@ private:
    /// Counts a press as part of a multiple click by the button's rule.
    U8 countClick(U32 button);
    void renderTooltipOf(GuiControl* control, U32 now);
+   /// Whether a frame drawn now would differ from the last one drawn: an update region (a
+   /// control's setUpdate, a resize, input), the cursor moved, changed or shown, a hovered
+   /// control's tooltip not shown yet, or a script ran since (it may have changed any control).
+   bool hasNews(GuiCursor* cursor, const Point2I& cursorPos, bool cursorVisible) const;
    /// Clears the region (canvas coordinates) of the draw buffer to opaque black.
    static void clearRegion(const RectI& region);
    void renderCursor(GuiCursor* cursor, const RectI& updateUnion);
 
    RectI mOldUpdateRects[2];
    RectI mCurUpdateRect;
+   bool mLastFrameDrawn = false;
+   U32 mScriptRunsDrawn = 0; ///< Con::getScriptRuns when the last frame was drawn
    F32 mPixelsPerMickey = 1.0f;
    bool mCursorEnabled = true;
    bool mShowCursor = true;

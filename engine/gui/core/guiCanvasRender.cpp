@@ -80,8 +80,17 @@ void GuiCanvas::paint()
    renderFrame(false, true);
 }
 
-void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap)
+bool GuiCanvas::hasNews(GuiCursor* cursor, const Point2I& cursorPos, bool cursorVisible) const
 {
+   return mCurUpdateRect.extent.x > 0 || mCurUpdateRect.extent.y > 0 || cursorVisible != mLastCursorEnabled ||
+          (cursorVisible && (cursor != mLastCursor || cursorPos != mLastCursorPt)) ||
+          (mHoverControl && mHoverControl->hasTooltip() && !mTooltipShown) ||
+          Con::getScriptRuns() != mScriptRunsDrawn;
+}
+
+void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap, bool onlyChanged)
+{
+   mLastFrameDrawn = false;
    // A zero-sized window (or none: a script canvas) draws nothing and makes no GL call.
    const Point2I size = Platform::getWindowSize();
    if (size.x <= 0 || size.y <= 0)
@@ -92,9 +101,6 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap)
    preRender();
    if (preRenderOnly || !isRegistered())
       return;
-   // Chosen once drawing is certain: a preparing pass makes no GL call.
-   glDrawBuffer(mRenderFront ? GL_FRONT : GL_BACK);
-   resetUpdateRegions();
 
    GuiCursor* cursor = nullptr;
    bool showCursor = true;
@@ -104,6 +110,13 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap)
    if (!cursor)
       cursor = mDefaultCursor;
    const bool cursorVisible = mCursorEnabled && mShowCursor && showCursor;
+   if (onlyChanged && !hasNews(cursor, cursorPos, cursorVisible))
+      return;
+   mLastFrameDrawn = true;
+   mScriptRunsDrawn = Con::getScriptRuns();
+   // Chosen once drawing is certain: a preparing pass makes no GL call.
+   glDrawBuffer(mRenderFront ? GL_FRONT : GL_BACK);
+   resetUpdateRegions();
    if (mLastCursorEnabled && mLastCursor)
       addUpdateRegion(mLastCursorPt.x - mLastCursor->getHotSpot().x - 2,
                       mLastCursorPt.y - mLastCursor->getHotSpot().y - 2, mLastCursor->getExtent().x + 4,

@@ -72,6 +72,8 @@ public:
    virtual void parentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent);
    virtual void onRender(Point2I offset, const RectI& updateRect);
    virtual bool renderTooltip(Point2I cursorPos, const char* text = nullptr);
+   /// Whether the control has a tooltip text to show on hover.
+   bool hasTooltip() const { return mTooltip && *mTooltip; }
    virtual void setUpdate();
    virtual bool onWake();
    virtual void onSleep();

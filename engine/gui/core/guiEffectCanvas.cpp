@@ -54,14 +54,15 @@ void GuiEffectCanvas::processTick()
       mActive = false;
 }
 
-void GuiEffectCanvas::renderFrame(bool preRenderOnly, bool bufferSwap)
+void GuiEffectCanvas::renderFrame(bool preRenderOnly, bool bufferSwap, bool onlyChanged)
 {
-   if (mActive)
+   if (mActive || mCaptureRequested)
       resetUpdateRegions();
-   Parent::renderFrame(preRenderOnly, false);
-   // Without a window (a script canvas) or in a preparing pass nothing is drawn.
+   Parent::renderFrame(preRenderOnly, false, onlyChanged);
+   // Without a window (a script canvas), in a preparing pass or with nothing new nothing is
+   // drawn.
    const Point2I size = Platform::getWindowSize();
-   if (preRenderOnly || size.x <= 0 || size.y <= 0 || !isRegistered())
+   if (preRenderOnly || size.x <= 0 || size.y <= 0 || !isRegistered() || !lastFrameDrawn())
       return;
 
    if (size != mLastWindowSize)

@@ -26,7 +26,7 @@ public:
    /// texture the copy fills.
    virtual void onWindowResize();
 
-   void renderFrame(bool preRenderOnly, bool bufferSwap = true) override;
+   void renderFrame(bool preRenderOnly, bool bufferSwap = true, bool onlyChanged = false) override;
    void setContent(GuiControl* control) override;
 
    void processTick() override;

@@ -70,6 +70,13 @@ void GuiTSCtrl::computeFrustum(const CameraQuery& camera, const Point2I& offset,
    frustum[2] = halfH - (uy + F32(updateRect.extent.y)) * (2.0f * halfH / h);
 }
 
+void GuiTSCtrl::onPreRender()
+{
+   Parent::onPreRender();
+   if (showsWorld())
+      setUpdate();
+}
+
 void GuiTSCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
    if (sIsLighting && sIsLighting())

@@ -40,6 +40,9 @@ public:
    /// Draws the world into the prepared viewport.
    virtual void renderWorld(const RectI& updateRect);
    void onRender(Point2I offset, const RectI& updateRect) override;
+   /// Whether the view shows a world, which moves on: then every frame has something new.
+   virtual bool showsWorld() const { return true; }
+   void onPreRender() override;
 
    /// The canvas point (x, y) and depth (z, 0..1) of a world point; false when off the depth
    /// range or when the projection fails.
