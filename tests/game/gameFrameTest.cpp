@@ -19,7 +19,7 @@ namespace
 class RecordingCanvas : public GuiCanvas
 {
 public:
-   void renderFrame(bool preRenderOnly, bool) override { calls.push_back(preRenderOnly); }
+   void renderFrame(bool preRenderOnly, bool, bool) override { calls.push_back(preRenderOnly); }
    std::vector<bool> calls;
 };
 

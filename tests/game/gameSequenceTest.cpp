@@ -212,7 +212,7 @@ TEST_F(GameSequenceTest, AFrameMovesTheClocksAndTheCanvasInOrder)
       return;
    struct Canvas : GuiCanvas
    {
-      void renderFrame(bool, bool) override { calls++; }
+      void renderFrame(bool, bool, bool) override { calls++; }
       U32 calls = 0;
    };
    Canvas canvas;
