@@ -157,6 +157,9 @@ const U32 AudioUpdateInterval = 125;
 /// A player-centric listener stands this far above the control object.
 const F32 ListenerHeight = 2.0f;
 
+/// The wall clock of the frame: the platform's, or a test's own.
+U32 (*sRealClock)() = Platform::getRealMilliseconds;
+
 const S32 DefaultMaxFPS = 60;
 /// The canvas's pace, and whether its last call drew (what was new is likely still moving).
 FramePace sCanvasPace;
@@ -177,7 +180,7 @@ void renderCanvasFrame()
 {
    if (!Canvas || !GameRenderingActive)
       return;
-   if (!sCanvasPace.take(F64(Platform::getRealMilliseconds()), canvasInterval()))
+   if (!sCanvasPace.take(F64(sRealClock()), canvasInterval()))
       return;
    const bool skip = gFrameSkip != 0 && sFrameCounter % U32(gFrameSkip) != 0;
    sRenderFrameCounter++;
@@ -218,9 +221,6 @@ bool collideAroundCamera()
       gCollisionTest.collide(camera);
    return true;
 }
-
-/// The wall clock of the frame: the platform's, or a test's own.
-U32 (*sRealClock)() = Platform::getRealMilliseconds;
 
 /// The audio update, at most every 125 ms of real time.
 bool updateAudio()
@@ -707,7 +707,7 @@ U32 gamePassWait()
    // with nothing new is called again with the ticks, whose pre-render pass finds what comes.
    if (Canvas && GameRenderingActive && sCanvasDrew)
    {
-      const F64 left = sCanvasPace.next - F64(Platform::getRealMilliseconds());
+      const F64 left = sCanvasPace.next - F64(sRealClock());
       state.frame = left > 0.0 ? U32(std::ceil(left)) : 0;
    }
    return computePassWait(state);

@@ -347,8 +347,7 @@ protected:
 
    void quitThroughEscape()
    {
-      xdo("key Escape");
-      mProgram.join();
+      quitWith("Escape");
       EXPECT_EQ(mRun.status, 0);
    }
 };

@@ -37,6 +37,9 @@ protected:
       mCanvas = std::make_unique<RecordingCanvas>();
       setFrameClock(wallClock);
       sWallClock = 5000;
+      // These frames come 16 ms apart or less: the canvas's frame cap (its own tests pin it)
+      // is lifted so that every frame reaches the canvas.
+      Con::setVariable("$pref::Video::maxFPS", "0");
    }
 
    void TearDown() override

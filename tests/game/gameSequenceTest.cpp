@@ -217,6 +217,8 @@ TEST_F(GameSequenceTest, AFrameMovesTheClocksAndTheCanvasInOrder)
    };
    Canvas canvas;
    ::Canvas = &canvas;
+   // The two frames come at once: without the frame cap the second reaches the canvas too.
+   Con::setVariable("$pref::Video::maxFPS", "0");
    // A first frame sets the frame's times: each step of the next reads them.
    processFrame(32);
    const U32 virtualBefore = Platform::getVirtualMilliseconds();
