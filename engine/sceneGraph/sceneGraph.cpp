@@ -151,6 +151,8 @@ void SceneGraph::removeObjectFromScene(SceneObject* object)
 {
    if (!object->mSceneGraph)
       return;
+   // Its occlusion tests against static lights are of no more use.
+   LightManager::forgetObject(object->getId());
    if (object == mCurrentTerrain)
       mCurrentTerrain = nullptr;
    if (object == mCurrentSky)
