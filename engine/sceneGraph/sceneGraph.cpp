@@ -147,12 +147,15 @@ bool SceneGraph::addObjectToScene(SceneObject* object)
    return object->onSceneAdd(this);
 }
 
+void SceneGraph::objectUnregistered(SceneObject* object)
+{
+   LightManager::forgetObject(object->getId());
+}
+
 void SceneGraph::removeObjectFromScene(SceneObject* object)
 {
    if (!object->mSceneGraph)
       return;
-   // Its occlusion tests against static lights are of no more use.
-   LightManager::forgetObject(object->getId());
    if (object == mCurrentTerrain)
       mCurrentTerrain = nullptr;
    if (object == mCurrentSky)

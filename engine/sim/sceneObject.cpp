@@ -112,6 +112,7 @@ bool SceneObject::onAdd()
 
 void SceneObject::onRemove()
 {
+   SceneGraph::objectUnregistered(this);
    Parent::onRemove();
 }
 
