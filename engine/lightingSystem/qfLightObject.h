@@ -85,6 +85,7 @@ public:
    void renderObject(SceneState* state, SceneRenderImage* image) override;
    void resolveAttachedObject() override;
    SceneObject* getAttachedObject() override;
+   bool isLightObject() const override { return true; }
 
    // ---- Virtual operations after fxLight's ----
    /// Client: places the light on its mount object (resolved lazily): a shape's mount node

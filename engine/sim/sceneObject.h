@@ -152,6 +152,8 @@ public:
    virtual bool getLightingAmbientColor(ColorF* color);
    /// True for the free camera: whoever follows it reads its render transform directly.
    virtual bool isCameraObject() const;
+   /// True for the lighting kit's light objects, which shapes name in their lightGroupName.
+   virtual bool isLightObject() const;
 
    // ---- Placement and bounds -----------------------------------------------------------------------
 
