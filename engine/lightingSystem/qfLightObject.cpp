@@ -222,8 +222,11 @@ void qfLightObject::onRemove()
 void qfLightObject::setTransform(const MatrixF& transform)
 {
    Parent::setTransform(transform);
-   // The zone is found again where the light now stands.
+   // The zone is found again where the light now stands; a light moved on the server moves on
+   // its clients too.
    mLightZone = -1;
+   if (isServerObject() && isProperlyAdded())
+      setMaskBits(fxLightUpdateMask);
 }
 
 void qfLightObject::attachToObject(GameBase* object)
