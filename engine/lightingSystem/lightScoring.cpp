@@ -7,7 +7,6 @@
 #include "math/mMathFn.h"
 #include "sim/container.h"
 #include "sim/sceneObject.h"
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -101,13 +100,26 @@ U32 LightManager::selectBestLights(SceneObject* object, const Box3F& box, U32 ma
    getAllLights(mBestLights);
    const Point3F centre = box.getCenter();
    const F32 radius = (box.max - centre).len();
-   for (LightRecord* light : mBestLights)
-      scoreLight(light, object, box, centre, radius, boxMode);
-   std::stable_sort(mBestLights.begin(), mBestLights.end(),
-                    [](const LightRecord* a, const LightRecord* b) { return a->score > b->score; });
+   // The best maxCount lights above 0, best first and equal scores in candidate order: what a
+   // stable sort then a cut would keep, chosen in place by inserting each candidate into the
+   // kept prefix (which never grows past the candidate being read).
    U32 kept = 0;
-   while (kept < mBestLights.size() && kept < maxCount && mBestLights[kept]->score > 0)
-      kept++;
+   for (U32 i = 0; i < mBestLights.size(); i++)
+   {
+      LightRecord* light = mBestLights[i];
+      const S32 score = scoreLight(light, object, box, centre, radius, boxMode);
+      if (score <= 0)
+         continue;
+      U32 at = kept;
+      while (at > 0 && mBestLights[at - 1]->score < score)
+         at--;
+      if (at >= maxCount)
+         continue;
+      const U32 end = kept < maxCount ? kept++ : kept - 1;
+      for (U32 j = end; j > at; j--)
+         mBestLights[j] = mBestLights[j - 1];
+      mBestLights[at] = light;
+   }
    mBestLights.setSize(kept);
    return kept;
 }
