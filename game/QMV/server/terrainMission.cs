@@ -133,7 +133,7 @@ new SimGroup(MissionGroup) {
    };
    new volumeLight(DoorShaft) { dataBlock = DoorShaftData; position = "30 55.5 24"; rotation = "1 0 0 180";
       Texture = "QMV/data/lighting/shaft"; Xextent = 6; Yextent = 1; ShootDistance = 4; lpDistance = 8;
-      FootColour = "1 0.95 0.8 0.35"; TailColour = "1 0.9 0.7 0"; };
+      SubdivideU = 3; SubdivideV = 1; FootColour = "1 0.95 0.8 0.06"; TailColour = "1 0.9 0.7 0"; };
    // The house: 12 x 10 on the flat ground at (-50, -60), its doorway facing -y.
    new InteriorMap(House) { File = "QMV/data/house.map"; position = "-50 -60 20"; };
    new qfLightObject(PadLamp) { dataBlock = PadLampData; position = "-52 40 24"; };
