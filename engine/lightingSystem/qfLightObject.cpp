@@ -43,6 +43,19 @@ bool isFiniteColour(const ColorF& c)
    return std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue) && std::isfinite(c.alpha);
 }
 
+/// Every value of the record that reaches a score, a model or GL is finite.
+bool finiteRecord(const LightRecord& light)
+{
+   const F32 values[] = {light.position.x,  light.position.y,  light.position.z,  light.direction.x,
+                         light.direction.y, light.direction.z, light.radius,      light.spotAngle,
+                         light.spotPlane.x, light.spotPlane.y, light.spotPlane.z, light.spotPlane.d,
+                         light.localAmbientAmount};
+   for (const F32 value : values)
+      if (!std::isfinite(value))
+         return false;
+   return isFiniteColour(light.colour) && isFiniteColour(light.ambient);
+}
+
 /// The full name of a model by index, interned with its case.
 StringTableEntry modelName(U32 index)
 {
@@ -406,7 +419,9 @@ bool qfLightObject::fillLightRecord(bool lightingScene)
       light.direction = getPosition() - (getPosition() + axis);
       light.spotPlane.set(getPosition(), -light.direction);
    }
-   return true;
+   // Finite but extreme datablock values (offsets, brightness, radius, a far placement) can
+   // overflow what the light is built from; such a light is not handed to the manager.
+   return finiteRecord(light);
 }
 
 void qfLightObject::updateZones()

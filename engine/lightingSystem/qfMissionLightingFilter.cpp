@@ -22,12 +22,15 @@ namespace
 {
 const char* const InvalidUpdate = "Invalid packet qfMissionLightingFilter::unpackUpdate()";
 
-void multiply(ColorF& c, F32 r, F32 g, F32 b)
+/// 0..1, and 0 for NaN: finite but extreme datablock values can overflow the products (inf x 0).
+F32 unitChannel(F32 value)
 {
-   c.red *= r;
-   c.green *= g;
-   c.blue *= b;
-   c.clamp();
+   return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+}
+
+void multiply(ColorF& c, F32 r, F32 g, F32 b, F32 a = 1.0f)
+{
+   c.set(unitChannel(c.red * r), unitChannel(c.green * g), unitChannel(c.blue * b), unitChannel(c.alpha * a));
 }
 } // namespace
 
@@ -193,10 +196,7 @@ void qfMissionLightingFilter::filter(const qfMissionLightingFilterData& data, Co
    const F32 intensity = data.lightingIntensity;
    const ColorF k(intensity * tint.red, intensity * tint.green, intensity * tint.blue, intensity * tint.alpha);
    for (ColorF* c : {&colour, &ambient})
-   {
-      c->set(c->red * k.red, c->green * k.green, c->blue * k.blue, c->alpha * k.alpha);
-      c->clamp();
-   }
+      multiply(*c, k.red, k.green, k.blue, k.alpha);
    if (!data.cinematicFilter)
       return;
    const ColorF& ref = data.cinematicFilterReferenceColor;

@@ -9,6 +9,7 @@
 #include "dgl/dgl.h"
 #include "game/fx/fxWire.h"
 #include "math/mMathFn.h"
+#include "math/mathUtils.h"
 #include "platform/glApi.h"
 #include "sceneGraph/sceneState.h"
 #include "sim/netConnection.h"
@@ -281,6 +282,28 @@ U32 volumeLight::packUpdate(NetConnection* connection, U32 mask, BitStream* stre
    return result;
 }
 
+namespace
+{
+bool finiteColour(const ColorF& c)
+{
+   return std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue) && std::isfinite(c.alpha);
+}
+
+/// Whether the shaft's world box and its bounding sphere stay finite where the transform and
+/// scale put them: finite but extreme extents, scales or positions can overflow them.
+bool finitePlacement(const MatrixF& transform, const Point3F& scale, F32 xExtent, F32 yExtent, F32 shootDistance)
+{
+   Box3F world;
+   MathUtils::transformBoundingBox(Box3F(Point3F(-xExtent, -yExtent, -shootDistance),
+                                         Point3F(xExtent, yExtent, shootDistance)),
+                                   transform, scale, world);
+   const F32 radius = (world.max - world.getCenter()).len();
+   return std::isfinite(world.min.x) && std::isfinite(world.min.y) && std::isfinite(world.min.z) &&
+          std::isfinite(world.max.x) && std::isfinite(world.max.y) && std::isfinite(world.max.z) &&
+          std::isfinite(radius);
+}
+} // namespace
+
 void volumeLight::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
    Parent::unpackUpdate(connection, stream);
@@ -299,7 +322,8 @@ void volumeLight::unpackUpdate(NetConnection* connection, BitStream* stream)
    stream->readColorF(&foot);
    stream->readColorF(&tail);
    if (!placed || !stream->isValid() || !std::isfinite(lpDistance) || !std::isfinite(shootDistance) ||
-       !std::isfinite(xExtent) || !std::isfinite(yExtent))
+       !std::isfinite(xExtent) || !std::isfinite(yExtent) || !finiteColour(foot) || !finiteColour(tail) ||
+       !finitePlacement(transform, getScale(), xExtent, yExtent, shootDistance))
    {
       NetConnection::setLastError(InvalidUpdate);
       return;

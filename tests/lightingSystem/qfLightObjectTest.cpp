@@ -282,6 +282,22 @@ TEST_F(LightObjectTest, TheCinematicFilterShiftsLightsBrighterThanTheReferenceTo
    qfMissionLightingFilter::filter(data, plain, plainAmbient);
    EXPECT_EQ(plain, ColorF(1, 0.5f, 0.25f, 1));
    EXPECT_EQ(plainAmbient, ColorF(0.2f, 0.1f, 0.05f, 1));
+   // Finite but extreme values overflow the products (inf x 0, inf - inf): every channel still
+   // ends within 0..1, never NaN.
+   data.cinematicFilter = true;
+   data.lightingIntensity = 3e38f;
+   data.lightingFilter.set(1e38f, 0, 1, 1);
+   data.cinematicFilterReferenceIntensity = 3e38f;
+   data.cinematicFilterAmount = 3e38f;
+   ColorF extreme(1, 0.5f, 0, 1);
+   ColorF extremeAmbient(0, 0.3f, 0.3f, 1);
+   qfMissionLightingFilter::filter(data, extreme, extremeAmbient);
+   for (const F32 channel : {extreme.red, extreme.green, extreme.blue, extreme.alpha, extremeAmbient.red,
+                             extremeAmbient.green, extremeAmbient.blue, extremeAmbient.alpha})
+   {
+      EXPECT_GE(channel, 0.0f);
+      EXPECT_LE(channel, 1.0f);
+   }
 }
 
 TEST_F(LightObjectTest, FiltersAreClientObjectsAndTheFirstOfTheLightsZoneApplies)
