@@ -5,7 +5,8 @@
 // left tile; one just like it but at brightness 0 hangs over the right tile; the middle tile has none.
 // High in the middle stands the upright face of a volume light with a white texture and a
 // quarter-strength white foot colour, whose sheets are too short to see. Virtual time
-// ($timeAdvance: every frame one 32 ms tick).
+// ($timeAdvance: every frame one 32 ms tick). A second scene shows a cube's shadows on a floor
+// that receives them: one for each light chosen for the cube, one only, or none.
 #include "../localView.h"
 
 #include <cstdio>
@@ -62,6 +63,69 @@ function waitForGhosts()
 function shootLights()
 {
    screenShot("lights.png", "PNG");
+   echo("VIEW done");
+   quit();
+}
+)script";
+
+// Shadows: a shadow-casting cube floats over a floor that receives shadows, under a sun overhead
+// (ambient only) and a white lamp up to its left. Shots with both shadows, with one shadow a
+// shape, and with dynamic shadows off.
+const char* const ShadowScript = R"script(
+$timeAdvance = 32;
+$pref::timeManagerProcessInterval = 32;
+$pref::Net::PacketRateToClient = 32;
+
+function onStart()
+{
+   if (!openView())
+      return;
+   datablock StaticShapeData(EyeData) { category = "Test"; };
+   datablock StaticShapeData(FloorData) { shapeFile = "QMV/data/floor.dts"; dynamicType = $TypeMasks::TerrainObjectType; };
+   datablock ShadowShapeData(CasterData) { shapeFile = "QMV/data/cube.dts"; shadowEnable = true; };
+   datablock qfLightObjectData(SideLamp) { EffectsDTSObjects = true; Radius = 12; Colour = "1 1 1 1";
+      Brightness = 1; };
+   connectView(30000);
+}
+
+function GameConnection::onConnect(%client, %name)
+{
+   new Sun(Sun) { azimuth = 0; elevation = 90; color = "0 0 0 1"; ambient = "0.5 0.5 0.5 1"; };
+   new StaticShape(Floor) { dataBlock = FloorData; position = "0 0 0"; };
+   new StaticShape(Caster) { dataBlock = CasterData; position = "0 10 1.5"; };
+   new qfLightObject(Lamp) { dataBlock = SideLamp; position = "-5 10 5"; };
+   watchThrough(%client, new StaticShape() { dataBlock = EyeData; position = "0 0 4"; });
+}
+
+function waitForGhosts()
+{
+   if (!ghostOf(Floor) || !ghostOf(Caster) || !ghostOf(Lamp) || !ServerConnection.getControlObject())
+   {
+      schedule(32, 0, "waitForGhosts");
+      return;
+   }
+   echo("VIEW ghosts arrived");
+   schedule(320, 0, "shootBoth");
+}
+
+function shootBoth()
+{
+   screenShot("both.png", "PNG");
+   $pref::LightManager::qfMultipleDynamicShadows = false;
+   schedule(320, 0, "shootOne");
+}
+
+function shootOne()
+{
+   screenShot("one.png", "PNG");
+   $pref::LightManager::qfMultipleDynamicShadows = true;
+   $pref::LightManager::qfUseDynamicShadows = false;
+   schedule(320, 0, "shootNone");
+}
+
+function shootNone()
+{
+   screenShot("none.png", "PNG");
    echo("VIEW done");
    quit();
 }
@@ -137,5 +201,48 @@ TEST_F(LightingKitDisplayTest, AVolumeLightsFaceAddsItsFootColourToWhatLiesBehin
    for (const auto& [x, y] : {std::pair{FaceX, FaceY - 60}, std::pair{FaceX, FaceY + 60}, std::pair{FaceX - 60, FaceY},
                               std::pair{FaceX + 60, FaceY}})
       EXPECT_TRUE(near(picture.at(x, y), Backdrop, 0)) << x << " " << y;
+}
+
+class ShadowDisplayTest : public LocalViewTest<ShadowDisplayTest>
+{
+public:
+   static void SetUpTestSuite()
+   {
+      const std::string shapes = VELMAR_SHAPES_DIR;
+      const std::string textures = VELMAR_SHAPE_TEXTURES;
+      runScene(ShadowScript,
+               {{"QMV/data/floor.dts", readBytes(shapes + "/floor.dts")},
+                {"QMV/data/cube.dts", readBytes(shapes + "/cube.dts")},
+                {"QMV/data/floor.png", readBytes(textures + "/wall.png")},
+                {"QMV/data/base.cube.png", readBytes(textures + "/red.png")}},
+               VELMAR_SHADOW_SHAPE_PROGRAM);
+   }
+};
+
+// The floor ten units ahead (row 460): below the cube, where the lamp's shadow falls to the
+// right of it, and clear of both.
+const int ShadowY = 460, BelowX = 400, AsideX = 560, ShadowClearX = 150;
+
+TEST_F(ShadowDisplayTest, EachChosenLightCastsAPatchUnlessOnlyOneOrNoneIsAllowed)
+{
+   const Picture both = shot("both.png");
+   const Picture one = shot("one.png");
+   const Picture none = shot("none.png");
+   ASSERT_EQ(both.width, 800);
+   ASSERT_EQ(one.width, 800);
+   ASSERT_EQ(none.width, 800);
+   const int clear = both.at(ShadowClearX, ShadowY).r;
+   ASSERT_GT(clear, 40);
+   const auto at = [](const Picture& picture, int x) { return picture.at(x, ShadowY).r; };
+   // Two lights, two patches.
+   EXPECT_LT(at(both, BelowX), clear - 5);
+   EXPECT_LT(at(both, AsideX), clear - 5);
+   // One shadow a shape: only the first light's, and darker, shared by fewer lights.
+   EXPECT_LT(at(one, BelowX), at(both, BelowX) - 3);
+   EXPECT_NEAR(at(one, AsideX), clear, 1);
+   // Dynamic shadows off: the floor is clear.
+   EXPECT_NEAR(at(none, BelowX), clear, 1);
+   EXPECT_NEAR(at(none, AsideX), clear, 1);
+   EXPECT_NEAR(at(none, ShadowClearX), clear, 1);
 }
 } // namespace
