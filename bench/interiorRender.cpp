@@ -499,10 +499,9 @@ void BM_FrameWithDynamicLight(benchmark::State& state)
       return;
    world->place("benchCity", {Point3F(0, 0, 0)});
    BenchLight* light = new BenchLight;
-   light->record.type = LightRecord::PointLight;
-   light->record.color = ColorF(1, 0, 0, 1);
+   light->record.type = LightRecord::Point;
+   light->record.colour = ColorF(1, 0, 0, 1);
    light->record.radius = 30;
-   light->record.cacheable = true;
    light->record.position.set(25, 20, 1);
    if (!light->registerObject())
       std::abort();
@@ -515,7 +514,7 @@ void BM_FrameWithDynamicLight(benchmark::State& state)
       if (moving)
       {
          light->record.position.x = (frame & 1) ? 25.5f : 25.0f;
-         light->record.cacheStamp++;
+         light->record.changeStamp++;
       }
       World::render(camera);
       frame++;

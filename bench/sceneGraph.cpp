@@ -203,7 +203,7 @@ BENCHMARK(BM_TraverseAndSortFrame)->Unit(benchmark::kMicrosecond);
 static void BM_ShadowVolumeBSPBuild(benchmark::State& state)
 {
    LightRecord light;
-   light.type = LightRecord::VectorLight;
+   light.type = LightRecord::Vector;
    light.direction.set(0.3f, -0.2f, -1.0f);
    light.direction.normalize();
    const U32 count = U32(state.range(0));

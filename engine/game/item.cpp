@@ -671,12 +671,12 @@ void Item::registerLights(LightManager* manager, bool lightingScene)
    if (mItemData->lightType != ItemData::ConstantLight && mItemData->lightType != ItemData::PulsingLight)
       return;
    const F32 k = getLightIntensity();
-   mLight.type = LightRecord::PointLight;
+   mLight.type = LightRecord::Point;
    mLight.position = getWorldBox().getCenter();
    mLight.radius = mItemData->lightRadius;
-   mLight.color = ColorF(mItemData->lightColor.red * k, mItemData->lightColor.green * k,
+   mLight.colour = ColorF(mItemData->lightColor.red * k, mItemData->lightColor.green * k,
                          mItemData->lightColor.blue * k, mItemData->lightColor.alpha * k);
-   mLight.color.clamp();
+   mLight.colour.clamp();
    manager->addLight(&mLight);
 }
 

@@ -33,6 +33,7 @@
 #include "interior/interiorLMManager.h"
 #include "Lumenforge/shaderKit.h"
 #include "lightingSystem/lightManager.h"
+#include "lightingSystem/qfLightingModel.h"
 #include "lightingSystem/qfObjectShadows.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathInit.h"
@@ -395,6 +396,7 @@ const GameStep sGameWorldStartup[] = {
    {"GlobalActionMap", [] { ActionMap::createGlobalActionMap(); return true; }},
    {"MaterialPropertyMap", createMaterialPropertyMap},
    {"LightManager::initPrefs", [] { LightManager::initPrefs(); return true; }},
+   {"qfLightingModelManager::registerModels", [] { qfLightingModelManager::registerModels(); return true; }},
    {"client and server SceneGraph", SceneGraphWorld::create},
    {"DecalManager and fxDecalManager", createDecalManagers},
    {"initEffectsKit", [] { initEffectsKit(); return true; }},

@@ -754,10 +754,10 @@ void Projectile::registerLights(LightManager* manager, bool lightingScene)
 {
    if (lightingScene || !mProjData->hasLight || mHidden)
       return;
-   mLight.type = LightRecord::PointLight;
+   mLight.type = LightRecord::Point;
    mLight.position = getRenderPosition();
    mLight.radius = mProjData->lightRadius;
-   mLight.color = mProjData->hasWaterLight && pointInWater(mLight.position) ? mProjData->waterLightColor
+   mLight.colour = mProjData->hasWaterLight && pointInWater(mLight.position) ? mProjData->waterLightColor
                                                                              : mProjData->lightColor;
    manager->addLight(&mLight);
 }

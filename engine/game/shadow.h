@@ -58,7 +58,8 @@ public:
    };
 
    Shadow();
-   ~Shadow();
+   /// Virtual, as are the operations the owner calls: a test puts a recording shadow in its place.
+   virtual ~Shadow();
    Shadow(const Shadow&) = delete;
    Shadow& operator=(const Shadow&) = delete;
 
@@ -72,6 +73,7 @@ public:
    static F32 getLengthReduction() { return smLengthReduction; }
    /// The strength of the shadow being cast, in (0.1, 1], set by the owner before prepare.
    static void setShadowStrength(F32 strength) { smShadowStrength = strength; }
+   static F32 getShadowStrength() { return smShadowStrength; }
    /// The generic round texture's bitmap (made with the first shadow).
    static const GBitmap* getGenericBitmap();
    static const TextureHandle& getGenericTexture() { return smGenericTexture; }
@@ -81,21 +83,21 @@ public:
    const DetailRow& getDetailRow(F32 pixelSize) const;
    void getDistanceParams(F32 distance, F32* y, F32* z) const;
 
-   void computeRadius(const TSShapeInstance* instance, const Point3F& scale);
+   virtual void computeRadius(const TSShapeInstance* instance, const Point3F& scale);
    /// The frame's decision: false draws nothing.
-   bool prepare(const Point3F& centre, Point3F lightDirection, F32 length, const Point3F& scale, F32 distance,
+   virtual bool prepare(const Point3F& centre, Point3F lightDirection, F32 length, const Point3F& scale, F32 distance,
                 F32 fade, TSShapeInstance* instance);
    /// The receiving polygons of the volume, partitioned by the shadow's square.
    void buildPartition(const Point3F& centre, const Point3F& direction, F32 halfWidth, F32 length);
    void setAlpha(F32 fade);
 
    /// Chooses the instance's detail for the mask (maxDetail below 0: the class-wide maximum).
-   S32 selectShapeDetail(TSShapeInstance* instance, F32 distance, F32 scale, S32 maxDetail = -1) const;
-   void clearBitBuffer();
-   void renderToBitmap(TSShapeInstance* instance, const MatrixF& transform, const Point3F& centre,
+   virtual S32 selectShapeDetail(TSShapeInstance* instance, F32 distance, F32 scale, S32 maxDetail = -1) const;
+   virtual void clearBitBuffer();
+   virtual void renderToBitmap(TSShapeInstance* instance, const MatrixF& transform, const Point3F& centre,
                        const Point3F& scale);
-   void uploadBitmap();
-   void render();
+   virtual void uploadBitmap();
+   virtual void render();
 
    // Set by the owner before prepare each frame.
    bool mSimple = false;

@@ -304,12 +304,12 @@ void ShapeBase::registerLights(LightManager* manager, bool lightingScene)
       MatrixF mount;
       getRenderMountTransform(U32(data->mountPoint), &mount);
       LightRecord& light = mounted.light;
-      light.type = LightRecord::PointLight;
+      light.type = LightRecord::Point;
       light.position = mount.getPosition() + data->mountTransform.getPosition();
       light.radius = data->lightRadius;
-      light.color = ColorF(data->lightColor.red * intensity, data->lightColor.green * intensity,
+      light.colour = ColorF(data->lightColor.red * intensity, data->lightColor.green * intensity,
                            data->lightColor.blue * intensity, data->lightColor.alpha * intensity);
-      light.color.clamp();
+      light.colour.clamp();
       manager->addLight(&light);
    }
 }

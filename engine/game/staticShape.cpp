@@ -66,7 +66,7 @@ void StaticShapeData::unpackData(BitStream* stream)
 StaticShape::StaticShape()
 {
    mTypeMask |= StaticObjectType | StaticShapeObjectType;
-   mLightingKitFlag = false;
+   mLightFromGround = false;
 }
 
 void StaticShape::registerFields()

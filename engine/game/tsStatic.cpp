@@ -44,7 +44,7 @@ TSStatic::TSStatic() : mConvexList(new Convex), mShapeName(StringTable->insert("
 {
    mNetFlags |= Ghostable | ScopeAlways;
    mTypeMask |= StaticObjectType | StaticTSObjectType | StaticRenderedObjectType | ScopeAlwaysObjectType;
-   mLightingKitFlag = false;
+   mLightFromGround = false;
 }
 
 TSStatic::~TSStatic()

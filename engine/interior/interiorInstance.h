@@ -115,7 +115,7 @@ public:
       const LightRecord* light = nullptr;
       const Interior* interior = nullptr;
       U32 lightCRC = 0;      ///< of the light's fields, one by one
-      U32 stamp = 0;         ///< the light's cache stamp when the list was made
+      S32 stamp = 0;         ///< the light's cache stamp when the list was made
       bool valid = false;
       MatrixF placement;     ///< the render world-to-object matrix the list was made for
       Point3F scale;

@@ -420,10 +420,10 @@ InteriorInstance::LightCacheNode& InteriorInstance::findLightCacheNode(const Int
    add(&light.type, sizeof(light.type));
    add(&light.position, sizeof(light.position));
    add(&light.direction, sizeof(light.direction));
-   add(&light.color, sizeof(light.color));
+   add(&light.colour, sizeof(light.colour));
    add(&light.ambient, sizeof(light.ambient));
    add(&light.radius, sizeof(light.radius));
-   const U8 flags = U8((light.doubleSided ? 1 : 0) | (light.zoneRestricted ? 2 : 0));
+   const U8 flags = U8((light.doubleSidedAmbient ? 1 : 0) | (light.diffuseRestrictZone ? 2 : 0));
    add(&flags, sizeof(flags));
    add(light.zones, sizeof(light.zones));
 
@@ -463,7 +463,7 @@ void InteriorInstance::renderDynamicLights(Interior* interior)
    best = lights.getBestLights();
    for (LightRecord* light : best)
    {
-      if (light->type != LightRecord::PointLight)
+      if (light->type != LightRecord::Point)
          continue;
       const Point3F p = objectSpacePoint(light->position);
       const Point3F reach(light->radius, light->radius, light->radius);
@@ -471,11 +471,11 @@ void InteriorInstance::renderDynamicLights(Interior* interior)
       if (!box.isOverlapped(mObjectBox))
          continue;
       LightCacheNode& node = findLightCacheNode(interior, *light);
-      if (!node.valid || node.stamp != light->cacheStamp || !light->cacheable)
+      if (!node.valid || node.stamp != light->changeStamp)
       {
          smLightCacheRebuilds++;
          node.valid = true;
-         node.stamp = light->cacheStamp;
+         node.stamp = light->changeStamp;
          node.surfaces.clear();
          FrameAllocatorMarker scratch;
          U32* found = static_cast<U32*>(scratch.alloc(U32(sizeof(U32)) * getMax(interior->getNumSurfaces(), 1u)));

@@ -533,7 +533,7 @@ void Interior::drawDynamicLight(const LightRecord& light, const MatrixF& worldTo
       const PlaneF& plane = getPlane(surface.planeIndex);
       const F32 d = plane.distToPlane(p);
       const F32 oriented = surface.planeIndex & PlaneFlip ? -d : d;
-      if ((oriented < 0.0f && !light.doubleSided) || mFabs(d) >= R)
+      if ((oriented < 0.0f && !light.doubleSidedAmbient) || mFabs(d) >= R)
          continue;
       const F32 r = mSqrt(R * R - d * d);
       const Point3F c = p - plane.getNormal() * d;
@@ -555,7 +555,7 @@ void Interior::drawDynamicLight(const LightRecord& light, const MatrixF& worldTo
             lastBase = baseName;
          }
       }
-      glColor4f(light.color.red, light.color.green, light.color.blue, (R - mFabs(d)) / R);
+      glColor4f(light.colour.red, light.colour.green, light.colour.blue, (R - mFabs(d)) / R);
       const TexGenPlanes& texGen = mTexGens[surface.texGenIndex];
       glBegin(GL_TRIANGLE_STRIP);
       for (U32 w = 0; w < surface.windingCount; w++)
@@ -684,7 +684,7 @@ void Interior::drawStaticMeshesLit(InteriorInstance* instance)
          mMatrixMulBox(place, box.min, box.max);
          lights.setupBoxLights(instance, box, limit);
          if (!translucent)
-            lights.removeLightsByKind(false);
+            lights.removeLightsByKind(false, true);
          lights.installGLLights();
          glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, white);
          glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);

@@ -147,6 +147,11 @@ bool SceneGraph::addObjectToScene(SceneObject* object)
    return object->onSceneAdd(this);
 }
 
+void SceneGraph::objectUnregistered(SceneObject* object)
+{
+   LightManager::forgetObject(object->getId());
+}
+
 void SceneGraph::removeObjectFromScene(SceneObject* object)
 {
    if (!object->mSceneGraph)

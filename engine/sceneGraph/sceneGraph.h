@@ -137,6 +137,8 @@ public:
    /// Draws a filled state after its child states, each through its portal.
    void renderState(SceneState* state);
 
+   /// A scene object leaves the simulation: what the scene's lighting kept for it is dropped.
+   static void objectUnregistered(SceneObject* object);
    static U32 getTraversalKey() { return smTraversalKey; }
    static U32 nextTraversalKey() { return ++smTraversalKey; }
 

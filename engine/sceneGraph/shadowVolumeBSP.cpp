@@ -169,7 +169,7 @@ F32 ShadowVolumeBSP::getPolySurfaceArea(const SVPoly* poly) const
 
 void ShadowVolumeBSP::buildPolyVolume(SVPoly* poly, const LightRecord* light)
 {
-   if (light->type != LightRecord::VectorLight)
+   if (light->type != LightRecord::Vector)
       return;
    const Point3F offset = light->direction * 10.0f;
    const U32 volume = mShadowVolumes.size();

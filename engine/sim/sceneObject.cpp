@@ -6,6 +6,7 @@
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
+#include "console/simSet.h"
 #include "math/mathTypes.h"
 #include "math/mathUtils.h"
 #include "math/mQuat.h"
@@ -35,8 +36,21 @@ const char* const PurePortalText =
 /// Appends the ghost indices on the connection of the lights that the named object stands
 /// for: the object itself or the members of a group that are light objects. Objects that are
 /// not lights add nothing.
-void appendLightGhosts(SimObject*, NetConnection*, Vector<S32>&)
+void appendLightGhosts(SimObject* object, NetConnection* connection, Vector<S32>& indices)
 {
+   if (SceneObject* light = dynamic_cast<SceneObject*>(object))
+   {
+      if (light->isLightObject())
+         indices.push_back(connection->getGhostIndex(light));
+      return;
+   }
+   if (SimSet* group = dynamic_cast<SimSet*>(object))
+      for (U32 i = 0; i < group->size(); i++)
+      {
+         SceneObject* member = dynamic_cast<SceneObject*>(group->at(i));
+         if (member && member->isLightObject())
+            indices.push_back(connection->getGhostIndex(member));
+      }
 }
 
 /// One channel moved from previous towards target by at most step.
@@ -147,6 +161,7 @@ bool SceneObject::onAdd()
 
 void SceneObject::onRemove()
 {
+   SceneGraph::objectUnregistered(this);
    Parent::onRemove();
 }
 
@@ -487,6 +502,11 @@ bool SceneObject::getLightingAmbientColor(ColorF* color)
 }
 
 bool SceneObject::isCameraObject() const
+{
+   return false;
+}
+
+bool SceneObject::isLightObject() const
 {
    return false;
 }

@@ -156,6 +156,8 @@ public:
    virtual bool getLightingAmbientColor(ColorF* color);
    /// True for the free camera: whoever follows it reads its render transform directly.
    virtual bool isCameraObject() const;
+   /// True for the lighting kit's light objects, which shapes name in their lightGroupName.
+   virtual bool isLightObject() const;
 
    // ---- Placement and bounds -----------------------------------------------------------------------
 
@@ -222,6 +224,21 @@ public:
    /// The client's selected object (targeting): bit 0 of the selection flags.
    bool isSelected() const { return (mSelectionFlags & 1) != 0; }
    void setSelected(bool selected) { mSelectionFlags = U8(selected ? mSelectionFlags | 1 : mSelectionFlags & ~1); }
+   /// Bit 1 of the selection flags: the object is under the cursor.
+   bool isUnderCursor() const { return (mSelectionFlags & 2) != 0; }
+   void setUnderCursor(bool under) { mSelectionFlags = U8(under ? mSelectionFlags | 2 : mSelectionFlags & ~2); }
+
+   // The lighting options the light manager composes an object's base light from.
+   bool receivesSunLight() const { return mReceiveSunLight; }
+   bool receivesLMLighting() const { return mReceiveLMLighting; }
+   bool usesAdaptiveSelfIllumination() const { return mUseAdaptiveSelfIllumination; }
+   bool usesCustomAmbientLighting() const { return mUseCustomAmbientLighting; }
+   bool hasCustomAmbientSelfIllumination() const { return mCustomAmbientSelfIllumination; }
+   const ColorF& getCustomAmbientLighting() const { return mCustomAmbientLighting; }
+   bool usesLightingOcclusion() const { return mUseLightingOcclusion; }
+   /// Whether the object is lit from the ground below it (outdoors along the sun); classes
+   /// that stand on the ground as scenery clear it.
+   bool lightsFromGround() const { return mLightFromGround; }
 
    /// The object's id as a script argument, for the callbacks that world objects make.
    const char* scriptThis() const;
@@ -236,7 +253,7 @@ protected:
    bool submitOpaqueImage(SceneState* state, U32 traversalKey);
 
    SceneObjectLink mContainerLink;
-   bool mLightingKitFlag = true;
+   bool mLightFromGround = true;
    bool mReceiveLMLighting = true;
    bool mReceiveSunLight = true;
    bool mUseAdaptiveSelfIllumination = false;

@@ -439,7 +439,7 @@ void Fluid::calcSpecular()
 {
    Point3F light(0.5f, 0.5f, -0.5f);
    if (gClientSceneGraph && gClientSceneGraph->getLightManager().hasSpecialLight(0))
-      light = gClientSceneGraph->getLightManager().getSpecialLight(0).direction;
+      light = gClientSceneGraph->getLightManager().getSpecialLight(0)->direction;
    if (light.lenSquared() > 0.0f)
       light.normalize();
    // Every vertex once: the highlight depends on its position alone.

@@ -167,7 +167,7 @@ bool Fluid::drawShaderPass()
 
    Point3F light(0.5f, 0.5f, -0.5f);
    if (gClientSceneGraph && gClientSceneGraph->getLightManager().hasSpecialLight(0))
-      light = gClientSceneGraph->getLightManager().getSpecialLight(0).direction;
+      light = gClientSceneGraph->getLightManager().getSpecialLight(0)->direction;
    if (light.lenSquared() > 0.0f)
       light.normalize();
    // The water shader bound by setupShader takes the fluid's own values.

@@ -7,6 +7,7 @@
 #include "math/mMathFn.h"
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
+#include "lightingSystem/qfMissionLightingFilter.h"
 #include <cmath>
 
 IMPLEMENT_CO_NETOBJECT(Sun);
@@ -28,12 +29,12 @@ Sun::Sun()
 {
    mTypeMask |= EnvironmentObjectType;
    mNetFlags = Ghostable | ScopeAlways;
-   mLight.type = LightRecord::VectorLight;
+   mLight.type = LightRecord::Vector;
    mLight.direction.set(0.0f, mSqrt(2.0f) / 2.0f, -mSqrt(2.0f) / 2.0f);
-   mLight.color = ColorF(0.7f, 0.7f, 0.7f, 1.0f);
+   mLight.colour = ColorF(0.7f, 0.7f, 0.7f, 1.0f);
    mLight.ambient = ColorF(0.3f, 0.3f, 0.3f, 1.0f);
    mLight.castsShadows = true;
-   mLight.doubleSided = true;
+   mLight.doubleSidedAmbient = true;
    mLight.useNormals = true;
    mRegisteredLight = mLight;
 }
@@ -44,7 +45,7 @@ void Sun::registerFields()
    addGroup("Misc");
    addField("azimuth", TypeF32, Offset(mAzimuth, Sun));
    addField("elevation", TypeF32, Offset(mElevation, Sun));
-   addField("color", TypeColorF, Offset(mLight.color, Sun));
+   addField("color", TypeColorF, Offset(mLight.colour, Sun));
    addField("ambient", TypeColorF, Offset(mLight.ambient, Sun));
    addField("castsShadows", TypeBool, Offset(mLight.castsShadows, Sun));
    endGroup("Misc");
@@ -89,14 +90,15 @@ Point3F Sun::directionFrom(F32 azimuth, F32 elevation)
 void Sun::conformLight()
 {
    mLight.direction.normalize();
-   clampColor(mLight.color);
+   clampColor(mLight.colour);
    clampColor(mLight.ambient);
 }
 
 void Sun::registerLights(LightManager* lightManager, bool relight)
 {
-   // The lighting kit's mission filter would adjust the copy's colours here; it has none.
+   // The copy takes the outdoors' mission lighting filter.
    mRegisteredLight = mLight;
+   qfMissionLightingFilter::applyToLight(mRegisteredLight.colour, mRegisteredLight.ambient, 0);
    if (relight)
    {
       mRegisteredLight.castsShadows = true;
@@ -115,7 +117,7 @@ U32 Sun::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
       stream->write(mLight.direction.x);
       stream->write(mLight.direction.y);
       stream->write(mLight.direction.z);
-      for (const ColorF* c : {&mLight.color, &mLight.ambient})
+      for (const ColorF* c : {&mLight.colour, &mLight.ambient})
       {
          stream->write(c->red);
          stream->write(c->green);
@@ -157,7 +159,7 @@ void Sun::unpackUpdate(NetConnection* connection, BitStream* stream)
    // Colours outside 0-1 (NaN among them) are held to it.
    for (ColorF& c : colors)
       clampColor(c);
-   mLight.color = colors[0];
+   mLight.colour = colors[0];
    mLight.ambient = colors[1];
    mLight.castsShadows = castsShadows;
 }

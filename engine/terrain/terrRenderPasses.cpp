@@ -167,7 +167,7 @@ void setupPassValues()
    if (gSettings.enableEmbossBumps && !block.getBumpTexture().isNull())
    {
       sPasses.combinedEmboss = Platform::strcmp(Con::getVariable("$pref::Video::displayDevice"), "OpenGL") == 0;
-      Point3F sun = gClientSceneGraph ? gClientSceneGraph->getLightManager().getSpecialLight(0).direction : Point3F(0, 0, 1);
+      Point3F sun = gClientSceneGraph ? gClientSceneGraph->getLightManager().getSpecialLight(0)->direction : Point3F(0, 0, 1);
       sun.neg();
       F32 h1 = 0, h2 = 0;
       block.getHeight(Point2F(0, 255), &h1);
@@ -190,15 +190,15 @@ void gatherDynamicLights()
    {
       if (gDynamicLightCount >= 32)
          break;
-      if (light->type != LightRecord::PointLight)
+      if (light->type != LightRecord::Point)
          continue;
       TerrainDynamicLight& out = gDynamicLights[gDynamicLightCount++];
       worldToBlock.mulP(light->position, &out.position);
       out.radius = light->radius;
       out.radiusSquared = light->radius * light->radius;
-      out.red = light->color.red;
-      out.green = light->color.green;
-      out.blue = light->color.blue;
+      out.red = light->colour.red;
+      out.green = light->colour.green;
+      out.blue = light->colour.blue;
    }
 }
 

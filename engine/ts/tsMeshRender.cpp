@@ -15,6 +15,7 @@
 
 TSMeshRender::State TSMeshRender::smState;
 F32 TSMeshRender::smFade = 1.0f;
+const ColorF* TSMeshRender::smSelfIlluminationColour = nullptr;
 
 namespace
 {
@@ -493,7 +494,10 @@ void TSMeshRender::selectMaterial(U32 word, TSMaterialList* materials)
       combine(GL_MODULATE, GL_TEXTURE, GL_SRC_COLOR, lit, GL_SRC_COLOR, lit, GL_SRC_COLOR, GL_REPLACE, GL_CONSTANT_EXT);
       activeUnit(s.baseUnit);
    }
-   if (selfIlluminating || !s.lightingOn)
+   if (selfIlluminating && smSelfIlluminationColour)
+      glColor4f(smSelfIlluminationColour->red, smSelfIlluminationColour->green, smSelfIlluminationColour->blue,
+                s.lastAlpha);
+   else if (selfIlluminating || !s.lightingOn)
       glColor4f(0.5f, 0.5f, 0.5f, s.lastAlpha);
 }
 

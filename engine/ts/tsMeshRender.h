@@ -87,6 +87,10 @@ public:
    /// The fade every mesh draws with (1 unless an object draws faded).
    static F32 getFade() { return smFade; }
    static void setFade(F32 fade) { smFade = fade; }
+   /// The colour self-illuminated materials draw with: the lighting kit's adaptive colour while
+   /// it sets one up for the object being drawn (null: the material's own grey).
+   static void setSelfIlluminationColour(const ColorF* colour) { smSelfIlluminationColour = colour; }
+   static const ColorF* getSelfIlluminationColour() { return smSelfIlluminationColour; }
 
    /// Whether texture combining and multitexturing can be used.
    static bool combineUsable();
@@ -135,4 +139,5 @@ private:
 
    static State smState;
    static F32 smFade;
+   static const ColorF* smSelfIlluminationColour;
 };

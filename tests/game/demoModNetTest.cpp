@@ -231,11 +231,13 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
    const char* const once[] = {"Demo mission loaded: terrain, sky, water, room, house, car, flyer.\n"
                                "Demo weather: rain, lightning, screen\n",
                                "\nAda drives the car\n", "\nThe room's lamp is on.\nAda switched the room's lamp on\n",
-                               "\nThe room's door opens.\n"};
+                               "\nThe room's door opens.\n",
+                               "Demo lights: 1 light object, 1 volume light, 1 lighting filter.\n",
+                               "\nAda brought dusk\n", "Ada brought the day back\n"};
    for (const char* line : once)
       EXPECT_EQ(count(serverLog, line), 1u) << line << "\n" << serverLog;
-   EXPECT_TRUE(containsInOrder(serverLog, {once[0], "\nAda joined as player ", once[1], once[2], once[3],
-                                           "\nAda left (Demo over); the car stopped at "}))
+   EXPECT_TRUE(containsInOrder(serverLog, {once[0], once[4], "\nAda joined as player ", once[1], once[2], once[5],
+                                           once[3], once[6], "\nAda left (Demo over); the car stopped at "}))
       << serverLog;
    // The pad's lightning strikes first a minute after the mission loaded: not in this drive.
    EXPECT_FALSE(contains(serverLog, "Lightning struck")) << serverLog;
@@ -267,8 +269,8 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
       EXPECT_EQ(point, end) << serverLog;
 
    EXPECT_TRUE(containsInOrder(clientLog, {"The server runs the terrain mission.\n", "The server gave us player ",
-                                           "\nWe drive the car ", "\nCar at ", "\nThe room's door opened.\n",
-                                           "Done driving"}))
+                                           "\nWe drive the car ", "\nDusk filter on.\n", "\nCar at ", "\nThe room's door opened.\n",
+                                           "Dusk filter off.\n", "Done driving"}))
       << clientLog;
    // The client grew the mission's grass and boulders once their ghosts were there.
    EXPECT_TRUE(containsInOrder(clientLog, {"\nfxFoliageReplicator - Lev: 2  PotNodes: 21  Used: ",

@@ -73,11 +73,20 @@ TEST_F(DemoViewDisplayTest, TheStartScreenShowsItsPanelAndPlayOverAnEmptyView)
    EXPECT_EQ(mRun.log.find("Unable to find function"), std::string::npos) << mRun.log;
 }
 
-/// The colour a texture's texel shows on a shape drawn without a sun: half its own.
-Rgb unlit(const Rgb& texel)
+/// A texel drawn at a share of its strength, rounded.
+Rgb lit(const Rgb& texel, double share)
 {
-   return {(texel.r + 1) / 2, (texel.g + 1) / 2, (texel.b + 1) / 2};
+   const auto scale = [share](int channel) { return int(channel * share + 0.5); };
+   return {scale(texel.r), scale(texel.g), scale(texel.b)};
 }
+
+// How the first mission's sun (overhead, ambient 0.5, no colour of its own) lights its shapes.
+// The floor, a static shape, takes the sun's ambient and a diffuse of 0.8 x the ambient cache's
+// grey 0.2 (it has no light map below it), which the light halves by 1 - 0.5: its up faces draw
+// at 0.5 + 0.08. Items and players take their light from the ground instead: that grey halved,
+// so faces the overhead light misses draw at a tenth.
+constexpr double FloorShare = 0.58;
+constexpr double GroundLitShare = 0.1;
 
 /// Pixels right of the middle of the view in the light yellow of the names (255 255 102), drawn
 /// smoothed over the backdrop.
@@ -103,8 +112,8 @@ int countInAny(const Picture& picture, int left, int top, int right, int bottom,
    return count;
 }
 
-// The colours come from the mod's own textures: the shapes' drawn without a sun, at half
-// strength (the floor's every texel, the coin's and the player's body's middle one), the
+// The colours come from the mod's own textures: the shapes' as the mission's sun lights them
+// (the floor's every texel, the coin's and the player's body's middle one), the
 // crosshair's image as it is; the health bar's fill is the HUD's own (0.9 0.1 0.1).
 TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
 {
@@ -125,10 +134,10 @@ TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
    std::vector<Rgb> floor;
    for (int y = 0; y < floorTexture.height; y++)
       for (int x = 0; x < floorTexture.width; x++)
-         if (std::find(floor.begin(), floor.end(), unlit(floorTexture.at(x, y))) == floor.end())
-            floor.push_back(unlit(floorTexture.at(x, y)));
-   const Rgb coin = unlit(middle(texture("coin")));
-   const Rgb figure = unlit(middle(texture("player_body")));
+         if (std::find(floor.begin(), floor.end(), lit(floorTexture.at(x, y), FloorShare)) == floor.end())
+            floor.push_back(lit(floorTexture.at(x, y), FloorShare));
+   const Rgb coin = lit(middle(texture("coin")), GroundLitShare);
+   const Rgb figure = lit(middle(texture("player_body")), GroundLitShare);
    const Rgb crosshair = middle(texture("crosshair"));
    const Rgb healthBar = {230, 26, 26};
    // The floor fills the lower half right of the chat box; the coin stands 16 units ahead,

@@ -43,6 +43,8 @@ function onStart()
 
 function GameConnection::onConnect(%client, %name)
 {
+   // A sun on the horizon ahead: faces turned to the eye or up take only its ambient light.
+   new Sun(Sun) { azimuth = 0; elevation = 0; color = "0 0 0 1"; ambient = "0.5 0.5 0.5 1"; };
    new StaticShape(Floor) { dataBlock = FloorData; position = "0 0 0"; };
    new StaticShape(Gunner) { dataBlock = CubeData; position = "-6 10 0.5"; };
    Gunner.setSkinName("blue");
@@ -152,6 +154,8 @@ function onStart()
 
 function GameConnection::onConnect(%client, %name)
 {
+   // A sun on the horizon ahead: faces turned to the eye or up take only its ambient light.
+   new Sun(Sun) { azimuth = 0; elevation = 0; color = "0 0 0 1"; ambient = "0.5 0.5 0.5 1"; };
    new Sky(Heaven) { materialList = "QMV/data/sky.dml"; useSkyTextures = false; noRenderBans = true;
       SkySolidColor = "0.1 0.1 0.1 1"; visibleDistance = 900; fogDistance = 800; };
    new StaticShape(Shiny) { dataBlock = ShinyData; position = "-2 10 3"; };
@@ -233,15 +237,24 @@ TEST_F(GameObjectRenderDisplayTest, AMountedImageIsDrawnAtItsMountAndAnImageLigh
 {
    const Picture plain = shot("plain.png");
    ASSERT_EQ(plain.width, 800);
-   // Unlit, shapes draw their textures at half strength.
-   EXPECT_TRUE(near(plain.at(ImageX, ImageY), Rgb{128, 0, 0}, 2));
-   EXPECT_TRUE(near(plain.at(ImageX, OwnerY), Rgb{0, 0, 128}, 2));
-   // Lit (and so without the unlit half strength), the item's face toward the lamp shines and
-   // the face away from it is dark.
+   // The sun's ambient 0.5 draws the static shapes' faces turned to the eye at half strength;
+   // the lamp nine units to the right adds a little, more toward its side: 128 to about 160.
+   for (const auto& [y, image] : {std::pair{ImageY, true}, std::pair{OwnerY, false}})
+   {
+      const Rgb c = plain.at(ImageX, y);
+      const int lit = image ? c.r : c.b;
+      EXPECT_GE(lit, 128) << y;
+      EXPECT_LE(lit, 165) << y;
+      EXPECT_LE(image ? c.b : c.r, 2) << y;
+      EXPECT_LE(c.g, 2) << y;
+   }
+   // An item takes its light from the ground below it, not from the sun. Over a floor without
+   // a light map that is the ambient cache's grey 0.2, halved: the face away from the lamp draws
+   // at a tenth (25 of the red texel) while the face toward it shines.
    const Rgb toward = plain.at(ItemRightX, ItemY);
    const Rgb away = plain.at(ItemLeftX, ItemY);
    EXPECT_GT(toward.r, 150) << toward.r;
-   EXPECT_LT(away.r, 20) << away.r;
+   EXPECT_LT(away.r, 30) << away.r;
 }
 
 TEST_F(GameObjectRenderDisplayTest, ARotatingItemTurnsADestroyedOneIsGoneAndAStillOneStaysSquare)
@@ -296,7 +309,9 @@ TEST_F(GameObjectRenderDisplayTest, BeyondTheLowResolutionDistanceTexturesDrawTh
    ASSERT_EQ(stripes.width, 800);
    ASSERT_EQ(lowRes.width, 800);
    // Across the face a texel spans nearly three pixels: near, red and blue columns; beyond
-   // the distance the 2 x 2 level's even purple.
+   // the distance the 2 x 2 level's even purple. Without the lamp the item draws by its light
+   // from the ground alone, a tenth of its texels (see above): red columns at 25, the purple
+   // (128, 0, 128) at 13.
    int nearRange = 0, farRange = 0;
    for (const auto& [picture, range] : {std::pair{&stripes, &nearRange}, std::pair{&lowRes, &farRange}})
    {
@@ -308,11 +323,11 @@ TEST_F(GameObjectRenderDisplayTest, BeyondTheLowResolutionDistanceTexturesDrawTh
       }
       *range = high - low;
    }
-   EXPECT_GT(nearRange, 60);
-   EXPECT_LT(farRange, 6);
+   EXPECT_GT(nearRange, 20);
+   EXPECT_LT(farRange, 3);
    const Rgb purple = lowRes.at(ItemX, ItemY);
-   EXPECT_NEAR(purple.r, 64, 4);
-   EXPECT_NEAR(purple.b, 64, 4);
+   EXPECT_NEAR(purple.r, 13, 2);
+   EXPECT_NEAR(purple.b, 13, 2);
 }
 
 class EnvironmentMapDisplayTest : public LocalViewTest<EnvironmentMapDisplayTest>

@@ -97,6 +97,7 @@ std::vector<Probe> gameWorld()
           SimObject* map = findNamed("MaterialPropertyMap");
           return map && Sim::getRootGroup()->isMember(map);
        }},
+      {"the lighting kit's preferences", [] { return variable("$pref::LightManager::qfMaxBestLights") == "10"; }},
       {"the client scene graph", [] { return gClientSceneGraph != nullptr; }},
       {"the server scene graph", [] { return gServerSceneGraph != nullptr; }},
       {"the decal manager", [] { return gDecalManager != nullptr; }},

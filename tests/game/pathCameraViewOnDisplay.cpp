@@ -22,6 +22,9 @@ function onStart()
 
 function GameConnection::onConnect(%client, %name)
 {
+   // A sun on the horizon ahead: faces turned to the eye or up take only its ambient light, so
+   // the shapes draw their textures at half strength.
+   new Sun(Sun) { azimuth = 0; elevation = 0; color = "0 0 0 1"; ambient = "0.5 0.5 0.5 1"; };
    new StaticShape(Target) { dataBlock = CubeData; position = "0 10 -1"; };
    new PathCamera(Rider) { dataBlock = Rail; };
    Rider.pushBack("0 0 0 1 0 0 0", 10, "Normal", "Linear");

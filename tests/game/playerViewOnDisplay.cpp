@@ -136,16 +136,22 @@ function shootPulledIn()
 }
 )script";
 
-/// Whether a pixel is the body's red (drawn unlit at half strength).
+// A player takes its light from the ground below it, and its mounted crate is lit as it is. The
+// floor is a shape, which has no light map, so that light is the ambient cache's grey 0.2
+// halved: faces that the light along the default sun's direction misses draw at a tenth of
+// their texels, 26 of 255.
+const int Tenth = 26;
+
+/// Whether a pixel is the body's red.
 bool isBody(const Rgb& pixel)
 {
-   return std::abs(pixel.r - 128) <= 3 && pixel.g <= 3 && pixel.b <= 3;
+   return std::abs(pixel.r - Tenth) <= 3 && pixel.g <= 3 && pixel.b <= 3;
 }
 
-/// Whether a pixel is the mounted crate's blue (drawn unlit at half strength).
+/// Whether a pixel is the mounted crate's blue.
 bool isImage(const Rgb& pixel)
 {
-   return pixel.r <= 3 && pixel.g <= 3 && std::abs(pixel.b - 128) <= 3;
+   return pixel.r <= 3 && pixel.g <= 3 && std::abs(pixel.b - Tenth) <= 3;
 }
 
 /// The share of the picture's pixels that hold the colour.

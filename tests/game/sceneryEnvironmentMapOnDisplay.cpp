@@ -25,6 +25,9 @@ function onStart()
 
 function GameConnection::onConnect(%client, %name)
 {
+   // A sun on the horizon ahead: faces turned to the eye or up take only its ambient light, so
+   // the shapes draw their textures at half strength.
+   new Sun(Sun) { azimuth = 0; elevation = 0; color = "0 0 0 1"; ambient = "0.5 0.5 0.5 1"; };
    new Sky(Heaven) { materialList = "QMV/data/sky.dml"; useSkyTextures = false; noRenderBans = true;
       SkySolidColor = "0.1 0.1 0.1 1"; visibleDistance = 900; fogDistance = 800; };
    new TSStatic(Scenery) { shapeName = "QMV/data/scenery.dts"; position = "-4.5 10 3"; };
@@ -79,7 +82,7 @@ TEST_F(SceneryEnvironmentMapDisplayTest, AMaterialThatNeverTakesTheMapDrawsItsLi
 {
    const Picture picture = shot("scenery.png");
    ASSERT_EQ(picture.width, 800);
-   // Unlit, shapes draw their textures at half strength, and the half-transparent stripes of an
+   // Under the ambient sun, shapes draw their textures at half strength, and the half-transparent stripes of an
    // opaque material draw opaque: across the face (a texel spans nearly three pixels) red and
    // blue columns at half strength, on both shapes alike.
    for (const int x : {PlainMatteX, SceneryMatteX})

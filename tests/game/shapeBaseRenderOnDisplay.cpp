@@ -1,8 +1,9 @@
 // Shape-based objects as the game draws them. A test build of the program (with a datablock
 // class whose shapes cast projected shadows) runs a mod that hosts its own game over a local
-// connection: a shapeless static shape four units above a grey floor is the control object
-// (its eye looks along +y), a red cube floats ten units ahead at eye height, and two more cubes
-// float over the floor to its left and right, the left one casting a shadow, the right one not.
+// connection under a sun overhead that gives only ambient light: a shapeless static shape four
+// units above a grey floor is the control object (its eye looks along +y), a red cube floats ten
+// units ahead at eye height, and two more cubes float over the floor to its left and right, the
+// left one casting a shadow, the right one not.
 // The floor's datablock makes it a shadow receiver (a terrain-typed object). The server then
 // hides, fades, cloaks, re-skins and destroys the middle cube, and the mod takes a screenshot
 // after each step, in virtual time ($timeAdvance: every frame one 32 ms tick).
@@ -34,6 +35,7 @@ function onStart()
 
 function GameConnection::onConnect(%client, %name)
 {
+   new Sun(Sun) { azimuth = 0; elevation = 90; color = "0 0 0 1"; ambient = "0.5 0.5 0.5 1"; };
    new StaticShape(Floor) { dataBlock = FloorData; position = "0 0 0"; };
    new StaticShape(Cube) { dataBlock = CubeData; position = "0 10 3"; };
    new StaticShape(Caster) { dataBlock = CasterData; position = "-3 10 1.5"; };
@@ -140,9 +142,11 @@ std::string textureBytes(const std::string& name)
 }
 
 const Rgb Backdrop = {10, 20, 30};
-// Unlit, the shapes draw their textures at half strength.
-const Rgb Red = {128, 0, 0};
-const Rgb Blue = {0, 0, 128};
+// Under the scene's sun (no colour, ambient 0.5) the shapes draw their textures at half
+// strength, and a little more where the sun's share of the ground's grey (the light-map colour
+// an object over no light map answers) reaches their smoothed normals.
+const Rgb Red = {136, 0, 0};
+const Rgb Blue = {0, 0, 136};
 
 // Screen points (800 x 600, a 90 degree view from (0, 0, 4) along +y). The middle cube spans
 // x 356..444 and y 256..344 and has only the backdrop behind its upper half.

@@ -372,12 +372,12 @@ TEST_F(ShapeBaseRenderTest, ImageLightsShineAtTheirMountAsTheirKindSays)
       {
          ASSERT_EQ(lights.getLights().size(), 1u);
          const LightRecord& light = *lights.getLights()[0];
-         EXPECT_EQ(light.type, LightRecord::PointLight);
+         EXPECT_EQ(light.type, LightRecord::Point);
          EXPECT_EQ(light.radius, 7.0f);
          EXPECT_TRUE(light.position.equal(Point3F(0.0f, 10.0f, 5.0f)));
-         EXPECT_NEAR(light.color.red, 0.5f * c.intensity, 1e-5);
-         EXPECT_NEAR(light.color.green, 1.0f * c.intensity, 1e-5);
-         EXPECT_NEAR(light.color.blue, 0.25f * c.intensity, 1e-5);
+         EXPECT_NEAR(light.colour.red, 0.5f * c.intensity, 1e-5);
+         EXPECT_NEAR(light.colour.green, 1.0f * c.intensity, 1e-5);
+         EXPECT_NEAR(light.colour.blue, 0.25f * c.intensity, 1e-5);
       }
       // The last light gone, the object leaves the light set.
       EXPECT_TRUE(shape->unmountImage(1));

@@ -4,13 +4,15 @@
 // from the mod's own texture: the sky's faces as they are, the water's surface nearly as it is
 // (a little of the bowl shows through), and the terrain's two materials both scaled alike by
 // the terrain's light map (found from the grass in the foreground, then expected of the rock).
-// Then the camera stands before the room's open doorway: the floor inside shows its texture
-// under its light map, and warms when the room's lamp is switched on. Then it stands at the
-// spawn: the grass tufts the client grew stand ahead. Then east of the house, looking at its
-// wall: the video screen there shows its clip's colour, and the rain's drops streak over the
-// wall until the rain is taken away. At last, back at the spawn and turned to the sun, the
-// sun's flare shines in the sky. The rain falls in every shot but the last two; the mission's
-// lightning is held (no timed strikes), so that no flash falls into a shot.
+// Then the camera stands before the room's open doorway: the shaft of light in it brightens the
+// doorway; without the shaft the floor inside shows its texture under its light map, and warms
+// when the room's lamp is switched on. Then it stands at the spawn: the grass tufts the client
+// grew stand ahead. Then east of the house, looking at its wall: the video screen there shows its
+// clip's colour, and the rain's drops streak over the wall until the rain is taken away. Back at
+// the spawn and turned to the sun, the sun's flare shines in the sky. At last it looks at a car
+// by the lamp at the landing pad, by day and at dusk, and at the car far from the lamp. The rain
+// falls until the house's second shot; the mission's lightning is held (no timed strikes), so
+// that no flash falls into a shot.
 #include "demoModFiles.h"
 #include "../localView.h"
 
@@ -24,6 +26,8 @@ function onStart()
 {
    if (!openTickedView())
       return;
+   exec("./server/terrainGame.cs");
+   createTerrainDataBlocks();
    exec("./server/terrainMission.cs");
    FarStorm.strikesPerMinute = 0;
    PadLightning.strikesPerMinute = 0;
@@ -73,7 +77,15 @@ function shootWorld()
    afterGhost(Watcher, "getWord(%ghost.getPosition(), 1) == 44", 320, "shootRoom");
 }
 
+// The shaft of light in the doorway, then the doorway without it.
 function shootRoom()
+{
+   screenShot("roomShaft.png", "PNG");
+   DoorShaft.delete();
+   schedule(320, 0, "shootRoomDark");
+}
+
+function shootRoomDark()
 {
    screenShot("roomDark.png", "PNG");
    toggleRoomLight();
@@ -129,6 +141,44 @@ function shootDry()
 function shootSun()
 {
    screenShot("sun.png", "PNG");
+   // The car just north of the lamp by the landing pad, seen from between the two, by day and
+   // at dusk; then on the open ground far from the lamp, seen alike.
+   new WheeledVehicle(Car) { dataBlock = DemoCar; position = $Test::CarInLamp; };
+   for (%i = 0; %i < Car.getWheelCount(); %i++)
+   {
+      Car.setWheelTire(%i, DemoTire);
+      Car.setWheelSpring(%i, DemoSpring);
+   }
+   watchCar($Test::CarInLamp, "shootCarInLamp");
+}
+
+$Test::CarInLamp = "-52 45 20.5";
+$Test::CarInDaylight = "0 10 20.5";
+
+function watchCar(%point, %next)
+{
+   Car.setTransform(%point SPC "0 0 1 0");
+   Watcher.setTransform(VectorAdd(%point, "0 -7 0.7") SPC "0 0 1 0");
+   afterGhost(Watcher, "getWord(%ghost.getPosition(), 1) == " @ getWord(%point, 1) - 7, 960, %next);
+}
+
+function shootCarInLamp()
+{
+   screenShot("carLamp.png", "PNG");
+   toggleDusk();
+   afterGhost(DayDusk, "%ghost.getDataBlock().getName() $= \"DuskFilter\"", 320, "shootCarInLampAtDusk");
+}
+
+function shootCarInLampAtDusk()
+{
+   screenShot("carLampDusk.png", "PNG");
+   toggleDusk();
+   watchCar($Test::CarInDaylight, "shootCarByDay");
+}
+
+function shootCarByDay()
+{
+   screenShot("carDay.png", "PNG");
    echo("VIEW done");
    quit();
 }
@@ -247,6 +297,38 @@ TEST_F(TerrainMissionViewDisplayTest, TheRoomsFloorWarmsWhenItsLampIsOn)
    EXPECT_GT(litFloor.r - darkFloor.r, 40) << litFloor.r << " " << litFloor.g << " " << litFloor.b;
    EXPECT_GT(litFloor.r - darkFloor.r, litFloor.b - darkFloor.b + 20);
    EXPECT_TRUE(near(median(lit, 100, 200, 250, 300), wall, 3));
+}
+
+TEST_F(TerrainMissionViewDisplayTest, TheShaftOfLightBrightensTheDoorwayAlone)
+{
+   const Picture shaft = shot("roomShaft.png"), dark = shot("roomDark.png");
+   ASSERT_EQ(shaft.width, 800);
+   ASSERT_EQ(dark.width, 800);
+   // The doorway's upper part, under the shaft's lintel: the sheets add their light.
+   const Rgb with = median(shaft, 370, 250, 430, 300), without = median(dark, 370, 250, 430, 300);
+   EXPECT_GT(with.r, without.r + 10) << with.r << " " << with.g << " " << with.b;
+   EXPECT_GT(with.g, without.g + 10);
+   EXPECT_GT(with.b, without.b + 10);
+   // The wall beside the doorway is as it was.
+   EXPECT_TRUE(near(median(shaft, 100, 200, 250, 300), median(dark, 100, 200, 250, 300), 2));
+}
+
+TEST_F(TerrainMissionViewDisplayTest, TheLampLightsTheCarWithinItsReachAndDuskDimsAndReddensIt)
+{
+   const Picture lamp = shot("carLamp.png"), dusk = shot("carLampDusk.png"), away = shot("carDay.png");
+   ASSERT_EQ(lamp.width, 800);
+   ASSERT_EQ(dusk.width, 800);
+   ASSERT_EQ(away.width, 800);
+   const auto sum = [](const Rgb& c) { return c.r + c.g + c.b; };
+   // The car's back 7 units ahead: the chassis below the middle, the grey cabin above it.
+   const Rgb chassisLamp = median(lamp, 350, 305, 450, 340), chassisAway = median(away, 350, 305, 450, 340);
+   const Rgb cabinLamp = median(lamp, 370, 260, 430, 295), cabinAway = median(away, 370, 260, 430, 295);
+   EXPECT_GT(sum(chassisLamp), sum(chassisAway) + 40) << chassisLamp.r << " " << chassisAway.r;
+   EXPECT_GT(sum(cabinLamp), sum(cabinAway) + 100) << cabinLamp.r << " " << cabinAway.r;
+   // At dusk the outdoors' filter dims the lamp's light and shifts it towards red.
+   const Rgb cabinDusk = median(dusk, 370, 260, 430, 295);
+   EXPECT_LT(sum(cabinDusk), sum(cabinLamp) - 60) << cabinDusk.r << " " << cabinDusk.g << " " << cabinDusk.b;
+   EXPECT_GT(cabinDusk.r - cabinDusk.b, cabinLamp.r - cabinLamp.b + 30);
 }
 
 TEST_F(TerrainMissionViewDisplayTest, GrassStandsBeforeTheSpawnAndTheSunsFlareShinesInTheSky)

@@ -56,6 +56,9 @@ function giveUp()
 
 function GameConnection::onConnect(%client, %name)
 {
+   // A sun on the horizon ahead: faces turned to the eye or up take only its ambient light, so
+   // the shapes draw their textures at half strength.
+   new Sun(Sun) { azimuth = 0; elevation = 0; color = "0 0 0 1"; ambient = "0.5 0.5 0.5 1"; };
    $Host = %client;
    new TSStatic(Rock) { shapeName = "QMV/data/node.dts"; position = "0 90 4"; scale = "10 10 10"; };
    %client.eye = new StaticShape() { dataBlock = EyeData; position = "0 0 4"; };
@@ -152,7 +155,7 @@ function coloured()
 )script";
 
 const Rgb Backdrop = {10, 20, 30};
-// Unlit, the shapes draw their textures at half strength.
+// Under the scene's sun, ambient light only, the shapes draw their textures at half strength.
 const Rgb Red = {128, 0, 0};
 // Half faded: a shape drawn with an alpha below 1 blends as a translucent surface, adding its
 // colour times the alpha to what lies behind it.

@@ -72,9 +72,13 @@ function shootStiff()
 }
 )script";
 
+// The car and its tires take their light from the ground's light map. The ground here is a
+// shape, which has none, so the light manager gives them the ambient cache's grey 0.2 halved:
+// ambient 0.1 and a diffuse of 0.1 x (1 - 0.1). A red texel draws with red 25 to 49 and no green
+// or blue; the tan body draws near (22, 11, 6).
 bool isRed(const Rgb& c)
 {
-   return c.r > 80 && c.g < 40 && c.b < 40;
+   return c.r > 20 && c.g * 4 < c.r && c.b * 4 < c.r;
 }
 
 /// One run of columns holding red pixels: its first and last column and its red pixels.

@@ -42,10 +42,9 @@ public:
 
    TestLight()
    {
-      record.type = LightRecord::PointLight;
-      record.color = ColorF(1, 0, 0, 1);
+      record.type = LightRecord::Point;
+      record.colour = ColorF(1, 0, 0, 1);
       record.radius = 4;
-      record.cacheable = true;
    }
    void registerLights(LightManager* manager, bool) override { manager->addLight(&record); }
 };
@@ -418,13 +417,13 @@ TEST_F(InteriorDisplayTest, APointLightLightsADiscAtItsFootAndFollowsTheInterior
    light->record.position.set(-10, 0.5f, 0);
    render(camera);
    EXPECT_TRUE(near(pixel(32, 32), unlit, 2));
-   light->record.doubleSided = true;
+   light->record.doubleSidedAmbient = true;
    render(camera);
    EXPECT_GT(pixel(32, 32).red, unlit.red + 30);
 
    // The instance moves 20 units along -x: slab B comes under the light, which lights it.
    light->record.position.set(-10, -1, 0);
-   light->record.doubleSided = false;
+   light->record.doubleSidedAmbient = false;
    render(camera);
    InteriorInstance* server = dynamic_cast<InteriorInstance*>(mObjects[0].getObject());
    MatrixF moved(true);

@@ -84,7 +84,7 @@ TEST_F(InteriorZoneManagerTest, ALightsCachedSurfacesHoldOnlyWhileNothingChanges
    ASSERT_NE(ghost, nullptr);
    const Interior* detail = ghost->getDetailInterior(0);
    LightRecord light;
-   light.type = LightRecord::PointLight;
+   light.type = LightRecord::Point;
    light.position.set(0, 0, 1);
 
    InteriorInstance::LightCacheNode& node = ghost->findLightCacheNode(detail, light);
@@ -103,8 +103,8 @@ TEST_F(InteriorZoneManagerTest, ALightsCachedSurfacesHoldOnlyWhileNothingChanges
    const Change changes[] = {
       {"position", [](LightRecord& l) { l.position.x += 0.5f; }},
       {"radius", [](LightRecord& l) { l.radius = 3; }},
-      {"zones", [](LightRecord& l) { l.zoneRestricted = true; }},
-      {"colour", [](LightRecord& l) { l.color.green = 0.5f; }},
+      {"zones", [](LightRecord& l) { l.diffuseRestrictZone = true; }},
+      {"colour", [](LightRecord& l) { l.colour.green = 0.5f; }},
    };
    for (const Change& change : changes)
    {

@@ -16,7 +16,7 @@ typedef ShadowVolumeBSP::SVPoly SVPoly;
 LightRecord sunlight(const Point3F& direction)
 {
    LightRecord light;
-   light.type = LightRecord::VectorLight;
+   light.type = LightRecord::Vector;
    light.direction = direction;
    light.direction.normalize();
    return light;
@@ -129,7 +129,7 @@ TEST(ShadowVolumeBSP, OnlyDirectionalLightsBuildVolumes)
 {
    ShadowVolumeBSP bsp;
    LightRecord point = sunlight(Point3F(0, 0, -1));
-   point.type = LightRecord::PointLight;
+   point.type = LightRecord::Point;
    SVPoly* poly = makePoly(bsp, UnitSquare, 0);
    bsp.buildPolyVolume(poly, &point);
    EXPECT_EQ(bsp.getShadowVolumeCount(), 0u);

@@ -76,9 +76,9 @@ TEST_F(SunTest, TheFieldsReadBackAsSetAndTheLightGoesOutClamped)
    EXPECT_EQ(eval(std::to_string(sun->getId()) + ".azimuth"), "400");
    const LightRecord light = received(*sun);
    EXPECT_FALSE(NetConnection::hasLastError());
-   EXPECT_EQ(light.type, S32(LightRecord::VectorLight));
+   EXPECT_EQ(light.type, S32(LightRecord::Vector));
    EXPECT_NEAR(light.direction.z, -1.0f, 1e-6f);
-   EXPECT_EQ(light.color, ColorF(1, 0, 0.5f, 1));
+   EXPECT_EQ(light.colour, ColorF(1, 0, 0.5f, 1));
    EXPECT_EQ(light.ambient, ColorF(0.2f, 0.3f, 0.4f, 1));
    EXPECT_FALSE(light.castsShadows);
 }
@@ -99,7 +99,7 @@ TEST_F(SunTest, AHostileUpdateIsHeldOrRefused)
    Sun held;
    receive(Point3F(0, 0, -1), ColorF(7, std::numeric_limits<F32>::quiet_NaN(), -2, 1), held);
    EXPECT_FALSE(NetConnection::hasLastError());
-   EXPECT_EQ(held.getLight().color, ColorF(1, 0, 0, 1));
+   EXPECT_EQ(held.getLight().colour, ColorF(1, 0, 0, 1));
    Sun refused;
    receive(Point3F(0, std::numeric_limits<F32>::infinity(), -1), ColorF(1, 1, 1, 1), refused);
    EXPECT_STREQ(NetConnection::getLastError(), "Invalid packet Sun::unpackUpdate()");
@@ -122,9 +122,9 @@ TEST_F(SunTest, TheClientsSunIsSpecialLight0AndCastsShadowsWhileTheSceneIsRelit)
    LightManager lights;
    lights.registerLights(false);
    ASSERT_TRUE(lights.hasSpecialLight(0));
-   EXPECT_EQ(&lights.getSpecialLight(0), &client->getRegisteredLight());
+   EXPECT_EQ(lights.getSpecialLight(0), &client->getRegisteredLight());
    EXPECT_TRUE(lights.getLights().empty());
-   EXPECT_FALSE(lights.getSpecialLight(0).castsShadows);
+   EXPECT_FALSE(lights.getSpecialLight(0)->castsShadows);
 
    lights.registerLights(true);
    EXPECT_FALSE(lights.hasSpecialLight(0));
@@ -152,7 +152,7 @@ TEST_F(SunTest, AFlatTerrainRelitByAHighSunIsBrighterThanByALowOne)
       Sun* sun = makeSun("elevation = " + std::to_string(elevations[i]) + "; ambient = \"0 0 0 1\";");
       ASSERT_NE(sun, nullptr);
       const LightRecord light = received(*sun);
-      terrain->relight(light.color, light.ambient, light.direction);
+      terrain->relight(light.colour, light.ambient, light.direction);
       brightness[i] = red(*terrain->getLightMap(), 256, 256);
       sun->deleteObject();
    }

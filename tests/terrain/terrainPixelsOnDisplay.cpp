@@ -30,10 +30,10 @@ protected:
    void addLamp(const Point3F& position, F32 radius)
    {
       mLamp = new TerrainLamp;
-      mLamp->light.type = LightRecord::PointLight;
+      mLamp->light.type = LightRecord::Point;
       mLamp->light.position = position;
       mLamp->light.radius = radius;
-      mLamp->light.color = ColorF(1, 1, 1, 1);
+      mLamp->light.colour = ColorF(1, 1, 1, 1);
       ASSERT_TRUE(mLamp->registerObject());
       Sim::getLightSet()->addObject(mLamp);
    }

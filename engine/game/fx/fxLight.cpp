@@ -352,7 +352,7 @@ fxLight::fxLight() : mFlareBitmap(interned(""))
 {
    mNetFlags |= Ghostable | ScopeAlways;
    mTypeMask |= StaticObjectType | StaticTSObjectType | StaticRenderedObjectType;
-   mLight.type = LightRecord::PointLight;
+   mLight.type = LightRecord::Point;
    resetAnimation();
 }
 
@@ -511,9 +511,9 @@ void fxLight::registerLights(LightManager* lightManager, bool lightingScene)
    animateLight();
    if (lightingScene || !mLightData->lightOn)
       return;
-   mLight.type = LightRecord::PointLight;
+   mLight.type = LightRecord::Point;
    mLight.position = mAnimationPosition;
-   mLight.color = mAnimationColour;
+   mLight.colour = mAnimationColour;
    mLight.radius = mAnimationRadius;
    lightManager->addLight(&mLight);
 }

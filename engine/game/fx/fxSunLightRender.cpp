@@ -47,7 +47,7 @@ void fxSunLight::lockToRealSun()
 {
    if (!gClientSceneGraph || !gClientSceneGraph->getLightManager().hasSpecialLight(0))
       return;
-   const Point3F towardsSun = -gClientSceneGraph->getLightManager().getSpecialLight(0).direction;
+   const Point3F towardsSun = -gClientSceneGraph->getLightManager().getSpecialLight(0)->direction;
    F32 yaw = 0.0f, pitch = 0.0f;
    MathUtils::getAnglesFromVector(towardsSun, yaw, pitch);
    mSunElevation = mRadToDeg(pitch);

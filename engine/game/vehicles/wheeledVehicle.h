@@ -95,6 +95,9 @@ public:
 
    WheeledVehicleData* getWheeledData() const { return mWheeledData; }
    const WheeledVehicleWheel& getWheel(S32 index) const { return mWheel[index]; }
+   /// Where a wheel's tire is drawn, in the vehicle's space: turned by the steering about z at
+   /// its hub lowered by the spring, spun about x, and turned a quarter about z to face outward.
+   MatrixF getTireTransform(S32 index) const;
    WheeledVehicleWheel& getWheel(S32 index) { return mWheel[index]; }
    bool isBraking() const { return mBraking; }
    TSThread* getSteeringThread() const { return mSteeringThread; }

@@ -165,6 +165,21 @@ void WheeledVehicle::selectAttachedDetails(F32 distance, F32 inverseScale)
          gDetailManager->selectShapeDetailLevel(mWheel[i].shapeInstance, distance, inverseScale);
 }
 
+MatrixF WheeledVehicle::getTireTransform(S32 index) const
+{
+   const WheeledVehicleWheel& wheel = mWheel[index];
+   MatrixF hub(Point3F(0.0f, 0.0f, mSteering.x * wheel.steering));
+   Point3F at = wheel.hub->pos;
+   at.z -= wheel.spring->length * wheel.extension;
+   hub.setColumn(3, at);
+   MatrixF transform;
+   transform.mul(hub, MatrixF(Point3F(wheel.apos * M_2PI_F, 0.0f, 0.0f)));
+   // The tire is modelled with its axle along y: a quarter turn points it outward.
+   MatrixF outward;
+   outward.mul(transform, MatrixF(Point3F(0.0f, 0.0f, wheel.hub->pos.x > 0.0f ? M_PI_F / 2.0f : -M_PI_F / 2.0f)));
+   return outward;
+}
+
 void WheeledVehicle::renderImage(SceneState* state, SceneRenderImage* image)
 {
    Parent::renderImage(state, image);
@@ -179,14 +194,7 @@ void WheeledVehicle::renderImage(SceneState* state, SceneRenderImage* image)
       if (!wheel.shapeInstance || !wheel.spring)
          continue;
       glPushMatrix();
-      MatrixF hub(Point3F(0.0f, 0.0f, mSteering.x * wheel.steering));
-      Point3F at = wheel.hub->pos;
-      at.z -= wheel.spring->length * wheel.extension;
-      hub.setColumn(3, at);
-      dglMultMatrix(hub);
-      dglMultMatrix(MatrixF(Point3F(wheel.apos * M_2PI_F, 0.0f, 0.0f)));
-      // The tire is modelled with its axle along y: a quarter turn points it outward.
-      dglMultMatrix(MatrixF(Point3F(0.0f, 0.0f, wheel.hub->pos.x > 0.0f ? M_PI_F / 2.0f : -M_PI_F / 2.0f)));
+      dglMultMatrix(getTireTransform(i));
       wheel.shapeInstance->animate();
       wheel.shapeInstance->render();
       glPopMatrix();

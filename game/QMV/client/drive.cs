@@ -1,15 +1,17 @@
 // The terrain mission on the client: driving the car and flying the flyer.
 //
 // Headless, joined with -connect to a server on the terrain mission, the client asks for the
-// car (which faces the room's door), switches the room's lamp, and drives straight ahead
-// printing where the car is each second in the server's own form ("Car at x y z"), until the
-// server says the room's door opens (the car is in the door's trigger); then it brakes, prints
-// where the car stopped and leaves.
+// car (which faces the room's door), switches the room's lamp, turns the day to dusk, and drives
+// straight ahead printing where the car is each second in the server's own form ("Car at x y
+// z"), until the server says the room's door opens (the car is in the door's trigger); then it
+// turns dusk back to day, brakes, prints where the car stopped and leaves. It prints "Dusk
+// filter on." and "Dusk filter off." as the server tells it.
 //
 // In a local game ("Drive" on the start screen) the player starts beside the car and takes it
 // by walking into it. In a vehicle W and S drive forwards and backwards, A and D steer, the
 // mouse steers too, Space brakes the car and lifts the flyer, E leaves the vehicle; L toggles
-// the room's light on foot or riding. The speedometer shows while the client steers a vehicle.
+// the room's light and K day and dusk, on foot or riding. The speedometer shows while the
+// client steers a vehicle.
 
 $Demo::ServerMission = "first";
 // Seconds of driving at most, and of braking before the client leaves.
@@ -65,6 +67,7 @@ function waitForCar(%tries)
    {
       echo("We drive the car " @ %car @ ": ahead until the room's door opens.");
       commandToServer('ToggleLight');
+      demoToggleDusk(true);
       $mvForwardAction = 1;
       schedule(1000, 0, "reportDrive", 1);
       return;
@@ -108,7 +111,11 @@ function clientCmdRoomDoor(%open)
 {
    echo("The room's door " @ (%open ? "opened." : "closed."));
    if (%open && !$Demo::Local && $Demo::ServerMission $= "terrain")
+   {
+      // Day again for the way back.
+      demoToggleDusk(true);
       brakeCar();
+   }
 }
 
 function leaveCar()
@@ -172,6 +179,7 @@ function createDriveControls()
    DemoDriveMap.bind(keyboard, "space", demoVehicleBrakeOrLift);
    DemoDriveMap.bind(keyboard, "e", demoLeaveVehicle);
    DemoPlayMap.bind(keyboard, "l", demoToggleLight);
+   DemoPlayMap.bind(keyboard, "k", demoToggleDusk);
 }
 
 /// Puts the vehicle keys over the player's while the control object is a vehicle.
@@ -217,4 +225,16 @@ function demoToggleLight(%down)
 {
    if (%down)
       commandToServer('ToggleLight');
+}
+
+/// K: day or dusk outdoors.
+function demoToggleDusk(%down)
+{
+   if (%down)
+      commandToServer('ToggleDusk');
+}
+
+function clientCmdDuskFilter(%dusk)
+{
+   echo(%dusk ? "Dusk filter on." : "Dusk filter off.");
 }

@@ -11,6 +11,9 @@ $Demo::SpawnPoint = "0 -30 0";
 $Demo::CoinPoint = "0 -14 0";
 
 new SimGroup(MissionGroup) {
+   // The sun overhead gives the shapes an even ambient light of 0.5: they show their textures at
+   // half strength, a little more on faces turned up (the ground's grey lights them from above).
+   new Sun(Sun) { azimuth = 0; elevation = 90; color = "0 0 0 1"; ambient = "0.5 0.5 0.5 1"; };
    new StaticShape(Floor) { dataBlock = DemoFloor; position = "0 0 0"; };
    // A square sign 1.5 wide, 4 ahead of the spawn point and 4 above the floor, turning once
    // in 6 s.

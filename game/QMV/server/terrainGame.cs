@@ -3,18 +3,20 @@
 // server/terrainMission.cs; this file adds the car, the flying vehicle on its landing pad and
 // the trigger in front of the room's door, and the rules: a joining player starts beside the
 // car and takes it by walking into it (or with the "DriveCar" command), leaves whichever
-// vehicle it rides with the "Leave" command, and toggles the room's light with
-// "ToggleLight"; the door opens while a vehicle stands in its trigger and closes when the last
-// one has left.
+// vehicle it rides with the "Leave" command, toggles the room's light with "ToggleLight" and
+// the outdoors between day and dusk with "ToggleDusk" (every client hears which); the door
+// opens while a vehicle stands in its trigger and closes when the last one has left.
 //
 // The car stands at the world's car point facing the room's door, the flyer on its landing pad
 // at the world's pad point. The server prints what happens, one line each (the world's own
 // lines say when the door opens or closes and the lamp goes on or off):
 //    Demo mission loaded: terrain, sky, water, room, house, car, flyer.
 //    Demo weather: rain, lightning, screen
+//    Demo lights: 1 light object, 1 volume light, 1 lighting filter.
 //    <name> joined as player <id> at <x y z>
 //    <name> drives the car          <name> flies the flyer          <name> left the car
 //    <name> switched the room's lamp on (off)
+//    <name> brought dusk            <name> brought the day back
 //    Car at <x y z>                 once a second, two decimals each (carPosition)
 //    Lightning struck <name>        when the pad's lightning hits what stands on it (weather.cs)
 
@@ -149,6 +151,9 @@ function loadTerrainMission()
    echo("Demo mission loaded: terrain, sky, water, room, house, car, flyer.");
    if (isObject(Rain) && isObject(PadLightning) && isObject(HouseScreen))
       echo("Demo weather: rain, lightning, screen");
+   %lights = countMissionLights();
+   echo("Demo lights: " @ getWord(%lights, 0) @ " light object, " @ getWord(%lights, 1) @ " volume light, " @
+        getWord(%lights, 2) @ " lighting filter.");
    schedule($Terrain::ReportMs, 0, "reportCar");
 }
 
@@ -237,6 +242,16 @@ function serverCmdLeave(%client)
 function serverCmdToggleLight(%client)
 {
    echo(%client.playerName @ " switched the room's lamp " @ (toggleRoomLight() ? "on" : "off"));
+}
+
+/// The K key: day or dusk for everyone.
+function serverCmdToggleDusk(%client)
+{
+   %dusk = toggleDusk();
+   echo(%client.playerName @ (%dusk ? " brought dusk" : " brought the day back"));
+   for (%i = 0; %i < ClientGroup.getCount(); %i++)
+      if (!ClientGroup.getObject(%i).isAIControlled())
+         commandToClient(ClientGroup.getObject(%i), 'DuskFilter', %dusk);
 }
 
 /// A vehicle deleted under its rider (from the console, say) leaves the rider on foot where it

@@ -12,8 +12,12 @@
 // settings once their ghosts are there (client/drive.cs starts them); the server makes the
 // boulders too, so that vehicles and players collide with them.
 //
+// The lighting kit adds a lamp by the landing pad, a shaft of light in the room's doorway and a
+// lighting filter for the outdoors that toggleDusk switches between day and dusk.
+//
 // Everything made here lives in MissionGroup. The rules (vehicles, the door's trigger, the
-// light's key) live elsewhere and call openRoomDoor, closeRoomDoor and toggleRoomLight.
+// keys of the light and of dusk) live elsewhere and call openRoomDoor, closeRoomDoor,
+// toggleRoomLight and toggleDusk.
 
 // New players start on flat ground south of the centre, looking along +y; the car stands
 // beside them, and the room's doorway lies ahead beyond the centre.
@@ -48,6 +52,34 @@ datablock fxLightData(RoomLampData) {
    FarDistance = 20;
 };
 exec("./weather.cs");
+
+// The lamp by the flyer's landing pad: a static light that lights the mission's light maps and,
+// every frame, the shapes within its reach (the car when it drives by).
+datablock qfLightObjectData(PadLampData) {
+   category = "Demo";
+   StaticLight = true;
+   EffectsDTSObjects = true;
+   Radius = 14;
+   Colour = "1 0.9 0.7 1";
+   Brightness = 1.5;
+};
+// The shaft of light that falls through the room's doorway from its lintel, with a soft light.
+datablock qfLightObjectData(DoorShaftData) {
+   category = "Demo";
+   Radius = 5;
+   Brightness = 0.5;
+   Colour = "1 0.95 0.8 1";
+};
+// The outdoors' lighting by day and at dusk (darker, redder, and dimmer lights shifted red);
+// the K key switches between them.
+datablock qfMissionLightingFilterData(DayFilter) { category = "Demo"; };
+datablock qfMissionLightingFilterData(DuskFilter) {
+   category = "Demo";
+   LightingIntensity = 0.6;
+   LightingFilter = "1 0.55 0.35 1";
+   CinematicFilter = true;
+};
+$Demo::Dusk = false;
 
 new SimGroup(MissionGroup) {
    new TerrainBlock(Terrain) { terrainFile = "QMV/data/world.ter"; squareSize = 2; };
@@ -102,6 +134,9 @@ new SimGroup(MissionGroup) {
       new PathedInterior(RoomDoor) { dataBlock = RoomDoorData; interiorResource = "QMV/data/room.dif";
          interiorIndex = 0; basePosition = "30 62 20.05"; };
    };
+   new volumeLight(DoorShaft) { dataBlock = DoorShaftData; position = "30 55.5 24"; rotation = "1 0 0 180";
+      Texture = "QMV/data/lighting/shaft"; Xextent = 6; Yextent = 1; ShootDistance = 4; lpDistance = 8;
+      SubdivideU = 3; SubdivideV = 1; FootColour = "1 0.95 0.8 0.06"; TailColour = "1 0.9 0.7 0"; };
    // The house: 12 x 10 on the flat ground at (-50, -60), its doorway facing -y.
    new InteriorMap(House) { File = "QMV/data/house.map"; position = "-50 -60 20"; };
    // A screen of 4 x 3 a tenth in front of the house's east wall (x -44), facing east, its
@@ -120,6 +155,8 @@ new SimGroup(MissionGroup) {
       new Lightning(PadLightning) { dataBlock = DemoPadLightning; position = $Demo::FlyerPadPoint; scale = "8 8 300";
          strikesPerMinute = 1; strikeRadius = 10; chanceToHitTarget = 1; color = "0.85 0.9 1 1"; };
    };
+   new qfLightObject(PadLamp) { dataBlock = PadLampData; position = "-52 40 24"; };
+   new qfMissionLightingFilter(DayDusk) { dataBlock = DayFilter; position = "0 0 40"; };
    new SimGroup(Scenery) {
       new TSStatic(Tree1) { shapeName = "QMV/data/tree.dts"; position = "-30 10 20"; };
       new TSStatic(Tree2) { shapeName = "QMV/data/tree.dts"; position = "-38 -40 20"; };
@@ -199,4 +236,28 @@ function toggleRoomLight()
       Room.deactivateLight("lamp");
    echo("The room's lamp is " @ ($Demo::RoomLightOn ? "on." : "off."));
    return $Demo::RoomLightOn;
+}
+
+/// Switches the outdoors between day and dusk; true when it is now dusk.
+function toggleDusk()
+{
+   $Demo::Dusk = !$Demo::Dusk;
+   DayDusk.setDataBlock($Demo::Dusk ? DuskFilter : DayFilter);
+   return $Demo::Dusk;
+}
+
+/// How many of the kit's lights of each kind the mission holds.
+function countMissionLights()
+{
+   %lights = 0;
+   %shafts = 0;
+   %filters = 0;
+   for (%i = 0; %i < MissionGroup.getCount(); %i++)
+   {
+      %class = MissionGroup.getObject(%i).getClassName();
+      %lights += %class $= "qfLightObject";
+      %shafts += %class $= "volumeLight";
+      %filters += %class $= "qfMissionLightingFilter";
+   }
+   return %lights SPC %shafts SPC %filters;
 }

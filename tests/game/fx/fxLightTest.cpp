@@ -197,7 +197,7 @@ TEST_F(FxLightTest, TheLightManagerGetsTheLightOnlyWhileItIsOnAndEnabled)
    light.registerLights(&manager, false);
    ASSERT_EQ(manager.getLights().size(), 1u);
    const LightRecord& record = *manager.getLights()[0];
-   EXPECT_EQ(record.type, LightRecord::PointLight);
+   EXPECT_EQ(record.type, LightRecord::Point);
    EXPECT_FLOAT_EQ(record.radius, 12.0f);
 
    // A scene-lighting pass animates but takes no dynamic light; neither does a light switched off.

@@ -108,6 +108,11 @@ def ramp_heights():
     return grid(lambda x, y: raw(x))
 
 
+def slope30_heights():
+    """Rising at 30 degrees along x on blocks of the default square size (8 units)."""
+    return grid(lambda x, y: raw(x * 8 * math.tan(math.radians(30))))
+
+
 def split_heights():
     """The split-rule pair: corners 0, 1, 1, 0 at squares (10, 10) and (21, 10)."""
     heights = [0] * SQUARES
@@ -201,6 +206,7 @@ def fixtures():
     add("flat", flat_heights())
     add("flat100", flat_heights(100))
     add("ramp", ramp_heights())
+    add("slope30", slope30_heights())
     add("split", split_heights())
     add("ridge", ridge_heights())
     add("basin", basin_heights(), names=("sand", "rock"))
