@@ -100,9 +100,9 @@ bool Explosion::onAdd()
    joinClientWorld();
    if (mData->lightStartRadius != 0.0f || mData->lightEndRadius != 0.0f)
    {
-      mLight.type = LightRecord::PointLight;
+      mLight.type = LightRecord::Point;
       mLight.radius = mData->lightStartRadius;
-      mLight.color = mData->lightStartColor;
+      mLight.colour = mData->lightStartColor;
       Sim::getLightSet()->addObject(this);
    }
    return true;
@@ -364,8 +364,11 @@ void Explosion::registerLights(LightManager* manager, bool lightingScene)
    mLight.radius = mData->lightStartRadius + (mData->lightEndRadius - mData->lightStartRadius) * t;
    const ColorF& from = mData->lightStartColor;
    const ColorF& to = mData->lightEndColor;
-   mLight.color = ColorF(from.red + (to.red - from.red) * t, from.green + (to.green - from.green) * t,
+   mLight.colour = ColorF(from.red + (to.red - from.red) * t, from.green + (to.green - from.green) * t,
                          from.blue + (to.blue - from.blue) * t, from.alpha + (to.alpha - from.alpha) * t);
+   // The light moves and changes every frame: the light manager's occlusion cache must not
+   // keep what it found for the last one.
+   mLight.changeStamp++;
    manager->addLight(&mLight);
 }
 

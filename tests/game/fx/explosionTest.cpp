@@ -325,10 +325,10 @@ TEST_F(ExplosionTest, ItsLightGrowsAndChangesColourOverItsLife)
    LightManager lights;
    explosion->registerLights(&lights, false);
    EXPECT_EQ(explosion->getLight().radius, 6.0f);
-   EXPECT_EQ(explosion->getLight().color.red, 0.5f);
-   EXPECT_EQ(explosion->getLight().color.blue, 0.5f);
+   EXPECT_EQ(explosion->getLight().colour.red, 0.5f);
+   EXPECT_EQ(explosion->getLight().colour.blue, 0.5f);
    EXPECT_EQ(explosion->getLight().position, Point3F(1, 2, 3));
-   EXPECT_EQ(explosion->getLight().type, LightRecord::PointLight);
+   EXPECT_EQ(explosion->getLight().type, LightRecord::Point);
 }
 
 TEST_F(ExplosionTest, TheEmittersOutliveTheExplosion)
