@@ -44,18 +44,18 @@ TEST_F(WorldEditorTest, AMissingHandlePictureFailsTheRegistration)
 TEST_F(WorldEditorTest, SelectionCallbacksComeBeforeAddsAndAfterRemovals)
 {
    makeEditor();
-   SceneObject* a = makeObject("A", "0 0 0");
-   makeObject("B", "10 20 30");
-   EXPECT_EQ(run("Editor.selectObject(A); Editor.selectObject(B);"), "select A 0\nselect B 1\n");
+   SceneObject* a = makeObject("Alpha", "0 0 0");
+   makeObject("Bravo", "10 20 30");
+   EXPECT_EQ(run("Editor.selectObject(Alpha); Editor.selectObject(Bravo);"), "select Alpha 0\nselect Bravo 1\n");
    EXPECT_EQ(eval("Editor.getSelectionCentroid()"), "5 10 15");
    EXPECT_TRUE(a->isSelected());
-   EXPECT_EQ(run("Editor.selectObject(A);"), "select A 2\n");
+   EXPECT_EQ(run("Editor.selectObject(Alpha);"), "select Alpha 2\n");
    EXPECT_EQ(eval("Editor.getSelectionSize()"), "2");
-   EXPECT_EQ(run("Editor.unselectObject(A);"), "unselect A 1\n");
+   EXPECT_EQ(run("Editor.unselectObject(Alpha);"), "unselect Alpha 1\n");
    EXPECT_FALSE(a->isSelected());
-   EXPECT_EQ(eval("Editor.getSelectedObject(0) == B.getId()"), "1");
+   EXPECT_EQ(eval("Editor.getSelectedObject(0) == Bravo.getId()"), "1");
    // The centroid follows members moved behind the editor's back.
-   run("B.position = \"2 4 6\";");
+   run("Bravo.position = \"2 4 6\";");
    EXPECT_EQ(eval("Editor.getSelectionCentroid()"), "2 4 6");
    EXPECT_EQ(run("Editor.clearSelection();"), "clear 1\n");
    EXPECT_EQ(eval("Editor.getSelectionSize()"), "0");
