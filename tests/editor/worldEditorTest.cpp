@@ -269,3 +269,52 @@ TEST_F(WorldEditorTest, ObjectTexts)
    }
 }
 } // namespace
+
+namespace
+{
+TEST_F(WorldEditorTest, PasteMakesNewObjectsWithTheSameFields)
+{
+   makeEditor();
+   makeObject("Rock", "1 2 3");
+   run("Rock.setScale(\"2 2 2\"); Rock.note = \"q\\\"b\\\\t\\tn\\n\"; Editor.dropType = atCentroid;");
+   EXPECT_EQ(eval("Editor.canPasteSelection()"), "0");
+   run("Editor.selectObject(Rock); Editor.copySelection();");
+   EXPECT_EQ(eval("Editor.canPasteSelection()"), "1");
+   const std::string before = eval("Rock.getId()");
+   run("Editor.pasteSelection();");
+   ASSERT_EQ(eval("Editor.getSelectionSize()"), "1");
+   const std::string pasted = eval("Editor.getSelectedObject(0)");
+   EXPECT_NE(pasted, before);
+   EXPECT_EQ(eval(pasted + ".position TAB " + pasted + ".scale"), "1 2 3\t2 2 2");
+   // A quote, a backslash, a tab and a newline come back exactly.
+   EXPECT_EQ(eval(pasted + ".note $= Rock.note"), "1");
+   EXPECT_EQ(eval("strlen(" + pasted + ".note)"), "8");
+   // The clipboard keeps its texts: paste again.
+   run("Editor.pasteSelection();");
+   EXPECT_NE(eval("Editor.getSelectedObject(0)"), pasted);
+}
+
+TEST_F(WorldEditorTest, AnObjectTooLargeForTheClipboardEmptiesIt)
+{
+   makeEditor();
+   makeObject("Small", "0 0 0");
+   makeObject("Large", "0 0 0");
+   run("Large.long = \"" + std::string(3000, 'w') + "\";"
+       "Editor.selectObject(Small); Editor.copySelection(); Editor.selectObject(Large); Editor.copySelection();");
+   EXPECT_TRUE(logContains("WorldEditor::copySelection: object " + eval("Large.getId()") +
+                           " does not fit in the clipboard."));
+   EXPECT_EQ(eval("Editor.canPasteSelection()"), "0");
+}
+
+TEST_F(WorldEditorTest, ANameHoldingScriptCopiesAndPastesWithoutRunningIt)
+{
+   makeEditor();
+   run("new SceneObject(\"y) {}; echo(\\\"RAN\\\"); new ScriptObject(z\") { position = \"4 5 6\"; };"
+       "Editor.dropType = atCentroid; Editor.selectObject(\"y) {}; echo(\\\"RAN\\\"); new ScriptObject(z\");"
+       "Editor.copySelection();");
+   ASSERT_EQ(eval("Editor.canPasteSelection()"), "1");
+   EXPECT_EQ(run("Editor.pasteSelection();"), "");
+   EXPECT_EQ(eval("Editor.getSelectionSize()"), "1");
+   EXPECT_EQ(eval("Editor.getSelectedObject(0).position"), "4 5 6");
+}
+} // namespace
