@@ -318,3 +318,81 @@ TEST_F(WorldEditorTest, ANameHoldingScriptCopiesAndPastesWithoutRunningIt)
    EXPECT_EQ(eval("Editor.getSelectedObject(0).position"), "4 5 6");
 }
 } // namespace
+
+#include "../game/localGame.h"
+#include "../game/testShapeData.h"
+#include "game/moveManager.h"
+#include "sim/netStringTable.h"
+
+namespace
+{
+/// The editor with a local client that holds the ghost of one shape.
+class WorldEditorWorldTest : public WorldEditorTest
+{
+protected:
+   void SetUp() override
+   {
+      WorldEditorTest::SetUp();
+      NetStringTable::create();
+      MoveManager::init();
+      mShape = newTestShape();
+      mShape->setPosition(Point3F(1, 2, 3));
+      ASSERT_TRUE(mShape->registerObject("Shape"));
+      Sim::getRootGroup()->addObject(mShape);
+      connectLocalGame(mClient, mServer);
+      TestShape* camera = newTestShape();
+      ASSERT_TRUE(camera->registerObject());
+      Sim::getRootGroup()->addObject(camera);
+      mServer->setControlObject(camera);
+      mServer->activateGhosting();
+      for (U32 i = 0; i < 20 && !WorldEditor::getClientObj(mShape); i++)
+         exchangeGamePackets(mServer, mClient, 1);
+      mGhost = dynamic_cast<TestShape*>(WorldEditor::getClientObj(mShape));
+      ASSERT_NE(mGhost, nullptr);
+      makeEditor();
+   }
+
+   void TearDown() override
+   {
+      closeLocalGame(mClient, mServer);
+      NetStringTable::destroy();
+      WorldEditorTest::TearDown();
+   }
+
+   SimObjectPtr<GameConnection> mClient, mServer;
+   TestShape* mShape = nullptr;
+   TestShape* mGhost = nullptr;
+};
+
+TEST_F(WorldEditorWorldTest, SelectionHideAndMovesReachTheGhostAtOnce)
+{
+   run("Editor.selectObject(Shape);");
+   EXPECT_TRUE(mGhost->isSelected());
+   run("Editor.hideSelection(1);");
+   // The "hidden" field, which the editor and the interiors read (not a shape's own hiding).
+   EXPECT_TRUE(mShape->SimObject::isHidden());
+   EXPECT_TRUE(mGhost->SimObject::isHidden());
+   run("Editor.hideSelection(0);");
+   EXPECT_FALSE(mGhost->SimObject::isHidden());
+
+   mShape->setPosition(Point3F(40, 50, 60));
+   run("Editor.updateClientTransforms();");
+   EXPECT_EQ(mGhost->getPosition(), Point3F(40, 50, 60));
+
+   run("Editor.addUndoState(); Shape.position = \"7 8 9\"; Editor.undo();");
+   EXPECT_EQ(mShape->getPosition(), Point3F(40, 50, 60));
+   EXPECT_EQ(mGhost->getPosition(), Point3F(40, 50, 60));
+   run("Editor.redo();");
+   EXPECT_EQ(mGhost->getPosition(), Point3F(7, 8, 9));
+
+   run("Editor.unselectObject(Shape);");
+   EXPECT_FALSE(mGhost->isSelected());
+}
+
+TEST_F(WorldEditorWorldTest, EditorsEnabledGiveGhostsTheirObjectsHidden)
+{
+   mShape->SimObject::setHidden(true);
+   find<WorldEditor>("Editor")->onEditorEnable();
+   EXPECT_TRUE(mGhost->SimObject::isHidden());
+}
+} // namespace
