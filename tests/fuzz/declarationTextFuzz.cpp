@@ -20,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    {
       defined = true;
       Namespace::global()->addCommand(StringTable->insert("fuzzCanary"), canary, "", 1, 0);
-      Con::evaluate("function canaryScript() { fuzzCanary(); }");
    }
    const std::string text(reinterpret_cast<const char*>(data), size);
    const SimObjectId firstNew = Sim::peekNextObjectId();

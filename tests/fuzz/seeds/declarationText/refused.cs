@@ -1,1 +1,1 @@
-return new ScriptObject(Made) { a = canaryScript(); };
+return new ScriptObject(Made) { a = fuzzCanary(); };
