@@ -70,9 +70,15 @@ WorldEditor::~WorldEditor()
       delete[] block;
    for (ClassInfo* info : mClassInfo)
       delete info;
+}
+
+void WorldEditor::onRemove()
+{
+   // The selections go with the editor; their members lose the selected flag.
    for (SimObjectPtr<Selection>* selection : {&mSelected, &mDragSelected})
       if (Selection* object = *selection)
          object->deleteObject();
+   Parent::onRemove();
 }
 
 void WorldEditor::registerFields()

@@ -110,6 +110,7 @@ public:
    static void registerFields();
 
    bool onAdd() override;
+   void onRemove() override;
    void onEditorEnable() override;
 
    // The 3D view's operations.

@@ -291,3 +291,41 @@ TEST_F(WorldEditorOnDisplay, TheGuiUpdateComesOncePerFrameToTheRedirectObject)
    Con::evaluate("Redirect.delete();");
 }
 } // namespace
+
+namespace
+{
+TEST_F(WorldEditorOnDisplay, AltDragsRotateAboutZAndCtrlAltGizmoDragsScaleWithinTheLimits)
+{
+   Con::evaluate("Editor.selectObject(Near);");
+   pixelAt(0, 0);
+   // Off the gizmo's strips, on the box's face.
+   const Point2I near = screenOf(Point3F(-0.5f, 19, 9.5f));
+   // Alt: 50 pixels at 0.01 radians each turn the object 0.5 about z.
+   mEditor->onMouseMove(eventAt(near, 0x10));
+   mEditor->onMouseDown(eventAt(near, 0x10));
+   mEditor->onMouseDragged(eventAt(Point2I(near.x + 25, near.y), 0x10));
+   mEditor->onMouseDragged(eventAt(Point2I(near.x + 50, near.y), 0x10));
+   mEditor->onMouseUp(eventAt(Point2I(near.x + 50, near.y), 0x10));
+   SceneObject* object = dynamic_cast<SceneObject*>(Sim::findObject("Near"));
+   ASSERT_NE(object, nullptr);
+   EXPECT_NEAR(object->getTransform().toEuler().z, 0.5f, 1e-5f);
+   EXPECT_EQ(object->getPosition(), Point3F(0, 20, 10));
+   Con::evaluate("Editor.undo();");
+   EXPECT_NEAR(object->getTransform().toEuler().z, 0.0f, 1e-6f);
+
+   // Ctrl+Alt on the x strip: each pixel left grows x by 1 %, and no drag leaves 0.1..4000.
+   pixelAt(0, 0);
+   const Point2I grab = screenOf(Point3F(2.5f, 20, 10));
+   mEditor->onMouseMove(eventAt(grab, 0x14));
+   mEditor->onMouseDown(eventAt(grab, 0x14));
+   mEditor->onMouseDragged(eventAt(Point2I(grab.x - 50, grab.y), 0x14));
+   EXPECT_FLOAT_EQ(object->getScale().x, 1.5f);
+   mEditor->onMouseDragged(eventAt(Point2I(grab.x + 500, grab.y), 0x14));
+   EXPECT_NEAR(object->getScale().x, 0.1f, 1e-6f);
+   for (S32 step = 1; step <= 4; step++)
+      mEditor->onMouseDragged(eventAt(Point2I(grab.x + 500 - step * 5000, grab.y), 0x14));
+   EXPECT_NEAR(object->getScale().x, 4000.0f, 1e-3f);
+   EXPECT_EQ(object->getScale().y, 1.0f);
+   mEditor->onMouseUp(eventAt(grab, 0x14));
+}
+} // namespace
