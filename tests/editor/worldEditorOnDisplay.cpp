@@ -329,3 +329,31 @@ TEST_F(WorldEditorOnDisplay, AltDragsRotateAboutZAndCtrlAltGizmoDragsScaleWithin
    mEditor->onMouseUp(eventAt(grab, 0x14));
 }
 } // namespace
+
+namespace
+{
+TEST_F(WorldEditorOnDisplay, ScalingByTheTopFaceKeepsTheBottomStillAndTheLimits)
+{
+   Con::evaluate("new EditorTestBox(Low) { position = \"3 20 6\"; }; Editor.selectObject(Low);");
+   SceneObject* low = dynamic_cast<SceneObject*>(Sim::findObject("Low"));
+   ASSERT_NE(low, nullptr);
+   pixelAt(0, 0);
+   auto bottom = [&]() { return low->getPosition().z - low->getScale().z; };
+   // On the top face (z 7), off the gizmo's strips.
+   const Point2I press = screenOf(Point3F(2.4f, 20.6f, 7));
+   mEditor->onMouseMove(eventAt(press, 0x14));
+   mEditor->onMouseDown(eventAt(press, 0x14));
+   ASSERT_EQ(mEditor->getHitObject(), low);
+   ASSERT_EQ(mEditor->getGizmoAxis(), -1);
+   mEditor->onMouseDragged(eventAt(Point2I(press.x, press.y - 30), 0x14));
+   EXPECT_GT(low->getScale().z, 1.0f);
+   EXPECT_EQ(low->getScale().x, 1.0f);
+   EXPECT_NEAR(bottom(), 5.0f, 1e-4f);
+   // Far below the box: the scale stops at the smallest factor, the bottom where it was.
+   mEditor->onMouseDragged(eventAt(Point2I(press.x, press.y + 250), 0x14));
+   EXPECT_NEAR(low->getScale().z, 0.1f, 1e-6f);
+   EXPECT_NEAR(bottom(), 5.0f, 1e-4f);
+   mEditor->onMouseUp(eventAt(Point2I(press.x, press.y + 250), 0x14));
+   Con::evaluate("Low.delete();");
+}
+} // namespace
