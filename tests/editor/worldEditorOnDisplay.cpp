@@ -357,3 +357,20 @@ TEST_F(WorldEditorOnDisplay, ScalingByTheTopFaceKeepsTheBottomStillAndTheLimits)
    Con::evaluate("Low.delete();");
 }
 } // namespace
+
+namespace
+{
+TEST_F(WorldEditorOnDisplay, DropsAtTheViewsCentreAndToTheGround)
+{
+   // The view's centre looks along +y onto the near box's face at y 19.
+   Con::evaluate("Editor.selectObject(Left); Editor.dropType = screenCenter; Editor.dropSelection();");
+   SceneObject* left = dynamic_cast<SceneObject*>(Sim::findObject("Left"));
+   ASSERT_NE(left, nullptr);
+   EXPECT_NEAR(left->getPosition().x, 0.0f, 1e-3f);
+   EXPECT_NEAR(left->getPosition().y, 19.0f, 1e-3f);
+   EXPECT_NEAR(left->getPosition().z, 10.0f, 1e-3f);
+   // No ground under it: one object alone goes to the camera.
+   Con::evaluate("Editor.dropType = toGround; Editor.dropSelection();");
+   EXPECT_EQ(left->getPosition(), Point3F(0, 0, 10));
+}
+} // namespace
