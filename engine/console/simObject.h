@@ -224,6 +224,11 @@ protected:
    static void writeTabs(Stream& stream, U32 tabStop);
    /// Writes one "name = \"value\";" line with the value escaped.
    static void writeFieldLine(Stream& stream, U32 tabStop, const char* name, S32 index, const char* value);
+   /// Writes the object's name between a declaration's parentheses: as it is when it is a plain
+   /// identifier, else as a quoted, escaped string (the grammar takes an expression there).
+   static void writeObjectName(Stream& stream, const char* name);
+   /// An ASCII letter or '_', then ASCII letters, digits and '_'.
+   static bool isScriptIdentifier(const char* text);
 
    SimGroup* mGroup = nullptr;
    StringTableEntry mName = nullptr;

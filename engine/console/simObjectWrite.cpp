@@ -133,6 +133,34 @@ void SimObject::writeFieldLine(Stream& stream, U32 tabStop, const char* name, S3
    writeText(stream, "\";\r\n");
 }
 
+bool SimObject::isScriptIdentifier(const char* text)
+{
+   if (!text || !(U8(*text) < 128 && (Platform::isalpha(U8(*text)) || *text == '_')))
+      return false;
+   for (const char* c = text + 1; *c; c++)
+      if (!(U8(*c) < 128 && (Platform::isalnum(U8(*c)) || *c == '_')))
+         return false;
+   return true;
+}
+
+void SimObject::writeObjectName(Stream& stream, const char* name)
+{
+   if (!name || !*name || isScriptIdentifier(name))
+   {
+      writeText(stream, name ? name : "");
+      return;
+   }
+   const U32 mark = FrameAllocator::getWaterMark();
+   if (char* escaped = static_cast<char*>(FrameAllocator::alloc(U32(Platform::strlen(name)) * 4 + 1)))
+   {
+      expandEscape(escaped, name);
+      writeText(stream, "\"");
+      writeText(stream, escaped);
+      writeText(stream, "\"");
+   }
+   FrameAllocator::setWaterMark(mark);
+}
+
 bool SimObject::writeField(StringTableEntry, const char* value)
 {
    return value && *value;
@@ -147,7 +175,7 @@ void SimObject::write(Stream& stream, U32 tabStop, U32 flags)
    writeText(stream, " ");
    writeText(stream, getClassName());
    writeText(stream, "(");
-   writeText(stream, mName ? mName : "");
+   writeObjectName(stream, mName);
    writeText(stream, ") {\r\n");
    writeFields(stream, tabStop + 1);
    writeTabs(stream, tabStop);
@@ -208,6 +236,13 @@ void SimObject::writeFields(Stream& stream, U32 tabStop)
       {
          if (findField(it->slotName))
             continue;
+         // The name is written bare on the line: one that is not an identifier would be script.
+         if (!isScriptIdentifier(it->slotName))
+         {
+            Con::warnf("SimObject::writeFields: skipped the field '%s' of object %u: its name is not an identifier.",
+                       it->slotName, getId());
+            continue;
+         }
          if (writeField(it->slotName, it->text()))
             writeFieldLine(stream, tabStop + 1, it->slotName, -1, it->text());
       }

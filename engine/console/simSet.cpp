@@ -284,7 +284,7 @@ void SimSet::write(Stream& stream, U32 tabStop, U32 flags)
    writeText(stream, "new ");
    writeText(stream, getClassName());
    writeText(stream, "(");
-   writeText(stream, getName() ? getName() : "");
+   writeObjectName(stream, getName());
    writeText(stream, ") {\r\n");
    writeFields(stream, tabStop + 1);
    if (!mObjectList.empty())

@@ -152,6 +152,9 @@ public:
    void setDetailLevel(S32 level);
    S32 getForcedDetailLevel() const { return mForcedDetailLevel; }
    bool isUsingGLLighting() const { return mUseGLLighting; }
+   /// A client copy moved by an editor: its light maps no longer fit, so it draws with GL
+   /// lighting until it is relit.
+   void setNeedsRelight() { mDoesGLLighting = true; }
    bool isShowingTerrainInside() const { return mShowTerrainInside; }
    AudioProfile* getAudioProfile() const { return mAudioProfile; }
    AudioEnvironment* getAudioEnvironment() const { return mAudioEnvironment; }

@@ -8,7 +8,8 @@
 //    -dedicated [-port N] [-password P] [-mission terrain]   hosts a server without a window
 //    -connect ADDRESS:PORT [-name N] [-password P]   joins one, chats and runs a player
 // "-mission terrain" hosts the second mission instead, where the client drives the car; the
-// start screen's "Drive" plays it locally.
+// start screen's "Drive" plays it locally. "-mission QMV/missions/edited.mis" hosts the terrain
+// mission as the world editor saved it (client/editor.cs).
 // Lines printed from here on also appear on the terminal.
 enableWinConsole(true);
 exec("./server/game.cs");
@@ -16,6 +17,7 @@ exec("./client/client.cs");
 exec("./client/play.cs");
 exec("./client/drive.cs");
 exec("./client/terraform.cs");
+exec("./client/editor.cs");
 echo("Velmar demo mod");
 echo("Platform: " @ $platform @ ", arguments: " @ $Game::argc);
 // Sound starts here, and only here: a machine without an audio device says so and runs silent.
@@ -252,6 +254,7 @@ function showStartScreen()
    createPlayControls();
    createDriveControls();
    createTerraformControls();
+   createEditorControls();
    echo("Start screen shown: Enter says hello, Escape leaves the chat field, then quits.");
 }
 
@@ -350,12 +353,19 @@ function parseNetworkArguments()
    return %role !$= "";
 }
 
-/// The mission a server hosts: "terrain" for the second, "first" (or nothing) for the first;
-/// any other name says so and keeps the first.
+/// The mission a server hosts: "terrain" for the second, "first" (or nothing) for the first, a
+/// ".mis" file the world editor saved for the terrain mission with that world; any other name
+/// says so and keeps the first.
 function chooseMission(%name)
 {
    if (%name $= "terrain")
       $Demo::Mission = "terrain";
+   // A mission file the world editor saved from the terrain mission.
+   else if (strstr(%name, ".mis") > 0 && isFile(%name))
+   {
+      $Demo::Mission = "terrain";
+      $Demo::MissionFile = %name;
+   }
    else if (%name $= "first")
       $Demo::Mission = "";
    else

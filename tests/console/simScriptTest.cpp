@@ -69,6 +69,26 @@ TEST_F(SimTest, ScriptSaveWritesTheBlock)
              "2 1 1\n");
 }
 
+TEST_F(SimTest, NamesThatAreNotIdentifiersAreWrittenAsStrings)
+{
+   // Such a name written bare would be script: the text comes back only as the object.
+   run("new SimGroup(Mission) { new SimObject(\"y) {}; echo(\\\"RAN\\\"); new SimObject(z\") { }; };");
+   SimObject* inner = Sim::findObject("y) {}; echo(\"RAN\"); new SimObject(z");
+   ASSERT_NE(inner, nullptr);
+   inner->setDataField(StringTable->insert("good"), nullptr, "1");
+   inner->setDataField(StringTable->insert("bad = 1; echo(\"RAN\"); x"), nullptr, "1");
+   const std::string file = at("names.cs");
+   run("Mission.save(\"" + file + "\");");
+   const std::string text = readFile(file.c_str());
+   EXPECT_NE(text.find("   new SimObject(\"y) {}; echo(\\\"RAN\\\"); new SimObject(z\") {\r\n"), std::string::npos) << text;
+   EXPECT_NE(text.find("good = \"1\";"), std::string::npos);
+   EXPECT_EQ(text.find("bad"), std::string::npos);
+   EXPECT_TRUE(logContains("SimObject::writeFields: skipped the field 'bad = 1; echo(\"RAN\"); x'"));
+   run("Mission.delete();");
+   EXPECT_EQ(run(readFile(file.c_str())), "");
+   EXPECT_NE(Sim::findObject("y) {}; echo(\"RAN\"); new SimObject(z"), nullptr);
+}
+
 TEST_F(SimTest, ScriptScheduleAndCancel)
 {
    run("$sim_log = \"\"; function note(%x) { $sim_log = $sim_log @ %x; }"

@@ -1,6 +1,7 @@
 // The demo's Terraform panel in the real program, driven by real input on a virtual X server:
-// in the terrain mission's local game F11 opens it, "Hills" fills its preview with a picture of
-// many colours, "Apply" changes the terrain the 3D view shows, and F11 closes it again.
+// in the terrain mission's local game F11 opens the editor window with the panel, "Hills" fills
+// its preview with a picture of many colours, "Apply" changes the terrain the 3D view shows,
+// and F11 closes the window again.
 #include "demoWindow.h"
 
 #include <chrono>
@@ -51,9 +52,9 @@ TEST_F(DemoTerraformDisplayTest, HillsFillThePreviewAndApplyChangesTheTerrainInV
    ASSERT_EQ(before.width, 800);
 
    xdo("key F11");
-   ASSERT_TRUE(waitForLog({"Terraform panel open."})) << log();
+   ASSERT_TRUE(waitForLog({"World editor open."})) << log();
    xdo("mousemove --window %1 568 356 click 1");
-   ASSERT_TRUE(waitForLog({"Terraform panel open.", "Terraform: hills of seed "})) << log();
+   ASSERT_TRUE(waitForLog({"World editor open.", "Terraform: hills of seed "})) << log();
    std::this_thread::sleep_for(std::chrono::milliseconds(700));
    const Picture hills = capture();
    ASSERT_EQ(hills.width, 800);
@@ -62,7 +63,7 @@ TEST_F(DemoTerraformDisplayTest, HillsFillThePreviewAndApplyChangesTheTerrainInV
    xdo("mousemove --window %1 568 400 click 1");
    ASSERT_TRUE(waitForLog({"Terraform: hills of seed ", "Terraform: applied to the terrain."})) << log();
    xdo("key F11");
-   ASSERT_TRUE(waitForLog({"Terraform: applied to the terrain.", "Terraform panel closed."})) << log();
+   ASSERT_TRUE(waitForLog({"Terraform: applied to the terrain.", "World editor closed."})) << log();
    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
    const Picture after = capture();
    ASSERT_EQ(after.width, 800);

@@ -301,7 +301,18 @@ bool GuiCanvas::processInputEvent(const InputEvent* event)
    if (event->deviceType == KeyboardDeviceType)
       return processKeyEvent(*event);
    if (event->deviceType == MouseDeviceType)
+   {
+      // The first responder sees mouse events before the cursor test, so a view that hid the
+      // cursor (mouse look) still gets the button's release.
+      if (GuiControl* focus = mFirstResponder)
+      {
+         bool taken = false;
+         dispatchTo(focus, [&](GuiControl* c) { taken = c->onInputEvent(*event); });
+         if (taken || !isRegistered())
+            return true;
+      }
       return processMouseEvent(*event);
+   }
    return false;
 }
 

@@ -1,9 +1,9 @@
-// The terraformer in the demo. In a local game F11 opens the Terraform panel over the view: a
-// preview of the working register (register 0) and six buttons. "Hills" fills it with fractal
+// The terraformer in the demo. In a local game F11 opens the editor window (client/editor.cs)
+// and with it the Terraform panel at its right: a preview of the working register (register 0) and six buttons. "Hills" fills it with fractal
 // noise of a new seed, "Canyon" blends a winding canyon into it, "Erode" weathers it (thermal
 // then hydraulic erosion), "Apply" writes it into the mission's terrain, "Paint" covers the
 // terrain with grass by height and rock by slope, and "Save terrain" writes the block to
-// QMV/missions/edited.ter. F11 again closes the panel and play goes on. The terraformer has no
+// QMV/missions/edited.ter. F11 again closes the window and play goes on. The terraformer has no
 // undo: Apply and Paint change the mission's terrain at once.
 //
 // Without a window, demoTerraform(seed) runs the same recipe on the mission's terrain and says
@@ -139,32 +139,5 @@ function createTerraformControls()
       %button.setActive(true);
       DemoTerraformPanel.add(%button);
    }
-   DemoScreen.add(DemoTerraformPanel);
-   // F11 works while the panel holds the mouse, so it lives in a map of its own, there from
-   // the start (it does nothing before a local game).
-   new ActionMap(DemoTerraformMap);
-   DemoTerraformMap.bind(keyboard, "f11", demoToggleTerraform);
-   DemoTerraformMap.push();
-}
-
-/// F11: the panel and the mouse's cursor, or the game's own mouse look.
-function demoToggleTerraform(%down)
-{
-   if (!%down || !$Demo::Local)
-      return;
-   %open = !DemoTerraformPanel.isVisible();
-   DemoTerraformPanel.setVisible(%open);
-   lockMouse(!%open);
-   if (%open)
-   {
-      DemoPlayMap.pop();
-      Canvas.cursorOn();
-      demoTerraformShow();
-   }
-   else
-   {
-      Canvas.cursorOff();
-      DemoPlayMap.push();
-   }
-   echo("Terraform panel " @ (%open ? "open." : "closed."));
+   // The editor window (client/editor.cs) holds the panel and opens it with F11.
 }

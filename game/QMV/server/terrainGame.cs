@@ -110,13 +110,16 @@ function createTerrainDataBlocks()
 }
 
 /// Builds the terrain mission: the shared datablocks and this mission's, the world of
-/// server/terrainMission.cs, the vehicles, the house's plume and the door's trigger; then prints
+/// server/terrainMission.cs (or of a mission file the editor saved), the vehicles, the house's plume and the door's trigger; then prints
 /// the car's place once a second.
 function loadTerrainMission()
 {
    createDemoDataBlocks();
    createTerrainDataBlocks();
    exec("./terrainMission.cs");
+   // A mission saved by the editor replaces the world (its text deletes MissionGroup first).
+   if ($Demo::MissionFile !$= "")
+      exec($Demo::MissionFile);
    new SimGroup(MissionCleanup);
    // The car faces the middle of the door's trigger (a rotation's angle turns +y towards +x);
    // players start on its left.
@@ -124,7 +127,7 @@ function loadTerrainMission()
    %toward = VectorSub(%door, $Demo::CarSpawnPoint);
    %heading = mRadToDeg(mAtan(getWord(%toward, 0), getWord(%toward, 1)));
    %drop = "0 0" SPC $Terrain::DropHeight;
-   MissionGroup.add(new WheeledVehicle(Car) { dataBlock = DemoCar; position = VectorAdd($Demo::CarSpawnPoint, %drop);
+   MissionCleanup.add(new WheeledVehicle(Car) { dataBlock = DemoCar; position = VectorAdd($Demo::CarSpawnPoint, %drop);
       rotation = "0 0 1" SPC %heading; });
    $Demo::SpawnPoint = VectorSub(getWords(besideVehicle(Car), 0, 2), %drop);
    for (%i = 0; %i < Car.getWheelCount(); %i++)
@@ -133,10 +136,10 @@ function loadTerrainMission()
       Car.setWheelSpring(%i, DemoSpring);
    }
    // Smoke rises from the house's roof (5.2 above the ground) where a chimney would stand.
-   MissionGroup.add(new ParticleEmitterNode(HousePlume) { dataBlock = DemoSmokeNode; emitter = DemoSmoke;
+   MissionCleanup.add(new ParticleEmitterNode(HousePlume) { dataBlock = DemoSmokeNode; emitter = DemoSmoke;
       position = "-47 -58 25.2"; velocity = 1; });
-   MissionGroup.add(new StaticShape(LandingPad) { dataBlock = DemoLandingPad; position = $Demo::FlyerPadPoint; });
-   MissionGroup.add(new FlyingVehicle(Flyer) { dataBlock = DemoFlyer;
+   MissionCleanup.add(new StaticShape(LandingPad) { dataBlock = DemoLandingPad; position = $Demo::FlyerPadPoint; });
+   MissionCleanup.add(new FlyingVehicle(Flyer) { dataBlock = DemoFlyer;
       position = VectorAdd($Demo::FlyerPadPoint, "0 0" SPC 0.3 + DemoFlyer.hoverHeight); });
    Flyer.setEnergyLevel(DemoFlyer.maxEnergy);
    // The box from its corner at the low x, high y and low z, along +x, -y and +z: the order whose
@@ -144,7 +147,7 @@ function loadTerrainMission()
    %min = $Demo::RoomDoorTriggerMin;
    %max = $Demo::RoomDoorTriggerMax;
    %size = VectorSub(%max, %min);
-   MissionGroup.add(new Trigger(RoomDoorZone) { dataBlock = RoomDoorTrigger;
+   MissionCleanup.add(new Trigger(RoomDoorZone) { dataBlock = RoomDoorTrigger;
       position = getWord(%min, 0) SPC getWord(%max, 1) SPC getWord(%min, 2);
       polyhedron = "0 0 0" SPC getWord(%size, 0) SPC "0 0 0" SPC -getWord(%size, 1) SPC "0 0 0" SPC getWord(%size, 2); });
    RoomDoorZone.vehicles = 0;

@@ -1,0 +1,1 @@
+return new ScriptObject(Made) { a = fuzzCanary(); };
