@@ -1,3 +1,4 @@
 #include "sim/missionEditor.h"
 
 bool gMissionEditorActive = false;
+EditorCameraState gEditorCamera;
