@@ -6,6 +6,9 @@ light-map block of counts, indices and images, then a raw-deflated block of vert
 
   lightingCache.py fixtures DIR   writes the fixture files of the cache reader's tests
   lightingCache.py seeds DIR      writes the fuzz seeds (an options byte, then a file)
+  lightingCache.py cachecrc N...  prints the CRC of a cache name (lower-case hexadecimal): the
+                                  CRC-32 without its final inversion of the values sorted, as
+                                  U32 little-endian
   lightingCache.py dump FILE      prints each chunk: type, CRC and, for a terrain, the CRC-32
                                   of its texels (U16 little-endian) and texels asked for with
                                   "texel=X,Y" arguments after FILE
@@ -247,5 +250,8 @@ if __name__ == "__main__":
         write_all(sys.argv[2], fixtures())
     elif sys.argv[1] == "seeds":
         write_all(sys.argv[2], seeds())
+    elif sys.argv[1] == "cachecrc":
+        values = sorted(int(v) for v in sys.argv[2:])
+        print("%x" % (zlib.crc32(u32(*values)) ^ 0xFFFFFFFF))
     elif sys.argv[1] == "dump":
         dump(sys.argv[2], sys.argv[3:])
