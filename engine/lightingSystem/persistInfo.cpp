@@ -232,7 +232,7 @@ bool PersistInfo::InteriorChunk::readLightMapBlock(Stream& stream, ReadState& st
       return stream.setPosition(end) || state.fail("the light-map block cannot be skipped");
 
    U32 details = 0, indexCount = 0, imageCount = 0;
-   if (!readU32(stream, details) || details > blockSize / 4 || U64(details) * 4 > end - stream.getPosition() ||
+   if (!readU32(stream, details) || details > blockSize / 4 || U64(details) * 4 > end - getMin(end, stream.getPosition()) ||
        !readU32List(stream, details, mDetailLightMapCount))
       return state.fail("the light-map detail counts do not fit the block");
    if (!readU32(stream, indexCount) || indexCount > blockSize / 4 ||

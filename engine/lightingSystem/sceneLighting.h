@@ -43,6 +43,7 @@ public:
    /// The steps of a pass, as its events carry them.
    enum Step
    {
+      StepStart = 0,
       StepComplete = 1,
       StepObjectPassStart = 2,
       StepObjectBegin = 3,
@@ -52,7 +53,6 @@ public:
       StepNextVectorLight = 7,
       StepVectorLightDone = 8,
       StepVectorLightObject = 9,
-      StepStart = 0,
    };
 
    /// The lighting view of one scene object.
@@ -99,9 +99,6 @@ public:
    static bool isLighting() { return smRunning != nullptr; }
    /// What repaints the window after a step (the canvas, where there is one).
    static void setPaintFunction(void (*paint)()) { smPaint = paint; }
-   /// The copies the running pass took at its start.
-   static U32 getPassQuality() { return smPassOptions.quality; }
-   static bool getPassVertexLighting() { return smPassOptions.vertexLighting; }
 
    /// Runs one step of the pass (the step events call it).
    void runStep(S32 lightIndex, S32 objectIndex, U32 step);
@@ -156,6 +153,7 @@ private:
    static SceneLighting* smRunning;
    static StringTableEntry smCallback;
    static U32 smMissionCRC;
+   /// The lighting profile quality and the vertex-lighting preference at the pass's start.
    static PersistInfo::Options smPassOptions;
    static bool smVertexLightingAtStart;
    static void (*smPaint)();
