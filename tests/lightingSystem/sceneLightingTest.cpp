@@ -9,8 +9,8 @@
 #include "lightingSystem/sceneLighting.h"
 #include "sceneGraph/sceneGraph.h"
 #include "terrain/terrData.h"
+#include <cctype>
 #include <filesystem>
-#include <regex>
 
 namespace
 {
@@ -23,6 +23,31 @@ std::string runCommand(const std::string& command)
       while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
          out.append(buffer, n);
       pclose(pipe);
+   }
+   return out;
+}
+
+/// The line with every duration "(<digits>.<three digits> seconds)" written as "(S)".
+std::string maskDurations(const std::string& line)
+{
+   std::string out;
+   for (size_t i = 0; i < line.size();)
+   {
+      size_t j = i + 1;
+      while (j < line.size() && std::isdigit(static_cast<unsigned char>(line[j])))
+         j++;
+      const bool duration = line[i] == '(' && j > i + 1 && line.compare(j, 1, ".") == 0 && j + 4 <= line.size() &&
+                            std::isdigit(static_cast<unsigned char>(line[j + 1])) &&
+                            std::isdigit(static_cast<unsigned char>(line[j + 2])) &&
+                            std::isdigit(static_cast<unsigned char>(line[j + 3])) &&
+                            line.compare(j + 4, 9, " seconds)") == 0;
+      if (duration)
+      {
+         out += "(S)";
+         i = j + 13;
+      }
+      else
+         out += line[i++];
    }
    return out;
 }
@@ -97,10 +122,9 @@ TEST_F(SceneLightingTest, LightsInOrderedStepsWritesTheCacheAndLoadsItTheNextTim
    EXPECT_EQ(eval("$SceneLighting::lightingProgress"), "0");
 
    const std::string name = expectedCacheName();
-   const std::regex seconds("\\(\\d+\\.\\d{3} seconds\\)");
    std::vector<std::string> lines = texts();
    for (std::string& line : lines)
-      line = std::regex_replace(line, seconds, "(S)");
+      line = maskDurations(line);
    const std::vector<std::string> head = {"",
                                           "//-----------------------------------------------",
                                           "Quenfold Glowmere",
