@@ -89,12 +89,14 @@ protected:
          Sim::advanceTime(1);
    }
 
-   /// The texts printed since the lines were last cleared.
+   /// The texts printed since the lines were last cleared, without the block's complaint that
+   /// the fixture names textures it does not ship (printed when its materials refresh).
    static std::vector<std::string> texts()
    {
       std::vector<std::string> out;
       for (const PrintedLine& line : sLines)
-         out.push_back(line.text);
+         if (line.text.rfind("Missing terrain texture", 0) != 0)
+            out.push_back(line.text);
       return out;
    }
 
@@ -141,7 +143,7 @@ TEST_F(SceneLightingTest, LightsInOrderedStepsWritesTheCacheAndLoadsItTheNextTim
                                           "  Quenfold Glowmere scene lighting complete (S)",
                                           "",
                                           "  Glowmere lighting system stats:"};
-   ASSERT_EQ(lines.size(), head.size() + 23 + 5);
+   ASSERT_EQ(lines.size(), head.size() + 23 + 5) << ::testing::PrintToString(lines);
    for (size_t i = 0; i < head.size(); i++)
       EXPECT_EQ(lines[i], head[i]) << i;
    EXPECT_EQ(lines[head.size() + 5], "    Interior Object Count:               1");
@@ -181,6 +183,41 @@ TEST_F(SceneLightingTest, LightsInOrderedStepsWritesTheCacheAndLoadsItTheNextTim
    EXPECT_FALSE(printed("Starting scene lighting..."));
    EXPECT_EQ(sOut, "lit 0\n");
    EXPECT_GT(std::filesystem::last_write_time(name), before);
+}
+
+TEST_F(SceneLightingTest, TheSunLightsTheFlatGroundByItsElevationColourAndAmbient)
+{
+   struct Case
+   {
+      const char* sun;
+      const char* level;
+      const char* texels; ///< what the Python reader prints for texels (7, 9) and (511, 511)
+   };
+   // sin 35 = 0.574: 0.7 x 0.574 + 0.3 = 0.70, 22 of 31 in every channel (texel 0xB5AD). The
+   // light map keeps blue in its first channel, so a red light reads (0, 9, 18). Straight down
+   // nothing is swept, not even the ambient.
+   const Case cases[] = {
+      {"elevation = 35; color = \"0.7 0.7 0.7 1\"; ambient = \"0.3 0.3 0.3 1\";", "0",
+       "(7,9)=22,22,22 (511,511)=22,22,22"},
+      {"elevation = 35; color = \"0.7 0.7 0.7 1\"; ambient = \"0.3 0.3 0.3 1\";", "4",
+       "(7,9)=22,22,22 (511,511)=22,22,22"},
+      {"elevation = 35; color = \"1 0.5 0 1\"; ambient = \"0 0 0 1\";", "0", "(7,9)=0,9,18 (511,511)=0,9,18"},
+      {"elevation = 90; color = \"0.7 0.7 0.7 1\"; ambient = \"0.3 0.3 0.3 1\";", "0",
+       "(7,9)=0,0,0 (511,511)=0,0,0"},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(std::string(c.sun) + " level " + c.level);
+      run(std::string("TheSun.delete(); new Sun(TheSun) { azimuth = 0; ") + c.sun + " };" +
+          "$pref::sceneLighting::terrainGenerateLevel = " + c.level + ";");
+      exchange(6);
+      EXPECT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1");
+      runPass();
+      const std::string dump =
+         runCommand("python3 " VELMAR_CACHE_PY " dump " + expectedCacheName() + " texel=7,9 texel=511,511");
+      EXPECT_NE(dump.find(c.texels), std::string::npos) << dump;
+   }
+   run("$pref::sceneLighting::terrainGenerateLevel = 0;");
 }
 
 TEST_F(SceneLightingTest, ACacheWhoseChunkKindDoesNotMatchItsObjectIsLitAgain)
