@@ -220,6 +220,29 @@ TEST_F(SceneLightingTest, TheSunLightsTheFlatGroundByItsElevationColourAndAmbien
    run("$pref::sceneLighting::terrainGenerateLevel = 0;");
 }
 
+TEST_F(SceneLightingTest, TwoSunsGiveTheSumOfTheirSingleMapsWithinOneStep)
+{
+   // Alone: 0.3 x 0.574 = 0.172 gives 5; with 0.1 of ambient, 8; together 0.444 gives 14.
+   const char* first = "new Sun(TheSun) { azimuth = 0; elevation = 35; color = \"0.3 0.3 0.3 1\"; ambient = \"0 0 0 1\"; };";
+   const char* second =
+      "new Sun(OtherSun) { azimuth = 90; elevation = 35; color = \"0.3 0.3 0.3 1\"; ambient = \"0.1 0.1 0.1 1\"; };";
+   const struct
+   {
+      std::string suns;
+      const char* texel;
+   } cases[] = {{first, "(7,9)=5,5,5"}, {second, "(7,9)=8,8,8"}, {std::string(first) + second, "(7,9)=14,14,14"}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.suns);
+      run("if (isObject(TheSun)) TheSun.delete(); if (isObject(OtherSun)) OtherSun.delete();" + c.suns);
+      exchange(6);
+      EXPECT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1");
+      runPass();
+      const std::string dump = runCommand("python3 " VELMAR_CACHE_PY " dump " + expectedCacheName() + " texel=7,9");
+      EXPECT_NE(dump.find(c.texel), std::string::npos) << dump;
+   }
+}
+
 TEST_F(SceneLightingTest, ACacheWhoseChunkKindDoesNotMatchItsObjectIsLitAgain)
 {
    const TerrainBlock* ground = ghostOf<TerrainBlock>(dynamic_cast<TerrainBlock*>(Sim::findObject("Ground")));
