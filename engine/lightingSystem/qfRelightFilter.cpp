@@ -51,8 +51,8 @@ void LightManager::resetStats()
 void LightManager::printStats()
 {
    const LightingStats& s = gLightingStats;
-   auto average = [&s](LightingStats::Counter total, LightingStats::Counter count) {
-      return F64(s.get(total)) / F64(getMax(s.get(count), 1u));
+   auto average = [](LightingStats::Counter total, LightingStats::Counter count) {
+      return F64(gLightingStats.get(total)) / F64(getMax(gLightingStats.get(count), 1u));
    };
    Con::printf("");
    Con::printf("  Glowmere lighting system stats:");
