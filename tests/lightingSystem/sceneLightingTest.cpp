@@ -60,10 +60,10 @@ protected:
       ShapeWorldTest::SetUp();
       SceneGraphWorld::create();
       ResourceManager->registerExtension(".ter", constructTerrainFile);
-      std::filesystem::copy_file(std::string(VELMAR_TERRAIN_FIXTURES) + "/flat.ter", at("flat.ter"));
+      std::filesystem::copy_file(std::string(VELMAR_TERRAIN_FIXTURES) + "/" + groundFile(), at(groundFile()));
       std::filesystem::create_directories(at("missions"));
       ResourceManager->setModPathsFromText(mScratch.c_str());
-      run("new TerrainBlock(Ground) { terrainFile = \"" + at("flat.ter") + "\"; };"
+      run("new TerrainBlock(Ground) { terrainFile = \"" + at(groundFile()) + "\"; };"
           "new Sun(TheSun) { azimuth = 0; elevation = 35; color = \"0.7 0.7 0.7 1\"; ambient = \"0.3 0.3 0.3 1\"; };"
           "function onLit() { echo(\"lit \" @ $SceneLighting::lightingProgress); }");
       connectLocally();
@@ -81,6 +81,8 @@ protected:
    }
 
    std::string missionFile() const { return at("missions/t.mis"); }
+   /// The terrain writer's fixture the ground is made of.
+   virtual const char* groundFile() const { return "flat.ter"; }
 
    /// Runs the pass's events until none is left (each step posts the next 1 ms later).
    static void runPass()
@@ -218,6 +220,47 @@ TEST_F(SceneLightingTest, TheSunLightsTheFlatGroundByItsElevationColourAndAmbien
       EXPECT_NE(dump.find(c.texels), std::string::npos) << dump;
    }
    run("$pref::sceneLighting::terrainGenerateLevel = 0;");
+}
+
+class SceneLightingRidgeTest : public SceneLightingTest
+{
+protected:
+   const char* groundFile() const override { return "ridge.ter"; }
+};
+
+TEST_F(SceneLightingRidgeTest, ARidgesLeeKeepsTheAmbientForTheWidthTheSunsSlopePredicts)
+{
+   // A ridge 50 high along grid column 128 (texel column 256) of 8-unit squares, a sun at 35
+   // degrees across it: the lee reaches 50 / tan 35 = 71.4 units past the crest, 17.9 texels of
+   // 4 units; there only the ambient (0.3: 9 of 31) is left, the open ground takes 22.
+   run("TheSun.delete();"
+       "new Sun(TheSun) { azimuth = 90; elevation = 35; color = \"0.7 0.7 0.7 1\"; ambient = \"0.3 0.3 0.3 1\"; };");
+   exchange(6);
+   sLines.clear();
+   ASSERT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1") << ::testing::PrintToString(texts());
+   runPass();
+   std::string args;
+   for (int x = 226; x <= 286; x++)
+      args += " texel=" + std::to_string(x) + ",100";
+   const std::string dump = runCommand("python3 " VELMAR_CACHE_PY " dump " + expectedCacheName() + args);
+   std::vector<int> row;
+   for (size_t at = 0; (at = dump.find(",100)=", at)) != std::string::npos; at += 6)
+      row.push_back(std::atoi(dump.c_str() + at + 6));
+   ASSERT_EQ(row.size(), 61u) << dump;
+   // The run of ambient-only texels from the crest (index 30 is column 256) outwards, on each
+   // side: the lee is on the side the light leaves, the other side faces the sun.
+   auto ambientRun = [&](int step) {
+      int count = 0;
+      for (int i = 30 + step; i >= 0 && i < 61 && row[i] == 9; i += step)
+         count++;
+      return count;
+   };
+   const int lee = std::max(ambientRun(1), ambientRun(-1));
+   EXPECT_GE(lee, 17) << dump;
+   EXPECT_LE(lee, 19) << dump;
+   EXPECT_LE(std::min(ambientRun(1), ambientRun(-1)), 1) << dump;
+   EXPECT_EQ(row[0], 22) << dump;
+   EXPECT_EQ(row[60], 22) << dump;
 }
 
 TEST_F(SceneLightingTest, TwoSunsGiveTheSumOfTheirSingleMapsWithinOneStep)
