@@ -13,6 +13,7 @@
 #include "core/stringTable.h"
 #include "game/gameConnection.h"
 #include "game/gameConnectionEvents.h"
+#include "lightingSystem/sceneLighting.h"
 #include "platform/platform.h"
 
 namespace
@@ -296,6 +297,8 @@ bool GameConnection::playDemo(const char* fileName)
       deleteObject();
       return false;
    }
+   // The demo's world is lit like a joined one: from its cache when valid.
+   SceneLighting::lightScene(nullptr, SceneLighting::Normal);
    return true;
 }
 

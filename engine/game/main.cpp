@@ -35,6 +35,8 @@
 #include "lightingSystem/lightManager.h"
 #include "lightingSystem/qfLightingModel.h"
 #include "lightingSystem/qfObjectShadows.h"
+#include "lightingSystem/sceneLighting.h"
+#include "gui/core/guiTSControl.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathInit.h"
 #include "platform/platform.h"
@@ -397,6 +399,15 @@ const GameStep sGameWorldStartup[] = {
    {"MaterialPropertyMap", createMaterialPropertyMap},
    {"LightManager::initPrefs", [] { LightManager::initPrefs(); return true; }},
    {"qfLightingModelManager::registerModels", [] { qfLightingModelManager::registerModels(); return true; }},
+   {"scene lighting: 3D views wait, the canvas repaints",
+    [] {
+       GuiTSCtrl::setLightingQuery(SceneLighting::isLighting);
+       SceneLighting::setPaintFunction([] {
+          if (Canvas)
+             Canvas->paint();
+       });
+       return true;
+    }},
    {"client and server SceneGraph", SceneGraphWorld::create},
    {"DecalManager and fxDecalManager", createDecalManagers},
    {"initEffectsKit", [] { initEffectsKit(); return true; }},

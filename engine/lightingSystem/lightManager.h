@@ -196,6 +196,12 @@ public:
    };
    static const RelightFilter& getRelightFilter() { return smRelightFilter; }
 
+   // ---- The scene lighting pass's statistics (qfRelightFilter.h) ----
+   /// Zeroes every counter; when a pass starts.
+   static void resetStats();
+   /// Prints every counter, averages over a count of at least 1; when a pass ends.
+   static void printStats();
+
 private:
    struct Prefs
    {

@@ -145,6 +145,12 @@ public:
    const TextureHandle& getLightMapTexture() const { return mLightMapTexture; }
    /// Drops both, so the next use makes them from the current light map.
    void releaseBlendedLighting();
+   /// The light one directional light with the terrain's own shadows gives every light-map
+   /// texel (512 x 512, rows first, the mean of its 4^level lexels, not clamped), at the
+   /// generate level "$pref::sceneLighting::terrainGenerateLevel" (0..4); false, with nothing
+   /// written, for a light straight up or down (both horizontal parts below 1e-6) or without a
+   /// terrain file.
+   bool sweepLight(const ColorF& lightColor, const ColorF& ambient, const Point3F& lightDirection, ColorF* texels) const;
    /// Lights the whole light map by one directional light with the terrain's own shadows; does
    /// nothing for a light straight up or down or without a light map.
    void relight(const ColorF& lightColor, const ColorF& ambient, const Point3F& lightDirection);

@@ -108,10 +108,14 @@ U16 packLightmapPixel(F32 red, F32 green, F32 blue, F32)
    return U16(1 | channelBits(red) << 1 | channelBits(green) << 6 | channelBits(blue) << 11);
 }
 
-void TerrainBlock::relight(const ColorF& lightColor, const ColorF& ambient, const Point3F& lightDirection)
+bool TerrainBlock::sweepLight(const ColorF& lightColor, const ColorF& ambient, const Point3F& lightDirection,
+                              ColorF* texels) const
 {
-   if (!mLightMap || !getTerrainFile() || (lightDirection.x == 0 && lightDirection.y == 0))
-      return;
+   // A sun at 90 degrees has a horizontal part of float rounding only (cos 90 = -4e-8): it counts
+   // as straight down, as it is meant.
+   const F32 Vertical = 1.0e-6f;
+   if (!getTerrainFile() || (mFabs(lightDirection.x) < Vertical && mFabs(lightDirection.y) < Vertical))
+      return false;
    const U32 level = U32(mClamp(Con::getIntVariable("$pref::sceneLighting::terrainGenerateLevel", 0), 0, MaxGenerateLevel));
    const U32 lineLength = LightMapSize << level; // lexels per line and lines per sweep
    const U32 perPixel = 1u << level;
@@ -185,11 +189,30 @@ void TerrainBlock::relight(const ColorF& lightColor, const ColorF& ambient, cons
       for (U32 p = 0; p < LightMapSize; p++)
       {
          ColorF& sum = sums[p];
-         const U16 pixel = packLightmapPixel(sum.red * average, sum.green * average, sum.blue * average, 0);
-         U8* at = mLightMap->getAddress(S32(xMajor ? pixelLine : p), S32(xMajor ? p : pixelLine));
-         at[0] = U8(pixel & 0xFF);
-         at[1] = U8(pixel >> 8);
+         const U32 x = xMajor ? pixelLine : p, y = xMajor ? p : pixelLine;
+         texels[y * LightMapSize + x].set(sum.red * average, sum.green * average, sum.blue * average,
+                                          sum.alpha * average);
          sum.set(0, 0, 0, 0);
       }
    }
+   return true;
+}
+
+void TerrainBlock::relight(const ColorF& lightColor, const ColorF& ambient, const Point3F& lightDirection)
+{
+   if (!mLightMap)
+      return;
+   Vector<ColorF> texels(LightMapSize * LightMapSize);
+   texels.setSize(LightMapSize * LightMapSize);
+   if (!sweepLight(lightColor, ambient, lightDirection, texels.address()))
+      return;
+   for (U32 y = 0; y < LightMapSize; y++)
+      for (U32 x = 0; x < LightMapSize; x++)
+      {
+         const ColorF& c = texels[y * LightMapSize + x];
+         const U16 pixel = packLightmapPixel(c.red, c.green, c.blue, 0);
+         U8* at = mLightMap->getAddress(S32(x), S32(y));
+         at[0] = U8(pixel & 0xFF);
+         at[1] = U8(pixel >> 8);
+      }
 }

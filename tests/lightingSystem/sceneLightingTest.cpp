@@ -1,0 +1,428 @@
+// The scene lighting pass on a local client with the terrain writer's flat ground and a sun,
+// headless: the steps it prints in order, the cache file it writes (named from the sorted
+// CRCs, recomputed by the Python twin) and loads the next time, and its refusals: a second
+// pass replacing the first, unsafe and unwritable cache names, termination, and the purge of
+// old and surplus cache files.
+#include "../game/shapeWorldTest.h"
+#include "core/fileStream.h"
+#include "lightingSystem/persistInfo.h"
+#include "lightingSystem/sceneLighting.h"
+#include "sceneGraph/sceneGraph.h"
+#include "terrain/terrData.h"
+#include <cctype>
+#include <filesystem>
+
+namespace
+{
+std::string runCommand(const std::string& command)
+{
+   std::string out;
+   if (FILE* pipe = popen(command.c_str(), "r"))
+   {
+      char buffer[256];
+      while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
+         out.append(buffer, n);
+      pclose(pipe);
+   }
+   return out;
+}
+
+/// The line with every duration "(<digits>.<three digits> seconds)" written as "(S)".
+std::string maskDurations(const std::string& line)
+{
+   std::string out;
+   for (size_t i = 0; i < line.size();)
+   {
+      size_t j = i + 1;
+      while (j < line.size() && std::isdigit(static_cast<unsigned char>(line[j])))
+         j++;
+      const bool duration = line[i] == '(' && j > i + 1 && line.compare(j, 1, ".") == 0 && j + 4 <= line.size() &&
+                            std::isdigit(static_cast<unsigned char>(line[j + 1])) &&
+                            std::isdigit(static_cast<unsigned char>(line[j + 2])) &&
+                            std::isdigit(static_cast<unsigned char>(line[j + 3])) &&
+                            line.compare(j + 4, 9, " seconds)") == 0;
+      if (duration)
+      {
+         out += "(S)";
+         i = j + 13;
+      }
+      else
+         out += line[i++];
+   }
+   return out;
+}
+
+class SceneLightingTest : public ShapeWorldTest
+{
+protected:
+   void SetUp() override
+   {
+      ShapeWorldTest::SetUp();
+      SceneGraphWorld::create();
+      ResourceManager->registerExtension(".ter", constructTerrainFile);
+      std::filesystem::copy_file(std::string(VELMAR_TERRAIN_FIXTURES) + "/" + groundFile(), at(groundFile()));
+      std::filesystem::create_directories(at("missions"));
+      ResourceManager->setModPathsFromText(mScratch.c_str());
+      run("new TerrainBlock(Ground) { terrainFile = \"" + at(groundFile()) + "\"; };"
+          "new Sun(TheSun) { azimuth = 0; elevation = 35; color = \"0.7 0.7 0.7 1\"; ambient = \"0.3 0.3 0.3 1\"; };"
+          "function onLit() { echo(\"lit \" @ $SceneLighting::lightingProgress); }");
+      connectLocally();
+      exchange(6);
+      mClient->storeMissionCRC(1000);
+      Con::setVariable("$Client::MissionFile", missionFile().c_str());
+   }
+   void TearDown() override
+   {
+      Con::setVariable("$pref::sceneLighting::cacheSize", "");
+      Con::setVariable("$pref::sceneLighting::purgeMethod", "");
+      Con::setBoolVariable("$SceneLighting::terminateLighting", false);
+      ShapeWorldTest::TearDown();
+      SceneGraphWorld::destroy();
+   }
+
+   std::string missionFile() const { return at("missions/t.mis"); }
+   /// The terrain writer's fixture the ground is made of.
+   virtual const char* groundFile() const { return "flat.ter"; }
+
+   /// Runs the pass's events until none is left (each step posts the next 1 ms later).
+   static void runPass()
+   {
+      for (U32 i = 0; i < 1000 && SceneLighting::isLighting(); i++)
+         Sim::advanceTime(1);
+   }
+
+   /// The texts printed since the lines were last cleared, without the block's complaint that
+   /// the fixture names textures it does not ship (printed when its materials refresh).
+   static std::vector<std::string> texts()
+   {
+      std::vector<std::string> out;
+      for (const PrintedLine& line : sLines)
+         if (line.text.rfind("Missing terrain texture", 0) != 0)
+            out.push_back(line.text);
+      return out;
+   }
+
+   /// The cache name the Python twin computes from the mission chunk's and the terrain's CRCs.
+   std::string expectedCacheName() { return expectedCacheName(missionFile()); }
+   std::string expectedCacheName(const std::string& mission)
+   {
+      const TerrainBlock* ground = ghostOf<TerrainBlock>(dynamic_cast<TerrainBlock*>(Sim::findObject("Ground")));
+      const std::string hex = runCommand("python3 " VELMAR_CACHE_PY " cachecrc 1017 " +
+                                         std::to_string(ground->getFileCRC()));
+      return mission + "_" + hex.substr(0, hex.find('\n')) + ".ml";
+   }
+};
+} // namespace
+
+TEST_F(SceneLightingTest, LightsInOrderedStepsWritesTheCacheAndLoadsItTheNextTime)
+{
+   sLines.clear();
+   sOut.clear();
+   EXPECT_EQ(eval("lightScene(\"onLit\")"), "1");
+   EXPECT_TRUE(SceneLighting::isLighting());
+   runPass();
+   ASSERT_FALSE(SceneLighting::isLighting());
+   EXPECT_EQ(sOut, "lit 1\n");
+   EXPECT_EQ(eval("$SceneLighting::lightingProgress"), "0");
+
+   const std::string name = expectedCacheName();
+   std::vector<std::string> lines = texts();
+   for (std::string& line : lines)
+      line = maskDurations(line);
+   const std::vector<std::string> head = {"",
+                                          "//-----------------------------------------------",
+                                          "Quenfold Glowmere",
+                                          "",
+                                          "Starting scene lighting...",
+                                          "  Starting KRX based scene lighting...",
+                                          "    Lighting with light #1 (KRX vector light)...",
+                                          "      Lighting object 1 of 1...",
+                                          "      Object lighting complete (S)",
+                                          "  KRX based scene lighting complete (S)",
+                                          "  Starting Quenfold Glowmere scene lighting...",
+                                          "    Lighting object 1 of 1...",
+                                          "    Object lighting complete (S)",
+                                          "  Quenfold Glowmere scene lighting complete (S)",
+                                          "",
+                                          "  Glowmere lighting system stats:"};
+   ASSERT_EQ(lines.size(), head.size() + 23 + 5) << ::testing::PrintToString(lines);
+   for (size_t i = 0; i < head.size(); i++)
+      EXPECT_EQ(lines[i], head[i]) << i;
+   EXPECT_EQ(lines[head.size() + 5], "    Interior Object Count:               1");
+   const size_t after = head.size() + 23;
+   EXPECT_EQ(lines[after - 1], "    Terrain Lexel Time Total (ms):          0");
+   EXPECT_EQ(lines[after], "Successfully saved mission lighting file: '" + name + "'");
+   EXPECT_EQ(lines[after + 1].rfind("Total light map memory: ", 0), 0u) << lines[after + 1];
+   EXPECT_EQ(lines[after + 2], "Scene lighting complete (S)");
+   EXPECT_EQ(lines[after + 3], "//-----------------------------------------------");
+   EXPECT_EQ(lines[after + 4], "");
+
+   // Version, count, the mission chunk (17 XOR 1000), then the terrain chunk with its PNG.
+   std::ifstream in(name, std::ios::binary);
+   ASSERT_TRUE(in.good()) << name;
+   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+   ASSERT_GT(bytes.size(), 32u);
+   U32 words[6];
+   std::memcpy(words, bytes.data(), sizeof(words));
+   EXPECT_EQ(words[0], 17u);
+   EXPECT_EQ(words[1], 2u);
+   EXPECT_EQ(words[2], 0u);
+   EXPECT_EQ(words[3], 1017u);
+   EXPECT_EQ(words[4], 2u);
+   EXPECT_EQ(bytes[25], 'P');
+   EXPECT_NE(runCommand("python3 " VELMAR_CACHE_PY " dump " + name).find("chunk 2 crc " + std::to_string(words[5]) +
+                                                                        " size 512x512"),
+             std::string::npos);
+
+   // The second pass loads the file, touches it and lights nothing.
+   std::filesystem::last_write_time(name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+   const auto before = std::filesystem::last_write_time(name);
+   sLines.clear();
+   sOut.clear();
+   EXPECT_EQ(eval("lightScene(\"onLit\")"), "0");
+   EXPECT_FALSE(SceneLighting::isLighting());
+   EXPECT_TRUE(printed(" Successfully loaded mission lighting file: '" + name + "'"));
+   EXPECT_FALSE(printed("Starting scene lighting..."));
+   EXPECT_EQ(sOut, "lit 0\n");
+   EXPECT_GT(std::filesystem::last_write_time(name), before);
+}
+
+TEST_F(SceneLightingTest, TheSunLightsTheFlatGroundByItsElevationColourAndAmbient)
+{
+   struct Case
+   {
+      const char* sun;
+      const char* level;
+      const char* texels; ///< what the Python reader prints for texels (7, 9) and (511, 511)
+   };
+   // sin 35 = 0.574: 0.7 x 0.574 + 0.3 = 0.70, 22 of 31 in every channel (texel 0xB5AD). The
+   // light map keeps blue in its first channel, so a red light reads (0, 9, 18). Straight down
+   // nothing is swept, not even the ambient.
+   const Case cases[] = {
+      {"elevation = 35; color = \"0.7 0.7 0.7 1\"; ambient = \"0.3 0.3 0.3 1\";", "0",
+       "(7,9)=22,22,22 (511,511)=22,22,22"},
+      {"elevation = 35; color = \"0.7 0.7 0.7 1\"; ambient = \"0.3 0.3 0.3 1\";", "4",
+       "(7,9)=22,22,22 (511,511)=22,22,22"},
+      {"elevation = 35; color = \"1 0.5 0 1\"; ambient = \"0 0 0 1\";", "0", "(7,9)=0,9,18 (511,511)=0,9,18"},
+      {"elevation = 90; color = \"0.7 0.7 0.7 1\"; ambient = \"0.3 0.3 0.3 1\";", "0",
+       "(7,9)=0,0,0 (511,511)=0,0,0"},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(std::string(c.sun) + " level " + c.level);
+      run(std::string("TheSun.delete(); new Sun(TheSun) { azimuth = 0; ") + c.sun + " };" +
+          "$pref::sceneLighting::terrainGenerateLevel = " + c.level + ";");
+      exchange(6);
+      EXPECT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1");
+      runPass();
+      const std::string dump =
+         runCommand("python3 " VELMAR_CACHE_PY " dump " + expectedCacheName() + " texel=7,9 texel=511,511");
+      EXPECT_NE(dump.find(c.texels), std::string::npos) << dump;
+   }
+   run("$pref::sceneLighting::terrainGenerateLevel = 0;");
+}
+
+class SceneLightingRidgeTest : public SceneLightingTest
+{
+protected:
+   const char* groundFile() const override { return "ridge.ter"; }
+};
+
+TEST_F(SceneLightingRidgeTest, ARidgesLeeKeepsTheAmbientForTheWidthTheSunsSlopePredicts)
+{
+   // A ridge 50 high along grid column 128 (texel column 256) of 8-unit squares, a sun at 35
+   // degrees across it: the lee reaches 50 / tan 35 = 71.4 units past the crest, 17.9 texels of
+   // 4 units; there only the ambient (0.3: 9 of 31) is left, the open ground takes 22.
+   run("TheSun.delete();"
+       "new Sun(TheSun) { azimuth = 90; elevation = 35; color = \"0.7 0.7 0.7 1\"; ambient = \"0.3 0.3 0.3 1\"; };");
+   exchange(6);
+   sLines.clear();
+   ASSERT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1") << ::testing::PrintToString(texts());
+   runPass();
+   std::string args;
+   for (int x = 226; x <= 286; x++)
+      args += " texel=" + std::to_string(x) + ",100";
+   const std::string dump = runCommand("python3 " VELMAR_CACHE_PY " dump " + expectedCacheName() + args);
+   std::vector<int> row;
+   for (size_t at = 0; (at = dump.find(",100)=", at)) != std::string::npos; at += 6)
+      row.push_back(std::atoi(dump.c_str() + at + 6));
+   ASSERT_EQ(row.size(), 61u) << dump;
+   // The run of ambient-only texels from the crest (index 30 is column 256) outwards, on each
+   // side: the lee is on the side the light leaves, the other side faces the sun.
+   auto ambientRun = [&](int step) {
+      int count = 0;
+      for (int i = 30 + step; i >= 0 && i < 61 && row[i] == 9; i += step)
+         count++;
+      return count;
+   };
+   const int lee = std::max(ambientRun(1), ambientRun(-1));
+   EXPECT_GE(lee, 17) << dump;
+   EXPECT_LE(lee, 19) << dump;
+   EXPECT_LE(std::min(ambientRun(1), ambientRun(-1)), 1) << dump;
+   EXPECT_EQ(row[0], 22) << dump;
+   EXPECT_EQ(row[60], 22) << dump;
+}
+
+TEST_F(SceneLightingTest, TwoSunsGiveTheSumOfTheirSingleMapsWithinOneStep)
+{
+   // Alone: 0.3 x 0.574 = 0.172 gives 5; with 0.1 of ambient, 8; together 0.444 gives 14.
+   const char* first = "new Sun(TheSun) { azimuth = 0; elevation = 35; color = \"0.3 0.3 0.3 1\"; ambient = \"0 0 0 1\"; };";
+   const char* second =
+      "new Sun(OtherSun) { azimuth = 90; elevation = 35; color = \"0.3 0.3 0.3 1\"; ambient = \"0.1 0.1 0.1 1\"; };";
+   const struct
+   {
+      std::string suns;
+      const char* texel;
+   } cases[] = {{first, "(7,9)=5,5,5"}, {second, "(7,9)=8,8,8"}, {std::string(first) + second, "(7,9)=14,14,14"}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.suns);
+      run("if (isObject(TheSun)) TheSun.delete(); if (isObject(OtherSun)) OtherSun.delete();" + c.suns);
+      exchange(6);
+      EXPECT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1");
+      runPass();
+      const std::string dump = runCommand("python3 " VELMAR_CACHE_PY " dump " + expectedCacheName() + " texel=7,9");
+      EXPECT_NE(dump.find(c.texel), std::string::npos) << dump;
+   }
+}
+
+TEST_F(SceneLightingTest, ACacheWhoseChunkKindDoesNotMatchItsObjectIsLitAgain)
+{
+   const TerrainBlock* ground = ghostOf<TerrainBlock>(dynamic_cast<TerrainBlock*>(Sim::findObject("Ground")));
+   // The right CRCs, but an interior chunk where the terrain's belongs.
+   PersistInfo info;
+   info.mChunks.push_back(new PersistInfo::MissionChunk);
+   info.mChunks[0]->mChunkCRC = 1017;
+   info.mChunks.push_back(new PersistInfo::InteriorChunk);
+   info.mChunks[1]->mChunkCRC = ground->getFileCRC();
+   {
+      FileStream stream;
+      ASSERT_TRUE(stream.open(expectedCacheName().c_str(), FileStream::Write));
+      ASSERT_TRUE(info.write(stream, PersistInfo::Options()));
+   }
+   sLines.clear();
+   EXPECT_EQ(eval("lightScene(\"onLit\")"), "1");
+   runPass();
+   EXPECT_TRUE(printed("Successfully saved mission lighting file: '" + expectedCacheName() + "'"));
+
+   // A cache-only request that finds no valid file says so and lights as a normal pass.
+   std::filesystem::resize_file(expectedCacheName(), 40);
+   sLines.clear();
+   EXPECT_TRUE(SceneLighting::lightScene(nullptr, SceneLighting::CacheOnly));
+   EXPECT_TRUE(printed("Failed to load mission lighting!"));
+   // While a pass runs, another cache-only request is ignored.
+   EXPECT_FALSE(SceneLighting::lightScene(nullptr, SceneLighting::CacheOnly));
+   EXPECT_FALSE(printed("SceneLighting:: forcing restart of lighting!"));
+   runPass();
+   EXPECT_TRUE(printed("Successfully saved mission lighting file: '" + expectedCacheName() + "'"));
+}
+
+TEST_F(SceneLightingTest, NamesTheCacheFromTheMissionFileAndRefusesUnsafeOrUnwritableNames)
+{
+   struct Case
+   {
+      std::string mission;
+      std::string printed; ///< the start of the line the start prints
+   };
+   const Case cases[] = {
+      {"../outside.mis", "Invalid filename '../outside.mis_"},
+      {"/tmp/absolute.mis", "Invalid filename '/tmp/absolute.mis_"},
+      {at("plain/m.mis"), "SceneLighting::Light: Failed to light mission.  File '" + at("plain/m.mis_")},
+   };
+   std::ofstream(at("plain")) << "a file where a directory belongs";
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.mission);
+      Con::setVariable("$Client::MissionFile", c.mission.c_str());
+      sLines.clear();
+      sOut.clear();
+      EXPECT_EQ(eval("lightScene(\"onLit\")"), "0");
+      EXPECT_TRUE(printedPrefix(c.printed));
+      EXPECT_EQ(sOut, "lit 0\n");
+      EXPECT_FALSE(SceneLighting::isLighting());
+   }
+   EXPECT_FALSE(std::filesystem::exists("../outside.mis_" + expectedCacheName().substr(missionFile().size() + 1)));
+
+   // A compiled mission's ".mis.dso" drops from the name.
+   Con::setVariable("$Client::MissionFile", (missionFile() + ".dso").c_str());
+   EXPECT_EQ(eval("lightScene(\"\", \"forceWritable\")"), "1");
+   runPass();
+   EXPECT_TRUE(std::filesystem::exists(expectedCacheName(at("missions/t"))));
+}
+
+TEST_F(SceneLightingTest, ASecondStartReplacesTheRunningPassAndACallbackMayStartAnother)
+{
+   run("function first() { echo(\"first\"); } function second() { echo(\"second\"); }");
+   sLines.clear();
+   sOut.clear();
+   EXPECT_EQ(eval("lightScene(\"first\", \"forceAlways\")"), "1");
+   EXPECT_EQ(eval("lightScene(\"second\", \"forceAlways\")"), "1");
+   EXPECT_TRUE(printed("SceneLighting:: forcing restart of lighting!"));
+   runPass();
+   EXPECT_EQ(sOut, "second\n");
+
+   // The running pointer is cleared before the callback: the new pass is the one running.
+   run("function again() { echo(lightScene(\"\", \"forceAlways\")); }");
+   sOut.clear();
+   EXPECT_EQ(eval("lightScene(\"again\", \"forceAlways\")"), "1");
+   for (U32 i = 0; i < 1000 && sOut.empty(); i++)
+      Sim::advanceTime(1);
+   EXPECT_EQ(sOut, "1\n");
+   EXPECT_TRUE(SceneLighting::isLighting());
+   runPass();
+   EXPECT_FALSE(SceneLighting::isLighting());
+}
+
+TEST_F(SceneLightingTest, TerminatingEndsThePassAsAFailureWithoutACacheFile)
+{
+   sOut.clear();
+   EXPECT_EQ(eval("lightScene(\"onLit\", \"forceWritable\")"), "1");
+   Con::setBoolVariable("$SceneLighting::terminateLighting", true);
+   runPass();
+   EXPECT_FALSE(SceneLighting::isLighting());
+   EXPECT_EQ(sOut.rfind("lit", 0), 0u);
+   EXPECT_EQ(std::filesystem::file_size(expectedCacheName()), 0u); // the writability check's empty file
+   Con::setBoolVariable("$SceneLighting::terminateLighting", false);
+
+   // With caching off nothing is written at all.
+   std::filesystem::remove(expectedCacheName());
+   run("$pref::sceneLighting::cacheLighting = 0;");
+   EXPECT_EQ(eval("lightScene(\"onLit\")"), "1");
+   runPass();
+   run("$pref::sceneLighting::cacheLighting = 1;");
+   EXPECT_FALSE(std::filesystem::exists(expectedCacheName()));
+}
+
+TEST_F(SceneLightingTest, PurgesOldVersionsAndSurplusFilesButNeverTheCurrentOne)
+{
+   auto writeCache = [&](const std::string& name, U32 version, size_t size) {
+      std::ofstream out(at(name), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(&version), 4);
+      out << std::string(size - 4, 'x');
+   };
+   writeCache("missions/old.ml", 16, 100);
+   writeCache("missions/small.ml", 17, 1500);
+   writeCache("missions/large.ml", 17, 4000);
+   ResourceManager->setModPathsFromText(mScratch.c_str());
+
+   sLines.clear();
+   EXPECT_EQ(eval("lightScene(\"onLit\")"), "1");
+   runPass();
+   EXPECT_TRUE(printed("Removing old lighting file '" + at("missions/old.ml") + "'."));
+   EXPECT_FALSE(std::filesystem::exists(at("missions/old.ml")));
+   EXPECT_TRUE(std::filesystem::exists(at("missions/small.ml")));
+
+   // With no room at all, "maxSize" removes the largest first and then the rest; the current
+   // file stays.
+   run("$pref::sceneLighting::cacheSize = 0; $pref::sceneLighting::purgeMethod = \"maxSize\";");
+   sLines.clear();
+   EXPECT_EQ(eval("lightScene(\"onLit\")"), "0");
+   std::vector<std::string> removed;
+   for (const std::string& line : texts())
+      if (line.rfind("Removing lighting file", 0) == 0)
+         removed.push_back(line);
+   ASSERT_EQ(removed.size(), 2u);
+   EXPECT_EQ(removed[0], "Removing lighting file '" + at("missions/large.ml") + "'.");
+   EXPECT_EQ(removed[1], "Removing lighting file '" + at("missions/small.ml") + "'.");
+   EXPECT_TRUE(std::filesystem::exists(expectedCacheName()));
+}
