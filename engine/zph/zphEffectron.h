@@ -106,6 +106,7 @@ public:
    void setExecDataBlock(zphEffectronData* data) { mPendingExec = data; }
 
    U8 getState() const { return mState; }
+   F32 getTimeFactor() const { return mTimeFactor; }
    F32 getElapsed() const { return mElapsed; }
    zphPhrase* getPhrase() const { return mPhrase; }
    zphEffectronData* getEffectronData() const { return mData; }
