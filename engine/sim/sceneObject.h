@@ -222,6 +222,9 @@ public:
    /// The client's selected object (targeting): bit 0 of the selection flags.
    bool isSelected() const { return (mSelectionFlags & 1) != 0; }
    void setSelected(bool selected) { mSelectionFlags = U8(selected ? mSelectionFlags | 1 : mSelectionFlags & ~1); }
+   /// The object under the targeting cursor: bit 1 of the selection flags.
+   bool isRolledOver() const { return (mSelectionFlags & 2) != 0; }
+   void setRolledOver(bool on) { mSelectionFlags = U8(on ? mSelectionFlags | 2 : mSelectionFlags & ~2); }
 
    /// The object's id as a script argument, for the callbacks that world objects make.
    const char* scriptThis() const;
