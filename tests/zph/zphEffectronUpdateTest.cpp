@@ -98,3 +98,26 @@ TEST_F(EffectronUpdateTest, SixtyThreeModifiersRefuseTheDatablock)
    }
 }
 } // namespace
+
+namespace
+{
+TEST_F(EffectronUpdateTest, TheBiasAndEasesStayOnTheServerAndAnUnsetGroupIndexArrivesUnset)
+{
+   run("datablock zphConsoleMessageData(SentMsg) { message = \"m\"; };"
+       "datablock zphEffectWrapperData(Sent) { effect = SentMsg; lifetimeBias = 0.5; inheritGroupTiming = 15; "
+       "groupIndex = -1; fadeInEase = \"0.2 0.8\"; visibilityKeys = \"0:1 1:0\"; };");
+   std::vector<U8> bytes(2048);
+   BitStream out(bytes.data(), S32(bytes.size()));
+   dynamic_cast<SimDataBlock*>(Sim::findObject("Sent"))->packData(&out);
+   zphEffectWrapperData received;
+   BitStream in(bytes.data(), S32(bytes.size()));
+   received.unpackData(&in);
+   char error[256] = "";
+   ASSERT_TRUE(received.preload(false, error)) << error;
+   EXPECT_FLOAT_EQ(received.lifetimeBias, 1.0f);
+   EXPECT_EQ(received.inheritGroupTiming, 15);
+   EXPECT_EQ(received.groupIndex, -1);
+   EXPECT_EQ(received.fadeInEase, Point2F(0, 1));
+   EXPECT_STREQ(received.visibilityKeys, "0:1 1:0");
+}
+} // namespace
