@@ -544,9 +544,3 @@ ConsoleMethod(zphEffectron, activate, void, 2, 2)
 {
    object->activate();
 }
-
-ConsoleFunction(addToMissionCleanup, void, 2, 2)
-{
-   if (SimObject* object = Sim::findObject(argv[1]))
-      addToMissionCleanup(object);
-}
