@@ -287,6 +287,8 @@ void zphEffectron::enterState(U8 state)
 
 void zphEffectron::processTick(const Move* move)
 {
+   // A script callback of an effect may delete the effectron: its memory stays to the step's end.
+   SimObjectUse hold(this);
    Parent::processTick(move);
    if (isGhost())
       return;
@@ -302,6 +304,7 @@ void zphEffectron::processTick(const Move* move)
 
 void zphEffectron::advanceTime(F32 seconds)
 {
+   SimObjectUse hold(this);
    Parent::advanceTime(seconds);
    if (!isGhost())
       return;

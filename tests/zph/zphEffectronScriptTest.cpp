@@ -34,6 +34,8 @@ function Fx::onMark(%db, %e, %object, %transform, %data)
    report(%data);
    if ($interruptOnA)
       %e.interrupt();
+   if ($deleteOnA)
+      %e.delete();
 }
 function Fx::onDeactivate(%db, %e)
 {
@@ -99,6 +101,11 @@ const ScriptCase sTimingCases[] = {
     "$interruptOnA = true;\n"
     "datablock zphEffectronData(Fx) { duration = -1; addEffect = WA; };\nstartEffectron(Fx);\n",
     {"T A 0", "T deactivate 64", "T exists 1 499", "T exists 0 501"}, false},
+   {"DeletedInItsMarkerGoesQuietly",
+    "$deleteOnA = true;\n"
+    "datablock zphEffectronData(Fx) { duration = -1; addEffect = WA; addEffect = WB; };\nstartEffectron(Fx);\n"
+    "schedule(500, 0, \"echo\", \"R still running\");\n",
+    {"T A 0", "R still running"}, false},
    {"PreactivateFalseCancels",
     "datablock zphEffectronData(Fx) { duration = 0; addEffect = WA; };\n"
     "function Fx::onPreactivate(%db, %p, %x) { return \"0\"; }\n"
