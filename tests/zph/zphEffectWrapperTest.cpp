@@ -162,16 +162,16 @@ TEST_F(EffectWrapperTest, ALatePhraseCountsItsMissedLoopsAndStartsInsideTheCurre
 
 TEST_F(EffectWrapperTest, TotalDurationCoversTheLongestEffect)
 {
+   int row = 0;
    for (const auto& [fields, total] : {std::pair<std::string, F32>{"delay = 1; lifetime = 2; fadeOutTime = 0.5;", 3.5f},
                                       {"lifetime = -1; fadeOutTime = 0.5;", 4.5f}})
    {
       Vector<zphEffectBaseData*> effects;
-      effects.push_back(wrapperData("Total", fields));
+      effects.push_back(wrapperData("Total" + std::to_string(row++), fields));
       zphPhrase phrase(true, false);
       phrase.init(&effects, 4.0f, nullptr, 1.0f, 1, 0, 0.0f);
       phrase.start(0.0f, 0.0f);
       EXPECT_FLOAT_EQ(phrase.getEnd(), total) << fields;
-      Sim::findObject("Total")->deleteObject();
    }
 }
 
