@@ -7,6 +7,7 @@
 #include "zph/ea/zphEA_Event.h"
 #include "zph/zphEffectVector.h"
 #include "zph/zphEffectWrapper.h"
+#include "../game/testShapeData.h"
 
 namespace
 {
@@ -203,5 +204,31 @@ TEST_F(EffectWrapperTest, AZeroLengthLoopThatNeverEndsRebuildsItsEffectsEverySte
    }
    EXPECT_EQ(phrase.getLoopsStarted(), 7);
    EXPECT_EQ(countPrinted("ConsoleMessage: \"m\""), 7u);
+}
+TEST_F(EffectWrapperTest, LifeConditionTwoWithADisabledSourceNeverRuns)
+{
+   zphEffectWrapperData* data =
+      wrapperData("Living", "lifetime = 5; lifeConditions = $zph::ENABLED; lifeConstraint = \"caster\";");
+   for (const auto& [state, runs] : {std::pair<ShapeBase::DamageState, bool>{ShapeBase::Disabled, false},
+                                     {ShapeBase::Enabled, true}})
+   {
+      TestShape* shape = newTestShape();
+      ASSERT_TRUE(shape->registerObject());
+      shape->setDamageState(state);
+      zphConstraintMgr manager;
+      manager.addPredefinedName(zphConstraintMgr::ObjectSource, StringTable->insert("caster"));
+      Vector<zphConstraintDef> definitions;
+      data->gatherConstraintDefs(definitions);
+      manager.buildConstraints(definitions, true);
+      manager.setReferenceObject(StringTable->insert("caster"), shape);
+      zphEffectWrapper* effect = new zphEffectWrapper;
+      effect->init(nullptr, data, &manager, 1.0f, data->getTiming());
+      effect->prepareTiming();
+      effect->start(0.0f);
+      EXPECT_EQ(effect->isDone(), !runs) << state;
+      delete effect;
+      manager.invalidateReference(manager.getConstraintId(data->getLifeDef()));
+      shape->deleteObject();
+   }
 }
 } // namespace
