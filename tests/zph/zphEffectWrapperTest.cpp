@@ -231,4 +231,36 @@ TEST_F(EffectWrapperTest, LifeConditionTwoWithADisabledSourceNeverRuns)
       shape->deleteObject();
    }
 }
+/// A wrapper that records the scope statuses it is given.
+class ScopeRecorder : public zphEffectWrapper
+{
+public:
+   void ea_set_scope_status(bool inScope) override { statuses.push_back(inScope); }
+   std::vector<bool> statuses;
+};
+
+TEST_F(EffectWrapperTest, AnInvalidPositionConstraintGivesScopeTrueThenFalseEveryUpdate)
+{
+   zphEffectWrapperData* data = wrapperData("Unplaced", "lifetime = 5; posConstraint = \"spot\";");
+   zphConstraintMgr manager;
+   manager.addPredefinedName(zphConstraintMgr::PointSource, StringTable->insert("spot"));
+   Vector<zphConstraintDef> definitions;
+   data->gatherConstraintDefs(definitions);
+   manager.buildConstraints(definitions, true);
+   ScopeRecorder* effect = new ScopeRecorder;
+   effect->init(nullptr, data, &manager, 1.0f, data->getTiming());
+   effect->prepareTiming();
+   ASSERT_TRUE(effect->start(0.0f));
+   effect->update(0.1f);
+   effect->update(0.1f);
+   EXPECT_EQ(effect->statuses, (std::vector<bool>{false, true, false, true, false}));
+   EXPECT_EQ(effect->getStoredUpdatedPosition(), Point3F(0, 0, 0));
+   // Once the point is given, the effect stays in scope at it.
+   manager.setReferencePoint(StringTable->insert("spot"), Point3F(1, 2, 3), Point3F(0, 0, 1));
+   effect->statuses.clear();
+   effect->update(0.1f);
+   EXPECT_EQ(effect->statuses, (std::vector<bool>{true}));
+   EXPECT_EQ(effect->getStoredUpdatedPosition(), Point3F(1, 2, 3));
+   delete effect;
+}
 } // namespace
