@@ -2,12 +2,45 @@
 // the pass-through printers, the datablock mark, ghost look-ups and the rollover callback.
 #include "kitTest.h"
 
+#include "collision/rayInfo.h"
 #include "console/compiler.h"
+#include "sim/sceneObject.h"
 
 namespace
 {
 class UtilitiesTest : public KitTest
 {
+};
+
+/// A client object every ray through its unit box hits.
+class RayTarget : public SceneObject
+{
+public:
+   RayTarget()
+   {
+      mNetFlags |= IsGhost;
+      mTypeMask = StaticObjectType;
+      mObjectBox = Box3F(Point3F(-1, -1, -1), Point3F(1, 1, 1));
+   }
+   bool onAdd() override
+   {
+      if (!SceneObject::onAdd())
+         return false;
+      resetWorldBox();
+      addToScene();
+      return true;
+   }
+   void onRemove() override
+   {
+      removeFromScene();
+      SceneObject::onRemove();
+   }
+   bool castRay(const Point3F&, const Point3F&, RayInfo* info) override
+   {
+      info->t = 0.5f;
+      info->object = this;
+      return true;
+   }
 };
 
 TEST_F(UtilitiesTest, ResultsReadAsText)
@@ -104,4 +137,21 @@ TEST_F(UtilitiesTest, GhostLookUpsOutsideTheTableGiveZero)
    EXPECT_EQ(eval(server + ".GetGhostIndex(NothingNamedSo)"), "0");
 }
 
+TEST_F(UtilitiesTest, RolloverMarksTheHitObjectAndTellsTheConnection)
+{
+   connectLocally();
+   ASSERT_EQ(GameConnection::getServerConnection(), static_cast<GameConnection*>(mClient));
+   RayTarget* target = new RayTarget;
+   ASSERT_TRUE(target->registerObject());
+   const std::string id = std::to_string(target->getId());
+   const std::string through = "rolloverRayCast(\"0 -10 0\", \"0 10 0\", \"0xFFFFFFFF\")";
+   EXPECT_EQ(eval(through), id);
+   EXPECT_EQ(eval(through), id);
+   EXPECT_TRUE(target->isRolledOver());
+   EXPECT_EQ(mClient->getRolloverObj(), target);
+   EXPECT_EQ(eval("rolloverRayCast(\"0 -10 50\", \"0 10 50\", \"0xFFFFFFFF\")"), "-1");
+   EXPECT_EQ(mClient->getRolloverObj(), nullptr);
+   EXPECT_FALSE(target->isRolledOver());
+   target->deleteObject();
+}
 } // namespace
