@@ -2,6 +2,8 @@
 // handshake, the frame hook, the clearing and the two byte-range console types.
 #include "zph/zephrane.h"
 
+#include "zph/zphEffectWrapper.h"
+
 #include "console/console.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
@@ -15,6 +17,7 @@
 #include "zph/zphChoreographer.h"
 #include "zph/zphConstraintMgr.h"
 #include "zph/zphEffectDefs.h"
+#include "zph/zphEffectWrapper.h"
 #include "zph/zphResidueMgr.h"
 #include "zph/zphSelectron.h"
 #include <cstdio>
@@ -182,6 +185,7 @@ void initEffectsKit()
    sNextChoreographerId = 1;
    sShutDown = false;
    internLightingModelNames();
+   zphEffectAdapterDesc::registerAll();
 }
 
 void effectsKitFrameUpdate()

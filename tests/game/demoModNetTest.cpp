@@ -167,6 +167,14 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
       << serverLog;
    EXPECT_EQ(count(serverLog, "Ada entered the gate"), 1u) << serverLog;
    EXPECT_EQ(count(serverLog, "Ada picked up the coin"), 1u) << serverLog;
+   // The coin's effect: its console line on both sides (the client's through the restricted
+   // evaluation of the name), then the server's script event.
+   EXPECT_TRUE(containsInOrder(serverLog, {"\nAda picked up the coin\n", "ConsoleMessage: \"Coin taken by Ada\"\n",
+                                           "Coin effect for Ada\n"}))
+      << serverLog;
+   EXPECT_EQ(count(serverLog, "ConsoleMessage: \"Coin taken by Ada\""), 1u) << serverLog;
+   EXPECT_EQ(count(serverLog, "Coin effect for Ada"), 1u) << serverLog;
+   EXPECT_EQ(count(clientLog, "ConsoleMessage: \"Coin taken by Ada\"\n"), 1u) << clientLog;
    const std::vector<std::string> markers = linesStartingWith(serverLog, "Bot reached marker ");
    ASSERT_GE(markers.size(), 2u) << serverLog;
    for (size_t i = 0; i < markers.size(); i++)

@@ -52,6 +52,7 @@ function createDemoDataBlocks()
    datablock StaticShapeData(DemoPad) { shapeFile = "QMV/data/pad.dts"; };
    datablock TriggerData(DemoGate) { tickPeriodMS = 100; };
    datablock ItemData(DemoCoin) { shapeFile = "QMV/data/coin.dts"; pickUpName = "the coin"; };
+   createDemoCoinEffects();
    // A rigid shape's contacts are fully elastic unless told otherwise, and a fully elastic
    // crate on the floor hops for ever instead of coming to rest.
    datablock RigidShapeData(DemoCrate) { shapeFile = "QMV/data/crate.dts"; mass = 20; dragForce = 0.1;
@@ -433,6 +434,23 @@ function DemoGate::onEnterTrigger(%this, %trigger, %object)
    sendChatToAll("Gate", %object.demoName @ " walked through the gate.");
 }
 
+/// The coin's effect: a console line on the server and on every client naming who took it (the
+/// name reaches the effect as the effectron's "_name" field), and a script event on the server.
+function createDemoCoinEffects()
+{
+   datablock zphConsoleMessageData(DemoCoinMessage) { message = "$$ \"Coin taken by \" @ %%._name"; };
+   datablock zphScriptEventData(DemoCoinEvent) { methodName = "onCoinFx"; };
+   datablock zphEffectWrapperData(DemoCoinMessageFx) { effect = DemoCoinMessage; };
+   datablock zphEffectWrapperData(DemoCoinEventFx) { effect = DemoCoinEvent; };
+   datablock zphEffectronData(DemoCoinFx) { duration = 0; addEffect = DemoCoinMessageFx;
+      addEffect = DemoCoinEventFx; };
+}
+
+function DemoCoinFx::onCoinFx(%this, %effectron, %object, %transform, %data)
+{
+   echo("Coin effect for " @ %effectron._name);
+}
+
 function DemoPlayer::onCollision(%this, %player, %object, %vector, %speed)
 {
    // The terrain mission's vehicles take a player who walks into them.
@@ -445,6 +463,9 @@ function DemoPlayer::onCollision(%this, %player, %object, %vector, %speed)
       return;
    %object.pickedUp = true;
    echo(%player.demoName @ " picked up the coin");
+   %taker = new ScriptObject() { _name = %player.demoName; };
+   startEffectron(DemoCoinFx, %taker);
+   %taker.delete();
    if (isObject(%player.client))
       %player.client.play2D(DemoChimeSound);
    %object.schedule(0, "delete");
