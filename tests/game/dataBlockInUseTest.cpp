@@ -123,6 +123,27 @@ const InUseCase InUseCases[] = {
    {"AudioProfileOfAnEmitter", "datablock AudioProfile(Db) { preload = false; };"
                                "new AudioEmitter(U) { profile = Db; };",
     "AudioEmitter"},
+   {"qfLightObjectData", "datablock qfLightObjectData(Db) { Radius = 4; }; new qfLightObject(U) { dataBlock = Db; };",
+    "qfLightObject"},
+   {"qfUniversalStaticLightData", "datablock qfUniversalStaticLightData(Db) { StaticLight = true; };"
+                                  "new qfUniversalStaticLight(U) { dataBlock = Db; };",
+    "qfUniversalStaticLight"},
+   {"qfLightObjectDataOfAVolumeLight", "datablock qfLightObjectData(Db) { Radius = 1; };"
+                                       "new volumeLight(U) { dataBlock = Db; };",
+    "volumeLight"},
+   {"qfMissionLightingFilterData", "datablock qfMissionLightingFilterData(Db) { LightingIntensity = 0.5; };"
+                                   "new qfMissionLightingFilter(U) { dataBlock = Db; };",
+    "qfMissionLightingFilter"},
+   {"DecalDataOfAProjector", "datablock DecalData(Db) { sizeX = 0.5; sizeY = 0.5; textureName = \"splat\"; };"
+                             "new qfDecalProjector(U) { dataBlock = Db; };",
+    "qfDecalProjector"},
+   {"FireballAtmosphereData", "datablock DebrisData(Ball) { lifetime = 1; };"
+                              "datablock FireballAtmosphereData(Db) { fireball = Ball; };"
+                              "new FireballAtmosphere(U) { dataBlock = Db; };",
+    "FireballAtmosphere"},
+   {"DebrisDataOfAnAtmosphere", "datablock DebrisData(Db) { lifetime = 1; };"
+                                "datablock FireballAtmosphereData(U) { fireball = Db; };",
+    "FireballAtmosphereData"},
 };
 
 class DataBlockWorldTest : public ShapeWorldTest

@@ -76,15 +76,15 @@ bool derivesFrom(const std::map<std::string, DumpedClass>& classes, std::string 
 const std::set<std::string> FloatTypes = {"float",          "Point2F", "Point3F", "Point4F", "RectF", "Box3F",
                                           "MatrixPosition", "MatrixRotation", "ColorF", "TriggerPolyhedron"};
 
-/// "$Fields[Class] = "...";" for every object class below NetObject: its float fields, or
-/// with all set, every field.
+/// "$Fields[Class] = "...";" for every object class below NetObject and every datablock class:
+/// its float fields, or with all set, every field.
 std::string fieldTables(bool all)
 {
    const auto& classes = dumpedClasses();
    std::string out;
    for (const auto& [name, dumped] : classes)
    {
-      if (!derivesFrom(classes, name, "NetObject"))
+      if (!derivesFrom(classes, name, "NetObject") && !derivesFrom(classes, name, "SimDataBlock"))
          continue;
       std::string list;
       for (const auto& [type, field] : dumped.fields)
@@ -214,6 +214,32 @@ function makeTestObjects()
    MissionCleanup.add(new fxRenderObject(TestSign) { position = "-62 -50 22"; QuadSize = 2; });
    MissionCleanup.add(new fxVideoRenderObject(TestScreen) { position = "-64 -50 22"; ScreenWidth = 2;
       ScreenHeight = 1; });
+   datablock qfUniversalStaticLightData(TestStaticLamp) { StaticLight = true; };
+   datablock DecalData(TestSplat) { sizeX = 0.5; sizeY = 0.5; textureName = "QMV/data/scorch"; };
+   datablock fxDecalData(TestMark) { sizeX = 0.5; sizeY = 0.5; textureName = "QMV/data/scorch"; };
+   datablock DebrisData(TestFireball) { lifetime = 1; };
+   datablock FireballAtmosphereData(TestFireSky) { fireball = TestFireball; };
+   datablock ExplosionData(TestBlast) { lifetimeMS = 100; };
+   datablock SplashData(TestSplash) { category = "Tests"; };
+   MissionCleanup.add(new qfUniversalStaticLight(TestStaticLight) { dataBlock = TestStaticLamp;
+      position = "-66 -50 22"; });
+   MissionCleanup.add(new qfDecalProjector(TestProjector) { dataBlock = TestSplat; position = "-68 -50 25"; });
+   MissionCleanup.add(new FireballAtmosphere(TestFireAtmosphere) { dataBlock = TestFireSky;
+      position = "-70 -50 30"; });
+}
+
+/// The datablocks of the one-shot effects, the decals and the lighting kit, which the table
+/// sets as it sets the objects.
+function collectDataBlocks()
+{
+   %names = "TestStaticLamp TestSplat TestMark TestFireball TestFireSky TestBlast TestSplash PadLampData" SPC
+            "DoorShaftData DayFilter";
+   for (%i = 0; %i < getWordCount(%names); %i++)
+   {
+      %dataBlock = getWord(%names, %i);
+      $Object[$ObjectCount] = %dataBlock.getId();
+      $ObjectCount++;
+   }
 }
 
 /// Every world object that travels to clients, in MissionGroup and MissionCleanup.
@@ -241,6 +267,7 @@ function serverCmdStartTest(%client)
       initialVelocity = "0 1 0"; });
    collectObjects(MissionGroup);
    collectObjects(MissionCleanup);
+   collectDataBlocks();
    runTest(%client);
 }
 
@@ -414,7 +441,10 @@ const char* const GhostedClasses[] = {
    "WayPoint",      "SpawnSphere",       "MissionArea",    "VehicleBlocker",   "Marker",        "InteriorInstance",
    "InteriorMap",   "PathedInterior",    "TerrainBlock",   "Sky",              "Sun",           "WaterBlock",
    "ParticleEmitterNode", "fxLight",     "fxSunLight",     "fxFoliageReplicator", "fxShapeReplicator",
-   "Precipitation", "Lightning",         "WeatherLightning", "fxRenderObject",  "fxVideoRenderObject"};
+   "Precipitation", "Lightning",         "WeatherLightning", "fxRenderObject",  "fxVideoRenderObject",
+   "qfLightObject", "qfUniversalStaticLight", "volumeLight", "qfMissionLightingFilter", "qfDecalProjector",
+   "FireballAtmosphere", "qfLightObjectData", "qfUniversalStaticLightData", "qfMissionLightingFilterData",
+   "DecalData",     "fxDecalData",       "DebrisData",     "ExplosionData",  "SplashData"};
 } // namespace
 
 TEST(HostileValuesNetTest, EveryNonFiniteFieldAndSetterValueIsRefusedAndTheClientStays)

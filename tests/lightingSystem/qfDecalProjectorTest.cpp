@@ -26,7 +26,7 @@ protected:
       for (const char* name : {"flat.ter", "slope30.ter"})
          std::filesystem::copy_file(std::string(VELMAR_TERRAIN_FIXTURES) + "/" + name, at(name));
       ResourceManager->setModPathsFromText(mScratch.c_str());
-      run("datablock DecalData(Splat) { sizeX = 0.5; sizeY = 0.5; };");
+      run("datablock DecalData(Splat) { sizeX = 0.5; sizeY = 0.5; textureName = \"splat\"; };");
    }
    void TearDown() override
    {
@@ -119,6 +119,7 @@ TEST_F(DecalProjectorTest, AProjectorProjectsOverGroundNotOverAHoleAndAgainOnlyW
    EXPECT_EQ(eval("OverGround.isProjecting()"), "1");
    EXPECT_EQ(eval("OverHole.isProjecting()"), "0");
    qfDecalProjector* projector = dynamic_cast<qfDecalProjector*>(Sim::findObject("OverGround"));
+   ASSERT_NE(projector, nullptr);
    EXPECT_NEAR(projector->getHitPoint().z, 0.0f, 1e-4f);
    EXPECT_NEAR(projector->getHitNormal().z, 1.0f, 1e-5f);
 

@@ -92,21 +92,34 @@ TEST_F(LightObjectTest, TheDatablockTravelsWholeAndRefusesWhatIsNotFinite)
    EXPECT_EQ(clone.spotAngle, 35.0f);
    EXPECT_STREQ(clone.lightingModelName, "Near Linear");
 
-   // Script that sets a field unusable: refused at once, with its reason.
-   // (Script reads "nan" as 0; a number beyond the float range is infinite.)
-   EXPECT_EQ(eval("isObject(new qfLightObjectData(Bad) { SpotAngle = \"1e39\"; })"), "0");
-   EXPECT_TRUE(logContains("qfLightObjectData(Bad)::onAdd() - SpotAngle is not finite; the datablock is refused."));
-   EXPECT_EQ(eval("isObject(new qfLightObjectData(Dark) { Colour = \"-1e39 0 0 1\"; })"), "0");
-   // A peer that sends one (or stops early): the client's preload fails.
-   for (bool truncated : {false, true})
+   // Script that sets a field unusable: the field refuses the value where it is set, with its
+   // reason, and keeps its value; the datablock is added with it.
+   // (A number beyond the float range is infinite.)
+   EXPECT_EQ(eval("isObject(new qfLightObjectData(Bad) { SpotAngle = \"1e39\"; })"), "1");
+   EXPECT_TRUE(logContains("potAngle: \"1e39\" is not finite; the field keeps its value"));
+   EXPECT_EQ(named<qfLightObjectData>("Bad")->spotAngle, qfLightObjectData().spotAngle);
+   EXPECT_EQ(eval("isObject(new qfLightObjectData(Dark) { Colour = \"-1e39 0 0 1\"; })"), "1");
+   EXPECT_TRUE(logContains("olour: \"-1e39 0 0 1\" is not finite; the field keeps its value"));
+   EXPECT_EQ(named<qfLightObjectData>("Dark")->colour, qfLightObjectData().colour);
+
+   // A peer that sends a value that is not finite fails the client's preload at that field; one
+   // that stops early fails it as an invalid packet.
+   struct Received
+   {
+      F32 spotAngle;
+      bool truncated;
+      const char* error;
+   };
+   for (const Received& c : {Received{std::nanf(""), false, "qfLightObjectData()::preload: the field SpotAngle is not finite"},
+                             Received{30.0f, true, "Invalid packet qfLightObjectData::unpackData()"}})
    {
       U8 buffer[4096];
       BitStream out(buffer, sizeof(buffer));
       lamp->fxLightData::packData(&out);
       out.write(U8(0));
       out.write(U8(1));
-      out.write(std::nanf("")); // SpotAngle
-      if (!truncated)
+      out.write(c.spotAngle);
+      if (!c.truncated)
       {
          for (int i = 0; i < 5; i++)
             out.write(U8(1));
@@ -122,8 +135,8 @@ TEST_F(LightObjectTest, TheDatablockTravelsWholeAndRefusesWhatIsNotFinite)
       BitStream in(buffer, out.getPosition());
       qfLightObjectData hostile;
       hostile.unpackData(&in);
-      EXPECT_FALSE(hostile.preload(false, error)) << truncated;
-      EXPECT_STREQ(error, "Invalid packet qfLightObjectData::unpackData()");
+      EXPECT_FALSE(hostile.preload(false, error)) << c.truncated;
+      EXPECT_STREQ(error, c.error);
    }
 }
 
