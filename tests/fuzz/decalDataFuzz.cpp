@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes (after a first byte that picks DecalData or fxDecalData) as the network
 // form of a decal datablock to its unpack and a client's preload, then lays decals of it in both
-// managers and ages them over a few drawings. Whatever arrives, the half sizes are finite and
-// not negative after preload, and every decal kept has finite corners and an alpha a byte can
-// take.
+// managers and ages them over a few drawings. Whatever arrives, the half sizes of a datablock
+// the preload accepts are finite and not negative, and every decal kept has finite corners and
+// an alpha a byte can take.
 #include "fuzzDataBlock.h"
 #include "platform/platform.h"
 #include "sim/decalManager.h"
@@ -28,7 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       return 0;
    DecalDataBase* dataBlock = data[0] % 2 == 0 ? static_cast<DecalDataBase*>(new DecalData)
                                                : static_cast<DecalDataBase*>(new fxDecalData);
-   unpackAndPreloadFuzzed(*dataBlock, data + 1, size - 1);
+   // A datablock the client's preload refuses (a field that is still not finite among them) is
+   // never used: only what it accepts is laid.
+   if (!unpackAndPreloadFuzzed(*dataBlock, data + 1, size - 1))
+   {
+      delete dataBlock;
+      return 0;
+   }
    if (!std::isfinite(dataBlock->sizeX) || !std::isfinite(dataBlock->sizeY) || dataBlock->sizeX < 0.0f ||
        dataBlock->sizeY < 0.0f)
       __builtin_trap();
