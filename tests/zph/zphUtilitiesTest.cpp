@@ -137,9 +137,11 @@ TEST_F(UtilitiesTest, GhostLookUpsOutsideTheTableGiveZero)
    EXPECT_EQ(eval(server + ".GetGhostIndex(NothingNamedSo)"), "0");
 }
 
-TEST_F(UtilitiesTest, RolloverMarksTheHitObjectAndTellsTheConnection)
+TEST_F(UtilitiesTest, RolloverMarksTheHitObjectAndCallsOnObjectRolloverOncePerChange)
 {
    connectLocally();
+   run("function GameConnection::onObjectRollover(%this, %obj) { echo(\"rollover \" @ %this @ \" \" @ %obj); }");
+   sOut.clear();
    ASSERT_EQ(GameConnection::getServerConnection(), static_cast<GameConnection*>(mClient));
    RayTarget* target = new RayTarget;
    ASSERT_TRUE(target->registerObject());
@@ -152,6 +154,9 @@ TEST_F(UtilitiesTest, RolloverMarksTheHitObjectAndTellsTheConnection)
    EXPECT_EQ(eval("rolloverRayCast(\"0 -10 50\", \"0 10 50\", \"0xFFFFFFFF\")"), "-1");
    EXPECT_EQ(mClient->getRolloverObj(), nullptr);
    EXPECT_FALSE(target->isUnderCursor());
+   // One call for the hit, none for the second cast through it, one for the miss.
+   const std::string client = mClient->getIdString();
+   EXPECT_EQ(sOut, "rollover " + client + " " + id + "\nrollover " + client + " \n");
    target->deleteObject();
 }
 } // namespace
