@@ -38,11 +38,6 @@ StringTableEntry interned(const char* text, bool caseSensitive = false)
    return StringTable->insert(text ? text : "", caseSensitive);
 }
 
-bool isFiniteColour(const ColorF& c)
-{
-   return std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue) && std::isfinite(c.alpha);
-}
-
 /// Every value of the record that reaches a score, a model or GL is finite.
 bool finiteRecord(const LightRecord& light)
 {
@@ -53,7 +48,7 @@ bool finiteRecord(const LightRecord& light)
    for (const F32 value : values)
       if (!std::isfinite(value))
          return false;
-   return isFiniteColour(light.colour) && isFiniteColour(light.ambient);
+   return fxFiniteColour(light.colour) && fxFiniteColour(light.ambient);
 }
 
 /// The full name of a model by index, interned with its case.
@@ -114,7 +109,7 @@ const char* qfLightObjectData::firstNonFiniteField() const
       return "SpotAngle";
    if (!std::isfinite(localAmbientAmount))
       return "LocalAmbientAmount";
-   if (!isFiniteColour(colour) || !isFiniteColour(minColour) || !isFiniteColour(maxColour))
+   if (!fxFiniteColour(colour) || !fxFiniteColour(minColour) || !fxFiniteColour(maxColour))
       return "Colour";
    for (U32 i = 0; i < 16; i++)
       if (!std::isfinite(mountTransform[i]))

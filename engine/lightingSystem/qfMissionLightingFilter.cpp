@@ -53,18 +53,15 @@ void qfMissionLightingFilterData::registerFields()
 
 const char* qfMissionLightingFilterData::firstNonFiniteField() const
 {
-   const auto finiteColour = [](const ColorF& c) {
-      return std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue) && std::isfinite(c.alpha);
-   };
    if (!std::isfinite(lightingIntensity))
       return "LightingIntensity";
-   if (!finiteColour(lightingFilter))
+   if (!fxFiniteColour(lightingFilter))
       return "LightingFilter";
    if (!std::isfinite(cinematicFilterAmount))
       return "CinematicFilterAmount";
    if (!std::isfinite(cinematicFilterReferenceIntensity))
       return "CinematicFilterReferenceIntensity";
-   if (!finiteColour(cinematicFilterReferenceColor))
+   if (!fxFiniteColour(cinematicFilterReferenceColor))
       return "CinematicFilterReferenceColor";
    return nullptr;
 }

@@ -284,11 +284,6 @@ U32 volumeLight::packUpdate(NetConnection* connection, U32 mask, BitStream* stre
 
 namespace
 {
-bool finiteColour(const ColorF& c)
-{
-   return std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue) && std::isfinite(c.alpha);
-}
-
 /// Whether the shaft's world box and its bounding sphere stay finite where the transform and
 /// scale put them: finite but extreme extents, scales or positions can overflow them.
 bool finitePlacement(const MatrixF& transform, const Point3F& scale, F32 xExtent, F32 yExtent, F32 shootDistance)
@@ -322,7 +317,7 @@ void volumeLight::unpackUpdate(NetConnection* connection, BitStream* stream)
    stream->readColorF(&foot);
    stream->readColorF(&tail);
    if (!placed || !stream->isValid() || !std::isfinite(lpDistance) || !std::isfinite(shootDistance) ||
-       !std::isfinite(xExtent) || !std::isfinite(yExtent) || !finiteColour(foot) || !finiteColour(tail) ||
+       !std::isfinite(xExtent) || !std::isfinite(yExtent) || !fxFiniteColour(foot) || !fxFiniteColour(tail) ||
        !finitePlacement(transform, getScale(), xExtent, yExtent, shootDistance))
    {
       NetConnection::setLastError(InvalidUpdate);

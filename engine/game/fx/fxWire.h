@@ -14,6 +14,13 @@ inline F32 fxFinite(F32 value, F32 fallback)
    return std::isfinite(value) ? value : fallback;
 }
 
+/// Whether every channel of the colour is finite.
+inline bool fxFiniteColour(const ColorF& colour)
+{
+   return std::isfinite(colour.red) && std::isfinite(colour.green) && std::isfinite(colour.blue) &&
+          std::isfinite(colour.alpha);
+}
+
 /// Four bytes, each channel x 255 + 0.5 (Stream::writeColorF) after clamping it to 0..1 (NaN
 /// as 0), so a channel outside the range arrives at its end instead of wrapping.
 inline void fxWriteColour(BitStream* stream, const ColorF& colour)
