@@ -72,10 +72,26 @@ ParticleEmitterNode::ParticleEmitterNode()
 
 ParticleEmitterNode::~ParticleEmitterNode() = default;
 
+namespace
+{
+/// The "emitter" field of a node already added takes only an emitter datablock: its ghosts
+/// are not added without one, so a text that names none is refused and the node keeps its own.
+/// Before the node is added the field is only stored, and onAdd checks it.
+bool setEmitterField(ConsoleObject* object, const char* data)
+{
+   ParticleEmitterNode* node = static_cast<ParticleEmitterNode*>(object);
+   if (!node->isProperlyAdded() || dynamic_cast<ParticleEmitterData*>(Sim::findObject(data)))
+      return true;
+   Con::errorf("%s - %s(%d) - invalid value for emitter: \"%s\" is no emitter datablock; it keeps its own",
+               node->getClassName(), node->getName() ? node->getName() : "unnamed", S32(node->getId()), data);
+   return false;
+}
+} // namespace
+
 void ParticleEmitterNode::registerFields()
 {
    Parent::registerFields();
-   addField("emitter", TypeParticleEmitterDataPtr, Offset(mEmitterData, ParticleEmitterNode));
+   addProtectedField("emitter", TypeParticleEmitterDataPtr, Offset(mEmitterData, ParticleEmitterNode), setEmitterField);
    addField("velocity", TypeF32, Offset(mVelocity, ParticleEmitterNode));
    addField("mountObject", TypeS32, Offset(mMountObject, ParticleEmitterNode));
    addField("mountOffset", TypePoint3F, Offset(mMountOffset, ParticleEmitterNode));

@@ -3,7 +3,8 @@
 // with its line. An emitter node's ghost owns an emitter that emits; switching the ghost's
 // emitter datablock lets the old emitter finish its particles; the server's node does nothing
 // when asked; the node goes, on both sides, with the object it follows. A node whose emitter
-// datablock the client cannot find is not added.
+// datablock the client cannot find is not added; a server's node keeps its emitter through texts
+// that name none, so a client that joins after them holds its ghost.
 #include "../../netPrograms.h"
 #include <gtest/gtest.h>
 
@@ -139,6 +140,34 @@ function onDataBlockObjectReceived(%index, %total) { if (%index == %total - 1) (
 function test() { return false; }
 )";
 
+// Ids: Mote 3, Puffs 4, NodeData 5. Texts that name no emitter datablock reach the node's field
+// after it is added and before its ghost is sent.
+const char* const HostileEmitterServer = R"(
+datablock ParticleData(Mote) { lifetimeMS = 300; };
+datablock ParticleEmitterData(Puffs) { particles = "Mote"; ejectionPeriodMS = 50; };
+datablock ParticleEmitterNodeData(NodeData) { timeMultiple = 1; };
+function GameConnection::onDataBlocksDone(%this, %sequence)
+{
+   new ParticleEmitterNode(Node) { dataBlock = NodeData; emitter = Puffs; };
+   Node.setFieldValue("emitter", "-1e39");
+   Node.emitter = "";
+   Node.emitter = NodeData;
+   echo("SERVER emitter" SPC Node.emitter);
+   Node.setScopeAlways();
+   %this.activateGhosting();
+}
+)";
+
+const char* const HostileEmitterClient = R"(
+function test() {
+   %node = nodeGhost();
+   if (!%node || ClientMissionCleanup.getCount() != 1) return false;
+   %emitter = ClientMissionCleanup.getObject(0);
+   echo("CLIENT node with emitter" SPC %emitter.getDataBlock());
+   return true;
+}
+)";
+
 /// The server with its script, then a client with its steps; both logs once the client ends.
 struct Pair
 {
@@ -190,4 +219,19 @@ TEST(ParticleNetTest, ANodeWhoseEmitterTheClientCannotFindIsNotAdded)
    const std::string log = pair.client.log();
    EXPECT_TRUE(contains(log, "ParticleEmitterNode::onAdd: Invalid packet, bad datablockId(mEmitterDatablock): 4")) << log;
    EXPECT_TRUE(contains(log, "CLIENT error [")) << log;
+}
+
+TEST(ParticleNetTest, TextsThatNameNoEmitterLeaveTheNodesEmitterAndAJoiningClientHoldsItsGhost)
+{
+   Pair pair;
+   ASSERT_TRUE(pair.run(HostileEmitterServer, HostileEmitterClient)) << pair.client.log();
+   const std::string log = pair.client.log();
+   EXPECT_TRUE(contains(log, "CLIENT node with emitter 4")) << log << pair.server.log();
+   EXPECT_FALSE(contains(log, "CLIENT error")) << log;
+   EXPECT_TRUE(pair.server.waitForLine("SERVER emitter Puffs")) << pair.server.log();
+   const std::string serverLog = pair.server.log();
+   for (const char* text : {"-1e39", "", "NodeData"})
+      EXPECT_TRUE(contains(serverLog, std::string("invalid value for emitter: \"") + text +
+                                          "\" is no emitter datablock; it keeps its own"))
+         << text << "\n" << serverLog;
 }
