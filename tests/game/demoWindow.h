@@ -76,6 +76,16 @@ protected:
       ASSERT_EQ(std::system(command.c_str()), 0) << command;
    }
 
+   /// Presses the keys that end the program and waits for its end. The program may close its
+   /// window before xdotool has sent the last key's release, which xdotool then counts as a
+   /// failure: only the program's end and its log tell.
+   void quitWith(const std::string& keys)
+   {
+      const std::string command = std::string(Window) + " windowfocus --sync key " + keys;
+      static_cast<void>(std::system(command.c_str()));
+      mProgram.join();
+   }
+
    std::string mDir;
    std::thread mProgram;
    ProgramRun mRun;
