@@ -5,7 +5,6 @@
 #include "demoWindow.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sstream>
