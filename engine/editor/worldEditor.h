@@ -178,6 +178,10 @@ public:
    bool collideGizmoRay(const Point3F& start, const Point3F& direction);
    /// A format with its $words$ replaced for the object, at most 1,023 characters.
    static void expandObjectText(const char* format, const SimObject* object, char* out, U32 size);
+   /// The text the pop-up beside the mouse shows while a button is down (the selection's centre
+   /// in a moving drag, the hit object's axis and angle in degrees when rotating, its scaled size
+   /// when scaling); false when the mode shows none.
+   bool mousePopupText(char* text, U32 size);
 
    /// The lighting kit's hook for the relight filter's outlines, drawn first in every overlay
    /// pass (with this editor's class-ignore test and box drawing); null draws none.
