@@ -159,6 +159,8 @@ public:
    Point3F snapPoint(const Point3F& point) const;
    /// The client copy of a server object on the local connection, or null.
    static SceneObject* getClientObj(SceneObject* object);
+   /// The server side of the local connection's control object, or null.
+   static SceneObject* localControlObject();
    /// The mean of the eight corners of the scaled object box carried through the transform.
    static Point3F getBoxCenter(const SceneObject* object);
    /// The nearest object the ray of the event hits in the server container, the local

@@ -10,7 +10,6 @@
 #include "dgl/dgl.h"
 #include "dgl/gFont.h"
 #include "game/cameraSpline.h"
-#include "game/gameConnection.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mMathFn.h"
 #include "math/mQuat.h"
@@ -65,12 +64,6 @@ void objectCorners(const SceneObject* object, Point3F corners[8])
       corners[i].set(corners[i].x * scale.x, corners[i].y * scale.y, corners[i].z * scale.z);
       object->getTransform().mulP(corners[i]);
    }
-}
-
-SceneObject* localControlObject()
-{
-   GameConnection* connection = dynamic_cast<GameConnection*>(NetConnection::getLocalClientConnection());
-   return connection ? connection->getControlObject() : nullptr;
 }
 
 void collectObject(SceneObject* object, void* key)
