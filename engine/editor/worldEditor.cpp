@@ -46,14 +46,13 @@ const char* const CursorNames[WorldEditor::CursorCount] = {
 constexpr U8 ShiftBits = 0x03;
 constexpr U8 ControlBits = 0x0C;
 constexpr U8 AltBits = 0x30;
+} // namespace
 
-/// The server side of the local connection's control object.
-SceneObject* localControlObject()
+SceneObject* WorldEditor::localControlObject()
 {
    GameConnection* connection = dynamic_cast<GameConnection*>(NetConnection::getLocalClientConnection());
    return connection ? connection->getControlObject() : nullptr;
 }
-} // namespace
 
 WorldEditor::WorldEditor()
 {

@@ -159,6 +159,8 @@ public:
    Point3F snapPoint(const Point3F& point) const;
    /// The client copy of a server object on the local connection, or null.
    static SceneObject* getClientObj(SceneObject* object);
+   /// The server side of the local connection's control object, or null.
+   static SceneObject* localControlObject();
    /// The mean of the eight corners of the scaled object box carried through the transform.
    static Point3F getBoxCenter(const SceneObject* object);
    /// The nearest object the ray of the event hits in the server container, the local
@@ -178,6 +180,10 @@ public:
    bool collideGizmoRay(const Point3F& start, const Point3F& direction);
    /// A format with its $words$ replaced for the object, at most 1,023 characters.
    static void expandObjectText(const char* format, const SimObject* object, char* out, U32 size);
+   /// The text the pop-up beside the mouse shows while a button is down (the selection's centre
+   /// in a moving drag, the hit object's axis and angle in degrees when rotating, its scaled size
+   /// when scaling); false when the mode shows none.
+   bool mousePopupText(char* text, U32 size);
 
    /// The lighting kit's hook for the relight filter's outlines, drawn first in every overlay
    /// pass (with this editor's class-ignore test and box drawing); null draws none.

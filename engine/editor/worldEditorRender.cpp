@@ -10,7 +10,6 @@
 #include "dgl/dgl.h"
 #include "dgl/gFont.h"
 #include "game/cameraSpline.h"
-#include "game/gameConnection.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mMathFn.h"
 #include "math/mQuat.h"
@@ -65,12 +64,6 @@ void objectCorners(const SceneObject* object, Point3F corners[8])
       corners[i].set(corners[i].x * scale.x, corners[i].y * scale.y, corners[i].z * scale.z);
       object->getTransform().mulP(corners[i]);
    }
-}
-
-SceneObject* localControlObject()
-{
-   GameConnection* connection = dynamic_cast<GameConnection*>(NetConnection::getLocalClientConnection());
-   return connection ? connection->getControlObject() : nullptr;
 }
 
 void collectObject(SceneObject* object, void* key)
@@ -458,11 +451,8 @@ void WorldEditor::renderObjectHandles()
    }
 }
 
-void WorldEditor::renderMousePopupInfo()
+bool WorldEditor::mousePopupText(char* text, U32 size)
 {
-   if (!mProfile || !mProfile->mFont)
-      return;
-   char text[256];
    Selection& selected = selection();
    SceneObject* hit = mHitObject;
    switch (mMode)
@@ -470,33 +460,41 @@ void WorldEditor::renderMousePopupInfo()
    case Move:
    {
       if (!mMouseDragged || selected.empty())
-         return;
+         return false;
       const Point3F centre = selectionCentre();
-      std::snprintf(text, sizeof(text), "x: %0.3f, y: %0.3f, z: %0.3f", centre.x, centre.y, centre.z);
+      std::snprintf(text, size, "x: %0.3f, y: %0.3f, z: %0.3f", centre.x, centre.y, centre.z);
       break;
    }
    case Rotate:
    {
       if (!hit || selected.size() != 1)
-         return;
+         return false;
       const AngAxisF rotation(hit->getTransform());
-      std::snprintf(text, sizeof(text), "x: %0.3f, y: %0.3f, z: %0.3f, a: %0.3f", rotation.axis.x, rotation.axis.y,
+      std::snprintf(text, size, "x: %0.3f, y: %0.3f, z: %0.3f, a: %0.3f", rotation.axis.x, rotation.axis.y,
                     rotation.axis.z, mRadToDeg(rotation.angle));
       break;
    }
    case Scale:
    {
       if (!hit || selected.size() != 1)
-         return;
-      const Point3F size = hit->getObjBox().max - hit->getObjBox().min;
+         return false;
+      const Point3F extent = hit->getObjBox().max - hit->getObjBox().min;
       const Point3F& scale = hit->getScale();
-      std::snprintf(text, sizeof(text), "w: %0.3f, h: %0.3f, d: %0.3f", size.x * scale.x, size.y * scale.y,
-                    size.z * scale.z);
+      std::snprintf(text, size, "w: %0.3f, h: %0.3f, d: %0.3f", extent.x * scale.x, extent.y * scale.y,
+                    extent.z * scale.z);
       break;
    }
    default:
-      return;
+      return false;
    }
+   return true;
+}
+
+void WorldEditor::renderMousePopupInfo()
+{
+   char text[256];
+   if (!mProfile || !mProfile->mFont || !mousePopupText(text, sizeof(text)))
+      return;
    GFont* font = mProfile->mFont;
    const S32 half = S32(font->getStrWidth(text)) / 2;
    S32 top = mLastMouseEvent.mousePoint.y;

@@ -1,7 +1,8 @@
 // The world editor in a real window, looking from (0, 0, 10) along +y through a fixed camera
 // over boxes of side 2 in the server container: the colours of selected and hovered boxes and
 // of the gizmo's axes, the grabbed axis, a drag of the gizmo's x axis, clicks, shift-clicks and
-// clicks on nothing, the rectangle selection, hidden objects' handles and the GUI update.
+// clicks on nothing, the rectangle selection, hidden objects' handles, the GUI update, rotating
+// and scaling drags, drops, the pop-up beside the mouse and a selected path's arrows.
 #include "../gui/guiDisplayFixture.h"
 
 #include "core/fileStream.h"
@@ -372,5 +373,93 @@ TEST_F(WorldEditorOnDisplay, DropsAtTheViewsCentreAndToTheGround)
    // No ground under it: one object alone goes to the camera.
    Con::evaluate("Editor.dropType = toGround; Editor.dropSelection();");
    EXPECT_EQ(left->getPosition(), Point3F(0, 0, 10));
+}
+} // namespace
+
+namespace
+{
+TEST_F(WorldEditorOnDisplay, ThePopUpShowsTheCentreTheAngleOrTheSizeWhileTheButtonIsDown)
+{
+   Con::evaluate("Editor.selectObject(Near);");
+   pixelAt(0, 0);
+   char text[256];
+   // Moving: nothing until the drag, then the selection's centre, drawn below the mouse on the
+   // pop-up's grey (the fixture's cursors have no picture to step over).
+   const Point2I grab = screenOf(Point3F(2.5f, 20, 10));
+   mEditor->onMouseMove(eventAt(grab));
+   mEditor->onMouseDown(eventAt(grab));
+   EXPECT_FALSE(mEditor->mousePopupText(text, sizeof text));
+   const Point2I to(grab.x + 40, grab.y);
+   mEditor->onMouseDragged(eventAt(to));
+   ASSERT_TRUE(mEditor->mousePopupText(text, sizeof text));
+   EXPECT_STREQ(text, "x: 8.000, y: 20.000, z: 10.000");
+   const S32 half = S32(mEditor->getControlProfile()->mFont->getStrWidth(text)) / 2;
+   EXPECT_TRUE(nearColour(pixelAt(to.x - half - 1, to.y + 2), ColorI(100, 100, 100), 0));
+   mEditor->onMouseUp(eventAt(to));
+   pixelAt(0, 0);
+   EXPECT_FALSE(nearColour(pixelAt(to.x - half - 1, to.y + 2), ColorI(100, 100, 100), 0));
+   Con::evaluate("Editor.undo();");
+
+   // Alt: the hit object's axis and angle in degrees, before and during the turn.
+   pixelAt(0, 0);
+   const Point2I face = screenOf(Point3F(-0.5f, 19, 9.5f));
+   mEditor->onMouseMove(eventAt(face, 0x10));
+   mEditor->onMouseDown(eventAt(face, 0x10));
+   mEditor->onMouseDragged(eventAt(Point2I(face.x + 50, face.y), 0x10));
+   ASSERT_TRUE(mEditor->mousePopupText(text, sizeof text));
+   EXPECT_STREQ(text, "x: 0.000, y: 0.000, z: 1.000, a: 28.648");
+   mEditor->onMouseUp(eventAt(Point2I(face.x + 50, face.y), 0x10));
+   Con::evaluate("Editor.undo();");
+
+   // Ctrl+Alt: the box's scaled size (a side of 2, x grown by half).
+   pixelAt(0, 0);
+   mEditor->onMouseMove(eventAt(grab, 0x14));
+   mEditor->onMouseDown(eventAt(grab, 0x14));
+   mEditor->onMouseDragged(eventAt(Point2I(grab.x - 50, grab.y), 0x14));
+   ASSERT_TRUE(mEditor->mousePopupText(text, sizeof text));
+   EXPECT_STREQ(text, "w: 3.000, h: 2.000, d: 2.000");
+   mEditor->onMouseUp(eventAt(Point2I(grab.x - 50, grab.y), 0x14));
+}
+
+TEST_F(WorldEditorOnDisplay, ASelectedPathsArrowsLieEveryTwoUnitsAlongIt)
+{
+   // Markers turned to face the camera, 4 above the boxes' row, from x -4 to x 4; a second path
+   // of one marker.
+   Con::evaluate("new SimGroup(MissionGroup) {"
+                 "  new Path(Line) {"
+                 "    new Marker(First) { position = \"-4 20 14\"; rotation = \"1 0 0 90\"; seqNum = 1; smoothingType = Linear; };"
+                 "    new Marker(Last) { position = \"4 20 14\"; rotation = \"1 0 0 90\"; seqNum = 2; smoothingType = Linear; }; };"
+                 "  new Path(Lone) {"
+                 "    new Marker(Only) { position = \"0 20 16\"; rotation = \"1 0 0 90\"; seqNum = 1; }; }; };");
+   auto greenAt = [&](const Point3F& point) {
+      const Point2I at = screenOf(point);
+      for (S32 dy = -2; dy <= 2; dy++)
+         for (S32 dx = -2; dx <= 2; dx++)
+         {
+            const ColorI p = pixelAt(at.x + dx, at.y + dy);
+            if (p.green > 40 && p.red < 10 && p.blue < 10)
+               return true;
+         }
+      return false;
+   };
+   const Point3F arrows[] = {Point3F(-4, 20, 14), Point3F(-2, 20, 14), Point3F(0, 20, 14), Point3F(2, 20, 14)};
+   pixelAt(0, 0);
+   EXPECT_FALSE(greenAt(arrows[1])) << "an unselected path draws no arrows";
+
+   // A selected marker selects its path's arrows: one every 2 units, none between them or past
+   // the end.
+   Con::evaluate("Editor.selectObject(Last);");
+   pixelAt(0, 0);
+   for (const Point3F& arrow : arrows)
+      EXPECT_TRUE(greenAt(arrow)) << arrow.x;
+   EXPECT_FALSE(greenAt(Point3F(-3, 20, 14)));
+   EXPECT_FALSE(greenAt(Point3F(5, 20, 14)));
+
+   // A path of one marker has no spline: nothing about its marker.
+   Con::evaluate("Editor.clearSelection(); Editor.selectObject(Only);");
+   pixelAt(0, 0);
+   EXPECT_FALSE(greenAt(Point3F(0, 20, 16)));
+   EXPECT_FALSE(greenAt(arrows[1]));
+   Con::evaluate("Editor.clearSelection(); MissionGroup.delete();");
 }
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "sim/missionEditor.h"
 #include "sim/sceneObject.h"
+#include "terrain/terrData.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,30 @@ TEST_F(WorldEditorTest, DropsWithoutAView)
       EXPECT_EQ(eval("B.position"), c.b) << c.dropType;
    }
    gEditorCamera = EditorCameraState();
+}
+
+TEST_F(WorldEditorTest, ToGroundPutsEveryObjectOnTheTerrainBelowOrAboveIt)
+{
+   run("makeTestTerrain(\"" + at("hills.ter") + "\");");
+   TerrainBlock* terrain =
+      find<TerrainBlock>(eval("new TerrainBlock(Terrain) { terrainFile = \"" + at("hills.ter") + "\"; }").c_str());
+   ASSERT_NE(terrain, nullptr);
+   makeEditor();
+   // Over a hill's slope, and under the ground between the hills.
+   makeObject("A", "517.25 480.5 2500");
+   makeObject("B", "300.5 95.25 -50");
+   run("Editor.selectObject(A); Editor.selectObject(B); Editor.dropType = toGround; Editor.dropSelection();");
+   for (const char* name : {"A", "B"})
+   {
+      SceneObject* object = find<SceneObject>(name);
+      const Point3F at = object->getPosition();
+      F32 ground = 0.0f;
+      ASSERT_TRUE(terrain->getHeight(Point2F(at.x, at.y), &ground));
+      EXPECT_NEAR(at.z, ground, 1e-2f) << name;
+   }
+   EXPECT_EQ(eval("getWords(A.position, 0, 1)"), "517.25 480.5");
+   EXPECT_EQ(eval("getWords(B.position, 0, 1)"), "300.5 95.25");
+   EXPECT_GT(find<SceneObject>("A")->getPosition().z, 100.0f);
 }
 
 TEST_F(WorldEditorTest, UndoKeepsOneStateLessThanTheLimitAndRedoBringsTheEditBack)
