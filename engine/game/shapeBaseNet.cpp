@@ -57,7 +57,55 @@ bool isFinite(F32 value)
 /// encoding takes two arc tangents, the decoding four sines and cosines.
 const S32 PackedNormalBits = 2 * NormalBits + 1;
 
-void writeNormal(BitStream* stream, const Point3F& normal)
+/// Fields gathered in a register and written in one store when 32 bits are full: a stream
+/// takes low bits first, so the gathered bits land exactly as the fields written one by one
+/// would, without the stream's word stored and read back for every flag of an update. A write
+/// past the stream's end fails at the store and marks the stream as a failed flag would.
+class FieldBits
+{
+public:
+   explicit FieldBits(BitStream* stream) : mStream(stream) {}
+   ~FieldBits() { flush(); }
+   FieldBits(const FieldBits&) = delete;
+   FieldBits& operator=(const FieldBits&) = delete;
+
+   bool flag(bool value)
+   {
+      put(value ? 1u : 0u, 1);
+      return value;
+   }
+   /// The low count (1-32) bits of value.
+   void put(U32 value, U32 count)
+   {
+      if (mCount + count > 32)
+         store();
+      mBits |= (U64(value) & (~U64(0) >> (64 - count))) << mCount;
+      mCount += count;
+   }
+   /// Everything gathered into the stream, before a field the stream writes itself.
+   BitStream* flush()
+   {
+      if (mCount)
+         store();
+      return mStream;
+   }
+
+private:
+   void store()
+   {
+      // Up to 32 bits go out whole; a put that would pass 32 stores first.
+      mStream->writeInt(U32(mBits), S32(mCount));
+      mBits = 0;
+      mCount = 0;
+   }
+
+   BitStream* mStream;
+   U64 mBits = 0;
+   U32 mCount = 0;
+};
+
+/// The 17 bits of a normal vector's encoding.
+U32 normalBits(const Point3F& normal)
 {
    static Point3F sLastNormal(0.0f, 0.0f, 0.0f);
    static U32 sLastBits = 0;
@@ -72,7 +120,7 @@ void writeNormal(BitStream* stream, const Point3F& normal)
       sLastNormal = normal;
       sValid = true;
    }
-   stream->writeInt(sLastBits, PackedNormalBits);
+   return sLastBits;
 }
 
 Point3F readNormal(BitStream* stream)
@@ -95,12 +143,12 @@ Point3F readNormal(BitStream* stream)
 }
 
 /// A string handle; without a connection it travels as the empty one.
-void packHandle(NetConnection* connection, BitStream* stream, const NetStringHandle& handle)
+void packHandle(NetConnection* connection, FieldBits& bits, const NetStringHandle& handle)
 {
    if (connection)
-      connection->packStringHandle(stream, handle);
+      connection->packStringHandle(bits.flush(), handle);
    else
-      stream->writeFlag(false);
+      bits.flag(false);
 }
 
 /// The reader of packHandle; false for a handle that cannot be read here.
@@ -225,69 +273,70 @@ U32 ShapeBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
             mask &= ~(ImageMaskN << i);
    }
 
-   if (!stream->writeFlag((mask & ShapeBaseUpdateMask) != 0))
+   FieldBits bits(stream);
+   if (!bits.flag((mask & ShapeBaseUpdateMask) != 0))
       return retMask;
 
-   if (stream->writeFlag((mask & DamageMask) != 0))
+   if (bits.flag((mask & DamageMask) != 0))
    {
       const F32 maxDamage = mShapeData ? mShapeData->maxDamage : 0.0f;
-      stream->writeFloat(maxDamage > 0.0f ? mClampF(mDamage / maxDamage, 0.0f, 1.0f) : 0.0f, DamageLevelBits);
-      stream->writeInt(U32(mDamageState), DamageStateBits);
-      writeNormal(stream, mDamageDir);
+      bits.flush()->writeFloat(maxDamage > 0.0f ? mClampF(mDamage / maxDamage, 0.0f, 1.0f) : 0.0f, DamageLevelBits);
+      bits.put(U32(mDamageState), DamageStateBits);
+      bits.put(normalBits(mDamageDir), PackedNormalBits);
    }
 
-   if (stream->writeFlag((mask & ThreadMask) != 0))
+   if (bits.flag((mask & ThreadMask) != 0))
       for (U32 i = 0; i < U32(MaxScriptThreads); i++)
       {
          const Thread& thread = mScriptThread[i];
-         if (stream->writeFlag(thread.sequence != -1 && (mask & (ThreadMaskN << i)) != 0))
+         if (bits.flag(thread.sequence != -1 && (mask & (ThreadMaskN << i)) != 0))
          {
-            stream->writeInt(U32(thread.sequence), ThreadSequenceBits);
-            stream->writeInt(thread.state, ThreadStateBits);
-            stream->writeFlag(thread.forward);
-            stream->writeFlag(thread.atEnd);
+            bits.put(U32(thread.sequence), ThreadSequenceBits);
+            bits.put(thread.state, ThreadStateBits);
+            bits.flag(thread.forward);
+            bits.flag(thread.atEnd);
          }
       }
 
-   if (stream->writeFlag((mask & SoundMask) != 0))
+   if (bits.flag((mask & SoundMask) != 0))
       for (U32 i = 0; i < U32(MaxSoundThreads); i++)
       {
          const Sound& sound = mSoundThread[i];
-         if (stream->writeFlag((mask & (SoundMaskN << i)) != 0))
-            if (stream->writeFlag(sound.play && sound.profile))
-               stream->writeInt(sound.profile->getId() - DataBlockObjectIdFirst, DataBlockIdBits);
+         if (bits.flag((mask & (SoundMaskN << i)) != 0))
+            if (bits.flag(sound.play && sound.profile))
+               bits.put(sound.profile->getId() - DataBlockObjectIdFirst, DataBlockIdBits);
       }
 
-   packImageRecords(connection, mask, stream);
+   packImageRecords(connection, mask, bits.flush());
 
-   if (stream->writeFlag((mask & OtherMasks) != 0))
+   if (bits.flag((mask & OtherMasks) != 0))
    {
-      if (stream->writeFlag((mask & CloakMask) != 0))
+      if (bits.flag((mask & CloakMask) != 0))
       {
-         stream->writeFlag(mCloaked);
-         stream->writeFlag(getControllingClient() != nullptr);
-         if (stream->writeFlag(mFading && mFadeElapsedTime >= mFadeDelay))
+         bits.flag(mCloaked);
+         bits.flag(getControllingClient() != nullptr);
+         if (bits.flag(mFading && mFadeElapsedTime >= mFadeDelay))
          {
-            stream->writeFlag(mFadeOut);
-            stream->write(mFadeTime);
+            bits.flag(mFadeOut);
+            bits.flush()->write(mFadeTime);
          }
          else
-            stream->writeFlag(mFadeVal == 1.0f);
+            bits.flag(mFadeVal == 1.0f);
       }
-      if (stream->writeFlag((mask & NameMask) != 0))
-         packHandle(connection, stream, mShapeNameHandle);
-      if (stream->writeFlag((mask & EnergyMask) != 0))
+      if (bits.flag((mask & NameMask) != 0))
+         packHandle(connection, bits, mShapeNameHandle);
+      if (bits.flag((mask & EnergyMask) != 0))
       {
-         writeNormal(stream, mPackedNormal);
-         stream->writeFloat(mClampF(getEnergyPercent(), 0.0f, 1.0f), EnergyBits);
+         bits.put(normalBits(mPackedNormal), PackedNormalBits);
+         bits.flush()->writeFloat(mClampF(getEnergyPercent(), 0.0f, 1.0f), EnergyBits);
       }
-      if (stream->writeFlag((mask & InvincibleMask) != 0))
+      if (bits.flag((mask & InvincibleMask) != 0))
       {
-         stream->write(mInvincible.sentTime);
+         bits.flush()->write(mInvincible.sentTime);
          stream->write(mInvincible.sentSpeed);
       }
-      if (stream->writeFlag((mask & SkinMask) != 0))
-         packHandle(connection, stream, mSkinNameHandle);
+      if (bits.flag((mask & SkinMask) != 0))
+         packHandle(connection, bits, mSkinNameHandle);
    }
 
    if (mask & MountedMask)
@@ -297,27 +346,27 @@ U32 ShapeBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
          const S32 ghostIndex = connection ? connection->getGhostIndex(mount) : -1;
          if (ghostIndex == -1)
          {
-            stream->writeFlag(false);
+            bits.flag(false);
             retMask |= MountedMask;
          }
          else
          {
-            stream->writeFlag(true);
-            stream->writeFlag(true);
-            stream->writeInt(U32(ghostIndex), NetConnection::GhostIdBitSize);
-            stream->writeInt(U32(mMount.node), MountNodeBits);
+            bits.flag(true);
+            bits.flag(true);
+            bits.put(U32(ghostIndex), NetConnection::GhostIdBitSize);
+            bits.put(U32(mMount.node), MountNodeBits);
          }
       }
       else if (mask & InitialUpdateMask)
-         stream->writeFlag(false);
+         bits.flag(false);
       else
       {
-         stream->writeFlag(true);
-         stream->writeFlag(false);
+         bits.flag(true);
+         bits.flag(false);
       }
    }
    else
-      stream->writeFlag(false);
+      bits.flag(false);
    return retMask;
 }
 
@@ -495,24 +544,23 @@ void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
 
 void ShapeBase::packImageRecords(NetConnection* connection, U32 mask, BitStream* stream)
 {
-   if (!stream->writeFlag((mask & ImageMask) != 0))
+   FieldBits bits(stream);
+   if (!bits.flag((mask & ImageMask) != 0))
       return;
    for (U32 i = 0; i < U32(MaxMountedImages); i++)
    {
       const MountedImage& image = mMountedImageList[i];
-      if (!stream->writeFlag((mask & (ImageMaskN << i)) != 0))
+      if (!bits.flag((mask & (ImageMaskN << i)) != 0))
          continue;
-      if (stream->writeFlag(image.dataBlock != nullptr))
-         stream->writeInt(image.dataBlock->getId() - DataBlockObjectIdFirst, DataBlockIdBits);
-      packHandle(connection, stream, image.skinNameHandle);
-      stream->writeFlag(image.wet);
-      stream->writeFlag(image.ammo);
-      stream->writeFlag(image.loaded);
-      stream->writeFlag(image.target);
-      stream->writeFlag(image.triggerDown);
-      stream->writeInt(image.fireCount & FireCountMask, FireCountBits);
+      if (bits.flag(image.dataBlock != nullptr))
+         bits.put(image.dataBlock->getId() - DataBlockObjectIdFirst, DataBlockIdBits);
+      packHandle(connection, bits, image.skinNameHandle);
+      bits.put(U32(image.wet) | U32(image.ammo) << 1 | U32(image.loaded) << 2 | U32(image.target) << 3 |
+                  U32(image.triggerDown) << 4,
+               5);
+      bits.put(image.fireCount & FireCountMask, FireCountBits);
       if (mask & InitialUpdateMask)
-         stream->writeFlag(isImageFiring(i));
+         bits.flag(isImageFiring(i));
    }
 }
 

@@ -16,6 +16,8 @@
 #include "ts/tsPartInstance.h"
 #include "ts/tsShape.h"
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -728,4 +730,54 @@ TEST_F(ShapeBaseTest, TheControlObjectsPacketDataCarriesEnergyAndFovUnderItsChec
    EXPECT_EQ(copy->getPacketDataChecksum(nullptr), before);
    run("Q.setEnergyLevel(41);");
    EXPECT_NE(copy->getPacketDataChecksum(nullptr), before);
+}
+
+TEST_F(ShapeBaseTest, AnUpdateKeepsItsBitsOnTheWire)
+{
+   // Every group of the update filled: damage, name, skin, cloak and fade, invincibility,
+   // energy and two mounted images, written through the connection and without one. The bits
+   // are the ones peers of this version read; an update that writes them differently breaks
+   // every client.
+   run("datablock ShapeBaseData(Two) { maxDamage = 2; maxEnergy = 50; };");
+   run("$g = new ShapeBase(G) { dataBlock = Two; }; G.setScopeAlways();");
+   run("G.setDamageLevel(0.7); G.setShapeName(\"Al\"); G.setSkinName(\"red\"); G.setCloaked(true);");
+   run("G.setInvincibleMode(2, 0.5); G.setEnergyLevel(20);");
+   copyShape("gun.dts");
+   run("datablock ShapeBaseImageData(Plain) { shapeFile = \"" + at("gun.dts") + "\"; };"
+       "G.mountImage(Plain, 1); G.mountImage(Plain, 3); G.setImageAmmo(1, true); G.setImageTrigger(3, true);"
+       "G.startFade(100, 0, true);");
+   ASSERT_EQ(eval("G.getMountedImage(1) == Plain.getId() && G.getImageAmmo(1)"), "1");
+   connectLocally();
+   ShapeBase* shape = dynamic_cast<ShapeBase*>(Sim::findObject("G"));
+   ASSERT_NE(shape, nullptr);
+   struct Case
+   {
+      U32 mask;
+      bool throughConnection;
+      S32 bits;
+      const char* bytes;
+   };
+   const Case cases[] = {
+      {0xFFFFFFFFu, false, 326, "0100007f0000007f0000007f0a80b6f8f74f0f00063c0050b89b99997bfaef9f05000000020000f809"}, // the first update
+      {0xFFFFFFFFu, true, 372, "0100007f0000007f0000007f0a80b6f8f74f0f00063c0050b89b99997b56a073fcf7cf02000000010000fcec807d00"},
+      {~U32(GameBase::InitialUpdateMask), false, 357, "0100007f0000007f0000007f0a80b6f8f71f560dc0038041001e0028ee6666e69efefb67010000800000007e0a"}, // every later bit
+      {~U32(GameBase::InitialUpdateMask), true, 403, "0100007f0000007f0000007f0a80b6f8f71f560dc0038041001e0028ee6666e69e15e81cfffdb3000000400000003f3b601f02"},
+      {U32(ShapeBase::ImageMask | ShapeBase::DamageMask), false, 105, "d8e2df3f03f00060108007000a00"}, // images and damage
+      {U32(ShapeBase::SoundMask | ShapeBase::ThreadMask | ShapeBase::CloakMask), false, 63, "28ac72373333f700"}, // threads, sounds and the cloak
+   };
+   for (const Case& c : cases)
+   {
+      U8 bytes[512] = {};
+      BitStream out(bytes, sizeof(bytes));
+      EXPECT_EQ(shape->packUpdate(c.throughConnection ? mServer : nullptr, c.mask, &out), 0u);
+      std::string hex;
+      for (S32 i = 0; i < (out.getBitPosition() + 7) / 8; i++)
+      {
+         char digits[3];
+         std::snprintf(digits, sizeof(digits), "%02x", bytes[i]);
+         hex += digits;
+      }
+      EXPECT_EQ(out.getBitPosition(), c.bits) << std::hex << c.mask << " " << c.throughConnection;
+      EXPECT_EQ(hex, c.bytes) << std::hex << c.mask << " " << c.throughConnection;
+   }
 }
