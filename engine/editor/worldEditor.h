@@ -185,9 +185,6 @@ public:
    /// when scaling); false when the mode shows none.
    bool mousePopupText(char* text, U32 size);
 
-   /// The lighting kit's hook for the relight filter's outlines, drawn first in every overlay
-   /// pass (with this editor's class-ignore test and box drawing); null draws none.
-   static void setRelightOutlineDrawer(void (*drawer)(WorldEditor*));
    /// Draws an object's box as six line loops in a colour (the overlays' box drawer).
    void renderObjectBox(const SceneObject* object, const ColorI& colour) const;
 

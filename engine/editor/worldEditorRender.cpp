@@ -11,6 +11,7 @@
 #include "dgl/gFont.h"
 #include "game/cameraSpline.h"
 #include "gui/core/guiCanvas.h"
+#include "lightingSystem/qfRelightFilter.h"
 #include "math/mMathFn.h"
 #include "math/mQuat.h"
 #include "platform/glApi.h"
@@ -24,8 +25,6 @@
 
 namespace
 {
-void (*sRelightOutlines)(WorldEditor*) = nullptr;
-
 constexpr S32 MaxGridLines = 1000;
 constexpr F32 PathArrowStep = 2.0f;
 constexpr U32 MaxPathArrows = 10000;
@@ -71,8 +70,6 @@ void collectObject(SceneObject* object, void* key)
    static_cast<Vector<SimObjectId>*>(key)->push_back(object->getId());
 }
 } // namespace
-
-void WorldEditor::setRelightOutlineDrawer(void (*drawer)(WorldEditor*)) { sRelightOutlines = drawer; }
 
 void WorldEditor::updateGuiInfo()
 {
@@ -514,8 +511,9 @@ void WorldEditor::renderScene(const RectI& updateRect)
    SimObjectUse use(this);
    glEnable(GL_DEPTH_TEST);
    glDepthFunc(GL_LEQUAL);
-   if (sRelightOutlines)
-      sRelightOutlines(this);
+   // The interiors that a relight from here would take, in the lighting kit's colour.
+   qfRelightFilter::renderOutlines([this](SceneObject* object) { return objClassIgnored(object); },
+                                   [this](SceneObject* object, const ColorI& colour) { renderObjectBox(object, colour); });
    renderPaths();
 
    Selection& selected = selection();
