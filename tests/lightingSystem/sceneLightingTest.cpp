@@ -10,6 +10,7 @@
 #include "sceneGraph/sceneGraph.h"
 #include "terrain/terrData.h"
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 
 namespace
@@ -222,6 +223,23 @@ TEST_F(SceneLightingTest, TheSunLightsTheFlatGroundByItsElevationColourAndAmbien
    run("$pref::sceneLighting::terrainGenerateLevel = 0;");
 }
 
+/// A dark sun and static lamps of the advanced model, each at "x y z" with a radius, their
+/// datablocks given the extra fields.
+static std::string darkSunAndLamps(const std::vector<std::pair<const char*, int>>& lamps, const char* fields = "")
+{
+   std::string script = "TheSun.delete();"
+                        "new Sun(TheSun) { azimuth = 0; elevation = 35; color = \"0 0 0 1\"; ambient = \"0 0 0 1\"; };";
+   for (size_t i = 0; i < lamps.size(); i++)
+   {
+      const std::string n = std::to_string(i);
+      script += "datablock qfLightObjectData(LampData" + n + ") { StaticLight = true; EffectsDTSObjects = false;"
+                " AdvancedLightingModel = true; Colour = \"1 1 1 1\"; Radius = " + std::to_string(lamps[i].second) +
+                "; " + fields + " }; new qfLightObject(Lamp" + n + ") { dataBlock = LampData" + n + "; position = \"" +
+                lamps[i].first + "\"; };";
+   }
+   return script;
+}
+
 class SceneLightingRidgeTest : public SceneLightingTest
 {
 protected:
@@ -263,6 +281,31 @@ TEST_F(SceneLightingRidgeTest, ARidgesLeeKeepsTheAmbientForTheWidthTheSunsSlopeP
    EXPECT_EQ(row[60], 22) << dump;
 }
 
+TEST_F(SceneLightingRidgeTest, TheRidgeHidesTheGroundBeyondItFromALampThatCastsShadows)
+{
+   // A lamp 20 units up, 20 west of the 50-unit crest (texel column 256): the ground 20 units
+   // east of the crest (column 261) lies behind it, the ground 20 units further west (column
+   // 246) in the open, both about 45 units from the lamp.
+   const struct
+   {
+      const char* fields;
+      bool eastLit;
+   } cases[] = {{"", false}, {"CastsShadows = false;", true}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.fields);
+      run("if (isObject(Lamp0)) Lamp0.delete();" + darkSunAndLamps({{"-20 0 20", 60}}, c.fields));
+      exchange(6);
+      EXPECT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1");
+      runPass();
+      const std::string dump =
+         runCommand("python3 " VELMAR_CACHE_PY " dump " + expectedCacheName() + " texel=246,256 texel=261,256");
+      EXPECT_EQ(dump.find("(246,256)=0,0,0"), std::string::npos) << dump;
+      EXPECT_NE(dump.find("(246,256)="), std::string::npos) << dump;
+      EXPECT_EQ(dump.find("(261,256)=0,0,0") == std::string::npos, c.eastLit) << dump;
+   }
+}
+
 TEST_F(SceneLightingTest, TwoSunsGiveTheSumOfTheirSingleMapsWithinOneStep)
 {
    // Alone: 0.3 x 0.574 = 0.172 gives 5; with 0.1 of ambient, 8; together 0.444 gives 14.
@@ -283,6 +326,48 @@ TEST_F(SceneLightingTest, TwoSunsGiveTheSumOfTheirSingleMapsWithinOneStep)
       runPass();
       const std::string dump = runCommand("python3 " VELMAR_CACHE_PY " dump " + expectedCacheName() + " texel=7,9");
       EXPECT_NE(dump.find(c.texel), std::string::npos) << dump;
+   }
+}
+
+TEST_F(SceneLightingTest, StaticLampsLightTheirReachSmoothedAndNeverTheLastRowOrColumn)
+{
+   // A lamp of radius 20 ten units over lexel (256, 256), the world origin: there the advanced
+   // model gives 1 - 100/400 = 0.75; its edge neighbours 4 units off 0.71 x cos 21.8 = 0.659,
+   // its corners 0.67 x cos 29.5 = 0.583; smoothed 0.1 x 0.75 + 0.5 x 0.659 + 0.4 x 0.583 =
+   // 0.638, 20 of 31. Past the reach nothing. A lamp in the far corner lights lexel 510 but
+   // never row or column 511. Two lamps light together at the first one's turn.
+   struct Case
+   {
+      std::vector<std::pair<const char*, int>> lamps;
+      std::vector<const char*> texels; ///< what the Python reader prints
+      std::vector<const char*> unlit;  ///< texels that read 0
+   };
+   const Case cases[] = {
+      {{{"0 0 10", 20}}, {"(256,256)=20,20,20", "(251,256)=0,0,0", "(256,262)=0,0,0"}, {}},
+      {{{"1020 1020 10", 20}}, {"(511,511)=0,0,0", "(511,508)=0,0,0", "(508,511)=0,0,0"}, {"(510,510)=", "(509,509)="}},
+      {{{"0 0 10", 20}, {"-200 -200 10", 20}}, {"(256,256)=20,20,20", "(206,206)=20,20,20"}, {}},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.lamps[0].first);
+      run("if (isObject(Lamp0)) Lamp0.delete(); if (isObject(Lamp1)) Lamp1.delete();" +
+          darkSunAndLamps(c.lamps));
+      exchange(6);
+      EXPECT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1");
+      runPass();
+      std::string args;
+      for (const char* texel : c.texels)
+         args += std::string(" texel=") + std::string(texel + 1, std::strchr(texel, ')'));
+      for (const char* texel : c.unlit)
+         args += std::string(" texel=") + std::string(texel + 1, std::strchr(texel, ')'));
+      const std::string dump = runCommand("python3 " VELMAR_CACHE_PY " dump " + expectedCacheName() + args);
+      for (const char* texel : c.texels)
+         EXPECT_NE(dump.find(texel), std::string::npos) << texel << "\n" << dump;
+      for (const char* texel : c.unlit)
+      {
+         EXPECT_NE(dump.find(texel), std::string::npos) << dump;
+         EXPECT_EQ(dump.find(std::string(texel) + "0,0,0"), std::string::npos) << texel << "\n" << dump;
+      }
    }
 }
 
