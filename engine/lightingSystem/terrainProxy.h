@@ -7,16 +7,22 @@
 // packed into the light map (each channel rounded to 5 bits, bit 0 set). The kit's static point
 // and spot lights are lit all at once, at the first one's turn, into a qfTerrainLightMap over the
 // whole block: each lexel in a light's reach takes the model's diffuse unless a ray from the light
-// meets a static occluder; the map is smoothed and added to the static buffer. Interiors and
-// shapes cast no shadows of vector lights on the terrain yet.
+// meets a static occluder; the map is smoothed and added to the static buffer.
+//
+// Static scenery shapes shade the terrain under a vector light: the squares their box's shadow
+// may reach are marked, their polygons facing the light go into a shadow-volume tree, and a
+// texel on a marked square takes the light by the share of its quad the tree leaves lit (none
+// when the texel faces away; all of it with lexel splits allowed). Interiors cast no shadows on
+// the terrain yet.
 #pragma once
 
 #include "core/color.h"
 #include "core/vector.h"
 #include "lightingSystem/qfLightMap.h"
 #include "lightingSystem/sceneLighting.h"
+#include "terrain/terrData.h"
 
-class TerrainBlock;
+class ShadowVolumeBSP;
 
 /// The static lights' map of one terrain block: 512 x 512 lexels, two per square a side, lexel
 /// (0, 0) at the block's corner (-128 x square size, -128 x square size, 0).
@@ -33,7 +39,7 @@ private:
    TerrainBlock* mTerrain; ///< not owned
 };
 
-class SceneLighting::TerrainProxy : public SceneLighting::ObjectProxy
+class SceneLighting::TerrainProxy : public SceneLighting::ObjectProxy, private TerrainShadowSource
 {
 public:
    explicit TerrainProxy(TerrainBlock* terrain);
@@ -63,6 +69,18 @@ private:
    void lightMapChanged();
 
    void lightStaticLights();
+   /// Marks the squares the shadows of the static shapes may reach and fills the tree with the
+   /// shapes' polygons that face the light; false when nothing was marked.
+   bool gatherShapeShadows(const Point3F& direction);
+   void markSquares(const Box3F& box, const Point3F& direction);
+   F32 texelLitShare(U32 x, U32 y) override;
+
+   /// One bit per terrain square (row x 256 + column): an object's shadow may cover it.
+   Vector<U32> mSquareFlags;
+   /// The current vector light's shadow volumes while it is swept; else null. Owned.
+   ShadowVolumeBSP* mShadows = nullptr;
+   Point3F mLightDirection = Point3F(0.0f, 0.0f, -1.0f);
+   bool mLexelSplits = false;
 
    /// 512 x 512 colours each, rows first; null before beginLighting. Owned.
    ColorF* mSunBuffer = nullptr;

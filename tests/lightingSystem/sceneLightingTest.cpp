@@ -9,6 +9,7 @@
 #include "lightingSystem/sceneLighting.h"
 #include "sceneGraph/sceneGraph.h"
 #include "terrain/terrData.h"
+#include "ts/tsShape.h"
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -304,6 +305,61 @@ TEST_F(SceneLightingRidgeTest, TheRidgeHidesTheGroundBeyondItFromALampThatCastsS
       EXPECT_NE(dump.find("(246,256)="), std::string::npos) << dump;
       EXPECT_EQ(dump.find("(261,256)=0,0,0") == std::string::npos, c.eastLit) << dump;
    }
+}
+
+/// The client's ground's light map, one 5-bit channel (red) per texel, rows first.
+std::vector<int> groundRed(TerrainBlock* ground)
+{
+   std::vector<int> out;
+   const GBitmap* map = ground->getLightMap();
+   for (U32 y = 0; y < TerrainBlock::LightMapSize; y++)
+      for (U32 x = 0; x < TerrainBlock::LightMapSize; x++)
+      {
+         const U8* at = map->getAddress(S32(x), S32(y));
+         out.push_back(((at[0] | at[1] << 8) >> 1) & 31);
+      }
+   return out;
+}
+
+TEST_F(SceneLightingTest, AStaticShapeShadesTheGroundByTheShareOfEachTexelItHides)
+{
+   // A 20-unit cube of scenery 20 to 40 units over the ground under a sun at 45 degrees: the
+   // open ground takes 0.7 x 0.707 + 0.3, 25 of 31; the shadow, the hull of the cube's bottom
+   // and top squares 20 units apart along azimuth 30, covers 400 + 20 x 20 x (sin 30 + cos 30)
+   // = 946 square units, 59.1 texels of 4 x 4: ambient only (9) inside, each edge texel
+   // darkened by the share of it hidden. Lexel splits keep ground that faces the sun lit.
+   ResourceManager->registerExtension(".dts", TSShape::createFromStream);
+   copyShape("crate.dts");
+   run("TheSun.delete();"
+       "new Sun(TheSun) { azimuth = 30; elevation = 45; color = \"0.7 0.7 0.7 1\"; ambient = \"0.3 0.3 0.3 1\"; };"
+       "new TSStatic(Cube) { shapeName = \"" + at("crate.dts") + "\"; position = \"0 0 30\"; scale = \"20 20 20\"; };");
+   exchange(6);
+   TerrainBlock* ground = ghostOf<TerrainBlock>(dynamic_cast<TerrainBlock*>(Sim::findObject("Ground")));
+   ASSERT_NE(ground, nullptr);
+   const struct
+   {
+      const char* splits;
+      F32 shadowTexels;
+   } cases[] = {{"0", 59.1f}, {"1", 0.0f}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(std::string("lexel splits ") + c.splits);
+      run(std::string("$pref::sceneLighting::terrainAllowLexelSplits = ") + c.splits + ";");
+      EXPECT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1");
+      runPass();
+      int dark = 0, outOfRange = 0;
+      F32 shadow = 0.0f;
+      for (const int red : groundRed(ground))
+      {
+         dark += red == 9;
+         outOfRange += red < 9 || red > 25;
+         shadow += F32(25 - red) / 16.0f;
+      }
+      EXPECT_EQ(outOfRange, 0);
+      EXPECT_NEAR(shadow, c.shadowTexels, 2.0f);
+      EXPECT_GE(F32(dark), c.shadowTexels * 0.7f);
+   }
+   run("$pref::sceneLighting::terrainAllowLexelSplits = 0;");
 }
 
 TEST_F(SceneLightingTest, TwoSunsGiveTheSumOfTheirSingleMapsWithinOneStep)
