@@ -362,6 +362,64 @@ TEST_F(SceneLightingTest, AStaticShapeShadesTheGroundByTheShareOfEachTexelItHide
    run("$pref::sceneLighting::terrainAllowLexelSplits = 0;");
 }
 
+class SceneLightingHillsTest : public SceneLightingTest
+{
+protected:
+   const char* groundFile() const override { return "maketest_default.ter"; }
+};
+
+TEST_F(SceneLightingHillsTest, FinerSweepsChangeTheHillsOnlyNearShadowEdges)
+{
+   // Four round hills under a sun at 50 degrees, colour 0.7 over ambient 0.3 (9 of 31): a texel
+   // in full shadow reads 9. Level 4 averages 256 lexels a texel where level 0 takes 4, so the
+   // two maps part where a shadow's edge crosses texels (slivers too thin for level 0 included),
+   // and elsewhere by at most the rounding of one step.
+   run("TheSun.delete();"
+       "new Sun(TheSun) { azimuth = 20; elevation = 50; color = \"0.7 0.7 0.7 1\"; ambient = \"0.3 0.3 0.3 1\"; };");
+   exchange(6);
+   TerrainBlock* ground = ghostOf<TerrainBlock>(dynamic_cast<TerrainBlock*>(Sim::findObject("Ground")));
+   ASSERT_NE(ground, nullptr);
+   std::vector<int> maps[3];
+   for (int level : {0, 4, 7})
+   {
+      run("$pref::sceneLighting::terrainGenerateLevel = " + std::to_string(level) + ";");
+      EXPECT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1");
+      runPass();
+      maps[level == 0 ? 0 : level == 4 ? 1 : 2] = groundRed(ground);
+   }
+   run("$pref::sceneLighting::terrainGenerateLevel = 0;");
+   const int side = 512;
+   // Level 7 is taken as 4.
+   EXPECT_TRUE(maps[2] == maps[1]);
+   // Near an edge: within two texels of both a shadowed and a lit texel in either map.
+   auto nearEdge = [&](int x, int y) {
+      for (const std::vector<int>* map : {&maps[0], &maps[1]})
+      {
+         bool shadowed = false, lit = false;
+         for (int dy = -2; dy <= 2; dy++)
+            for (int dx = -2; dx <= 2; dx++)
+               ((*map)[((y + dy + side) % side) * side + (x + dx + side) % side] == 9 ? shadowed : lit) = true;
+         if (shadowed && lit)
+            return true;
+      }
+      return false;
+   };
+   int shadowedTexels = 0, edgeChanges = 0, largestElsewhere = 0;
+   for (int y = 0; y < side; y++)
+      for (int x = 0; x < side; x++)
+      {
+         const int change = std::abs(maps[0][y * side + x] - maps[1][y * side + x]);
+         shadowedTexels += maps[0][y * side + x] == 9;
+         if (nearEdge(x, y))
+            edgeChanges += change > 1;
+         else
+            largestElsewhere = std::max(largestElsewhere, change);
+      }
+   EXPECT_GT(shadowedTexels, 10000);
+   EXPECT_GT(edgeChanges, 100);
+   EXPECT_LE(largestElsewhere, 1);
+}
+
 TEST_F(SceneLightingTest, TwoSunsGiveTheSumOfTheirSingleMapsWithinOneStep)
 {
    // Alone: 0.3 x 0.574 = 0.172 gives 5; with 0.1 of ambient, 8; together 0.444 gives 14.
