@@ -13,6 +13,8 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -418,6 +420,39 @@ TEST_F(SceneLightingHillsTest, FinerSweepsChangeTheHillsOnlyNearShadowEdges)
    EXPECT_GT(shadowedTexels, 10000);
    EXPECT_GT(edgeChanges, 100);
    EXPECT_LE(largestElsewhere, 1);
+}
+
+TEST_F(SceneLightingTest, MissionsDeclaringTheirObjectsInOppositeOrdersWriteTheSameFile)
+{
+   // Two suns, two static lamps and two scenery cubes, declared one way and then the other:
+   // lights and shapes are taken in an order of their own, so the files match byte for byte.
+   ResourceManager->registerExtension(".dts", TSShape::createFromStream);
+   copyShape("crate.dts");
+   const std::string objects[] = {
+      "new Sun(SunA) { azimuth = 30; elevation = 45; color = \"0.4 0.4 0.4 1\"; ambient = \"0.1 0.1 0.1 1\"; };",
+      "new Sun(SunB) { azimuth = 200; elevation = 60; color = \"0.3 0.2 0.1 1\"; ambient = \"0.1 0.1 0.1 1\"; };",
+      "new qfLightObject(LampA) { dataBlock = LampData0; position = \"30 -40 8\"; };",
+      "new qfLightObject(LampB) { dataBlock = LampData0; position = \"-50 20 12\"; };",
+      "new TSStatic(CubeA) { shapeName = \"" + at("crate.dts") + "\"; position = \"0 0 30\"; scale = \"20 20 20\"; };",
+      "new TSStatic(CubeB) { shapeName = \"" + at("crate.dts") + "\"; position = \"-60 -30 20\"; scale = \"10 30 10\"; };",
+   };
+   run("TheSun.delete(); datablock qfLightObjectData(LampData0) { StaticLight = true; EffectsDTSObjects = false;"
+       " AdvancedLightingModel = true; Colour = \"1 0.8 0.6 1\"; Radius = 30; };");
+   std::string files[2];
+   for (int order = 0; order < 2; order++)
+   {
+      for (const char* name : {"SunA", "SunB", "LampA", "LampB", "CubeA", "CubeB"})
+         run(std::string("if (isObject(") + name + ")) " + name + ".delete();");
+      for (int i = 0; i < 6; i++)
+         run(objects[order == 0 ? i : 5 - i]);
+      exchange(8);
+      EXPECT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1");
+      runPass();
+      std::ifstream in(expectedCacheName(), std::ios::binary);
+      files[order].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+   }
+   ASSERT_GT(files[0].size(), 24u);
+   EXPECT_TRUE(files[0] == files[1]);
 }
 
 TEST_F(SceneLightingTest, TwoSunsGiveTheSumOfTheirSingleMapsWithinOneStep)
