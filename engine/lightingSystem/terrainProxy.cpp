@@ -1,8 +1,19 @@
 #include "lightingSystem/terrainProxy.h"
 #include "dgl/gBitmap.h"
+#include "collision/concretePolyList.h"
+#include "collision/rayInfo.h"
+#include "console/console.h"
+#include "game/staticShape.h"
+#include "game/tsStatic.h"
 #include "lightingSystem/lightManager.h"
+#include "lightingSystem/qfLightingModel.h"
+#include "lightingSystem/qfRelightFilter.h"
+#include "sim/container.h"
+#include "math/mSphere.h"
 #include "platform/platform.h"
+#include "sceneGraph/shadowVolumeBSP.h"
 #include "terrain/terrData.h"
+#include <algorithm>
 
 static_assert(U32(TerrainBlock::LightMapSize) == U32(PersistInfo::TerrainChunk::Size), "the cache holds the whole light map");
 
@@ -20,33 +31,126 @@ U32 channelBits(F32 value)
 {
    return U32(clampUnit(value) * 31.0f + 0.5f);
 }
+
+/// A lexel index of a world coordinate, truncated, clamped to 0..limit in float first.
+U32 lexelIndex(F64 coordinate, F64 origin, F64 step, U32 limit)
+{
+   const F32 index = F32((coordinate - origin) / step);
+   return index > 0.0f ? U32(getMin(index, F32(limit))) : 0u;
+}
+
+bool inZoneZero(const LightRecord& light)
+{
+   return light.zones[0] == 0 || light.zones[1] == 0;
+}
 } // namespace
+
+qfTerrainLightMap::qfTerrainLightMap(TerrainBlock* terrain)
+   : qfLightMap(TerrainBlock::LightMapSize, TerrainBlock::LightMapSize), mTerrain(terrain)
+{
+   const F64 square = F64(terrain->getSquareSize());
+   mOrigin = {-128.0 * square, -128.0 * square, 0.0};
+   mColumnStep = {square / 2.0, 0.0, 0.0};
+   mRowStep = {0.0, square / 2.0, 0.0};
+}
+
+void qfTerrainLightMap::processLight(const LightRecord& light)
+{
+   // Diffuse only: the vector lights' sweep gives the terrain its ambient.
+   if (light.diffuseRestrictZone && !inZoneZero(light))
+      return;
+   const U32 start = Platform::getRealMilliseconds();
+   LightRecord bound = light;
+   qfLightingModel* model = qfLightingModelManager::getModel(light.lightingModelName);
+   model->setLight(&bound);
+   model->prepare();
+   const F32 reach = model->getRadius(false, false);
+   const U32 firstColumn = lexelIndex(F64(light.position.x) - reach, mOrigin.x, mColumnStep.x, mWidth - 1);
+   const U32 endColumn = lexelIndex(F64(light.position.x) + reach, mOrigin.x, mColumnStep.x, mWidth - 1);
+   const U32 firstRow = lexelIndex(F64(light.position.y) - reach, mOrigin.y, mRowStep.y, mHeight - 1);
+   const U32 endRow = lexelIndex(F64(light.position.y) + reach, mOrigin.y, mRowStep.y, mHeight - 1);
+   const bool shadows = light.castsShadows && LightManager::allowProfileShadows();
+   Container* container = mTerrain->getContainer();
+   const F32 visible = 1.0f / 255.0f;
+   for (U32 row = firstRow; row < endRow; row++)
+      for (U32 column = firstColumn; column < endColumn; column++)
+      {
+         gLightingStats.add(LightingStats::TerrainLexelCount);
+         const Point2F at(F32(column * mColumnStep.x), F32(row * mRowStep.y));
+         Point3F normal(0.0f, 0.0f, 1.0f);
+         F32 height = 0.0f;
+         if (!mTerrain->getNormalAndHeight(at, &normal, &height))
+            continue;
+         const Point3F point(F32(at.x + mOrigin.x), F32(at.y + mOrigin.y), height);
+         ColorF diffuse(0.0f, 0.0f, 0.0f, 0.0f);
+         ColorF ambient(0.0f, 0.0f, 0.0f, 0.0f);
+         Point3F toLight(0.0f, 0.0f, 0.0f);
+         model->lightPoint(point, normal, diffuse, ambient, toLight);
+         if (diffuse.red <= visible && diffuse.green <= visible && diffuse.blue <= visible)
+            continue;
+         RayInfo hit;
+         // The ray stops short of the ground, towards the light, so the lit point never hides itself.
+         if (shadows && container &&
+             container->castRay(light.position, point + toLight * 0.5f, TerrainBlock::StaticOccluderType, &hit))
+            continue;
+         Lexel& target = lexel(column, row);
+         target.red += diffuse.red;
+         target.green += diffuse.green;
+         target.blue += diffuse.blue;
+         target.alpha += diffuse.alpha;
+      }
+   model->reset();
+   gLightingStats.add(LightingStats::TerrainLexelTime, Platform::getRealMilliseconds() - start);
+}
 
 SceneLighting::TerrainProxy::TerrainProxy(TerrainBlock* terrain) : ObjectProxy(terrain) {}
 
 SceneLighting::TerrainProxy::~TerrainProxy()
 {
    delete[] mSunBuffer;
+   delete[] mStaticBuffer;
 }
 
 void SceneLighting::TerrainProxy::beginLighting()
 {
    if (!mSunBuffer)
       mSunBuffer = new ColorF[TexelCount];
+   if (!mStaticBuffer)
+      mStaticBuffer = new ColorF[TexelCount];
    for (U32 i = 0; i < TexelCount; i++)
+   {
       mSunBuffer[i].set(0.0f, 0.0f, 0.0f, 0.0f);
+      mStaticBuffer[i].set(0.0f, 0.0f, 0.0f, 0.0f);
+   }
+   mStaticLights.clear();
+   mSquareFlags.setSize(256 * 256 / 32);
+   for (U32& word : mSquareFlags)
+      word = 0;
 }
 
 void SceneLighting::TerrainProxy::applyLight(const LightRecord& light)
 {
    TerrainBlock* terrain = getTerrain();
-   if (!terrain || !mSunBuffer || light.type != LightRecord::Vector)
+   if (!terrain || !mSunBuffer)
+      return;
+   if (light.isStatic())
+   {
+      if (!mStaticLights.empty() && mStaticLights[0] == &light)
+         lightStaticLights();
+      return;
+   }
+   if (light.type != LightRecord::Vector)
       return;
    Point3F direction = light.direction;
    direction.normalize();
+   ShadowVolumeBSP shadows;
+   mShadows = &shadows;
+   const bool shaded = LightManager::allowProfileShadows() && gatherShapeShadows(direction);
    // Each light is divided and clamped on its own before it joins the others.
    ColorF* scratch = new ColorF[TexelCount];
-   if (terrain->sweepLight(light.colour, light.ambient, direction, scratch))
+   const bool swept = terrain->sweepLight(light.colour, light.ambient, direction, scratch, shaded ? this : nullptr);
+   mShadows = nullptr;
+   if (swept)
       for (U32 i = 0; i < TexelCount; i++)
       {
          ColorF& sum = mSunBuffer[i];
@@ -56,15 +160,144 @@ void SceneLighting::TerrainProxy::applyLight(const LightRecord& light)
    delete[] scratch;
 }
 
+bool SceneLighting::TerrainProxy::gatherShapeShadows(const Point3F& direction)
+{
+   mLightDirection = direction;
+   mLexelSplits = Con::getBoolVariable("$pref::sceneLighting::terrainAllowLexelSplits", false);
+   for (U32& word : mSquareFlags)
+      word = 0;
+   // Shadows fall downwards only.
+   Container* container = getTerrain()->getContainer();
+   if (!container || direction.z >= 0.0f)
+      return false;
+   Vector<SceneObject*> found;
+   const F32 reach = 1.0e8f;
+   container->findObjectsInBox(
+      Box3F(-reach, -reach, -reach, reach, reach, reach), TerrainBlock::StaticOccluderType,
+      [](SceneObject* object, void* key) { static_cast<Vector<SceneObject*>*>(key)->push_back(object); }, &found);
+   // By place, so the tree is built alike whatever order the shapes arrived in.
+   std::sort(found.begin(), found.end(), [](const SceneObject* a, const SceneObject* b) {
+      const Point3F& p = a->getWorldBox().min;
+      const Point3F& q = b->getWorldBox().min;
+      return p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : p.z < q.z;
+   });
+   LightRecord sun;
+   sun.type = LightRecord::Vector;
+   sun.direction = direction;
+   bool marked = false;
+   for (SceneObject* object : found)
+   {
+      if (!dynamic_cast<TSStatic*>(object) && !dynamic_cast<StaticShape*>(object))
+         continue;
+      markSquares(object->getWorldBox(), direction);
+      marked = true;
+      ConcretePolyList polygons;
+      object->buildPolyList(&polygons, object->getWorldBox(), SphereF());
+      for (const ConcretePolyList::Poly& face : polygons.mPolyList)
+      {
+         if (mDot(face.plane, direction) >= 0.01f || face.vertexCount < 3 ||
+             face.vertexCount > ShadowVolumeBSP::MaxPolyPoints)
+            continue;
+         // Faces towards the light, their plane turned to face the way the light travels.
+         ShadowVolumeBSP::SVPoly* poly = mShadows->createPoly();
+         poly->numPoints = face.vertexCount;
+         for (U32 i = 0; i < face.vertexCount; i++)
+            poly->points[i] = polygons.mVertexList[polygons.mIndexList[face.vertexStart + i]];
+         poly->plane = PlaneF(-face.plane.x, -face.plane.y, -face.plane.z, -face.plane.d);
+         mShadows->buildPolyVolume(poly, &sun);
+         mShadows->insertPoly(&mShadows->root(), poly);
+      }
+   }
+   return marked;
+}
+
+void SceneLighting::TerrainProxy::markSquares(const Box3F& box, const Point3F& direction)
+{
+   // The box's corners and where each meets height 0 along the light bound the shadow: every
+   // height of the terrain is at least 0, so the ground it reaches lies within.
+   const F32 square = F32(getTerrain()->getSquareSize());
+   const F32 corner = -128.0f * square;
+   Box3F reach(box.min, box.max);
+   for (U32 i = 0; i < 8; i++)
+   {
+      const Point3F p((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y, (i & 4) ? box.max.z : box.min.z);
+      if (p.z > 0.0f)
+         reach.extend(p + direction * (-p.z / direction.z));
+   }
+   auto squareOf = [&](F32 coordinate) {
+      const F32 index = mFloor((coordinate - corner) / square);
+      return U32(mClampF(index, 0.0f, 255.0f));
+   };
+   for (U32 y = squareOf(reach.min.y); y <= squareOf(reach.max.y); y++)
+      for (U32 x = squareOf(reach.min.x); x <= squareOf(reach.max.x); x++)
+         mSquareFlags[(y * 256 + x) >> 5] |= 1u << ((y * 256 + x) & 31);
+}
+
+F32 SceneLighting::TerrainProxy::texelLitShare(U32 x, U32 y)
+{
+   const U32 squareIndex = (y >> 1) * 256 + (x >> 1);
+   if (!(mSquareFlags[squareIndex >> 5] & (1u << (squareIndex & 31))))
+      return 1.0f;
+   TerrainBlock* terrain = getTerrain();
+   const F32 texel = F32(terrain->getSquareSize()) / 2.0f;
+   Point3F normal(0.0f, 0.0f, 1.0f);
+   F32 height = 0.0f;
+   if (terrain->getNormalAndHeight(Point2F((x + 0.5f) * texel, (y + 0.5f) * texel), &normal, &height) &&
+       mDot(normal, mLightDirection) >= 0.0f)
+      return 0.0f;
+   if (mLexelSplits)
+      return 1.0f;
+   // The texel's quad on the plane of the ground at its corner.
+   if (!terrain->getNormalAndHeight(Point2F(x * texel, y * texel), &normal, &height) || normal.z <= 0.0f)
+      return 1.0f;
+   const F32 riseX = -normal.x / normal.z * texel, riseY = -normal.y / normal.z * texel;
+   const F32 left = -128.0f * F32(terrain->getSquareSize()) + x * texel;
+   const F32 bottom = -128.0f * F32(terrain->getSquareSize()) + y * texel;
+   ShadowVolumeBSP::SVPoly quad;
+   quad.numPoints = 4;
+   quad.points[0].set(left, bottom, height);
+   quad.points[1].set(left + texel, bottom, height + riseX);
+   quad.points[2].set(left + texel, bottom + texel, height + riseX + riseY);
+   quad.points[3].set(left, bottom + texel, height + riseY);
+   quad.plane = PlaneF(quad.points[0], quad.points[1], quad.points[2]);
+   quad.target = nullptr;
+   quad.shadowVolume = 0;
+   quad.next = nullptr;
+   quad.surfaceInfo = nullptr;
+   const F32 whole = mShadows->getPolySurfaceArea(&quad);
+   if (whole <= 0.0f)
+      return 1.0f;
+   return clampUnit(mShadows->getClippedSurfaceArea(mShadows->root(), &quad) / whole);
+}
+
+void SceneLighting::TerrainProxy::lightStaticLights()
+{
+   qfTerrainLightMap map(getTerrain());
+   for (const LightRecord* light : mStaticLights)
+      map.processLight(*light);
+   map.filterLexels();
+   for (U32 row = 0; row < map.getHeight(); row++)
+      for (U32 column = 0; column < map.getWidth(); column++)
+      {
+         const qfLightMap::Lexel& lexel = map.lexel(column, row);
+         ColorF& sum = mStaticBuffer[row * map.getWidth() + column];
+         sum.set(sum.red + lexel.red, sum.green + lexel.green, sum.blue + lexel.blue, sum.alpha + lexel.alpha);
+      }
+}
+
 void SceneLighting::TerrainProxy::endLight(bool last)
 {
    U16* texels = lightMapTexels();
-   if (!last || !texels || !mSunBuffer)
+   if (!last || !texels || !mSunBuffer || !mStaticBuffer)
       return;
    for (U32 i = 0; i < TexelCount; i++)
    {
-      const ColorF& c = mSunBuffer[i];
-      texels[i] = U16((((channelBits(c.blue) << 5 | channelBits(c.green)) << 5 | channelBits(c.red)) << 1) | 1);
+      const ColorF& sun = mSunBuffer[i];
+      const ColorF& lamps = mStaticBuffer[i];
+      const U32 red = channelBits(sun.red + lamps.red);
+      const U32 green = channelBits(sun.green + lamps.green);
+      const U32 blue = channelBits(sun.blue + lamps.blue);
+      texels[i] = U16((((blue << 5 | green) << 5 | red) << 1) | 1);
    }
    lightMapChanged();
 }
@@ -92,7 +325,18 @@ U16* SceneLighting::TerrainProxy::lightMapTexels() const
 
 bool SceneLighting::TerrainProxy::acceptsLight(const LightRecord& light)
 {
-   return getTerrain() && (light.type == LightRecord::Vector || light.isStatic());
+   if (!getTerrain())
+      return false;
+   if (light.isStatic())
+   {
+      bool listed = false;
+      for (const LightRecord* known : mStaticLights)
+         listed = listed || known == &light;
+      if (!listed)
+         mStaticLights.push_back(&light);
+      return true;
+   }
+   return light.type == LightRecord::Vector;
 }
 
 U32 SceneLighting::TerrainProxy::computeValidationCrc()

@@ -4,28 +4,56 @@
 //
 // Every vector light is swept across the heightfield with the terrain's own shadows into a
 // scratch buffer, clamped to 0..1 and added to the sun buffer; at the end the sum, clamped, is
-// packed into the light map (each channel rounded to 5 bits, bit 0 set). The kit's static lights
-// are taken but add nothing yet, and interiors and shapes cast no shadows on the terrain yet.
+// packed into the light map (each channel rounded to 5 bits, bit 0 set). The kit's static point
+// and spot lights are lit all at once, at the first one's turn, into a qfTerrainLightMap over the
+// whole block: each lexel in a light's reach takes the model's diffuse unless a ray from the light
+// meets a static occluder; the map is smoothed and added to the static buffer.
+//
+// Static scenery shapes shade the terrain under a vector light: the squares their box's shadow
+// may reach are marked, their polygons facing the light go into a shadow-volume tree, and a
+// texel on a marked square takes the light by the share of its quad the tree leaves lit (none
+// when the texel faces away; all of it with lexel splits allowed). Interiors cast no shadows on
+// the terrain yet.
 #pragma once
 
 #include "core/color.h"
+#include "core/vector.h"
+#include "lightingSystem/qfLightMap.h"
 #include "lightingSystem/sceneLighting.h"
+#include "terrain/terrData.h"
 
-class TerrainBlock;
+class ShadowVolumeBSP;
 
-class SceneLighting::TerrainProxy : public SceneLighting::ObjectProxy
+/// The static lights' map of one terrain block: 512 x 512 lexels, two per square a side, lexel
+/// (0, 0) at the block's corner (-128 x square size, -128 x square size, 0).
+class qfTerrainLightMap : public qfLightMap
+{
+public:
+   explicit qfTerrainLightMap(TerrainBlock* terrain);
+
+   /// Adds one static light's diffuse to the lexels of its reach, shadowed by static occluders.
+   /// The last row and column lie past every reach's end index and are never lit.
+   void processLight(const LightRecord& light) override;
+
+private:
+   TerrainBlock* mTerrain; ///< not owned
+};
+
+class SceneLighting::TerrainProxy : public SceneLighting::ObjectProxy, private TerrainShadowSource
 {
 public:
    explicit TerrainProxy(TerrainBlock* terrain);
 
    /// Vector lights and static point and spot lights; never without a terrain.
    ~TerrainProxy() override;
-   /// Zeroes the sun buffer.
+   /// Zeroes the sun and static buffers and forgets the static lights.
    void beginLighting() override;
+   /// Vector lights, and static lights, which it lists (once each).
    bool acceptsLight(const LightRecord& light) override;
-   /// Sweeps a vector light into the sun buffer.
+   /// Sweeps a vector light into the sun buffer; at the first listed static light's turn lights
+   /// every listed static light into the static buffer (later ones then add nothing).
    void applyLight(const LightRecord& light) override;
-   /// With last set, writes the sun buffer into the block's light map.
+   /// With last set, writes the sun and static buffers into the block's light map.
    void endLight(bool last) override;
    U32 computeValidationCrc() override;
    bool restoreFromChunk(PersistInfo::PersistChunk& chunk) override;
@@ -40,6 +68,23 @@ private:
    /// The block's light map changed: its derived bitmap and texture go, its materials refresh.
    void lightMapChanged();
 
-   /// 512 x 512 colours, rows first; null before beginLighting. Owned.
+   void lightStaticLights();
+   /// Marks the squares the shadows of the static shapes may reach and fills the tree with the
+   /// shapes' polygons that face the light; false when nothing was marked.
+   bool gatherShapeShadows(const Point3F& direction);
+   void markSquares(const Box3F& box, const Point3F& direction);
+   F32 texelLitShare(U32 x, U32 y) override;
+
+   /// One bit per terrain square (row x 256 + column): an object's shadow may cover it.
+   Vector<U32> mSquareFlags;
+   /// The current vector light's shadow volumes while it is swept; else null. Owned.
+   ShadowVolumeBSP* mShadows = nullptr;
+   Point3F mLightDirection = Point3F(0.0f, 0.0f, -1.0f);
+   bool mLexelSplits = false;
+
+   /// 512 x 512 colours each, rows first; null before beginLighting. Owned.
    ColorF* mSunBuffer = nullptr;
+   ColorF* mStaticBuffer = nullptr;
+   /// The static lights offered, in offer order; not owned (the pass's records).
+   Vector<const LightRecord*> mStaticLights;
 };

@@ -27,6 +27,15 @@
 class TerrainBlender;
 struct TerrainTextureCache;
 
+/// What shades the terrain under a directional light besides the terrain itself.
+class TerrainShadowSource
+{
+public:
+   virtual ~TerrainShadowSource() = default;
+   /// The share (0..1) of light-map texel (x, y) that the light reaches past other objects.
+   virtual F32 texelLitShare(U32 x, U32 y) = 0;
+};
+
 class TerrainBlock : public SceneObject
 {
    typedef SceneObject Parent;
@@ -149,8 +158,10 @@ public:
    /// texel (512 x 512, rows first, the mean of its 4^level lexels, not clamped), at the
    /// generate level "$pref::sceneLighting::terrainGenerateLevel" (0..4); false, with nothing
    /// written, for a light straight up or down (both horizontal parts below 1e-6) or without a
-   /// terrain file.
-   bool sweepLight(const ColorF& lightColor, const ColorF& ambient, const Point3F& lightDirection, ColorF* texels) const;
+   /// terrain file. With objects, each texel's lit lexels take the light times its share, asked
+   /// once per texel, at its first lexel in sweep order.
+   bool sweepLight(const ColorF& lightColor, const ColorF& ambient, const Point3F& lightDirection, ColorF* texels,
+                   TerrainShadowSource* objects = nullptr) const;
    /// Lights the whole light map by one directional light with the terrain's own shadows; does
    /// nothing for a light straight up or down or without a light map.
    void relight(const ColorF& lightColor, const ColorF& ambient, const Point3F& lightDirection);

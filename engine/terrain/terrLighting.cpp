@@ -109,7 +109,7 @@ U16 packLightmapPixel(F32 red, F32 green, F32 blue, F32)
 }
 
 bool TerrainBlock::sweepLight(const ColorF& lightColor, const ColorF& ambient, const Point3F& lightDirection,
-                              ColorF* texels) const
+                              ColorF* texels, TerrainShadowSource* objects) const
 {
    // A sun at 90 degrees has a horizontal part of float rounding only (cos 90 = -4e-8): it counts
    // as straight down, as it is meant.
@@ -165,9 +165,17 @@ bool TerrainBlock::sweepLight(const ColorF& lightColor, const ColorF& ambient, c
    sums.setSize(LightMapSize);
    for (ColorF& sum : sums)
       sum.set(0, 0, 0, 0);
+   Vector<F32> litShares(LightMapSize);
+   litShares.setSize(LightMapSize);
    const F32 average = 1.0f / F32(perPixel * perPixel);
    for (U32 line = 0; line < lineLength; line++)
    {
+      if ((line & (perPixel - 1)) == 0)
+      {
+         const U32 pixelLine = majorOf(line) >> level;
+         for (U32 p = 0; p < LightMapSize; p++)
+            litShares[p] = objects ? objects->texelLitShare(xMajor ? pixelLine : p, xMajor ? p : pixelLine) : 1.0f;
+      }
       advance(line, inShadow.address());
       for (U32 i = 0; i < lineLength; i++)
       {
@@ -175,7 +183,7 @@ bool TerrainBlock::sweepLight(const ColorF& lightColor, const ColorF& ambient, c
          if (!inShadow[i])
          {
             const U32 lx = xMajor ? majorOf(line) : i, ly = xMajor ? i : majorOf(line);
-            const F32 k = mDot(grid.normal(lx, ly), lightDirection);
+            const F32 k = mDot(grid.normal(lx, ly), lightDirection) * litShares[i >> level];
             if (k < 0)
                color.set(lightColor.red * -k + ambient.red, lightColor.green * -k + ambient.green,
                          lightColor.blue * -k + ambient.blue, lightColor.alpha * -k + ambient.alpha);

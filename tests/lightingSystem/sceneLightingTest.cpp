@@ -9,8 +9,12 @@
 #include "lightingSystem/sceneLighting.h"
 #include "sceneGraph/sceneGraph.h"
 #include "terrain/terrData.h"
+#include "ts/tsShape.h"
 #include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -222,6 +226,23 @@ TEST_F(SceneLightingTest, TheSunLightsTheFlatGroundByItsElevationColourAndAmbien
    run("$pref::sceneLighting::terrainGenerateLevel = 0;");
 }
 
+/// A dark sun and static lamps of the advanced model, each at "x y z" with a radius, their
+/// datablocks given the extra fields.
+static std::string darkSunAndLamps(const std::vector<std::pair<const char*, int>>& lamps, const char* fields = "")
+{
+   std::string script = "TheSun.delete();"
+                        "new Sun(TheSun) { azimuth = 0; elevation = 35; color = \"0 0 0 1\"; ambient = \"0 0 0 1\"; };";
+   for (size_t i = 0; i < lamps.size(); i++)
+   {
+      const std::string n = std::to_string(i);
+      script += "datablock qfLightObjectData(LampData" + n + ") { StaticLight = true; EffectsDTSObjects = false;"
+                " AdvancedLightingModel = true; Colour = \"1 1 1 1\"; Radius = " + std::to_string(lamps[i].second) +
+                "; " + fields + " }; new qfLightObject(Lamp" + n + ") { dataBlock = LampData" + n + "; position = \"" +
+                lamps[i].first + "\"; };";
+   }
+   return script;
+}
+
 class SceneLightingRidgeTest : public SceneLightingTest
 {
 protected:
@@ -263,6 +284,177 @@ TEST_F(SceneLightingRidgeTest, ARidgesLeeKeepsTheAmbientForTheWidthTheSunsSlopeP
    EXPECT_EQ(row[60], 22) << dump;
 }
 
+TEST_F(SceneLightingRidgeTest, TheRidgeHidesTheGroundBeyondItFromALampThatCastsShadows)
+{
+   // A lamp 20 units up, 20 west of the 50-unit crest (texel column 256): the ground 20 units
+   // east of the crest (column 261) lies behind it, the ground 20 units further west (column
+   // 246) in the open, both about 45 units from the lamp.
+   const struct
+   {
+      const char* fields;
+      bool eastLit;
+   } cases[] = {{"", false}, {"CastsShadows = false;", true}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.fields);
+      run("if (isObject(Lamp0)) Lamp0.delete();" + darkSunAndLamps({{"-20 0 20", 60}}, c.fields));
+      exchange(6);
+      EXPECT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1");
+      runPass();
+      const std::string dump =
+         runCommand("python3 " VELMAR_CACHE_PY " dump " + expectedCacheName() + " texel=246,256 texel=261,256");
+      EXPECT_EQ(dump.find("(246,256)=0,0,0"), std::string::npos) << dump;
+      EXPECT_NE(dump.find("(246,256)="), std::string::npos) << dump;
+      EXPECT_EQ(dump.find("(261,256)=0,0,0") == std::string::npos, c.eastLit) << dump;
+   }
+}
+
+/// The client's ground's light map, one 5-bit channel (red) per texel, rows first.
+std::vector<int> groundRed(TerrainBlock* ground)
+{
+   std::vector<int> out;
+   const GBitmap* map = ground->getLightMap();
+   for (U32 y = 0; y < TerrainBlock::LightMapSize; y++)
+      for (U32 x = 0; x < TerrainBlock::LightMapSize; x++)
+      {
+         const U8* at = map->getAddress(S32(x), S32(y));
+         out.push_back(((at[0] | at[1] << 8) >> 1) & 31);
+      }
+   return out;
+}
+
+TEST_F(SceneLightingTest, AStaticShapeShadesTheGroundByTheShareOfEachTexelItHides)
+{
+   // A 20-unit cube of scenery 20 to 40 units over the ground under a sun at 45 degrees: the
+   // open ground takes 0.7 x 0.707 + 0.3, 25 of 31; the shadow, the hull of the cube's bottom
+   // and top squares 20 units apart along azimuth 30, covers 400 + 20 x 20 x (sin 30 + cos 30)
+   // = 946 square units, 59.1 texels of 4 x 4: ambient only (9) inside, each edge texel
+   // darkened by the share of it hidden. Lexel splits keep ground that faces the sun lit.
+   ResourceManager->registerExtension(".dts", TSShape::createFromStream);
+   copyShape("crate.dts");
+   run("TheSun.delete();"
+       "new Sun(TheSun) { azimuth = 30; elevation = 45; color = \"0.7 0.7 0.7 1\"; ambient = \"0.3 0.3 0.3 1\"; };"
+       "new TSStatic(Cube) { shapeName = \"" + at("crate.dts") + "\"; position = \"0 0 30\"; scale = \"20 20 20\"; };");
+   exchange(6);
+   TerrainBlock* ground = ghostOf<TerrainBlock>(dynamic_cast<TerrainBlock*>(Sim::findObject("Ground")));
+   ASSERT_NE(ground, nullptr);
+   const struct
+   {
+      const char* splits;
+      F32 shadowTexels;
+   } cases[] = {{"0", 59.1f}, {"1", 0.0f}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(std::string("lexel splits ") + c.splits);
+      run(std::string("$pref::sceneLighting::terrainAllowLexelSplits = ") + c.splits + ";");
+      EXPECT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1");
+      runPass();
+      int dark = 0, outOfRange = 0;
+      F32 shadow = 0.0f;
+      for (const int red : groundRed(ground))
+      {
+         dark += red == 9;
+         outOfRange += red < 9 || red > 25;
+         shadow += F32(25 - red) / 16.0f;
+      }
+      EXPECT_EQ(outOfRange, 0);
+      EXPECT_NEAR(shadow, c.shadowTexels, 2.0f);
+      EXPECT_GE(F32(dark), c.shadowTexels * 0.7f);
+   }
+   run("$pref::sceneLighting::terrainAllowLexelSplits = 0;");
+}
+
+class SceneLightingHillsTest : public SceneLightingTest
+{
+protected:
+   const char* groundFile() const override { return "maketest_default.ter"; }
+};
+
+TEST_F(SceneLightingHillsTest, FinerSweepsChangeTheHillsOnlyNearShadowEdges)
+{
+   // Four round hills under a sun at 50 degrees, colour 0.7 over ambient 0.3 (9 of 31): a texel
+   // in full shadow reads 9. Level 4 averages 256 lexels a texel where level 0 takes 4, so the
+   // two maps part where a shadow's edge crosses texels (slivers too thin for level 0 included),
+   // and elsewhere by at most the rounding of one step.
+   run("TheSun.delete();"
+       "new Sun(TheSun) { azimuth = 20; elevation = 50; color = \"0.7 0.7 0.7 1\"; ambient = \"0.3 0.3 0.3 1\"; };");
+   exchange(6);
+   TerrainBlock* ground = ghostOf<TerrainBlock>(dynamic_cast<TerrainBlock*>(Sim::findObject("Ground")));
+   ASSERT_NE(ground, nullptr);
+   std::vector<int> maps[3];
+   for (int level : {0, 4, 7})
+   {
+      run("$pref::sceneLighting::terrainGenerateLevel = " + std::to_string(level) + ";");
+      EXPECT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1");
+      runPass();
+      maps[level == 0 ? 0 : level == 4 ? 1 : 2] = groundRed(ground);
+   }
+   run("$pref::sceneLighting::terrainGenerateLevel = 0;");
+   const int side = 512;
+   // Level 7 is taken as 4.
+   EXPECT_TRUE(maps[2] == maps[1]);
+   // Near an edge: within two texels of both a shadowed and a lit texel in either map.
+   auto nearEdge = [&](int x, int y) {
+      for (const std::vector<int>* map : {&maps[0], &maps[1]})
+      {
+         bool shadowed = false, lit = false;
+         for (int dy = -2; dy <= 2; dy++)
+            for (int dx = -2; dx <= 2; dx++)
+               ((*map)[((y + dy + side) % side) * side + (x + dx + side) % side] == 9 ? shadowed : lit) = true;
+         if (shadowed && lit)
+            return true;
+      }
+      return false;
+   };
+   int shadowedTexels = 0, edgeChanges = 0, largestElsewhere = 0;
+   for (int y = 0; y < side; y++)
+      for (int x = 0; x < side; x++)
+      {
+         const int change = std::abs(maps[0][y * side + x] - maps[1][y * side + x]);
+         shadowedTexels += maps[0][y * side + x] == 9;
+         if (nearEdge(x, y))
+            edgeChanges += change > 1;
+         else
+            largestElsewhere = std::max(largestElsewhere, change);
+      }
+   EXPECT_GT(shadowedTexels, 10000);
+   EXPECT_GT(edgeChanges, 100);
+   EXPECT_LE(largestElsewhere, 1);
+}
+
+TEST_F(SceneLightingTest, MissionsDeclaringTheirObjectsInOppositeOrdersWriteTheSameFile)
+{
+   // Two suns, two static lamps and two scenery cubes, declared one way and then the other:
+   // lights and shapes are taken in an order of their own, so the files match byte for byte.
+   ResourceManager->registerExtension(".dts", TSShape::createFromStream);
+   copyShape("crate.dts");
+   const std::string objects[] = {
+      "new Sun(SunA) { azimuth = 30; elevation = 45; color = \"0.4 0.4 0.4 1\"; ambient = \"0.1 0.1 0.1 1\"; };",
+      "new Sun(SunB) { azimuth = 200; elevation = 60; color = \"0.3 0.2 0.1 1\"; ambient = \"0.1 0.1 0.1 1\"; };",
+      "new qfLightObject(LampA) { dataBlock = LampData0; position = \"30 -40 8\"; };",
+      "new qfLightObject(LampB) { dataBlock = LampData0; position = \"-50 20 12\"; };",
+      "new TSStatic(CubeA) { shapeName = \"" + at("crate.dts") + "\"; position = \"0 0 30\"; scale = \"20 20 20\"; };",
+      "new TSStatic(CubeB) { shapeName = \"" + at("crate.dts") + "\"; position = \"-60 -30 20\"; scale = \"10 30 10\"; };",
+   };
+   run("TheSun.delete(); datablock qfLightObjectData(LampData0) { StaticLight = true; EffectsDTSObjects = false;"
+       " AdvancedLightingModel = true; Colour = \"1 0.8 0.6 1\"; Radius = 30; };");
+   std::string files[2];
+   for (int order = 0; order < 2; order++)
+   {
+      for (const char* name : {"SunA", "SunB", "LampA", "LampB", "CubeA", "CubeB"})
+         run(std::string("if (isObject(") + name + ")) " + name + ".delete();");
+      for (int i = 0; i < 6; i++)
+         run(objects[order == 0 ? i : 5 - i]);
+      exchange(8);
+      EXPECT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1");
+      runPass();
+      std::ifstream in(expectedCacheName(), std::ios::binary);
+      files[order].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+   }
+   ASSERT_GT(files[0].size(), 24u);
+   EXPECT_TRUE(files[0] == files[1]);
+}
+
 TEST_F(SceneLightingTest, TwoSunsGiveTheSumOfTheirSingleMapsWithinOneStep)
 {
    // Alone: 0.3 x 0.574 = 0.172 gives 5; with 0.1 of ambient, 8; together 0.444 gives 14.
@@ -283,6 +475,48 @@ TEST_F(SceneLightingTest, TwoSunsGiveTheSumOfTheirSingleMapsWithinOneStep)
       runPass();
       const std::string dump = runCommand("python3 " VELMAR_CACHE_PY " dump " + expectedCacheName() + " texel=7,9");
       EXPECT_NE(dump.find(c.texel), std::string::npos) << dump;
+   }
+}
+
+TEST_F(SceneLightingTest, StaticLampsLightTheirReachSmoothedAndNeverTheLastRowOrColumn)
+{
+   // A lamp of radius 20 ten units over lexel (256, 256), the world origin: there the advanced
+   // model gives 1 - 100/400 = 0.75; its edge neighbours 4 units off 0.71 x cos 21.8 = 0.659,
+   // its corners 0.67 x cos 29.5 = 0.583; smoothed 0.1 x 0.75 + 0.5 x 0.659 + 0.4 x 0.583 =
+   // 0.638, 20 of 31. Past the reach nothing. A lamp in the far corner lights lexel 510 but
+   // never row or column 511. Two lamps light together at the first one's turn.
+   struct Case
+   {
+      std::vector<std::pair<const char*, int>> lamps;
+      std::vector<const char*> texels; ///< what the Python reader prints
+      std::vector<const char*> unlit;  ///< texels that read 0
+   };
+   const Case cases[] = {
+      {{{"0 0 10", 20}}, {"(256,256)=20,20,20", "(251,256)=0,0,0", "(256,262)=0,0,0"}, {}},
+      {{{"1020 1020 10", 20}}, {"(511,511)=0,0,0", "(511,508)=0,0,0", "(508,511)=0,0,0"}, {"(510,510)=", "(509,509)="}},
+      {{{"0 0 10", 20}, {"-200 -200 10", 20}}, {"(256,256)=20,20,20", "(206,206)=20,20,20"}, {}},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.lamps[0].first);
+      run("if (isObject(Lamp0)) Lamp0.delete(); if (isObject(Lamp1)) Lamp1.delete();" +
+          darkSunAndLamps(c.lamps));
+      exchange(6);
+      EXPECT_EQ(eval("lightScene(\"\", \"forceAlways\")"), "1");
+      runPass();
+      std::string args;
+      for (const char* texel : c.texels)
+         args += std::string(" texel=") + std::string(texel + 1, std::strchr(texel, ')'));
+      for (const char* texel : c.unlit)
+         args += std::string(" texel=") + std::string(texel + 1, std::strchr(texel, ')'));
+      const std::string dump = runCommand("python3 " VELMAR_CACHE_PY " dump " + expectedCacheName() + args);
+      for (const char* texel : c.texels)
+         EXPECT_NE(dump.find(texel), std::string::npos) << texel << "\n" << dump;
+      for (const char* texel : c.unlit)
+      {
+         EXPECT_NE(dump.find(texel), std::string::npos) << dump;
+         EXPECT_EQ(dump.find(std::string(texel) + "0,0,0"), std::string::npos) << texel << "\n" << dump;
+      }
    }
 }
 
