@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/platformFile.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -111,6 +112,41 @@ char* copyText(const U8* bytes, U32 length)
       std::memcpy(text, bytes, length);
    text[length] = 0;
    return text;
+}
+
+/// The four bytes of value, each widened to 16 bits (byte k in bits 16k to 16k + 7).
+U64 widenBytes(U32 value)
+{
+   U64 wide = value;
+   wide = (wide | wide << 16) & 0x0000FFFF0000FFFFull;
+   return (wide | wide << 8) & 0x00FF00FF00FF00FFull;
+}
+
+/// The file's material bytes (the base slot in bits 0-2, the edited flag in bit 7) split into
+/// the base material map and each square's flags, its index left 0. 32 squares a step: the
+/// sanitizer builds check every access through a pointer, and the reader passes over 65,536
+/// squares.
+void splitMaterialBytes(const U8* bytes, U8* baseMaterials, TerrainFile::Material* materials)
+{
+   static_assert(sizeof(TerrainFile::Material) == 2 && offsetof(TerrainFile::Material, flags) == 0,
+                 "a square's material is its flags byte, then its index");
+   static_assert(TerrainFile::Modified == 0x80, "the edited flag is bit 7 in the file and the flags");
+   constexpr U64 baseBits = 0x0707070707070707ull;
+   constexpr U64 flagBits = 0x0080008000800080ull;
+   constexpr U32 words = 4;
+   for (U32 i = 0; i < TerrainFile::SquareCount; i += 8 * words)
+   {
+      U64 eights[words], base[words], flags[2 * words];
+      std::memcpy(eights, bytes + i, sizeof(eights));
+      for (U32 k = 0; k < words; k++)
+      {
+         base[k] = eights[k] & baseBits;
+         flags[2 * k] = widenBytes(U32(eights[k])) & flagBits;
+         flags[2 * k + 1] = widenBytes(U32(eights[k] >> 32)) & flagBits;
+      }
+      std::memcpy(baseMaterials + i, base, sizeof(base));
+      std::memcpy(materials + i, flags, sizeof(flags));
+   }
 }
 
 bool isZero(const U8* bytes, U32 size)
@@ -219,34 +255,73 @@ TerrainFile* TerrainFile::read(const U8* bytes, U32 size, const char* fileName)
    return file;
 }
 
-TerrainFile* TerrainFile::readSections(const U8* bytes, U32 size, const char* fileName)
+namespace
+{
+/// The alpha maps of a file that has none (version 1): every square weighs 255 in its base
+/// slot's map, named or not, and a slot no square uses keeps no map. Eight squares a step, a
+/// step writing each slot among them once.
+void weighBaseSlots(TerrainFile& file)
+{
+   constexpr U64 ones = 0x0101010101010101ull;
+   const U8* baseMaterials = file.mBaseMaterialMap;
+   U8* maps[TerrainFile::MaterialGroups] = {};
+   for (U32 i = 0; i < TerrainFile::SquareCount; i += 8)
+   {
+      U64 slots;
+      std::memcpy(&slots, baseMaterials + i, sizeof(slots));
+      // Bit 7 of each byte whose square is not yet weighed.
+      U64 pending = 0x80 * ones;
+      while (pending)
+      {
+         const U32 slot = U32(slots >> (__builtin_ctzll(pending) - 7)) & 7;
+         // Each byte of the difference is 0 to 7; adding 0x7F leaves bit 7 clear only in a 0.
+         const U64 here = ~((slots ^ (ones * slot)) + 0x7F * ones) & 0x80 * ones;
+         if (!maps[slot])
+            maps[slot] = file.getMaterialAlphaMap(slot);
+         const U64 weights = (here >> 7) * 0xFF;
+         std::memcpy(maps[slot] + i, &weights, sizeof(weights));
+         pending &= ~here;
+      }
+   }
+}
+
+/// The checks of the whole file, front to back, before anything is kept; false after the
+/// console error naming fileName.
+bool checkFile(const U8* bytes, U32 size, const char* fileName, FileLayout& layout)
 {
    ByteCursor in(bytes, size);
-   FileLayout layout;
    if (!in.takeU8(&layout.version))
    {
       Con::errorf("TerrainFile: %s is truncated or corrupt.", fileName);
-      return nullptr;
+      return false;
    }
-   if (layout.version > FileVersion)
+   if (layout.version > TerrainFile::FileVersion)
    {
       Con::errorf("TerrainFile: %s has unsupported version %d.", fileName, S32(layout.version));
-      return nullptr;
+      return false;
    }
-   if (layout.version != FileVersion)
+   if (layout.version != TerrainFile::FileVersion)
       printResaveBanner();
    if (!parseLayout(in, layout))
    {
       Con::errorf("TerrainFile: %s is truncated or corrupt.", fileName);
-      return nullptr;
+      return false;
    }
+   return true;
+}
 
-   TerrainFile* file = new TerrainFile;
-   for (U32 i = 0; i < SquareCount; i++)
+/// The checked file's sections into the terrain, in place of every file array it held (its
+/// grid map aside).
+void keepSections(TerrainFile& file, const FileLayout& layout)
+{
+   // The heights are little-endian U16, as streams take numbers (stream.h refuses other hosts).
+   std::memcpy(file.mHeightMap, layout.heights, sizeof(file.mHeightMap));
+   splitMaterialBytes(layout.materials, file.mBaseMaterialMap, file.mMaterialMap);
+   for (U32 i = 0; i < TerrainFile::MaterialGroups; i++)
    {
-      file->mHeightMap[i] = U16(layout.heights[2 * i] | layout.heights[2 * i + 1] << 8);
-      file->mBaseMaterialMap[i] = layout.materials[i] & 7;
-      file->mMaterialMap[i].flags = layout.materials[i] & Modified;
+      file.mMaterialFileName[i] = nullptr;
+      delete[] file.mMaterialAlphaMap[i];
+      file.mMaterialAlphaMap[i] = nullptr;
    }
    // The names were packed to the front while the layout was read; the scripts keep the case.
    for (U32 i = 0; i < layout.nameCount; i++)
@@ -254,23 +329,41 @@ TerrainFile* TerrainFile::readSections(const U8* bytes, U32 size, const char* fi
       char name[256];
       std::memcpy(name, layout.names[i], layout.nameLengths[i]);
       name[layout.nameLengths[i]] = 0;
-      file->mMaterialFileName[i] = StringTable->insert(name, true);
+      file.mMaterialFileName[i] = StringTable->insert(name, true);
    }
    if (layout.version == 1)
-   {
-      // Every square weighs 255 in its base slot's map, named or not.
-      for (U32 i = 0; i < SquareCount; i++)
-         file->getMaterialAlphaMap(file->mBaseMaterialMap[i])[i] = 255;
-   }
+      weighBaseSlots(file);
    else
       for (U32 i = 0; i < layout.nameCount; i++)
-         std::memcpy(file->getMaterialAlphaMap(i), layout.alphaMaps[i], SquareCount);
-   if (layout.version == FileVersion)
+         std::memcpy(file.getMaterialAlphaMap(i), layout.alphaMaps[i], TerrainFile::SquareCount);
+   delete[] file.mTextureScript;
+   delete[] file.mHeightfieldScript;
+   file.mTextureScript = file.mHeightfieldScript = nullptr;
+   if (layout.version == TerrainFile::FileVersion)
    {
-      file->mTextureScript = copyText(layout.scripts[0], layout.scriptLengths[0]);
-      file->mHeightfieldScript = copyText(layout.scripts[1], layout.scriptLengths[1]);
+      file.mTextureScript = copyText(layout.scripts[0], layout.scriptLengths[0]);
+      file.mHeightfieldScript = copyText(layout.scripts[1], layout.scriptLengths[1]);
    }
+}
+} // namespace
+
+TerrainFile* TerrainFile::readSections(const U8* bytes, U32 size, const char* fileName)
+{
+   FileLayout layout;
+   if (!checkFile(bytes, size, fileName, layout))
+      return nullptr;
+   TerrainFile* file = new TerrainFile;
+   keepSections(*file, layout);
    return file;
+}
+
+bool TerrainFile::replaceSections(const U8* bytes, U32 size, const char* fileName)
+{
+   FileLayout layout;
+   if (!checkFile(bytes, size, fileName, layout))
+      return false;
+   keepSections(*this, layout);
+   return true;
 }
 
 ResourceInstance* constructTerrainFile(Stream& stream)

@@ -86,6 +86,11 @@ public:
    /// read without the grid map, for a caller that supplies it (the grid depends only on the
    /// heights, the alpha maps and the empty flags): every check and array of the file.
    static TerrainFile* readSections(const U8* bytes, U32 size, const char* fileName);
+   /// readSections into this terrain: every file array it held (heights, materials, names,
+   /// alpha maps, scripts) is replaced as a new terrain would hold them and its grid map is
+   /// kept, for a caller whose heights do not change. False after the same console errors,
+   /// the terrain unchanged.
+   bool replaceSections(const U8* bytes, U32 size, const char* fileName);
    /// Writes the terrain in version 3 through a temporary file renamed into place; the name
    /// must pass the path check of written files. A named slot whose alpha map holds only zeros
    /// loses its name here. False when the file could not be written.

@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    MemStream stream(U32(bytes.size()), bytes.data(), true, false);
    TerrainFile* file = static_cast<TerrainFile*>(constructTerrainFile(stream));
    if (file)
-      queryFuzzTerrain(file, data, size, true);
+      queryFuzzTerrain(file, data, size);
    return 0;
 }

@@ -245,3 +245,82 @@ TEST_F(TerrainTest, UnsafeNamesAreRefused)
    EXPECT_FALSE(std::filesystem::exists("../escape.ter"));
    EXPECT_FALSE(std::filesystem::exists("/tmp/escape.ter"));
 }
+
+namespace
+{
+/// A file of the given version over rolling heights: material bytes from material(i), the
+/// names in order, one alpha map per name (versions other than 1) and two scripts (version 3).
+template <class MaterialOf>
+Bytes sectionsFile(U8 version, MaterialOf material, const std::vector<std::string>& names)
+{
+   Bytes file = {version};
+   for (U32 i = 0; i < TerrainFile::SquareCount; i++)
+   {
+      file.push_back(U8(i * 37));
+      file.push_back(U8(i >> 11));
+   }
+   for (U32 i = 0; i < TerrainFile::SquareCount; i++)
+      file.push_back(material(i));
+   for (U32 i = 0; i < TerrainFile::MaterialGroups; i++)
+   {
+      const std::string name = i < names.size() ? names[i] : "";
+      file.push_back(U8(name.size()));
+      file.insert(file.end(), name.begin(), name.end());
+   }
+   if (version != 1)
+      for (size_t k = 0; k < names.size(); k++)
+         for (U32 i = 0; i < TerrainFile::SquareCount; i++)
+            file.push_back(U8(i * (k + 3)));
+   if (version == 3)
+      for (const std::string script : {"tex", "height"})
+      {
+         for (U32 shift = 0; shift < 32; shift += 8)
+            file.push_back(U8(script.size() >> shift));
+         file.insert(file.end(), script.begin(), script.end());
+      }
+   return file;
+}
+} // namespace
+
+// Sections read into a terrain that held another file replace all it held: a version 1 file
+// over a version 3 one leaves no names or scripts, and weighs each square in its base slot's map
+// (slots 0 to 6 mixed within every run of eight squares, slot 7 unused and without a map), with
+// the edited flag kept and bits 3-6 dropped. A refused file leaves the terrain as it was.
+TEST_F(TerrainTest, SectionsReadIntoATerrainReplaceWhatItHeld)
+{
+   const Bytes v3 = sectionsFile(3, [](U32 i) { return U8(i % 3); }, {"a", "b"});
+   const auto v1Material = [](U32 i) { return U8((i * 5 + (i >> 8)) % 7 | (i % 3 == 0 ? 0x80 : 0) | (i & 0x78)); };
+   const Bytes v1 = sectionsFile(1, v1Material, {"grass", "", "rock"});
+   TerrainFile* terrain = TerrainFile::readSections(v3.data(), U32(v3.size()), "v3.ter");
+   ASSERT_NE(terrain, nullptr);
+   ASSERT_STREQ(terrain->getTextureScript(), "tex");
+   terrain->mMaterialMap[5].index = 9;
+
+   ASSERT_TRUE(terrain->replaceSections(v1.data(), U32(v1.size()), "v1.ter"));
+   EXPECT_STREQ(terrain->mMaterialFileName[0], "grass");
+   EXPECT_STREQ(terrain->mMaterialFileName[1], "rock");
+   for (U32 slot = 2; slot < TerrainFile::MaterialGroups; slot++)
+      EXPECT_EQ(terrain->mMaterialFileName[slot], nullptr) << slot;
+   EXPECT_EQ(terrain->mTextureScript, nullptr);
+   EXPECT_EQ(terrain->mHeightfieldScript, nullptr);
+   EXPECT_EQ(terrain->mMaterialAlphaMap[7], nullptr);
+   for (U32 slot = 0; slot < 7; slot++)
+      ASSERT_NE(terrain->mMaterialAlphaMap[slot], nullptr) << slot;
+   for (U32 i = 0; i < TerrainFile::SquareCount; i++)
+   {
+      const U8 material = v1Material(i);
+      ASSERT_EQ(terrain->mHeightMap[i], U16(v1[1 + 2 * i] | v1[2 + 2 * i] << 8)) << i;
+      ASSERT_EQ(terrain->mBaseMaterialMap[i], material & 7) << i;
+      ASSERT_EQ(terrain->mMaterialMap[i].flags, material & TerrainFile::Modified) << i;
+      ASSERT_EQ(terrain->mMaterialMap[i].index, 0) << i;
+      for (U32 slot = 0; slot < 7; slot++)
+         ASSERT_EQ(terrain->mMaterialAlphaMap[slot][i], (material & 7) == slot ? 255 : 0) << slot << " " << i;
+   }
+
+   const Bytes cut(v3.begin(), v3.end() - 1);
+   EXPECT_FALSE(terrain->replaceSections(cut.data(), U32(cut.size()), "cut.ter"));
+   EXPECT_TRUE(logContains("TerrainFile: cut.ter is truncated or corrupt."));
+   EXPECT_STREQ(terrain->mMaterialFileName[0], "grass");
+   EXPECT_EQ(terrain->mMaterialAlphaMap[0][0], 255);
+   delete terrain;
+}
