@@ -141,36 +141,37 @@ void zphTransformConstraint::sample(F32, U32, const Point3F* camera)
 
 // ---- Shapes -----------------------------------------------------------------------------------------
 
-zphShapeConstraint::~zphShapeConstraint()
+template <class Source> zphSourceConstraint<Source>::~zphSourceConstraint()
 {
    dropSource();
 }
 
-void zphShapeConstraint::dropSource()
+template <class Source> void zphSourceConstraint<Source>::dropSource()
 {
    if (mSource)
       clearNotify(mSource);
    mSource = nullptr;
 }
 
-void zphShapeConstraint::holdSource(ShapeBase* shape)
+template <class Source> void zphSourceConstraint<Source>::holdSource(Source* source)
 {
    dropSource();
-   mSource = shape;
-   if (shape)
+   mSource = source;
+   if (source)
    {
-      deleteNotify(shape);
-      mScopeId = shape->getScopeId();
+      deleteNotify(source);
+      mScopeId = source->getScopeId();
+      onSourceHeld(source);
    }
    noteSourceChanged();
 }
 
-void zphShapeConstraint::setShape(ShapeBase* shape)
+template <class Source> void zphSourceConstraint<Source>::setSource(Source* source)
 {
    if (mSource)
       mScopeId = 0;
-   holdSource(shape);
-   if (!shape)
+   holdSource(source);
+   if (!source)
    {
       mValid = false;
       return;
@@ -180,7 +181,7 @@ void zphShapeConstraint::setShape(ShapeBase* shape)
    sample(0.0f, 0, nullptr);
 }
 
-void zphShapeConstraint::setScopeId(U16 scopeId)
+template <class Source> void zphSourceConstraint<Source>::setScopeId(U16 scopeId)
 {
    holdSource(nullptr);
    mScopeId = scopeId;
@@ -192,14 +193,13 @@ void zphShapeConstraint::setScopeId(U16 scopeId)
    mMgr->addMissingSource(this, false);
 }
 
-void zphShapeConstraint::restoreObject(SceneObject* object)
+template <class Source> void zphSourceConstraint<Source>::restoreSource(Source* source)
 {
-   ShapeBase* shape = dynamic_cast<ShapeBase*>(object);
-   holdSource(shape);
-   mValid = shape != nullptr;
+   holdSource(source);
+   mValid = source != nullptr;
 }
 
-void zphShapeConstraint::onDeleteNotify(SimObject* object)
+template <class Source> void zphSourceConstraint<Source>::onDeleteNotify(SimObject* object)
 {
    if (object != mSource)
       return;
@@ -209,6 +209,14 @@ void zphShapeConstraint::onDeleteNotify(SimObject* object)
    noteSourceChanged();
    if (mScopeId != 0)
       mMgr->addMissingSource(this, true);
+}
+
+template class zphSourceConstraint<ShapeBase>;
+template class zphSourceConstraint<SceneObject>;
+
+void zphShapeConstraint::restoreObject(SceneObject* object)
+{
+   restoreSource(dynamic_cast<ShapeBase*>(object));
 }
 
 void zphShapeConstraint::sample(F32, U32, const Point3F*)
@@ -321,73 +329,9 @@ void zphShapeNodeConstraint::sample(F32, U32, const Point3F*)
 
 // ---- Objects ----------------------------------------------------------------------------------------
 
-zphObjectConstraint::~zphObjectConstraint()
+void zphObjectConstraint::onSourceHeld(SceneObject* object)
 {
-   dropSource();
-}
-
-void zphObjectConstraint::dropSource()
-{
-   if (mSource)
-      clearNotify(mSource);
-   mSource = nullptr;
-}
-
-void zphObjectConstraint::holdSource(SceneObject* object)
-{
-   dropSource();
-   mSource = object;
-   if (object)
-   {
-      deleteNotify(object);
-      mScopeId = object->getScopeId();
-      mSourceIsCamera = object->isCameraObject();
-   }
-   noteSourceChanged();
-}
-
-void zphObjectConstraint::setObject(SceneObject* object)
-{
-   if (mSource)
-      mScopeId = 0;
-   holdSource(object);
-   if (!object)
-   {
-      mValid = false;
-      return;
-   }
-   mDefined = mValid = true;
-   prepareHistory();
-   sample(0.0f, 0, nullptr);
-}
-
-void zphObjectConstraint::setScopeId(U16 scopeId)
-{
-   holdSource(nullptr);
-   mScopeId = scopeId;
-   mDefined = scopeId != 0;
-   mValid = false;
-   if (scopeId == 0)
-      return;
-   prepareHistory();
-   mMgr->addMissingSource(this, false);
-}
-
-void zphObjectConstraint::restoreObject(SceneObject* object)
-{
-   holdSource(object);
-   mValid = object != nullptr;
-}
-
-void zphObjectConstraint::onDeleteNotify(SimObject* object)
-{
-   if (object != mSource)
-      return;
-   mSource = nullptr;
-   mValid = false;
-   noteSourceChanged();
-   if (mScopeId != 0)
-      mMgr->addMissingSource(this, true);
+   mSourceIsCamera = object->isCameraObject();
 }
 
 void zphObjectConstraint::sample(F32, U32, const Point3F*)

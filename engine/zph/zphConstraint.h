@@ -179,19 +179,49 @@ private:
    MatrixF mTransform = MatrixF(true);
 };
 
-/// A shape-based source, known directly or by scope id.
-class zphShapeConstraint : public zphConstraint
+/// A source object of one class, known directly or by scope id: held under delete
+/// notification, and asked for again from the constraint manager when it goes while its scope
+/// id is known. Shape and scene-object constraints share it.
+template <class Source> class zphSourceConstraint : public zphConstraint
 {
 public:
    using zphConstraint::zphConstraint;
-   ~zphShapeConstraint() override;
+   ~zphSourceConstraint() override;
 
-   /// Takes the source (null: none) under delete notification and copies its scope id; with a
-   /// source it becomes defined and valid and samples.
-   virtual void setShape(ShapeBase* shape);
    /// The source is the object with that scope id, now or when it arrives.
    virtual void setScopeId(U16 scopeId);
    void setSourceName(StringTableEntry name) { mSourceName = name; }
+
+   U16 getScopeId() override { return mScopeId; }
+   void onDeleteNotify(SimObject* object) override;
+
+protected:
+   /// Takes the source (null: none) under delete notification and copies its scope id; with a
+   /// source it becomes defined and valid and samples.
+   void setSource(Source* source);
+   /// Holds the source found again for a scope id (null: none); valid when there is one.
+   void restoreSource(Source* source);
+   /// Drops the held source and its notification.
+   void dropSource();
+   /// Holds the object under delete notification and copies its scope id.
+   void holdSource(Source* source);
+   /// What a class notes of a source when it is held.
+   virtual void onSourceHeld(Source*) {}
+
+   StringTableEntry mSourceName = nullptr;
+   Source* mSource = nullptr;
+   U16 mScopeId = 0;
+};
+
+/// A shape-based source, known directly or by scope id.
+class zphShapeConstraint : public zphSourceConstraint<ShapeBase>
+{
+public:
+   using zphSourceConstraint::zphSourceConstraint;
+
+   /// Takes the source (null: none) under delete notification and copies its scope id; with a
+   /// source it becomes defined and valid and samples.
+   virtual void setShape(ShapeBase* shape) { setSource(shape); }
 
    U32 setAnimClip(const char* clip, F32 position, F32 rate, F32 transition, bool isDeathClip) override;
    void resetAnimation(U32 clipTag, bool isDeathClip) override;
@@ -202,19 +232,7 @@ public:
    void sample(F32 step, U32 elapsedMs, const Point3F* camera) override;
    SceneObject* getSceneObject() override;
    void restoreObject(SceneObject* object) override;
-   U16 getScopeId() override { return mScopeId; }
    U32 getTriggerBits() override;
-   void onDeleteNotify(SimObject* object) override;
-
-protected:
-   /// Drops the held source and its notification.
-   void dropSource();
-   /// Holds the object under delete notification and copies its scope id.
-   void holdSource(ShapeBase* shape);
-
-   StringTableEntry mSourceName = nullptr;
-   ShapeBase* mSource = nullptr;
-   U16 mScopeId = 0;
 };
 
 /// One node of a shape-based source.
@@ -241,30 +259,21 @@ private:
 };
 
 /// Any scene object; shape-based ones may be read through their camera transform.
-class zphObjectConstraint : public zphConstraint
+class zphObjectConstraint : public zphSourceConstraint<SceneObject>
 {
 public:
-   using zphConstraint::zphConstraint;
-   ~zphObjectConstraint() override;
+   using zphSourceConstraint::zphSourceConstraint;
 
-   void setObject(SceneObject* object);
-   void setScopeId(U16 scopeId);
-   void setSourceName(StringTableEntry name) { mSourceName = name; }
+   void setObject(SceneObject* object) { setSource(object); }
 
    void sample(F32 step, U32 elapsedMs, const Point3F* camera) override;
    SceneObject* getSceneObject() override { return mSource; }
-   void restoreObject(SceneObject* object) override;
-   U16 getScopeId() override { return mScopeId; }
+   void restoreObject(SceneObject* object) override { restoreSource(object); }
    U32 getTriggerBits() override;
-   void onDeleteNotify(SimObject* object) override;
 
 private:
-   void dropSource();
-   void holdSource(SceneObject* object);
+   void onSourceHeld(SceneObject* object) override;
 
-   StringTableEntry mSourceName = nullptr;
-   SceneObject* mSource = nullptr;
-   U16 mScopeId = 0;
    bool mSourceIsCamera = false;
 };
 
