@@ -130,6 +130,8 @@ bool MissionAreaEditor::onAdd()
    return true;
 }
 
+MissionArea* MissionAreaEditor::getMissionArea() const { return mMissionArea; }
+
 TerrainBlock* MissionAreaEditor::getTerrainBlock() const
 {
    TerrainBlock* block = mTerrainBlock;

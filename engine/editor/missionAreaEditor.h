@@ -63,7 +63,7 @@ public:
    void onMouseEnter(const GuiEvent& event) override;
    void onMouseLeave(const GuiEvent& event) override;
 
-   MissionArea* getMissionArea() const { return mMissionArea; }
+   MissionArea* getMissionArea() const;
    TerrainBlock* getTerrainBlock() const;
    /// Snaps the area to the terrain, sets it and calls "onUpdate"; nothing without a terrain.
    void setArea(const RectI& area);
