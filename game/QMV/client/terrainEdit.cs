@@ -35,6 +35,7 @@ function demoTerrainEditor()
          renderBorder = false;
          adjustHeightVal = 30;
       };
+      DemoTerrainEditor.setBrushSize($Demo::TerrainBrushSize, $Demo::TerrainBrushSize);
    }
    if (isObject(Terrain))
       DemoTerrainEditor.attachTerrain(Terrain);
