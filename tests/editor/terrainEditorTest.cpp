@@ -6,9 +6,12 @@
 
 #include "editor/terrainActions.h"
 #include "editor/terrainEditor.h"
+#include "interior/interiorInstance.h"
+#include "interior/interiorResource.h"
 #include "math/mRandom.h"
 #include "terrain/terrData.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <map>
@@ -374,5 +377,39 @@ TEST_F(TerrainEditorTest, ClearedModifiedFlagsStayClearInTheSavedFile)
    for (const TerrainFile::Material& material : saved->mMaterialMap)
       ASSERT_EQ(material.flags & TerrainFile::Modified, 0);
    delete saved;
+}
+// The interior tests' closed room (its zone inside [-4, 4] x [-4, 4] x [0, 4]) placed at
+// (102, 102, 8) from the block's corner over ground flat at height 10: the zone covers x and y
+// 98 .. 106 from the corner, so the
+// squares of 8 units at columns and rows 12 and 13 touch it, and no others.
+TEST_F(TerrainEditorTest, SquaresInsideAnInteriorsZonesAreMarkedEmpty)
+{
+   ResourceManager->registerExtension(".dif", InteriorResource::create);
+   std::filesystem::copy_file(std::string(VELMAR_DIF_DIR) + "/room.dif", at("room.dif"));
+   ResourceManager->addCreatedPath(at("room.dif").c_str());
+   TerrainFile* file = mBlock->getTerrainFile();
+   for (U16& h : file->mHeightMap)
+      h = 320;
+   file->mMaterialMap[TerrainFile::squareIndex(200, 200)].flags = TerrainFile::EmptySquare;
+   mBlock->buildGridMap();
+   const Point3F origin = mBlock->getPosition();
+   char position[64];
+   std::snprintf(position, sizeof position, "%g %g %g", origin.x + 102.0f, origin.y + 102.0f, origin.z + 8.0f);
+   ASSERT_NE(find<InteriorInstance>(eval("new InteriorInstance(Room) { interiorFile = \"" + at("room.dif") +
+                                         "\"; position = \"" + position + "\"; }")
+                                       .c_str()),
+             nullptr);
+   const size_t before = logBufferTexts().size();
+   run("TE.markEmptySquares();");
+   const std::vector<std::string> lines = logBufferTexts();
+   EXPECT_EQ(std::vector<std::string>(lines.begin() + long(before), lines.end()),
+             (std::vector<std::string>{"12 12", "12 13", "13 12", "13 13"}));
+   for (S32 x = 0; x < 256; x++)
+      for (S32 y = 0; y < 256; y++)
+      {
+         const bool inside = (x == 12 || x == 13) && (y == 12 || y == 13);
+         ASSERT_EQ(file->isEmptySquare(x, y), inside) << x << " " << y;
+      }
+   ResourceManager->purge();
 }
 } // namespace
