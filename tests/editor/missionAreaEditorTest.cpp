@@ -1,7 +1,13 @@
 // The mission area editor headless: its texts without a mission area or a terrain, the wake's
-// updates, snapping of the area to the terrain's squares, and centring the world (terrain grids
-// and paint shifted by whole squares, every other object moved once, the callbacks' texts).
+// updates, snapping of the area to the terrain's squares, centring the world (terrain grids and
+// paint shifted by whole squares, every other object moved once, the callbacks' texts), and a
+// click with mirroring on moving the local client's control object.
+#include "../game/localGame.h"
+#include "../game/testShapeData.h"
 #include "editorTestFixture.h"
+
+#include "game/moveManager.h"
+#include "sim/netStringTable.h"
 
 #include "editor/missionAreaEditor.h"
 #include "terrain/terrData.h"
@@ -149,5 +155,37 @@ TEST(MissionAreaSnap, HalvesGoAwayFromZero)
    }
    // No terrain squares: the area stays.
    EXPECT_EQ(MissionAreaEditor::snapArea(RectI(3, 5, 7, 9), 0).point, Point2I(3, 5));
+}
+// With mirroring on a press moves the local client's control object to the mapped point, set
+// down 10 above the ground when that is above it. The map is 256 pixels for the block's 2,048
+// units, whose corner lies at (-1024, -1024): pixel (64, 64) is the hill's top at (-512, -512),
+// 625 high.
+TEST_F(MissionAreaEditorTest, AClickWithMirroringMovesTheControlObject)
+{
+   NetStringTable::create();
+   MoveManager::init();
+   makeTerrain();
+   run("new MissionArea(Area) { area = \"0 0 64 64\"; };");
+   MissionAreaEditor* map = makeEditor();
+   run("Screen.add(MAE); MAE.enableMirroring = true;");
+   SimObjectPtr<GameConnection> client, server;
+   connectLocalGame(client, server);
+   GuiEvent event;
+   event.mousePoint.set(64, 64);
+   map->onMouseDown(event);
+   EXPECT_TRUE(logContains("MissionAreaEditor::setControlObjPos: could not get a control object!"));
+   TestShape* camera = newTestShape();
+   camera->setPosition(Point3F(10, 20, 30));
+   ASSERT_TRUE(camera->registerObject());
+   Sim::getRootGroup()->addObject(camera);
+   server->setControlObject(camera);
+   map->onMouseDown(event);
+   EXPECT_EQ(camera->getPosition(), Point3F(-512, -512, 635));
+   // Above the ground the height stays.
+   camera->setPosition(Point3F(0, 0, 1000));
+   map->onMouseDown(event);
+   EXPECT_EQ(camera->getPosition(), Point3F(-512, -512, 1000));
+   closeLocalGame(client, server);
+   NetStringTable::destroy();
 }
 } // namespace
