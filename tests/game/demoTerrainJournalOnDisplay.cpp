@@ -143,6 +143,8 @@ TEST_F(DemoTerrainJournalTest, HoldingTheButtonRaisesEveryThirtyMillisecondsUnti
    EXPECT_NEAR(after[2] - before[2], 2.0 + repeats, 1e-3) << log();
    EXPECT_GT(after[3], releasedAt[0]) << "the last change came after the release";
    EXPECT_LT(after[3], releasedAt[0] + 100.0) << log();
+   // The panel stays above the terrain editor's view: "Lower", beside "Raise", takes a click.
+   ASSERT_TRUE(waitForLog({steps.play(click(145, 177)), "Terrain editor: lowerHeight."})) << log();
 }
 
 TEST_F(DemoTerrainJournalTest, ADragLiftsTheGroundAndPutsTheCursorBackAndTheSkyDoesNothing)

@@ -60,11 +60,11 @@ function demoTerrainAction(%action, %material)
    %editor.setAction(%action);
    if (%material !$= "")
       %editor.paintMaterial = %material;
+   // Under the panels, beside the world editor's view.
    if (%editor.getGroup() != DemoEditorWindow.getId())
    {
       DemoEditorWindow.add(%editor);
-      DemoEditorWindow.pushToBack(%editor);
-      DemoEditorWindow.pushToBack(DemoWorldEditor);
+      DemoEditorWindow.bringToFront(%editor);
    }
    DemoWorldEditor.setVisible(false);
    %editor.setVisible(true);
@@ -84,13 +84,13 @@ function demoTerrainWorld()
 
 function demoTerrainUndo(%down)
 {
-   if (%down && isObject(DemoTerrainEditor) && DemoTerrainEditor.isVisible())
+   if (%down && isObject(DemoTerrainEditor) && DemoTerrainEditor.isAwake() && DemoTerrainEditor.isVisible())
       DemoTerrainEditor.undo();
 }
 
 function demoTerrainRedo(%down)
 {
-   if (%down && isObject(DemoTerrainEditor) && DemoTerrainEditor.isVisible())
+   if (%down && isObject(DemoTerrainEditor) && DemoTerrainEditor.isAwake() && DemoTerrainEditor.isVisible())
       DemoTerrainEditor.redo();
 }
 
