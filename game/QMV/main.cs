@@ -18,6 +18,7 @@ exec("./client/play.cs");
 exec("./client/drive.cs");
 exec("./client/terraform.cs");
 exec("./client/editor.cs");
+exec("./client/terrainEdit.cs");
 echo("Velmar demo mod");
 echo("Platform: " @ $platform @ ", arguments: " @ $Game::argc);
 // Sound starts here, and only here: a machine without an audio device says so and runs silent.
@@ -254,6 +255,7 @@ function showStartScreen()
    createPlayControls();
    createDriveControls();
    createTerraformControls();
+   createTerrainEditControls();
    createEditorControls();
    echo("Start screen shown: Enter says hello, Escape leaves the chat field, then quits.");
 }

@@ -115,3 +115,15 @@ TEST(ActionMapJournal, CommandsThatDeleteTheActiveMapsAreSafe)
    ASSERT_EQ(run.status, 0) << run.output;
    EXPECT_EQ(scriptOutput(run.log), "top deleted\nglobal 1\nd released\nall deleted\nexit 0\n");
 }
+
+TEST(ActionMapJournal, TheWriterWritesTheEnginesMouseMoveRecord)
+{
+   MouseMoveEvent event;
+   event.x = 401;
+   event.y = -7;
+   event.modifiers = LShiftModifier;
+   JournalWriter journal;
+   journal.mouseTo(401, -7, LShiftModifier);
+   ASSERT_EQ(journal.bytes().size(), sizeof(MouseMoveEvent));
+   EXPECT_EQ(std::memcmp(journal.bytes().data(), &event, sizeof(MouseMoveEvent)), 0);
+}

@@ -4,10 +4,12 @@
 //
 // An input record is 24 bytes, little-endian: U16 type (0), U16 size (24), U32 device
 // instance, F32 value, U16 device type, U16 object type, U16 character, U16 object instance,
-// U8 action, U8 modifiers, two bytes of padding.
+// U8 action, U8 modifiers, two bytes of padding. A mouse move record is 16 bytes: U16 type (1),
+// U16 size (16), S32 x, S32 y (window client pixels), U8 modifiers, three bytes of padding.
 #pragma once
 
 #include "platform/types.h"
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -46,8 +48,34 @@ public:
       return input(deviceType, axis, 0, 3, value, 0, deviceInstance);
    }
 
+   /// The mouse to window pixel (x, y).
+   JournalWriter& mouseTo(S32 x, S32 y, U8 modifiers = 0)
+   {
+      u16(1);
+      u16(16);
+      u32(U32(x));
+      u32(U32(y));
+      mBytes += char(modifiers);
+      mBytes.append(3, '\0');
+      return *this;
+   }
+
+   /// A press (action 1) or release (action 2) of mouse button n (device type 1, object type 2,
+   /// code 256 + n).
+   JournalWriter& button(U16 n, U8 action, U8 modifiers = 0)
+   {
+      return input(1, 2, U16(256 + n), action, action == 2 ? 0.0f : 1.0f, modifiers);
+   }
+
    const std::string& bytes() const { return mBytes; }
-   void save(const std::string& path) const { std::ofstream(path, std::ios::binary) << mBytes; }
+   /// Written beside the path and renamed into place, so that a program polling for the file
+   /// never reads half of it.
+   void save(const std::string& path) const
+   {
+      const std::string part = path + ".part";
+      std::ofstream(part, std::ios::binary) << mBytes;
+      std::rename(part.c_str(), path.c_str());
+   }
 
 private:
    void u16(U16 v)
