@@ -1,0 +1,181 @@
+// The demo's terrain mission lit by the scene lighting pass in a program with a canvas, watched
+// over a local connection: looking down from above the ground, the terrain in the lee of a
+// boulder and of a hill (away from the sun) is darker than the open ground beside it in the same
+// light, a mean over a fixed rectangle of the screen each. The cache file the pass wrote beside
+// the mission file is byte for byte the one a program without a canvas (and so without GL)
+// writes for the same mission.
+#include "demoModFiles.h"
+#include "../localView.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* const SceneScript = R"script(
+function onStart()
+{
+   if ($Test::Canvas)
+   {
+      if (!openTickedView())
+         return;
+   }
+   else
+   {
+      $timeAdvance = 32;
+      $pref::timeManagerProcessInterval = 32;
+      $pref::Net::PacketRateToClient = 32;
+   }
+   exec("./server/terrainGame.cs");
+   createTerrainDataBlocks();
+   exec("./server/terrainMission.cs");
+   FarStorm.strikesPerMinute = 0;
+   PadLightning.strikesPerMinute = 0;
+   cancel($Demo::ScreenReplay);
+   // No rain streaks over the ground in the pictures; a low sun, whose shadows reach well past
+   // what casts them.
+   Rain.delete();
+   Sun.elevation = 20;
+   datablock CameraData(Eye) { category = "Test"; };
+   $Client::MissionFile = $Demo::TerrainMissionFile;
+   connectView(60000);
+}
+
+function GameConnection::onConnect(%client, %name)
+{
+   new Camera(Watcher) { dataBlock = Eye; position = "0 0 80"; };
+   watchThrough(%client, Watcher);
+}
+
+// The door's path reaches the client before its ghost.
+function GameConnection::onDataBlocksDone(%client, %sequence)
+{
+   %client.transmitPaths();
+   %client.activateGhosting();
+   schedule(32, 0, "waitForGhosts");
+}
+
+function waitForGhosts()
+{
+   afterGhost(Watcher, "ServerConnection.getControlObject() == %ghost && isObject(ghostOf(Terrain)) && " @
+              "isObject(ghostOf(Boulder1)) && isObject(ghostOf(Boulder2)) && isObject(ghostOf(Boulder3))", 320, "light");
+}
+
+function light()
+{
+   echo("VIEW ghosts arrived");
+   lightScene("lit");
+}
+
+function lit()
+{
+   if (!$Test::Canvas)
+   {
+      echo("VIEW done");
+      quit();
+      return;
+   }
+   lookDown($Test::BoulderView, "shootBoulder");
+}
+
+/// Sets the watcher at the point, looking down at 80 degrees along +y, and calls next once its
+/// ghost is there.
+function lookDown(%at, %next)
+{
+   Watcher.setTransform(%at SPC "1 0 0 1.3962634");
+   afterGhost(Watcher, "VectorDist(%ghost.getPosition(), \"" @ %at @ "\") < 0.01", 320, %next);
+}
+
+function shootBoulder()
+{
+   screenShot("boulder.png", "PNG");
+   lookDown($Test::HillView, "shootHill");
+}
+
+function shootHill()
+{
+   screenShot("hill.png", "PNG");
+   echo("VIEW done");
+   quit();
+}
+)script";
+
+/// A rectangle of the screen, its corner and size in pixels.
+struct Area
+{
+   int x, y, width, height;
+};
+
+/// The mean of the three channels over the rectangle.
+double meanOver(const Picture& picture, const Area& area)
+{
+   double sum = 0;
+   for (int y = area.y; y < area.y + area.height; y++)
+      for (int x = area.x; x < area.x + area.width; x++)
+      {
+         const Rgb pixel = picture.at(x, y);
+         sum += pixel.r + pixel.g + pixel.b;
+      }
+   return sum / (3.0 * area.width * area.height);
+}
+
+/// The cache files a run left beside the mission file, by name.
+std::map<std::string, std::string> cacheFiles(const std::string& dir)
+{
+   std::map<std::string, std::string> files;
+   for (const auto& entry : std::filesystem::directory_iterator(dir + "/QMV/missions"))
+      if (entry.path().extension() == ".ml")
+         files[entry.path().filename().string()] = readBytes(entry.path().string());
+   return files;
+}
+
+const char* const Views = "$Test::BoulderView = \"71 19 27\";\n"
+                          "$Test::HillView = \"82 24 70\";\n";
+
+class TerrainSceneLightingViewTest : public LocalViewTest<TerrainSceneLightingViewTest>
+{
+public:
+   static void SetUpTestSuite()
+   {
+      runScene(std::string(Views) + "$Test::Canvas = true;\n" + SceneScript, demoMod::files(), VELMAR_BINARY_DIR "/velmar");
+   }
+};
+
+// The boulder north of the basin (at 70, 15) seen from just north of it: its shadow falls
+// north-north-east over the grass, up the screen from the boulder at the bottom. The hills north
+// of the basin seen from above its north shore: the ground in the lee of a crest (the dark band
+// at the top) against sunlit grass at the right. Unlit ground takes the ambient
+// light alone, some half of what sunlit ground takes.
+TEST_F(TerrainSceneLightingViewTest, TheLeeOfABoulderAndOfAHillIsDarkerThanOpenGround)
+{
+   struct Case
+   {
+      const char* shot;
+      Area lee, open;
+   };
+   const Case cases[] = {{"boulder.png", {400, 380, 80, 100}, {80, 380, 160, 100}},
+                         {"hill.png", {320, 80, 120, 50}, {540, 190, 120, 50}}};
+   for (const Case& c : cases)
+   {
+      const Picture picture = shot(c.shot);
+      const double lee = meanOver(picture, c.lee), open = meanOver(picture, c.open);
+      EXPECT_LT(lee, open * 0.75) << c.shot << ": the lee " << lee << ", open ground " << open;
+      // Not black: the ambient light reaches the lee.
+      EXPECT_GT(lee, open * 0.3) << c.shot << ": the lee " << lee << ", open ground " << open;
+   }
+}
+
+TEST_F(TerrainSceneLightingViewTest, TheCacheFileIsTheOneAProgramWithoutACanvasWrites)
+{
+   const std::map<std::string, std::string> withCanvas = cacheFiles(sRun->dir);
+   ASSERT_EQ(withCanvas.size(), 1u);
+   EXPECT_EQ(withCanvas.begin()->first.rfind("terrain.mis_", 0), 0u) << withCanvas.begin()->first;
+   std::map<std::string, std::string> files = demoMod::files();
+   files["QMV/main.cs"] = std::string(LocalViewScript) + Views + "$Test::Canvas = false;\n" + SceneScript;
+   const ProgramRun headless = runProgram(std::move(files), {}, "", "", "timeout 60", VELMAR_BINARY_DIR "/velmar");
+   ASSERT_EQ(headless.status, 0) << headless.log;
+   ASSERT_TRUE(containsInOrder(headless.log, {"VIEW ghosts arrived", "Successfully saved mission lighting file", "VIEW done"}))
+      << headless.log;
+   EXPECT_EQ(cacheFiles(headless.dir), withCanvas);
+}
+} // namespace
