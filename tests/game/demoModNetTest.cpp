@@ -278,7 +278,8 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
       EXPECT_EQ(point, end) << serverLog;
 
    EXPECT_TRUE(containsInOrder(clientLog, {"The server runs the terrain mission.\n", "The server gave us player ",
-                                           "\nThe terrain mission's scene is lit.\n", "\nWe drive the car ", "\nDusk filter on.\n", "\nCar at ", "\nThe room's door opened.\n",
+                                           "\nThe terrain mission's scene is lit.", "\nWe drive the car ",
+                                           "\nDusk filter on.\n", "\nCar at ", "\nThe room's door opened.\n",
                                            "Dusk filter off.\n", "Done driving"}))
       << clientLog;
    // The client grew the mission's grass and boulders once their ghosts were there.
