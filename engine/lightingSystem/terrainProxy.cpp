@@ -304,8 +304,11 @@ void SceneLighting::TerrainProxy::endLight(bool last)
 
 void SceneLighting::TerrainProxy::lightMapChanged()
 {
+   // The blender's material textures do not depend on the light map: only the textures blended
+   // with the old one go. Building the blender again would load and mip every material texture,
+   // most of a cache load's time.
    getTerrain()->releaseBlendedLighting();
-   getTerrain()->refreshMaterials();
+   getTerrain()->flushTextureCache();
 }
 
 TerrainBlock* SceneLighting::TerrainProxy::getTerrain() const

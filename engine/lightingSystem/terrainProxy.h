@@ -65,7 +65,8 @@ private:
    TerrainBlock* getTerrain() const;
    /// The block's light map texels, 512 x 512; null without a terrain or light map.
    U16* lightMapTexels() const;
-   /// The block's light map changed: its derived bitmap and texture go, its materials refresh.
+   /// The block's light map changed: its derived bitmap and texture go, and the textures blended
+   /// with it.
    void lightMapChanged();
 
    void lightStaticLights();
