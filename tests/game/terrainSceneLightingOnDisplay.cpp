@@ -1,7 +1,7 @@
 // The demo's terrain mission lit by the scene lighting pass in a program with a canvas, watched
 // over a local connection: looking down from above the ground, the terrain in the lee of a
-// boulder and of a hill (away from the sun) is darker than the open ground beside it in the same
-// light, a mean over a fixed rectangle of the screen each. The cache file the pass wrote beside
+// boulder, of a hill and of the room (away from the sun) is darker than the open ground beside it
+// in the same light, a mean over a fixed rectangle of the screen each. The cache file the pass wrote beside
 // the mission file is byte for byte the one a program without a canvas (and so without GL)
 // writes for the same mission.
 #include "demoModFiles.h"
@@ -95,6 +95,12 @@ function shootBoulder()
 function shootHill()
 {
    screenShot("hill.png", "PNG");
+   lookDown($Test::RoomView, "shootRoom");
+}
+
+function shootRoom()
+{
+   screenShot("room.png", "PNG");
    echo("VIEW done");
    quit();
 }
@@ -130,7 +136,8 @@ std::map<std::string, std::string> cacheFiles(const std::string& dir)
 }
 
 const char* const Views = "$Test::BoulderView = \"71 19 27\";\n"
-                          "$Test::HillView = \"82 24 70\";\n";
+                          "$Test::HillView = \"82 24 70\";\n"
+                          "$Test::RoomView = \"33 74 45\";\n";
 
 class TerrainSceneLightingViewTest : public LocalViewTest<TerrainSceneLightingViewTest>
 {
@@ -144,9 +151,11 @@ public:
 // The boulder north of the basin (at 70, 15) seen from just north of it: its shadow falls
 // north-north-east over the grass, up the screen from the boulder at the bottom. The hills north
 // of the basin seen from above its north shore: the ground in the lee of a crest (the dark band
-// at the top) against sunlit grass at the right. Unlit ground takes the ambient
+// at the top) against sunlit grass at the right. The room (an interior) seen from north of it:
+// the shadow of its walls and roof on the grass up the screen from its roof at the bottom,
+// against the grass west of it. Unlit ground takes the ambient
 // light alone, some half of what sunlit ground takes.
-TEST_F(TerrainSceneLightingViewTest, TheLeeOfABoulderAndOfAHillIsDarkerThanOpenGround)
+TEST_F(TerrainSceneLightingViewTest, TheLeeOfABoulderAHillAndTheRoomIsDarkerThanOpenGround)
 {
    struct Case
    {
@@ -154,7 +163,8 @@ TEST_F(TerrainSceneLightingViewTest, TheLeeOfABoulderAndOfAHillIsDarkerThanOpenG
       Area lee, open;
    };
    const Case cases[] = {{"boulder.png", {400, 380, 80, 100}, {80, 380, 160, 100}},
-                         {"hill.png", {320, 80, 120, 50}, {540, 190, 120, 50}}};
+                         {"hill.png", {320, 80, 120, 50}, {540, 190, 120, 50}},
+                         {"room.png", {350, 260, 200, 120}, {20, 250, 120, 100}}};
    for (const Case& c : cases)
    {
       const Picture picture = shot(c.shot);
