@@ -8,6 +8,7 @@
 #include "../localView.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace
@@ -173,6 +174,31 @@ TEST_F(TerrainSceneLightingViewTest, TheLeeOfABoulderAHillAndTheRoomIsDarkerThan
       // Not black: the ambient light reaches the lee.
       EXPECT_GT(lee, open * 0.3) << c.shot << ": the lee " << lee << ", open ground " << open;
    }
+}
+
+// The room's shadow in the terrain's light map as the cache file holds it (after the file's
+// header and the mission and terrain chunks' heads, a PNG of 5-bit channels, texel (i, j) at
+// world (i - 256, j - 256)). The room covers x 20 to 40, y 55 to 69, its roof's top 7 above the
+// ground; under the sun at 20 degrees from azimuth 210 its shadow reaches some 17 units north of
+// its north wall and 10 east. The ground under it and in its lee takes the ambient alone (0.45,
+// 14 of 31); beyond the shadow's reach and west of the room the sun reaches the ground.
+TEST_F(TerrainSceneLightingViewTest, TheRoomsShadowLiesOnTheLightMapWhereItsRoofCastsIt)
+{
+   const std::map<std::string, std::string> caches = cacheFiles(sRun->dir);
+   ASSERT_EQ(caches.size(), 1u);
+   const std::string& file = caches.begin()->second;
+   ASSERT_GT(file.size(), 24u);
+   std::ofstream(sRun->dir + "/lightMap.png", std::ios::binary) << file.substr(24);
+   const Picture map = readPng(sRun->dir, "lightMap.png");
+   ASSERT_EQ(map.width, 512);
+   const auto channel = [&](int x, int y) { return int(map.at(x + 256, y + 256).g); };
+   for (int y : {58, 64, 72, 78})
+      for (int x : {26, 30, 36})
+         EXPECT_EQ(channel(x, y), 14) << "(" << x << ", " << y << ")";
+   for (int y : {92, 96})
+      EXPECT_GT(channel(30, y), 20) << "(30, " << y << ")";
+   for (int y : {60, 72})
+      EXPECT_GT(channel(14, y), 20) << "(14, " << y << ")";
 }
 
 TEST_F(TerrainSceneLightingViewTest, TheCacheFileIsTheOneAProgramWithoutACanvasWrites)
