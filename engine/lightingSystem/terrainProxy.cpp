@@ -240,10 +240,9 @@ bool SceneLighting::TerrainProxy::addInteriorShadows(const InteriorInstance& ins
       listed[i] = false;
    bool added = false;
    for (const Interior::Zone& zone : interior->mZones)
-      for (U32 k = 0; k < zone.surfaceCount; k++)
+      for (U32 k = zone.surfaceStart; k < zone.surfaceStart + zone.surfaceCount && k < interior->mZoneSurfaces.size(); k++)
       {
-         const U32 index = zone.surfaceStart + k < interior->mZoneSurfaces.size() ? interior->mZoneSurfaces[zone.surfaceStart + k]
-                                                                                  : U32(listed.size());
+         const U32 index = interior->mZoneSurfaces[k];
          if (index >= listed.size() || listed[index])
             continue;
          listed[index] = true;
