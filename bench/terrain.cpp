@@ -3,7 +3,8 @@
 // 2,000-unit rays beside the brute-force oracle that tries every triangle near the ray), the
 // convexes and polygons under a moving box of one to four squares (clipped to the box as physics
 // does, and kept whole for the terrain's own share), the full grid map build beside
-// an 8 x 8 brush's region update, and the light map at generate levels 0 and 4.
+// an 8 x 8 brush's region update, the light map at generate levels 0 and 4, and the level-0 sweep
+// beside a plain pass over the light map's lexels.
 #include "../tests/consoleStart.h"
 #include "../tests/terrain/terrainOracle.h"
 #include "collision/boxConvex.h"
@@ -262,6 +263,46 @@ void BM_Relight(benchmark::State& state)
    Con::setIntVariable("$pref::sceneLighting::terrainGenerateLevel", 0);
 }
 BENCHMARK(BM_Relight)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+
+/// The sun's sweep alone at generate level 0, into a buffer of 512 x 512 colours: what the
+/// scene lighting pass runs for each vector light, before it adds the buffer to its sum.
+void BM_SweepG0(benchmark::State& state)
+{
+   TerrainBlock& block = terrain();
+   std::vector<ColorF> texels(TerrainBlock::LightMapSize * TerrainBlock::LightMapSize);
+   for (auto _ : state)
+      benchmark::DoNotOptimize(block.sweepLight(ColorF(0.8f, 0.8f, 0.8f, 1), ColorF(0.35f, 0.35f, 0.35f, 1),
+                                                Point3F(0.5f, 0.5f, -0.5f), texels.data()));
+}
+BENCHMARK(BM_SweepG0)->Unit(benchmark::kMillisecond);
+
+/// The floor under the level-0 sweep: one plain pass over the 2 x 512^2 lexels (two triangles
+/// of each texel's half square), each taking its triangle's normal from three heights, the
+/// sun's diffuse and the ambient into its texel, with no shadow test.
+void BM_PlainLexelPass(benchmark::State& state)
+{
+   const TerrainFile& file = *terrain().getTerrainFile();
+   const U32 side = TerrainBlock::LightMapSize;
+   std::vector<ColorF> texels(side * side);
+   const Point3F toSun = -Point3F(0.5f, 0.5f, -0.5f) / std::sqrt(0.75f);
+   const F32 step = 1.0f; // half a square of 2 units: one texel's width
+   for (auto _ : state)
+   {
+      for (U32 y = 0; y < side; y++)
+         for (U32 x = 0; x < side; x++)
+         {
+            const S32 sx = S32(x / 2), sy = S32(y / 2);
+            const F32 h00 = file.getHeight(sx, sy) / 32.0f, h10 = file.getHeight(sx + 1, sy) / 32.0f;
+            const F32 h01 = file.getHeight(sx, sy + 1) / 32.0f, h11 = file.getHeight(sx + 1, sy + 1) / 32.0f;
+            F32 sum = 0;
+            for (const Point3F& n : {Point3F(h00 - h10, h00 - h01, 2 * step), Point3F(h01 - h11, h10 - h11, 2 * step)})
+               sum += 0.5f * (0.8f * std::max(0.0f, mDot(n, toSun) / n.len()) + 0.35f);
+            texels[y * side + x].set(sum, sum, sum, 1);
+         }
+      benchmark::DoNotOptimize(texels.data());
+   }
+}
+BENCHMARK(BM_PlainLexelPass)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -300,17 +300,22 @@ bool SceneLighting::readCacheFile()
    if (!info.read(stream, mCacheName, smPassOptions))
       return false;
    stream.close();
-   if (info.mChunks.size() != mSceneObjects.size() + 1 || info.mChunks[0]->mChunkCRC != missionChunkCRC())
+   return restoreScene(info, mSceneObjects, missionChunkCRC());
+}
+
+bool SceneLighting::restoreScene(PersistInfo& info, const Vector<ObjectProxy*>& objects, U32 missionChunkCrc)
+{
+   if (info.mChunks.size() != objects.size() + 1 || info.mChunks[0]->mChunkCRC != missionChunkCrc)
       return false;
    // Every chunk matches its object before any is applied.
-   for (U32 i = 0; i < mSceneObjects.size(); i++)
+   for (U32 i = 0; i < objects.size(); i++)
    {
       const PersistInfo::PersistChunk& chunk = *info.mChunks[i + 1];
-      if (chunk.mChunkType != mSceneObjects[i]->chunkType() || !mSceneObjects[i]->matchesChunk(chunk))
+      if (chunk.mChunkType != objects[i]->chunkType() || !objects[i]->matchesChunk(chunk))
          return false;
    }
-   for (U32 i = 0; i < mSceneObjects.size(); i++)
-      if (!mSceneObjects[i]->restoreFromChunk(*info.mChunks[i + 1]))
+   for (U32 i = 0; i < objects.size(); i++)
+      if (!objects[i]->restoreFromChunk(*info.mChunks[i + 1]))
          return false;
    return true;
 }

@@ -106,6 +106,11 @@ public:
    /// The cache file name the pass uses.
    const char* getCacheFileName() const { return mCacheName; }
 
+   /// Lights the objects (in the pass's order) from a cache file that was read: the first chunk's
+   /// CRC must be the mission chunk's and each object's chunk must be of its kind and carry its
+   /// CRC, all before any is applied. False when one does not match or a restore fails.
+   static bool restoreScene(PersistInfo& info, const Vector<ObjectProxy*>& objects, U32 missionChunkCrc);
+
 private:
    /// Gathers the proxies and decides between the cache and lighting; false when no step runs.
    bool light(U32 mode);

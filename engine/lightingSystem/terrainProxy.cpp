@@ -5,12 +5,15 @@
 #include "console/console.h"
 #include "game/staticShape.h"
 #include "game/tsStatic.h"
+#include "interior/interior.h"
+#include "interior/interiorInstance.h"
 #include "lightingSystem/lightManager.h"
 #include "lightingSystem/qfLightingModel.h"
 #include "lightingSystem/qfRelightFilter.h"
 #include "sim/container.h"
 #include "math/mSphere.h"
 #include "platform/platform.h"
+#include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/shadowVolumeBSP.h"
 #include "terrain/terrData.h"
 #include <algorithm>
@@ -187,6 +190,15 @@ bool SceneLighting::TerrainProxy::gatherShapeShadows(const Point3F& direction)
    bool marked = false;
    for (SceneObject* object : found)
    {
+      if (InteriorInstance* interior = dynamic_cast<InteriorInstance*>(object))
+      {
+         if (addInteriorShadows(*interior, sun))
+         {
+            markSquares(object->getWorldBox(), direction);
+            marked = true;
+         }
+         continue;
+      }
       if (!dynamic_cast<TSStatic*>(object) && !dynamic_cast<StaticShape*>(object))
          continue;
       markSquares(object->getWorldBox(), direction);
@@ -209,6 +221,61 @@ bool SceneLighting::TerrainProxy::gatherShapeShadows(const Point3F& direction)
       }
    }
    return marked;
+}
+
+bool SceneLighting::TerrainProxy::addInteriorShadows(const InteriorInstance& instance, const LightRecord& sun)
+{
+   bool outside = false;
+   for (const SceneZoneRef* ref = instance.getZoneRefs(); ref && !outside; ref = ref->nextOfObject)
+      outside = ref->zone == 0;
+   const U32 levels = instance.getNumDetailLevels();
+   const Interior* interior = outside && levels > 0 ? instance.getDetailInterior(levels - 1) : nullptr;
+   if (!interior)
+      return false;
+   const MatrixF& toWorld = instance.getTransform();
+   const Point3F& scale = instance.getScale();
+   Vector<bool> listed;
+   listed.setSize(interior->mSurfaces.size());
+   for (U32 i = 0; i < listed.size(); i++)
+      listed[i] = false;
+   bool added = false;
+   for (const Interior::Zone& zone : interior->mZones)
+      for (U32 k = zone.surfaceStart; k < zone.surfaceStart + zone.surfaceCount && k < interior->mZoneSurfaces.size(); k++)
+      {
+         const U32 index = interior->mZoneSurfaces[k];
+         if (index >= listed.size() || listed[index])
+            continue;
+         listed[index] = true;
+         const Interior::Surface& surface = interior->mSurfaces[index];
+         if (!(surface.surfaceFlags & Interior::SurfaceOutsideVisible))
+            continue;
+         // The plane's normal into the world: through the scale's inverse, then turned.
+         const PlaneF plane = interior->getFlippedPlane(surface.planeIndex);
+         Point3F normal(plane.x / scale.x, plane.y / scale.y, plane.z / scale.z);
+         toWorld.mulV(normal);
+         normal.normalize();
+         if (mDot(normal, sun.direction) > -0.01f)
+            continue;
+         U32 points[Interior::MaxSurfaceWindings];
+         const U32 count = interior->collectFanPoints(index, points);
+         if (count < 3 || count > ShadowVolumeBSP::MaxPolyPoints)
+            continue;
+         ShadowVolumeBSP::SVPoly* poly = mShadows->createPoly();
+         poly->numPoints = count;
+         for (U32 i = 0; i < count; i++)
+         {
+            Point3F point = interior->mPoints[points[i]].point;
+            point.convolve(scale);
+            toWorld.mulP(point);
+            poly->points[i] = point;
+         }
+         // The surface's plane reversed: it faces the way the light travels.
+         poly->plane = PlaneF(-normal.x, -normal.y, -normal.z, mDot(normal, poly->points[0]));
+         mShadows->buildPolyVolume(poly, &sun);
+         mShadows->insertPoly(&mShadows->root(), poly);
+         added = true;
+      }
+   return added;
 }
 
 void SceneLighting::TerrainProxy::markSquares(const Box3F& box, const Point3F& direction)
@@ -304,8 +371,11 @@ void SceneLighting::TerrainProxy::endLight(bool last)
 
 void SceneLighting::TerrainProxy::lightMapChanged()
 {
+   // The blender's material textures do not depend on the light map: only the textures blended
+   // with the old one go. Building the blender again would load and mip every material texture,
+   // most of a cache load's time.
    getTerrain()->releaseBlendedLighting();
-   getTerrain()->refreshMaterials();
+   getTerrain()->flushTextureCache();
 }
 
 TerrainBlock* SceneLighting::TerrainProxy::getTerrain() const

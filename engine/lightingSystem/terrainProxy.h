@@ -12,8 +12,8 @@
 // Static scenery shapes shade the terrain under a vector light: the squares their box's shadow
 // may reach are marked, their polygons facing the light go into a shadow-volume tree, and a
 // texel on a marked square takes the light by the share of its quad the tree leaves lit (none
-// when the texel faces away; all of it with lexel splits allowed). Interiors cast no shadows on
-// the terrain yet.
+// when the texel faces away; all of it with lexel splits allowed). Interiors in the outside zone
+// shade it alike, by their lowest detail's outside surfaces.
 #pragma once
 
 #include "core/color.h"
@@ -22,6 +22,7 @@
 #include "lightingSystem/sceneLighting.h"
 #include "terrain/terrData.h"
 
+class InteriorInstance;
 class ShadowVolumeBSP;
 
 /// The static lights' map of one terrain block: 512 x 512 lexels, two per square a side, lexel
@@ -65,13 +66,18 @@ private:
    TerrainBlock* getTerrain() const;
    /// The block's light map texels, 512 x 512; null without a terrain or light map.
    U16* lightMapTexels() const;
-   /// The block's light map changed: its derived bitmap and texture go, its materials refresh.
+   /// The block's light map changed: its derived bitmap and texture go, and the textures blended
+   /// with it.
    void lightMapChanged();
 
    void lightStaticLights();
    /// Marks the squares the shadows of the static shapes may reach and fills the tree with the
    /// shapes' polygons that face the light; false when nothing was marked.
    bool gatherShapeShadows(const Point3F& direction);
+   /// Adds the shadow polygons of an interior in the outside zone: the surfaces of its lowest
+   /// detail that its zones list, seen from outside and facing the light, in fan order, their
+   /// planes reversed. False when it added none.
+   bool addInteriorShadows(const InteriorInstance& instance, const LightRecord& sun);
    void markSquares(const Box3F& box, const Point3F& direction);
    F32 texelLitShare(U32 x, U32 y) override;
 

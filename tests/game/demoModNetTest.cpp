@@ -23,16 +23,17 @@ namespace
 {
 using namespace netPrograms;
 
-/// Runs the demo mod in the program, with lines of a test after its main.cs, its sound on
-/// OpenAL's null back end unless a config is given.
+/// Runs the demo mod in the program, with lines of a test after its main.cs and more files
+/// beside the mod's, its sound on OpenAL's null back end unless a config is given.
 void runDemo(Program& program, const std::vector<std::string>& arguments, const std::string& extra = "",
-             const std::string& audioConfig = "")
+             const std::string& audioConfig = "", const std::map<std::string, std::string>& more = {})
 {
    if (audioConfig.empty())
       useAudioConfig("alsoft-null.conf");
    else
       setenv("ALSOFT_CONF", audioConfig.c_str(), 1);
    std::map<std::string, std::string> mod = demoMod::files(extra);
+   mod.insert(more.begin(), more.end());
    const std::string main = mod["QMV/main.cs"];
    mod.erase("QMV/main.cs");
    program.run(main, mod, VELMAR_BINARY_DIR "/velmar", arguments);
@@ -211,8 +212,8 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
 }
 
 // A dedicated server on the terrain mission prints the car's place once a second; a client
-// joins (the server tells it the mission), grows the mission's grass and boulders, takes the
-// car, switches the room's lamp on, drives the car straight at the room's door into the trigger
+// joins (the server tells it the mission), grows the mission's grass and boulders, lights the
+// scene, takes the car, switches the room's lamp on, drives the car straight at the room's door into the trigger
 // before it, where the door opens, brakes and leaves. The server's lines are exact: the car
 // rests where it settled until it is driven, and where it stopped after the client left, which
 // is where the client saw it stop. The client's own lines, a second apart, follow the car along
@@ -277,7 +278,8 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
       EXPECT_EQ(point, end) << serverLog;
 
    EXPECT_TRUE(containsInOrder(clientLog, {"The server runs the terrain mission.\n", "The server gave us player ",
-                                           "\nWe drive the car ", "\nDusk filter on.\n", "\nCar at ", "\nThe room's door opened.\n",
+                                           "\nThe terrain mission's scene is lit.", "\nWe drive the car ",
+                                           "\nDusk filter on.\n", "\nCar at ", "\nThe room's door opened.\n",
                                            "Dusk filter off.\n", "Done driving"}))
       << clientLog;
    // The client grew the mission's grass and boulders once their ghosts were there.
@@ -300,6 +302,55 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
       last = along;
    }
    EXPECT_GT(std::hypot(end[0] - rest[0], end[1] - rest[1]), last) << "the car rolled on as it braked";
+}
+
+// Clients that join a server on the terrain mission light its scene a second after they join,
+// under the name of the mission file the server told them: two in fresh directories write the
+// same cache file beside it, and a third given that file loads it instead, leaving it as it
+// was. Each says that the scene is lit (and here then quits).
+TEST(DemoModNetTest, ClientsLightTheTerrainMissionAlikeAndLoadTheCacheLater)
+{
+   Program server;
+   const std::string port = startServer(server, {"-mission", "terrain"});
+   ASSERT_FALSE(port.empty()) << server.log();
+   const std::string quitWhenLit = "function terrainSceneLit()\n{\n   echo(\"The terrain mission's scene is lit.\");\n"
+                                   "   quit();\n}\n";
+   // The log of a client run to its end and the cache files it leaves, by name.
+   struct Lit
+   {
+      std::string log;
+      std::map<std::string, std::string> caches;
+   };
+   const auto lightOnce = [&](const std::map<std::string, std::string>& more) {
+      Program client;
+      runDemo(client, {"-connect", "127.0.0.1:" + port, "-name", "Ada"}, quitWhenLit, "", more);
+      Lit lit;
+      EXPECT_EQ(client.wait(60), 0) << client.log();
+      lit.log = client.log();
+      for (const auto& entry : std::filesystem::directory_iterator(client.dir() + "/QMV/missions"))
+         if (entry.path().extension() == ".ml")
+            lit.caches["QMV/missions/" + entry.path().filename().string()] = readBytes(entry.path().string());
+      return lit;
+   };
+   const Lit first = lightOnce({});
+   const Lit second = lightOnce({});
+   ASSERT_EQ(first.caches.size(), 1u) << first.log;
+   const std::string name = first.caches.begin()->first;
+   EXPECT_EQ(name.rfind("QMV/missions/terrain.mis_", 0), 0u) << name;
+   for (const Lit* lit : {&first, &second})
+      EXPECT_TRUE(containsInOrder(lit->log, {"The server runs the terrain mission.\n", "Starting scene lighting...\n",
+                                             "Successfully saved mission lighting file: '" + name + "'\n",
+                                             "The terrain mission's scene is lit.\n"}))
+         << lit->log;
+   EXPECT_TRUE(second.caches == first.caches) << "the second client's lighting differs from the first's";
+
+   const Lit later = lightOnce(first.caches);
+   EXPECT_TRUE(containsInOrder(later.log, {" Successfully loaded mission lighting file: '" + name + "'\n",
+                                           "The terrain mission's scene is lit.\n"}))
+      << later.log;
+   EXPECT_FALSE(contains(later.log, "Starting scene lighting...")) << later.log;
+   EXPECT_TRUE(later.caches == first.caches) << "the loaded cache file changed";
+   server.stop();
 }
 
 // The terrain mission's lightning over the flyer's pad strikes once a minute, on the flyer that

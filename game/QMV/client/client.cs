@@ -49,18 +49,14 @@ function GameConnection::initialControlSet(%this)
       startMusic();
       startSceneryReplication(0);   // client/drive.cs
    }
-   if ($Demo::Local)
-   {
-      if ($Demo::ServerMission $= "terrain")
-         lightTerrainScene();
-      return;
-   }
-   echo("The server gave us player " @ %this.getControlObject() @ " to drive.");
    if ($Demo::ServerMission $= "terrain")
-   {
-      startDriving();
+      lightTerrainScene();   // client/drive.cs
+   if ($Demo::Local)
       return;
-   }
+   echo("The server gave us player " @ %this.getControlObject() @ " to drive.");
+   // On the terrain mission the drive starts once the scene is lit (client/drive.cs).
+   if ($Demo::ServerMission $= "terrain")
+      return;
    echo("Running ahead for " @ $Demo::DriveSeconds @ " seconds.");
    $mvForwardAction = 1;
    schedule(1000, 0, "reportPlayer", 1);
@@ -73,10 +69,13 @@ function startMusic()
       $Demo::Music = alxPlay(DemoMusicSound);
 }
 
-/// The server's mission: "first" or "terrain".
-function clientCmdDemoMission(%name)
+/// The server's mission: "first" or "terrain", and the terrain mission's file. The file's name
+/// is only a name here: the scene lighting pass keeps its cache beside it, and refuses a name
+/// that leaves the working directory; nothing the server sends runs as script.
+function clientCmdDemoMission(%name, %file)
 {
    $Demo::ServerMission = %name;
+   $Client::MissionFile = %file;
    if (!$Demo::Local)
       echo("The server runs the " @ %name @ " mission.");
 }

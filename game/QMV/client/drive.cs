@@ -1,7 +1,7 @@
 // The terrain mission on the client: driving the car and flying the flyer.
 //
-// Headless, joined with -connect to a server on the terrain mission, the client asks for the
-// car (which faces the room's door), switches the room's lamp, turns the day to dusk, and drives
+// Headless, joined with -connect to a server on the terrain mission, the client lights the
+// scene and then asks for the car (which faces the room's door), switches the room's lamp, turns the day to dusk, and drives
 // straight ahead printing where the car is each second in the server's own form ("Car at x y
 // z"), until the server says the room's door opens (the car is in the door's trigger); then it
 // turns dusk back to day, brakes, prints where the car stopped and leaves. It prints "Dusk
@@ -140,16 +140,21 @@ function demoDrive()
    watchVehicle();
 }
 
-/// The interiors' light maps reach the screen once the scene is lit: a second after the control
-/// object, when the world's ghosts are there too.
+/// The scene is lit a second after the control object, when the world's ghosts are there too:
+/// the terrain's light map, its shadows and the interiors' light maps reach the screen. The
+/// first time the pass writes QMV/missions/terrain.mis_<crc>.ml, later it loads that file.
 function lightTerrainScene()
 {
    schedule(1000, 0, "lightScene", "terrainSceneLit");
 }
 
+/// A client joined with -connect drives once the scene is lit, so that the scene is lit in the
+/// light the mission starts with (the drive brings dusk).
 function terrainSceneLit()
 {
    echo("The terrain mission's scene is lit.");
+   if (!$Demo::Local)
+      startDriving();
 }
 
 function createDriveControls()

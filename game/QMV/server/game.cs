@@ -577,9 +577,11 @@ function GameConnection::onConnect(%client, %name)
 {
    %client.playerName = %name $= "" ? "Player" : %name;
    %client.joined = true;
-   // The client learns which mission it plays before anything of it arrives.
+   // The client learns which mission it plays before anything of it arrives, and the terrain
+   // mission's file, by whose name it keeps its scene lighting.
    if (!%client.isAIControlled())
-      commandToClient(%client, 'DemoMission', $Demo::Mission $= "" ? "first" : $Demo::Mission);
+      commandToClient(%client, 'DemoMission', $Demo::Mission $= "" ? "first" : $Demo::Mission,
+                      $Demo::Mission $= "" ? "" : ($Demo::MissionFile $= "" ? $Demo::TerrainMissionFile : $Demo::MissionFile));
    %client.setControlObject(spawnPlayer(%client));
    %client.transmitDataBlocks(0);
 }

@@ -195,13 +195,23 @@ def fixtures():
     return files
 
 
+# The fuzz target's fixture scene: a mission chunk of CRC 17 and one or two terrain blocks whose
+# file, made in memory, has the resource manager's CRC for "none".
+FUZZ_MISSION_CRC = 17
+FUZZ_TERRAIN_CRC = 0xFFFFFFFF
+
+
 def seeds():
     """The fuzz target's inputs: a byte of reading options (bit 0 the raw form, bit 1 vertex
     lighting), then a file."""
     small = cache_file([mission_chunk(17), good_interior(0x1111), good_interior(0x3333, alarm="same")])
     made = fixtures()
+    mission = mission_chunk(FUZZ_MISSION_CRC)
+    terrain = terrain_chunk(FUZZ_TERRAIN_CRC, gradient_texels())
     return {"mission": b"\0" + cache_file([mission_chunk(17)]), "interiors": b"\0" + small,
-            "interiorsVertexLit": b"\2" + small, "good": b"\0" + made["good"], "raw": b"\1" + made["goodRaw"]}
+            "interiorsVertexLit": b"\2" + small, "good": b"\0" + made["good"], "raw": b"\1" + made["goodRaw"],
+            "fixtureTerrain": b"\0" + cache_file([mission, terrain]),
+            "fixtureTerrains": b"\0" + cache_file([mission, terrain, terrain_chunk(FUZZ_TERRAIN_CRC, [0xB5AD] * SIDE * SIDE)])}
 
 
 # ---- Reading ----------------------------------------------------------------------------------
