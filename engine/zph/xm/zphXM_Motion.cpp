@@ -5,7 +5,6 @@
 #include "core/bitStream.h"
 #include "math/mMathFn.h"
 #include "math/mQuat.h"
-#include "math/mRandom.h"
 #include "math/mathTypes.h"
 #include "math/mathUtils.h"
 #include <cmath>
@@ -51,12 +50,6 @@ Point3F directionTo(const Point3F& from, const Point3F& to)
    if (!(length > 0.0f) || !std::isfinite(length))
       return Point3F(0, 0, 1);
    return direction / length;
-}
-
-/// The engine's global generator: 2r - 1, uniform in -1 .. 1.
-F32 signedDraw()
-{
-   return 2.0f * MRandom::scriptGenerator().randF() - 1.0f;
 }
 } // namespace
 
@@ -177,13 +170,13 @@ zphXM_SpinT<Weighted>::zphXM_SpinT(zphXM_SpinData* data, zphEffectWrapper* wrapp
 {
    mRate = data->spinRate;
    if (data->spinRateVariance != 0.0f)
-      mRate += data->spinRateVariance * signedDraw();
+      mRate += data->spinRateVariance * zphXM_signedDraw();
    // A performance stopped dead (time factor 0) is not divided by.
    if (std::fabs(this->mTimeFactor) >= 1e-6f)
       mRate /= this->mTimeFactor;
    F32 degrees = data->spinAngle;
    if (data->spinAngleVariance != 0.0f)
-      degrees += data->spinAngleVariance * signedDraw();
+      degrees += data->spinAngleVariance * zphXM_signedDraw();
    mAngle = degrees * RadiansPerDegree;
 }
 

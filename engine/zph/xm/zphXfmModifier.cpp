@@ -6,6 +6,7 @@
 #include "core/bitStream.h"
 #include "math/mathTypes.h"
 #include "math/mMathFn.h"
+#include "math/mRandom.h"
 #include "zph/ce/zphAnimCurve.h"
 #include "zph/zphChoreographer.h"
 #include "zph/zphConstraintMgr.h"
@@ -16,6 +17,26 @@ IMPLEMENT_CO_DATABLOCK(zphXM_BaseData);
 ConsoleDatablockType(zphXM_BaseData)
 IMPLEMENT_CO_DATABLOCK(zphXM_WeightedBaseData);
 ConsoleDatablockType(zphXM_WeightedBaseData)
+
+namespace
+{
+MRandomGenerator* sRandom = nullptr;
+} // namespace
+
+MRandomGenerator& zphXM_random()
+{
+   return sRandom ? *sRandom : MRandom::scriptGenerator();
+}
+
+void zphXM_setRandomGenerator(MRandomGenerator* generator)
+{
+   sRandom = generator;
+}
+
+F32 zphXM_signedDraw()
+{
+   return 2.0f * zphXM_random().randF() - 1.0f;
+}
 
 SimObject* zphXM_choreographerOf(zphEffectWrapper* wrapper)
 {

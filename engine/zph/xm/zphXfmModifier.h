@@ -23,6 +23,15 @@ class zphEffectWrapper;
 class SimObject;
 struct zphConstraintId;
 
+class MRandomGenerator;
+
+/// The generator the modifiers draw their variances, counts and noise from: the engine's global
+/// (script) generator, unless a test puts its own in place (null restores the global one).
+MRandomGenerator& zphXM_random();
+void zphXM_setRandomGenerator(MRandomGenerator* generator);
+/// 2r - 1 from zphXM_random: uniform in -1 .. 1.
+F32 zphXM_signedDraw();
+
 /// The object and index a per-effect copy's statements are evaluated for.
 SimObject* zphXM_choreographerOf(zphEffectWrapper* wrapper);
 S32 zphXM_groupIndexOf(zphEffectWrapper* wrapper);
