@@ -32,6 +32,7 @@ datablock zphPathData(Spanless) { points = "1 1 1 1 1 1"; loop = "cycle"; lifeti
 datablock zphXM_PathConformData(Follow) { paths = "Corner"; };
 datablock zphXM_PathConformData(Stuck) { paths = "Spanless"; orientToPath = true; };
 datablock zphXM_WaveScalarData(Bob) { parameter = "pos.z"; speed = 2; };
+datablock zphXM_AimData(Down) { aimZOnly = false; };
 function sample(%name, %modifier, %delay, %caster, %factor)
 {
    eval("datablock zphScriptEventData(Ev" @ %name @ ") { methodName = \"onSample\"; scriptData = \"" @ %name @ "\"; };");
@@ -56,6 +57,7 @@ sample("WaveEarly", Bob, 0.1, $up);
 sample("WaveLate", Bob, 0.5, $up);
 sample("StoppedSpin", Turn, 0, $up, 0);
 sample("SpanlessPath", Stuck, 0.5, $up);
+sample("Aiming", Down, 0.5, $up);
 schedule(2000, 0, "quit");
 )script";
 
@@ -115,6 +117,14 @@ TEST(XfmHarnessTest, ModifiersBendTheTransformTheEventSees)
    ASSERT_EQ(spin.size(), 7u);
    EXPECT_NEAR(spin[5], 1.0, 1e-5);
    EXPECT_NEAR(spin[6], 0.573864, 1e-5);
+   // Aimed from (0, 0, 100) at the second position (the origin, no camera headless): the second
+   // axis points down, a third of a turn about (1, -1, 1) / sqrt 3.
+   const std::vector<double>& aim = found.at("Aiming");
+   ASSERT_EQ(aim.size(), 7u);
+   EXPECT_NEAR(aim[3], 0.57735, 1e-5);
+   EXPECT_NEAR(aim[4], -0.57735, 1e-5);
+   EXPECT_NEAR(aim[5], 0.57735, 1e-5);
+   EXPECT_NEAR(aim[6], 2.0944, 1e-4);
    for (const char* name : {"StoppedSpin", "SpanlessPath"})
    {
       if (!found.count(name))
