@@ -130,7 +130,8 @@ void startKit()
                  "datablock zphXM_PathConformData(BenchConform) { paths = \"BenchPath\"; };"
                  "datablock zphXM_WaveScalarData(BenchWave) { parameter = \"pos.z\"; speed = 2; };"
                  "datablock zphEffectWrapperData(BenchPlain) { effect = BenchMsg; lifetime = 1000000; };"
-                 "datablock zphEffectWrapperData(BenchModified) { effect = BenchMsg; lifetime = 1000000; xfmModifiers[0] = BenchOffset;"
+                 "datablock zphEffectWrapperData(BenchModified) { effect = BenchMsg; lifetime = 1000000;"
+                 " xfmModifiers[0] = BenchOffset;"
                  " xfmModifiers[1] = BenchSpin; xfmModifiers[2] = BenchConform; xfmModifiers[3] = BenchWave; };");
 }
 

@@ -35,7 +35,8 @@ datablock zphXM_WaveScalarData(Bob) { parameter = "pos.z"; speed = 2; };
 datablock zphXM_AimData(Down) { aimZOnly = false; };
 function sample(%name, %modifier, %delay, %caster, %factor)
 {
-   eval("datablock zphScriptEventData(Ev" @ %name @ ") { methodName = \"onSample\"; scriptData = \"" @ %name @ "\"; };");
+   eval("datablock zphScriptEventData(Ev" @ %name @ ") { methodName = \"onSample\"; scriptData = \"" @ %name
+        @ "\"; };");
    eval("datablock zphEffectWrapperData(W" @ %name @ ") { effect = Ev" @ %name @ "; constraint = \"caster\"; delay = "
         @ %delay @ "; lifetime = 3; xfmModifiers[0] = " @ %modifier @ "; };");
    eval("datablock zphEffectronData(Fx" @ %name @ ") { className = \"Harness\"; addEffect = W" @ %name @ "; };");

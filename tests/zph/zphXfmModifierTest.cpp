@@ -432,3 +432,28 @@ TEST_F(XfmModifierTest, AClientGetsTimingOnlyWhenItIsNotTheDefault)
    EXPECT_FALSE(crafted.preload(false, error));
    EXPECT_STREQ(error, "Invalid packet zphXM_PathConformData::unpackData()");
 }
+
+TEST_F(XfmModifierTest, StatementsAreEvaluatedIntoACopyForEachEffect)
+{
+   run("datablock zphXM_WorldOffsetData(ByIndex) { worldOffset = \"$$ \\\"0 \\\" @ ## @ \\\" 0\\\"\"; };"
+       "datablock zphPathData(IndexedPath) { points = \"$$ \\\"0 0 0 \\\" @ ## @ \\\" 0 0\\\"\"; };"
+       "datablock zphXM_PathConformData(ByPath) { paths = \"IndexedPath\"; };");
+   for (const S32 index : {2, 5})
+   {
+      TestWrapper wrapper;
+      wrapper.setGroupIndex(index);
+      std::unique_ptr<zphXM_Base> offset = make("ByIndex", &wrapper);
+      zphXM_Params params;
+      offset->updateParams(0.032f, 0.1f, params);
+      EXPECT_EQ(params.position, Point3F(0, F32(index), 0)) << index;
+   }
+   EXPECT_EQ(data<zphXM_WorldOffsetData>("ByIndex")->offset, Point3F(0, 0, 0)) << "the shared datablock is unchanged";
+   EXPECT_EQ(data<zphPathData>("IndexedPath")->getPointCount(), 0u);
+
+   // A path's own statements are evaluated into a copy when the paths are built.
+   TestWrapper wrapper;
+   wrapper.setGroupIndex(4);
+   std::unique_ptr<zphXM_Base> conform = make("ByPath", &wrapper);
+   conform->start(0);
+   EXPECT_EQ(static_cast<zphXM_PathConform*>(conform.get())->getPathCount(), 1u);
+}

@@ -193,7 +193,8 @@ TEST_F(XfmWaveTest, CreationRefusesWhatItCannotDrive)
    run("datablock zphXM_WaveScalarData(NoParam) { speed = 1; };"
        "datablock zphXM_WaveScalarData(NoAxis) { parameter = \"ori\"; op = \"multiply\"; };"
        "datablock zphXM_WaveScalarData(AddOri) { parameter = \"ori\"; axis = \"0 0 1\"; };"
-       "datablock zphXM_WaveScalarData(Turn) { parameter = \"ori\"; axis = \"0 0 2\"; op = \"replace\"; a = 90; b = 90; };");
+       "datablock zphXM_WaveScalarData(Turn) { parameter = \"ori\"; axis = \"0 0 2\"; op = \"replace\"; a = 90;"
+       " b = 90; };");
    struct Row
    {
       const char* name;

@@ -102,7 +102,8 @@ void zphXM_LocalOffsetT<Weighted, Second>::updateParams(F32, F32 elapsed, zphXM_
       return;
    }
    MatrixF frame(true);
-   zphConstraint* second = this->findConstraint(this->mWrapper ? this->mWrapper->getAimConstraintId() : zphConstraintId());
+   const zphConstraintId secondId = this->mWrapper ? this->mWrapper->getAimConstraintId() : zphConstraintId();
+   zphConstraint* second = this->findConstraint(secondId);
    if (second && second->getTransform(frame, aimLag(this->mWrapper)))
       frame.mulV(offset);
    params.position2 += offset;

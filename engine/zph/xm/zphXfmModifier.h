@@ -174,14 +174,6 @@ public:
    F32 weightAt(F32 elapsed) const { return Weighted ? calcWeight(elapsed) : 1.0f; }
 };
 
-/// Builds the fixed or weighted variant of a kind by the datablock's timing.
-template <template <bool> class Modifier, class Data> zphXM_Base* zphXM_createTimed(Data* data, zphEffectWrapper* wrapper)
-{
-   if (data->hasDefaultTiming())
-      return new Modifier<false>(data, wrapper);
-   return new Modifier<true>(data, wrapper);
-}
-
 template <class Data> Data* zphXM_BaseData::dataForEffect(Data* data, zphEffectWrapper* wrapper)
 {
    if (!data->getSubstitutionCount())
