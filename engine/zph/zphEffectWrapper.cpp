@@ -284,7 +284,7 @@ bool zphEffectWrapper::update(F32 step)
    params.visibility = fade;
 
    for (U32 i = 0; i < MaxModifiers && mModifiers[i]; i++)
-      mModifiers[i]->updateParams(step, mLifeElapsed, params);
+      mModifiers[i]->updateParams(step, mElapsed, params);
 
    mUpdatedTransform = params.orientation;
    mUpdatedTransform.setPosition(params.position);

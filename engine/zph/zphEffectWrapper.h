@@ -298,6 +298,7 @@ public:
    U32 getUpdateCount() const { return mUpdates; }
    S32 getGroupIndex() const { return mGroupIndex; }
    zphConstraintId getPosConstraintId() const { return mPosId; }
+   zphConstraintId getOrientConstraintId() const { return mOrientId; }
    zphConstraintId getAimConstraintId() const { return mAimId; }
    /// Borrowed from the position constraint; -1 until measured.
    F32 getTerrainAltitude() const { return mTerrainAltitude; }

@@ -78,6 +78,44 @@ TEST_F(CurvesTest, AKeyCurveHoldsItsEndsAndReadsZeroUntilSorted)
    EXPECT_TRUE(std::isfinite(steps.evaluate(0.999f)));
 }
 
+struct CurveRow
+{
+   F32 x, value;
+};
+
+TEST_F(CurvesTest, KeyCurvesAndEaseCurvesGiveTheirFigures)
+{
+   zphAnimCurve two;
+   two.addKey(0, 0);
+   two.addKey(1, 10);
+   two.sort();
+   for (const CurveRow& row : {CurveRow{0.25f, 2.03125f}, {0.5f, 5.0f}, {0.75f, 7.96875f}})
+      EXPECT_EQ(two.evaluate(row.x), row.value) << row.x;
+
+   zphAnimCurve three;
+   for (const Point2F& key : {Point2F(2, 20), Point2F(0, 0), Point2F(1, 10)})
+      three.addKey(key.x, key.y);
+   for (const F32 x : {-1.0f, 0.5f, 1.0f, 1.5f, 2.0f})
+      EXPECT_EQ(three.evaluate(x), 0.0f) << "before sorting, at " << x;
+   three.sort();
+   for (const CurveRow& row :
+        {CurveRow{-1, 0}, {0.5f, 4.375f}, {1, 10}, {1.5f, 15.625f}, {2, 20}, {3, 20}})
+      EXPECT_EQ(three.evaluate(row.x), row.value) << row.x;
+
+   struct EaseRow
+   {
+      F32 a, b, t, value;
+   };
+   const EaseRow rows[] = {
+      {0.2f, 0.8f, 0.1f, 0.0227113f}, {0.2f, 0.8f, 0.2f, 0.125f},     {0.2f, 0.8f, 0.5f, 0.5f},
+      {0.2f, 0.8f, 0.8f, 0.875f},     {0.2f, 0.8f, 0.9f, 0.977289f},  {0.2f, 0.8f, 0.95f, 0.996885f},
+      {0.0f, 0.9f, 0.5f, 0.526316f},  {0.0f, 0.9f, 0.9f, 0.947368f},  {0.0f, 0.9f, 0.95f, 0.990437f},
+      {0.0f, 1.0f, 0.3f, 0.3f},       {0.0f, 1.0f, 0.77f, 0.77f},     {1.0f, 0.0f, 0.4f, 0.4f},
+   };
+   for (const EaseRow& row : rows)
+      EXPECT_NEAR(evalEaseCurve(row.t, row.a, row.b), row.value, 1e-6) << row.t << " on " << row.a << " .. " << row.b;
+}
+
 TEST_F(CurvesTest, TheEaseCurvesRunFromStartToEndAndStayInRange)
 {
    EXPECT_EQ(evalEaseCurve(0.5f, 0.2f, 0.8f), 0.5f);

@@ -12,13 +12,13 @@
 
 namespace
 {
-/// Markers A (delay 0) and B (delay 0.1), a console message M, and the reports: "T <what> <ms
-/// since A first fired>", "T exists <isObject> <ms since onDeactivate>".
+/// Markers MarkA (delay 0) and MarkB (delay 0.1), a console message M, and the reports: "T <what> <ms
+/// since MarkA first fired>", "T exists <isObject> <ms since onDeactivate>".
 const char* const Prelude = R"script(
 $timeAdvance = 32;
 new SimGroup(MissionCleanup);
-datablock zphScriptEventData(MarkA) { methodName = "onMark"; scriptData = "A"; };
-datablock zphScriptEventData(MarkB) { methodName = "onMark"; scriptData = "B"; };
+datablock zphScriptEventData(MarkA) { methodName = "onMark"; scriptData = "MarkA"; };
+datablock zphScriptEventData(MarkB) { methodName = "onMark"; scriptData = "MarkB"; };
 datablock zphEffectWrapperData(WA) { effect = MarkA; };
 datablock zphEffectWrapperData(WB) { effect = MarkB; delay = 0.1; };
 datablock zphConsoleMessageData(Msg) { message = "$$ \"grp\" @ ##"; };
@@ -82,30 +82,30 @@ const ScriptCase sTimingCases[] = {
    {"SecondMarkerFiresThreeTicksLater",
     "datablock zphEffectronData(Fx) { duration = 1; addEffect = WA; addEffect = WB; };\n"
     "startEffectron(Fx);\n",
-    {"T A 0", "T B 96", "T deactivate 1056", "T exists 1 499", "T exists 0 501"}, false},
+    {"T MarkA 0", "T MarkB 96", "T deactivate 1056", "T exists 1 499", "T exists 0 501"}, false},
    {"TimeFactorTwoDoublesTheDelay",
     "datablock zphEffectronData(Fx) { duration = 1; addEffect = WA; addEffect = WB; };\n"
     "startEffectron(Fx).setTimeFactor(2);\n",
-    {"T A 0", "T B 192", "T deactivate 2048", "T exists 1 499", "T exists 0 501"}, false},
+    {"T MarkA 0", "T MarkB 192", "T deactivate 2048", "T exists 1 499", "T exists 0 501"}, false},
    {"TimeFactorZeroIsOne",
     "datablock zphEffectronData(Fx) { duration = 1; addEffect = WA; addEffect = WB; };\n"
     "startEffectron(Fx).setTimeFactor(0);\n",
-    {"T A 0", "T B 96", "T deactivate 1056", "T exists 1 499", "T exists 0 501"}, false},
+    {"T MarkA 0", "T MarkB 96", "T deactivate 1056", "T exists 1 499", "T exists 0 501"}, false},
    {"ZeroDurationEndsTwoTicksOnAndGoesHalfASecondLater",
     "datablock zphEffectronData(Fx) { duration = 0; addEffect = WA; };\nstartEffectron(Fx);\n",
-    {"T A 0", "T deactivate 64", "T exists 1 499", "T exists 0 501"}, false},
+    {"T MarkA 0", "T deactivate 64", "T exists 1 499", "T exists 0 501"}, false},
    {"ThreeLoopsFireTheMarkerEachLoop",
     "datablock zphEffectronData(Fx) { duration = 0.1; numLoops = 3; addEffect = WA; };\nstartEffectron(Fx);\n",
-    {"T A 0", "T A 128", "T A 224", "T deactivate 352", "T exists 1 499", "T exists 0 501"}, false},
+    {"T MarkA 0", "T MarkA 128", "T MarkA 224", "T deactivate 352", "T exists 1 499", "T exists 0 501"}, false},
    {"InterruptInTheMarkerEndsAnEndlessOne",
     "$interruptOnA = true;\n"
     "datablock zphEffectronData(Fx) { duration = -1; addEffect = WA; };\nstartEffectron(Fx);\n",
-    {"T A 0", "T deactivate 64", "T exists 1 499", "T exists 0 501"}, false},
+    {"T MarkA 0", "T deactivate 64", "T exists 1 499", "T exists 0 501"}, false},
    {"DeletedInItsMarkerGoesQuietly",
     "$deleteOnA = true;\n"
     "datablock zphEffectronData(Fx) { duration = -1; addEffect = WA; addEffect = WB; };\nstartEffectron(Fx);\n"
     "schedule(500, 0, \"echo\", \"R still running\");\n",
-    {"T A 0", "R still running"}, false},
+    {"T MarkA 0", "R still running"}, false},
    {"PreactivateFalseCancels",
     "datablock zphEffectronData(Fx) { duration = 0; addEffect = WA; };\n"
     "function Fx::onPreactivate(%db, %p, %x) { return \"0\"; }\n"
@@ -115,7 +115,7 @@ const ScriptCase sTimingCases[] = {
     "datablock zphEffectronData(Fx) { duration = 0; addEffect = WA; };\n"
     "function Fx::onPreactivate(%db, %p, %x) { }\n"
     "echo(\"R \" @ (startEffectron(Fx) > 0));\n",
-    {"R 1", "T A 0", "T deactivate 64", "T exists 1 499", "T exists 0 501"}, false},
+    {"R 1", "T MarkA 0", "T deactivate 64", "T exists 1 499", "T exists 0 501"}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Timing, EffectronScriptTest, testing::ValuesIn(sTimingCases),

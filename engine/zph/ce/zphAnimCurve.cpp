@@ -2,7 +2,6 @@
 #include "zph/ce/zphAnimCurve.h"
 
 #include "math/mMathFn.h"
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -118,10 +117,7 @@ F32 zphAnimCurve::evaluate(F32 x) const
       return mStartValue;
    if (x >= mEndX)
       return mEndValue;
-   // The segment: the last key at or before x, kept inside the list.
-   U32 i = 0;
-   while (i + 2 < mKeys.size() && mKeys[i + 1].x <= x)
-      i++;
+   const U32 i = zphFindSegment(mKeys, &Point2F::x, x);
    const Point2F& k0 = mKeys[i];
    const Point2F& k1 = mKeys[i + 1];
    const F32 span = k1.x - k0.x;

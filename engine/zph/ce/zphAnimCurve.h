@@ -6,11 +6,22 @@
 // Every evaluation is total: a curve gives its first key's value below the first key and for a
 // non-finite argument, its last key's beyond the last; the ease curves clamp t to 0..1. Tangents
 // are Catmull-Rom: half the difference of the neighbouring keys, an end key standing in for its
-// missing neighbour.
+// missing neighbour. The 3D curve (zphCurve3D) is in zphCurve3D.h.
 #pragma once
 
 #include "core/vector.h"
 #include "math/mPoint.h"
+#include <algorithm>
+
+/// The segment of a sorted key list holding x: the last key whose position (key.*field) is at
+/// most x, kept in 0 .. count - 2 so that the segment's two keys exist. count >= 2.
+template <class Key, class Field> U32 zphFindSegment(const Vector<Key>& keys, Field field, F32 x)
+{
+   const auto after = std::upper_bound(keys.begin(), keys.end(), x,
+                                       [field](F32 value, const Key& key) { return value < key.*field; });
+   const U32 index = after == keys.begin() ? 0 : U32(after - keys.begin()) - 1;
+   return std::min(index, U32(keys.size()) - 2);
+}
 
 class zphHermiteEval
 {

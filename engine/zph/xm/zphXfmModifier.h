@@ -4,6 +4,13 @@
 // takes the result back. Each kind is a datablock derived from zphXM_BaseData, whose create
 // makes the modifier (a zphXM_Base) for one running effect; the modifier keeps its own state
 // between updates and is deleted by the wrapper. The base datablock creates nothing.
+//
+// Weighted kinds (zphXM_WeightedBaseData, zphXM_WeightedBase) act with a weight that runs from 0
+// to 1 over a fade-in after a delay, holds for a lifetime and falls back over a fade-out; a kind
+// with a fixed and a weighted variant creates the fixed one when the timing fields are all at
+// their defaults. A datablock holding "$$" statements is copied for each effect with the
+// statements evaluated for the effect's choreographer and group index; the copy goes with the
+// modifier.
 #pragma once
 
 #include "core/color.h"
@@ -11,7 +18,23 @@
 #include "math/mMatrix.h"
 #include "math/mPoint.h"
 
+class zphConstraint;
 class zphEffectWrapper;
+class SimObject;
+struct zphConstraintId;
+
+class MRandomGenerator;
+
+/// The generator the modifiers draw their variances, counts and noise from: the engine's global
+/// (script) generator, unless a test puts its own in place (null restores the global one).
+MRandomGenerator& zphXM_random();
+void zphXM_setRandomGenerator(MRandomGenerator* generator);
+/// 2r - 1 from zphXM_random: uniform in -1 .. 1.
+F32 zphXM_signedDraw();
+
+/// The object and index a per-effect copy's statements are evaluated for.
+SimObject* zphXM_choreographerOf(zphEffectWrapper* wrapper);
+S32 zphXM_groupIndexOf(zphEffectWrapper* wrapper);
 
 /// The mask bits of the members a modifier acts on, published as "$zphXfmMod::" constants.
 class zphXM_Defs
@@ -60,9 +83,44 @@ public:
    virtual zphXM_Base* create(zphEffectWrapper* wrapper, bool onServer);
 
    bool ignoreTimeFactor = false; ///< the modifier runs at time factor 1, not the wrapper's
+
+   /// The datablock a new modifier uses: this one, or a per-effect copy with its statements
+   /// evaluated for the wrapper's choreographer and group index (the modifier deletes it).
+   template <class Data> static Data* dataForEffect(Data* data, zphEffectWrapper* wrapper);
+};
+
+/// The timing fields of the weighted kinds (seconds; the bias scales all but the delay).
+class zphXM_WeightedBaseData : public zphXM_BaseData
+{
+   typedef zphXM_BaseData Parent;
+
+public:
+   zphXM_WeightedBaseData() = default;
+   zphXM_WeightedBaseData(const zphXM_WeightedBaseData& source, bool clone);
+   DECLARE_CONOBJECT(zphXM_WeightedBaseData);
+   static void registerFields();
+   bool allowSubstitutions() const override { return true; }
+
+   /// Clamps the eases to 0 .. 1.
+   bool onAdd() override;
+   void packData(BitStream* stream) override;
+   void unpackData(BitStream* stream) override;
+
+   /// No delay, a lifetime of 86400 and no fades: the weight is 1 throughout.
+   bool hasDefaultTiming() const;
+
+   static constexpr F32 DefaultLifetime = 86400.0f;
+   F32 delay = 0.0f;
+   F32 lifetime = DefaultLifetime;
+   F32 fadeInTime = 0.0f;
+   F32 fadeOutTime = 0.0f;
+   Point2F fadeInEase = Point2F(0, 1);
+   Point2F fadeOutEase = Point2F(0, 1);
+   F32 lifetimeBias = 1.0f;
 };
 
 DefineConsoleType(TypezphXM_BaseDataPtr)
+DefineConsoleType(TypezphXM_WeightedBaseDataPtr)
 
 class zphXM_Base : public zphXM_Defs
 {
@@ -85,7 +143,42 @@ public:
    F32 getTimeFactor() const { return mTimeFactor; }
 
 protected:
+   /// The wrapper's constraint of that id now, or null.
+   zphConstraint* findConstraint(zphConstraintId id) const;
+
    zphEffectWrapper* mWrapper;
    zphXM_BaseData* mDataBlock;
    F32 mTimeFactor;
 };
+
+class zphXM_WeightedBase : public zphXM_Base
+{
+public:
+   /// Takes the spans from the datablock once; a bias not above 0 or not finite counts as 1.
+   zphXM_WeightedBase(zphXM_WeightedBaseData* dataBlock, zphEffectWrapper* wrapper);
+   /// 0 before the delay, the fade-in's ease, 1, the fade-out's ease, then 0.
+   F32 calcWeight(F32 elapsed) const;
+
+private:
+   F32 mFadeInSpan, mFadeOutSpan;
+   Point2F mFadeInEase, mFadeOutEase;
+   F32 mBegin, mFull, mOut, mEnd;
+};
+
+/// Modifier classes of the weighted kinds come in pairs: Weighted = true reads the weight at the
+/// elapsed time, false is 1 throughout (the fixed variant).
+template <bool Weighted> class zphXM_Weighting : public zphXM_WeightedBase
+{
+public:
+   using zphXM_WeightedBase::zphXM_WeightedBase;
+   F32 weightAt(F32 elapsed) const { return Weighted ? calcWeight(elapsed) : 1.0f; }
+};
+
+template <class Data> Data* zphXM_BaseData::dataForEffect(Data* data, zphEffectWrapper* wrapper)
+{
+   if (!data->getSubstitutionCount())
+      return data;
+   Data* copy = new Data(*data, true);
+   data->performSubstitutions(copy, zphXM_choreographerOf(wrapper), zphXM_groupIndexOf(wrapper));
+   return copy;
+}

@@ -1,0 +1,75 @@
+// Modifier datablocks between two copies of the program on loopback: what a client reads back
+// of the fields after the server's datablocks arrived (timing sent only when it is not the
+// default, eases quantised to 16 bits, normalize kept on the server, colours in bytes, scalar
+// variances only when set).
+#include "../netPrograms.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+using namespace netPrograms;
+
+const char* const Server = R"(
+setNetPort(0);
+echo("PORT" SPC getNetPort());
+datablock zphXM_SpinData(NetSpin) { lifetimeBias = 2; fadeInEase = "0.2 0.8"; spinRate = 90; };
+datablock zphXM_SpinData(NetSpinDelayed : NetSpin) { delay = 1; spinRate = 45; };
+datablock zphXM_VelocityOffsetData(NetAlong) { normalize = true; offsetFactor = 0.5; };
+datablock zphXM_WaveColorData(NetGlow) { a = "0.5 0.25 1 1"; };
+datablock zphXM_WaveScalarData(NetPlain) { parameter = "vis"; syncVariances = true; };
+datablock zphPathData(NetPath) { points = "0 0 0 10 0 0 10 30 0"; times = "0 1 2"; loop = "cycle"; };
+function GameConnection::onConnect(%this) { %this.transmitDataBlocks(1); }
+function GameConnection::onDataBlocksDone(%this, %sequence) { commandToClient(%this, 'Report'); }
+function GameConnection::onDrop(%this, %reason) { schedule(300, 0, quit); }
+schedule(90000, 0, quit);
+)";
+
+std::string client(int port)
+{
+   return "setNetPort(0);\n"
+          "function clientCmdReport()\n{\n"
+          "   for (%b = 3; %b < 1100; %b++)\n   {\n"
+          "      if (!isObject(%b))\n         continue;\n"
+          "      %c = %b.getClassName();\n"
+          "      if (%c $= \"zphXM_SpinData\")\n"
+          "         echo(\"CLIENT spin \" @ %b.spinRate @ \" \" @ %b.lifetimeBias @ \" / \" @ %b.fadeInEase);\n"
+          "      else if (%c $= \"zphXM_VelocityOffsetData\")\n"
+          "         echo(\"CLIENT normalize \" @ %b.normalize @ \" \" @ %b.offsetFactor);\n"
+          "      else if (%c $= \"zphXM_WaveColorData\")\n"
+          "         echo(\"CLIENT glow \" @ %b.a);\n"
+          "      else if (%c $= \"zphXM_WaveScalarData\")\n"
+          "         echo(\"CLIENT sync \" @ %b.syncVariances);\n"
+          "      else if (%c $= \"zphPathData\")\n"
+          "         echo(\"CLIENT points [\" @ %b.points @ \"] \" @ %b.loop);\n"
+          "   }\n"
+          "   echo(\"CLIENT reported\");\n}\n"
+          "function GameConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ \"]\"); }\n"
+          "$c = new GameConnection();\n"
+          "$c.connect(\"127.0.0.1:" +
+          std::to_string(port) + "\");\nschedule(90000, 0, quit);\n";
+}
+} // namespace
+
+TEST(XfmNetTest, AClientReadsWhatTheDatablocksCarry)
+{
+   Program server;
+   server.run(Server);
+   const int port = server.reportedPort();
+   ASSERT_GT(port, 0) << server.log();
+   Program reader;
+   reader.run(client(port));
+   ASSERT_TRUE(reader.waitForLine("CLIENT reported", nullptr, 60)) << reader.log() << server.log();
+   const std::string log = reader.log();
+   reader.stop();
+   for (const char* line : {
+           "CLIENT spin 90 1 / 0 1",       // default timing: neither bias nor eases are sent
+           "CLIENT spin 45 2 / 0.2 0.8",   // 16-bit eases
+           "CLIENT normalize 0 0.5",
+           "CLIENT glow 0.501961 0.25098 1 1",
+           "CLIENT sync 0",                // no variances: the flag is not sent
+           "CLIENT points [] cycle",       // the arrays travel, not the text
+        })
+      EXPECT_TRUE(contains(log, std::string(line) + "\n")) << line << "\n" << log;
+   EXPECT_FALSE(contains(log, "CLIENT error")) << log;
+}
