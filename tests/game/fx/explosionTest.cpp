@@ -152,14 +152,14 @@ TEST_F(ExplosionTest, WithoutAConnectionToAServerNoEffectObjectRegisters)
 
 TEST_F(ExplosionTest, LinksThatLeadBackAreRefusedOnceAndMakeNoExplosion)
 {
-   run("datablock ExplosionData(Loop) { lifetimeMS = 100; };"
-       "Loop.subExplosion[2] = Loop;"
+   run("datablock ExplosionData(Ring) { lifetimeMS = 100; };"
+       "Ring.subExplosion[2] = Ring;"
        "datablock DebrisData(Shard) { lifetime = 1; };"
        "datablock ExplosionData(Thrower) { debris = Shard; };"
        "Shard.explosion = Thrower;"
        "datablock ExplosionData(Fine) { subExplosion[0] = Plain; debris = Shard; };");
    connect();
-   for (const char* name : {"Loop", "Thrower"})
+   for (const char* name : {"Ring", "Thrower"})
    {
       ExplosionData* data = nullptr;
       ASSERT_TRUE(Sim::findObject(name, data));
@@ -167,7 +167,7 @@ TEST_F(ExplosionTest, LinksThatLeadBackAreRefusedOnceAndMakeNoExplosion)
       char error[256] = "";
       EXPECT_FALSE(data->preload(false, error)) << name;
       const std::string refusal = std::string("ExplosionData(") + name + ") refers back to itself through " +
-                                  (std::string(name) == "Loop" ? "Loop" : "Shard");
+                                  (std::string(name) == "Ring" ? "Ring" : "Shard");
       EXPECT_STREQ(error, refusal.c_str());
       EXPECT_EQ(countPrinted(refusal), 1u);
       EXPECT_TRUE(data->isRefused());
