@@ -200,7 +200,7 @@ bool LFInterior::loadMaterials(MaterialList* materials, const char* directory)
    mBlack = TextureHandle(BlackTexture, TexMesh, false);
    mWhite = TextureHandle(WhiteTexture, TexMesh, false);
 
-   GLint viewport[4];
+   GLint viewport[4] = {0, 0, 0, 0};
    glGetIntegerv(GL_VIEWPORT, viewport);
    char path[1024];
    std::snprintf(path, sizeof(path), "%s/autogenMatList.cs", directory);

@@ -29,3 +29,44 @@ new Material(ShaderKitUnitTestMaterial)
    samplers[0] = "lightMap";
    samplers[1] = "fogMap";
 };
+
+// Interiors: the program of the materials generated for interior textures, and the two passes
+// that make their height-and-normal maps (the height from the texture on unit 0, the normal
+// from the height on unit 0; both take "TextureSize").
+new SubShader(InteriorParallax20)
+{
+   VertexFile[0] = "Shaders/Interior/interiorParallax20.vert";
+   PixelFile[0] = "Shaders/Interior/interiorParallax20.frag";
+   ShaderQuality[0] = 0;
+   ShaderType = 0;
+};
+
+new SubShader(InteriorHeightMapShader)
+{
+   VertexFile[0] = "Shaders/Interior/mapQuad.vert";
+   PixelFile[0] = "Shaders/Interior/heightmapCreator.frag";
+   ShaderQuality[0] = 0;
+   ShaderType = 0;
+};
+
+new SubShader(InteriorNormalMapShader)
+{
+   VertexFile[0] = "Shaders/Interior/mapQuad.vert";
+   PixelFile[0] = "Shaders/Interior/nmapCreator.frag";
+   ShaderQuality[0] = 0;
+   ShaderType = 0;
+};
+
+new Material(InteriorHeightMapMaterial)
+{
+   name = "heightmapCreator";
+   Shader20 = InteriorHeightMapShader;
+   samplers[0] = "Texture";
+};
+
+new Material(InteriorNormalMapMaterial)
+{
+   name = "nmapCreator";
+   Shader20 = InteriorNormalMapShader;
+   samplers[0] = "Height";
+};

@@ -7,6 +7,7 @@
 #include "kitTestDirectory.h"
 #include "Lumenforge/asmShader.h"
 #include "Lumenforge/glslShader.h"
+#include "Lumenforge/lfInterior.h"
 #include "Lumenforge/material.h"
 #include "Lumenforge/materialManager.h"
 #include "Lumenforge/renderTexture.h"
@@ -15,6 +16,7 @@
 #include "Lumenforge/shaderManager.h"
 #include "Lumenforge/vertexBufferObject.h"
 #include "console/simManager.h"
+#include "core/fileStream.h"
 #include "core/resManager.h"
 #include "dgl/gBitmap.h"
 #include "dgl/gTexManager.h"
@@ -24,6 +26,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -556,4 +560,51 @@ TEST_F(ShaderKitDisplayTest, FailedConformanceTestsAreReportedAtTheErrorLevel)
    EXPECT_EQ(failures, (std::vector<std::string>{"CorrectModule.frag", "CorrectSwizzle3.frag", "while.frag"}));
    EXPECT_EQ(passes, 183u);
    EXPECT_TRUE(printed("Completed validation.  183 passed, 3 failed, score is 98.3871 percent"));
+}
+
+TEST_F(ShaderKitDisplayTest, TheModsMapMakersTurnAFlatTextureIntoAFlatNormalMapWithItsHeight)
+{
+   std::ifstream main(std::filesystem::path(kitTestDirectory()) / "Shaders/main.cs");
+   const std::string script((std::istreambuf_iterator<char>(main)), std::istreambuf_iterator<char>());
+   Con::evaluate(script.c_str());
+   {
+      GBitmap flat(16, 8);
+      for (U32 y = 0; y < 8; y++)
+         for (U32 x = 0; x < 16; x++)
+            flat.setColor(x, y, ColorI(100, 100, 100, 255));
+      std::filesystem::create_directories(std::filesystem::path(kitTestDirectory()) / "Shaders/maps");
+      FileStream file;
+      ASSERT_TRUE(file.open("Shaders/maps/flat.png", FileStream::Write));
+      ASSERT_TRUE(flat.writePNG(file));
+   }
+   ResourceManager->registerExtension(".png", constructBitmapPNG);
+   rescanKitShaders();
+   TextureHandle texture("Shaders/maps/flat", TexMesh, false);
+   ASSERT_TRUE(texture);
+   ASSERT_TRUE(LFInterior::generateMaps(texture, "flat", "Shaders/maps", nullptr));
+   EXPECT_TRUE(printed("Generating material for texture flat, width 16, height 8"));
+
+   GBitmap map;
+   FileStream file;
+   ASSERT_TRUE(file.open("Shaders/maps/flat_height_auto.png", FileStream::Read));
+   ASSERT_TRUE(map.readPNG(file));
+   ASSERT_EQ(map.getWidth(), 16u);
+   ASSERT_EQ(map.getHeight(), 8u);
+   ASSERT_EQ(map.getFormat(), GBitmap::RGBA);
+   for (U32 y = 0; y < 8; y++)
+      for (U32 x = 0; x < 16; x++)
+      {
+         ColorI c;
+         ASSERT_TRUE(map.getColor(x, y, c));
+         // The normal straight out of the surface, the height the grey's luminance.
+         ASSERT_NEAR(c.red, 128, 1) << x << " " << y;
+         ASSERT_NEAR(c.green, 128, 1) << x << " " << y;
+         ASSERT_NEAR(c.blue, 255, 1) << x << " " << y;
+         ASSERT_NEAR(c.alpha, 100, 1) << x << " " << y;
+      }
+   // The generated material draws with the mod's interior program.
+   Material* material = gMaterialManager->findByMapTo("Shaders/maps/flat");
+   ASSERT_NE(material, nullptr);
+   EXPECT_NE(material->getShader(), nullptr);
+   EXPECT_EQ(material->getSlot(2), Material::SlotTexture);
 }
