@@ -6,6 +6,7 @@
 #include "../platform/glWindowTest.h"
 #include "kitTestDirectory.h"
 #include "Lumenforge/asmShader.h"
+#include "Lumenforge/fluidReflection.h"
 #include "Lumenforge/glslShader.h"
 #include "Lumenforge/lfInterior.h"
 #include "Lumenforge/material.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace
 {
@@ -607,4 +609,139 @@ TEST_F(ShaderKitDisplayTest, TheModsMapMakersTurnAFlatTextureIntoAFlatNormalMapW
    ASSERT_NE(material, nullptr);
    EXPECT_NE(material->getShader(), nullptr);
    EXPECT_EQ(material->getSlot(2), Material::SlotTexture);
+}
+
+namespace
+{
+/// The four water materials on fixture programs of one colour each, and the shader each made.
+struct WaterMaterials
+{
+   std::map<std::string, Shader*> shaders;
+
+   WaterMaterials()
+   {
+      const char* const names[] = {"waterRefractionMask", "waterSubmerged", "waterReflectRefract", "waterReflectOnly"};
+      std::string script;
+      for (const char* name : names)
+      {
+         writeKitFile(std::string("Shaders/fixture/") + name + ".frag",
+                      "uniform float ReflectTexSize;\nuniform vec2 RefractTexSize;\nuniform vec2 TexRatio;\n"
+                      "void main() { gl_FragColor = vec4(1.0) + 0.0 * vec4(ReflectTexSize, RefractTexSize, TexRatio.x); }\n");
+         script += std::string("new SubShader(") + name + "Program) { VertexFile[0] = \"Shaders/fixture/plain.vert\";"
+                   " PixelFile[0] = \"Shaders/fixture/" + name + ".frag\"; };"
+                   "new Material(" + name + "Material) { name = \"" + name + "\"; Shader20 = " + name + "Program; };";
+      }
+      rescanKitShaders();
+      Con::evaluate(script.c_str());
+      for (const char* name : names)
+         shaders[name] = gMaterialManager->findByName(name)->getShader();
+   }
+};
+} // namespace
+
+TEST_F(ShaderKitDisplayTest, TheReflectionLimitIsClampedToTheDriversLargestTexture)
+{
+   GLint largest = 0;
+   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+   struct Case
+   {
+      const char* requested;
+      S32 limit;
+   };
+   for (const Case& c : {Case{"300", 512}, Case{"0", 1}, Case{"100000", largest}, Case{"2147483647", largest},
+                         Case{"-5", 1}})
+   {
+      Con::evaluatef("LFFluid::setReflectionSize(%s);", c.requested);
+      EXPECT_EQ(LFFluid::getReflectionSizeLimit(), c.limit) << c.requested;
+      EXPECT_EQ(Con::getIntVariable("$pref::Water::reflectionSize"), c.limit) << c.requested;
+   }
+   LFFluid::setReflectionSizeLimit(1);
+}
+
+TEST_F(ShaderKitDisplayTest, AReflectionTextureIsRemadeOnlyWhenItsSizeChanges)
+{
+   LFFluid::setReflectionSizeLimit(1024);
+   FluidReflection reflection;
+   reflection.setReflectionSize(256);
+   RenderTexture* first = reflection.getTexture();
+   ASSERT_NE(first, nullptr);
+   EXPECT_EQ(first->getWidth(), 256u);
+   reflection.setReflectionSize(200); // 256 again: the same texture
+   EXPECT_EQ(reflection.getTexture(), first);
+   const U32 count = gRenderTextureManager->getTextureCount();
+   reflection.setReflectionSize(512);
+   ASSERT_NE(reflection.getTexture(), nullptr);
+   EXPECT_EQ(reflection.getTexture()->getWidth(), 512u);
+   EXPECT_EQ(gRenderTextureManager->getTextureCount(), count); // the old one released
+   reflection.setReflectionSize(1);
+   EXPECT_EQ(reflection.getTexture(), nullptr);
+   LFFluid::setReflectionSizeLimit(1);
+}
+
+TEST_F(ShaderKitDisplayTest, TheWaterMaterialFollowsTheCameraRefractionAndReflectionSize)
+{
+   WaterMaterials water;
+   LFFluid::setReflectionSizeLimit(512);
+   LFFluid::setRefractionAllowed(true);
+   struct Case
+   {
+      bool submerged, refract;
+      S32 size;
+      const char* material; ///< null: none binds
+   };
+   const Case cases[] = {
+      {false, false, 512, "waterReflectOnly"}, {true, false, 512, "waterReflectOnly"},
+      {false, true, 512, "waterReflectRefract"}, {true, true, 512, "waterSubmerged"},
+      {true, true, 1, "waterSubmerged"},       {false, true, 1, nullptr},
+      {false, false, 1, nullptr},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(std::string(c.submerged ? "submerged " : "above ") + (c.refract ? "refract " : "") +
+                   std::to_string(c.size));
+      FluidReflection reflection;
+      reflection.setReflectionSize(c.size);
+      reflection.setRefraction(c.refract);
+      gShaderManager->unbindShader();
+      EXPECT_EQ(reflection.setupShader(c.submerged, false), c.material != nullptr);
+      EXPECT_EQ(gShaderManager->getCurrentShader(), c.material ? water.shaders[c.material] : nullptr);
+      gShaderManager->unbindShader();
+   }
+   FluidReflection reflection;
+   EXPECT_TRUE(reflection.setupShader(false, true));
+   EXPECT_EQ(gShaderManager->getCurrentShader(), water.shaders["waterRefractionMask"]);
+   gShaderManager->unbindShader();
+
+   // A missing material: the fluid draws its ordinary way.
+   gMaterialManager->findByName("waterReflectOnly")->deleteObject();
+   reflection.setRefraction(false);
+   reflection.setReflectionSize(512);
+   EXPECT_FALSE(reflection.setupShader(false, false));
+   LFFluid::setReflectionSizeLimit(1);
+   LFFluid::setRefractionAllowed(false);
+}
+
+TEST_F(ShaderKitDisplayTest, TheRefractionMaskWritesOnlyTheWindowsAlphaOverTheMesh)
+{
+   WaterMaterials water;
+   glMatrixMode(GL_PROJECTION);
+   glLoadIdentity();
+   glMatrixMode(GL_MODELVIEW);
+   glLoadIdentity();
+   glClearColor(0.25f, 0.5f, 0.75f, 0);
+   glClear(GL_COLOR_BUFFER_BIT);
+   // The left half of the window, wound either way (culling is off for the mask).
+   const F32 mesh[4][3] = {{-1, -1, 0}, {0, -1, 0}, {0, 1, 0}, {-1, 1, 0}};
+   const U16 indices[6] = {0, 1, 2, 0, 3, 2};
+   glEnable(GL_CULL_FACE);
+   FluidReflection reflection;
+   reflection.drawRefractionMask(mesh, indices, sizeof(mesh[0]), 6);
+   U8 left[4], right[4];
+   glReadBuffer(GL_BACK);
+   glReadPixels(Size / 4, Size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, left);
+   glReadPixels(3 * Size / 4, Size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, right);
+   EXPECT_EQ(ColorI(left[0], left[1], left[2], left[3]), ColorI(64, 128, 191, 255));
+   EXPECT_EQ(ColorI(right[0], right[1], right[2], right[3]), ColorI(64, 128, 191, 0));
+   EXPECT_EQ(gShaderManager->getCurrentShader(), nullptr);
+   EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)); // the drawing layer's canonical state
 }
