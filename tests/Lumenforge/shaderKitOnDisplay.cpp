@@ -6,6 +6,7 @@
 #include "../platform/glWindowTest.h"
 #include "kitTestDirectory.h"
 #include "Lumenforge/asmShader.h"
+#include "Lumenforge/drlPass.h"
 #include "Lumenforge/fluidReflection.h"
 #include "Lumenforge/glslShader.h"
 #include "Lumenforge/lfInterior.h"
@@ -744,4 +745,169 @@ TEST_F(ShaderKitDisplayTest, TheRefractionMaskWritesOnlyTheWindowsAlphaOverTheMe
    EXPECT_EQ(ColorI(right[0], right[1], right[2], right[3]), ColorI(64, 128, 191, 0));
    EXPECT_EQ(gShaderManager->getCurrentShader(), nullptr);
    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)); // the drawing layer's canonical state
+}
+
+namespace
+{
+/// The five bloom materials on fixture programs (unit names u0, u1, u2 read the pass's units).
+void declareBloomMaterials(const std::map<std::string, std::string>& bodies)
+{
+   writeKitFile("Shaders/fixture/quad.vert",
+                "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n");
+   std::string script;
+   for (const auto& [name, body] : bodies)
+   {
+      writeKitFile("Shaders/fixture/" + name + ".frag",
+                   "uniform sampler2D u0;\nuniform sampler2D u1;\nuniform sampler2D u2;\n"
+                   "void main() { vec2 at = gl_TexCoord[0].xy; " + body + " }\n");
+      script += "new SubShader(" + name + "Program) { VertexFile[0] = \"Shaders/fixture/quad.vert\";"
+                " PixelFile[0] = \"Shaders/fixture/" + name + ".frag\"; };"
+                "new Material(" + name + "Material) { name = \"" + name + "\"; Shader20 = " + name + "Program;"
+                " samplers[0] = \"u0\"; samplers[1] = \"u1\"; samplers[2] = \"u2\"; };";
+   }
+   rescanKitShaders();
+   Con::evaluate(script.c_str());
+}
+
+const char PassThrough[] = "gl_FragColor = texture2D(u0, at);";
+
+/// A picture in the back buffer: every pixel its own colour.
+void drawPicture()
+{
+   glMatrixMode(GL_PROJECTION);
+   glLoadIdentity();
+   glMatrixMode(GL_MODELVIEW);
+   glLoadIdentity();
+   glDisable(GL_DEPTH_TEST);
+   glDisable(GL_CULL_FACE);
+   glBegin(GL_QUADS);
+   glColor4f(1, 0, 0, 1);
+   glVertex2f(-1, -1);
+   glColor4f(0, 1, 0, 1);
+   glVertex2f(-1, 1);
+   glColor4f(0, 0, 1, 1);
+   glVertex2f(1, 1);
+   glColor4f(1, 1, 1, 1);
+   glVertex2f(1, -1);
+   glEnd();
+}
+
+std::vector<U8> backBuffer(S32 width, S32 height)
+{
+   std::vector<U8> pixels(size_t(width) * size_t(height) * 4);
+   glReadBuffer(GL_BACK);
+   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+   return pixels;
+}
+
+/// The pixel at the middle of a square window of the side.
+ColorI centre(S32 side)
+{
+   U8 p[4];
+   glReadBuffer(GL_BACK);
+   glReadPixels(side / 2, side / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+   return ColorI(p[0], p[1], p[2], 255);
+}
+} // namespace
+
+TEST_F(ShaderKitDisplayTest, TheBloomFunctionsKeepTheirPreferencesAndTheOverbrightGlobal)
+{
+   ASSERT_NE(gDRLPass, nullptr);
+   for (const auto& [quality, kept] : std::vector<std::pair<const char*, const char*>>{{"7", "3"}, {"-1", "3"},
+                                                                                      {"2", "2"}, {"0", "0"}})
+   {
+      Con::evaluatef("DRL::setBloomQuality(%s);", quality);
+      EXPECT_STREQ(Con::getVariable("$pref::DRL::bloomQuality"), kept) << quality;
+   }
+   Con::evaluate("DRL::enable(1);");
+   EXPECT_STREQ(Con::evaluate("return ShaderManager::getGlobalParameterValue(\"krx_LightingOverbright\");"),
+                "1 0 0 0");
+   EXPECT_STREQ(Con::getVariable("$pref::DRL::enable"), "1");
+   Con::evaluate("DRL::enable(0);");
+   EXPECT_STREQ(Con::evaluate("return ShaderManager::getGlobalParameterValue(\"krx_LightingOverbright\");"),
+                "2 0 0 0");
+   Con::evaluate("DRL::setGoalIntensity(7);");
+   Con::evaluate("DRL::enable(1); DRL::setBloomQuality(3);");
+   shutdownShaderKit();
+   // Saved at shutdown.
+   EXPECT_STREQ(Con::getVariable("$pref::DRL::enable"), "1");
+   EXPECT_STREQ(Con::getVariable("$pref::DRL::bloomQuality"), "3");
+   ASSERT_TRUE(initShaderKit());
+   Con::setVariable("$pref::DRL::enable", "0");
+}
+
+TEST_F(ShaderKitDisplayTest, WithPassThroughProgramsTheBloomPassLeavesTheFrameAsItWas)
+{
+   declareBloomMaterials({{"DRLBloomGen", PassThrough}, {"DRLBlur", PassThrough}, {"DRLComposition", PassThrough},
+                          {"DRLFakeBloom", PassThrough}, {"DRLInfoCalc", PassThrough}});
+   gDRLPass->setEnabled(true);
+   for (U32 quality : {0u, 3u})
+   {
+      SCOPED_TRACE(quality);
+      gDRLPass->setBloomQuality(S32(quality));
+      drawPicture();
+      const std::vector<U8> before = backBuffer(Size, Size);
+      gDRLPass->render();
+      EXPECT_EQ(backBuffer(Size, Size), before);
+   }
+   // The targets follow the window's powers of two: 800 x 600 makes 1024 x 1024.
+   Platform::setWindowSize(800, 600);
+   drawPicture();
+   gDRLPass->render();
+   Platform::setWindowSize(Size, Size);
+   ASSERT_NE(gDRLPass->getFullTarget(), nullptr);
+   EXPECT_EQ(gDRLPass->getFullTarget()->getWidth(), 1024u);
+   EXPECT_EQ(gDRLPass->getHalfTarget(0)->getWidth(), 512u);
+   std::vector<U32> chain;
+   for (U32 i = 0; i < gDRLPass->getChainLength(); i++)
+      chain.push_back(gDRLPass->getChainTarget(i)->getWidth());
+   EXPECT_EQ(chain, (std::vector<U32>{256, 64, 16, 4, 1}));
+   gDRLPass->setEnabled(false);
+}
+
+TEST_F(ShaderKitDisplayTest, TheBloomQualityRoutesThroughTheBrightPassAndTheBlur)
+{
+   declareBloomMaterials({{"DRLFakeBloom", "gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0);"},
+                          {"DRLBloomGen", "gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0);"},
+                          {"DRLComposition", "gl_FragColor = texture2D(u1, at);"},
+                          {"DRLBlur", "gl_FragColor = texture2D(u0, at) + vec4(0.125, 0.0, 0.0, 0.0);"},
+                          {"DRLInfoCalc", PassThrough}});
+   gDRLPass->setEnabled(true);
+   const std::pair<U32, ColorI> cases[] = {{0, ColorI(255, 0, 0, 255)},
+                                           {1, ColorI(255, 0, 0, 255)},
+                                           {2, ColorI(0, 0, 255, 255)},
+                                           {3, ColorI(64, 0, 255, 255)}};
+   for (const auto& [quality, expected] : cases)
+   {
+      SCOPED_TRACE(quality);
+      gDRLPass->setBloomQuality(S32(quality));
+      drawPicture();
+      gDRLPass->render();
+      const ColorI c = centre(Size);
+      EXPECT_NEAR(c.red, expected.red, 1);
+      EXPECT_NEAR(c.green, expected.green, 1);
+      EXPECT_NEAR(c.blue, expected.blue, 1);
+   }
+   // Disabled, the pass leaves the frame alone.
+   gDRLPass->setEnabled(false);
+   drawPicture();
+   const std::vector<U8> before = backBuffer(Size, Size);
+   gDRLPass->render();
+   EXPECT_EQ(backBuffer(Size, Size), before);
+}
+
+TEST_F(ShaderKitDisplayTest, TheIntensityCarriesFromFrameToFrame)
+{
+   declareBloomMaterials({{"DRLBloomGen", PassThrough},
+                          {"DRLComposition", "gl_FragColor = texture2D(u2, vec2(0.5));"},
+                          {"DRLInfoCalc", "gl_FragColor = texture2D(u0, vec2(0.5)) + vec4(0.125);"}});
+   gDRLPass->setEnabled(true);
+   gDRLPass->setBloomQuality(2);
+   for (S32 k = 1; k <= 10; k++)
+   {
+      drawPicture();
+      gDRLPass->render();
+      EXPECT_NEAR(centre(Size).red, getMin(32 * (k - 1), 255), 1) << k;
+   }
+   gDRLPass->setEnabled(false);
 }
