@@ -565,7 +565,7 @@ TEST_F(ShaderKitDisplayTest, FailedConformanceTestsAreReportedAtTheErrorLevel)
    EXPECT_TRUE(printed("Completed validation.  183 passed, 3 failed, score is 98.3871 percent"));
 }
 
-TEST_F(ShaderKitDisplayTest, TheModsMapMakersTurnAFlatTextureIntoAFlatNormalMapWithItsHeight)
+TEST_F(ShaderKitDisplayTest, TheModsProgramsCompileAndItsMapMakersTurnAFlatTextureIntoAFlatNormalMap)
 {
    std::ifstream main(std::filesystem::path(kitTestDirectory()) / "Shaders/main.cs");
    const std::string script((std::istreambuf_iterator<char>(main)), std::istreambuf_iterator<char>());
@@ -605,11 +605,18 @@ TEST_F(ShaderKitDisplayTest, TheModsMapMakersTurnAFlatTextureIntoAFlatNormalMapW
          ASSERT_NEAR(c.blue, 255, 1) << x << " " << y;
          ASSERT_NEAR(c.alpha, 100, 1) << x << " " << y;
       }
-   // The generated material draws with the mod's interior program.
+   // The generated material draws with the mod's interior program, and every material of the
+   // mod has its program on this driver.
    Material* material = gMaterialManager->findByMapTo("Shaders/maps/flat");
    ASSERT_NE(material, nullptr);
    EXPECT_NE(material->getShader(), nullptr);
    EXPECT_EQ(material->getSlot(2), Material::SlotTexture);
+   for (U32 i = 0; i < gMaterialManager->getMaterialCount(); i++)
+      EXPECT_NE(gMaterialManager->getMaterial(i)->getShader(), nullptr)
+         << gMaterialManager->getMaterial(i)->getMaterialName();
+   EXPECT_GE(gMaterialManager->getMaterialCount(), 13u);
+   EXPECT_FALSE(std::any_of(sLines.begin(), sLines.end(),
+                            [](const PrintedLine& line) { return line.level == ConsoleLogEntry::Error; }));
 }
 
 namespace
