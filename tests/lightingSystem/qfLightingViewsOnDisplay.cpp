@@ -12,9 +12,12 @@
 #include "dgl/materialList.h"
 #include "game/main.h"
 #include "lightingSystem/lightManager.h"
+#include "math/mMathFn.h"
 #include "lightingSystem/qfDetailMapping.h"
+#include "lightingSystem/guiObjectView.h"
 #include "lightingSystem/qfGuiExposureControl.h"
 #include "platform/platformWindow.h"
+#include "ts/tsShape.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -195,5 +198,43 @@ TEST_F(LightingViewsDisplayTest, DetailMapsFadeToNeutralGreyAndOtherFormatsKeepN
    maps.clear();
    EXPECT_EQ(maps.getDetailTexture(0), nullptr);
    EXPECT_EQ(maps.getOwner(), nullptr);
+   std::filesystem::remove_all(directory);
+}
+
+TEST_F(LightingViewsDisplayTest, TheObjectViewLightsItsShapeWithItsOwnDirectionalLight)
+{
+   ResourceManager->registerExtension(".dts", TSShape::createFromStream);
+   const std::string directory = "objectView";
+   std::filesystem::create_directories(directory);
+   std::filesystem::copy_file(std::string(VELMAR_SHAPES_DIR) + "/preview.dts", directory + "/preview.dts",
+                              std::filesystem::copy_options::overwrite_existing);
+   ResourceManager->setModPathsFromText(directory.c_str());
+   GuiObjectView* view = new GuiObjectView;
+   ASSERT_TRUE(view->registerObject());
+   view->setExtent(Point2I(Size, Size));
+   view->setObject("cube", "objectView/preview.dts", "", 0);
+   ASSERT_NE(view->getInstance(0), nullptr);
+   view->setDataField(StringTable->insert("lightColor"), nullptr, "1 0 0 1");
+   view->setDataField(StringTable->insert("ambientColor"), nullptr, "0 0 0 1");
+   // Unwoken, the camera looks along +y at the cube's -y face.
+   const auto faceColour = [&](const char* direction) {
+      view->setDataField(StringTable->insert("lightDirection"), nullptr, direction);
+      glClearColor(0, 0, 1, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      view->onRender(Point2I(0, 0), RectI(0, 0, Size, Size));
+      return pixel(Size / 2, Size / 2);
+   };
+   // The box's corners carry the mean of their three faces' normals: N.L is 1 / sqrt(3) at
+   // every corner of the face the light falls straight into.
+   const ColorI lit = faceColour("0 1 0");
+   EXPECT_NEAR(lit.red, 255.0f / mSqrt(3.0f), 3);
+   EXPECT_NEAR(lit.green, 0, 3);
+   EXPECT_NEAR(lit.blue, 0, 3);
+   // From behind the face is dark.
+   const ColorI dark = faceColour("0 -1 0");
+   EXPECT_NEAR(dark.red, 0, 3);
+   EXPECT_NEAR(dark.blue, 0, 3);
+   view->deleteObject();
+   ResourceManager->purge();
    std::filesystem::remove_all(directory);
 }
