@@ -766,7 +766,8 @@ protected:
    {
       InteriorDisplayTest::SetUp();
       start();
-      writeFile("fixture_plain.vert", "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n");
+      writeFile("fixture_plain.vert", "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_TexCoord[3] = gl_MultiTexCoord3;"
+                                      " gl_Position = ftransform(); }\n");
       writeFile("fixture_height.frag", "uniform vec2 TextureSize;\n"
                                        "void main() { gl_FragColor = vec4(64.0, 128.0, 191.0, 255.0) / 255.0"
                                        " + 0.0 * TextureSize.x; }\n");
@@ -777,6 +778,11 @@ protected:
                 "void main() { gl_FragColor = 2.0 * texture2D(LightMap, gl_TexCoord[0].xy) *"
                 " texture2D(BaseTexture, gl_TexCoord[0].zw) + 0.0 * EyePos.x; }\n");
       writeFile("fixture_green.frag", "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n");
+      // The fog texture's colour times its haze at the fragment's fog coordinates (nothing
+      // from the black texture bound without fog).
+      writeFile("fixture_fog.frag", "uniform sampler2D FogTexture;\n"
+                                    "void main() { vec4 fog = texture2D(FogTexture, gl_TexCoord[3].xy);"
+                                    " gl_FragColor = vec4(fog.rgb * fog.a, 1.0); }\n");
       ASSERT_TRUE(initShaderKit());
    }
 
@@ -875,6 +881,31 @@ TEST_F(InteriorMaterialDisplayTest, TheWallsDrawThroughTheInteriorProgram)
    EXPECT_EQ(pixel(32, 32), ColorI(0, 255, 0, 255));
    render(Point3F(-2, 0, 2), M_PI_F / 2);
    EXPECT_EQ(pixel(32, 32), ColorI(0, 255, 0, 255));
+}
+
+TEST_F(InteriorMaterialDisplayTest, FogCoordinatesReachTheInteriorProgram)
+{
+   // The scene's fog texture is built over a terrain's heights, as in the fixed-function test.
+   ResourceManager->registerExtension(".ter", constructTerrainFile);
+   writeFile("flat.ter", readBytes(std::string(VELMAR_TERRAIN_FIXTURES) + "/flat.ter"));
+   const std::string terrain = Con::evaluate(("return new TerrainBlock() { terrainFile = \"" + mScratch +
+                                              "/flat.ter\"; tile = false; position = \"5000 5000 -3000\"; };")
+                                                .c_str());
+   ASSERT_NE(terrain, "0");
+   mObjects.push_back(dynamic_cast<SceneObject*>(Sim::findObject(terrain.c_str())));
+   declareMaterials(true, "fog.frag");
+   InteriorInstance* ghost = show("litRoom");
+   ASSERT_NE(ghost, nullptr);
+   render(Point3F(0, -3, 2));
+   EXPECT_LT(pixel(32, 32).red, 8); // fog from 250 on: no haze in the room
+
+   gClientSceneGraph->setFogColor(ColorF(1, 1, 1, 1));
+   gClientSceneGraph->setFogDistance(1);
+   gClientSceneGraph->setVisibleDistance(10);
+   render(Point3F(0, -3, 2));
+   // The far wall seven units off: haze 0.885 of the white fog, as the fixed-function pass has it.
+   EXPECT_NEAR(pixel(32, 32).red, 226, 4);
+   EXPECT_NE(interiorOf(ghost)->mShaderData->getFogCoordBuffer(), nullptr);
 }
 
 TEST_F(InteriorMaterialDisplayTest, WithoutTheMapMakersNothingIsWrittenAndTheUnitsDraw)
