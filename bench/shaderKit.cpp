@@ -7,10 +7,14 @@
 //   text, absent names cached too) and in a GLSL shader (cached locations), and the first
 //   look-up of each: the text search against the driver's uniform look-up;
 // - copying an 800 x 600 window into the screen copy, beside reading the same rectangle back
-//   into memory.
+//   into memory;
+// - the bloom and exposure pass over an 800 x 600 frame with the Shaders mod's programs at
+//   quality 3 and disabled, beside one full-screen textured copy (the pass draws eight quads
+//   and a chain of five small ones: more than eight copies' cost is flagged).
 #include "benchWindow.h"
 #include "../tests/consoleStart.h"
 #include "Lumenforge/asmShader.h"
+#include "Lumenforge/drlPass.h"
 #include "Lumenforge/glslShader.h"
 #include "Lumenforge/material.h"
 #include "Lumenforge/shaderKit.h"
@@ -27,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -106,6 +111,8 @@ bool startKit()
    writeFile("Shaders/bench/assembly.arb", AssemblyText);
    for (U32 m = 0; m < MaterialCount; m++)
       writeFile("Shaders/bench/material" + std::to_string(m) + ".frag", fragmentText(m));
+   std::filesystem::copy(VELMAR_SHADERS_MOD, "Shaders", std::filesystem::copy_options::recursive |
+                                                          std::filesystem::copy_options::skip_existing);
    ResourceManager->setModPathsFromText("Shaders");
    TextureManager::create();
    GameRenderingActive = true;
@@ -305,3 +312,92 @@ BENCHMARK(BM_ReadPixelsOfTheSameRectangle)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
+
+namespace
+{
+/// The Shaders mod's materials (the bloom pass's among them), declared once.
+bool startBloom()
+{
+   static bool sDeclared = false;
+   if (!startKit() || !gDRLPass)
+      return false;
+   if (!sDeclared)
+   {
+      std::ifstream main("Shaders/main.cs");
+      const std::string script((std::istreambuf_iterator<char>(main)), std::istreambuf_iterator<char>());
+      Con::evaluate(script.c_str());
+      sDeclared = true;
+   }
+   glViewport(0, 0, Width, Height);
+   return true;
+}
+
+/// A frame with something in it for the pass to bloom.
+void drawFrame()
+{
+   glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+   glClear(GL_COLOR_BUFFER_BIT);
+}
+} // namespace
+
+void BM_BloomPass(benchmark::State& state)
+{
+   if (!startBloom())
+   {
+      state.SkipWithError("no display or no shader kit");
+      return;
+   }
+   gDRLPass->setEnabled(state.range(0) != 0);
+   gDRLPass->setBloomQuality(3);
+   drawFrame();
+   gDRLPass->render(); // the targets are made at the first render
+   glFinish();
+   for (auto _ : state)
+   {
+      gDRLPass->render();
+      glFinish();
+   }
+   gDRLPass->setEnabled(false);
+}
+BENCHMARK(BM_BloomPass)->Arg(1)->Arg(0)->ArgName("on")->Unit(benchmark::kMicrosecond);
+
+void BM_FullScreenTexturedCopy(benchmark::State& state)
+{
+   if (!startBloom())
+   {
+      state.SkipWithError("no display or no shader kit");
+      return;
+   }
+   GLuint texture = 0;
+   glGenTextures(1, &texture);
+   glBindTexture(GL_TEXTURE_2D, texture);
+   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+   glMatrixMode(GL_PROJECTION);
+   glLoadIdentity();
+   glMatrixMode(GL_MODELVIEW);
+   glLoadIdentity();
+   glDisable(GL_DEPTH_TEST);
+   glDisable(GL_CULL_FACE);
+   glEnable(GL_TEXTURE_2D);
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+   const F32 s = F32(Width) / 1024.0f, t = F32(Height) / 1024.0f;
+   for (auto _ : state)
+   {
+      glBegin(GL_QUADS);
+      glTexCoord2f(0, 0);
+      glVertex2f(-1, -1);
+      glTexCoord2f(0, t);
+      glVertex2f(-1, 1);
+      glTexCoord2f(s, t);
+      glVertex2f(1, 1);
+      glTexCoord2f(s, 0);
+      glVertex2f(1, -1);
+      glEnd();
+      glFinish();
+   }
+   glDisable(GL_TEXTURE_2D);
+   glDeleteTextures(1, &texture);
+}
+BENCHMARK(BM_FullScreenTexturedCopy)->Unit(benchmark::kMicrosecond);

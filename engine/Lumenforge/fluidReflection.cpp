@@ -1,10 +1,16 @@
 // The water reflection holders, their kit-wide limits and the script functions that set them.
 #include "Lumenforge/fluidReflection.h"
+#include "Lumenforge/material.h"
+#include "Lumenforge/materialManager.h"
 #include "Lumenforge/renderTexture.h"
 #include "Lumenforge/shaderKitRenderState.h"
+#include "Lumenforge/shaderManager.h"
 #include "console/console.h"
 #include "console/consoleFunctions.h"
+#include "dgl/dgl.h"
+#include "platform/glApi.h"
 #include "platform/platform.h"
+#include "platform/platformWindow.h"
 
 namespace
 {
@@ -26,10 +32,7 @@ namespace LFFluid
 {
 S32 raiseToPowerOfTwo(S32 size)
 {
-   S32 power = 1;
-   while (power < size && power < (1 << 30))
-      power <<= 1;
-   return power;
+   return size > 1 ? S32(RenderTextureManager::textureSide(size)) : 1;
 }
 
 void setReflectionSizeLimit(S32 size)
@@ -93,14 +96,83 @@ void FluidReflection::bindTexture(U32 unit) const
       mTexture->bind(unit);
 }
 
-void FluidReflection::drawRefractionMask(const void*, const U16*, U32, U32)
+namespace
 {
-   // The mask is drawn for the water shader, which the kit does not have yet.
+/// Binds the named material; false when it is missing or has no shader.
+bool bindMaterial(const char* name)
+{
+   Material* material = gMaterialManager ? gMaterialManager->findByName(name) : nullptr;
+   return material && material->bind();
 }
 
-bool FluidReflection::setupShader(bool, U32)
+/// "RefractTexSize" and "TexRatio": the screen copy's size (the window's raised to powers of
+/// two) and the part of it the window fills.
+void setRefractionParameters()
 {
-   return false;
+   const Point2I window = Platform::getWindowSize();
+   const F32 width = F32(RenderTextureManager::textureSide(window.x));
+   const F32 height = F32(RenderTextureManager::textureSide(window.y));
+   gShaderManager->setParameter2f("RefractTexSize", width, height);
+   gShaderManager->setParameter2f("TexRatio", F32(window.x) / width, F32(window.y) / height);
+}
+} // namespace
+
+void FluidReflection::drawRefractionMask(const void* vertices, const U16* indices, U32 stride, U32 indexCount)
+{
+   if (!setupShader(false, true))
+      return;
+   glPushAttrib(GL_ENABLE_BIT);
+   glDisable(GL_CULL_FACE);
+   glDisable(GL_DEPTH_TEST);
+   glDisable(GL_BLEND);
+   glDisable(GL_ALPHA_TEST);
+   glDisable(GL_FOG);
+   glDisable(GL_LIGHTING);
+   // The mesh is in client memory: no array buffer while it draws.
+   GLint arrayBuffer = 0;
+   if (gGLCaps.vertexBufferObjects)
+   {
+      glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &arrayBuffer);
+      glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+   }
+   glEnableClientState(GL_VERTEX_ARRAY);
+   glVertexPointer(3, GL_FLOAT, GLsizei(stride), vertices);
+   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+   glDrawElements(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_SHORT, indices);
+   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+   glDisableClientState(GL_VERTEX_ARRAY);
+   if (gGLCaps.vertexBufferObjects)
+      glBindBufferARB(GL_ARRAY_BUFFER_ARB, GLuint(arrayBuffer));
+   gShaderManager->unbindShader();
+   glPopAttrib();
+   dglSetCanonicalState();
+}
+
+bool FluidReflection::setupShader(bool cameraSubmerged, bool maskPass)
+{
+   if (!gShaderManager)
+      return false;
+   if (maskPass)
+      return bindMaterial("waterRefractionMask");
+   if (cameraSubmerged && mRefract)
+   {
+      if (!bindMaterial("waterSubmerged"))
+         return false;
+      setRefractionParameters();
+      return true;
+   }
+   if (mRefract)
+   {
+      if (mSize <= 1 || !bindMaterial("waterReflectRefract"))
+         return false;
+      gShaderManager->setParameter1f("ReflectTexSize", F32(mSize));
+      setRefractionParameters();
+      return true;
+   }
+   if (mSize <= 1 || !bindMaterial("waterReflectOnly"))
+      return false;
+   gShaderManager->setParameter1f("ReflectTexSize", F32(mSize));
+   return true;
 }
 
 namespace

@@ -5,9 +5,10 @@
 // reflection target and mirrors the view's camera.
 //
 // The fluid's shader path goes through the holder too: it hands over its mesh for the
-// refraction mask, asks for the water shader (setupShader) and binds the reflection texture.
-// The kit loads no shaders yet, so no water shader can be set up and the fluid draws its
-// fixed-function passes.
+// refraction mask (written into the window's alpha through the material "waterRefractionMask"),
+// asks for the water material (setupShader: "waterSubmerged", "waterReflectRefract" or
+// "waterReflectOnly", with their size parameters) and binds the reflection texture. Without the
+// material it needs the fluid draws its fixed-function passes.
 //
 // Two settings of the whole kit bound every holder: the reflection size limit (a power of
 // two, from "$pref::Water::reflectionSize" when the kit starts; 1 at first, which leaves
@@ -28,7 +29,8 @@ void setReflectionSizeLimit(S32 size);
 S32 getReflectionSizeLimit();
 void setRefractionAllowed(bool allowed);
 bool isRefractionAllowed();
-/// The next power of two of a size, 1 for anything not above 1.
+/// The next power of two of a size (in 64-bit arithmetic, at most GL_MAX_TEXTURE_SIZE while a
+/// context is current), 1 for anything not above 1.
 S32 raiseToPowerOfTwo(S32 size);
 } // namespace LFFluid
 
@@ -55,12 +57,15 @@ public:
    /// Binds the reflection texture to texture unit 0 + unit (nothing without a texture).
    void bindTexture(U32 unit) const;
 
-   /// The fluid's mesh (interleaved records of stride bytes, 16-bit triangle indices) for the
-   /// refraction mask; drawn only with a water shader, so nothing while the kit has none.
+   /// Writes the fluid's mesh (positions first in records of stride bytes, 16-bit triangle
+   /// indices) into the window's alpha only, through "waterRefractionMask"; nothing without
+   /// it. Culling, depth test, blending, alpha test, fog and lighting are off around it and
+   /// restored; the drawing layer's canonical state is set after.
    void drawRefractionMask(const void* vertices, const U16* indices, U32 stride, U32 indexCount);
-   /// Binds the water shader for a camera above or below the surface; false when no shader
-   /// could be bound (always, while the kit loads no shaders).
-   bool setupShader(bool cameraSubmerged, U32 variant);
+   /// Binds the mask material (maskPass), or the water material for a camera above or below
+   /// the surface with its parameters; false when the material needed is missing or does not
+   /// bind (the fluid then draws its ordinary way).
+   bool setupShader(bool cameraSubmerged, bool maskPass);
 
 private:
    RenderTexture* mTexture = nullptr;

@@ -1,6 +1,7 @@
 // The shader kit's start-up, device change and shutdown, and the kit's GL queries.
 #include "Lumenforge/shaderKit.h"
 
+#include "Lumenforge/drlPass.h"
 #include "Lumenforge/fluidReflection.h"
 #include "Lumenforge/materialManager.h"
 #include "Lumenforge/renderTexture.h"
@@ -30,6 +31,7 @@ bool initShaderKit()
    VBOManager::create();
    MaterialManager::create();
    RenderTextureManager::create();
+   DRLPass::create();
    ShaderKitRenderState::create();
    LFFluid::setReflectionSizeLimit(Con::getIntVariable("$pref::Water::reflectionSize", 1));
    LFFluid::setRefractionAllowed(Con::getBoolVariable("$pref::Water::refract", false));
@@ -70,6 +72,8 @@ void shutdownShaderKit()
    VBOManager::destroy();
    MaterialManager::destroy();
    RenderTextureManager::destroy();
+   // The render-texture manager freed the pass's targets with its own.
+   DRLPass::destroy();
    ShaderKitRenderState::destroy();
 }
 

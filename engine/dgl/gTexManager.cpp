@@ -55,7 +55,8 @@ struct Listener
    U32 key;
 };
 Vector<Listener> sListeners;
-U32 sNextListenerKey = 0;
+/// Keys start at 1: holders keep 0 for "no callback registered".
+U32 sNextListenerKey = 1;
 
 /// The search order: the name as written, then each extension appended.
 const char* const NormalExtensions[] = {"", ".jpg", ".png", ".gif", ".bmp"};

@@ -34,7 +34,7 @@ Interior::~Interior()
       delete object;
    for (ConstructorSimpleMesh* mesh : mStaticMeshes)
       delete mesh;
-   delete mShaderData;
+   LFInterior::destroyData(mShaderData);
 }
 
 PlaneF Interior::getFlippedPlane(U16 reference) const

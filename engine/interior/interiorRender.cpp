@@ -8,6 +8,9 @@
 //
 // Texture units: the light map on unit 0 (replacing), the base texture on unit 1 combined with
 // it at twice the product. Without multitexturing the base texture alone is drawn on unit 0.
+// While the shader kit's material path draws (see LFInterior) the base pass binds each surface
+// group's material instead, fog included, and the passes of the fixed-function units are left
+// out.
 // Every pass leaves blending and polygon offset off, depth writes on, GL_REPLACE on unit 0 and
 // the blend function (one, zero); the instance's render restores the rest.
 #include "interior/interior.h"
@@ -33,9 +36,9 @@ const U32 NoTexture = 0xFFFFFFFF;
 /// Byte offsets in a vertex of the kit's buffer.
 const uintptr_t BaseCoordOffset = 8;
 const uintptr_t PositionOffset = 16;
-const uintptr_t NormalOffset = 28; ///< the surface normal the GL-lit pass reads, in the kit's tangent data
+const uintptr_t NormalOffset = 52; ///< the surface normal the GL-lit pass reads
 static_assert(offsetof(LFInterior::Vertex, position) == PositionOffset, "positions at byte 16");
-static_assert(offsetof(LFInterior::Vertex, tangentData) == NormalOffset, "the normal after the position");
+static_assert(offsetof(LFInterior::Vertex, normal) == NormalOffset, "the normal closes the vertex");
 
 bool multitextureUsable()
 {
@@ -210,7 +213,19 @@ bool Interior::ensureVertexData()
       const Surface& surface = mSurfaces[s];
       const TexGenPlanes& base = mTexGens[surface.texGenIndex];
       const TexGenPlanes& lightMap = mLightMapTexGens[s];
-      const PlaneF normal = getFlippedPlane(surface.planeIndex);
+      const PlaneF plane = getFlippedPlane(surface.planeIndex);
+      // A surface of fewer than three entries draws nothing; its frame is the plane's.
+      LFInterior::SurfaceFrame frame;
+      frame.faceNormal = plane;
+      frame.tangent = frame.binormal = Point3F(0, 0, 1);
+      frame.normal = plane;
+      if (surface.windingCount >= 3)
+      {
+         const Point3F corners[3] = {mPoints[mWindings[surface.windingStart]].point,
+                                     mPoints[mWindings[surface.windingStart + 1]].point,
+                                     mPoints[mWindings[surface.windingStart + 2]].point};
+         frame = LFInterior::computeSurfaceFrame(plane, corners, base.planeX, base.planeY);
+      }
       for (U32 w = 0; w < surface.windingCount; w++)
       {
          LFInterior::Vertex& v = vertices[surface.windingStart + w];
@@ -218,11 +233,9 @@ bool Interior::ensureVertexData()
          v.lightMapCoord.set(lightMap.planeX.distToPlane(p), lightMap.planeY.distToPlane(p));
          v.baseCoord.set(base.planeX.distToPlane(p), base.planeY.distToPlane(p));
          v.position = p;
-         for (F32& t : v.tangentData)
-            t = 0;
-         v.tangentData[0] = normal.x;
-         v.tangentData[1] = normal.y;
-         v.tangentData[2] = normal.z;
+         v.tangent = frame.tangent;
+         v.binormal = frame.binormal;
+         v.normal = frame.normal;
       }
    }
    // Without buffer objects the kit keeps the vertices in client memory.
@@ -244,15 +257,28 @@ void Interior::drawLightMapped(bool alarm, MaterialList* materials, S32 instance
    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
    const Vector<U32>& lightMaps = alarm ? mAlarmLMapIndices : mNormalLMapIndices;
 
-   mShaderData->beginRender();
-   if (!multi)
+   TextureHandle fog;
+   const bool fogged = rs.fogActive && rs.fogCoords;
+   if (fogged && gClientSceneGraph)
+      gClientSceneGraph->getFogTexture(fog);
+   mShaderData->beginRender(fogged, rs.fogCoords, mWindings.address(), fog.getGLName(), rs.cameraPosition);
+   const bool kitMaterials = mShaderData->drawsMaterials();
+   if (kitMaterials)
    {
-      // The base texture takes unit 0's coordinates when it is the only texture.
-      glTexCoordPointer(2, GL_FLOAT, sizeof(LFInterior::Vertex), arrayAt(BaseCoordOffset));
+      // The programs read the fog colour from the GL state.
+      glFogfv(GL_FOG_COLOR, &rs.fogColor.red);
    }
-   // The fixed-function units: the light map replaces, the base texture multiplies it by two.
-   enableCombinedUnits(multi);
-   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, multi ? GL_REPLACE : GL_MODULATE);
+   else
+   {
+      if (!multi)
+      {
+         // The base texture takes unit 0's coordinates when it is the only texture.
+         glTexCoordPointer(2, GL_FLOAT, sizeof(LFInterior::Vertex), arrayAt(BaseCoordOffset));
+      }
+      // The fixed-function units: the light map replaces, the base texture multiplies it by two.
+      enableCombinedUnits(multi);
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, multi ? GL_REPLACE : GL_MODULATE);
+   }
    glColor4f(1, 1, 1, 1);
 
    {
@@ -267,7 +293,7 @@ void Interior::drawLightMapped(bool alarm, MaterialList* materials, S32 instance
          {
             batch.flush();
             lastBase = baseName;
-            if (mShaderData->isEnabled())
+            if (kitMaterials)
                mShaderData->bindMaterial(surface.textureIndex);
             else
             {
@@ -289,12 +315,13 @@ void Interior::drawLightMapped(bool alarm, MaterialList* materials, S32 instance
    }
    bindVertexBuffer(nullptr);
    bindIndexBuffer(nullptr);
+   fog.unlock();
    if (mShaderData->endRender())
    {
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       return;
    }
-   if (rs.fogActive && rs.fogCoords)
+   if (fogged)
       drawFogPass();
 
    // Client arrays off.

@@ -5,6 +5,7 @@
 #include "core/fileStream.h"
 #include "dgl/dgl.h"
 #include "dgl/gBitmap.h"
+#include "Lumenforge/drlPass.h"
 #include "Lumenforge/shaderKitRenderState.h"
 #include "Lumenforge/shaderManager.h"
 #include "math/mMathFn.h"
@@ -528,6 +529,8 @@ void SceneGraph::renderSceneFrom(const MatrixF& modelview, const F64 frustum[6],
                                  U32 objectMask)
 {
    updateFrameTimes();
+   // The overbright doubling of the texture combine is the bloom pass's while it is on.
+   LightManager::setBloomPassActive(gDRLPass && gDRLPass->isEnabled());
    gVisibleDistanceMod = mClampF(gVisibleDistanceMod, 0.1f, 1.0f);
 
    // Shapes may skip fog in the very first frame.
@@ -578,6 +581,10 @@ void SceneGraph::renderSceneFrom(const MatrixF& modelview, const F64 frustum[6],
    mLightManager.registerLights(false);
    renderState(base);
    delete base;
+   // The bloom and exposure pass over the frame, once the scene is drawn (never over a
+   // reflection).
+   if (gDRLPass && !ShaderKitRenderState::isReflectionActive())
+      gDRLPass->render();
 }
 
 void SceneGraph::scopeScene(const Point3F& camera, F32 visibleDistance, SceneScopeSink& sink)

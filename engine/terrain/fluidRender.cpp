@@ -134,7 +134,7 @@ bool Fluid::drawShaderPass()
       return false;
    const Vertex* v = smVertices.address();
    mReflection.drawRefractionMask(v, smIndices.address(), U32(Stride), smIndexCount);
-   if (mReflection.getReflectionSize() <= 1 || !mReflection.setupShader(mRenderSubmerged, 0))
+   if (mReflection.getReflectionSize() <= 1 || !mReflection.setupShader(mRenderSubmerged, false))
       return false;
 
    const bool refract = mReflection.getRefraction();

@@ -52,14 +52,14 @@ TEST_F(LFInteriorOnDisplayTest, VerticesReachTheBufferAndDrawFromIt)
    glMatrixMode(GL_MODELVIEW);
    glLoadIdentity();
    glColor3f(0, 1, 0);
-   ASSERT_TRUE(data->beginRender());
+   ASSERT_TRUE(data->beginRender(false, nullptr, nullptr, 0, Point3F(0, 0, 0)));
    glDrawArrays(GL_TRIANGLES, 0, 3);
-   EXPECT_FALSE(data->endRender()); // the kit's materials did not draw
+   EXPECT_FALSE(data->endRender()); // no materials: the fixed-function path
    U8 pixel[4];
    glReadPixels(Size / 2, Size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
    EXPECT_EQ(pixel[1], 255);
    EXPECT_EQ(pixel[0], 0);
    EXPECT_EQ(gVBOManager->getBufferCount(), 2u);
-   delete data;
+   LFInterior::destroyData(data);
    EXPECT_EQ(gVBOManager->getBufferCount(), 0u);
 }

@@ -6,7 +6,10 @@
 #include "../platform/glWindowTest.h"
 #include "kitTestDirectory.h"
 #include "Lumenforge/asmShader.h"
+#include "Lumenforge/drlPass.h"
+#include "Lumenforge/fluidReflection.h"
 #include "Lumenforge/glslShader.h"
+#include "Lumenforge/lfInterior.h"
 #include "Lumenforge/material.h"
 #include "Lumenforge/materialManager.h"
 #include "Lumenforge/renderTexture.h"
@@ -15,6 +18,7 @@
 #include "Lumenforge/shaderManager.h"
 #include "Lumenforge/vertexBufferObject.h"
 #include "console/simManager.h"
+#include "core/fileStream.h"
 #include "core/resManager.h"
 #include "dgl/gBitmap.h"
 #include "dgl/gTexManager.h"
@@ -24,6 +28,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 namespace
 {
@@ -556,4 +563,358 @@ TEST_F(ShaderKitDisplayTest, FailedConformanceTestsAreReportedAtTheErrorLevel)
    EXPECT_EQ(failures, (std::vector<std::string>{"CorrectModule.frag", "CorrectSwizzle3.frag", "while.frag"}));
    EXPECT_EQ(passes, 183u);
    EXPECT_TRUE(printed("Completed validation.  183 passed, 3 failed, score is 98.3871 percent"));
+}
+
+TEST_F(ShaderKitDisplayTest, TheModsProgramsCompileAndItsMapMakersTurnAFlatTextureIntoAFlatNormalMap)
+{
+   std::ifstream main(std::filesystem::path(kitTestDirectory()) / "Shaders/main.cs");
+   const std::string script((std::istreambuf_iterator<char>(main)), std::istreambuf_iterator<char>());
+   Con::evaluate(script.c_str());
+   {
+      GBitmap flat(16, 8);
+      for (U32 y = 0; y < 8; y++)
+         for (U32 x = 0; x < 16; x++)
+            flat.setColor(x, y, ColorI(100, 100, 100, 255));
+      std::filesystem::create_directories(std::filesystem::path(kitTestDirectory()) / "Shaders/maps");
+      FileStream file;
+      ASSERT_TRUE(file.open("Shaders/maps/flat.png", FileStream::Write));
+      ASSERT_TRUE(flat.writePNG(file));
+   }
+   ResourceManager->registerExtension(".png", constructBitmapPNG);
+   rescanKitShaders();
+   TextureHandle texture("Shaders/maps/flat", TexMesh, false);
+   ASSERT_TRUE(texture);
+   ASSERT_TRUE(LFInterior::generateMaps(texture, "flat", "Shaders/maps", nullptr));
+   EXPECT_TRUE(printed("Generating material for texture flat, width 16, height 8"));
+
+   GBitmap map;
+   FileStream file;
+   ASSERT_TRUE(file.open("Shaders/maps/flat_height_auto.png", FileStream::Read));
+   ASSERT_TRUE(map.readPNG(file));
+   ASSERT_EQ(map.getWidth(), 16u);
+   ASSERT_EQ(map.getHeight(), 8u);
+   ASSERT_EQ(map.getFormat(), GBitmap::RGBA);
+   for (U32 y = 0; y < 8; y++)
+      for (U32 x = 0; x < 16; x++)
+      {
+         ColorI c;
+         ASSERT_TRUE(map.getColor(x, y, c));
+         // The normal straight out of the surface, the height the grey's luminance.
+         ASSERT_NEAR(c.red, 128, 1) << x << " " << y;
+         ASSERT_NEAR(c.green, 128, 1) << x << " " << y;
+         ASSERT_NEAR(c.blue, 255, 1) << x << " " << y;
+         ASSERT_NEAR(c.alpha, 100, 1) << x << " " << y;
+      }
+   // The generated material draws with the mod's interior program, and every material of the
+   // mod has its program on this driver.
+   Material* material = gMaterialManager->findByMapTo("Shaders/maps/flat");
+   ASSERT_NE(material, nullptr);
+   EXPECT_NE(material->getShader(), nullptr);
+   EXPECT_EQ(material->getSlot(2), Material::SlotTexture);
+   for (U32 i = 0; i < gMaterialManager->getMaterialCount(); i++)
+      EXPECT_NE(gMaterialManager->getMaterial(i)->getShader(), nullptr)
+         << gMaterialManager->getMaterial(i)->getMaterialName();
+   EXPECT_GE(gMaterialManager->getMaterialCount(), 13u);
+   EXPECT_FALSE(std::any_of(sLines.begin(), sLines.end(),
+                            [](const PrintedLine& line) { return line.level == ConsoleLogEntry::Error; }));
+}
+
+namespace
+{
+/// The four water materials on fixture programs of one colour each, and the shader each made.
+struct WaterMaterials
+{
+   std::map<std::string, Shader*> shaders;
+
+   WaterMaterials()
+   {
+      const char* const names[] = {"waterRefractionMask", "waterSubmerged", "waterReflectRefract", "waterReflectOnly"};
+      std::string script;
+      for (const char* name : names)
+      {
+         writeKitFile(std::string("Shaders/fixture/") + name + ".frag",
+                      "uniform float ReflectTexSize;\nuniform vec2 RefractTexSize;\nuniform vec2 TexRatio;\n"
+                      "void main() { gl_FragColor = vec4(1.0) + 0.0 * vec4(ReflectTexSize, RefractTexSize, TexRatio.x); }\n");
+         script += std::string("new SubShader(") + name + "Program) { VertexFile[0] = \"Shaders/fixture/plain.vert\";"
+                   " PixelFile[0] = \"Shaders/fixture/" + name + ".frag\"; };"
+                   "new Material(" + name + "Material) { name = \"" + name + "\"; Shader20 = " + name + "Program; };";
+      }
+      rescanKitShaders();
+      Con::evaluate(script.c_str());
+      for (const char* name : names)
+         shaders[name] = gMaterialManager->findByName(name)->getShader();
+   }
+};
+} // namespace
+
+TEST_F(ShaderKitDisplayTest, TheReflectionLimitIsClampedToTheDriversLargestTexture)
+{
+   GLint largest = 0;
+   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+   struct Case
+   {
+      const char* requested;
+      S32 limit;
+   };
+   for (const Case& c : {Case{"300", 512}, Case{"0", 1}, Case{"100000", largest}, Case{"2147483647", largest},
+                         Case{"-5", 1}})
+   {
+      Con::evaluatef("LFFluid::setReflectionSize(%s);", c.requested);
+      EXPECT_EQ(LFFluid::getReflectionSizeLimit(), c.limit) << c.requested;
+      EXPECT_EQ(Con::getIntVariable("$pref::Water::reflectionSize"), c.limit) << c.requested;
+   }
+   LFFluid::setReflectionSizeLimit(1);
+}
+
+TEST_F(ShaderKitDisplayTest, AReflectionTextureIsRemadeOnlyWhenItsSizeChanges)
+{
+   LFFluid::setReflectionSizeLimit(1024);
+   FluidReflection reflection;
+   reflection.setReflectionSize(256);
+   RenderTexture* first = reflection.getTexture();
+   ASSERT_NE(first, nullptr);
+   EXPECT_EQ(first->getWidth(), 256u);
+   reflection.setReflectionSize(200); // 256 again: the same texture
+   EXPECT_EQ(reflection.getTexture(), first);
+   const U32 count = gRenderTextureManager->getTextureCount();
+   reflection.setReflectionSize(512);
+   ASSERT_NE(reflection.getTexture(), nullptr);
+   EXPECT_EQ(reflection.getTexture()->getWidth(), 512u);
+   EXPECT_EQ(gRenderTextureManager->getTextureCount(), count); // the old one released
+   reflection.setReflectionSize(1);
+   EXPECT_EQ(reflection.getTexture(), nullptr);
+   LFFluid::setReflectionSizeLimit(1);
+}
+
+TEST_F(ShaderKitDisplayTest, TheWaterMaterialFollowsTheCameraRefractionAndReflectionSize)
+{
+   WaterMaterials water;
+   LFFluid::setReflectionSizeLimit(512);
+   LFFluid::setRefractionAllowed(true);
+   struct Case
+   {
+      bool submerged, refract;
+      S32 size;
+      const char* material; ///< null: none binds
+   };
+   const Case cases[] = {
+      {false, false, 512, "waterReflectOnly"}, {true, false, 512, "waterReflectOnly"},
+      {false, true, 512, "waterReflectRefract"}, {true, true, 512, "waterSubmerged"},
+      {true, true, 1, "waterSubmerged"},       {false, true, 1, nullptr},
+      {false, false, 1, nullptr},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(std::string(c.submerged ? "submerged " : "above ") + (c.refract ? "refract " : "") +
+                   std::to_string(c.size));
+      FluidReflection reflection;
+      reflection.setReflectionSize(c.size);
+      reflection.setRefraction(c.refract);
+      gShaderManager->unbindShader();
+      EXPECT_EQ(reflection.setupShader(c.submerged, false), c.material != nullptr);
+      EXPECT_EQ(gShaderManager->getCurrentShader(), c.material ? water.shaders[c.material] : nullptr);
+      gShaderManager->unbindShader();
+   }
+   FluidReflection reflection;
+   EXPECT_TRUE(reflection.setupShader(false, true));
+   EXPECT_EQ(gShaderManager->getCurrentShader(), water.shaders["waterRefractionMask"]);
+   gShaderManager->unbindShader();
+
+   // A missing material: the fluid draws its ordinary way.
+   gMaterialManager->findByName("waterReflectOnly")->deleteObject();
+   reflection.setRefraction(false);
+   reflection.setReflectionSize(512);
+   EXPECT_FALSE(reflection.setupShader(false, false));
+   LFFluid::setReflectionSizeLimit(1);
+   LFFluid::setRefractionAllowed(false);
+}
+
+TEST_F(ShaderKitDisplayTest, TheRefractionMaskWritesOnlyTheWindowsAlphaOverTheMesh)
+{
+   WaterMaterials water;
+   glMatrixMode(GL_PROJECTION);
+   glLoadIdentity();
+   glMatrixMode(GL_MODELVIEW);
+   glLoadIdentity();
+   glClearColor(0.25f, 0.5f, 0.75f, 0);
+   glClear(GL_COLOR_BUFFER_BIT);
+   // The left half of the window, wound either way (culling is off for the mask).
+   const F32 mesh[4][3] = {{-1, -1, 0}, {0, -1, 0}, {0, 1, 0}, {-1, 1, 0}};
+   const U16 indices[6] = {0, 1, 2, 0, 3, 2};
+   glEnable(GL_CULL_FACE);
+   FluidReflection reflection;
+   reflection.drawRefractionMask(mesh, indices, sizeof(mesh[0]), 6);
+   U8 left[4], right[4];
+   glReadBuffer(GL_BACK);
+   glReadPixels(Size / 4, Size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, left);
+   glReadPixels(3 * Size / 4, Size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, right);
+   EXPECT_EQ(ColorI(left[0], left[1], left[2], left[3]), ColorI(64, 128, 191, 255));
+   EXPECT_EQ(ColorI(right[0], right[1], right[2], right[3]), ColorI(64, 128, 191, 0));
+   EXPECT_EQ(gShaderManager->getCurrentShader(), nullptr);
+   EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)); // the drawing layer's canonical state
+}
+
+namespace
+{
+/// The five bloom materials on fixture programs (unit names u0, u1, u2 read the pass's units).
+void declareBloomMaterials(const std::map<std::string, std::string>& bodies)
+{
+   writeKitFile("Shaders/fixture/quad.vert",
+                "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n");
+   std::string script;
+   for (const auto& [name, body] : bodies)
+   {
+      writeKitFile("Shaders/fixture/" + name + ".frag",
+                   "uniform sampler2D u0;\nuniform sampler2D u1;\nuniform sampler2D u2;\n"
+                   "void main() { vec2 at = gl_TexCoord[0].xy; " + body + " }\n");
+      script += "new SubShader(" + name + "Program) { VertexFile[0] = \"Shaders/fixture/quad.vert\";"
+                " PixelFile[0] = \"Shaders/fixture/" + name + ".frag\"; };"
+                "new Material(" + name + "Material) { name = \"" + name + "\"; Shader20 = " + name + "Program;"
+                " samplers[0] = \"u0\"; samplers[1] = \"u1\"; samplers[2] = \"u2\"; };";
+   }
+   rescanKitShaders();
+   Con::evaluate(script.c_str());
+}
+
+const char PassThrough[] = "gl_FragColor = texture2D(u0, at);";
+
+/// A picture in the back buffer: every pixel its own colour.
+void drawPicture()
+{
+   glMatrixMode(GL_PROJECTION);
+   glLoadIdentity();
+   glMatrixMode(GL_MODELVIEW);
+   glLoadIdentity();
+   glDisable(GL_DEPTH_TEST);
+   glDisable(GL_CULL_FACE);
+   glBegin(GL_QUADS);
+   glColor4f(1, 0, 0, 1);
+   glVertex2f(-1, -1);
+   glColor4f(0, 1, 0, 1);
+   glVertex2f(-1, 1);
+   glColor4f(0, 0, 1, 1);
+   glVertex2f(1, 1);
+   glColor4f(1, 1, 1, 1);
+   glVertex2f(1, -1);
+   glEnd();
+}
+
+std::vector<U8> backBuffer(S32 width, S32 height)
+{
+   std::vector<U8> pixels(size_t(width) * size_t(height) * 4);
+   glReadBuffer(GL_BACK);
+   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+   return pixels;
+}
+
+/// The pixel at the middle of a square window of the side.
+ColorI centre(S32 side)
+{
+   U8 p[4];
+   glReadBuffer(GL_BACK);
+   glReadPixels(side / 2, side / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+   return ColorI(p[0], p[1], p[2], 255);
+}
+} // namespace
+
+TEST_F(ShaderKitDisplayTest, TheBloomFunctionsKeepTheirPreferencesAndTheOverbrightGlobal)
+{
+   ASSERT_NE(gDRLPass, nullptr);
+   for (const auto& [quality, kept] : std::vector<std::pair<const char*, const char*>>{{"7", "3"}, {"-1", "3"},
+                                                                                      {"2", "2"}, {"0", "0"}})
+   {
+      Con::evaluatef("DRL::setBloomQuality(%s);", quality);
+      EXPECT_STREQ(Con::getVariable("$pref::DRL::bloomQuality"), kept) << quality;
+   }
+   Con::evaluate("DRL::enable(1);");
+   EXPECT_STREQ(Con::evaluate("return ShaderManager::getGlobalParameterValue(\"krx_LightingOverbright\");"),
+                "1 0 0 0");
+   EXPECT_STREQ(Con::getVariable("$pref::DRL::enable"), "1");
+   Con::evaluate("DRL::enable(0);");
+   EXPECT_STREQ(Con::evaluate("return ShaderManager::getGlobalParameterValue(\"krx_LightingOverbright\");"),
+                "2 0 0 0");
+   Con::evaluate("DRL::setGoalIntensity(7);");
+   Con::evaluate("DRL::enable(1); DRL::setBloomQuality(3);");
+   shutdownShaderKit();
+   // Saved at shutdown.
+   EXPECT_STREQ(Con::getVariable("$pref::DRL::enable"), "1");
+   EXPECT_STREQ(Con::getVariable("$pref::DRL::bloomQuality"), "3");
+   ASSERT_TRUE(initShaderKit());
+   Con::setVariable("$pref::DRL::enable", "0");
+}
+
+TEST_F(ShaderKitDisplayTest, WithPassThroughProgramsTheBloomPassLeavesTheFrameAsItWas)
+{
+   declareBloomMaterials({{"DRLBloomGen", PassThrough}, {"DRLBlur", PassThrough}, {"DRLComposition", PassThrough},
+                          {"DRLFakeBloom", PassThrough}, {"DRLInfoCalc", PassThrough}});
+   gDRLPass->setEnabled(true);
+   for (U32 quality : {0u, 3u})
+   {
+      SCOPED_TRACE(quality);
+      gDRLPass->setBloomQuality(S32(quality));
+      drawPicture();
+      const std::vector<U8> before = backBuffer(Size, Size);
+      gDRLPass->render();
+      EXPECT_EQ(backBuffer(Size, Size), before);
+   }
+   // The targets follow the window's powers of two: 800 x 600 makes 1024 x 1024.
+   Platform::setWindowSize(800, 600);
+   drawPicture();
+   gDRLPass->render();
+   Platform::setWindowSize(Size, Size);
+   ASSERT_NE(gDRLPass->getFullTarget(), nullptr);
+   EXPECT_EQ(gDRLPass->getFullTarget()->getWidth(), 1024u);
+   EXPECT_EQ(gDRLPass->getHalfTarget(0)->getWidth(), 512u);
+   std::vector<U32> chain;
+   for (U32 i = 0; i < gDRLPass->getChainLength(); i++)
+      chain.push_back(gDRLPass->getChainTarget(i)->getWidth());
+   EXPECT_EQ(chain, (std::vector<U32>{256, 64, 16, 4, 1}));
+   gDRLPass->setEnabled(false);
+}
+
+TEST_F(ShaderKitDisplayTest, TheBloomQualityRoutesThroughTheBrightPassAndTheBlur)
+{
+   declareBloomMaterials({{"DRLFakeBloom", "gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0);"},
+                          {"DRLBloomGen", "gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0);"},
+                          {"DRLComposition", "gl_FragColor = texture2D(u1, at);"},
+                          {"DRLBlur", "gl_FragColor = texture2D(u0, at) + vec4(0.125, 0.0, 0.0, 0.0);"},
+                          {"DRLInfoCalc", PassThrough}});
+   gDRLPass->setEnabled(true);
+   const std::pair<U32, ColorI> cases[] = {{0, ColorI(255, 0, 0, 255)},
+                                           {1, ColorI(255, 0, 0, 255)},
+                                           {2, ColorI(0, 0, 255, 255)},
+                                           {3, ColorI(64, 0, 255, 255)}};
+   for (const auto& [quality, expected] : cases)
+   {
+      SCOPED_TRACE(quality);
+      gDRLPass->setBloomQuality(S32(quality));
+      drawPicture();
+      gDRLPass->render();
+      const ColorI c = centre(Size);
+      EXPECT_NEAR(c.red, expected.red, 1);
+      EXPECT_NEAR(c.green, expected.green, 1);
+      EXPECT_NEAR(c.blue, expected.blue, 1);
+   }
+   // Disabled, the pass leaves the frame alone.
+   gDRLPass->setEnabled(false);
+   drawPicture();
+   const std::vector<U8> before = backBuffer(Size, Size);
+   gDRLPass->render();
+   EXPECT_EQ(backBuffer(Size, Size), before);
+}
+
+TEST_F(ShaderKitDisplayTest, TheIntensityCarriesFromFrameToFrame)
+{
+   declareBloomMaterials({{"DRLBloomGen", PassThrough},
+                          {"DRLComposition", "gl_FragColor = texture2D(u2, vec2(0.5));"},
+                          {"DRLInfoCalc", "gl_FragColor = texture2D(u0, vec2(0.5)) + vec4(0.125);"}});
+   gDRLPass->setEnabled(true);
+   gDRLPass->setBloomQuality(2);
+   for (S32 k = 1; k <= 10; k++)
+   {
+      drawPicture();
+      gDRLPass->render();
+      EXPECT_NEAR(centre(Size).red, getMin(32 * (k - 1), 255), 1) << k;
+   }
+   gDRLPass->setEnabled(false);
 }

@@ -9,6 +9,16 @@
 // alarm mode draws the alarm light maps; and the GL state the GUI draws with afterwards is the
 // one it had.
 #include "interiorGhostFixture.h"
+#include "../printedLines.h"
+
+#include "Lumenforge/lfInterior.h"
+#include "Lumenforge/material.h"
+#include "Lumenforge/materialManager.h"
+#include "Lumenforge/renderTexture.h"
+#include "Lumenforge/shaderKit.h"
+#include "Lumenforge/shaderKitRenderState.h"
+#include "core/fileStream.h"
+#include "dgl/gBitmap.h"
 
 #include "dgl/dgl.h"
 #include "dgl/materialPropertyMap.h"
@@ -739,3 +749,217 @@ TEST_F(InteriorDisplayTest, AMovingDoorDrawsWhereItsPathPutsIt)
    PathManager::destroy(false);
 }
 
+
+// ---- The shader kit's materials ---------------------------------------------------------------
+
+namespace
+{
+/// The interiors with the shader kit up and fixture programs of predictable output: the height
+/// pass writes one colour, the normal pass passes its input through, and the interior program
+/// gives twice the light map times the base texture, as the fixed-function units do.
+class InteriorMaterialDisplayTest : public InteriorDisplayTest, public PrintedLines
+{
+protected:
+   static inline const ColorI HeightColour = ColorI(64, 128, 191, 255);
+
+   void SetUp() override
+   {
+      InteriorDisplayTest::SetUp();
+      start();
+      writeFile("fixture_plain.vert", "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_TexCoord[3] = gl_MultiTexCoord3;"
+                                      " gl_Position = ftransform(); }\n");
+      writeFile("fixture_height.frag", "uniform vec2 TextureSize;\n"
+                                       "void main() { gl_FragColor = vec4(64.0, 128.0, 191.0, 255.0) / 255.0"
+                                       " + 0.0 * TextureSize.x; }\n");
+      writeFile("fixture_pass.frag", "uniform sampler2D Source;\n"
+                                     "void main() { gl_FragColor = texture2D(Source, gl_TexCoord[0].xy); }\n");
+      writeFile("fixture_interior.frag",
+                "uniform sampler2D LightMap;\nuniform sampler2D BaseTexture;\nuniform vec3 EyePos;\n"
+                "void main() { gl_FragColor = 2.0 * texture2D(LightMap, gl_TexCoord[0].xy) *"
+                " texture2D(BaseTexture, gl_TexCoord[0].zw) + 0.0 * EyePos.x; }\n");
+      writeFile("fixture_green.frag", "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n");
+      // The fog texture's colour times its haze at the fragment's fog coordinates (nothing
+      // from the black texture bound without fog).
+      writeFile("fixture_fog.frag", "uniform sampler2D FogTexture;\n"
+                                    "void main() { vec4 fog = texture2D(FogTexture, gl_TexCoord[3].xy);"
+                                    " gl_FragColor = vec4(fog.rgb * fog.a, 1.0); }\n");
+      ASSERT_TRUE(initShaderKit());
+   }
+
+   void TearDown() override
+   {
+      shutdownShaderKit();
+      stop();
+      InteriorDisplayTest::TearDown();
+   }
+
+   std::string fixture(const char* name) const { return "\"" + mScratch + "/fixture_" + name + "\""; }
+
+   /// The interior program, and the map-making materials unless left out.
+   void declareMaterials(bool mapMakers, const char* interiorProgram = "interior.frag")
+   {
+      std::string script = "new SubShader(InteriorParallax20) { VertexFile[0] = " + fixture("plain.vert") +
+                           "; PixelFile[0] = " + fixture(interiorProgram) + "; };";
+      if (mapMakers)
+         script += "new SubShader(HeightFixture) { VertexFile[0] = " + fixture("plain.vert") +
+                   "; PixelFile[0] = " + fixture("height.frag") + "; };"
+                   "new SubShader(PassFixture) { VertexFile[0] = " + fixture("plain.vert") +
+                   "; PixelFile[0] = " + fixture("pass.frag") + "; };"
+                   "new Material() { name = \"heightmapCreator\"; Shader20 = HeightFixture; };"
+                   "new Material() { name = \"nmapCreator\"; Shader20 = PassFixture; samplers[0] = \"Source\"; };";
+      Con::evaluate(script.c_str());
+   }
+
+   std::string scratchFile(const std::string& name) const { return readBytes(mScratch + "/" + name); }
+
+   /// The interior of the placed instance's first detail level.
+   static Interior* interiorOf(InteriorInstance* instance) { return instance->getDetailInterior(0); }
+};
+
+std::string materialText(const std::string& directory, const char* texture)
+{
+   char text[LFInterior::MaterialTextRoom];
+   LFInterior::formatMaterialText(text, directory.c_str(), texture);
+   return text;
+}
+} // namespace
+
+TEST_F(InteriorMaterialDisplayTest, TexturesWithoutMaterialGetAMapAndAMaterialTextOnce)
+{
+   declareMaterials(true);
+   InteriorInstance* ghost = show("litRoom");
+   ASSERT_NE(ghost, nullptr);
+   render(Point3F(0, -2, 2));
+   EXPECT_TRUE(printed("Generating material for texture wall, width 8, height 8"));
+   EXPECT_TRUE(printed("Generating material for texture white, width 8, height 8"));
+
+   // The map: the texture's size, every pixel the height pass's colour.
+   GBitmap map;
+   {
+      FileStream file;
+      ASSERT_TRUE(file.open((mScratch + "/wall_height_auto.png").c_str(), FileStream::Read));
+      ASSERT_TRUE(map.readPNG(file));
+   }
+   ASSERT_EQ(map.getWidth(), 8u);
+   ASSERT_EQ(map.getHeight(), 8u);
+   for (U32 y = 0; y < 8; y++)
+      for (U32 x = 0; x < 8; x++)
+      {
+         ColorI c;
+         ASSERT_TRUE(map.getColor(x, y, c));
+         ASSERT_TRUE(near(c, HeightColour, 1)) << x << " " << y;
+      }
+   const std::string blocks = materialText(mScratch, "wall") + materialText(mScratch, "white");
+   EXPECT_EQ(scratchFile("autogenMatList.cs"), blocks);
+
+   // Drawn through the generated materials: twice texture times light map, as without them.
+   Interior* interior = interiorOf(ghost);
+   ASSERT_NE(interior->mShaderData->getMaterial(0), nullptr);
+   EXPECT_TRUE(interior->mShaderData->isEnabled());
+   const ColorI expected(lit(192, 128), lit(48, 128), lit(32, 128), 255);
+   EXPECT_TRUE(near(pixel(32, 32), expected, 2));
+
+   // A later preparation without the materials (a new run) generates again: no line, the map
+   // kept byte for byte, the same blocks appended.
+   const std::string mapBytes = scratchFile("wall_height_auto.png");
+   for (U32 i = 0; i < 2; i++)
+      interior->mShaderData->getMaterial(i)->deleteObject();
+   sLines.clear();
+   LFInterior* again = LFInterior::initData();
+   EXPECT_TRUE(again->loadMaterials(interior->mMaterialList, mScratch.c_str()));
+   EXPECT_FALSE(printedPrefix("Generating material"));
+   EXPECT_EQ(scratchFile("wall_height_auto.png"), mapBytes);
+   EXPECT_EQ(scratchFile("autogenMatList.cs"), blocks + blocks);
+   LFInterior::destroyData(again);
+}
+
+TEST_F(InteriorMaterialDisplayTest, TheWallsDrawThroughTheInteriorProgram)
+{
+   declareMaterials(true, "green.frag");
+   ASSERT_NE(show("litRoom"), nullptr);
+   render(Point3F(0, -2, 2));
+   EXPECT_EQ(pixel(32, 32), ColorI(0, 255, 0, 255));
+   render(Point3F(-2, 0, 2), M_PI_F / 2);
+   EXPECT_EQ(pixel(32, 32), ColorI(0, 255, 0, 255));
+}
+
+TEST_F(InteriorMaterialDisplayTest, FogCoordinatesReachTheInteriorProgram)
+{
+   // The scene's fog texture is built over a terrain's heights, as in the fixed-function test.
+   ResourceManager->registerExtension(".ter", constructTerrainFile);
+   writeFile("flat.ter", readBytes(std::string(VELMAR_TERRAIN_FIXTURES) + "/flat.ter"));
+   const std::string terrain = Con::evaluate(("return new TerrainBlock() { terrainFile = \"" + mScratch +
+                                              "/flat.ter\"; tile = false; position = \"5000 5000 -3000\"; };")
+                                                .c_str());
+   ASSERT_NE(terrain, "0");
+   mObjects.push_back(dynamic_cast<SceneObject*>(Sim::findObject(terrain.c_str())));
+   declareMaterials(true, "fog.frag");
+   InteriorInstance* ghost = show("litRoom");
+   ASSERT_NE(ghost, nullptr);
+   render(Point3F(0, -3, 2));
+   EXPECT_LT(pixel(32, 32).red, 8); // fog from 250 on: no haze in the room
+
+   gClientSceneGraph->setFogColor(ColorF(1, 1, 1, 1));
+   gClientSceneGraph->setFogDistance(1);
+   gClientSceneGraph->setVisibleDistance(10);
+   render(Point3F(0, -3, 2));
+   // The far wall seven units off: haze 0.885 of the white fog, as the fixed-function pass has it.
+   EXPECT_NEAR(pixel(32, 32).red, 226, 4);
+   EXPECT_NE(interiorOf(ghost)->mShaderData->getFogCoordBuffer(), nullptr);
+}
+
+TEST_F(InteriorMaterialDisplayTest, WithoutTheMapMakersNothingIsWrittenAndTheUnitsDraw)
+{
+   declareMaterials(false);
+   InteriorInstance* ghost = show("litRoom");
+   ASSERT_NE(ghost, nullptr);
+   render(Point3F(0, -2, 2));
+   EXPECT_FALSE(Platform::isFile((mScratch + "/wall_height_auto.png").c_str()));
+   EXPECT_EQ(scratchFile("autogenMatList.cs"), "");
+   EXPECT_EQ(interiorOf(ghost)->mShaderData->getMaterial(0), nullptr);
+   EXPECT_FALSE(interiorOf(ghost)->mShaderData->isEnabled());
+   EXPECT_TRUE(near(pixel(32, 32), ColorI(lit(192, 128), lit(48, 128), lit(32, 128), 255), 2));
+}
+
+TEST_F(InteriorMaterialDisplayTest, DuringAReflectionTheUnitsDrawAndEndRenderAnswersFalse)
+{
+   declareMaterials(true);
+   InteriorInstance* ghost = show("litRoom");
+   ASSERT_NE(ghost, nullptr);
+   render(Point3F(0, -2, 2));
+   LFInterior* data = interiorOf(ghost)->mShaderData;
+   ASSERT_TRUE(data->isEnabled());
+   ASSERT_TRUE(data->beginRender(false, nullptr, nullptr, 0, Point3F(0, 0, 0)));
+   EXPECT_TRUE(data->bindMaterial(0));
+   EXPECT_FALSE(data->bindMaterial(data->getMaterialCount())); // one past the list
+   EXPECT_TRUE(data->endRender());
+
+   RenderTextureFormat format;
+   gRenderTextureManager->chooseFormat(RenderTextureFormat(), format);
+   RenderTexture* target = gRenderTextureManager->createTexture(Size, Size, format);
+   ASSERT_NE(target, nullptr);
+   MatrixF camera(true);
+   ShaderKitRenderState::setReflection(&camera, PlaneF(0, 0, 1, 0), target);
+   ASSERT_TRUE(ShaderKitRenderState::beginReflectionRender());
+   EXPECT_FALSE(data->isEnabled());
+   ASSERT_TRUE(data->beginRender(false, nullptr, nullptr, 0, Point3F(0, 0, 0)));
+   EXPECT_FALSE(data->bindMaterial(0));
+   EXPECT_FALSE(data->endRender());
+   glDisableClientState(GL_VERTEX_ARRAY);
+   for (GLenum unit : {GL_TEXTURE1_ARB, GL_TEXTURE0_ARB})
+   {
+      glClientActiveTextureARB(unit);
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+   }
+   ShaderKitRenderState::endReflectionRender();
+   gRenderTextureManager->releaseTexture(target);
+
+   // The GUI draws with its exact colours after the material path.
+   render(Point3F(0, -2, 2));
+   TextureHandle bitmap((mScratch + "/wall").c_str(), TexBitmap, false);
+   ASSERT_TRUE(bitmap);
+   glDisable(GL_DEPTH_TEST);
+   dglSetClipRect(RectI(0, 0, Size, Size));
+   dglDrawBitmapStretch(bitmap, RectI(8, 8, 16, 16));
+   EXPECT_EQ(pixel(16, 16), ColorI(192, 48, 32, 255));
+}
