@@ -10,7 +10,6 @@
 #include "gui/controls/guiTextEditCtrl.h"
 #include "gui/editor/guiInspector.h"
 #include "gui/editor/guiInspectorTypes.h"
-#include "gui/containers/guiScrollCtrl.h"
 #include "math/mathTypes.h"
 #include "math/mPoint.h"
 

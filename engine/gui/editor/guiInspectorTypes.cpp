@@ -4,7 +4,6 @@
 #include "console/consoleTypes.h"
 #include "console/simDatablock.h"
 #include "console/simManager.h"
-#include "gui/containers/guiScrollCtrl.h"
 #include "gui/controls/guiPopUpMenuCtrl.h"
 #include "gui/core/guiTypes.h"
 #include "platform/platform.h"
