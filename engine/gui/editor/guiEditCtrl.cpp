@@ -351,7 +351,6 @@ void GuiEditCtrl::saveSelection(const char* fileName)
 
 void GuiEditCtrl::loadSelection(const char* fileName)
 {
-   SimObjectPtr<GuiControl> addSet(getCurrentAddSet());
    char path[MaxFileNameLength];
    Stream* stream = nullptr;
    if (Con::expandScriptFilename(path, sizeof(path), fileName) && ResourceManager)
@@ -370,16 +369,20 @@ void GuiEditCtrl::loadSelection(const char* fileName)
       return;
    }
    text.resize(Platform::strlen(text.c_str()));
+   loadSelectionText(text.c_str());
+}
 
+void GuiEditCtrl::loadSelectionText(const char* text)
+{
+   SimObjectPtr<GuiControl> addSet(getCurrentAddSet());
    // Only a set this load made is taken: one of that name that was there before is left alone.
    const SimObjectId firstNewId = Sim::peekNextObjectId();
    SimObjectUse use(this);
    const char* result = "";
-   if (DeclarationEval::evaluate(text.c_str(), "GuiEditCtrl::loadSelection", result) != DeclarationEval::Evaluated ||
+   if (DeclarationEval::evaluate(text, "GuiEditCtrl::loadSelection", result) != DeclarationEval::Evaluated ||
        !isRegistered())
       return;
-   SimObject* found = Sim::findObject("guiClipboard");
-   SimSet* clipboard = dynamic_cast<SimSet*>(found);
+   SimSet* clipboard = dynamic_cast<SimSet*>(Sim::findObject("guiClipboard"));
    if (!clipboard || clipboard->getId() < firstNewId)
       return;
    SimObjectPtr<SimSet> set(clipboard);

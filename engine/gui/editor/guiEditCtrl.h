@@ -81,6 +81,8 @@ public:
    void moveSelection(const Point2I& delta);
    void saveSelection(const char* fileName);
    void loadSelection(const char* fileName);
+   /// Runs a clipboard file's text (declarations only) and takes the "guiClipboard" set it made.
+   void loadSelectionText(const char* text);
    void selectAll();
    /// The selected controls' ids, each followed by a space; "" for an empty selection.
    std::string getSelectedText();
