@@ -31,6 +31,7 @@ CreatorTree::Node* CreatorTree::makeRoot()
    mRoot->flags = Node::Group | Node::Expanded | Node::Root;
    mRoot->id = 0;
    mNextId = 1;
+   mById.assign(1, mRoot.get());
    mRows.clear();
    mRowsStale = true;
    return mRoot.get();
@@ -40,17 +41,7 @@ void CreatorTree::clear() { makeRoot(); }
 
 CreatorTree::Node* CreatorTree::findNode(S32 id) const
 {
-   std::vector<Node*> pending{mRoot.get()};
-   while (!pending.empty())
-   {
-      Node* node = pending.back();
-      pending.pop_back();
-      if (node->id == id)
-         return node;
-      for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
-         pending.push_back(child->get());
-   }
-   return nullptr;
+   return id >= 0 && id < S32(mById.size()) ? mById[U32(id)] : nullptr;
 }
 
 S32 CreatorTree::getSelected() const
@@ -79,6 +70,7 @@ CreatorTree::Node* CreatorTree::addNode(S32 parentId, const char* name, const ch
    node->parent = parent;
    node->name = StringTable->insert(name, true);
    node->value = group ? nullptr : StringTable->insert(value, true);
+   mById.push_back(node.get());
    parent->children.push_back(std::move(node));
    mRowsStale = true;
    return parent->children.back().get();
@@ -210,6 +202,13 @@ void CreatorTree::onMouseDown(const GuiEvent& event)
       toggleNode(node);
    rebuildRows();
    node->flags |= Node::Selected;
+   // As in every array control, a double click runs the alt command: the palette's scripts
+   // create the chosen item there.
+   if (event.mouseClickCount > 1 && mAltConsoleCommand && *mAltConsoleCommand)
+   {
+      Con::setIntVariable("$ThisControl", S32(getId()));
+      Con::evaluate(mAltConsoleCommand, false);
+   }
 }
 
 void CreatorTree::onRender(Point2I offset, const RectI& updateRect)

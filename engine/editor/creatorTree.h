@@ -63,7 +63,8 @@ public:
    /// The new item's id; -1 when the parent is missing or no group.
    S32 addItem(S32 parentId, const char* name, const char* value);
    void clear();
-   /// Depth first through every group, expanded or not; null when no node has the id.
+   /// The node of the id, expanded or not; null when no node has it. Ids are dense from 0 and
+   /// nodes live until clear, so an index by id finds what a depth-first search would.
    Node* findNode(S32 id) const;
    /// The first selected node's id in depth-first order, -1 when none.
    S32 getSelected() const;
@@ -83,6 +84,7 @@ private:
    Node* makeRoot();
 
    std::unique_ptr<Node> mRoot;
+   std::vector<Node*> mById;
    S32 mNextId = 0;
    std::vector<Node*> mRows;
    bool mRowsStale = true;

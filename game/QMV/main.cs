@@ -18,6 +18,7 @@ exec("./client/play.cs");
 exec("./client/drive.cs");
 exec("./client/terraform.cs");
 exec("./client/editor.cs");
+exec("./client/guiTools.cs");
 echo("Velmar demo mod");
 echo("Platform: " @ $platform @ ", arguments: " @ $Game::argc);
 // Sound starts here, and only here: a machine without an audio device says so and runs silent.
@@ -255,6 +256,7 @@ function showStartScreen()
    createDriveControls();
    createTerraformControls();
    createEditorControls();
+   createGuiToolsControls();
    echo("Start screen shown: Enter says hello, Escape leaves the chat field, then quits.");
 }
 

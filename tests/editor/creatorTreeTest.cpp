@@ -91,8 +91,10 @@ TEST_F(CreatorTreeTest, PressesExpandCollapseAndSelectOneNode)
    // A press left of the indentation does nothing.
    press(1, 5);
    EXPECT_EQ(mTree->rows().size(), 3u);
-   // A double click on "Sub"'s name opens it and selects it.
+   // A double click on "Sub"'s name opens it, selects it and runs the alt command.
+   run("Tree.altCommand = \"$picked = Tree.getSelected();\";");
    press(1, 24, 2);
+   EXPECT_EQ(eval("$picked"), "2");
    ASSERT_EQ(mTree->rows().size(), 4u);
    EXPECT_EQ(eval("Tree.getSelected()"), "2");
    // Selecting another node leaves one selected.

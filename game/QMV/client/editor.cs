@@ -81,6 +81,8 @@ function createEditorControls()
    // The Terraform panel lives in the window now, at the right over the view.
    DemoEditorWindow.add(DemoTerraformPanel);
    DemoTerraformPanel.setVisible(true);
+   DemoEditorWindow.add(createDemoInspectorPane());
+   DemoEditorWindow.add(createDemoCreatorPane());
    // The editor's own key is there from the start (it does nothing before a local game), in a
    // map of its own, so that it works while the editor holds the mouse.
    new ActionMap(DemoEditorMap);
