@@ -211,11 +211,11 @@ TEST_F(GuiInspectorTest, GroupsFollowTheClassAndArrayRowsApplyToTheirElement)
    for (const char* name : {"names0", "names1", "names2", "names3"})
       EXPECT_NE(row("Looks", name), nullptr) << name;
    EXPECT_EQ(row("Looks", "names4"), nullptr);
-   run(std::to_string(row("Looks", "names2")->getId()) + ".apply(\"two\");");
-   EXPECT_EQ(eval("T.names[2]"), "two");
+   run(std::to_string(row("Looks", "names2")->getId()) + ".apply(\"secondName\");");
+   EXPECT_EQ(eval("T.names[2]"), "secondName");
    EXPECT_EQ(eval("T.names[0] @ T.names[1] @ T.names[3]"), "");
    EXPECT_EQ(InspectorTestObject::sHooks, "before;after;");
-   EXPECT_EQ(textOf(row("Looks", "names2")->getEditControl()), "two");
+   EXPECT_EQ(textOf(row("Looks", "names2")->getEditControl()), "secondName");
 }
 
 TEST_F(GuiInspectorTest, InspectingAgainRefreshesTheRowsAndAnotherObjectRebuilds)
