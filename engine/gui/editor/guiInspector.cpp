@@ -214,16 +214,16 @@ StringTableEntry GuiInspectorField::getFieldName()
    return StringTable->insert(formatted("%s%s", mField->name, mFieldArrayIndex).c_str(), true);
 }
 
-const char* GuiInspectorField::readField(bool withIndex)
+const char* GuiInspectorField::fieldValue(bool withIndex)
 {
    if (!mTarget || !mField)
       return "";
    return mTarget->getDataField(mField->name, withIndex ? mFieldArrayIndex : nullptr);
 }
 
-const char* GuiInspectorField::getData() { return readField(true); }
+const char* GuiInspectorField::getData() { return fieldValue(true); }
 
-void GuiInspectorField::writeField(const char* value, bool withIndex, bool hooks)
+void GuiInspectorField::storeFieldValue(const char* value, bool withIndex, bool hooks)
 {
    if (!mTarget || !mField)
       return;
@@ -241,7 +241,7 @@ void GuiInspectorField::writeField(const char* value, bool withIndex, bool hooks
       target->afterInspectorApply();
 }
 
-void GuiInspectorField::setData(const char* value) { writeField(value, true, true); }
+void GuiInspectorField::setData(const char* value) { storeFieldValue(value, true, true); }
 
 void GuiInspectorField::updateValue(const char* value)
 {

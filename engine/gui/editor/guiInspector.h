@@ -99,8 +99,8 @@ protected:
    /// The inspector that shows this row's group, null when none.
    GuiInspector* findInspector() const;
    /// The value set on the object between its inspector-apply hooks (or without them), then shown.
-   void writeField(const char* value, bool withIndex, bool hooks);
-   const char* readField(bool withIndex);
+   void storeFieldValue(const char* value, bool withIndex, bool hooks);
+   const char* fieldValue(bool withIndex);
 
    StringTableEntry mCaption = nullptr;
    SimObjectPtr<GuiInspectorGroup> mGroup;

@@ -104,9 +104,9 @@ void GuiInspectorTypeEnum::updateValue(const char* value)
       popUp->setText(value);
 }
 
-void GuiInspectorTypeEnum::setData(const char* value) { writeField(value, false, false); }
+void GuiInspectorTypeEnum::setData(const char* value) { storeFieldValue(value, false, false); }
 
-const char* GuiInspectorTypeEnum::getData() { return readField(false); }
+const char* GuiInspectorTypeEnum::getData() { return fieldValue(false); }
 
 void GuiInspectorTypeGuiProfile::registerFields()
 {
