@@ -77,7 +77,7 @@ TEST_F(CreatorTreeTest, FileNameMatch)
 
 TEST_F(CreatorTreeTest, PressesExpandCollapseAndSelectOneNode)
 {
-   run("$g = Tree.addGroup(0, \"Shapes\"); $s = Tree.addGroup($g, \"Sub\"); Tree.addItem($s, \"Rock\", \"r.dts\");"
+   run("$g = Tree.addGroup(0, \"Shapes\"); $s = Tree.addGroup($g, \"Sub\"); Tree.addItem($s, \"Pebble\", \"p.dts\");"
        "Tree.addItem(0, \"Loose\", \"l.dts\");");
    // Groups start collapsed: the rows are the root's children.
    ASSERT_EQ(mTree->rows().size(), 2u);

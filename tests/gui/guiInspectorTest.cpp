@@ -315,12 +315,12 @@ TEST_F(GuiInspectorTest, HostileNamesAndValuesNeverRunAsScript)
    EXPECT_EQ(eval("$browsed"), eval("T.picture"));
 
    // Ordinary names and values give the plain command texts.
-   run("T.plain = 1; T.picture = \"art/x.png\"; I.uninspect(); I.inspect(T);");
-   field = dynamic_cast<GuiInspectorDynamicField*>(row("Dynamic Fields", "plain"));
+   run("T.ordinaryName = 1; T.picture = \"art/x.png\"; I.uninspect(); I.inspect(T);");
+   field = dynamic_cast<GuiInspectorDynamicField*>(row("Dynamic Fields", "ordinaryName"));
    ASSERT_NE(field, nullptr);
    const std::string t = eval("T.getId()");
    EXPECT_EQ(fieldOf(field->getDeleteButton(), "Command"),
-             t + ".plain = \"\";" + std::to_string(mInspector->getId()) + ".inspect(" + t + ");");
+             t + ".ordinaryName = \"\";" + std::to_string(mInspector->getId()) + ".inspect(" + t + ");");
    picture = dynamic_cast<GuiInspectorTypeFileName*>(row("Looks", "picture"));
    EXPECT_EQ(fieldOf(picture->getButton(), "Command"),
              "getLoadFilename(\"*.*\", \"" + std::to_string(picture->getId()) + ".apply\", \"" + eval("T.picture") + "\");");
