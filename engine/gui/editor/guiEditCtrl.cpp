@@ -103,7 +103,9 @@ bool GuiEditCtrl::onWake()
    smActiveEditor = this;
    mActive = true;
    mAddSet = nullptr;
-   return clearReported();
+   // A callback that deletes the editor ends it through the deletion, not as a failed wake.
+   clearReported();
+   return true;
 }
 
 void GuiEditCtrl::onSleep()
