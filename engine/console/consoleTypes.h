@@ -54,7 +54,10 @@ public:
    S32 getTypeID() const { return mTypeID; }
    S32 getTypeSize() const { return mTypeSize; }
    const char* getTypeName() const { return mTypeName; }
+   /// The class of the inspector row that edits fields of this type; null for the plain row.
    const char* getInspectorClassName() const { return mInspectorClassName; }
+   /// Set by the row class when its class registers (an interned or static name).
+   void setInspectorClassName(const char* className) { mInspectorClassName = className; }
    ConsoleBaseType* getListNext() const { return mListNext; }
 
    /// Builds the table from type id to type; run by Con::init.

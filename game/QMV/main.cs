@@ -19,6 +19,7 @@ exec("./client/drive.cs");
 exec("./client/terraform.cs");
 exec("./client/editor.cs");
 exec("./client/terrainEdit.cs");
+exec("./client/guiTools.cs");
 echo("Velmar demo mod");
 echo("Platform: " @ $platform @ ", arguments: " @ $Game::argc);
 // Sound starts here, and only here: a machine without an audio device says so and runs silent.
@@ -257,6 +258,7 @@ function showStartScreen()
    createTerraformControls();
    createTerrainEditControls();
    createEditorControls();
+   createGuiToolsControls();
    echo("Start screen shown: Enter says hello, Escape leaves the chat field, then quits.");
 }
 

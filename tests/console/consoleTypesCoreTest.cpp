@@ -2,6 +2,7 @@
 #include "console/consoleTypes.h"
 #include "core/color.h"
 #include "core/vector.h"
+#include <map>
 #include <string>
 
 namespace
@@ -45,13 +46,23 @@ TEST_F(ConsoleTest, CoreTypesTakeTheFirstIdsInTableOrder)
    };
    const S32 count = S32(sizeof(rows) / sizeof(rows[0]));
    expectConsoleTypes(rows, count, 0);
+   // The inspector's row classes name themselves on their types when the classes register.
+   const std::map<S32, std::string> rowClasses = {{TypeFilename, "GuiInspectorTypeFileName"},
+                                                  {TypeBool, "GuiInspectorTypeCheckBox"},
+                                                  {TypeEnum, "GuiInspectorTypeEnum"},
+                                                  {TypeColorF, "GuiInspectorTypeColorF"},
+                                                  {TypeColorI, "GuiInspectorTypeColorI"}};
    for (S32 i = 0; i < count; i++)
    {
       SCOPED_TRACE(rows[i].name);
       ConsoleBaseType* type = ConsoleBaseType::getType(i);
       ASSERT_NE(type, nullptr);
       EXPECT_FALSE(type->isDatablock());
-      EXPECT_EQ(type->getInspectorClassName(), nullptr);
+      const auto row = rowClasses.find(i);
+      if (row == rowClasses.end())
+         EXPECT_EQ(type->getInspectorClassName(), nullptr);
+      else
+         EXPECT_STREQ(type->getInspectorClassName(), row->second.c_str());
    }
 }
 

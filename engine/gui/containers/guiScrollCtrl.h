@@ -78,6 +78,7 @@ public:
    void updateLayout();
 
    const Point2I& getScrollOffset() const { return mScrollOffset; }
+   S32 getBarThickness() const { return mBarThickness; }
    const Point2I& getContentOrigin() const { return mContentOrigin; }
    const Point2I& getContentExtent() const { return mContentExtent; }
    const Point2I& getChildOrigin() const { return mChildOrigin; }

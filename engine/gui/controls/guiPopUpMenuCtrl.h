@@ -10,10 +10,10 @@
 // or key handler, which holds a use of itself across the close.
 #pragma once
 
+#include "gui/containers/guiScrollCtrl.h"
 #include "gui/controls/guiTextCtrl.h"
 #include "gui/controls/guiTextListCtrl.h"
 
-class GuiScrollCtrl;
 class GuiPopUpMenuCtrl;
 
 /// The open list: selects the row under a press and closes; Return closes with the selected

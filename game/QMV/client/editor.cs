@@ -83,6 +83,8 @@ function createEditorControls()
    DemoTerraformPanel.setVisible(true);
    DemoEditorWindow.add(DemoTerrainPanel);
    DemoEditorWindow.add(DemoMissionAreaPanel);
+   DemoEditorWindow.add(createDemoInspectorPane());
+   DemoEditorWindow.add(createDemoCreatorPane());
    // The editor's own key is there from the start (it does nothing before a local game), in a
    // map of its own, so that it works while the editor holds the mouse.
    new ActionMap(DemoEditorMap);
