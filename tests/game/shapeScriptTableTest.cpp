@@ -6,6 +6,7 @@
 #include "console/consoleObject.h"
 #include "console/namespace.h"
 #include "game/staticShape.h"
+#include <cstring>
 #include <string>
 
 namespace
@@ -198,8 +199,10 @@ protected:
       sLines.clear();
       run(call + ";");
       bool warned = false;
+      // Names intern without case: the warning spells the method as its first registration
+      // anywhere did (GuiObjectView's unMountObject beside ShapeBase's unmountObject).
       for (const PrintedLine& line : sLines)
-         warned = warned || line.text.find(warning) != std::string::npos;
+         warned = warned || strcasestr(line.text.c_str(), warning.c_str()) != nullptr;
       EXPECT_TRUE(warned) << call;
    }
 };

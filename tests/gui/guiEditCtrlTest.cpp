@@ -179,7 +179,7 @@ TEST_F(GuiEditCtrlTest, JustifyAlignsAndSpreadsTheSelection)
       {"spreadDown", 5, {{3, 0}, {3, 90}, {3, 20}}, true, {{3, 0}, {3, 90}, {3, 45}}},
       {"unknownMode", 7, {{0, 0}, {50, 40}}, false, {{0, 0}, {50, 40}}},
    };
-   const char* names[] = {"A", "B", "C"};
+   const char* names[] = {"CtlA", "CtlB", "CtlC"};
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.name);
@@ -200,13 +200,13 @@ TEST_F(GuiEditCtrlTest, JustifyAlignsAndSpreadsTheSelection)
 
 TEST_F(GuiEditCtrlTest, GetSelectedListsIdsWithTrailingSpaces)
 {
-   edit(control("A", 0, 0, 100, 20) + control("B", 50, 40, 100, 20));
+   edit(control("CtlA", 0, 0, 100, 20) + control("CtlB", 50, 40, 100, 20));
    EXPECT_EQ(eval("Editor.getSelected()"), "");
-   run("Editor.addSelection(A.getId()); Editor.addSelection(B.getId());");
-   EXPECT_EQ(eval("Editor.getSelected()"), idOf("A") + " " + idOf("B") + " ");
+   run("Editor.addSelection(CtlA.getId()); Editor.addSelection(CtlB.getId());");
+   EXPECT_EQ(eval("Editor.getSelected()"), idOf("CtlA") + " " + idOf("CtlB") + " ");
    // A deleted control drops out of the selection.
-   run("A.delete();");
-   EXPECT_EQ(eval("Editor.getSelected()"), idOf("B") + " ");
+   run("CtlA.delete();");
+   EXPECT_EQ(eval("Editor.getSelected()"), idOf("CtlB") + " ");
    // A long selection is not cut.
    std::string many;
    for (int i = 0; i < 40; i++)
@@ -219,12 +219,12 @@ TEST_F(GuiEditCtrlTest, GetSelectedListsIdsWithTrailingSpaces)
 
 TEST_F(GuiEditCtrlTest, SelectMakesTheParentTheAddSetAndReportsOnlyTheClearing)
 {
-   edit("new GuiControl(Group) { position = \"10 10\"; extent = \"200 200\";" + control("A", 0, 0, 50, 20) +
+   edit("new GuiControl(Group) { position = \"10 10\"; extent = \"200 200\";" + control("CtlA", 0, 0, 50, 20) +
         control("L", 60, 0, 50, 20, "locked = true;") + "};");
-   run("Editor.select(A);");
+   run("Editor.select(CtlA);");
    EXPECT_EQ(log(), "clear;");
    EXPECT_EQ(mEditor->getCurrentAddSet(), find("Group"));
-   EXPECT_EQ(mEditor->getSelectedText(), idOf("A") + " ");
+   EXPECT_EQ(mEditor->getSelectedText(), idOf("CtlA") + " ");
    run("Editor.select(L);");
    EXPECT_EQ(mEditor->getSelectedText(), "");
    run("Editor.select(Root);");
@@ -235,38 +235,38 @@ TEST_F(GuiEditCtrlTest, SelectMakesTheParentTheAddSetAndReportsOnlyTheClearing)
 
 TEST_F(GuiEditCtrlTest, FrontAndBackReorderTheAddSetsChildren)
 {
-   edit(control("A", 0, 0, 10, 10) + control("B", 0, 0, 10, 10) + control("C", 0, 0, 10, 10));
-   run("Editor.addSelection(A.getId()); Editor.bringToFront();");
-   EXPECT_EQ(eval("Root.getObject(2).getName()"), "A");
-   run("Editor.clearSelection(); Editor.addSelection(C.getId()); Editor.pushToBack();");
-   EXPECT_EQ(eval("Root.getObject(0).getName()"), "C");
+   edit(control("CtlA", 0, 0, 10, 10) + control("CtlB", 0, 0, 10, 10) + control("CtlC", 0, 0, 10, 10));
+   run("Editor.addSelection(CtlA.getId()); Editor.bringToFront();");
+   EXPECT_EQ(eval("Root.getObject(2).getName()"), "CtlA");
+   run("Editor.clearSelection(); Editor.addSelection(CtlC.getId()); Editor.pushToBack();");
+   EXPECT_EQ(eval("Root.getObject(0).getName()"), "CtlC");
    // Only a single selection is moved.
-   run("Editor.addSelection(B.getId()); Editor.bringToFront();");
-   EXPECT_EQ(eval("Root.getObject(2).getName()"), "A");
+   run("Editor.addSelection(CtlB.getId()); Editor.bringToFront();");
+   EXPECT_EQ(eval("Root.getObject(2).getName()"), "CtlA");
 }
 
 TEST_F(GuiEditCtrlTest, TheClipboardFileBringsDeletedControlsBack)
 {
-   edit(control("A", 0, 0, 100, 20) + control("B", 50, 40, 100, 20));
-   run("Editor.addSelection(A.getId()); Editor.addSelection(B.getId());");
+   edit(control("CtlA", 0, 0, 100, 20) + control("CtlB", 50, 40, 100, 20));
+   run("Editor.addSelection(CtlA.getId()); Editor.addSelection(CtlB.getId());");
    run("Editor.saveSelection(\"" + at("clip.gui") + "\");");
    const std::string text = readFile("clip.gui");
    EXPECT_EQ(text.compare(0, 27, "new SimSet(guiClipboard) {\r"), 0) << text;
    EXPECT_EQ(text.find("\n"), text.find("\r\n") + 1);
    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
    EXPECT_EQ(eval("isObject(guiClipboard)"), "0");
-   EXPECT_EQ(bounds("A"), "0 0 100 20"); // the saved controls stay where they were
+   EXPECT_EQ(bounds("CtlA"), "0 0 100 20"); // the saved controls stay where they were
 
    run("Editor.deleteSelection();");
-   EXPECT_EQ(eval("isObject(A) || isObject(B)"), "0");
+   EXPECT_EQ(eval("isObject(CtlA) || isObject(CtlB)"), "0");
    log();
    run("Editor.loadSelection(\"" + at("clip.gui") + "\");");
-   EXPECT_EQ(log(), "clear;add A;add B;");
-   EXPECT_EQ(bounds("A"), "0 0 100 20");
-   EXPECT_EQ(bounds("B"), "50 40 100 20");
-   EXPECT_EQ(eval("A.getGroup().getName() SPC B.getGroup().getName()"), "Root Root");
+   EXPECT_EQ(log(), "clear;add CtlA;add CtlB;");
+   EXPECT_EQ(bounds("CtlA"), "0 0 100 20");
+   EXPECT_EQ(bounds("CtlB"), "50 40 100 20");
+   EXPECT_EQ(eval("CtlA.getGroup().getName() SPC CtlB.getGroup().getName()"), "Root Root");
    EXPECT_EQ(eval("isObject(guiClipboard)"), "0");
-   EXPECT_EQ(mEditor->getSelectedText(), idOf("A") + " " + idOf("B") + " ");
+   EXPECT_EQ(mEditor->getSelectedText(), idOf("CtlA") + " " + idOf("CtlB") + " ");
 }
 
 TEST_F(GuiEditCtrlTest, AClipboardFileThatIsMoreThanDeclarationsIsRefusedWhole)
@@ -274,17 +274,17 @@ TEST_F(GuiEditCtrlTest, AClipboardFileThatIsMoreThanDeclarationsIsRefusedWhole)
    edit("");
    run("new SimSet(guiClipboard); $own = guiClipboard.getId(); new ScriptObject(Kept); guiClipboard.add(Kept);");
    const std::string refusedFiles[] = {
-      "new SimSet(guiClipboard) { new GuiControl(C) {}; };\r\necho(\"RAN\");\r\n",
-      "new SimSet(guiClipboard) { new GuiControl(C) { position = $p; }; };\r\n",
+      "new SimSet(guiClipboard) { new GuiControl(CtlC) {}; };\r\necho(\"RAN\");\r\n",
+      "new SimSet(guiClipboard) { new GuiControl(CtlC) { position = $p; }; };\r\n",
       "$x = 1;\r\n",
-      "new SimSet(guiClipboard) { new GuiControl(C) {",
+      "new SimSet(guiClipboard) { new GuiControl(CtlC) {",
    };
    for (const std::string& file : refusedFiles)
    {
       SCOPED_TRACE(file);
       writeFound("bad.gui", file);
       EXPECT_EQ(run("Editor.loadSelection(\"" + at("bad.gui") + "\");"), "");
-      EXPECT_EQ(eval("isObject(C)"), "0");
+      EXPECT_EQ(eval("isObject(CtlC)"), "0");
       EXPECT_EQ(log(), "");
       EXPECT_EQ(eval("guiClipboard.getId() == $own && guiClipboard.getCount() == 1"), "1");
    }
@@ -304,8 +304,8 @@ TEST_F(GuiEditCtrlTest, AClipboardFileThatIsMoreThanDeclarationsIsRefusedWhole)
 
 TEST_F(GuiEditCtrlTest, SavingRefusesAPathOutsideTheWorkingTree)
 {
-   edit(control("A", 0, 0, 100, 20));
-   run("Editor.addSelection(A.getId()); Editor.saveSelection(\"../escaped.gui\");");
+   edit(control("CtlA", 0, 0, 100, 20));
+   run("Editor.addSelection(CtlA.getId()); Editor.saveSelection(\"../escaped.gui\");");
    EXPECT_TRUE(PrintedLines::errorMentions("GuiEditCtrl::saveSelection"));
    EXPECT_FALSE(std::filesystem::exists("../escaped.gui"));
    EXPECT_EQ(eval("isObject(guiClipboard)"), "0");
@@ -334,19 +334,19 @@ TEST_F(GuiEditCtrlTest, KnobsAreHitWithinThreePixelsInTheirOrder)
 
 TEST_F(GuiEditCtrlTest, APressOnAKnobOfTheOnlySelectedControlSizes)
 {
-   edit(control("A", 100, 100, 100, 20, "minExtent = \"30 10\";"));
-   run("Editor.addSelection(A.getId());");
+   edit(control("CtlA", 100, 100, 100, 20, "minExtent = \"30 10\";"));
+   run("Editor.addSelection(CtlA.getId());");
    // 4 pixels past the bottom-right corner is no knob: the press lands on the root.
    mEditor->onMouseDown(mouseAt(203, 123));
    EXPECT_EQ(mEditor->getMouseMode(), GuiEditCtrl::MouseSelecting);
    mEditor->onMouseUp(mouseAt(203, 123));
-   run("Editor.addSelection(A.getId());");
+   run("Editor.addSelection(CtlA.getId());");
    log();
    mEditor->onMouseDown(mouseAt(202, 122));
    EXPECT_EQ(mEditor->getMouseMode(), GuiEditCtrl::MouseSizing);
    mEditor->onMouseDragged(mouseAt(250, 140));
-   EXPECT_EQ(bounds("A"), "100 100 150 40");
-   EXPECT_EQ(log(), "select A;");
+   EXPECT_EQ(bounds("CtlA"), "100 100 150 40");
+   EXPECT_EQ(log(), "select CtlA;");
    mEditor->onMouseUp(mouseAt(250, 140));
 
    // The left knob dragged past the minimum width keeps the right edge.
@@ -354,22 +354,22 @@ TEST_F(GuiEditCtrlTest, APressOnAKnobOfTheOnlySelectedControlSizes)
    mEditor->onMouseDown(mouseAt(100, 120));
    ASSERT_EQ(mEditor->getMouseMode(), GuiEditCtrl::MouseSizing);
    mEditor->onMouseDragged(mouseAt(240, 120));
-   EXPECT_EQ(bounds("A"), "220 100 30 40");
+   EXPECT_EQ(bounds("CtlA"), "220 100 30 40");
    mEditor->onMouseDragged(mouseAt(150, 120));
-   EXPECT_EQ(bounds("A"), "150 100 100 40");
+   EXPECT_EQ(bounds("CtlA"), "150 100 100 40");
    mEditor->onMouseUp(mouseAt(150, 120));
 }
 
 TEST_F(GuiEditCtrlTest, ClickingSelectsAndShiftClickingTogglesAndDraggingMoves)
 {
-   edit(control("A", 0, 0, 100, 20) + control("B", 50, 40, 100, 20));
+   edit(control("CtlA", 0, 0, 100, 20) + control("CtlB", 50, 40, 100, 20));
    mEditor->onMouseDown(mouseAt(10, 10));
    mEditor->onMouseUp(mouseAt(10, 10));
-   EXPECT_EQ(log(), "clear;add A;select A;");
+   EXPECT_EQ(log(), "clear;add CtlA;select CtlA;");
    mEditor->onMouseDown(mouseAt(60, 50, LShiftModifier));
    mEditor->onMouseUp(mouseAt(60, 50, LShiftModifier));
-   EXPECT_EQ(log(), "add B;");
-   EXPECT_EQ(mEditor->getSelectedText(), idOf("A") + " " + idOf("B") + " ");
+   EXPECT_EQ(log(), "add CtlB;");
+   EXPECT_EQ(mEditor->getSelectedText(), idOf("CtlA") + " " + idOf("CtlB") + " ");
 
    // A plain drag of a selected control moves the whole selection.
    mEditor->onMouseDown(mouseAt(60, 50));
@@ -378,8 +378,8 @@ TEST_F(GuiEditCtrlTest, ClickingSelectsAndShiftClickingTogglesAndDraggingMoves)
    bool show = false;
    mEditor->onMouseDragged(mouseAt(63, 54));
    mEditor->onMouseDragged(mouseAt(70, 60));
-   EXPECT_EQ(bounds("A"), "10 10 100 20");
-   EXPECT_EQ(bounds("B"), "60 50 100 20");
+   EXPECT_EQ(bounds("CtlA"), "10 10 100 20");
+   EXPECT_EQ(bounds("CtlB"), "60 50 100 20");
    mEditor->getCursor(cursor, show, mouseAt(70, 60));
    EXPECT_TRUE(show);
    mEditor->onMouseUp(mouseAt(70, 60));
@@ -387,66 +387,66 @@ TEST_F(GuiEditCtrlTest, ClickingSelectsAndShiftClickingTogglesAndDraggingMoves)
 
    log();
    mEditor->onMouseDown(mouseAt(15, 15, LShiftModifier));
-   EXPECT_EQ(log(), "remove A;");
-   EXPECT_EQ(mEditor->getSelectedText(), idOf("B") + " ");
+   EXPECT_EQ(log(), "remove CtlA;");
+   EXPECT_EQ(mEditor->getSelectedText(), idOf("CtlB") + " ");
 }
 
 TEST_F(GuiEditCtrlTest, AShiftDragMovesAlongOneAxis)
 {
-   edit(control("A", 0, 0, 100, 20) + control("B", 50, 40, 100, 20));
-   run("Editor.addSelection(A.getId()); Editor.addSelection(B.getId());");
+   edit(control("CtlA", 0, 0, 100, 20) + control("CtlB", 50, 40, 100, 20));
+   run("Editor.addSelection(CtlA.getId()); Editor.addSelection(CtlB.getId());");
    mEditor->onMouseDown(mouseAt(60, 50));
    mEditor->onMouseDragged(mouseAt(65, 52, LShiftModifier));
    mEditor->onMouseDragged(mouseAt(80, 55, LShiftModifier));
-   EXPECT_EQ(bounds("A"), "20 0 100 20");
-   EXPECT_EQ(bounds("B"), "70 40 100 20");
+   EXPECT_EQ(bounds("CtlA"), "20 0 100 20");
+   EXPECT_EQ(bounds("CtlB"), "70 40 100 20");
    mEditor->onMouseUp(mouseAt(80, 55));
 }
 
 TEST_F(GuiEditCtrlTest, TheRectangleSelectsWholeUnlockedChildren)
 {
-   edit(control("A", 10, 10, 20, 20) + control("L", 40, 10, 20, 20, "locked = true;") +
+   edit(control("CtlA", 10, 10, 20, 20) + control("L", 40, 10, 20, 20, "locked = true;") +
         control("Wide", 10, 50, 300, 20));
    mEditor->onMouseDown(mouseAt(5, 5));
    EXPECT_EQ(log(), "clear;");
    mEditor->onMouseDragged(mouseAt(100, 80));
    mEditor->onMouseUp(mouseAt(100, 80));
-   EXPECT_EQ(log(), "add A;select A;");
-   EXPECT_EQ(mEditor->getSelectedText(), idOf("A") + " ");
+   EXPECT_EQ(log(), "add CtlA;select CtlA;");
+   EXPECT_EQ(mEditor->getSelectedText(), idOf("CtlA") + " ");
 }
 
 TEST_F(GuiEditCtrlTest, DeleteKeysDeleteTheSelectionButNotWithControlHeld)
 {
-   edit(control("A", 0, 0, 100, 20) + control("B", 50, 40, 100, 20));
-   run("Editor.addSelection(A.getId());");
+   edit(control("CtlA", 0, 0, 100, 20) + control("CtlB", 50, 40, 100, 20));
+   run("Editor.addSelection(CtlA.getId());");
    EXPECT_FALSE(mEditor->onKeyDown(key(KEY_DELETE, LCtrlModifier)));
    EXPECT_FALSE(mEditor->onKeyDown(key(KEY_BACKSPACE, RCtrlModifier)));
-   EXPECT_EQ(eval("isObject(A)"), "1");
+   EXPECT_EQ(eval("isObject(CtlA)"), "1");
    EXPECT_FALSE(mEditor->onKeyDown(key(KEY_A)));
    EXPECT_TRUE(mEditor->onKeyDown(key(KEY_DELETE)));
    EXPECT_EQ(log(), "delete;");
-   EXPECT_EQ(eval("isObject(A)"), "0");
-   run("Editor.addSelection(B.getId());");
+   EXPECT_EQ(eval("isObject(CtlA)"), "0");
+   run("Editor.addSelection(CtlB.getId());");
    EXPECT_TRUE(mEditor->onKeyDown(key(KEY_BACKSPACE)));
-   EXPECT_EQ(eval("isObject(B)"), "0");
+   EXPECT_EQ(eval("isObject(CtlB)"), "0");
 }
 
 TEST_F(GuiEditCtrlTest, AnInactiveEditorLeavesInputToTheControl)
 {
-   edit(control("A", 0, 0, 100, 20));
+   edit(control("CtlA", 0, 0, 100, 20));
    run("Editor.toggle();");
    EXPECT_EQ(log(), "clear;");
    mEditor->onMouseDown(mouseAt(10, 10));
    EXPECT_EQ(log(), "");
-   run("Editor.addSelection(A.getId());");
+   run("Editor.addSelection(CtlA.getId());");
    EXPECT_FALSE(mEditor->onKeyDown(key(KEY_DELETE)));
-   EXPECT_EQ(eval("isObject(A)"), "1");
+   EXPECT_EQ(eval("isObject(CtlA)"), "1");
 }
 
 TEST_F(GuiEditCtrlTest, ARightPressMakesTheControlUnderTheMouseTheAddSet)
 {
-   edit("new GuiControl(Group) { position = \"100 100\"; extent = \"200 200\";" + control("A", 0, 0, 50, 20) + "};");
-   run("Editor.addSelection(A.getId());");
+   edit("new GuiControl(Group) { position = \"100 100\"; extent = \"200 200\";" + control("CtlA", 0, 0, 50, 20) + "};");
+   run("Editor.addSelection(CtlA.getId());");
    mEditor->onRightMouseDown(mouseAt(150, 180));
    EXPECT_EQ(mEditor->getCurrentAddSet(), find("Group"));
    EXPECT_EQ(log(), "clear;");
@@ -472,12 +472,12 @@ TEST_F(GuiEditCtrlTest, DeletingNeverTakesTheRootOrTheEditor)
 
 TEST_F(GuiEditCtrlTest, ControlsDeletedByScriptDropOutOfTheSelection)
 {
-   edit(control("A", 0, 0, 100, 20) + control("B", 50, 40, 100, 20));
-   run("Editor.addSelection(A.getId()); Editor.addSelection(B.getId()); A.delete();");
+   edit(control("CtlA", 0, 0, 100, 20) + control("CtlB", 50, 40, 100, 20));
+   run("Editor.addSelection(CtlA.getId()); Editor.addSelection(CtlB.getId()); CtlA.delete();");
    EXPECT_TRUE(mEditor->onKeyDown(key(KEY_DELETE)));
-   EXPECT_EQ(eval("isObject(B)"), "0");
+   EXPECT_EQ(eval("isObject(CtlB)"), "0");
    // A callback that deletes the editor stops the press at once.
-   edit(control("C", 0, 0, 100, 20));
+   edit(control("CtlC", 0, 0, 100, 20));
    run("function Editor::onAddSelected(%this, %id) { %this.delete(); }");
    mEditor->onMouseDown(mouseAt(10, 10));
    EXPECT_EQ(eval("isObject(Editor)"), "0");

@@ -7,7 +7,9 @@
 //    hold the right button to look around with the game's own movement keys and the mouse;
 //    Ctrl+Z undo, Ctrl+Y redo, Delete deletes the selection, Ctrl+C and Ctrl+V copy and paste,
 //    Ctrl+S saves "MissionGroup" to QMV/missions/edited.mis (hosted again with
-//    "-mission QMV/missions/edited.mis").
+//    "-mission QMV/missions/edited.mis");
+//    Ctrl+I shows the Inspector and Creator panes at the right in place of the Terraform panel,
+//    and again gives the Terraform panel back.
 // The window leaves room beside the world editor for the terrain and GUI editors' tools.
 
 $Demo::EditedMission = "QMV/missions/edited.mis";
@@ -98,6 +100,19 @@ function createEditorControls()
    DemoEditorKeys.bind(keyboard, "ctrl c", demoEditorCopy);
    DemoEditorKeys.bind(keyboard, "ctrl v", demoEditorPaste);
    DemoEditorKeys.bind(keyboard, "ctrl s", demoEditorSave);
+   DemoEditorKeys.bind(keyboard, "ctrl i", demoEditorPanes);
+}
+
+/// Ctrl+I: the Inspector and Creator panes and the Terraform panel share the window's right side.
+function demoEditorPanes(%down)
+{
+   if (!%down)
+      return;
+   %tools = !DemoInspectorPane.isVisible();
+   DemoInspectorPane.setVisible(%tools);
+   DemoCreatorPane.setVisible(%tools);
+   DemoTerraformPanel.setVisible(!%tools);
+   echo("Editor panes: " @ (%tools ? "Inspector and Creator." : "Terraform."));
 }
 
 /// F11: the editor window and the mouse's cursor, or the game's own mouse look.

@@ -75,8 +75,10 @@ function createDemoInspectorPane()
 {
    %pane = new GuiScrollCtrl(DemoInspectorPane) {
       profile = DemoChatProfile;
-      position = "0 20";
-      extent = "284 300";
+      horizSizing = "left";
+      position = "516 40";
+      extent = "274 300";
+      visible = false;
       hScrollBar = "alwaysOff";
       vScrollBar = "dynamic";
    };
@@ -102,8 +104,10 @@ function createDemoCreatorPane()
 {
    %pane = new GuiScrollCtrl(DemoCreatorPane) {
       profile = DemoChatProfile;
-      position = "0 330";
-      extent = "284 200";
+      horizSizing = "left";
+      position = "516 346";
+      extent = "274 226";
+      visible = false;
       hScrollBar = "dynamic";
       vScrollBar = "dynamic";
       new CreatorTree(DemoCreator) {
