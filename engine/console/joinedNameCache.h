@@ -18,9 +18,10 @@
 // slots map the interned base name and each local's value itself (a short text's bytes, an
 // integer) to the element's entry, on the same terms, so the joined name is not even built.
 // IntegerElementCache sits in front of ElementTable for the commonest access, an element by
-// a local holding an integer: a fixed set of slots keyed by the base and the integer alone,
-// one multiply and two compares, that holds the elements of one array at up to Sets
-// consecutive indices and forgets the oldest of a set.
+// one integer index (a local holding an integer or a float that prints as one, a local with a
+// constant added): a fixed set of slots keyed by the base and the integer alone, one multiply
+// and two compares, that holds the elements of a few arrays at up to Sets consecutive indices
+// (a queue of a few thousand events) and forgets the oldest of a set.
 // BaseTextElementTable does the same where the base is known only as the text the code built
 // on the string stack (an index written as an expression: the base's bytes and the index's
 // value are the key).
@@ -283,7 +284,7 @@ class IntegerElementCache
 public:
    enum
    {
-      SetBits = 8,
+      SetBits = 12,
       Sets = 1 << SetBits,
       Ways = 2,
    };
