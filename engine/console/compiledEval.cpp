@@ -972,16 +972,19 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          ip += 2;
          NEXT();
       }
-      // One integer part (a local's number with a constant, a remainder) goes through the
-      // integer cache first, as an element by a local holding an integer does.
-      const bool integer = site.count == 1 && firstLen == ElementKey::IntegerPart;
-      if (!integer || !(var = gIntegerElements.find(key.base, S32(key.first[0]))))
+      // Integer parts (a local's number, with a constant, a remainder), one or two, go through
+      // the integer cache first, as an element by a local holding an integer does.
+      const S32 second = secondLen == ElementKey::IntegerPart ? S32(key.second[0]) : IntegerElementCache::NoSecond;
+      const bool integer = firstLen == ElementKey::IntegerPart &&
+                           (secondLen == ElementKey::NoPart || (secondLen == ElementKey::IntegerPart &&
+                                                                second != IntegerElementCache::NoSecond));
+      if (!integer || !(var = gIntegerElements.find(key.base, S32(key.first[0]), second)))
       {
          key.lengths = firstLen | secondLen << 8;
          if (__builtin_expect(!(var = gElements.find(key)), false))
             CALL_OUT(var = selectElementOfParts(key, nameLengths[words[ip] - 1], site, slots, *run.tables));
          if (integer && var)
-            gIntegerElements.remember(key.base, S32(key.first[0]), var);
+            gIntegerElements.remember(key.base, S32(key.first[0]), var, second);
       }
       ss.setEmpty();
       ip = site.ip + site.words;
