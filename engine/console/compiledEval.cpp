@@ -931,8 +931,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       VariableDictionary::Entry* const local = CACHED_LOCAL(ip + 3);                                 \
       ElementKey key;                                                                                \
       key.base = names[words[ip] - 1];                                                               \
-      const bool integer = local && local->type == VariableDictionary::Entry::TypeInternalInt;      \
-      if (!integer || !(var = gIntegerElements.find(key.base, S32(local->ival))))                    \
+      S32 index = 0;                                                                                 \
+      const bool integer = local && integerIndexOf(local, &index);                                   \
+      if (!integer || !(var = gIntegerElements.find(key.base, index)))                               \
       {                                                                                              \
          U32 len;                                                                                    \
          if (__builtin_expect(!local || key.base[0] != '$' || !ElementKey::partKeyOf(local, key.first, &len), false)) \
@@ -942,7 +943,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          if (__builtin_expect(!(var = gElements.find(key)), false))                                  \
             CALL_OUT(var = selectElement(key, nameLengths[words[ip] - 1], local, create));           \
          if (integer && var)                                                                         \
-            gIntegerElements.remember(key.base, S32(local->ival), var);                              \
+            gIntegerElements.remember(key.base, index, var);                                         \
       }                                                                                              \
       ss.setEmpty();                                                                                 \
       ip += 7;                                                                                       \
@@ -971,9 +972,20 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
          ip += 2;
          NEXT();
       }
-      key.lengths = firstLen | secondLen << 8;
-      if (__builtin_expect(!(var = gElements.find(key)), false))
-         CALL_OUT(var = selectElementOfParts(key, nameLengths[words[ip] - 1], site, slots, *run.tables));
+      // Integer parts (a local's number, with a constant, a remainder), one or two, go through
+      // the integer cache first, as an element by a local holding an integer does.
+      const S32 second = secondLen == ElementKey::IntegerPart ? S32(key.second[0]) : IntegerElementCache::NoSecond;
+      const bool integer = firstLen == ElementKey::IntegerPart &&
+                           (secondLen == ElementKey::NoPart || (secondLen == ElementKey::IntegerPart &&
+                                                                second != IntegerElementCache::NoSecond));
+      if (!integer || !(var = gIntegerElements.find(key.base, S32(key.first[0]), second)))
+      {
+         key.lengths = firstLen | secondLen << 8;
+         if (__builtin_expect(!(var = gElements.find(key)), false))
+            CALL_OUT(var = selectElementOfParts(key, nameLengths[words[ip] - 1], site, slots, *run.tables));
+         if (integer && var)
+            gIntegerElements.remember(key.base, S32(key.first[0]), var, second);
+      }
       ss.setEmpty();
       ip = site.ip + site.words;
       NEXT();

@@ -448,6 +448,18 @@ inline bool integerOf(F64 value, S32* number)
    return true;
 }
 
+/// The integer whose decimal text a local holding a number has: an integer's, or a float's
+/// that prints as an integer (a counter stepped by float arithmetic).
+__attribute__((always_inline)) inline bool integerIndexOf(const VariableDictionary::Entry* local, S32* index)
+{
+   if (local->type == VariableDictionary::Entry::TypeInternalInt)
+   {
+      *index = S32(local->ival);
+      return true;
+   }
+   return local->type == VariableDictionary::Entry::TypeInternalFloat && integerOf(F64(local->fval), index);
+}
+
 /// The integer a string constant of the running code reads as, when it is one to eight digits
 /// without a leading zero (or the one digit 0).
 inline bool constantInteger(const Interpreter::Run& run, U32 offset, S32* number)

@@ -67,7 +67,7 @@
 #define STORE_TEXT_IN(entry)                                                                        \
    do {                                                                                                \
       VariableDictionary::Entry* const to = (entry);                                                \
-      if (ss.mUnwrittenAt == ss.mStart && storeUnwrittenResult(to))                                 \
+      if (ss.hasUnwrittenResult() && storeUnwrittenResult(to))                                 \
          break;                                                                                     \
       if (ss.mNumberAt == ss.mStart && ss.mNumber >= 0 && to->name[0] != '$' &&                     \
           to->setIntValueQuickly(U32(ss.mNumber)))                                                  \

@@ -18,9 +18,10 @@
 // slots map the interned base name and each local's value itself (a short text's bytes, an
 // integer) to the element's entry, on the same terms, so the joined name is not even built.
 // IntegerElementCache sits in front of ElementTable for the commonest access, an element by
-// a local holding an integer: a fixed set of slots keyed by the base and the integer alone,
-// one multiply and two compares, that holds the elements of one array at up to Sets
-// consecutive indices and forgets the oldest of a set.
+// one integer index (a local holding an integer or a float that prints as one, a local with a
+// constant added): a fixed set of slots keyed by the base and the integer alone, one multiply
+// and two compares, that holds the elements of a few arrays at up to Sets consecutive indices
+// (a queue of a few thousand events) and forgets the oldest of a set.
 // BaseTextElementTable does the same where the base is known only as the text the code built
 // on the string stack (an index written as an expression: the base's bytes and the index's
 // value are the key).
@@ -283,18 +284,23 @@ class IntegerElementCache
 public:
    enum
    {
-      SetBits = 8,
+      SetBits = 12,
       Sets = 1 << SetBits,
       Ways = 2,
    };
+   /// The second index of an element of one index. An element whose second index is this
+   /// integer is not kept (its key would be the one-index element's).
+   static constexpr S32 NoSecond = S32(-0x7FFFFFFF - 1);
 
-   /// The entry of the global array element base joined with the decimal text of index, when
-   /// a slot holds it and no global was removed since; else null.
-   __attribute__((always_inline)) VariableDictionary::Entry* find(StringTableEntry base, S32 index) const
+   /// The entry of the global array element base joined with the decimal text of index (and
+   /// "_" and that of second, unless NoSecond), when a slot holds it and no global was removed
+   /// since; else null.
+   __attribute__((always_inline)) VariableDictionary::Entry* find(StringTableEntry base, S32 index,
+                                                                  S32 second = NoSecond) const
    {
-      const Slot* const set = mSlots + setIndex(base, index) * Ways;
+      const Slot* const set = mSlots + setIndex(base, index, second) * Ways;
       for (U32 way = 0; way < Ways; way++)
-         if (set[way].base == base && set[way].index == index)
+         if (set[way].base == base && set[way].index == index && set[way].second == second)
             return set[way].removals == gEvalState.globalVars.getRemovals() &&
                          set[way].table == StringTableImpl::getCreations()
                       ? set[way].global
@@ -303,15 +309,15 @@ public:
    }
    /// Keeps the element's entry global, just found by the element table or its joined name: in
    /// the slot of its key when the set has one, else first in the set, the oldest slot out.
-   void remember(StringTableEntry base, S32 index, VariableDictionary::Entry* global)
+   void remember(StringTableEntry base, S32 index, VariableDictionary::Entry* global, S32 second = NoSecond)
    {
-      Slot* const set = mSlots + setIndex(base, index) * Ways;
+      Slot* const set = mSlots + setIndex(base, index, second) * Ways;
       U32 way = 0;
-      while (way < Ways - 1 && !(set[way].base == base && set[way].index == index))
+      while (way < Ways - 1 && !(set[way].base == base && set[way].index == index && set[way].second == second))
          way++;
       for (; way > 0; way--)
          set[way] = set[way - 1];
-      set[0] = {base, index, gEvalState.globalVars.getRemovals(), StringTableImpl::getCreations(), global};
+      set[0] = {base, index, second, gEvalState.globalVars.getRemovals(), StringTableImpl::getCreations(), global};
    }
 
 private:
@@ -319,16 +325,19 @@ private:
    {
       StringTableEntry base = nullptr; ///< null for an empty slot
       S32 index = 0;
+      S32 second = NoSecond;
       U32 removals = 0; ///< the globals' removal count when global was found
       U32 table = 0;    ///< the string table's creation number base came from
       VariableDictionary::Entry* global = nullptr;
    };
-   /// The base's hash plus the index: the elements of one array at up to Sets consecutive
-   /// indices go to sets of their own, and those of two arrays share a set at most by two.
-   static U32 setIndex(StringTableEntry base, S32 index)
+   static_assert(sizeof(Slot) == 32, "a slot is half a cache line");
+   /// The base's hash plus the index (and the second index times a prime past a grid's row):
+   /// the elements of one array at up to Sets consecutive indices go to sets of their own, and
+   /// those of two arrays share a set at most by two.
+   static U32 setIndex(StringTableEntry base, S32 index, S32 second)
    {
       const U32 hash = U32((U64(uintptr_t(base)) * 0x9E3779B97F4A7C15ull) >> (64 - SetBits));
-      return (hash + U32(index)) & (Sets - 1);
+      return (hash + U32(index) + U32(second) * 1031u) & (Sets - 1);
    }
 
    Slot mSlots[Sets * Ways];

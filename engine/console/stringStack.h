@@ -130,11 +130,13 @@ struct StringStack
 
    const char* getStringValue() const { return mBuffer + mStart; }
    char* getCurrent() { return mBuffer + mStart; }
-   /// Records that the current text is the decimal form of value.
+   /// Records that the current text, written, is the decimal form of value: a number left
+   /// unwritten at this start before is so no longer.
    void setNumber(S32 value)
    {
       mNumberAt = mStart;
       mNumber = value;
+      mUnwrittenAt = NoNumber;
    }
    /// Records that the current text, copied from a variable, reads as integer and real, as
    /// the variable found.
@@ -197,8 +199,7 @@ struct StringStack
       if (mStart + NumberRoom > mBufferSize && !validateBufferSize(mStart + NumberRoom))
          return;
       mLen = formatInt(mBuffer + mStart, value);
-      mNumberAt = mStart;
-      mNumber = value;
+      setNumber(value);
    }
    /// setIntValue that leaves the text unwritten: a script function's result, which the code
    /// that called it mostly converts to a number at once. The text reads "" until
@@ -247,6 +248,9 @@ struct StringStack
          return false;
       return true;
    }
+   /// True while the current text is a number setUnwrittenNumber or setUnwrittenFloat left
+   /// unwritten (a text set at the same start since then clears or replaces the number).
+   bool hasUnwrittenResult() const { return mUnwrittenAt == mStart && (mNumberAt & ~FloatMark) == mStart; }
    /// True, with the number, while the current text is one setUnwrittenNumber left unwritten.
    bool getUnwrittenNumber(S32* value) const
    {

@@ -102,6 +102,16 @@ const BoundaryCase kCases[] = {
     " getVariable(\"$CIC300\"), \" \", $cia[600]); deleteVariables(\"$cia*\"); } }"
     "runCi();",
     "1 1 1b 1bc \n1 1 1b 1bc \n"},
+   // A float local that prints as an integer (a counter worked out by float arithmetic, one
+   // more than it, two of them as two indices) names the element of its integer's text
+   // through the integer cache, also after a deletion; minus zero is not zero.
+   {"ElementsByFloatLocalsThatPrintAsIntegersAfterDeletion",
+    "function fl() { %h = 0.5; for (%r = 0; %r < 2; %r++) { for (%i = 0; %i < 300; %i++) { %c = %i * 2 + 1;"
+    " $fl[%c] = $fl[%c] + 1; $fl[%c + 1] = %c; $fg[%i, %c - 1] = $fg[%i, %c - 1] + 1; } %z = -%h * 0;"
+    " $fl[%z] = \"negzero\"; echo($fl1, \" \", $fl599, \" \", $FL[600], \" \", $fl[\"-0\"], \" \", $fl0, \".\");"
+    " echo($fg299_598, \" \", $FG[\"0_0\"], \" \", $fg[1, 3], \".\"); deleteVariables(\"$fl*\"); deleteVariables(\"$fg*\"); } }"
+    "fl();",
+    "1 1 599 negzero .\n1 1 .\n1 1 599 negzero .\n1 1 .\n"},
    // An index worked out as a number names the element its text names: a float that prints
    // as an integer, a negative one, one that does not, one past 10^6 ("%g" text), an integer
    // past it, whatever the base's case; "1" is not "01"; an element deleted between two runs
