@@ -130,3 +130,116 @@ private:
 };
 
 DefineConsoleType(TypezphMagicMissileDataPtr)
+
+class zphMagicMissile : public GameBase
+{
+   typedef GameBase Parent;
+
+public:
+   enum MissileMasks
+   {
+      UpdateMask = 1 << 6,     ///< position and velocity of a script-made missile
+      DoneMask = 1 << 8,       ///< the flight ended
+   };
+   enum
+   {
+      DeleteWaitMs = 500, ///< a finished missile lives this long
+      SpeedBits = 13,
+      MaxPackedSpeed = (1 << SpeedBits) - 1, ///< speed x 32 on the wire
+      DirectionBits = 10,
+      TickBits = 12,
+      GhostIndexBits = 13,
+   };
+
+   /// The constructor script "new" uses: ghosted and scoped to every client.
+   zphMagicMissile();
+   /// A spell's missile: server-only (never ghosted) or client-only.
+   zphMagicMissile(bool onServer, bool onClient);
+   ~zphMagicMissile() override;
+   DECLARE_CONOBJECT(zphMagicMissile);
+   static void registerFields();
+
+   bool onAdd() override;
+   void onRemove() override;
+   bool onNewDataBlock(GameBaseData* dataBlock) override;
+   void processTick(const Move* move) override;
+   void interpolateBetweenTicks(F32 delta) override;
+   void registerLights(LightManager* manager, bool lightingScene) override;
+   U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
+   void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+   /// One translucent image per scene state and key while the missile flies and is seen
+   /// (zphMagicMissileRender.cpp).
+   bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
+   /// The shape at the render transform and the datablock's scale, fogged.
+   void renderObject(SceneState* state, SceneRenderImage* image) override;
+
+   /// The spell that owns the missile and hears of its impact. The choreographer, target and
+   /// launcher are held so that their deletion clears them.
+   void setChoreographer(zphChoreographer* choreographer);
+   /// The emitters' substitution copies are made for this owner and index.
+   void setSubstitutionOwner(SimObject* owner, U8 index);
+   /// Starts the flight from the launcher towards the target (swapped with reverseTargeting).
+   void launch(SceneObject* target, SceneObject* launcher);
+
+   F32 getStartingSpeed() const { return mStartingSpeed; }
+   const Point3F& getStartingVector() const { return mStartingVector; }
+   void setStartingSpeed(F32 speed) { mStartingSpeed = speed; }
+   void setStartingVector(const Point3F& vector) { mStartingVector = vector; }
+   const Point3F& getCurrPosition() const { return mCurrPosition; }
+   Point3F getVelocity() const override { return mCurrVelocity; }
+   U32 getTickCount() const { return mTickCount; }
+   bool isLaunched() const { return mLaunched; }
+   bool isDone() const { return mDone; }
+   zphMagicMissileData* getMissileData() const { return mMissileData; }
+   ParticleEmitter* getEmitter(bool water) const;
+
+private:
+   /// The launch position and velocity into the current ones; false (with an error) when a
+   /// constraint or launch object is missing.
+   bool computeLaunch();
+   bool computeConstraintLaunch(const zphConstraintDef& definition);
+   void computeObjectLaunch(SceneObject* launchObject);
+   void echoOffset(const Point3F& position, SceneObject* launchObject) const;
+   /// The flight steps of one tick on the velocity: ballistic, acceleration, homing, wiggle.
+   void steer();
+   void home();
+   /// Terrain following of the new position (server missile).
+   void followTerrain(Point3F& position) const;
+   /// The server's collision ray; true when it hit (the missile is then done).
+   bool castCollisionRay(const Point3F& to);
+   /// Done: the state bit, the callback, the deletion 500 ms later.
+   void finish(const Point3F& position, const Point3F& normal, SceneObject* object);
+   void emitTrail(const Point3F& from, const Point3F& to);
+   void updateSound();
+   void placeAt(const Point3F& position);
+
+   zphMagicMissileData* mMissileData = nullptr;
+   SimObjectPtr<ParticleEmitter> mEmitter;
+   SimObjectPtr<ParticleEmitter> mWaterEmitter;
+   U32 mSoundHandle = 0;
+   Point3F mCurrPosition = Point3F(0.0f, 0.0f, 0.0f); ///< field "initialPosition"
+   Point3F mCurrVelocity = Point3F(0.0f, 0.0f, 0.0f); ///< field "initialVelocity"
+   U32 mTickCount = 0;
+   TSShapeInstance* mShapeInstance = nullptr;
+   LightRecord mLight;
+   Point3F mTickPosition = Point3F(0.0f, 0.0f, 0.0f);
+   Point3F mBackDelta = Point3F(0.0f, 0.0f, 0.0f);
+   SimObjectPtr<zphChoreographer> mChoreographer;
+   bool mClientOnly = false;
+   bool mServerOnly = false;
+   bool mAccelerating = false;
+   U32 mCollisionMask = 0;
+   F32 mPrecisionBoost = 0.0f;
+   bool mLaunched = false;
+   bool mDone = false;
+   SimObjectPtr<SceneObject> mTarget;
+   SimObjectPtr<SceneObject> mLauncher;
+   bool mHovering = false;
+   U32 mHoverTicks = 0;
+   F32 mStartingSpeed = 0.0f;
+   Point3F mStartingVector = Point3F(0.0f, 0.0f, 0.0f);
+   SimObjectPtr<SimObject> mSubstitutionOwner;
+   U8 mSubstitutionIndex = 0;
+   SceneState* mLastRenderState = nullptr;
+   U32 mLastTraversalKey = 0;
+};

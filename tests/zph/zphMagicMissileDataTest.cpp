@@ -8,6 +8,7 @@
 #include "zph/zphMagicMissile.h"
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -40,6 +41,11 @@ struct TickCase
    const char* value;
    const char* readBack;
 };
+
+void PrintTo(const TickCase& c, std::ostream* out)
+{
+   *out << c.name;
+}
 
 class MissileTickFieldTest : public MagicMissileDataTest, public testing::WithParamInterface<TickCase>
 {
@@ -170,6 +176,11 @@ struct HostileCountCase
    const char* fields; ///< the edited count is the first field these make differ from none
    U32 count;
 };
+
+void PrintTo(const HostileCountCase& c, std::ostream* out)
+{
+   *out << c.name;
+}
 
 class HostileWiggleCountTest : public MagicMissileDataTest, public testing::WithParamInterface<HostileCountCase>
 {

@@ -9,6 +9,7 @@
 #include "zph/zphMagicSpell.h"
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -118,6 +119,11 @@ struct DeliveryCase
    const char* fields;
    const char* deliveryDur;
 };
+
+void PrintTo(const DeliveryCase& c, std::ostream* out)
+{
+   *out << c.name;
+}
 
 class SpellDeliveryTest : public MagicSpellDataTest, public testing::WithParamInterface<DeliveryCase>
 {
