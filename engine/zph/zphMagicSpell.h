@@ -12,7 +12,9 @@
 
 #include "zph/ce/zphEffectList.h"
 #include "zph/zphChoreographer.h"
+#include "zph/zphConstraint.h"
 
+class ShapeBase;
 class zphMagicMissileData;
 struct zphConstraintDef;
 
@@ -87,3 +89,159 @@ private:
 };
 
 DefineConsoleType(TypezphMagicSpellDataPtr)
+
+class zphMagicMissile;
+class zphPhrase;
+
+/// zphMagicSpell: one cast of a spell. A caster (a ShapeBase) casts at an optional target; the
+/// spell runs through casting, delivery, linger and cleanup, playing the five phrases and flying
+/// the missile (none: it strikes its target directly), then deletes itself. The server object
+/// decides in 32 ms ticks and raises events (a word of bits that only grows there) and script
+/// callbacks on the exec datablock; each client's ghost plays the effects with its own phase
+/// machine every frame, driven by those events. Script callbacks may delete the spell: every
+/// site checks that it is still there before going on.
+class zphMagicSpell : public zphChoreographer, public zphMagicSpellDefs
+{
+   typedef zphChoreographer Parent;
+
+public:
+   enum SpellMasks
+   {
+      StateMask = 1 << 8,
+      LaunchMask = 1 << 9,
+      ImpactMask = 1 << 10,
+      LateClientMask = 1 << 11,
+   };
+   enum SpellPhase : U8
+   {
+      Inactive = 0,
+      Casting = 1,
+      Delivery = 2,
+      Linger = 3,
+      Cleanup = 4,
+      Done = 5,
+      Late = 6, ///< a client's ghost that has not caught up yet
+   };
+   enum Events : U16
+   {
+      ActivateEvent = 0x0001,
+      LaunchEvent = 0x0002,
+      ImpactEvent = 0x0004,
+      DeactivateEvent = 0x0010,
+      InterruptCastingStage = 0x0020,
+      InterruptDeliveryStage = 0x0040,
+      InterruptLingerStage = 0x0080,
+      InterruptCasting = 0x0100,
+      InterruptDelivery = 0x0200,
+      InterruptLinger = 0x0400,
+      InterruptCleanup = 0x0800,
+      InterruptSpellBits = 0x0F00,
+   };
+   enum
+   {
+      DeleteWaitMs = 500,
+   };
+
+   /// The constructor script "new" uses.
+   zphMagicSpell();
+   ~zphMagicSpell() override;
+   DECLARE_CONOBJECT(zphMagicSpell);
+   static void registerFields();
+
+   bool onAdd() override;
+   void onDeleteNotify(SimObject* object) override;
+   bool onNewDataBlock(GameBaseData* dataBlock) override;
+   void processTick(const Move* move) override;
+   void advanceTime(F32 seconds) override;
+   const char* executeScriptEvent(const char* method, zphConstraint* constraint, const MatrixF& transform,
+                                  const char* data) override;
+   void inflictDamage(const char* label, const char* flavor, SimObjectId target, F32 damage, U8 repeats,
+                      F32 areaDamage, F32 areaRadius, const Point3F& position, F32 areaImpulse) override;
+   void impactNotify(const Point3F& position, const Point3F& normal, SceneObject* object) override;
+
+   /// castSpell's steps; the spell's id or 0.
+   static SimObjectId castSpell(S32 argc, const char** argv);
+   /// The finish of the start: water, time factors, constraints, scoping, the activate event.
+   void finishStartup();
+   /// The script's activate: only for a spell made by "new" with postponeActivation set.
+   bool activateFromScript();
+   /// The overall factor (phrase null), else the named phrase's; false for an unknown name.
+   bool setTimeFactor(const char* phrase, F32 factor);
+   void interruptStage();
+   void interruptSpell();
+
+   U8 getPhase() const { return mPhase; }
+   F32 getElapsed() const { return mElapsed; }
+   U16 getEvents() const { return mEvents; }
+   ShapeBase* getCaster() const { return mCaster; }
+   SceneObject* getTarget() const { return mTarget; }
+   zphMagicMissile* getMissile() const { return mMissile; }
+   SceneObject* getImpactedObject() const { return mImpactedObject; }
+   zphMagicSpellData* getSpellData() const { return mSpellData; }
+   F32 getPhraseTimeFactor(U32 phrase) const { return mPhraseTimeFactors[phrase]; }
+
+private:
+   /// Checks caster and target, takes them and starts.
+   bool activate();
+   /// Posts the finish of the start and calls "onActivate"; false when a callback deleted it.
+   bool startup();
+   void takeCaster(ShapeBase* caster);
+   void takeTarget(SceneObject* target);
+   void forget(SimObject* object);
+   void initConstraints();
+   void startScoping();
+   /// Sets the event bit (marking the state dirty first).
+   void raise(U16 bits, U32 extraMask = 0);
+   bool phaseFinished(U8 phase);
+   /// The next phase from the current one and the events.
+   U8 nextServerPhase();
+   /// Leaves the current phase and enters the next; false when a callback deleted the spell.
+   bool changePhase(U8 phase);
+   bool leavePhase();
+   bool enterPhase(U8 phase);
+   void startPhrase(U32 phrase, F32 duration, S32 loops, F32 extraTime, bool willStop);
+   /// Interrupted with the bit, else stopped.
+   void endPhrase(U32 phrase, bool interrupted);
+   void makeMissile();
+   void dropMissile(bool deleteIt);
+   void launchArmedMissile();
+   Point3F strikePoint(SceneObject* target) const;
+   void scheduleDeletion();
+   /// The callback on the exec datablock; false when the spell was deleted during it.
+   bool callback(S32 argc, const char* method, const char* a = "", const char* b = "", const char* c = "",
+                 const char* d = "");
+
+   zphMagicSpellData* mSpellData = nullptr;
+   zphMagicSpellData* mSpellExecData = nullptr;
+   zphMagicMissileData* mMissileData = nullptr;
+   ShapeBase* mCaster = nullptr;
+   SceneObject* mTarget = nullptr;
+   SimObjectPtr<SimObject> mCasterField;
+   SimObjectPtr<SimObject> mTargetField;
+   U16 mCasterScopeId = 0;
+   U16 mTargetScopeId = 0;
+   bool mTargetIsShape = false;
+   bool mConstraintsReady = false;
+   bool mScopingStarted = false;
+   U8 mPhase = Inactive;
+   F32 mElapsed = 0.0f;
+   zphConstraintId mListenerId;
+   zphConstraintId mCasterId;
+   zphConstraintId mTargetId;
+   zphConstraintId mImpactedObjectId;
+   zphConstraintId mCameraId;
+   SimObjectPtr<SceneObject> mCameraObject;
+   zphPhrase* mPhrases[PhraseCount] = {};
+   F32 mPhraseTimeFactors[PhraseCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+   bool mCastingNotifications = false;
+   F32 mOverallTimeFactor = 1.0f;
+   U16 mEvents = 0;
+   zphMagicMissile* mMissile = nullptr;
+   bool mMissileArmed = false;
+   SceneObject* mImpactedObject = nullptr;
+   Point3F mImpactPosition = Point3F(0.0f, 0.0f, 0.0f);
+   Point3F mImpactNormal = Point3F(0.0f, 0.0f, 1.0f);
+   U16 mImpactedScopeId = 0;
+   bool mImpactedIsShape = false;
+   bool mStartupScheduled = false;
+};
