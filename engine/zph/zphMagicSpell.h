@@ -158,6 +158,16 @@ public:
    void inflictDamage(const char* label, const char* flavor, SimObjectId target, F32 damage, U8 repeats,
                       F32 areaDamage, F32 areaRadius, const Point3F& position, F32 areaImpulse) override;
    void impactNotify(const Point3F& position, const Point3F& normal, SceneObject* object) override;
+   U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
+   void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+   /// The caster and target before the choreographer's part.
+   void packConstraints(NetConnection* connection, BitStream* stream) override;
+   bool unpackConstraints(NetConnection* connection, BitStream* stream) override;
+   void notifyNewClient() override { setMaskBits(LateClientMask); }
+   void restoreObject(SceneObject* object) override;
+
+   /// The phase a late client enters for the server's event word (Late: it keeps waiting).
+   static U8 catchUpPhase(bool execOnNewClients, U16 events);
 
    /// castSpell's steps; the spell's id or 0.
    static SimObjectId castSpell(S32 argc, const char** argv);
@@ -198,8 +208,17 @@ private:
    /// Leaves the current phase and enters the next; false when a callback deleted the spell.
    bool changePhase(U8 phase);
    bool leavePhase();
-   bool enterPhase(U8 phase);
-   void startPhrase(U32 phrase, F32 duration, S32 loops, F32 extraTime, bool willStop);
+   /// Enters the phase with its phrases starting at startTime (elapsed but when a late client
+   /// catches up).
+   bool enterPhase(U8 phase, F32 startTime);
+   void startPhrase(U32 phrase, F32 duration, S32 loops, F32 extraTime, bool willStop, F32 startTime);
+   /// A late client's entry with the server's state: events, phrase elapsed, spell elapsed.
+   void catchUp(U16 events, F32 phraseElapsed, F32 spellElapsed);
+   /// The time since the current phase's phrase started, 0 without one.
+   F32 currentPhraseElapsed() const;
+   void writeReference(NetConnection* connection, BitStream* stream, SceneObject* object, bool withShapeFlag) const;
+   /// A reference read: the ghost (null when it resolves to nothing) or the scope id.
+   SceneObject* readReference(NetConnection* connection, BitStream* stream, U16& scopeId, bool* isShape) const;
    /// Interrupted with the bit, else stopped.
    void endPhrase(U32 phrase, bool interrupted);
    void makeMissile();

@@ -112,7 +112,7 @@ private:
 
 // ---- Phrases ------------------------------------------------------------------------------------------
 
-void zphMagicSpell::startPhrase(U32 phrase, F32 duration, S32 loops, F32 extraTime, bool willStop)
+void zphMagicSpell::startPhrase(U32 phrase, F32 duration, S32 loops, F32 extraTime, bool willStop, F32 startTime)
 {
    delete mPhrases[phrase];
    zphPhrase* made = phrase == CastingPhrase && isGhost() ? new CastingPhrase_C(mCaster, mCastingNotifications)
@@ -120,7 +120,7 @@ void zphMagicSpell::startPhrase(U32 phrase, F32 duration, S32 loops, F32 extraTi
    mPhrases[phrase] = made;
    made->init(mSpellData ? &mSpellData->getEffects(phrase) : nullptr, duration, this, mPhraseTimeFactors[phrase],
               loops, 0, extraTime);
-   made->start(mElapsed, mElapsed);
+   made->start(startTime, mElapsed);
 }
 
 void zphMagicSpell::endPhrase(U32 phrase, bool interrupted)
@@ -202,7 +202,7 @@ bool zphMagicSpell::changePhase(U8 phase)
       return true;
    if (!leavePhase())
       return false;
-   return enterPhase(phase);
+   return enterPhase(phase, mElapsed);
 }
 
 bool zphMagicSpell::leavePhase()
@@ -246,7 +246,7 @@ bool zphMagicSpell::leavePhase()
    }
 }
 
-bool zphMagicSpell::enterPhase(U8 phase)
+bool zphMagicSpell::enterPhase(U8 phase, F32 startTime)
 {
    mPhase = phase;
    const zphMagicSpellData* data = mSpellData;
@@ -259,10 +259,11 @@ bool zphMagicSpell::enterPhase(U8 phase)
       {
          mConstraintMgr->setStartTime(Platform::getVirtualMilliseconds());
          mElapsed = 0.0f;
+         startTime = 0.0f;
       }
       applyExplicitConstraints();
       startPhrase(CastingPhrase, data ? data->castingDur : 0.0f, data ? data->numCastingLoops : 1,
-                  data ? data->extraCastingTime : 0.0f, true);
+                  data ? data->extraCastingTime : 0.0f, true, startTime);
       makeMissile();
       return true;
    case Delivery:
@@ -276,9 +277,9 @@ bool zphMagicSpell::enterPhase(U8 phase)
             raise(LaunchEvent, LaunchMask);
       }
       mMissileArmed = mMissile != nullptr;
-      startPhrase(LaunchPhrase, -1.0f, 1, 0.0f, false);
+      startPhrase(LaunchPhrase, -1.0f, 1, 0.0f, false, startTime);
       startPhrase(DeliveryPhrase, data ? data->deliveryDur : 0.0f, data ? data->numDeliveryLoops : 1,
-                  data ? data->extraDeliveryTime : 0.0f, true);
+                  data ? data->extraDeliveryTime : 0.0f, true, startTime);
       return true;
    }
    case Linger:
@@ -299,9 +300,9 @@ bool zphMagicSpell::enterPhase(U8 phase)
                                                                mImpactPosition, mImpactNormal);
       mConstraintMgr->setReferencePoint(StringTable->insert("impactPoint"), mImpactPosition, mImpactNormal);
       mConstraintMgr->setReferenceObject(StringTable->insert("missile"), nullptr);
-      startPhrase(ImpactPhrase, -1.0f, 1, 0.0f, false);
+      startPhrase(ImpactPhrase, -1.0f, 1, 0.0f, false, startTime);
       startPhrase(LingerPhrase, data ? data->lingerDur : 0.0f, data ? data->numLingerLoops : 1,
-                  data ? data->extraLingerTime : 0.0f, true);
+                  data ? data->extraLingerTime : 0.0f, true, startTime);
       if (isGhost())
          return true;
       char caster[16], object[16], position[96], normal[96];
