@@ -17,8 +17,6 @@
 namespace
 {
 const char* const InvalidUpdate = "Invalid packet zphMagicSpell::unpackUpdate()";
-constexpr U32 GhostIndexBits = 13;
-constexpr U32 ScopeIdBits = 14;
 
 bool isEnabledShape(const SceneObject* object)
 {
