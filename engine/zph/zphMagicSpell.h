@@ -61,6 +61,8 @@ public:
    const Vector<zphEffectBaseData*>& getEffects(U32 phrase) const { return mLists[phrase].effects; }
    /// The constraint specifications of every effect of the five lists.
    void gatherConstraintDefs(Vector<zphConstraintDef>& definitions);
+   /// The delivery has no end but the missile's impact only because onAdd made it so.
+   bool deliveryWaitsForMissile() const { return mDeliveryWaitsForMissile; }
    /// The received missile id (wire value + 3), 0 for none or once resolved.
    SimObjectId getMissileId() const { return mMissileId; }
    bool hasIdsPending() const { return mIdsPending; }
@@ -85,6 +87,7 @@ private:
    zphEffectDataList mLists[PhraseCount];
    SimObjectId mMissileId = 0;
    bool mIdsPending = false;
+   bool mDeliveryWaitsForMissile = false;
    bool mBadPacket = false;
 };
 

@@ -57,7 +57,7 @@ zphMagicSpellData::zphMagicSpellData(const zphMagicSpellData& source, bool clone
      allowMovementInterrupts(source.allowMovementInterrupts), movementInterruptSpeed(source.movementInterruptSpeed),
      missile(source.missile), launchOnServerSignal(source.launchOnServerSignal),
      primaryTargetTypes(source.primaryTargetTypes), mMissileId(source.mMissileId), mIdsPending(source.mIdsPending),
-     mBadPacket(source.mBadPacket)
+     mDeliveryWaitsForMissile(source.mDeliveryWaitsForMissile), mBadPacket(source.mBadPacket)
 {
    for (U32 i = 0; i < PhraseCount; i++)
       mLists[i] = source.mLists[i];
@@ -99,7 +99,10 @@ bool zphMagicSpellData::onAdd()
    if (!Parent::onAdd())
       return false;
    if (missile && deliveryDur == 0.0f)
+   {
       deliveryDur = -1.0f;
+      mDeliveryWaitsForMissile = true;
+   }
    return true;
 }
 

@@ -178,6 +178,10 @@ U8 zphMagicSpell::nextServerPhase()
          return Cleanup;
       if (mEvents & (InterruptDeliveryStage | ImpactEvent))
          return Linger;
+      // A delivery that waits only for a missile that is gone (it failed to register, or was
+      // deleted before it struck) ends now with the direct strike; it would never end otherwise.
+      if (server && !mMissile && mSpellData && mSpellData->deliveryWaitsForMissile())
+         return Linger;
       if (server)
          return phaseFinished(Delivery) ? U8(Linger) : U8(Delivery);
       // Asked so that it loops; its end does not end the client's delivery.

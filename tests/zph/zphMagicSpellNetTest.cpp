@@ -2,8 +2,10 @@
 // as a client reads them, the client init function once per spell ghost, and a client that
 // zones in while spells run: one in linger plays its impact and linger effects only, an
 // interrupted one and one whose datablock refuses new clients play nothing.
+#include "../game/programRun.h"
 #include "../netPrograms.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -133,4 +135,60 @@ TEST(MagicSpellNetTest, ALateClientEntersLingerAndNeverPlaysInterruptedOrRefusin
                              "ClosedCasting", "ClosedDelivery", "ClosedImpact", "ClosedLinger"})
       EXPECT_FALSE(contains(clientLog, std::string("ConsoleMessage: \"") + never + "\"")) << never << clientLog;
    EXPECT_FALSE(contains(clientLog, "CLIENT error")) << clientLog;
+}
+
+// Two clients, each given a camera to control; the spell (three seconds of casting, so that its
+// ghost reaches both however busy the machine) is cast by the first client's camera once both
+// zoned in. Both define the global casting functions; only the caster's client is told of the
+// casting.
+TEST(MagicSpellNetTest, OnlyTheCastersClientHearsTheCastingProgress)
+{
+   Program server;
+   server.run(std::string(SpellServerOpening) +
+              "datablock zphMagicSpellData(SD) { castingDur = 3; allowMovementInterrupts = false; };\n"
+              "function GameConnection::onConnect(%this)\n"
+              "{\n"
+              "   %this.transmitDataBlocks(1);\n"
+              "   %this.cam = new Camera() { dataBlock = Obs; };\n"
+              "   %this.cam.setTransform(\"0 0 100 1 0 0 0\");\n"
+              "   %this.setControlObject(%this.cam);\n"
+              "   if (!isObject($first))\n"
+              "      $first = %this;\n"
+              "}\n"
+              "function afterZoneIn()\n"
+              "{\n"
+              "   $zoned++;\n"
+              "   echo(\"SERVER zoned \" @ $zoned);\n"
+              "   if ($zoned == 2)\n"
+              "      castSpell(SD, $first.cam, \"\");\n"
+              "}\n");
+   const int port = server.reportedPort();
+   ASSERT_GT(port, 0) << server.log();
+   const std::string hooks = "function onCastingStart() { echo(\"CLIENT start\"); }\n"
+                             "function onCastingProgressUpdate(%f) { echo(\"CLIENT progress \" @ %f); }\n"
+                             "function onCastingEnd() { echo(\"CLIENT end\"); }\n";
+   Program first;
+   first.run(clientScript(port, "", hooks));
+   ASSERT_TRUE(server.waitForLine("SERVER zoned 1", nullptr, 60)) << server.log();
+   Program second;
+   second.run(clientScript(port, "", hooks));
+   const std::string firstLog = logAfter(first, {"CLIENT start", "CLIENT end", "CLIENT reported"});
+   const std::string secondLog = logAfter(second, {"CLIENT reported"});
+   first.stop();
+   second.stop();
+   EXPECT_TRUE(containsInOrder(firstLog, {"CLIENT start\n", "CLIENT progress ", "CLIENT end\n"})) << firstLog;
+   EXPECT_EQ(count(firstLog, "CLIENT start"), 1u) << firstLog;
+   EXPECT_EQ(count(firstLog, "CLIENT end"), 1u) << firstLog;
+   const std::vector<std::string> progress = linesStartingWith(firstLog, "CLIENT progress ");
+   ASSERT_FALSE(progress.empty()) << firstLog;
+   double last = 0.0;
+   for (const std::string& value : progress)
+   {
+      const double fraction = std::atof(value.c_str());
+      EXPECT_GT(fraction, last + 0.005) << value;
+      EXPECT_LE(fraction, 1.0) << value;
+      last = fraction;
+   }
+   EXPECT_FALSE(contains(secondLog, "CLIENT start")) << secondLog;
+   EXPECT_FALSE(contains(secondLog, "CLIENT progress")) << secondLog;
 }
