@@ -6,11 +6,21 @@
 #include "../netPrograms.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 namespace
 {
 using namespace netPrograms;
+
+/// The caster: a ghosted shape, the demo's crate; both programs hold its file.
+std::map<std::string, std::string> casterFiles()
+{
+   std::ifstream in(VELMAR_TEST_DATA "/../../../game/QMV/data/crate.dts", std::ios::binary);
+   return {{"QMV/data/crate.dts", std::string(std::istreambuf_iterator<char>(in), {})}};
+}
 
 /// The server opening: datablocks to every client, ghosting once they arrived, the client zoned
 /// in once it holds the ghosts in scope; then afterZoneIn runs and the client is asked to report.
@@ -20,7 +30,8 @@ echo("PORT" SPC getNetPort());
 $timeAdvance = 32;
 new SimGroup(MissionCleanup);
 datablock CameraData(Obs) { category = "t"; };
-new Camera(C) { dataBlock = Obs; };
+datablock StaticShapeData(CasterData) { shapeFile = "QMV/data/crate.dts"; };
+new StaticShape(C) { dataBlock = CasterData; };
 C.setTransform("0 0 100 1 0 0 0");
 C.setScopeAlways();
 function GameConnection::onConnect(%this) { %this.transmitDataBlocks(1); }
@@ -84,7 +95,7 @@ TEST(MagicSpellNetTest, TheClientReadsTheDatablocksAndGreetsEachSpellGhostOnce)
               " extraDeliveryTime = 2.5; extraLingerTime = 3.5; allowMovementInterrupts = false;"
               " movementInterruptSpeed = 4.5; missile = MD; launchOnServerSignal = true;"
               " primaryTargetTypes = 16388; clientInitFunction = \"spellSeen\"; };\n"
-              "function afterZoneIn() { castSpell(SD, C, \"\"); castSpell(SD, C, \"\"); }\n");
+              "function afterZoneIn() { castSpell(SD, C, \"\"); castSpell(SD, C, \"\"); }\n", casterFiles());
    const int port = server.reportedPort();
    ASSERT_GT(port, 0) << server.log();
    Program client;
@@ -102,7 +113,8 @@ TEST(MagicSpellNetTest, TheClientReadsTheDatablocksAndGreetsEachSpellGhostOnce)
                            "%b.followTerrain SPC %b.followTerrainHeight @ \"] [\" @ %b.launchConstraintServer @ "
                            "\"] [\" @ %b.wiggleMagnitudes @ \"] [\" @ %b.wiggleSpeeds @ \"]\");\n"
                            "}",
-                           "function spellSeen(%id) { echo(\"CLIENT seen \" @ %id.getClassName()); }"));
+                           "function spellSeen(%id) { echo(\"CLIENT seen \" @ %id.getClassName()); }"),
+              casterFiles());
    const std::string clientLog = logAfter(client, {"CLIENT reported"});
    client.stop();
    EXPECT_TRUE(contains(clientLog, "CLIENT spell 0.25 0.5 0.75 3 5 7 1.5 2.5 3.5 0 4.5 zphMagicMissileData 1 16388")) << clientLog;
@@ -120,13 +132,13 @@ TEST(MagicSpellNetTest, ALateClientEntersLingerAndNeverPlaysInterruptedOrRefusin
               "castSpell(Closed, C, \"\");\n"
               "$cut = castSpell(Cut, C, \"\");\n"
               "schedule(64, 0, eval, \"$cut.interrupt();\");\n"
-              "function afterZoneIn() {}\n");
+              "function afterZoneIn() {}\n", casterFiles());
    const int port = server.reportedPort();
    ASSERT_GT(port, 0) << server.log();
    // The client connects once the spells are in linger (or ended).
    ASSERT_TRUE(server.waitForLine("ConsoleMessage: \"JoinsLinger\"", nullptr, 60)) << server.log();
    Program client;
-   client.run(clientScript(port, ""));
+   client.run(clientScript(port, ""), casterFiles());
    const std::string clientLog = logAfter(client, {"CLIENT reported"});
    client.stop();
    EXPECT_EQ(count(clientLog, "ConsoleMessage: \"JoinsImpact\""), 1u) << clientLog;
@@ -161,17 +173,17 @@ TEST(MagicSpellNetTest, OnlyTheCastersClientHearsTheCastingProgress)
               "   echo(\"SERVER zoned \" @ $zoned);\n"
               "   if ($zoned == 2)\n"
               "      castSpell(SD, $first.cam, \"\");\n"
-              "}\n");
+              "}\n", casterFiles());
    const int port = server.reportedPort();
    ASSERT_GT(port, 0) << server.log();
    const std::string hooks = "function onCastingStart() { echo(\"CLIENT start\"); }\n"
                              "function onCastingProgressUpdate(%f) { echo(\"CLIENT progress \" @ %f); }\n"
                              "function onCastingEnd() { echo(\"CLIENT end\"); }\n";
    Program first;
-   first.run(clientScript(port, "", hooks));
+   first.run(clientScript(port, "", hooks), casterFiles());
    ASSERT_TRUE(server.waitForLine("SERVER zoned 1", nullptr, 60)) << server.log();
    Program second;
-   second.run(clientScript(port, "", hooks));
+   second.run(clientScript(port, "", hooks), casterFiles());
    const std::string firstLog = logAfter(first, {"CLIENT start", "CLIENT end", "CLIENT reported"});
    const std::string secondLog = logAfter(second, {"CLIENT reported"});
    first.stop();
@@ -191,4 +203,28 @@ TEST(MagicSpellNetTest, OnlyTheCastersClientHearsTheCastingProgress)
    }
    EXPECT_FALSE(contains(secondLog, "CLIENT start")) << secondLog;
    EXPECT_FALSE(contains(secondLog, "CLIENT progress")) << secondLog;
+}
+
+// A client plays a spell from its start; a second client zones in while the spell lingers and
+// catches up, and the first does not play it again.
+TEST(MagicSpellNetTest, APlayingClientDoesNotRestartWhenAnotherJoins)
+{
+   Program server;
+   server.run(std::string(SpellServerOpening) + spell("Plays", true) +
+              "function afterZoneIn() { $zoned++; if ($zoned == 1) castSpell(Plays, C, \"\"); }\n", casterFiles());
+   const int port = server.reportedPort();
+   ASSERT_GT(port, 0) << server.log();
+   Program first;
+   first.run(clientScript(port, ""), casterFiles());
+   ASSERT_TRUE(first.waitForLine("ConsoleMessage: \"PlaysLinger\"", nullptr, 60)) << first.log();
+   Program second;
+   second.run(clientScript(port, ""), casterFiles());
+   const std::string secondLog = logAfter(second, {"ConsoleMessage: \"PlaysLinger\"", "CLIENT reported"});
+   second.stop();
+   first.stop();
+   const std::string firstLog = first.log();
+   for (const char* played : {"PlaysCasting", "PlaysDelivery", "PlaysImpact", "PlaysLinger"})
+      EXPECT_EQ(count(firstLog, std::string("ConsoleMessage: \"") + played + "\""), 1u) << played << firstLog;
+   EXPECT_EQ(count(secondLog, "ConsoleMessage: \"PlaysImpact\""), 1u) << secondLog;
+   EXPECT_EQ(count(secondLog, "ConsoleMessage: \"PlaysCasting\""), 0u) << secondLog;
 }
