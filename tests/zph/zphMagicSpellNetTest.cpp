@@ -149,10 +149,10 @@ TEST(MagicSpellNetTest, ALateClientEntersLingerAndNeverPlaysInterruptedOrRefusin
    EXPECT_FALSE(contains(clientLog, "CLIENT error")) << clientLog;
 }
 
-// Two clients, each given a camera to control; the spell (three seconds of casting, so that its
-// ghost reaches both however busy the machine) is cast by the first client's camera once both
-// zoned in. Both define the global casting functions; only the caster's client is told of the
-// casting.
+// Two clients, each given a camera to control; once both zoned in, each camera casts a spell
+// (three seconds of casting, so that its ghosts reach both however busy the machine). The first
+// client defines the three global casting functions, the second all but "onCastingStart": the
+// first hears only its own spell's casting, the second nothing.
 TEST(MagicSpellNetTest, OnlyTheCastersClientHearsTheCastingProgress)
 {
    Program server;
@@ -164,26 +164,25 @@ TEST(MagicSpellNetTest, OnlyTheCastersClientHearsTheCastingProgress)
               "   %this.cam = new Camera() { dataBlock = Obs; };\n"
               "   %this.cam.setTransform(\"0 0 100 1 0 0 0\");\n"
               "   %this.setControlObject(%this.cam);\n"
-              "   if (!isObject($first))\n"
-              "      $first = %this;\n"
               "}\n"
               "function afterZoneIn()\n"
               "{\n"
               "   $zoned++;\n"
               "   echo(\"SERVER zoned \" @ $zoned);\n"
               "   if ($zoned == 2)\n"
-              "      castSpell(SD, $first.cam, \"\");\n"
+              "      for (%i = 0; %i < ClientGroup.getCount(); %i++)\n"
+              "         castSpell(SD, ClientGroup.getObject(%i).cam, \"\");\n"
               "}\n", casterFiles());
    const int port = server.reportedPort();
    ASSERT_GT(port, 0) << server.log();
-   const std::string hooks = "function onCastingStart() { echo(\"CLIENT start\"); }\n"
-                             "function onCastingProgressUpdate(%f) { echo(\"CLIENT progress \" @ %f); }\n"
-                             "function onCastingEnd() { echo(\"CLIENT end\"); }\n";
+   const std::string withoutStart = "function onCastingProgressUpdate(%f) { echo(\"CLIENT progress \" @ %f); }\n"
+                                    "function onCastingEnd() { echo(\"CLIENT end\"); }\n";
+   const std::string hooks = "function onCastingStart() { echo(\"CLIENT start\"); }\n" + withoutStart;
    Program first;
    first.run(clientScript(port, "", hooks), casterFiles());
    ASSERT_TRUE(server.waitForLine("SERVER zoned 1", nullptr, 60)) << server.log();
    Program second;
-   second.run(clientScript(port, "", hooks), casterFiles());
+   second.run(clientScript(port, "", withoutStart), casterFiles());
    const std::string firstLog = logAfter(first, {"CLIENT start", "CLIENT end", "CLIENT reported"});
    const std::string secondLog = logAfter(second, {"CLIENT reported"});
    first.stop();
@@ -201,8 +200,8 @@ TEST(MagicSpellNetTest, OnlyTheCastersClientHearsTheCastingProgress)
       EXPECT_LE(fraction, 1.0) << value;
       last = fraction;
    }
-   EXPECT_FALSE(contains(secondLog, "CLIENT start")) << secondLog;
    EXPECT_FALSE(contains(secondLog, "CLIENT progress")) << secondLog;
+   EXPECT_FALSE(contains(secondLog, "CLIENT end")) << secondLog;
 }
 
 // A client plays a spell from its start; a second client zones in while the spell lingers and
