@@ -69,11 +69,10 @@ zphMagicMissile::zphMagicMissile(bool onServer, bool onClient) : mClientOnly(onC
       mNetFlags |= IsGhost;
 }
 
+// A per-spell copy of the datablock belongs to the spell that made it.
 zphMagicMissile::~zphMagicMissile()
 {
    delete mShapeInstance;
-   if (mMissileData && mMissileData->isTempClone())
-      delete mMissileData;
 }
 
 void zphMagicMissile::registerFields()

@@ -170,6 +170,8 @@ const MissileCase sMissileCases[] = {
     "IMPACT [] 0 14.4 99.548 / 0 0.998407 -0.0564156"},
    {"StartingVelocityUp", "muzzleVelocity = 50; lifetime = 320;",
     "%m.setStartingVelocity(10); %m.setStartingVelocityVector(\"0 0 1\");", "IMPACT [] 0 0 102.88 / 0 0 1"},
+   // The spell's copy of a datablock with a substitution flies it, and goes with the spell.
+   {"SubstitutedSpeed", "muzzleVelocity = \"$$ 20 + 5\"; lifetime = 320;", "", "IMPACT [] 0 7.2 100 / 0 1 0"},
    // A delivery that waits for a missile deleted before it struck ends with the direct strike.
    {"DeletedMissileStrikesDirectly", "lifetime = 200000;", "%m.delete();", "IMPACT [] 0 0 0 / 0 0 1"},
 };
