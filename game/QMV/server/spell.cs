@@ -1,6 +1,6 @@
 // The demo's spell: a player casts a bolt at the bot (the server command CastBolt, sent by the
 // G key). Half a second of casting with a line on the console, then a guided missile with the
-// shot's shape, its spark trail and a warm light flies at the bot; where it strikes, a script
+// shot's shape, a trail of violet sparks and a warm light flies at the bot; where it strikes, a script
 // event hurts the bot a little (never to death). The server prints:
 //    Demo spell: <name> cast a bolt at the bot
 //    Demo spell hit the bot at <x y z>   (two decimals each)
@@ -9,9 +9,18 @@ datablock zphConsoleMessageData(DemoBoltChant) { message = "The bolt gathers"; }
 datablock zphEffectWrapperData(DemoBoltChantEffect) { effect = DemoBoltChant; };
 datablock zphScriptEventData(DemoBoltHit) { methodName = "onBoltHit"; };
 datablock zphEffectWrapperData(DemoBoltHitEffect) { effect = DemoBoltHit; };
+// The bolt's sparks are violet, a colour nothing else in the mission shows.
+datablock ParticleData(DemoBoltSpark : DemoShotSpark) {
+   lifetimeMS = 600;
+   colors[0] = "0.9 0.2 1 1";
+   colors[1] = "0.9 0.2 1 0";
+   sizes[0] = 0.4;
+   sizes[1] = 0.2;
+};
+datablock ParticleEmitterData(DemoBoltTrail : DemoShotTrail) { particles = "DemoBoltSpark"; ejectionPeriodMS = 5; };
 datablock zphMagicMissileData(DemoBoltMissile) {
    projectileShapeName = "QMV/data/bullet.dts";
-   particleEmitter = DemoShotTrail;
+   particleEmitter = DemoBoltTrail;
    hasLight = true;
    lightRadius = 6;
    lightColor = "1 0.6 0.2";
