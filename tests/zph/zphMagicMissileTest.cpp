@@ -214,3 +214,56 @@ TEST_F(MagicMissileTest, AGuidedMissileTurnsOntoItsTargetAndAWiggleKeepsItsSpeed
    EXPECT_NEAR(wiggling->getVelocity().len(), 50.0f, 0.001f);
 }
 } // namespace
+
+namespace
+{
+class MagicMissileGhostTest : public KitTest
+{
+};
+} // namespace
+
+// A script-made missile's ghost takes its choreographer only as a zphChoreographer: an index
+// that names another ghost (here a second missile) fails the packet.
+TEST_F(MagicMissileGhostTest, AChoreographerIndexNamingAnotherKindOfGhostFailsThePacket)
+{
+   run("datablock zphMagicMissileData(MD) { collisionMask = 0; };"
+       "datablock zphChoreographerData(Chor) { category = \"kit\"; };"
+       "$chor = new zphChoreographer() { dataBlock = Chor; }; $chor.setScopeAlways();"
+       "new zphMagicMissile(Other) { dataBlock = MD; };"
+       "new zphMagicMissile(Sent) { dataBlock = MD; };");
+   zphMagicMissile* sent = dynamic_cast<zphMagicMissile*>(Sim::findObject("Sent"));
+   zphMagicMissile* other = dynamic_cast<zphMagicMissile*>(Sim::findObject("Other"));
+   zphChoreographer* choreographer = dynamic_cast<zphChoreographer*>(Sim::findObject(eval("$chor").c_str()));
+   ASSERT_TRUE(sent && other && choreographer);
+   sent->setChoreographer(choreographer);
+   connectLocalGame(mClient, mServer);
+   ASSERT_NE(mServer.getObject(), nullptr);
+   mServer->transmitDataBlocks(0);
+   exchange(4);
+   mServer->activateGhosting();
+   exchange(8);
+   const S32 choreographerIndex = mServer->getGhostIndex(choreographer);
+   const S32 otherIndex = mServer->getGhostIndex(other);
+   ASSERT_GE(choreographerIndex, 0);
+   ASSERT_GE(otherIndex, 0);
+
+   std::vector<U8> bytes(4096);
+   BitStream out(bytes.data(), S32(bytes.size()));
+   sent->packUpdate(mServer, GameBase::InitialUpdateMask, &out);
+   const S32 end = out.getBitPosition();
+   // The initial block ends with the choreographer's 13-bit index; the done and moved flags follow.
+   const auto readBack = [&](S32 index) {
+      std::vector<U8> copy = bytes;
+      BitStream edit(copy.data(), S32(copy.size()));
+      edit.setBitPosition(end - 2 - 13);
+      edit.writeInt(U32(index), 13);
+      NetConnection::clearLastError();
+      zphMagicMissile* ghost = ghostOf<zphMagicMissile>(copy, mClient);
+      const bool failed = NetConnection::hasLastError();
+      delete ghost;
+      NetConnection::clearLastError();
+      return failed;
+   };
+   EXPECT_FALSE(readBack(choreographerIndex));
+   EXPECT_TRUE(readBack(otherIndex));
+}
