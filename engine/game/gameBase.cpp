@@ -10,8 +10,10 @@
 #include "game/gameConnection.h"
 #include "game/processList.h"
 #include "math/mMathFn.h"
+#include "sim/container.h"
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
+#include "terrain/waterBlock.h"
 #include "zph/zephrane.h"
 #include <cmath>
 
@@ -408,4 +410,25 @@ ConsoleMethod(GameBase, setDataBlock, bool, 3, 3)
       return false;
    }
    return object->setDataBlock(dataBlock);
+}
+
+bool GameBase::isInWater(const Point3F& point) const
+{
+   Container* container = getContainer();
+   if (!container)
+      return false;
+   struct Search
+   {
+      Point3F point;
+      bool wet;
+   } search{point, false};
+   const Box3F box(point, point);
+   container->findObjectsInBox(box, WaterObjectType,
+                               [](SceneObject* object, void* key) {
+                                  Search* found = static_cast<Search*>(key);
+                                  if (const WaterBlock* water = dynamic_cast<WaterBlock*>(object))
+                                     found->wet = found->wet || water->isPointSubmerged(found->point);
+                               },
+                               &search);
+   return search.wet;
 }

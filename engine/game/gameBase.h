@@ -160,6 +160,8 @@ public:
    virtual void interpolateBetweenTicks(F32 delta);
    /// The client's real time between ticks, in seconds.
    virtual void advanceTime(F32 seconds);
+   /// Whether the point lies under the surface of a water block of this object's side.
+   bool isInWater(const Point3F& point) const;
    /// Whether the lists tick the object without a move (true at first).
    bool isTicking() const { return mTicking; }
    void setTicking(bool ticking) { mTicking = ticking; }

@@ -557,7 +557,7 @@ void Projectile::explode(const Point3F& position, const Point3F& normal, U32 col
    mHidden = true;
    if (isClientObject())
    {
-      ExplosionData* data = mProjData->waterExplosion && pointInWater(position) ? mProjData->waterExplosion
+      ExplosionData* data = mProjData->waterExplosion && isInWater(position) ? mProjData->waterExplosion
                                                                                  : mProjData->explosion;
       if (data)
       {
@@ -656,27 +656,6 @@ void Projectile::advanceTime(F32 dt)
    mLastEmitPos = current;
 }
 
-bool Projectile::pointInWater(const Point3F& point) const
-{
-   Container* container = getContainer();
-   if (!container)
-      return false;
-   struct Search
-   {
-      Point3F point;
-      bool wet;
-   } search{point, false};
-   const Box3F box(point, point);
-   container->findObjectsInBox(box, WaterObjectType,
-                               [](SceneObject* object, void* key) {
-                                  Search* found = static_cast<Search*>(key);
-                                  if (const WaterBlock* water = dynamic_cast<WaterBlock*>(object))
-                                     found->wet = found->wet || water->isPointSubmerged(found->point);
-                               },
-                               &search);
-   return search.wet;
-}
-
 void Projectile::emitTrail(const Point3F& from, const Point3F& to, const Point3F& velocity, U32 ms)
 {
    if (mHidden)
@@ -686,8 +665,8 @@ void Projectile::emitTrail(const Point3F& from, const Point3F& to, const Point3F
       axis.set(0.0f, 0.0f, 1.0f);
    else
       axis.normalize();
-   const bool wetFrom = pointInWater(from);
-   const bool wetTo = pointInWater(to);
+   const bool wetFrom = isInWater(from);
+   const bool wetTo = isInWater(to);
    ParticleEmitter* air = mEmitter.getObject();
    ParticleEmitter* water = mWaterEmitter.getObject();
    if (wetFrom && wetTo)
@@ -757,7 +736,7 @@ void Projectile::registerLights(LightManager* manager, bool lightingScene)
    mLight.type = LightRecord::Point;
    mLight.position = getRenderPosition();
    mLight.radius = mProjData->lightRadius;
-   mLight.colour = mProjData->hasWaterLight && pointInWater(mLight.position) ? mProjData->waterLightColor
+   mLight.colour = mProjData->hasWaterLight && isInWater(mLight.position) ? mProjData->waterLightColor
                                                                              : mProjData->lightColor;
    manager->addLight(&mLight);
 }

@@ -184,8 +184,6 @@ private:
    /// the water surface.
    void emitTrail(const Point3F& from, const Point3F& to, const Point3F& velocity, U32 ms);
    void updateSound();
-   /// Whether the point lies in a water block of this side.
-   bool pointInWater(const Point3F& point) const;
    void placeAt(const Point3F& position);
    void setSourceObject(ShapeBase* source);
 

@@ -168,6 +168,12 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
       << serverLog;
    EXPECT_EQ(count(serverLog, "Ada entered the gate"), 1u) << serverLog;
    EXPECT_EQ(count(serverLog, "Ada picked up the coin"), 1u) << serverLog;
+   // The client casts one bolt at the bot on its way: the cast, then the hit where it struck.
+   EXPECT_TRUE(containsInOrder(serverLog, {"\nDemo spell: Ada cast a bolt at the bot\n", "\nDemo spell hit the bot at "}))
+      << serverLog;
+   const std::vector<std::string> hits = linesStartingWith(serverLog, "Demo spell hit the bot at ");
+   ASSERT_EQ(hits.size(), 1u) << serverLog;
+   EXPECT_TRUE(hasTwoDecimalsEach(hits[0])) << hits[0];
    // The coin's effect: its console line on both sides (the client's through the restricted
    // evaluation of the name), then the server's script event.
    EXPECT_TRUE(containsInOrder(serverLog, {"\nAda picked up the coin\n", "ConsoleMessage: \"Coin taken by Ada\"\n",

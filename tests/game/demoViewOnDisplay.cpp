@@ -4,8 +4,9 @@
 // menu's item says hello, Escape in the chat field leaves it and Escape then quits, and chat
 // lines scroll inside the chat view. "Play" flies in along the markers and then shows the
 // player's view: the floor, the coin ahead, the crosshair and the health bar in first person,
-// the player's own figure in third person. "Drive" puts the player beside the car, whose
-// speedometer shows while the player drives it. A shot at the ground leaves its scorch there.
+// the violet sparks of a bolt cast at the bot, the player's own figure in third person. "Drive"
+// puts the player beside the car, whose speedometer shows while the player drives it. A shot at
+// the ground leaves its scorch there.
 #include "demoWindow.h"
 #include <algorithm>
 #include <chrono>
@@ -162,6 +163,26 @@ TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
    EXPECT_GT(nameMost, 15);
    EXPECT_GT(countIn(first, 384, 294, 416, 326, crosshair), 40);
    EXPECT_GT(countIn(first, 22, 562, 218, 574, healthBar), 2000);
+
+   // G casts a bolt at the bot: its violet sparks cross the view while it flies.
+   xdo("key g");
+   ASSERT_TRUE(waitForLog({"Demo spell: Player cast a bolt at the bot"})) << readText(mDir + "/console.log");
+   int violetMost = 0;
+   for (int i = 0; i < 12; i++)
+   {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      const Picture flying = capture();
+      int violet = 0;
+      for (int y = 0; y < flying.height; y++)
+         for (int x = 0; x < flying.width; x++)
+         {
+            const Rgb p = flying.at(x, y);
+            violet += p.r > 150 && p.b > 170 && p.g < 120 && p.b > p.g + 80 ? 1 : 0;
+         }
+      violetMost = std::max(violetMost, violet);
+   }
+   // None shows before the cast; some 1,400 pixels at the most while it flies.
+   EXPECT_GT(violetMost, 100);
 
    // Tab: third person, from behind the player, whose figure now fills the middle of the view;
    // the crosshair shows only in first person.

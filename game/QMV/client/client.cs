@@ -60,6 +60,8 @@ function GameConnection::initialControlSet(%this)
    echo("Running ahead for " @ $Demo::DriveSeconds @ " seconds.");
    $mvForwardAction = 1;
    schedule(1000, 0, "reportPlayer", 1);
+   // One bolt at the bot on the way (server/spell.cs).
+   schedule(500, 0, "commandToServer", 'CastBolt');
 }
 
 /// The terrain mission's music, streamed from the server's profile while the client plays.

@@ -2,10 +2,10 @@
 // the mission and joins it through a local connection. The view first flies in along the
 // bot's markers on a path camera, then looks from the player: W, A, S and D run, the mouse
 // looks, Space jumps, Tab switches between first and third person, F leaves the player for a
-// free camera and comes back, and the mouse button fires. Over the view: a crosshair, a
-// health bar, a clock and the names of the bot and the other players; the chat box moves to
-// the bottom left corner (T gives its field the keyboard, Enter sends the line to everyone and
-// gives the keyboard back, Escape gives it back unsent).
+// free camera and comes back, G casts a bolt at the bot, and the mouse button fires. Over the
+// view: a crosshair, a health bar, a clock and the names of the bot and the other players; the
+// chat box moves to the bottom left corner (T gives its field the keyboard, Enter sends the line
+// to everyone and gives the keyboard back, Escape gives it back unsent).
 
 $Demo::Local = false;
 $Demo::FlyIn = false;
@@ -119,6 +119,7 @@ function createPlayControls()
    DemoPlayMap.bind(keyboard, "space", demoJump);
    DemoPlayMap.bind(keyboard, "tab", demoTogglePerson);
    DemoPlayMap.bind(keyboard, "f", demoToggleFreeCamera);
+   DemoPlayMap.bind(keyboard, "g", demoCastBolt);
    DemoPlayMap.bind(keyboard, "t", demoStartChat);
    DemoPlayMap.bind(mouse0, "xaxis", demoYaw);
    DemoPlayMap.bind(mouse0, "yaxis", demoPitch);
@@ -169,6 +170,12 @@ function demoToggleFreeCamera(%down)
 {
    if (%down)
       commandToServer('ToggleCamera');
+}
+
+function demoCastBolt(%down)
+{
+   if (%down)
+      commandToServer('CastBolt');
 }
 
 function demoStartChat(%down)

@@ -17,6 +17,7 @@
 //    Bot reached marker <n>
 //    <name> fell out of the world; back at the spawn point
 //    <name>'s player is gone; a new one stands at the spawn point
+//    Demo spell: <name> cast a bolt at the bot   (and where it hit: server/spell.cs)
 
 // The mission the server runs: "" is the first; "terrain" the second (server/terrainGame.cs).
 $Demo::Mission = "";
@@ -100,6 +101,7 @@ function createDemoDataBlocks()
    datablock PlayerData(DemoBot : DemoPlayer) { category = "Demo"; };
    datablock PathCameraData(DemoFlyIn) { category = "Demo"; };
    datablock CameraData(DemoFreeCamera) { category = "Demo"; };
+   exec("./spell.cs");
 }
 
 /// The sounds: the gun's shot where it fires, the coin's chime for who picks it up, the gate's
