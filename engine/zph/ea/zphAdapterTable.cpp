@@ -5,6 +5,7 @@
 #include "zph/ea/zphEA_Camera.h"
 #include "zph/ea/zphEA_Damage.h"
 #include "zph/ea/zphEA_Event.h"
+#include "zph/ea/zphEA_PhraseEffect.h"
 
 void zphEffectAdapterDesc::registerAll()
 {
@@ -31,7 +32,7 @@ void zphEffectAdapterDesc::registerAll()
    // mooring
    // multi-light
    // particle emitter
-   // phrase effect
+   static zphEA_PhraseEffectDesc phraseEffect;
    // physical zone
    static zphEA_PlayerMovementDesc playerMovement;
    static zphEA_PlayerPuppetDesc playerPuppet;
