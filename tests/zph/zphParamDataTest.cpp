@@ -236,7 +236,8 @@ TEST_F(ParamDataTest, EveryKindIsPlayedAndAnotherDatablockIsNot)
    const char* kinds[] = {"zphAnimClipData",     "zphAnimLockData",        "zphAreaDamageData", "zphCameraPuppetData",
                           "zphCameraShakeData",  "zphCollisionEventData",  "zphConsoleMessageData",
                           "zphDamageData",       "zphFootSwitchData",      "zphPlayerMovementData",
-                          "zphPlayerPuppetData", "zphScriptEventData"};
+                          "zphPlayerPuppetData", "zphScriptEventData",     "zphGuiControllerData",
+                          "zphPhraseEffectData"};
    for (const char* kind : kinds)
    {
       run(std::string("datablock ") + kind + "(E_" + kind + ") { category = \"kit\"; };");

@@ -5,6 +5,7 @@
 #include "zph/ea/zphEA_Camera.h"
 #include "zph/ea/zphEA_Damage.h"
 #include "zph/ea/zphEA_Event.h"
+#include "zph/ea/zphEA_Gui.h"
 #include "zph/ea/zphEA_PhraseEffect.h"
 
 void zphEffectAdapterDesc::registerAll()
@@ -24,7 +25,7 @@ void zphEffectAdapterDesc::registerAll()
    // debris
    // explosion
    static zphEA_FootfallSwitchDesc footSwitch;
-   // GUI controller
+   static zphEA_GuiControllerDesc guiController;
    // GUI text
    // light
    // machine gun
