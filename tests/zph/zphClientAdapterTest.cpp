@@ -4,6 +4,7 @@
 #include "kitTest.h"
 
 #include "zph/ce/zphGuiData.h"
+#include "zph/ce/zphPhraseEffectData.h"
 #include "zph/ea/zphEA_Anim.h"
 #include "zph/ea/zphEA_Camera.h"
 #include "zph/zphEffectron.h"
@@ -132,5 +133,49 @@ TEST(AnimClipPositionTest, StartsWhereTheOffsetAndTheLifeSay)
    for (const ClipCase& row : cases)
       EXPECT_NEAR(zphEA_AnimClip::clipPosition(row.lifeElapsed, row.length, row.offset, row.rate), row.position, 1e-6f)
          << row.name;
+}
+} // namespace
+
+namespace
+{
+TEST_F(ClientAdapterTest, APeersTriggerCommandOnlyReadsOnTheClient)
+{
+   run(R"X(
+datablock zphConsoleMessageData(Quiet) { message = ""; };
+datablock zphEffectWrapperData(WQuiet) { effect = Quiet; lifetime = 1; };
+datablock zphPhraseEffectData(Cmd) { triggerMask = 1; onTriggerCommand = "$ran = $ran + 1"; addEffect = WQuiet; };
+datablock zphEffectWrapperData(WCmd) { effect = Cmd; lifetime = 10; };
+datablock zphEffectronData(CmdFx) { duration = 10; addEffect = WCmd; };
+$ran = 0;
+)X");
+   // The datablock as a remote client holds it: read from its network form.
+   zphPhraseEffectData* data = dynamic_cast<zphPhraseEffectData*>(Sim::findObject("Cmd"));
+   ASSERT_NE(data, nullptr);
+   std::vector<U8> bytes(4096);
+   BitStream out(bytes.data(), S32(bytes.size()));
+   data->packData(&out);
+   BitStream in(bytes.data(), S32(bytes.size()));
+   data->unpackData(&in);
+   char error[256] = "";
+   ASSERT_TRUE(data->preload(false, error)) << error;
+   ASSERT_TRUE(data->isCommandFromPeer());
+
+   zphEffectron* ghost = startOnClient("CmdFx");
+   ASSERT_NE(ghost, nullptr);
+   for (int frame = 0; frame < 3; frame++)
+   {
+      ghost->advanceTime(0.032f);
+      mStarted->processTick(nullptr);
+   }
+   mStarted->setTriggerBit(0);
+   for (int tick = 0; tick < 3; tick++)
+      mStarted->processTick(nullptr);
+   exchange(4);
+   for (int frame = 0; frame < 3; frame++)
+      ghost->advanceTime(0.032f);
+   EXPECT_EQ(eval("$ran"), "1");
+   EXPECT_EQ(countPrinted("onTriggerCommand \"$ran = $ran + 1\" -- refused: only reads, arithmetic and listed "
+                          "functions run on a client"),
+             1u);
 }
 } // namespace

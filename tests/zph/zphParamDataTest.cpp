@@ -7,6 +7,7 @@
 #include "zph/ce/zphAnimData.h"
 #include "zph/ce/zphEventData.h"
 #include "zph/ce/zphGuiData.h"
+#include "zph/ce/zphMultiLightData.h"
 #include "zph/ce/zphPuppetData.h"
 #include "zph/ce/zphWorldParamData.h"
 #include "zph/zphEffectWrapper.h"
@@ -250,5 +251,36 @@ TEST_F(ParamDataTest, EveryKindIsPlayedAndAnotherDatablockIsNot)
    const S32 count = S32(zphEffectAdapterDesc::getRegistry()->size());
    EXPECT_TRUE(printed("zphEffectAdapterDesc::identifyEffect() -- effect Desc has an undefined type. -- " +
                        std::to_string(count)));
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParamDataTest, MultiLightSlotsArriveUpToTheLastLightSet)
+{
+   run(R"(
+datablock zphDamageData(LightA) { category = "kit"; };
+datablock zphDamageData(LightC) { category = "kit"; };
+datablock zphMultiLightData(Lights) { lights[0] = LightA; lights[2] = LightC; };
+)");
+   zphMultiLightData* lights = declared<zphMultiLightData>("Lights");
+   ASSERT_NE(lights, nullptr);
+   std::unique_ptr<zphMultiLightData> arrived = received<zphMultiLightData>(packed(lights));
+   EXPECT_EQ(arrived->lights[0], lights->lights[0]);
+   EXPECT_EQ(arrived->lights[1], nullptr);
+   EXPECT_EQ(arrived->lights[2], lights->lights[2]);
+   EXPECT_EQ(arrived->lights[3], nullptr);
+   EXPECT_EQ(ownBits(lights), 3u + 1 + 13 + 1 + 1 + 13);
+
+   // A count of five slots is refused.
+   GameBaseData base;
+   std::vector<U8> bytes(256);
+   BitStream out(bytes.data(), S32(bytes.size()));
+   base.packData(&out);
+   out.writeInt(5, 3);
+   bytes.resize(out.getPosition() + 1);
+   std::string error;
+   received<zphMultiLightData>(bytes, &error);
+   EXPECT_EQ(error, "Invalid packet zphMultiLightData::unpackData()");
 }
 } // namespace
