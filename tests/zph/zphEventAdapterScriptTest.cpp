@@ -1,31 +1,15 @@
-// The event adapters in a headless server program on virtual time ($timeAdvance: one 32 ms
-// tick a frame): effects as effect wrappers in an effectron started with startEffectron, times
-// measured from the marker script event that fires on the phrase's first tick. Each case runs
-// its own program and compares the lines it printed.
-#include "../game/programRun.h"
+// The event adapters in a headless server program (adapterHarness.h): effects as effect
+// wrappers in an effectron started with startEffectron, times measured from the marker script
+// event that fires on the phrase's first tick. Each case runs its own program and compares the
+// lines it printed.
+#include "adapterHarness.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-/// The marker M (its method records the start), a caster camera at (0, 0, 100) and the report
-/// "T <what> <ms since the marker>".
-const char* const Prelude = R"script(
-$timeAdvance = 32;
-new SimGroup(MissionCleanup);
-datablock CameraData(CasterCam) { category = "kit"; };
-new Camera(Caster) { dataBlock = CasterCam; position = "0 0 100"; };
-MissionCleanup.add(Caster);
-datablock zphScriptEventData(Mark) { methodName = "onMark"; };
-datablock zphEffectWrapperData(WM) { effect = Mark; };
-function Fx::onMark(%db, %e) { $a = getSimTime(); }
-function report(%what) { echo("T " @ %what SPC getSimTime() - $a); }
-schedule(4000, 0, "quit");
-)script";
-
 struct ScriptCase
 {
    const char* name;
@@ -33,24 +17,14 @@ struct ScriptCase
    std::vector<std::string> lines; ///< the lines beginning "T ", "R " or "ConsoleMessage" in order
 };
 
-std::vector<std::string> reportedLines(const std::string& log)
-{
-   std::vector<std::string> lines;
-   std::istringstream in(log);
-   for (std::string line; std::getline(in, line);)
-      if (line.rfind("ConsoleMessage", 0) == 0 || line.rfind("T ", 0) == 0 || line.rfind("R ", 0) == 0)
-         lines.push_back(line);
-   return lines;
-}
-
 class EventAdapterScriptTest : public testing::TestWithParam<ScriptCase>
 {
 };
 
 TEST_P(EventAdapterScriptTest, PrintsItsLinesInOrder)
 {
-   const ProgramRun run = runProgram({{"QMV/main.cs", std::string(Prelude) + GetParam().script}});
-   EXPECT_EQ(reportedLines(run.log), GetParam().lines) << run.log;
+   const ProgramRun run = runAdapterCase(GetParam().script);
+   EXPECT_EQ(adapterReportedLines(run.log), GetParam().lines) << run.log;
 }
 
 const ScriptCase sCases[] = {
@@ -114,14 +88,14 @@ INSTANTIATE_TEST_SUITE_P(Events, EventAdapterScriptTest, testing::ValuesIn(sCase
 /// The warnings of the player movement effect and the camera shake's lifetime error.
 TEST(EventAdapterScriptErrorsTest, PrintTheirTexts)
 {
-   const std::string script = std::string(Prelude) + R"script(
+   const std::string script = R"script(
 datablock zphPlayerMovementData(Move) { speedBias = 1; };
 datablock zphEffectWrapperData(WMove) { effect = Move; posConstraint = "caster"; };
 datablock zphEffectWrapperData(WMove2) { effect = Move; };
 datablock zphEffectronData(FxMove) { duration = 0; addEffect = WMove; addEffect = WMove2; };
 startEffectron(FxMove, Caster, "caster");
 )script";
-   const ProgramRun run = runProgram({{"QMV/main.cs", script}});
+   const ProgramRun run = runAdapterCase(script);
    for (const char* text : {"zphEA_PlayerMovement::ea_start() -- position constraint is not a Player.",
                             "zphEA_PlayerMovement::ea_start() -- missing position constraint."})
       EXPECT_NE(run.log.find(text), std::string::npos) << text << "\n" << run.log;
