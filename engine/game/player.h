@@ -568,6 +568,8 @@ public:
    void copyHeadRotation(const Player* other) { mHead = other->mHead; }
    void setHeadRotation(const Point3F& head) { mHead = head; }
    void setMovementSpeedBias(F32 bias) { mSpeedBiasTarget = bias; }
+   F32 getMovementSpeedBias() const { return mSpeedBiasTarget; }
+   bool hasMovementOverride() const { return mMoveOverride; }
 
    void getEyeTransform(MatrixF* transform) override;
    void getRenderEyeTransform(MatrixF* transform) override;
