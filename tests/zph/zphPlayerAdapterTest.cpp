@@ -1,6 +1,7 @@
 // The server's adapters that act on a player, with the test-shape writer's player as the
 // effect's caster: two movement effects on one player (the later override holds until it
-// ends, then the player moves as before), the puppet flag while a player puppet runs.
+// ends, then the player moves as before), the puppet flag while a player puppet runs, and a
+// clip that plays on a living player unless it ignores the living.
 #include "../game/playerAnimWorld.h"
 #include "zph/zephrane.h"
 #include "zph/zphEffectron.h"
@@ -82,4 +83,39 @@ datablock zphEffectronData(PupFx) { duration = 0.5; addEffect = WPup; };
    step(40);
    EXPECT_FALSE(p->isPuppet());
 }
+} // namespace
+
+namespace
+{
+struct ClipCase
+{
+   const char* name;
+   const char* fields;
+   bool plays;
+};
+
+class AnimClipPlayerTest : public PlayerAdapterTest, public testing::WithParamInterface<ClipCase>
+{
+};
+
+TEST_P(AnimClipPlayerTest, PlaysUnlessTheDamageStateIsIgnored)
+{
+   run(std::string("datablock zphAnimClipData(Wave) { clipName = \"wave\"; ") + GetParam().fields +
+       " };"
+       "datablock zphEffectWrapperData(WWave) { effect = Wave; posConstraint = \"caster\"; lifetime = 2; };"
+       "datablock zphEffectronData(WaveFx) { duration = 2; addEffect = WWave; };");
+   start("WaveFx");
+   step(2);
+   // An action by name is refused exactly while the clip plays.
+   EXPECT_EQ(eval("P.setActionThread(root)") == "0", GetParam().plays);
+}
+
+const ClipCase sClips[] = {
+   {"PlaysOnALivingPlayer", "", true},
+   {"IgnoreLivingSkipsALivingPlayer", "ignoreLiving = true;", false},
+   {"IgnoreCorpsePlaysOnALivingPlayer", "ignoreCorpse = true;", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Clips, AnimClipPlayerTest, testing::ValuesIn(sClips),
+                         [](const testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
 } // namespace
