@@ -55,10 +55,11 @@ bool zphEA_Damage::ea_start()
 
 void zphEA_Damage::hit(F32 areaDamage, F32 areaRadius, F32 areaImpulse)
 {
+   // Counted first: the damage runs script, which may stop the effect.
+   const U32 index = mHits++;
    if (mChoreographer)
-      mChoreographer->inflictDamage(mData->label, mData->flavor, mTarget, mData->directDamage, U8(mHits), areaDamage,
+      mChoreographer->inflictDamage(mData->label, mData->flavor, mTarget, mData->directDamage, U8(index), areaDamage,
                                     areaRadius, mPosition, areaImpulse);
-   mHits++;
 }
 
 bool zphEA_Damage::ea_update(F32)
@@ -78,16 +79,17 @@ bool zphEA_Damage::ea_update(F32)
    }
    if (mHits >= getRepeats() || mLifeElapsed < F32(mNextHit))
       return true;
-   hit(0.0f, 0.0f, 0.0f);
    mNextHit += mInterval;
+   hit(0.0f, 0.0f, 0.0f);
    return true;
 }
 
 void zphEA_Damage::ea_finish(bool)
 {
-   if (mStarted && mData && mHits < getRepeats() && mLifeElapsed >= F32(mNextHit))
-      hit(0.0f, 0.0f, 0.0f);
+   const bool last = mStarted && mData && mHits < getRepeats() && mLifeElapsed >= F32(mNextHit);
    mStarted = false;
+   if (last)
+      hit(0.0f, 0.0f, 0.0f);
 }
 
 // ---- Area damage ------------------------------------------------------------------------------------
