@@ -7,6 +7,7 @@
 #include "zph/ce/zphPhraseEffectData.h"
 #include "zph/ea/zphEA_Anim.h"
 #include "zph/ea/zphEA_Camera.h"
+#include "zph/ea/zphEA_Gui.h"
 #include "zph/zphEffectron.h"
 
 #include <cmath>
@@ -177,5 +178,25 @@ $ran = 0;
    EXPECT_EQ(countPrinted("onTriggerCommand \"$ran = $ran + 1\" -- refused: only reads, arithmetic and listed "
                           "functions run on a client"),
              1u);
+}
+} // namespace
+
+namespace
+{
+TEST(GuiControllerPlacementTest, CentresOnThePointInIntegerHalves)
+{
+   struct Row
+   {
+      Point3F point;
+      Point2I extent;
+      Point2I position;
+   };
+   const Row rows[] = {
+      {Point3F(100.7f, 50.2f, 0.5f), Point2I(31, 20), Point2I(85, 40)}, // halves 15 and 10
+      {Point3F(320, 240, 0.1f), Point2I(64, 64), Point2I(288, 208)},
+      {Point3F(5.9f, 3, 0), Point2I(1, 3), Point2I(5, 2)},
+   };
+   for (const Row& row : rows)
+      EXPECT_EQ(zphEA_GuiController::centredAt(row.point, row.extent), row.position) << row.point.x;
 }
 } // namespace
