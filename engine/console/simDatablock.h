@@ -91,7 +91,7 @@ public:
    void copySubstitutionsFrom(SimDataBlock* source);
    void clearSubstitutions();
    /// The statements become the program's own again: a local game's in-place transfer.
-   void clearPeerMarks();
+   virtual void clearPeerMarks();
    /// Evaluates every statement for the object and index into the target copy.
    void performSubstitutions(SimDataBlock* target, const SimObject* object, S32 index = 0);
    /// The statements in order; removed ones are null.

@@ -555,6 +555,8 @@ public:
    void setPuppet(bool puppet);
    bool isPuppet() const { return mPuppet; }
    U32 getServerAnimFlags() const { return mAnimFlags; }
+   /// The triggers of the last move (bits 0-5): the server's, or a ghost's own copy.
+   U32 getMoveTriggerBits() const { return mTriggerBits; }
    U32 getClientAnimFlags() const { return mClientAnimFlags; }
    void setDirtyFeet(S32 index) { mDirtyFeet = index; }
    S32 getDirtyFeet() const { return mDirtyFeet; }
@@ -566,6 +568,8 @@ public:
    void copyHeadRotation(const Player* other) { mHead = other->mHead; }
    void setHeadRotation(const Point3F& head) { mHead = head; }
    void setMovementSpeedBias(F32 bias) { mSpeedBiasTarget = bias; }
+   F32 getMovementSpeedBias() const { return mSpeedBiasTarget; }
+   bool hasMovementOverride() const { return mMoveOverride; }
 
    void getEyeTransform(MatrixF* transform) override;
    void getRenderEyeTransform(MatrixF* transform) override;

@@ -186,6 +186,10 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
    ASSERT_GE(markers.size(), 2u) << serverLog;
    for (size_t i = 0; i < markers.size(); i++)
       EXPECT_EQ(markers[i], std::to_string(int(i + 1) % 4 + 1)) << "the bot's " << i + 1 << ". marker";
+   // The bot's spark at each marker (the last one may still be on its way).
+   EXPECT_GE(count(serverLog, "ConsoleMessage: \"DemoSpark cast\""), markers.size() - 1) << serverLog;
+   EXPECT_LE(count(serverLog, "ConsoleMessage: \"DemoSpark cast\""), markers.size()) << serverLog;
+   EXPECT_GE(count(serverLog, "DemoSpark touched Bot"), markers.size() - 1) << serverLog;
 
    EXPECT_TRUE(containsInOrder(clientLog, {"Connected.", "The server gave us player ",
                                            "[chat] Gate: Ada walked through the gate.\n", "Done running"}))

@@ -82,6 +82,8 @@ public:
    virtual void onChildAdded(GuiControl*) {}
    virtual const char* getScriptValue() { return nullptr; }
    virtual void setScriptValue(const char*) {}
+   /// The fade the control draws with (0 transparent .. 1 opaque), as effects set it.
+   void setFadeValue(F32 fade) { mFadeValue = fade; }
    virtual bool pointInControl(const Point2I& parentCoordPoint);
    virtual GuiControl* findHitControl(const Point2I& point, S32 initialLayer = -1);
    /// Whether hit tests stop at this control: its profile's modal flag.

@@ -1,29 +1,17 @@
-// The console-message and script-event adapters, and the registry's fixed order.
+// The console-message and script-event adapters.
 #include "zph/ea/zphEA_Event.h"
 
-#include "console/console.h"
 #include "zph/zphChoreographer.h"
 #include "zph/zphConstraintMgr.h"
 
 IMPLEMENT_CONOBJECT(zphEA_ConsoleMessage);
 IMPLEMENT_CONOBJECT(zphEA_ScriptEvent);
 
-bool zphEA_ConsoleMessage::ea_start()
-{
-   if (!mData.get())
-   {
-      Con::errorf("zphEA_ConsoleMessage::ea_start() -- missing or incompatible datablock.");
-      return false;
-   }
-   mData.substitute(mChoreographer, mGroupIndex);
-   return true;
-}
-
 bool zphEA_ConsoleMessage::ea_update(F32)
 {
    if (mFired)
       return true;
-   const char* message = mData.get()->message;
+   const char* message = mData->message;
    if (message && *message)
       Con::printf("ConsoleMessage: \"%s\"", message);
    mFired = true;
@@ -32,13 +20,9 @@ bool zphEA_ConsoleMessage::ea_update(F32)
 
 bool zphEA_ScriptEvent::ea_start()
 {
-   if (!mData.get())
-   {
-      Con::errorf("zphEA_ScriptEvent::ea_start() -- missing or incompatible datablock.");
+   if (!startData())
       return false;
-   }
-   mData.substitute(mChoreographer, mGroupIndex);
-   mFired = !*mData.get()->methodName;
+   mFired = !*mData->methodName;
    return true;
 }
 
@@ -49,20 +33,11 @@ bool zphEA_ScriptEvent::ea_update(F32)
    mFired = true;
    zphConstraint* position = mConstraintMgr ? mConstraintMgr->getConstraint(mPosId) : nullptr;
    SimObjectPtr<zphChoreographer> choreographer = mChoreographer;
-   choreographer->executeScriptEvent(mData.get()->methodName, position, mUpdatedTransform, mData.get()->scriptData);
+   choreographer->executeScriptEvent(mData->methodName, position, mUpdatedTransform, mData->scriptData);
    return true;
 }
 
 void zphEA_ScriptEvent::ea_finish(bool)
 {
    mFired = false;
-}
-
-void zphEffectAdapterDesc::registerAll()
-{
-   if (smRegistry && !smRegistry->empty())
-      return;
-   // The order the descriptors are asked in; the other effect types join here at their place.
-   static zphEA_ConsoleMessageDesc consoleMessage;
-   static zphEA_ScriptEventDesc scriptEvent;
 }

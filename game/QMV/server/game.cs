@@ -54,6 +54,7 @@ function createDemoDataBlocks()
    datablock TriggerData(DemoGate) { tickPeriodMS = 100; };
    datablock ItemData(DemoCoin) { shapeFile = "QMV/data/coin.dts"; pickUpName = "the coin"; };
    createDemoCoinEffects();
+   createDemoSparkEffects();
    // A rigid shape's contacts are fully elastic unless told otherwise, and a fully elastic
    // crate on the floor hops for ever instead of coming to rest.
    datablock RigidShapeData(DemoCrate) { shapeFile = "QMV/data/crate.dts"; mass = 20; dragForce = 0.1;
@@ -359,6 +360,7 @@ function botWalkTo(%n)
 function DemoBot::onReachDestination(%this, %bot)
 {
    echo("Bot reached marker " @ %bot.nextMarker);
+   startEffectron(DemoSpark, %bot, "caster");
    botWalkTo(%bot.nextMarker % BotPath.getCount() + 1);
 }
 
@@ -446,6 +448,29 @@ function createDemoCoinEffects()
    datablock zphEffectWrapperData(DemoCoinEventFx) { effect = DemoCoinEvent; };
    datablock zphEffectronData(DemoCoinFx) { duration = 0; addEffect = DemoCoinMessageFx;
       addEffect = DemoCoinEventFx; };
+}
+
+/// The bot's spark at each marker: a line, a script event naming what the spark touched, a
+/// harmless hit on the caster, and a camera shake felt near it.
+function createDemoSparkEffects()
+{
+   datablock zphConsoleMessageData(DemoSparkMessage) { message = "DemoSpark cast"; };
+   datablock zphScriptEventData(DemoSparkEvent) { methodName = "onSparkHit"; };
+   datablock zphDamageData(DemoSparkHit) { label = "spark"; flavor = "spark"; directDamage = 0; };
+   datablock zphCameraShakeData(DemoSparkShake) { radius = 20; amplitude = "0.3 0.3 0.3"; };
+   datablock zphEffectWrapperData(DemoSparkMessageFx) { effect = DemoSparkMessage; };
+   datablock zphEffectWrapperData(DemoSparkEventFx) { effect = DemoSparkEvent; posConstraint = "caster"; };
+   datablock zphEffectWrapperData(DemoSparkHitFx) { effect = DemoSparkHit; posConstraint = "caster";
+      posConstraint2 = "caster"; lifetime = 0.5; };
+   datablock zphEffectWrapperData(DemoSparkShakeFx) { effect = DemoSparkShake; posConstraint = "caster";
+      posConstraint2 = "camera"; lifetime = 0.5; };
+   datablock zphEffectronData(DemoSpark) { duration = 0.5; addEffect = DemoSparkMessageFx;
+      addEffect = DemoSparkEventFx; addEffect = DemoSparkHitFx; addEffect = DemoSparkShakeFx; };
+}
+
+function DemoSpark::onSparkHit(%this, %effectron, %object, %transform, %data)
+{
+   echo("DemoSpark touched " @ (isObject(%object) ? %object.demoName : "nothing"));
 }
 
 function DemoCoinFx::onCoinFx(%this, %effectron, %object, %transform, %data)

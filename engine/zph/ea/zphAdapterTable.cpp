@@ -1,0 +1,49 @@
+// The adapter registry's one list, in the order identifyEffect asks the descriptors (the first
+// that accepts an effect datablock plays it). Each row is one line; the adapters other parts of
+// the kit build take their places in it, where their comment stands.
+#include "zph/ea/zphEA_Anim.h"
+#include "zph/ea/zphEA_Camera.h"
+#include "zph/ea/zphEA_Damage.h"
+#include "zph/ea/zphEA_Event.h"
+#include "zph/ea/zphEA_Gui.h"
+#include "zph/ea/zphEA_PhraseEffect.h"
+
+void zphEffectAdapterDesc::registerAll()
+{
+   if (smRegistry && !smRegistry->empty())
+      return;
+   static zphEA_AnimClipDesc animClip;
+   static zphEA_AnimLockDesc animLock;
+   static zphEA_AreaDamageDesc areaDamage;
+   // sound bank
+   // billboard
+   static zphEA_CameraPuppetDesc cameraPuppet;
+   static zphEA_CameraShakeDesc cameraShake;
+   static zphEA_CollisionEventDesc collisionEvent;
+   static zphEA_ConsoleMessageDesc consoleMessage;
+   static zphEA_DamageDesc damage;
+   // debris
+   // explosion
+   static zphEA_FootfallSwitchDesc footSwitch;
+   static zphEA_GuiControllerDesc guiController;
+   // GUI text
+   // light
+   // machine gun
+   // model
+   // mooring
+   // multi-light
+   // particle emitter
+   static zphEA_PhraseEffectDesc phraseEffect;
+   // physical zone
+   static zphEA_PlayerMovementDesc playerMovement;
+   static zphEA_PlayerPuppetDesc playerPuppet;
+   // projectile
+   static zphEA_ScriptEventDesc scriptEvent;
+   // sound
+   // static shape
+   // VHN light
+   // volume light
+   // zodiac
+   // zodiac plane
+   // force
+}

@@ -1,0 +1,80 @@
+// The GUI controller adapter.
+#include "zph/ea/zphEA_Gui.h"
+
+#include "console/simManager.h"
+#include "game/gameBase.h"
+#include "zph/zphConstraintMgr.h"
+
+#include <cstdio>
+
+IMPLEMENT_CONOBJECT(zphEA_GuiController);
+
+Point2I zphEA_GuiController::centredAt(const Point3F& point, const Point2I& extent)
+{
+   return Point2I(S32(point.x - F32(extent.x / 2)), S32(point.y - F32(extent.y / 2)));
+}
+
+bool zphEA_GuiController::ea_start()
+{
+   if (!startData())
+      return false;
+   if (mData->controllingClientOnly)
+   {
+      zphConstraint* position = mConstraintMgr ? mConstraintMgr->getConstraint(mPosId) : nullptr;
+      GameBase* object = position ? dynamic_cast<GameBase*>(position->getSceneObject()) : nullptr;
+      if (!object || !object->getControllingClient())
+         return false;
+   }
+   if (!*mData->controlName)
+   {
+      Con::errorf("zphEA_GuiController::ea_start() -- empty control name.");
+      return false;
+   }
+   mControl = dynamic_cast<GuiControl*>(Sim::findObject(mData->controlName));
+   if (!mControl)
+   {
+      Con::errorf("zphEA_GuiController::ea_start() -- failed to find control \"%s\".", mData->controlName);
+      return false;
+   }
+   // Waking the control may run script, which may delete it.
+   mControl->setVisible(true);
+   if (!mControl)
+      return true;
+   mControl->setScriptValue("");
+   mView = nullptr;
+   for (GuiControl* parent = mControl->getParent(); parent && !mView; parent = parent->getParent())
+      mView = dynamic_cast<GuiTSCtrl*>(parent);
+   return true;
+}
+
+bool zphEA_GuiController::ea_update(F32)
+{
+   if (!mControl)
+      return true;
+   if (mView && !mData->preservePosition)
+   {
+      Point3F projected;
+      if (mView->project(mUpdatedPosition, &projected))
+         mControl->setPosition(centredAt(projected, mControl->getExtent()));
+   }
+   if (mTiming.lifetime > 0.0f)
+   {
+      char value[32];
+      std::snprintf(value, sizeof(value), "%g", mLifeElapsed / mTiming.lifetime);
+      mControl->setScriptValue(value);
+   }
+   if (mFadeChanging && mControl)
+      mControl->setFadeValue(mFade);
+   return true;
+}
+
+void zphEA_GuiController::ea_finish(bool)
+{
+   if (!mControl)
+      return;
+   mControl->setScriptValue("1");
+   if (mControl)
+      mControl->setVisible(false);
+   mControl = nullptr;
+   mView = nullptr;
+}

@@ -1,0 +1,121 @@
+// The server's adapters that act on a player, with the test-shape writer's player as the
+// effect's caster: two movement effects on one player (the later override holds until it
+// ends, then the player moves as before), the puppet flag while a player puppet runs, and a
+// clip that plays on a living player unless it ignores the living.
+#include "../game/playerAnimWorld.h"
+#include "zph/zephrane.h"
+#include "zph/zphEffectron.h"
+
+namespace
+{
+class PlayerAdapterTest : public PlayerAnimWorld
+{
+protected:
+   void SetUp() override
+   {
+      PlayerAnimWorld::SetUp();
+      initEffectsKit();
+      run(spawn("Player", "P", "0 0 0"));
+   }
+   void TearDown() override
+   {
+      Zephrane::clearLists();
+      PlayerAnimWorld::TearDown();
+   }
+   /// Starts the effectron with P as "caster" and runs it a tick.
+   zphEffectron* start(const char* name)
+   {
+      zphEffectron* started = dynamic_cast<zphEffectron*>(
+         Sim::findObject(eval(std::string("startEffectron(") + name + ", P, \"caster\")").c_str()));
+      EXPECT_NE(started, nullptr);
+      mRunning.push_back(started);
+      step(1);
+      return started;
+   }
+   /// n ticks of every effectron started.
+   void step(int n)
+   {
+      Sim::advanceTime(0);
+      for (int i = 0; i < n; i++)
+         for (SimObjectPtr<zphEffectron>& effectron : mRunning)
+            if (effectron)
+               effectron->processTick(nullptr);
+   }
+   Vector<SimObjectPtr<zphEffectron>> mRunning;
+};
+
+TEST_F(PlayerAdapterTest, TheLaterMovementHoldsUntilItEnds)
+{
+   run(R"(
+datablock zphPlayerMovementData(Slow) { speedBias = 2; movement = "0 0 0"; movementOp = "replace"; };
+datablock zphPlayerMovementData(Fast) { speedBias = 3; };
+datablock zphEffectWrapperData(WSlow) { effect = Slow; posConstraint = "caster"; lifetime = 0.5; };
+datablock zphEffectWrapperData(WFast) { effect = Fast; posConstraint = "caster"; lifetime = 1.5; };
+datablock zphEffectronData(SlowFx) { duration = 0.5; addEffect = WSlow; };
+datablock zphEffectronData(FastFx) { duration = 1.5; addEffect = WFast; };
+)");
+   Player* p = player("P");
+   ASSERT_NE(p, nullptr);
+   start("SlowFx");
+   EXPECT_EQ(p->getMovementSpeedBias(), 2.0f);
+   EXPECT_TRUE(p->hasMovementOverride());
+   start("FastFx");
+   EXPECT_EQ(p->getMovementSpeedBias(), 3.0f);
+   EXPECT_FALSE(p->hasMovementOverride());
+   step(30); // the first has ended
+   EXPECT_EQ(p->getMovementSpeedBias(), 3.0f);
+   step(40); // the second too
+   EXPECT_EQ(p->getMovementSpeedBias(), 1.0f);
+   EXPECT_FALSE(p->hasMovementOverride());
+}
+
+TEST_F(PlayerAdapterTest, APlayerPuppetHoldsThePuppetFlagWhileItRuns)
+{
+   run(R"(
+datablock zphPlayerPuppetData(Pup) { objectSpec = "caster"; };
+datablock zphEffectWrapperData(WPup) { effect = Pup; lifetime = 0.5; };
+datablock zphEffectronData(PupFx) { duration = 0.5; addEffect = WPup; };
+)");
+   Player* p = player("P");
+   ASSERT_NE(p, nullptr);
+   start("PupFx");
+   EXPECT_TRUE(p->isPuppet());
+   step(40);
+   EXPECT_FALSE(p->isPuppet());
+}
+} // namespace
+
+namespace
+{
+struct ClipCase
+{
+   const char* name;
+   const char* fields;
+   bool plays;
+};
+
+class AnimClipPlayerTest : public PlayerAdapterTest, public testing::WithParamInterface<ClipCase>
+{
+};
+
+TEST_P(AnimClipPlayerTest, PlaysUnlessTheDamageStateIsIgnored)
+{
+   run(std::string("datablock zphAnimClipData(Wave) { clipName = \"wave\"; ") + GetParam().fields +
+       " };"
+       "datablock zphEffectWrapperData(WWave) { effect = Wave; posConstraint = \"caster\"; lifetime = 2; };"
+       "datablock zphEffectronData(WaveFx) { duration = 2; addEffect = WWave; };");
+   start("WaveFx");
+   step(2);
+   // An action by name is refused exactly while the clip plays.
+   EXPECT_EQ(eval("P.setActionThread(root)") == "0", GetParam().plays);
+}
+
+const ClipCase sClips[] = {
+   {"PlaysOnALivingPlayer", "", true},
+   {"IgnoreLivingSkipsALivingPlayer", "ignoreLiving = true;", false},
+   {"IgnoreCorpsePlaysOnALivingPlayer", "ignoreCorpse = true;", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Clips, AnimClipPlayerTest, testing::ValuesIn(sClips),
+                         [](const testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
+} // namespace
