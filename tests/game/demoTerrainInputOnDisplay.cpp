@@ -3,14 +3,15 @@
 // second and pressing Ctrl+Z. The view is captured from the X server. The hold changes the ground
 // around the brush, and the undo gives back the picture from before the press, pixel for pixel.
 //
-// An exact comparison needs a scene that stands still. Simulation time stops with $timeScale 0,
-// but the virtual clock runs on with the frames' real time, as it should (a paused game's sky,
-// rain and grass go on moving), and the room's lamp animates on the wall clock. So once the
-// terrain view is up the script deletes what animates on those clocks (the weather, the sky, the
-// water, the sun's flare, the lamps, the video screen, the light shaft and the grass) and hides
-// the clock HUD (it counts virtual time), lets the deletions reach the client, then stops the
-// simulation. Captures are taken once two in a row
-// agree, so a busy machine's slow frames only make the test wait.
+// An exact comparison needs a scene that stands still. $timeScale 0 stops simulation time, and
+// with it the ticks that move the rain, the lightning, the water and the shapes, but the virtual
+// clock goes on with the frames' real time whatever the scale (a paused game's clouds and grass
+// keep moving), and the room's lamp and the video screen run on the wall clock. So once the
+// terrain view is up the script deletes what animates on those two clocks (the sky's clouds, the
+// swaying grass, the sun's flare, the lamp, the video screen) and hides the clock HUD, which
+// counts virtual time; it lets the deletions reach the client, then stops the simulation.
+// Captures are taken once two in a row agree, so a busy machine's slow frames only make the test
+// wait.
 #include "demoWindow.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ package StillTerrain
       if ($Test::Stilled)
          return;
       $Test::Stilled = true;
-      %names = "Weather Sky BasinWater SunFlare RoomLamp PadLamp HouseScreen DoorShaft Grass";
+      %names = "Sky Grass SunFlare RoomLamp HouseScreen";
       for (%i = 0; %i < getWordCount(%names); %i++)
       {
          %object = getWord(%names, %i);
