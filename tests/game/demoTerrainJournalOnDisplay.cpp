@@ -3,7 +3,8 @@
 // on "Raise" chooses the action, and the button held over the ground raises the brush's centre
 // once at the press, once every 30 ms of simulation time while held and once at the release,
 // and no more after it; "brushAdjustHeight" dragged upwards lifts the ground and puts the cursor
-// back where the press was; a press over the sky changes nothing.
+// back where the press was; a press over the sky changes nothing; F11 from the terrain view
+// takes the terrain's undo keys with the window.
 #include "demoWindow.h"
 #include "journalSteps.h"
 #include "platform/event.h"
@@ -62,7 +63,17 @@ package TimedSteps
       Parent::playJournal(%file, %stop);
    }
 };
+package TerrainKeysReport
+{
+   function demoToggleEditor(%down)
+   {
+      Parent::demoToggleEditor(%down);
+      if (%down)
+         echo("TERRAIN KEYS " @ ActiveActionMapSet.isMember(DemoTerrainKeys));
+   }
+};
 activatePackage(TimedSteps);
+activatePackage(TerrainKeysReport);
 reportTerrain();
 )script";
 
@@ -145,6 +156,44 @@ TEST_F(DemoTerrainJournalTest, HoldingTheButtonRaisesEveryThirtyMillisecondsUnti
    EXPECT_LT(after[3], releasedAt[0] + 100.0) << log();
    // The panel stays above the terrain editor's view: "Lower", beside "Raise", takes a click.
    ASSERT_TRUE(waitForLog({steps.play(click(145, 177)), "Terrain editor: lowerHeight."})) << log();
+}
+
+// F11 closing the editor window from the terrain view takes the terrain's Ctrl+Z and Ctrl+Y
+// away with it; opening it again on that view gives them back, and Ctrl+Z undoes the terrain.
+TEST_F(DemoTerrainJournalTest, ClosingTheWindowFromTheTerrainViewTakesItsUndoKeysAway)
+{
+   JournalSteps steps(mDir);
+   openTerrainEditor(steps, 58, 177, "Terrain editor: raiseHeight.");
+   EXPECT_TRUE(waitForLog({"TERRAIN KEYS 0"})) << "the keys are pushed only with the terrain view";
+   const std::vector<double> ground = last("GROUND SCREEN");
+   ASSERT_EQ(ground.size(), 2u);
+   JournalWriter hover;
+   hover.mouseTo(int(ground[0]), int(ground[1]));
+   ASSERT_TRUE(waitForLog({steps.play(hover), "BRUSH "})) << log();
+   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+   const std::vector<double> before = last("BRUSH");
+   ASSERT_EQ(before.size(), 4u);
+   JournalWriter stroke;
+   stroke.button(0, MakeAction).button(0, BreakAction);
+   ASSERT_TRUE(waitForLog({steps.play(stroke)})) << log();
+   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+   ASSERT_GT(last("BRUSH")[2], before[2]) << log();
+
+   JournalWriter f11;
+   f11.key(KEY_F11, MakeAction).key(KEY_F11, BreakAction);
+   ASSERT_TRUE(waitForLog({steps.play(f11), "World editor closed.", "TERRAIN KEYS 0"})) << log();
+   ASSERT_TRUE(waitForLog({steps.play(f11), "World editor open.", "TERRAIN KEYS 1"})) << log();
+   JournalWriter undo;
+   undo.key(KEY_Z, MakeAction, LCtrlModifier).key(KEY_Z, BreakAction, LCtrlModifier);
+   steps.play(undo);
+   bool undone = false;
+   for (int i = 0; i < 100 && !undone; i++)
+   {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::vector<double> now = last("BRUSH");
+      undone = now.size() == 4u && now[2] == before[2];
+   }
+   EXPECT_TRUE(undone) << log();
 }
 
 TEST_F(DemoTerrainJournalTest, ADragLiftsTheGroundAndPutsTheCursorBackAndTheSkyDoesNothing)

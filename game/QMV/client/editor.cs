@@ -127,11 +127,15 @@ function demoToggleEditor(%down)
       lockMouse(false);
       Canvas.cursorOn();
       DemoEditorKeys.push();
+      // The terrain view left up at the close gets its undo keys back above the editor's.
+      if (isObject(DemoTerrainEditor) && DemoTerrainEditor.isVisible())
+         DemoTerrainKeys.push();
       demoTerraformShow();
    }
    else
    {
       DemoEditorKeys.pop();
+      DemoTerrainKeys.pop();
       DemoScreen.remove(DemoEditorWindow);
       // The edit manager hands the keyboard to the first field that takes it (the chat line);
       // play gives it back to the game's keys.
