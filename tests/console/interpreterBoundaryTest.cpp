@@ -404,11 +404,11 @@ const BoundaryCase kObjectCases[] = {
     "2|3|0|2\n3|5|20|4\n2|7|30|6\n103|9|40|8\n4|11|0|10\n"},
    {"NamedObjectDeletedAndMadeAgain",
     "function touch(%o) { %o.v = %o.v + 1; return %o.v @ %o.getName(); }"
-    "function touchNamed() { Target.w = Target.w + 1; return Target.w; }"
-    "for ($r = 0; $r < 2; $r++) { new ScriptObject(Target); echo(touch(Target), \" \", touch(Target), \" \","
-    " touchNamed(), touchNamed()); Target.delete(); }"
-    "echo(\"[\" @ touch(Target) @ \"]\", \"[\" @ touchNamed() @ \"]\");",
-    "1Target 2Target 12\n1Target 2Target 12\n[][]\n"},
+    "function touchNamed() { Quarry.w = Quarry.w + 1; return Quarry.w; }"
+    "for ($r = 0; $r < 2; $r++) { new ScriptObject(Quarry); echo(touch(Quarry), \" \", touch(Quarry), \" \","
+    " touchNamed(), touchNamed()); Quarry.delete(); }"
+    "echo(\"[\" @ touch(Quarry) @ \"]\", \"[\" @ touchNamed() @ \"]\");",
+    "1Quarry 2Quarry 12\n1Quarry 2Quarry 12\n[][]\n"},
    {"IdKeptAfterItsObjectIsGone",
     "function touch(%o) { %o.v = %o.v + 1; return %o.v; }"
     "$a = new ScriptObject(); echo(touch($a), touch($a)); $a.delete(); $b = new ScriptObject();"

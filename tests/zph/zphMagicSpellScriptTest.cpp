@@ -17,8 +17,8 @@ namespace
 const char* const Prelude = R"script(
 $timeAdvance = 32;
 new SimGroup(MissionCleanup);
-datablock zphScriptEventData(MarkA) { methodName = "onMark"; scriptData = "A"; };
-datablock zphScriptEventData(MarkB) { methodName = "onMark"; scriptData = "B"; };
+datablock zphScriptEventData(MarkA) { methodName = "onMark"; scriptData = "MarkA"; };
+datablock zphScriptEventData(MarkB) { methodName = "onMark"; scriptData = "MarkB"; };
 datablock zphEffectWrapperData(WA) { effect = MarkA; };
 datablock zphEffectWrapperData(WB) { effect = MarkB; delay = 0.05; };
 datablock CameraData(Obs) { category = "t"; };
@@ -33,7 +33,7 @@ function report(%what)
 function SD::onMark(%db, %spell, %caster, %object, %transform, %data)
 {
    report(%data);
-   if (%data $= "B" && $onB !$= "")
+   if (%data $= "MarkB" && $onB !$= "")
       eval("%spell." @ $onB @ "();");
 }
 function SD::onLaunch(%db, %spell, %caster, %target, %missile)
@@ -88,22 +88,22 @@ std::vector<std::string> reportedLines(const std::string& log, const char* prefi
 
 const CastCase sCastCases[] = {
    {"Base", "$spell = castSpell(SD, C, \"\");\n",
-    {"T A 0", "T B 32", "T onLaunch 128", "T onImpact [C] [] [0 0 0] [0 0 1] 160", "T onDeactivate 256",
+    {"T MarkA 0", "T MarkB 32", "T onLaunch 128", "T onImpact [C] [] [0 0 0] [0 0 1] 160", "T onDeactivate 256",
      "T exists 1 499", "T exists 0 501"}},
    {"LingerFactorTwo", "castSpell(SD, C, \"\").setTimeFactor(\"Linger\", 2);\n",
-    {"T A 0", "T B 32", "T onLaunch 128", "T onImpact [C] [] [0 0 0] [0 0 1] 160", "T onDeactivate 320",
+    {"T MarkA 0", "T MarkB 32", "T onLaunch 128", "T onImpact [C] [] [0 0 0] [0 0 1] 160", "T onDeactivate 320",
      "T exists 1 499", "T exists 0 501"}},
    {"OverallFactorTwo", "castSpell(SD, C, \"\").setTimeFactor(2);\n",
-    {"T A 0", "T B 96", "T onLaunch 224", "T onImpact [C] [] [0 0 0] [0 0 1] 256", "T onDeactivate 416",
+    {"T MarkA 0", "T MarkB 96", "T onLaunch 224", "T onImpact [C] [] [0 0 0] [0 0 1] 256", "T onDeactivate 416",
      "T exists 1 499", "T exists 0 501"}},
    {"InterruptStageInB", "$onB = \"interruptStage\";\ncastSpell(SD, C, \"\");\n",
-    {"T A 0", "T B 32", "T onLaunch 64", "T onImpact [C] [] [0 0 0] [0 0 1] 96", "T onDeactivate 192",
+    {"T MarkA 0", "T MarkB 32", "T onLaunch 64", "T onImpact [C] [] [0 0 0] [0 0 1] 96", "T onDeactivate 192",
      "T exists 1 499", "T exists 0 501"}},
    {"InterruptInB", "$onB = \"interrupt\";\ncastSpell(SD, C, \"\");\n",
-    {"T A 0", "T B 32", "T onInterrupt 64", "T onDeactivate 96", "T exists 1 499", "T exists 0 501"}},
+    {"T MarkA 0", "T MarkB 32", "T onInterrupt 64", "T onDeactivate 96", "T exists 1 499", "T exists 0 501"}},
    {"DeletedInOnLaunch", "$deleteOnLaunch = true;\ncastSpell(SD, C, \"\");\n"
                          "schedule(1000, 0, \"echo\", \"R still running\");\n",
-    {"T A 0", "T B 32", "T onLaunch 128", "R still running"}},
+    {"T MarkA 0", "T MarkB 32", "T onLaunch 128", "R still running"}},
    {"PreactivateZeroVetoes",
     "function SD::onPreactivate(%db, %p, %c, %t, %x) { return \"0\"; }\necho(\"R \" @ castSpell(SD, C, \"\"));\n",
     {"R 0"}},
@@ -113,7 +113,7 @@ const CastCase sCastCases[] = {
    {"PreactivateEmptyProceeds",
     "function SD::onPreactivate(%db, %p, %c, %t, %x) { return \"\"; }\n"
     "echo(\"R \" @ (castSpell(SD, C, \"\") > 0));\n",
-    {"R 1", "T A 0", "T B 32", "T onLaunch 128", "T onImpact [C] [] [0 0 0] [0 0 1] 160", "T onDeactivate 256",
+    {"R 1", "T MarkA 0", "T MarkB 32", "T onLaunch 128", "T onImpact [C] [] [0 0 0] [0 0 1] 160", "T onDeactivate 256",
      "T exists 1 499", "T exists 0 501"}},
 };
 
