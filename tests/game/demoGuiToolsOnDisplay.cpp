@@ -49,7 +49,7 @@ function reportTools()
    if (!DemoInspectorPane.isVisible())
       return;
    report("CREATOR AT", DemoCreator.getGlobalPosition());
-   report("OVERLAPS", paneOverlaps(DemoEditorWindow));
+   report("OVERLAPS", paneOverlaps(DemoEditorWindow, 0));
    if (DemoInspector.getInspectObject() == Tree4.getId())
    {
       %edit = findEdit(DemoInspector, Tree4.position);
@@ -81,19 +81,27 @@ function findEdit(%control, %text)
    return 0;
 }
 
-/// How many visible buttons below the control meet the Inspector or the Creator pane.
-function paneOverlaps(%control)
+/// How many visible buttons below the control meet the Inspector or the Creator pane: a pane's
+/// own buttons are checked against the other pane where its scroll shows them.
+function paneOverlaps(%control, %pane)
 {
    %count = 0;
    for (%i = 0; %i < %control.getCount(); %i++)
    {
       %child = %control.getObject(%i);
-      if (!%child.isVisible() || %child == DemoInspectorPane.getId() || %child == DemoCreatorPane.getId())
+      if (!%child.isVisible())
          continue;
-      if (%child.getClassName() $= "GuiButtonCtrl" &&
-          (meets(%child, DemoInspectorPane) || meets(%child, DemoCreatorPane)))
-         %count++;
-      %count += paneOverlaps(%child);
+      %in = %pane;
+      if (%child == DemoInspectorPane.getId() || %child == DemoCreatorPane.getId())
+         %in = %child;
+      if (%child.getClassName() $= "GuiButtonCtrl" && (!%in || meets(%child, %in)))
+      {
+         if (%in != DemoInspectorPane.getId() && meets(%child, DemoInspectorPane))
+            %count++;
+         if (%in != DemoCreatorPane.getId() && meets(%child, DemoCreatorPane))
+            %count++;
+      }
+      %count += paneOverlaps(%child, %in);
    }
    return %count;
 }
