@@ -1,8 +1,10 @@
-// The debugger's file view in a real window with real X input: a click in the margin of a
-// breakable line asks for a breakpoint there, a second click after the breakpoint is set asks
-// for its removal, and a drag from the text far past the line's end highlights to the end.
+// The debugger's file view in a real window, driven by crafted journals: a click in the margin
+// of a breakable line asks for a breakpoint there, a second click after the breakpoint is set
+// asks for its removal, and a drag from the text far past the line's end highlights to the end.
 #include "guiDisplayFixture.h"
+#include "../sim/journalWriter.h"
 #include "gui/editor/dbgFileView.h"
+#include "platform/event.h"
 
 #include <filesystem>
 #include <fstream>
@@ -27,7 +29,26 @@ protected:
       pump(300);
    }
 
-   void TearDown() override { std::filesystem::remove("dbgFileViewOnDisplay.cs"); }
+   void TearDown() override
+   {
+      std::filesystem::remove("dbgFileViewOnDisplay.cs");
+      std::filesystem::remove("dbgFileViewOnDisplay.jrn");
+   }
+
+   /// Plays the journal to its end (one record a pass) and a few frames after it.
+   static void play(const JournalWriter& journal)
+   {
+      journal.save("dbgFileViewOnDisplay.jrn");
+      Con::evaluate("playJournal(\"dbgFileViewOnDisplay.jrn\");");
+      pump(300);
+   }
+
+   static JournalWriter click(S32 x, S32 y)
+   {
+      JournalWriter journal;
+      journal.mouseTo(x, y).button(0, MakeAction).button(0, BreakAction);
+      return journal;
+   }
 
    static std::string log()
    {
@@ -44,26 +65,25 @@ TEST_F(DbgFileViewDisplayTest, MarginClicksAskForBreakpointsAndADragHighlightsTo
    ASSERT_TRUE(Sim::findObject("View", view));
    const S32 row = view->getCellSize().y;
    ASSERT_GT(row, 2);
-   xdo(windowRelative(105, 100 + row + row / 2) + " sleep 0.2 click 1");
-   pump(300);
+   play(click(105, 100 + row + row / 2));
    EXPECT_EQ(log(), "set 2;");
    Con::evaluate("View.setBreak(2);");
-   xdo(windowRelative(105, 100 + row + row / 2) + " sleep 0.2 click 1");
-   pump(300);
+   play(click(105, 100 + row + row / 2));
    EXPECT_EQ(log(), "remove 2;");
    // The first line is not breakable.
-   xdo(windowRelative(105, 100 + row / 2) + " sleep 0.2 click 1");
-   pump(300);
+   play(click(105, 100 + row / 2));
    EXPECT_EQ(log(), "");
 
-   xdo(windowRelative(100 + DbgFileView::TextLeft + 2, 100 + row / 2) + " sleep 0.2 mousedown 1 " +
-       windowRelative(300, 100 + row / 2) + " sleep 0.1 " + windowRelative(480, 100 + row / 2) + " sleep 0.2");
-   pump(300);
+   JournalWriter drag;
+   drag.mouseTo(100 + DbgFileView::TextLeft + 2, 100 + row / 2).button(0, MakeAction);
+   drag.mouseTo(300, 100 + row / 2).mouseTo(480, 100 + row / 2);
+   play(drag);
    EXPECT_EQ(view->getSelectedCell(), Point2I(0, 0));
    EXPECT_TRUE(view->isSelecting());
    EXPECT_EQ(view->getHighlightStart(), 0);
    EXPECT_EQ(view->getHighlightEnd(), S32(view->getLines()[0].text.size()) + 1);
-   xdo("mouseup 1");
-   pump(300);
+   JournalWriter release;
+   release.button(0, BreakAction);
+   play(release);
    EXPECT_FALSE(view->isSelecting());
 }

@@ -1,7 +1,8 @@
 // The canvas in a real window under a virtual X server, shared by the window tests of the GUI:
 // one canvas per process made by createCanvas, the platform pump and event dispatch run for a
 // while, X input sent with xdotool to the window, and pixels read back from the back buffer of a
-// frame drawn at once. Profiles every test may use are made before the canvas.
+// frame drawn at once. Profiles every test may use are made before the canvas. A journal started
+// with playJournal hands the canvas one record per pass of the pump.
 #pragma once
 
 #include "../game/programRun.h"
@@ -70,12 +71,13 @@ protected:
       Con::shutdown();
    }
 
-   /// Runs the platform pump and the event dispatch, drawing a frame each pass, for ms.
+   /// Runs the journal, the platform pump and the event dispatch, drawing a frame each pass, for ms.
    static void pump(U32 ms)
    {
       const U32 start = Platform::getRealMilliseconds();
       while (Platform::getRealMilliseconds() - start < ms)
       {
+         sGame->playJournalEvent();
          Platform::process();
          sGame->processEvents();
          Canvas->renderFrame(false, true);
