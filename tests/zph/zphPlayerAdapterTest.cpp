@@ -91,6 +91,7 @@ struct ClipCase
 {
    const char* name;
    const char* fields;
+   bool disabled;
    bool plays;
 };
 
@@ -104,16 +105,29 @@ TEST_P(AnimClipPlayerTest, PlaysUnlessTheDamageStateIsIgnored)
        " };"
        "datablock zphEffectWrapperData(WWave) { effect = Wave; posConstraint = \"caster\"; lifetime = 2; };"
        "datablock zphEffectronData(WaveFx) { duration = 2; addEffect = WWave; };");
+   // A player's state follows its damage: at the most it takes, it is disabled.
+   if (GetParam().disabled)
+      run("P.setDamageLevel(P.getDataBlock().maxDamage);");
    start("WaveFx");
    step(2);
-   // An action by name is refused exactly while the clip plays.
-   EXPECT_EQ(eval("P.setActionThread(root)") == "0", GetParam().plays);
+   Player* p = player("P");
+   ASSERT_NE(p, nullptr);
+   EXPECT_EQ(eval("P.getDamageState()"), GetParam().disabled ? "Disabled" : "Enabled");
+   EXPECT_EQ(p->isScriptAnimationPlaying(), GetParam().plays);
+   // A disabled player refuses every action by name, so only the living answer this probe.
+   if (!GetParam().disabled)
+   {
+      EXPECT_EQ(eval("P.setActionThread(root)") == "0", GetParam().plays);
+   }
 }
 
 const ClipCase sClips[] = {
-   {"PlaysOnALivingPlayer", "", true},
-   {"IgnoreLivingSkipsALivingPlayer", "ignoreLiving = true;", false},
-   {"IgnoreCorpsePlaysOnALivingPlayer", "ignoreCorpse = true;", true},
+   {"PlaysOnALivingPlayer", "", false, true},
+   {"IgnoreLivingSkipsALivingPlayer", "ignoreLiving = true;", false, false},
+   {"IgnoreCorpsePlaysOnALivingPlayer", "ignoreCorpse = true;", false, true},
+   {"PlaysOnADisabledPlayer", "", true, true},
+   {"IgnoreDisabledSkipsADisabledPlayer", "ignoreDisabled = true;", true, false},
+   {"IgnoreLivingPlaysOnADisabledPlayer", "ignoreLiving = true;", true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Clips, AnimClipPlayerTest, testing::ValuesIn(sClips),
