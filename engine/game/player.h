@@ -548,6 +548,10 @@ public:
    S32 lockAnimation();
    void unlockAnimation(S32 id, bool force);
    bool isAnimationLocked() const { return (mLockFlags & LockEffects) != 0; }
+   /// Whether a script animation other than a layered one holds the actions.
+   bool isScriptAnimationPlaying() const { return (mLockFlags & LockScriptAnimation) != 0; }
+   /// How many effects hold the foot switch (decals, sounds or dust) off.
+   S32 getFootSwitchCount(U32 which) const { return which < NumFootSwitches ? mFootSwitch[which] : 0; }
    /// The movement override (none without a vector) with its speed bias; its id.
    S32 overrideMovement(F32 speedBias, const Point3F* vector, U8 operation);
    void restoreMovement(S32 id);

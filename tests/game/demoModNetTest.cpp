@@ -190,6 +190,20 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
    EXPECT_GE(count(serverLog, "ConsoleMessage: \"DemoSpark cast\""), markers.size() - 1) << serverLog;
    EXPECT_LE(count(serverLog, "ConsoleMessage: \"DemoSpark cast\""), markers.size()) << serverLog;
    EXPECT_GE(count(serverLog, "DemoSpark touched Bot"), markers.size() - 1) << serverLog;
+   // Its mote circles the bot at shoulder height, bobbing by at most 1, and says where it is
+   // once a spark; the bot stands at another marker each time, so no two places are the same.
+   const std::vector<std::string> motes = linesStartingWith(serverLog, "DemoSpark at ");
+   EXPECT_GE(motes.size(), markers.size() - 1) << serverLog;
+   EXPECT_LE(motes.size(), markers.size()) << serverLog;
+   for (size_t i = 0; i < motes.size(); i++)
+   {
+      double mote[3] = {};
+      EXPECT_TRUE(hasTwoDecimalsEach(motes[i])) << motes[i];
+      EXPECT_TRUE(readPoint(motes[i], mote)) << motes[i];
+      EXPECT_GE(mote[2], 0.5) << motes[i];
+      EXPECT_LE(mote[2], 2.5 + 0.01) << motes[i];
+      EXPECT_TRUE(i == 0 || motes[i] != motes[i - 1]) << serverLog;
+   }
 
    EXPECT_TRUE(containsInOrder(clientLog, {"Connected.", "The server gave us player ",
                                            "[chat] Gate: Ada walked through the gate.\n", "Done running"}))

@@ -23,6 +23,8 @@
 #include "game/trigger.h"
 #include "gui/core/guiCanvas.h"
 #include "Lumenforge/renderTexture.h"
+#include "zph/zephrane.h"
+#include "zph/zphEffectron.h"
 #include "terrain/waterBlock.h"
 #include "platform/glApi.h"
 #include "platform/platform.h"
@@ -234,6 +236,43 @@ TEST_F(GameTSCtrlDisplayTest, ProjectGivesThePixelOfAPointAheadAndNothingBehindT
    EXPECT_EQ(eval("View.project(\"0 4.5\")"), eval("View.project(\"0 4.5 0\")")); // a missing z is 0
    EXPECT_EQ(eval("View.project(\"0 -5 0\")"), "0 0 0");
    EXPECT_EQ(eval("View.project(\"3 -0.01 1\")"), "0 0 0");
+}
+
+// An effect's GUI controller on the client centres its control, a HUD child of the view, on the
+// pixel of the point it follows: 10 units ahead, 1 right and 0.5 up, 20 pixels a unit there, so
+// (260, 170) in the window, (220, 140) in the view, which does not start at the window's corner.
+TEST_F(GameTSCtrlDisplayTest, AnEffectsGuiControllerCentresItsControlOnThePointItFollows)
+{
+   initEffectsKit();
+   Con::evaluate("new GuiControlProfile(MarkerProfile) { opaque = true; fillColor = \"250 0 250 255\"; };"
+                 "View.add(new GuiControl(AheadMarker) { profile = MarkerProfile; extent = \"10 10\"; visible = false; });"
+                 "datablock zphGuiControllerData(AheadMarkerFx) { controlName = \"AheadMarker\"; };"
+                 "datablock zphEffectWrapperData(AheadMarkerWrap) { effect = AheadMarkerFx; posConstraint = \"caster\";"
+                 "  lifetime = 4; };"
+                 "datablock zphEffectronData(AheadMarkerRun) { duration = 4; addEffect = AheadMarkerWrap; };");
+   Zephrane::notifyNewClient(sServer);
+   SimObjectPtr<zphEffectron> started =
+      dynamic_cast<zphEffectron*>(Sim::findObject(eval("startEffectron(AheadMarkerRun, \"1 10 0.5 1 0 0 0\", \"caster\")").c_str()));
+   ASSERT_NE(started.getObject(), nullptr);
+   Sim::advanceTime(0);
+   started->processTick(nullptr);
+   exchange(4);
+   const S32 index = sServer->getGhostIndex(started);
+   zphEffectron* ghost = index < 0 ? nullptr : dynamic_cast<zphEffectron*>(sClient->resolveGhost(index));
+   ASSERT_NE(ghost, nullptr);
+   drawFrame();
+   ghost->advanceTime(0.5f);
+   drawFrame();
+   const ColorI marker(250, 0, 250);
+   EXPECT_EQ(eval("AheadMarker.isVisible()"), "1");
+   for (const Point2I& inside : {Point2I(260, 170), Point2I(256, 166), Point2I(264, 174)})
+      EXPECT_TRUE(near(pixel(inside.x, inside.y), marker, 0)) << inside.x << " " << inside.y;
+   for (const Point2I& outside : {Point2I(253, 170), Point2I(267, 170), Point2I(260, 163), Point2I(260, 177)})
+      EXPECT_FALSE(near(pixel(outside.x, outside.y), marker, 0)) << outside.x << " " << outside.y;
+   started->deleteObject();
+   exchange(4);
+   Con::evaluate("AheadMarker.delete();");
+   Zephrane::clearLists();
 }
 
 TEST_F(GameTSCtrlDisplayTest, ACompleteBlackOutHidesTheWorldAndTheHud)

@@ -1,7 +1,8 @@
 // The server's adapters that act on a player, with the test-shape writer's player as the
 // effect's caster: two movement effects on one player (the later override holds until it
 // ends, then the player moves as before), the puppet flag while a player puppet runs, and a
-// clip that plays on a living player unless it ignores the living.
+// clip that plays on a living or disabled player unless it ignores that state; and a foot switch
+// on a client's player.
 #include "../game/playerAnimWorld.h"
 #include "zph/zephrane.h"
 #include "zph/zphEffectron.h"
@@ -83,6 +84,36 @@ datablock zphEffectronData(PupFx) { duration = 0.5; addEffect = WPup; };
    step(40);
    EXPECT_FALSE(p->isPuppet());
 }
+// A foot switch runs on clients only: in a local game the ghost of the player is switched while
+// the effect's ghost runs, only in the chosen switch, and switched back at its end; the server's
+// player is never touched.
+TEST_F(PlayerAdapterTest, AFootSwitchHoldsTheClientsPlayerWhileItRuns)
+{
+   run(R"(
+datablock zphFootSwitchData(HushSteps) { overrideSounds = true; };
+datablock zphEffectWrapperData(WHushSteps) { effect = HushSteps; posConstraint = "caster"; lifetime = 0.5; };
+datablock zphEffectronData(HushStepsFx) { duration = 0.5; addEffect = WHushSteps; };
+P.setScopeAlways();
+)");
+   connectLocally();
+   exchange(8);
+   Zephrane::notifyNewClient(mServer);
+   Player* server = player("P");
+   Player* client = ghostOf<Player>(server);
+   ASSERT_NE(client, nullptr);
+   zphEffectron* started = start("HushStepsFx");
+   exchange(4);
+   zphEffectron* ghost = ghostOf<zphEffectron>(started);
+   ASSERT_NE(ghost, nullptr);
+   ghost->advanceTime(0.1f);
+   EXPECT_EQ(client->getFootSwitchCount(Player::FootSounds), 1);
+   EXPECT_EQ(client->getFootSwitchCount(Player::FootDecals), 0);
+   EXPECT_EQ(client->getFootSwitchCount(Player::FootDust), 0);
+   EXPECT_EQ(server->getFootSwitchCount(Player::FootSounds), 0);
+   for (int i = 0; i < 8; i++)
+      ghost->advanceTime(0.1f);
+   EXPECT_EQ(client->getFootSwitchCount(Player::FootSounds), 0);
+}
 } // namespace
 
 namespace
@@ -91,6 +122,7 @@ struct ClipCase
 {
    const char* name;
    const char* fields;
+   bool disabled;
    bool plays;
 };
 
@@ -104,16 +136,29 @@ TEST_P(AnimClipPlayerTest, PlaysUnlessTheDamageStateIsIgnored)
        " };"
        "datablock zphEffectWrapperData(WWave) { effect = Wave; posConstraint = \"caster\"; lifetime = 2; };"
        "datablock zphEffectronData(WaveFx) { duration = 2; addEffect = WWave; };");
+   // A player's state follows its damage: at the most it takes, it is disabled.
+   if (GetParam().disabled)
+      run("P.setDamageLevel(P.getDataBlock().maxDamage);");
    start("WaveFx");
    step(2);
-   // An action by name is refused exactly while the clip plays.
-   EXPECT_EQ(eval("P.setActionThread(root)") == "0", GetParam().plays);
+   Player* p = player("P");
+   ASSERT_NE(p, nullptr);
+   EXPECT_EQ(eval("P.getDamageState()"), GetParam().disabled ? "Disabled" : "Enabled");
+   EXPECT_EQ(p->isScriptAnimationPlaying(), GetParam().plays);
+   // A disabled player refuses every action by name, so only the living answer this probe.
+   if (!GetParam().disabled)
+   {
+      EXPECT_EQ(eval("P.setActionThread(root)") == "0", GetParam().plays);
+   }
 }
 
 const ClipCase sClips[] = {
-   {"PlaysOnALivingPlayer", "", true},
-   {"IgnoreLivingSkipsALivingPlayer", "ignoreLiving = true;", false},
-   {"IgnoreCorpsePlaysOnALivingPlayer", "ignoreCorpse = true;", true},
+   {"PlaysOnALivingPlayer", "", false, true},
+   {"IgnoreLivingSkipsALivingPlayer", "ignoreLiving = true;", false, false},
+   {"IgnoreCorpsePlaysOnALivingPlayer", "ignoreCorpse = true;", false, true},
+   {"PlaysOnADisabledPlayer", "", true, true},
+   {"IgnoreDisabledSkipsADisabledPlayer", "ignoreDisabled = true;", true, false},
+   {"IgnoreLivingPlaysOnADisabledPlayer", "ignoreLiving = true;", true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Clips, AnimClipPlayerTest, testing::ValuesIn(sClips),

@@ -7,6 +7,8 @@
 #include "../game/programRun.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -134,5 +136,95 @@ TEST(XfmHarnessTest, ModifiersBendTheTransformTheEventSees)
          EXPECT_TRUE(std::isfinite(word)) << name;
    }
    EXPECT_TRUE(found.count("SpanlessPath")) << run.log;
+}
+
+// A mounted image node puts the effect where the node of the image held in a slot is, and follows
+// the holder as it moves; a node the image lacks is reported once, not every tick, and a slot
+// without an image leaves a finite transform. The holder is the demo's crate holding its gun
+// (whose shape has a "muzzlePoint" node), turned a quarter about z so that a node offset read in
+// the wrong frame shows.
+const char* const MountedScript = R"script(
+$timeAdvance = 32;
+new SimGroup(MissionCleanup);
+datablock StaticShapeData(GunHolderData) { shapeFile = "QMV/data/crate.dts"; };
+datablock ShapeBaseImageData(HeldGunImage) { shapeFile = "QMV/data/gun.dts"; mountPoint = 0; };
+new StaticShape(GunHolder) { dataBlock = GunHolderData; };
+GunHolder.setTransform("5 0 0 0 0 1 1.5707963");
+GunHolder.mountImage(HeldGunImage, 0);
+function Harness::onSample(%db, %e, %object, %transform, %data)
+{
+   echo("H " @ %data @ " " @ %transform);
+   echo("M " @ %data @ " " @ GunHolder.getMuzzlePoint(0));
+}
+datablock zphXM_MountedImageNodeData(AtMuzzle) { imageSlot = 0; nodeName = "muzzlePoint"; };
+datablock zphXM_MountedImageNodeData(AtNowhere) { imageSlot = 0; nodeName = "NoSuchNodeHere"; };
+datablock zphXM_MountedImageNodeData(AtEmptySlot) { imageSlot = 3; nodeName = "muzzlePoint"; };
+function sample(%name, %modifier, %delay)
+{
+   eval("datablock zphScriptEventData(Ev" @ %name @ ") { methodName = \"onSample\"; scriptData = \"" @ %name
+        @ "\"; };");
+   eval("datablock zphEffectWrapperData(W" @ %name @ ") { effect = Ev" @ %name @ "; constraint = \"caster\"; delay = "
+        @ %delay @ "; lifetime = 3; xfmModifiers[0] = " @ %modifier @ "; };");
+   eval("datablock zphEffectronData(Fx" @ %name @ ") { className = \"Harness\"; addEffect = W" @ %name @ "; };");
+   startEffectron("Fx" @ %name, GunHolder, "caster");
+}
+sample("Held", AtMuzzle, 0.2);
+sample("HeldMoved", AtMuzzle, 0.8);
+sample("Nodeless", AtNowhere, 0.8);
+sample("Slotless", AtEmptySlot, 0.8);
+function moveHolder() { GunHolder.setTransform("-3 7 2 0 0 1 3.1415926"); }
+schedule(400, 0, moveHolder);
+schedule(1500, 0, "quit");
+)script";
+
+std::map<std::string, std::string> mountedFiles()
+{
+   std::map<std::string, std::string> files{{"QMV/main.cs", MountedScript}};
+   for (const char* shape : {"crate.dts", "gun.dts"})
+   {
+      std::ifstream in(std::string(VELMAR_TEST_DATA "/../../../game/QMV/data/") + shape, std::ios::binary);
+      files[std::string("QMV/data/") + shape] = std::string(std::istreambuf_iterator<char>(in), {});
+   }
+   return files;
+}
+
+/// The echoed words after "M <name> ", by name: where the holder's muzzle was at the sample.
+std::map<std::string, std::vector<double>> muzzles(const std::string& log)
+{
+   std::string renamed;
+   std::istringstream lines(log);
+   for (std::string line; std::getline(lines, line);)
+      if (line.rfind("M ", 0) == 0)
+         renamed += "H " + line.substr(2) + "\n";
+   return samples(renamed);
+}
+
+TEST(XfmHarnessTest, AMountedImageNodeFollowsTheHeldImage)
+{
+   const ProgramRun run = runProgram(mountedFiles());
+   const std::map<std::string, std::vector<double>> found = samples(run.log);
+   const std::map<std::string, std::vector<double>> muzzle = muzzles(run.log);
+   for (const char* name : {"Held", "HeldMoved"})
+   {
+      ASSERT_TRUE(found.count(name) && muzzle.count(name)) << name << "\n" << run.log;
+      ASSERT_EQ(found.at(name).size(), 7u) << name;
+      ASSERT_EQ(muzzle.at(name).size(), 3u) << name;
+      for (int i = 0; i < 3; i++)
+         EXPECT_NEAR(found.at(name)[i], muzzle.at(name)[i], 1e-4) << name << " word " << i << "\n" << run.log;
+   }
+   // Moved between the two samples, and the node lies off the holder's origin.
+   EXPECT_GT(std::fabs(found.at("HeldMoved")[0] - found.at("Held")[0]), 1.0) << run.log;
+   EXPECT_GT(std::hypot(found.at("Held")[0] - 5, found.at("Held")[1]), 0.01) << run.log;
+   const std::string missing = "zphXM_MountedImageNode: failed to find nodeName, \"NoSuchNodeHere\".";
+   size_t reports = 0;
+   for (size_t at = run.log.find(missing); at != std::string::npos; at = run.log.find(missing, at + 1))
+      reports++;
+   EXPECT_EQ(reports, 1u) << run.log;
+   for (const char* name : {"Nodeless", "Slotless"})
+   {
+      ASSERT_TRUE(found.count(name)) << name << "\n" << run.log;
+      for (const double word : found.at(name))
+         EXPECT_TRUE(std::isfinite(word)) << name;
+   }
 }
 } // namespace

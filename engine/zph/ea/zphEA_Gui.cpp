@@ -54,8 +54,13 @@ bool zphEA_GuiController::ea_update(F32)
    if (mView && !mData->preservePosition)
    {
       Point3F projected;
+      // The view projects to window pixels; the control is placed in its parent's frame.
       if (mView->project(mUpdatedPosition, &projected))
-         mControl->setPosition(centredAt(projected, mControl->getExtent()));
+      {
+         GuiControl* parent = mControl->getParent();
+         const Point2I origin = parent ? parent->localToGlobalCoord(Point2I(0, 0)) : Point2I(0, 0);
+         mControl->setPosition(centredAt(projected, mControl->getExtent()) - origin);
+      }
    }
    if (mTiming.lifetime > 0.0f)
    {

@@ -464,13 +464,30 @@ function createDemoSparkEffects()
       posConstraint2 = "caster"; lifetime = 0.5; };
    datablock zphEffectWrapperData(DemoSparkShakeFx) { effect = DemoSparkShake; posConstraint = "caster";
       posConstraint2 = "camera"; lifetime = 0.5; };
+   // A mote that circles the caster at shoulder height once a second, turning and bobbing,
+   // says where it is half-way through the spark.
+   datablock zphPathData(DemoSparkOrbit) { points = "2 0 1.5 0 2 1.5 -2 0 1.5 0 -2 1.5 2 0 1.5";
+      loop = "cycle"; lifetime = 1; };
+   datablock zphXM_PathConformData(DemoSparkCircle) { paths = "DemoSparkOrbit"; };
+   datablock zphXM_SpinData(DemoSparkTurn) { spinRate = 360; };
+   datablock zphXM_WaveScalarData(DemoSparkBob) { parameter = "pos.z"; speed = 2; };
+   datablock zphScriptEventData(DemoSparkMote) { methodName = "onSparkMote"; };
+   datablock zphEffectWrapperData(DemoSparkMoteFx) { effect = DemoSparkMote; posConstraint = "caster";
+      delay = 0.3; lifetime = 0.2; xfmModifiers[0] = DemoSparkCircle; xfmModifiers[1] = DemoSparkTurn;
+      xfmModifiers[2] = DemoSparkBob; };
    datablock zphEffectronData(DemoSpark) { duration = 0.5; addEffect = DemoSparkMessageFx;
-      addEffect = DemoSparkEventFx; addEffect = DemoSparkHitFx; addEffect = DemoSparkShakeFx; };
+      addEffect = DemoSparkEventFx; addEffect = DemoSparkHitFx; addEffect = DemoSparkShakeFx;
+      addEffect = DemoSparkMoteFx; };
 }
 
 function DemoSpark::onSparkHit(%this, %effectron, %object, %transform, %data)
 {
    echo("DemoSpark touched " @ (isObject(%object) ? %object.demoName : "nothing"));
+}
+
+function DemoSpark::onSparkMote(%this, %effectron, %object, %transform, %data)
+{
+   echo("DemoSpark at " @ twoDecimals(%transform));
 }
 
 function DemoCoinFx::onCoinFx(%this, %effectron, %object, %transform, %data)
