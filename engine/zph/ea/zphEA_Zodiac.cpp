@@ -80,7 +80,7 @@ zphEA_Zodiac::~zphEA_Zodiac()
 
 void zphEA_Zodiac::ea_set_datablock(SimDataBlock* effect)
 {
-   Parent::ea_set_datablock(effect);
+   zphEA_Adapter<zphZodiacData>::ea_set_datablock(effect);
    mAltitudeFade = mData && mData->altitudeMax > 0.0f && (mData->altitudeShrinks || mData->altitudeFades);
    mAltitudeSpan = mData ? mData->altitudeMax - mData->altitudeFalloff : 0.0f;
 }
