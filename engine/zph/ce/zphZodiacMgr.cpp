@@ -161,7 +161,10 @@ void zphZodiacMgr::testTerrainSquare(U32 level, S32 x, S32 y, S32 squareSize, co
       const Point3F& c = smTerrainZodiacs[i].localPosition;
       const F32 dx = c.x < x0 ? x0 - c.x : (c.x > x0 + size ? c.x - (x0 + size) : 0.0f);
       const F32 dy = c.y < y0 ? y0 - c.y : (c.y > y0 + size ? c.y - (y0 + size) : 0.0f);
-      if (mSqrt(dx * dx + dy * dy) > smTerrainZodiacs[i].radius)
+      // Squared on both sides: the same answer as the distance against the radius, a zodiac
+      // exactly touching the square included, without a square root per zodiac.
+      const F32 radius = smTerrainZodiacs[i].radius;
+      if (dx * dx + dy * dy > radius * radius)
          set.bits[i >> 5] &= ~(1u << (i & 31));
    }
 }
@@ -193,6 +196,8 @@ void zphZodiacMgr::allocTerrainPolys(U32 count)
    smReservedCount = smReservedUsed = 0;
    if (count == 0)
       return;
+   if (FrameAllocator::getSize() == 0)
+      FrameAllocator::init();
    const U64 start = (U64(FrameAllocator::getWaterMark()) + FrameAllocator::Alignment - 1) &
                      ~U64(FrameAllocator::Alignment - 1);
    const U64 bytes = U64(count) * sizeof(TerrainPoly);
