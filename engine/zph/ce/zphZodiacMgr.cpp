@@ -250,6 +250,10 @@ void zphZodiacMgr::renderTerrainZodiacs()
    trimReservation();
    if (!smPolyHead)
       return;
+   // The polygons lie on the terrain's own vertices: equal depth passes.
+   GLint depthFunc = GL_LEQUAL;
+   glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+   glDepthFunc(GL_LEQUAL);
    glEnable(GL_TEXTURE_2D);
    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
    glEnable(GL_BLEND);
@@ -284,6 +288,7 @@ void zphZodiacMgr::renderTerrainZodiacs()
    glDisable(GL_TEXTURE_2D);
    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
    glDisable(GL_BLEND);
+   glDepthFunc(GLenum(depthFunc));
    smPolyHead = smPolyTail = smReserved = smTailBeforeReserved = nullptr;
    smReservedCount = smReservedUsed = 0;
 }
