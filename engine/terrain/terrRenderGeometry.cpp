@@ -481,16 +481,9 @@ void addZodiacPolys(const TerrainChunkRequest& chunk, U32 start)
       if (!chunk.zodiacs.test(z))
          continue;
       const zphZodiacMgr::Zodiac& zodiac = zphZodiacMgr::getTerrainZodiac(z);
-      const F32 d2 = (camera - zodiac.position).lenSquared();
-      F32 fade = 1.0f;
-      if (d2 >= zodiac.distanceFalloffSquared)
-      {
-         if (d2 >= zodiac.distanceMaxSquared)
-            continue;
-         fade = 1.0f - (d2 - zodiac.distanceFalloffSquared) / zodiac.fadeSpan;
-         if (fade < 0.01f)
-            continue;
-      }
+      F32 fade;
+      if (!zphZodiacMgr::distanceFade(zodiac, (camera - zodiac.position).lenSquared(), fade))
+         continue;
       for (U32 at = start; at < gFrame.indexCount; at += 2 + gFrame.indices[at + 1])
       {
          zphZodiacMgr::allocTerrainPolys(triangleCount(at));

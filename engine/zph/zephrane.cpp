@@ -13,6 +13,7 @@
 #include "game/gameConnection.h"
 #include "platform/platform.h"
 #include "sim/netObject.h"
+#include "zph/ce/zphZodiac.h"
 #include "zph/ce/zphZodiacMgr.h"
 #include "zph/zphChoreographer.h"
 #include "zph/zphConstraintMgr.h"
@@ -116,6 +117,7 @@ void bindPreferences()
    Con::addVariable("$pref::ZPH::interiorZodiacZBiasRange", TypeF32, &p.interiorZodiacZBiasRange);
    Con::addVariable("$pref::ZPH::polysoupZodiacZBias", TypeF32, &p.polysoupZodiacZBias);
    Con::addVariable("$pref::ZPH::polysoupZodiacZBiasRange", TypeF32, &p.polysoupZodiacZBiasRange);
+   Con::addVariable("$pref::zphZodiac::preferDestinationGradients", TypeBool, &zphZodiacData::smPreferDestinationGradients);
 }
 
 void setConstants()

@@ -303,6 +303,9 @@ public:
    /// Borrowed from the position constraint; -1 until measured.
    F32 getTerrainAltitude() const { return mTerrainAltitude; }
    F32 getInteriorAltitude() const { return mInteriorAltitude; }
+   /// The altitudes above terrain and interiors an altitude-conform modifier measured.
+   void setTerrainAltitude(F32 altitude) { mTerrainAltitude = altitude; }
+   void setInteriorAltitude(F32 altitude) { mInteriorAltitude = altitude; }
 
 protected:
    /// Gives the adapter the scope status when it changed.

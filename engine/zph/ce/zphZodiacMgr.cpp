@@ -6,20 +6,25 @@
 #include "dgl/gTexManager.h"
 #include "math/mMathFn.h"
 #include "platform/glApi.h"
+#include "console/console.h"
+#include "core/bitStream.h"
 #include "platform/platform.h"
 #include "zph/ce/zphZodiac.h"
+#include <cmath>
 
 Vector<zphZodiacMgr::Zodiac> zphZodiacMgr::smTerrainZodiacs;
 Vector<zphZodiacMgr::Zodiac> zphZodiacMgr::smInteriorZodiacs;
 zphZodiacMgr::TerrainPoly* zphZodiacMgr::smPolyHead = nullptr;
 zphZodiacMgr::TerrainPoly* zphZodiacMgr::smPolyTail = nullptr;
 zphZodiacMgr::TerrainPoly* zphZodiacMgr::smReserved = nullptr;
+zphZodiacMgr::TerrainPoly* zphZodiacMgr::smTailBeforeReserved = nullptr;
+bool zphZodiacMgr::smWarnedThisFrame = false;
 U32 zphZodiacMgr::smReservedCount = 0;
 U32 zphZodiacMgr::smReservedUsed = 0;
 
 namespace
 {
-const U32 BlendBits = 3;
+const U32 BlendBits = zphZodiacData::BlendBits;
 
 /// The heading of a world-to-object matrix, in 0 .. 2 pi.
 F32 headingOf(const MatrixF& m)
@@ -52,10 +57,47 @@ bool zphZodiacMgr::ZodiacSet::any() const
    return false;
 }
 
+void zphZodiacMgr::gradientRangeToCos(Point2F& cosines, const Point2F& degrees)
+{
+   const F32 toRadians = 3.1415927f / 180.0f;
+   const F32 a = std::cos(degrees.x * toRadians), b = std::cos(degrees.y * toRadians);
+   cosines.set(a < b ? a : b, a < b ? b : a);
+}
+
+bool zphZodiacMgr::distanceFade(const Zodiac& zodiac, F32 d2, F32& fade)
+{
+   fade = 1.0f;
+   if (d2 < zodiac.distanceFalloffSquared)
+      return true;
+   if (d2 >= zodiac.distanceMaxSquared)
+      return false;
+   fade = 1.0f - (d2 - zodiac.distanceFalloffSquared) / zodiac.fadeSpan;
+   return fade >= 0.01f;
+}
+
+S32 zphZodiacMgr::findLastSetBit(const ZodiacSet& set, U32 last)
+{
+   if (last >= MaxZodiacs)
+      last = MaxZodiacs - 1;
+   S32 word = S32(last >> 5);
+   U32 bits = set.bits[word] & (0xFFFFFFFFu >> (31 - (last & 31)));
+   for (;;)
+   {
+      if (bits)
+         return word * 32 + getBinLog2(bits);
+      if (--word < 0)
+         return -1;
+      bits = set.bits[word];
+   }
+}
+
 void zphZodiacMgr::clear()
 {
    smTerrainZodiacs.clear();
    smInteriorZodiacs.clear();
+   smPolyHead = smPolyTail = smReserved = smTailBeforeReserved = nullptr;
+   smReservedCount = smReservedUsed = 0;
+   smWarnedThisFrame = false;
 }
 
 void zphZodiacMgr::addTerrainZodiac(const Point3F& position, F32 radius, const ColorF& color, F32 angle,
@@ -101,39 +143,78 @@ void zphZodiacMgr::transformZodiacs(const MatrixF& worldToObject)
       zodiac.cosAngle = mCos(zodiac.angle + heading);
       zodiac.sinAngle = mSin(zodiac.angle + heading);
    }
-   smPolyHead = smPolyTail = nullptr;
-   smReserved = nullptr;
+   smPolyHead = smPolyTail = smReserved = smTailBeforeReserved = nullptr;
    smReservedCount = smReservedUsed = 0;
 }
 
 void zphZodiacMgr::testTerrainSquare(U32 level, S32 x, S32 y, S32 squareSize, const Point2F& origin, ZodiacSet& set)
 {
+   if (smTerrainZodiacs.empty())
+      return;
+   const S32 highest = findLastSetBit(set, smTerrainZodiacs.size() - 1);
    const F32 size = F32(squareSize) * F32(1u << level);
    const F32 x0 = F32(x) * squareSize + origin.x, y0 = F32(y) * squareSize + origin.y;
-   for (U32 i = 0; i < smTerrainZodiacs.size(); i++)
+   for (S32 i = 0; i <= highest; i++)
    {
       if (!set.test(i))
          continue;
       const Point3F& c = smTerrainZodiacs[i].localPosition;
       const F32 dx = c.x < x0 ? x0 - c.x : (c.x > x0 + size ? c.x - (x0 + size) : 0.0f);
       const F32 dy = c.y < y0 ? y0 - c.y : (c.y > y0 + size ? c.y - (y0 + size) : 0.0f);
-      if (mSqrt(dx * dx + dy * dy) > smTerrainZodiacs[i].radius)
+      // Squared on both sides: the same answer as the distance against the radius, a zodiac
+      // exactly touching the square included, without a square root per zodiac.
+      const F32 radius = smTerrainZodiacs[i].radius;
+      if (dx * dx + dy * dy > radius * radius)
          set.bits[i >> 5] &= ~(1u << (i & 31));
    }
 }
 
+void zphZodiacMgr::trimReservation()
+{
+   if (!smReserved || smReservedUsed == smReservedCount)
+      return;
+   if (smReservedUsed == 0)
+   {
+      smPolyTail = smTailBeforeReserved;
+      if (smPolyTail)
+         smPolyTail->next = nullptr;
+      else
+         smPolyHead = nullptr;
+   }
+   else
+   {
+      smPolyTail = &smReserved[smReservedUsed - 1];
+      smPolyTail->next = nullptr;
+   }
+   smReservedCount = smReservedUsed;
+}
+
 void zphZodiacMgr::allocTerrainPolys(U32 count)
 {
+   trimReservation();
    smReserved = nullptr;
    smReservedCount = smReservedUsed = 0;
    if (count == 0)
       return;
-   TerrainPoly* polys = static_cast<TerrainPoly*>(FrameAllocator::alloc(count * U32(sizeof(TerrainPoly))));
+   if (FrameAllocator::getSize() == 0)
+      FrameAllocator::init();
+   const U64 start = (U64(FrameAllocator::getWaterMark()) + FrameAllocator::Alignment - 1) &
+                     ~U64(FrameAllocator::Alignment - 1);
+   const U64 bytes = U64(count) * sizeof(TerrainPoly);
+   if (start + bytes > FrameAllocator::getSize())
+   {
+      if (!smWarnedThisFrame)
+         Con::warnf("zphZodiacMgr::allocTerrainPolys: no frame memory for %u zodiac polygons", count);
+      smWarnedThisFrame = true;
+      return;
+   }
+   TerrainPoly* polys = static_cast<TerrainPoly*>(FrameAllocator::alloc(U32(bytes)));
    if (!polys)
       return;
    Platform::memset(polys, 0, count * sizeof(TerrainPoly));
    for (U32 i = 0; i < count; i++)
       polys[i].next = i + 1 < count ? &polys[i + 1] : nullptr;
+   smTailBeforeReserved = smPolyTail;
    if (smPolyTail)
       smPolyTail->next = polys;
    else
@@ -161,13 +242,18 @@ void zphZodiacMgr::addTerrainPoly(const Point3F& v0, const Point3F& v1, const Po
       poly.vertices[i].position = *corners[i];
    }
    poly.flags = zodiac.flags;
-   poly.texture = zodiac.texture;
+   poly.texture = zodiac.texture.getObject();
 }
 
 void zphZodiacMgr::renderTerrainZodiacs()
 {
+   trimReservation();
    if (!smPolyHead)
       return;
+   // The polygons lie on the terrain's own vertices: equal depth passes.
+   GLint depthFunc = GL_LEQUAL;
+   glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+   glDepthFunc(GL_LEQUAL);
    glEnable(GL_TEXTURE_2D);
    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
    glEnable(GL_BLEND);
@@ -185,7 +271,7 @@ void zphZodiacMgr::renderTerrainZodiacs()
             glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
          else
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-         glBindTexture(GL_TEXTURE_2D, poly->texture ? poly->texture->getGLName() : 0);
+         glBindTexture(GL_TEXTURE_2D, TextureHandle(poly->texture).getGLName());
          glBegin(GL_TRIANGLES);
       }
       glColor4ub(poly->color.red, poly->color.green, poly->color.blue, poly->color.alpha);
@@ -202,4 +288,7 @@ void zphZodiacMgr::renderTerrainZodiacs()
    glDisable(GL_TEXTURE_2D);
    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
    glDisable(GL_BLEND);
+   glDepthFunc(GLenum(depthFunc));
+   smPolyHead = smPolyTail = smReserved = smTailBeforeReserved = nullptr;
+   smReservedCount = smReservedUsed = 0;
 }

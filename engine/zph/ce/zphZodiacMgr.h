@@ -4,16 +4,17 @@
 // radius of 0.001). The terrain renderer transforms the terrain list into each block's space,
 // narrows a 256-bit set of zodiacs per grid square it visits, reserves and fills polygons from
 // the chunks it draws and has them drawn after the terrain. Main thread only; polygons live in
-// the frame allocator.
+// the frame allocator. Records hold a counted reference to their datablock's texture, so a
+// per-effect copy deleted within the frame leaves its listed zodiacs drawable.
 #pragma once
 
 #include "core/color.h"
 #include "core/vector.h"
+#include "dgl/gTexManager.h"
 #include "math/mMatrix.h"
 #include "math/mPoint.h"
 #include "platform/types.h"
 
-class TextureHandle;
 class zphZodiacData;
 
 class zphZodiacMgr
@@ -44,7 +45,7 @@ public:
       ColorI color;
       F32 angle;        ///< radians
       U32 flags;
-      const TextureHandle* texture;
+      TextureHandle texture; ///< counted, taken when the zodiac is added
       F32 distanceMaxSquared;
       F32 distanceFalloffSquared;
       F32 fadeSpan;     ///< the difference of the two
@@ -52,7 +53,9 @@ public:
       F32 cosAngle, sinAngle;
    };
 
-   struct TerrainPoly
+   /// Frame-allocator memory, never constructed or destroyed: the texture is the record's
+   /// object, which the record keeps alive until the next clear (the chain goes first).
+   struct alignas(8) TerrainPoly
    {
       ColorI color;
       struct Vertex
@@ -61,7 +64,7 @@ public:
          Point3F position;
       } vertices[3];
       U32 flags;
-      const TextureHandle* texture;
+      TextureObject* texture;
       TerrainPoly* next;
    };
 
@@ -70,7 +73,18 @@ public:
    static U32 getInteriorZodiacCount() { return smInteriorZodiacs.size(); }
    static const Zodiac& getInteriorZodiac(U32 index) { return smInteriorZodiacs[index]; }
 
-   /// Empties both lists (their storage kept); once per client frame.
+   /// Cosines of a range of degrees from straight up, the smaller first (the zodiac datablock's
+   /// and the interior's gradient range alike).
+   static void gradientRangeToCos(Point2F& cosines, const Point2F& degrees);
+   /// The camera-distance fade of a record at squared distance d2: false when it is not drawn
+   /// (at or beyond distanceMax, or faded below 0.01).
+   static bool distanceFade(const Zodiac& zodiac, F32 d2, F32& fade);
+   /// The highest set bit of the set at or below bit last; -1 when none.
+   static S32 findLastSetBit(const ZodiacSet& set, U32 last);
+   /// The frame's terrain polygons, in drawing order (tests and the benchmark read them).
+   static const TerrainPoly* getTerrainPolys() { return smPolyHead; }
+
+   /// Empties both lists (their storage kept) and the polygon chain; once per client frame.
    static void clear();
    /// One zodiac of this frame on the terrain (angle in degrees).
    static void addTerrainZodiac(const Point3F& position, F32 radius, const ColorF& color, F32 angle,
@@ -84,11 +98,14 @@ public:
    /// Clears the bits of the zodiacs that do not reach the square of 2^level grid squares at
    /// grid (x, y) of a block with that square size, offset by origin (block space).
    static void testTerrainSquare(U32 level, S32 x, S32 y, S32 squareSize, const Point2F& origin, ZodiacSet& set);
-   /// Reserves count polygons for the triangles that follow; 0 reserves none.
+   /// Reserves count polygons for the triangles that follow; 0 reserves none, and so does a
+   /// reservation the frame allocator cannot give (with one warning a frame). The unfilled rest
+   /// of the previous reservation leaves the chain.
    static void allocTerrainPolys(U32 count);
    /// Fills the next reserved polygon; nothing when none is left.
    static void addTerrainPoly(const Point3F& v0, const Point3F& v1, const Point3F& v2, U32 zodiac, F32 fade);
-   /// Draws the chain of the block drawn last.
+   /// Draws the chain of the block drawn last and empties it (its memory goes with the terrain
+   /// renderer's frame-allocator mark).
    static void renderTerrainZodiacs();
 
 private:
@@ -100,7 +117,12 @@ private:
    static Vector<Zodiac> smInteriorZodiacs;
    static TerrainPoly* smPolyHead;
    static TerrainPoly* smPolyTail;
+   /// Drops the unused polygons of the current reservation from the chain.
+   static void trimReservation();
+
    static TerrainPoly* smReserved;
+   static TerrainPoly* smTailBeforeReserved;
+   static bool smWarnedThisFrame;
    static U32 smReservedCount;
    static U32 smReservedUsed;
 };

@@ -7,6 +7,7 @@
 #include "zph/ea/zphEA_Event.h"
 #include "zph/ea/zphEA_Gui.h"
 #include "zph/ea/zphEA_PhraseEffect.h"
+#include "zph/ea/zphEA_Zodiac.h"
 
 void zphEffectAdapterDesc::registerAll()
 {
@@ -43,7 +44,7 @@ void zphEffectAdapterDesc::registerAll()
    // static shape
    // VHN light
    // volume light
-   // zodiac
-   // zodiac plane
+   static zphEA_ZodiacDesc zodiac;
+   static zphEA_ZodiacPlaneDesc zodiacPlane;
    // force
 }
