@@ -584,7 +584,8 @@ BENCHMARK(BM_AnimatedLightPeriod)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
 
 /// The shader kit started over the window once, with the Shaders mod's programs and a copy of
 /// benchRuns in "interior/lit" whose two textures have materials through the mod's interior
-/// program (the plain benchRuns has none, so it keeps the fixed-function units).
+/// program (the plain benchRuns has none, so it keeps the fixed-function units: the mod's map
+/// makers are taken away, so that no material is generated for it).
 bool startMaterials()
 {
    static bool started = false, ok = false;
@@ -609,6 +610,8 @@ bool startMaterials()
                 texture + "\"; textures[2] = \"interior/lit/white\"; textures[3] = \"Fog\"; samplers[0] = "
                 "\"LightMap\"; samplers[1] = \"BaseTexture\"; samplers[2] = \"NormalMap\"; samplers[3] = "
                 "\"FogTexture\"; };";
+   // Without the map makers the plain copy finds no material and generates none.
+   script += "InteriorHeightMapMaterial.delete(); InteriorNormalMapMaterial.delete();";
    Con::evaluate(script.c_str());
    ok = true;
    return ok;
