@@ -10,7 +10,9 @@
 // where it is (its surfaces come from the light cache) beside one that moves every frame (the
 // surfaces in its box are searched again); and one light update period of an animated light
 // whose 256 rectangles go up one by one beside whole light-map uploads (should win by the area
-// ratio, 256). Without a display those report why they skipped.
+// ratio, 256); and one view drawn through the shader kit's materials beside the same view on the
+// fixed-function units (expected 2 to 5 times their cost on the software rasteriser). Without a
+// display those report why they skipped.
 #include "benchWindow.h"
 #include "../tests/consoleStart.h"
 #include "../tests/sceneGraph/sceneGLRecorder.h"
@@ -25,6 +27,8 @@
 #include "interior/interior.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorResource.h"
+#include "Lumenforge/lfInterior.h"
+#include "Lumenforge/shaderKit.h"
 #include "lightingSystem/lightManager.h"
 #include "lightingSystem/sceneLighting.h"
 #include "platform/glApi.h"
@@ -36,7 +40,9 @@
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <unistd.h>
@@ -575,6 +581,73 @@ void BM_AnimatedLightPeriod(benchmark::State& state)
    world->clear();
 }
 BENCHMARK(BM_AnimatedLightPeriod)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+/// The shader kit started over the window once, with the Shaders mod's programs and a copy of
+/// benchRuns in "interior/lit" whose two textures have materials through the mod's interior
+/// program (the plain benchRuns has none, so it keeps the fixed-function units: the mod's map
+/// makers are taken away, so that no material is generated for it).
+bool startMaterials()
+{
+   static bool started = false, ok = false;
+   if (started)
+      return ok;
+   started = true;
+   namespace fs = std::filesystem;
+   const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+   fs::create_directories(BenchDir + "/lit");
+   for (const char* file : {"benchRuns.dif", "white.png", "red.png"})
+      fs::copy(BenchDir + "/" + file, BenchDir + "/lit/" + file, options);
+   fs::copy(VELMAR_SHADERS_MOD, "Shaders", options);
+   const char* mods[] = {BenchDir.c_str(), "Shaders"};
+   ResourceManager->setModPaths(2, mods);
+   if (!initShaderKit())
+      return false;
+   std::ifstream main("Shaders/main.cs");
+   std::string script((std::istreambuf_iterator<char>(main)), std::istreambuf_iterator<char>());
+   for (const char* texture : {"white", "red"})
+      script += std::string("new Material() { mapTo = \"interior/lit/") + texture +
+                "\"; Shader20 = InteriorParallax20; textures[0] = \"Lightmap\"; textures[1] = \"interior/lit/" +
+                texture + "\"; textures[2] = \"interior/lit/white\"; textures[3] = \"Fog\"; samplers[0] = "
+                "\"LightMap\"; samplers[1] = \"BaseTexture\"; samplers[2] = \"NormalMap\"; samplers[3] = "
+                "\"FogTexture\"; };";
+   // Without the map makers the plain copy finds no material and generates none.
+   script += "InteriorHeightMapMaterial.delete(); InteriorNormalMapMaterial.delete();";
+   Con::evaluate(script.c_str());
+   ok = true;
+   return ok;
+}
+
+/// One view of benchRuns (1,000 surfaces, 125 runs) from the front. Arg 0: the fixed-function
+/// units (light map times texture, doubled); arg 1: the same interior drawn through its
+/// materials, one program bind per run, the four-component arrays and the frame on units 1, 2
+/// and 4. Expect the material path at 2 to 5 times the fixed-function cost on the software
+/// rasteriser.
+void BM_FrameMaterialPath(benchmark::State& state)
+{
+   World* world = worldOrSkip(state);
+   if (!world)
+      return;
+   if (!startMaterials())
+   {
+      state.SkipWithError("no shader kit");
+      return;
+   }
+   const bool materials = state.range(0) != 0;
+   InteriorInstance* ghost = world->place(materials ? "lit/benchRuns" : "benchRuns", {Point3F(0, 0, 0)})[0];
+   const Point3F camera(0, -10, 0);
+   World::render(camera);
+   if (ghost->getDetailInterior(0)->mShaderData->isEnabled() != materials)
+   {
+      state.SkipWithError("the interior did not take the path asked for");
+      world->clear();
+      return;
+   }
+   for (auto _ : state)
+      World::render(camera);
+   state.counters["surfaces"] = F64(Interior::smRenderState.surfaceCount);
+   world->clear();
+}
+BENCHMARK(BM_FrameMaterialPath)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

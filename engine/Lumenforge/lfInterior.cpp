@@ -202,15 +202,13 @@ bool LFInterior::loadMaterials(MaterialList* materials, const char* directory)
 
    GLint viewport[4] = {0, 0, 0, 0};
    glGetIntegerv(GL_VIEWPORT, viewport);
+   // The list of generated materials is opened for appending at the first texture without a
+   // material, so an interior whose textures all have theirs writes nothing beside itself.
    char path[1024];
    std::snprintf(path, sizeof(path), "%s/autogenMatList.cs", directory);
    FileStream list;
    Stream* out = nullptr;
-   if (openForWrite(list, path, FileStream::WriteAppend))
-   {
-      list.setPosition(list.getStreamSize());
-      out = &list;
-   }
+   bool listOpened = false;
 
    bool any = false;
    mAllTexturesHaveMaterials = true;
@@ -224,6 +222,15 @@ bool LFInterior::loadMaterials(MaterialList* materials, const char* directory)
       char mapTo[1024];
       std::snprintf(mapTo, sizeof(mapTo), "%s/%s", directory, name);
       Material* material = gMaterialManager->findByMapTo(mapTo);
+      if (!material && !listOpened)
+      {
+         listOpened = true;
+         if (openForWrite(list, path, FileStream::WriteAppend))
+         {
+            list.setPosition(list.getStreamSize());
+            out = &list;
+         }
+      }
       if (!material && generateMaps(materials->getMaterial(i), name, directory, out))
          material = gMaterialManager->findByMapTo(mapTo);
       if (material)

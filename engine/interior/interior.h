@@ -20,6 +20,7 @@
 #include "core/color.h"
 #include "core/vector.h"
 #include "dgl/gTexManager.h"
+#include "lightingSystem/qfDetailMapping.h"
 #include "math/mBox.h"
 #include "math/mMatrix.h"
 #include "math/mPlane.h"
@@ -517,6 +518,8 @@ public:
    Vector<F32> mEnvironmentMapFactors;
    U32 mEnvironmentMapCount = 0;
    F32 mAverageTexelSize = 0;
+   /// The materials' faded detail textures, drawn on unit 2 of the fixed-function pass.
+   qfDetailMapping mDetailMapping;
 
    /// The name of an animated light (lightNames at its name index).
    const char* getLightName(U32 light) const

@@ -104,6 +104,7 @@ bool Interior::prepForRender(const char* path)
    mEnvironmentMapFactors.setSize(materials);
    mEnvironmentMapCount = 0;
    mShaderData->loadMaterials(mMaterialList, path);
+   mDetailMapping.init(this, mMaterialList);
    MaterialPropertyMap* properties = dynamic_cast<MaterialPropertyMap*>(Sim::findObject("MaterialPropertyMap"));
    for (U32 i = 0; i < materials; i++)
    {

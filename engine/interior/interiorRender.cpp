@@ -7,7 +7,9 @@
 // short lists. Without buffer objects the same vertices are drawn from client memory.
 //
 // Texture units: the light map on unit 0 (replacing), the base texture on unit 1 combined with
-// it at twice the product. Without multitexturing the base texture alone is drawn on unit 0.
+// it at twice the product; the material's faded detail texture (or the neutral grey) on unit 2,
+// again at twice the product, while the light manager's detail maps are in use. Without
+// multitexturing the base texture alone is drawn on unit 0.
 // While the shader kit's material path draws (see LFInterior) the base pass binds each surface
 // group's material instead, fog included, and the passes of the fixed-function units are left
 // out.
@@ -83,6 +85,45 @@ void clientUnit(U32 unit)
 {
    if (multitextureUsable())
       glClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
+}
+
+/// The detail unit: the base texture's coordinates, the detail texture times what units 0 and 1
+/// give, doubled, so that its neutral grey (127) leaves the picture as it was.
+const U32 DetailUnit = 2;
+
+void enableDetailUnit(const void* baseCoords)
+{
+   clientUnit(DetailUnit);
+   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+   glTexCoordPointer(2, GL_FLOAT, sizeof(LFInterior::Vertex), baseCoords);
+   clientUnit(0);
+   activeUnit(DetailUnit);
+   glEnable(GL_TEXTURE_2D);
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
+   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
+   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
+   activeUnit(0);
+}
+
+/// The reverse of enableDetailUnit; unit 0 active.
+void disableDetailUnit()
+{
+   clientUnit(DetailUnit);
+   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+   clientUnit(0);
+   activeUnit(DetailUnit);
+   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 1);
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+   glBindTexture(GL_TEXTURE_2D, 0);
+   glDisable(GL_TEXTURE_2D);
+   activeUnit(0);
 }
 
 /// The shader kit's buffer bindings; nothing while the kit is down (the interior's vertices are
@@ -279,6 +320,10 @@ void Interior::drawLightMapped(bool alarm, MaterialList* materials, S32 instance
       enableCombinedUnits(multi);
       glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, multi ? GL_REPLACE : GL_MODULATE);
    }
+   // The detail textures exist only where the light manager finds four units and combining.
+   const bool detailed = !kitMaterials && multi && mDetailMapping.getNeutralTexture().getGLName() != 0;
+   if (detailed)
+      enableDetailUnit(arrayAt(BaseCoordOffset));
    glColor4f(1, 1, 1, 1);
 
    {
@@ -300,6 +345,12 @@ void Interior::drawLightMapped(bool alarm, MaterialList* materials, S32 instance
                activeUnit(multi ? 1 : 0);
                bindTexture(baseName);
             }
+            if (detailed)
+            {
+               const TextureHandle* detail = mDetailMapping.getDetailTexture(surface.textureIndex);
+               activeUnit(DetailUnit);
+               bindTexture((detail ? *detail : mDetailMapping.getNeutralTexture()).getGLName());
+            }
             activeUnit(0);
          }
          const U32 lightMap = lightMaps[rs.surfaces[i]];
@@ -313,6 +364,8 @@ void Interior::drawLightMapped(bool alarm, MaterialList* materials, S32 instance
          batch.append(surface.windingStart, surface.windingCount);
       }
    }
+   if (detailed)
+      disableDetailUnit();
    bindVertexBuffer(nullptr);
    bindIndexBuffer(nullptr);
    fog.unlock();

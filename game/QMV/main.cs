@@ -20,6 +20,7 @@ exec("./client/terraform.cs");
 exec("./client/editor.cs");
 exec("./client/terrainEdit.cs");
 exec("./client/guiTools.cs");
+exec("./client/shaders.cs");
 echo("Velmar demo mod");
 echo("Platform: " @ $platform @ ", arguments: " @ $Game::argc);
 // Sound starts here, and only here: a machine without an audio device says so and runs silent.
@@ -35,6 +36,7 @@ function onStart()
    echo("Local time: " @ getSysDateTimeFromFormat("%d-%02d-%02d %02d:%02d:%02d"));
    if (parseNetworkArguments())
       return;
+   demoSetUpShaderKit();
    if (hasDisplay() && createCanvas("Velmar"))
    {
       // The canvas started the shader kit, which found the driver's shader versions.
@@ -259,6 +261,7 @@ function showStartScreen()
    createTerrainEditControls();
    createEditorControls();
    createGuiToolsControls();
+   createShaderControls();
    echo("Start screen shown: Enter says hello, Escape leaves the chat field, then quits.");
 }
 

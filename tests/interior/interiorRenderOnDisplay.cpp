@@ -204,6 +204,16 @@ protected:
       return light;
    }
 
+public:
+   /// Shows the fixture and renders it from the camera.
+   void showAndRender(const char* name, const Point3F& camera)
+   {
+      ASSERT_NE(show(name), nullptr);
+      render(camera);
+   }
+   static ColorI centre() { return pixel(Size / 2, Size / 2); }
+
+protected:
    static inline SDL_Window* sWindow = nullptr;
    GLContextHandle mContext = nullptr;
    std::vector<SimObjectPtr<SimObject>> mLights;
@@ -498,6 +508,58 @@ TEST_F(InteriorDisplayTest, AnEnvironmentMapBlendsOverTheWallByItsFactor)
    EXPECT_TRUE(near(pixel(32, 32), ColorI(U8(base), U8(base), U8(base), 255), 2));
    Con::setBoolVariable("$pref::Interior::ShowEnvironmentMaps", true);
    map->deleteObject();
+}
+
+/// The quad lit by the grey-64 map (128 where its white texture shows) with a one-pixel detail
+/// map of the colour for the material (its only mip level keeps the colour unfaded), seen
+/// straight on.
+ColorI quadWithDetailMap(InteriorDisplayTest& test, const std::string& scratch, const char* material,
+                         const ColorI& detail)
+{
+   GBitmap bitmap(1, 1, false, GBitmap::RGB);
+   U8* bytes = bitmap.getAddress(0, 0);
+   bytes[0] = detail.red;
+   bytes[1] = detail.green;
+   bytes[2] = detail.blue;
+   {
+      FileStream stream;
+      EXPECT_TRUE(stream.open((scratch + "/quarryTint.png").c_str(), FileStream::Write));
+      EXPECT_TRUE(bitmap.writePNG(stream));
+   }
+   ResourceManager->addCreatedPath((scratch + "/quarryTint.png").c_str());
+   MaterialPropertyMap* map = new MaterialPropertyMap;
+   EXPECT_TRUE(map->registerObject("MaterialPropertyMap"));
+   const std::string entry = "detail: " + scratch + "/quarryTint";
+   const char* mapping[] = {material, entry.c_str()};
+   map->addMapping(2, mapping);
+   test.showAndRender("quadGrey64", Point3F(0, -40, 0));
+   map->deleteObject();
+   return test.centre();
+}
+
+TEST_F(InteriorDisplayTest, ADetailMapMultipliesTheWallByTwiceItsColour)
+{
+   const ColorI detail(191, 127, 63, 255);
+   const F32 wall = lit(255, 64);
+   const ColorI expected(U8(wall * 2 * 191 / 255 + 0.5f), U8(wall * 2 * 127 / 255 + 0.5f),
+                         U8(wall * 2 * 63 / 255 + 0.5f), 255);
+   EXPECT_TRUE(near(quadWithDetailMap(*this, mScratch, "white", detail), expected, 2));
+}
+
+TEST_F(InteriorDisplayTest, AnotherMaterialsDetailMapLeavesTheWallNeutral)
+{
+   const U8 wall = lit(255, 64);
+   EXPECT_TRUE(near(quadWithDetailMap(*this, mScratch, "quarryStone", ColorI(0, 0, 0, 255)),
+                    ColorI(wall, wall, wall, 255), 1));
+}
+
+TEST_F(InteriorDisplayTest, WithDetailMapsSwitchedOffTheWallIgnoresItsDetailMap)
+{
+   Con::setBoolVariable("$pref::Interior::qfDetailMaps", false);
+   const ColorI seen = quadWithDetailMap(*this, mScratch, "white", ColorI(0, 0, 0, 255));
+   Con::setBoolVariable("$pref::Interior::qfDetailMaps", true);
+   const U8 wall = lit(255, 64);
+   EXPECT_TRUE(near(seen, ColorI(wall, wall, wall, 255), 0));
 }
 
 TEST_F(InteriorDisplayTest, AlarmModeDrawsTheAlarmLightMaps)
@@ -873,14 +935,22 @@ TEST_F(InteriorMaterialDisplayTest, TexturesWithoutMaterialGetAMapAndAMaterialTe
    LFInterior::destroyData(again);
 }
 
-TEST_F(InteriorMaterialDisplayTest, TheWallsDrawThroughTheInteriorProgram)
+TEST_F(InteriorMaterialDisplayTest, TheWallsDrawThroughTheirOwnMaterialsAndNothingIsWritten)
 {
+   // Materials declared for both textures: the map makers are there, yet no map, no list.
    declareMaterials(true, "green.frag");
+   for (const char* texture : {"wall", "white"})
+      Con::evaluate(("new Material() { mapTo = \"" + mScratch + "/" + texture +
+                     "\"; Shader20 = InteriorParallax20; textures[0] = \"Lightmap\"; samplers[0] = \"LightMap\"; };")
+                       .c_str());
    ASSERT_NE(show("litRoom"), nullptr);
    render(Point3F(0, -2, 2));
    EXPECT_EQ(pixel(32, 32), ColorI(0, 255, 0, 255));
    render(Point3F(-2, 0, 2), M_PI_F / 2);
    EXPECT_EQ(pixel(32, 32), ColorI(0, 255, 0, 255));
+   EXPECT_FALSE(printedPrefix("Generating material"));
+   EXPECT_FALSE(Platform::isFile((mScratch + "/wall_height_auto.png").c_str()));
+   EXPECT_FALSE(Platform::isFile((mScratch + "/autogenMatList.cs").c_str()));
 }
 
 TEST_F(InteriorMaterialDisplayTest, FogCoordinatesReachTheInteriorProgram)
