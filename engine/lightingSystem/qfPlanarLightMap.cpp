@@ -113,7 +113,8 @@ void qfPlanarLightMap::setup()
    mTriangles.clear();
    mInside.clear();
    mOutside.clear();
-   if (mVertices.size() >= 3)
+   // A map without lexels takes no records: the extra samples read lexel (0, 0).
+   if (mVertices.size() >= 3 && mWidth > 0 && mHeight > 0)
    {
       const Point3F average = (mVertices[0].normal + mVertices[1].normal + mVertices[2].normal) * 0.3333f;
       U32 first = 0;

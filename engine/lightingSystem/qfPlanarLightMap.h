@@ -80,7 +80,7 @@ public:
                     bool staticMesh);
 
    /// Builds the triangles and the lexel records; a strip with fewer than 3 vertices or with no
-   /// three consecutive non-collinear ones gets none.
+   /// three consecutive non-collinear ones gets none, and so does a map without lexels.
    void setup();
    void processLight(const LightRecord& light) override;
    /// Fills the skipped lexels, smooths, and adds every lexel into an RGB bitmap at (x, y),

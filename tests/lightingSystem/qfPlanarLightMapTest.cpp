@@ -64,7 +64,7 @@ struct FloorMap
             Vector<qfPlanarLightMap::Vertex> strip = floorStrip(4.0f))
       : map(lexels, lexels, PlaneF(0, 0, 1, 0), strip, settings(quality), occlusion, Vector<S32>(), 1, false)
    {
-      const F64 step = size / lexels;
+      const F64 step = lexels ? size / lexels : 1.0;
       map.mOrigin = {step * 0.5, step * 0.5, 0.0};
       map.mColumnStep = {step, 0.0, 0.0};
       map.mRowStep = {0.0, step, 0.0};
@@ -223,6 +223,11 @@ TEST_F(PlanarLightMapTest, StripsWithoutATriangleGetNoRecords)
       EXPECT_FALSE(floor.map.isLit());
       EXPECT_EQ(floor.map.lexel(3, 3).red, 0.0f);
    }
+   // A good strip over a map without lexels: no records, so no extra sample reads lexel (0, 0).
+   FloorMap empty(0, 4.0f);
+   EXPECT_EQ(empty.map.getInsideCount() + empty.map.getOutsideCount(), 0u);
+   empty.map.processLight(radiusLight(Point3F(2, 2, 10), 20.0f));
+   EXPECT_FALSE(empty.map.isLit());
 }
 
 TEST_F(PlanarLightMapTest, AFullLexelTakesNoMoreLightButTheMergeSaturates)
