@@ -1,13 +1,22 @@
 #include "lightingSystem/qfStaticMeshOccluder.h"
 
 #include "constructor/constructorSimpleMesh.h"
+#include "lightingSystem/qfHashMap.h"
 #include "lightingSystem/qfRayTriangle.h"
 #include "lightingSystem/qfRelightFilter.h"
 
+#include <memory>
 #include <vector>
 
 namespace
 {
+/// The pass's records, keyed by the mesh's full address.
+qfHashMap<uintptr_t, std::unique_ptr<qfStaticMeshOccluder>>& records()
+{
+   static qfHashMap<uintptr_t, std::unique_ptr<qfStaticMeshOccluder>> map;
+   return map;
+}
+
 /// Clips the segment to the box in doubles; false when it misses the box.
 bool clipToBox(Point3D& start, Point3D& end, const Box3F& box)
 {
@@ -55,6 +64,19 @@ qfStaticMeshOccluder::qfStaticMeshOccluder(const ConstructorSimpleMesh& mesh) : 
    mTree.reset(mesh.mBounds, chooseExcludedAxis(mesh.mBounds));
    for (U32 i = 0; i < mFaces.size(); ++i)
       mTree.insert(i, mFaces[i].bounds);
+}
+
+const qfStaticMeshOccluder& qfStaticMeshOccluder::find(const ConstructorSimpleMesh& mesh)
+{
+   std::unique_ptr<qfStaticMeshOccluder>& record = records().findOrInsert(reinterpret_cast<uintptr_t>(&mesh));
+   if (!record)
+      record.reset(new qfStaticMeshOccluder(mesh));
+   return *record;
+}
+
+void qfStaticMeshOccluder::freeAll()
+{
+   records().clear();
 }
 
 void qfStaticMeshOccluder::addStrip(const ConstructorSimpleMesh& mesh, U32 start, U32 count, bool reversed)

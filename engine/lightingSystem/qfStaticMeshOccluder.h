@@ -3,6 +3,9 @@
 // mesh's bounds. Built once per mesh per pass, before any worker starts, and only read after, so
 // rays of several threads may test it at once.
 //
+// The pass keeps one record per mesh (find), built on first use on the main thread and dropped by
+// qfLightMap::freeScratch at the start and the end of every pass.
+//
 // Rays come in the interior's object space; the occluder takes them into the mesh's own space
 // (the inverse of its transform, then its scale), clips them to the tree's bounds and tests only
 // the faces that face the ray (a face seen from behind does not shadow).
@@ -28,6 +31,11 @@ public:
    /// Takes the mesh's opaque primitives of more than two indices. A mesh whose transform has no
    /// inverse or whose scale has a zero axis keeps no faces and never shadows.
    explicit qfStaticMeshOccluder(const ConstructorSimpleMesh& mesh);
+
+   /// The pass's record of the mesh, built when missing (main thread only: before any fan-out).
+   static const qfStaticMeshOccluder& find(const ConstructorSimpleMesh& mesh);
+   /// Drops every record.
+   static void freeAll();
 
    /// Whether the segment (interior object space) meets a face of the mesh that faces it.
    bool castRay(const Point3F& start, const Point3F& end) const;

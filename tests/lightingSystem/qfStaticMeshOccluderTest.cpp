@@ -2,6 +2,7 @@
 // its transform and scale; only faces turned towards the ray shadow; translucent primitives and
 // meshes that cannot be inverted or have a flat scale cast nothing.
 #include "constructor/constructorSimpleMesh.h"
+#include "lightingSystem/qfLightMap.h"
 #include "lightingSystem/qfStaticMeshOccluder.h"
 
 #include <gtest/gtest.h>
@@ -96,5 +97,21 @@ TEST(StaticMeshOccluderTest, AnAxisMostFacesStraddleIsNotSplit)
    makeQuad(square, 1);
    // Both triangles straddle both middles of a square: x, the first, is excluded.
    EXPECT_EQ(qfStaticMeshOccluder(square).getTree().getExcludedAxis(), 0u);
+}
+
+TEST(StaticMeshOccluderTest, APassKeepsOneRecordPerMeshUntilItsScratchIsFreed)
+{
+   qfLightMap::freeScratch();
+   ConstructorSimpleMesh mesh;
+   makeQuad(mesh, 1);
+   const qfStaticMeshOccluder& first = qfStaticMeshOccluder::find(mesh);
+   EXPECT_EQ(&qfStaticMeshOccluder::find(mesh), &first);
+   EXPECT_TRUE(first.castRay(Point3F(0, 0, 5), Point3F(0, 0, -5)));
+   // Within the pass the record stands even if the mesh changes; the next pass builds it anew.
+   mesh.mPrimitives[0].alpha = true;
+   EXPECT_EQ(qfStaticMeshOccluder::find(mesh).getFaceCount(), 2u);
+   qfLightMap::freeScratch();
+   EXPECT_EQ(qfStaticMeshOccluder::find(mesh).getFaceCount(), 0u);
+   qfLightMap::freeScratch();
 }
 } // namespace
