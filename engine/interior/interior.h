@@ -285,6 +285,10 @@ public:
    /// The first solid contact along start..end: point, normal facing the start, face (-1 for
    /// none), material and t.
    bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) const;
+   /// The same with the lighting mode given (lightingRay: light-map rays pass what
+   /// SurfaceLightingRayPasses marks), for callers off the main thread, where the switch below
+   /// may not be set.
+   bool castRay(const Point3F& start, const Point3F& end, RayInfo* info, bool lightingRay) const;
    /// The zones (1 up) that the box, placed by the matrix, reaches; true when it reaches the
    /// outside zone 0 or no zone. zones has room for one entry per zone.
    bool findBoxZones(const Box3F& box, const MatrixF& matrix, U16* zones, U32* numZones) const;
@@ -569,10 +573,12 @@ private:
    void drawFogPass();
    void drawEnvironmentMapPass();
 
-   bool castRaySegment(U32 child, U16 lastPlane, const Point3F& start, const Point3F& end, RayInfo* info) const;
+   bool castRaySegment(U32 child, U16 lastPlane, const Point3F& start, const Point3F& end, RayInfo* info,
+                       bool lightingRay) const;
    /// The solid-leaf part of a ray hit: normal, face and material; false when the leaf lets a
    /// lighting ray through.
-   bool hitSolidLeaf(U32 leaf, U16 lastPlane, const Point3F& start, const Point3F& end, RayInfo* info) const;
+   bool hitSolidLeaf(U32 leaf, U16 lastPlane, const Point3F& start, const Point3F& end, RayInfo* info,
+                     bool lightingRay) const;
    void emitHullSurfaces(AbstractPolyList* list, const ConvexHull& hull) const;
    void emitSurfaceReference(AbstractPolyList* list, U32 reference) const;
 };

@@ -193,7 +193,12 @@ SurfaceIndexSet& surfaceSet()
 
 bool Interior::castRay(const Point3F& start, const Point3F& end, RayInfo* info) const
 {
-   if (mBSPNodes.empty() || !castRaySegment(0, NoPlane, start, end, info))
+   return castRay(start, end, info, smLightingRaySwitch);
+}
+
+bool Interior::castRay(const Point3F& start, const Point3F& end, RayInfo* info, bool lightingRay) const
+{
+   if (mBSPNodes.empty() || !castRaySegment(0, NoPlane, start, end, info, lightingRay))
       return false;
    const Point3F along = end - start;
    const F32 length = along.len();
@@ -201,7 +206,8 @@ bool Interior::castRay(const Point3F& start, const Point3F& end, RayInfo* info) 
    return true;
 }
 
-bool Interior::castRaySegment(U32 child, U16 lastPlane, const Point3F& start, const Point3F& end, RayInfo* info) const
+bool Interior::castRaySegment(U32 child, U16 lastPlane, const Point3F& start, const Point3F& end, RayInfo* info,
+                              bool lightingRay) const
 {
    while (!isBSPLeafIndex(child))
    {
@@ -211,7 +217,7 @@ bool Interior::castRaySegment(U32 child, U16 lastPlane, const Point3F& start, co
       if (a == 0 && b == 0)
       {
          // A segment in the plane reaches no leaf directly below this node.
-         if (!isBSPLeafIndex(n.backIndex) && castRaySegment(n.backIndex, lastPlane, start, end, info))
+         if (!isBSPLeafIndex(n.backIndex) && castRaySegment(n.backIndex, lastPlane, start, end, info, lightingRay))
             return true;
          if (isBSPLeafIndex(n.frontIndex))
             return false;
@@ -227,16 +233,17 @@ bool Interior::castRaySegment(U32 child, U16 lastPlane, const Point3F& start, co
          const Point3F mid = start + (end - start) * plane.intersect(start, end);
          const U32 nearChild = a < 0 ? n.backIndex : n.frontIndex;
          const U32 farChild = a < 0 ? n.frontIndex : n.backIndex;
-         return castRaySegment(nearChild, lastPlane, start, mid, info) ||
-                castRaySegment(farChild, n.planeIndex, mid, end, info);
+         return castRaySegment(nearChild, lastPlane, start, mid, info, lightingRay) ||
+                castRaySegment(farChild, n.planeIndex, mid, end, info, lightingRay);
       }
    }
    if (!isBSPSolidLeaf(child))
       return false;
-   return hitSolidLeaf(getBSPLeafIndex(child), lastPlane, start, end, info);
+   return hitSolidLeaf(getBSPLeafIndex(child), lastPlane, start, end, info, lightingRay);
 }
 
-bool Interior::hitSolidLeaf(U32 leaf, U16 lastPlane, const Point3F& start, const Point3F& end, RayInfo* info) const
+bool Interior::hitSolidLeaf(U32 leaf, U16 lastPlane, const Point3F& start, const Point3F& end, RayInfo* info,
+                            bool lightingRay) const
 {
    info->point = start;
    if (lastPlane == NoPlane)
@@ -286,7 +293,7 @@ bool Interior::hitSolidLeaf(U32 leaf, U16 lastPlane, const Point3F& start, const
          break;
       }
    }
-   return !(smLightingRaySwitch && solid.surfaceCount != 0 && passing == solid.surfaceCount);
+   return !(lightingRay && solid.surfaceCount != 0 && passing == solid.surfaceCount);
 }
 
 // ---- Surfaces ---------------------------------------------------------------------------------------

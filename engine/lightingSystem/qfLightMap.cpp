@@ -1,4 +1,5 @@
 #include "lightingSystem/qfLightMap.h"
+#include "lightingSystem/qfStaticMeshOccluder.h"
 #include "platform/platform.h"
 
 U32 qfLightMap::smLargestCandidateCount = 0;
@@ -61,6 +62,7 @@ U32 qfLightMap::lexelMask(S32 quality)
 void qfLightMap::freeScratch()
 {
    smLargestCandidateCount = 0;
+   qfStaticMeshOccluder::freeAll();
 }
 
 void qfLightMap::noteCandidateCount(U32 count)

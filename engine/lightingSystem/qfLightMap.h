@@ -49,7 +49,8 @@ public:
 
    /// The lexel mask of a lighting profile quality: 1 for 1, 3 for 2, 0 for every other value.
    static U32 lexelMask(S32 quality);
-   /// Frees the scratch state the maps of one pass share; at the start and the end of a pass.
+   /// Frees the scratch state the maps of one pass share (the largest candidate count, the
+   /// static-mesh occluder records); at the start and the end of a pass.
    static void freeScratch();
    /// The largest candidate count a shadow query has met in this pass, for presizing its lists.
    static U32 largestCandidateCount() { return smLargestCandidateCount; }

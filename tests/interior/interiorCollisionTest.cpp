@@ -115,10 +115,14 @@ TEST_F(InteriorCollisionTest, ALightingRayPassesALeafOfPassableNullSurfacesOnly)
    RayInfo info;
    EXPECT_TRUE(itr.castRay(Point3F(0, 0, 5), Point3F(0, 0, -5), &info));
    EXPECT_EQ(info.face, -1);
+   // The mode given with the call, as worker threads give it, holds whatever the switch says.
+   EXPECT_FALSE(itr.castRay(Point3F(0, 0, 5), Point3F(0, 0, -5), &info, true));
    Interior::smLightingRaySwitch = true;
    EXPECT_FALSE(itr.castRay(Point3F(0, 0, 5), Point3F(0, 0, -5), &info));
+   EXPECT_TRUE(itr.castRay(Point3F(0, 0, 5), Point3F(0, 0, -5), &info, false));
    // Visible surfaces stop it still.
    EXPECT_TRUE(slab().castRay(Point3F(1, 1, 5), Point3F(1, 1, -5), &info));
+   EXPECT_TRUE(slab().castRay(Point3F(1, 1, 5), Point3F(1, 1, -5), &info, true));
 }
 
 TEST_F(InteriorCollisionTest, ASolidLeafWithoutSurfacesIsAHit)

@@ -1,0 +1,173 @@
+// The light maps' shadow-ray work: the double-precision segment/triangle test beside the same
+// arithmetic as a plain loop without early exits, the partition tree's candidates on long rays
+// beside testing every box, and one light over a planar map (lexel-lights per second).
+#include "lightingSystem/qfBinaryVolumePartitionTree.h"
+#include "lightingSystem/qfLightingModel.h"
+#include "lightingSystem/qfPlanarLightMap.h"
+#include "lightingSystem/qfRayTriangle.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+struct Triangle
+{
+   Point3D v0, v1, v2;
+};
+struct Segment
+{
+   Point3D start, end;
+};
+
+const U32 kCount = 4096;
+
+void makeRays(std::vector<Triangle>& triangles, std::vector<Segment>& segments)
+{
+   std::mt19937 random(96);
+   std::uniform_real_distribution<F64> unit(-1.0, 1.0);
+   for (U32 i = 0; i < kCount; ++i)
+   {
+      const Point3D base(unit(random) * 10, unit(random) * 10, unit(random) * 10);
+      triangles.push_back({base, base + Point3D(unit(random), unit(random), unit(random)),
+                           base + Point3D(unit(random), unit(random), unit(random))});
+      segments.push_back({Point3D(unit(random) * 10, unit(random) * 10, 20), Point3D(unit(random) * 10, unit(random) * 10, -20)});
+   }
+}
+
+void BM_RayTriangle(benchmark::State& state)
+{
+   std::vector<Triangle> triangles;
+   std::vector<Segment> segments;
+   makeRays(triangles, segments);
+   U32 hits = 0;
+   for (auto _ : state)
+   {
+      for (U32 i = 0; i < kCount; ++i)
+         hits += qfRayHitsTriangle(segments[i].start, segments[i].end, triangles[i].v0, triangles[i].v1, triangles[i].v2);
+      benchmark::DoNotOptimize(hits);
+   }
+   state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_RayTriangle);
+
+/// The same products with no early exit and no branch: the arithmetic floor of the test.
+void BM_RayTrianglePlainLoop(benchmark::State& state)
+{
+   std::vector<Triangle> triangles;
+   std::vector<Segment> segments;
+   makeRays(triangles, segments);
+   F64 sum = 0.0;
+   for (auto _ : state)
+   {
+      for (U32 i = 0; i < kCount; ++i)
+      {
+         const Point3D d = segments[i].end - segments[i].start;
+         const Point3D e1 = triangles[i].v1 - triangles[i].v0, e2 = triangles[i].v2 - triangles[i].v0;
+         const Point3D p(d.y * e2.z - d.z * e2.y, d.z * e2.x - d.x * e2.z, d.x * e2.y - d.y * e2.x);
+         const Point3D s = segments[i].start - triangles[i].v0;
+         const Point3D q(s.y * e1.z - s.z * e1.y, s.z * e1.x - s.x * e1.z, s.x * e1.y - s.y * e1.x);
+         sum += (e1.x * p.x + e1.y * p.y + e1.z * p.z) + (s.x * p.x + s.y * p.y + s.z * p.z) +
+                (d.x * q.x + d.y * q.y + d.z * q.z) + (e2.x * q.x + e2.y * q.y + e2.z * q.z);
+      }
+      benchmark::DoNotOptimize(sum);
+   }
+   state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_RayTrianglePlainLoop);
+
+struct BoxField
+{
+   std::vector<Box3F> boxes;
+   std::vector<std::pair<Point3F, Point3F>> rays;
+   qfBinaryVolumePartitionTree tree;
+   BoxField()
+   {
+      std::mt19937 random(961);
+      std::uniform_real_distribution<F32> position(0.0f, 98.0f), size(0.0f, 2.0f), across(0.0f, 100.0f);
+      tree.reset(Box3F(0, 0, 0, 100, 100, 100), qfBinaryVolumePartitionTree::NoAxis);
+      for (U32 i = 0; i < 10000; ++i)
+      {
+         const Point3F min(position(random), position(random), position(random));
+         boxes.push_back(Box3F(min, min + Point3F(size(random), size(random), size(random))));
+         tree.insert(i, boxes.back());
+      }
+      for (U32 i = 0; i < 256; ++i)
+         rays.push_back({Point3F(across(random), across(random), -1), Point3F(across(random), across(random), 101)});
+   }
+};
+
+void BM_TreeLongRays(benchmark::State& state)
+{
+   static BoxField field;
+   std::vector<U32> candidates;
+   size_t total = 0, rays = 0;
+   for (auto _ : state)
+      for (const auto& ray : field.rays)
+      {
+         candidates.clear();
+         field.tree.collect(ray.first, ray.second, candidates);
+         total += candidates.size();
+         ++rays;
+      }
+   state.counters["candidates/ray"] = F64(total) / F64(rays);
+   state.counters["boxes"] = F64(field.boxes.size());
+   state.SetItemsProcessed(rays);
+}
+BENCHMARK(BM_TreeLongRays);
+
+void BM_BruteForceLongRays(benchmark::State& state)
+{
+   static BoxField field;
+   size_t rays = 0, met = 0;
+   for (auto _ : state)
+      for (const auto& ray : field.rays)
+      {
+         for (const Box3F& box : field.boxes)
+         {
+            F32 t;
+            Point3F normal;
+            met += box.collideLine(ray.first, ray.second, &t, &normal) ? 1 : 0;
+         }
+         ++rays;
+      }
+   state.counters["met/ray"] = F64(met) / F64(rays);
+   state.SetItemsProcessed(rays);
+}
+BENCHMARK(BM_BruteForceLongRays);
+
+/// One radius light over a 64 x 64 floor map with no occluders.
+void BM_PlanarMapOneLight(benchmark::State& state)
+{
+   qfLightingModelManager::registerModels();
+   Vector<qfPlanarLightMap::Vertex> strip;
+   for (const Point3F& corner : {Point3F(0, 0, 0), Point3F(32, 0, 0), Point3F(0, 32, 0), Point3F(32, 32, 0)})
+      strip.push_back({corner, Point3F(0, 0, 1)});
+   LightRecord light;
+   light.type = LightRecord::StaticPoint;
+   light.position.set(16, 16, 10);
+   light.colour.set(0.3f, 0.3f, 0.3f, 1.0f);
+   light.radius = 40.0f;
+   light.lightingModelName = "Original Advanced";
+   size_t lexelLights = 0;
+   for (auto _ : state)
+   {
+      state.PauseTiming();
+      qfPlanarLightMap map(64, 64, PlaneF(0, 0, 1, 0), strip, qfPlanarLightMap::Settings(), nullptr, Vector<S32>(), 1,
+                           false);
+      map.mOrigin = {0.25, 0.25, 0.0};
+      map.mColumnStep = {0.5, 0.0, 0.0};
+      map.mRowStep = {0.0, 0.5, 0.0};
+      map.setup();
+      state.ResumeTiming();
+      map.processLight(light);
+      lexelLights += map.getInsideCount() + map.getOutsideCount();
+   }
+   state.SetItemsProcessed(lexelLights);
+}
+BENCHMARK(BM_PlanarMapOneLight);
+} // namespace
+
+BENCHMARK_MAIN();
