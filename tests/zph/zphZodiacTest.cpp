@@ -294,6 +294,8 @@ TEST_F(ZodiacTest, ReservationBeyondTheFrameAllocatorReservesNothingWithOneWarni
    zphZodiacData data;
    zphZodiacMgr::addTerrainZodiac(Point3F(0, 0, 0), 2.0f, ColorF(1, 1, 1, 1), 0, &data);
    zphZodiacMgr::transformZodiacs(MatrixF(true));
+   if (FrameAllocator::getSize() == 0)
+      FrameAllocator::init(); // as the manager does on its first reservation
    const U32 mark = FrameAllocator::getWaterMark();
    const U32 tooMany = FrameAllocator::getSize() / sizeof(zphZodiacMgr::TerrainPoly) + 1;
    zphZodiacMgr::allocTerrainPolys(tooMany);
