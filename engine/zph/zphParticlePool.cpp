@@ -141,8 +141,8 @@ void zphParticlePool::setKey(const zphParticlePoolData* keyData, S32 poolIndex)
 
 void zphParticlePool::leaveChoreographer()
 {
-   if (mChoreographer)
-      mChoreographer->removeParticlePool(this);
+   if (zphChoreographer* choreographer = mChoreographer)
+      choreographer->removeParticlePool(this);
    mChoreographer = nullptr;
 }
 

@@ -13,10 +13,10 @@
 #include "core/color.h"
 #include "core/vector.h"
 #include "game/gameBase.h"
+#include "zph/zphChoreographer.h"
 
 class ParticleEmitter;
 struct Particle;
-class zphChoreographer;
 
 class zphParticlePoolData : public GameBaseData
 {
@@ -127,7 +127,7 @@ private:
    zphParticlePoolData* mPoolData = nullptr;
    const zphParticlePoolData* mKeyData = nullptr;
    S32 mPoolIndex = 0;
-   zphChoreographer* mChoreographer = nullptr;
+   SimObjectPtr<zphChoreographer> mChoreographer; ///< cleared when the choreographer goes first
    Vector<ParticleEmitter*> mEmitters; ///< not owned
    U8 mSortPriority = InitialSortPriority;
    U32 mSrcBlendFactor = 0;
