@@ -96,6 +96,20 @@ zphParticlePool::~zphParticlePool()
       delete mPoolData;
 }
 
+bool zphParticlePool::onAdd()
+{
+   if (!Parent::onAdd())
+      return false;
+   addToScene();
+   return true;
+}
+
+void zphParticlePool::onRemove()
+{
+   removeFromScene();
+   Parent::onRemove();
+}
+
 bool zphParticlePool::onNewDataBlock(GameBaseData* dataBlock)
 {
    zphParticlePoolData* poolData = dynamic_cast<zphParticlePoolData*>(dataBlock);
@@ -157,7 +171,8 @@ void zphParticlePool::updateBox(ParticleEmitter* emitter)
       mObjectBox.max.setMax(box.max);
    }
    mBoxSet = true;
-   resetWorldBox();
+   // Filed again in the scene and container with the new box.
+   setTransform(getTransform());
 }
 
 void zphParticlePool::lowerSortPriority(U8 priority)

@@ -75,8 +75,16 @@ public:
    ~zphParticlePool() override;
    DECLARE_CONOBJECT(zphParticlePool);
 
+   /// Joins the client's scene (its box covers its emitters as they grow).
+   bool onAdd() override;
+   void onRemove() override;
    /// Takes only a zphParticlePoolData.
    bool onNewDataBlock(GameBaseData* dataBlock) override;
+   /// One translucent image a state and key, sorted at the box point nearest the camera.
+   bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
+   /// Draws every emitter's particles together: "normal" in one depth order, "two-pass" as a
+   /// base-colour pass and an additive faded pass.
+   void renderObject(SceneState* state, SceneRenderImage* image) override;
 
    /// Appends the emitter (a two-pass pool turns its particle lighting off first); the first
    /// emitter gives the pool its blend factors.
@@ -123,6 +131,8 @@ public:
 
 private:
    void leaveChoreographer();
+   void renderNormal(SceneState* state, const MatrixF& cameraRotation, const Point3F& viewDirection);
+   void renderTwoPass(SceneState* state, const MatrixF& cameraRotation);
 
    zphParticlePoolData* mPoolData = nullptr;
    const zphParticlePoolData* mKeyData = nullptr;
