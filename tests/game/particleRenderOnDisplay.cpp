@@ -20,6 +20,7 @@
 #include "math/mRandom.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/netStringTable.h"
+#include "zph/zphParticlePool.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <vector>
@@ -280,4 +281,50 @@ TEST_F(ParticleRenderDisplayTest, TwoRunsOfABurstDrawTheSamePixels)
    for (size_t i = 0; i < runs[0].size(); i += 4)
       drawn += runs[0][i] || runs[0][i + 1] || runs[0][i + 2];
    EXPECT_GT(drawn, 2000u) << "the burst covers part of the view";
+}
+
+TEST_F(ParticleRenderDisplayTest, APooledPairDrawsTheNearerColourAtTheOverlapInEitherOrder)
+{
+   Con::evaluate("datablock ParticleData(PoolRed) { textureName = \"particleTest/white\"; colors[0] = \"1 0 0 1\";"
+                 " colors[1] = \"1 0 0 1\"; sizes[0] = 2; sizes[1] = 2; lifetimeMS = 5000; };"
+                 "datablock ParticleData(PoolBlue) { textureName = \"particleTest/white\"; colors[0] = \"0 0 1 1\";"
+                 " colors[1] = \"0 0 1 1\"; sizes[0] = 2; sizes[1] = 2; lifetimeMS = 5000; };"
+                 "datablock zphParticlePoolData(PairPool) { poolType = \"normal\"; };"
+                 "datablock ParticleEmitterData(PoolRedEmitter) { particles = \"PoolRed\"; blendStyle = NORMAL;"
+                 " ejectionVelocity = 0; velocityVariance = 0; poolData = PairPool; };"
+                 "datablock ParticleEmitterData(PoolBlueEmitter) { particles = \"PoolBlue\"; blendStyle = NORMAL;"
+                 " ejectionVelocity = 0; velocityVariance = 0; poolData = PairPool; };");
+   for (const bool nearFirst : {true, false})
+   {
+      SCOPED_TRACE(nearFirst ? "the nearer emitter made first" : "the farther emitter made first");
+      zphParticlePool* pool = new zphParticlePool;
+      ASSERT_TRUE(pool->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("PairPool"))));
+      ASSERT_TRUE(pool->registerObject());
+      ParticleEmitter* pair[2] = {};
+      for (const U32 i : {0u, 1u})
+      {
+         const bool blue = (i == 0) == nearFirst;
+         ParticleEmitterData* data =
+            dynamic_cast<ParticleEmitterData*>(Sim::findObject(blue ? "PoolBlueEmitter" : "PoolRedEmitter"));
+         char error[256] = "";
+         ASSERT_TRUE(data->preload(false, error)) << error;
+         ASSERT_TRUE(data->particleDataBlocks[0]->preload(false, error)) << error;
+         pair[i] = new ParticleEmitter;
+         ASSERT_TRUE(pair[i]->onNewDataBlock(data));
+         pair[i]->setParticlePool(pool);
+         ASSERT_TRUE(pair[i]->registerObject());
+         // Blue 8 units away and half a unit right; red at 10 units.
+         pair[i]->emitParticleBurst(blue ? Point3F(0.5f, 8, 0) : Point3F(0, 10, 0), Point3F(0, 0, 1), 0.0f,
+                                    Point3F(0, 0, 0), 1);
+      }
+      ASSERT_EQ(pool->getEmitters().size(), 2u);
+      drawFrame();
+      // At the overlap just right of the centre the nearer blue particle covers the red one;
+      // left of the blue quad only red shows.
+      EXPECT_TRUE(near(pixel(420, 300), ColorI(0, 0, 255)));
+      EXPECT_TRUE(near(pixel(368, 300), ColorI(255, 0, 0)));
+      pair[0]->deleteObject();
+      pair[1]->deleteObject();
+      pool->deleteObject();
+   }
 }

@@ -4,6 +4,8 @@
 // a phrase effect's trigger command from the server, which would delete a file in the client's
 // folder, runs on the server but is refused on the client, whose file stays.
 #include "../netPrograms.h"
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -72,7 +74,11 @@ TEST(AdapterNetTest, ServerTextReachesTheClientOnlyAsTextOrReads)
    EXPECT_EQ(count(clientLog, "ConsoleMessage: \"hi 100%s %d %n\""), 1u) << clientLog;
    EXPECT_EQ(count(serverLog, "ConsoleMessage: \"sum 20\""), 1u) << serverLog;
    EXPECT_FALSE(contains(clientLog, "\ninjected\n")) << clientLog;
-   EXPECT_TRUE(contains(clientLog, "field=\"radius\" substitution=\"echo(\"injected\")\"")) << clientLog;
+   // Field names intern without case: the name reads back in whichever spelling another class
+   // registered first ("Radius" of the light datablocks).
+   std::string lowered = clientLog;
+   std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+   EXPECT_TRUE(contains(lowered, "field=\"radius\" substitution=\"echo(\"injected\")\"")) << clientLog;
    EXPECT_TRUE(contains(clientLog, "onTriggerCommand \"fileDelete(\"QMV/keep.txt\")\" -- refused")) << clientLog;
    EXPECT_TRUE(std::filesystem::exists(client.dir() + "/QMV/keep.txt")) << clientLog;
    EXPECT_FALSE(std::filesystem::exists(server.dir() + "/QMV/keep.txt")) << serverLog;

@@ -218,7 +218,7 @@ void ParticleEmitter::emitParticlesAlong(const Point3F& start, const Point3F& en
       }
       // The pending particle is born where its time falls on the segment; it is not moved on.
       mInternalClock += d;
-      addParticle(start + segment * (F32(d) / F32(ms)), axis, velocity, thetaAxis, ms - d);
+      ejectParticles(start + segment * (F32(d) / F32(ms)), axis, velocity, thetaAxis, ms - d);
       added = true;
       mNextParticleTime = 0;
    }
@@ -234,16 +234,11 @@ void ParticleEmitter::emitParticlesAlong(const Point3F& start, const Point3F& en
       }
       mInternalClock += period;
       const U32 age = ms - g;
-      Particle* born = addParticle(start + segment * (F32(g) / F32(ms)), axis, velocity, thetaAxis, age);
+      const U32 born = ejectParticles(start + segment * (F32(g) / F32(ms)), axis, velocity, thetaAxis, age);
       added = true;
       // Born before the end of the call: brought up to date at once, or gone if already dead.
-      if (born && !mEmitterData->overrideAdvance && age != 0)
-      {
-         if (born->lifetime < age)
-            freeLiveParticle(nullptr, born);
-         else
-            stepParticle(*born, F32(age) / 1000.0f);
-      }
+      if (!mEmitterData->overrideAdvance && age != 0)
+         advanceNewest(born, age);
       if (g == ms)
          break;
       d = g;
@@ -313,8 +308,32 @@ void ParticleEmitter::emitParticlesWithTransform(const MatrixF& transform, const
    emitParticles(at, true, axis, velocity, ms);
 }
 
-Particle* ParticleEmitter::addParticle(const Point3F& position, const Point3F& axis, const Point3F& velocity,
-                                       const Point3F& thetaAxis, U32 age)
+U32 ParticleEmitter::ejectParticles(const Point3F& position, const Point3F& axis, const Point3F& velocity,
+                                    const Point3F& thetaAxis, U32 age)
+{
+   return addParticle(position, axis, velocity, thetaAxis, age) ? 1 : 0;
+}
+
+void ParticleEmitter::advanceNewest(U32 count, U32 ms)
+{
+   const F32 t = F32(ms) / 1000.0f;
+   Particle* prev = nullptr;
+   Particle* particle = mLiveList;
+   for (U32 i = 0; i < count && particle; i++)
+   {
+      Particle* next = particle->next;
+      if (particle->lifetime < ms)
+         freeLiveParticle(prev, particle);
+      else
+      {
+         stepParticle(*particle, t);
+         prev = particle;
+      }
+      particle = next;
+   }
+}
+
+Particle* ParticleEmitter::allocateParticle(ParticleData*& kind)
 {
    const ParticleEmitterData* data = mEmitterData;
    const U32 kinds = data ? data->particleDataBlocks.size() : 0;
@@ -340,8 +359,20 @@ Particle* ParticleEmitter::addParticle(const Point3F& position, const Point3F& a
    mLiveList = particle;
 
    MRandomLCG& random = MRandom::scriptGenerator();
-   const S32 kind = mClamp(S32(mCeil(random.randF() * F32(kinds))) - 1, 0, S32(kinds) - 1);
-   ParticleData* particleData = data->particleDataBlocks[U32(kind)];
+   const S32 index = mClamp(S32(mCeil(random.randF() * F32(kinds))) - 1, 0, S32(kinds) - 1);
+   kind = data->particleDataBlocks[U32(index)];
+   return particle;
+}
+
+Particle* ParticleEmitter::addParticle(const Point3F& position, const Point3F& axis, const Point3F& velocity,
+                                       const Point3F& thetaAxis, U32 age)
+{
+   ParticleData* particleData = nullptr;
+   Particle* particle = allocateParticle(particleData);
+   if (!particle)
+      return nullptr;
+   const ParticleEmitterData* data = mEmitterData;
+   MRandomLCG& random = MRandom::scriptGenerator();
    const Point3F base = particleData->constrainPos ? Point3F(0.0f, 0.0f, 0.0f) : position;
 
    const F32 theta = data->thetaMin + (data->thetaMax - data->thetaMin) * random.randF();

@@ -192,6 +192,14 @@ public:
    /// from the generator) at the live cap.
    Particle* addParticle(const Point3F& position, const Point3F& axis, const Point3F& velocity,
                          const Point3F& thetaAxis, U32 age);
+   /// Makes the particles of one ejection at the head of the live list and returns how many;
+   /// the engine emitter makes one, the effects kit's emitters one per emission source.
+   virtual U32 ejectParticles(const Point3F& position, const Point3F& axis, const Point3F& velocity,
+                              const Point3F& thetaAxis, U32 age);
+   /// Takes a record at the head of the live list and picks its particle datablock at random;
+   /// null (nothing made, nothing drawn from the generator) without particle datablocks or at
+   /// the live cap.
+   Particle* allocateParticle(ParticleData*& kind);
    /// Moves every live particle by ms.
    void updateParticles(U32 ms);
    /// The particle's colour and size for its age.
@@ -246,6 +254,8 @@ public:
 private:
    /// Moves one particle by t seconds and sets its drawn position and keys.
    void stepParticle(Particle& particle, F32 t);
+   /// Brings the count newest particles up to date by ms, freeing those already dead.
+   void advanceNewest(U32 count, U32 ms);
    /// Returns the particle after prev (the live list's head when prev is null) to the free list.
    void freeLiveParticle(Particle* prev, Particle* particle);
    /// The next ejection period: the datablock's, with its spread.
