@@ -98,7 +98,8 @@ TEST_F(ModelDataTest, AClientReceivesTheFieldsAndLoadsTheShape)
    EXPECT_GE(rune->getShape()->findSequenceByName(rune->sequence), 0);
 
    // The defaults travel as they are.
-   run("datablock zphModelData(PlainRune) {};");
+   run("datablock zphModelData(PlainRune) { category = \"kit\"; };");
+   ASSERT_NE(declared("PlainRune"), nullptr);
    std::unique_ptr<zphModelData> plain = received(packed(declared("PlainRune")), &error);
    EXPECT_EQ(error, "");
    EXPECT_EQ(plain->getShape(), nullptr);
