@@ -12,13 +12,14 @@
 
 #include "game/gameBase.h"
 #include "lightingSystem/qfObjectShadows.h"
+#include "zph/zphResidueMgr.h"
 
 class SceneState;
 class TSShapeInstance;
 class TSThread;
 class zphModelData;
 
-class zphModel : public GameBase
+class zphModel : public GameBase, public zphResidueObject
 {
    typedef GameBase Parent;
 
@@ -40,6 +41,8 @@ public:
    /// The main thread's time scale becomes sequenceRate x factor.
    void setSequenceRateFactor(F32 factor);
    void setFade(F32 fade) { mFade = fade; }
+   /// The residue manager fades a model handed to it.
+   void setResidueFade(F32 fade) override { mFade = fade; }
    F32 getFade() const { return mFade; }
    void setVisibility(bool visible) { mVisible = visible; }
    void setSortPriority(U8 priority) { mSortPriority = priority; }

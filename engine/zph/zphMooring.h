@@ -21,6 +21,9 @@ class zphMooringData : public zphParamData, public zphMooringFields
 {
    typedef zphParamData Parent;
    ZPH_PARAM_KIND(zphMooringData, zphMooringFields)
+   /// A client-only mooring (networking 8) runs on clients, any other on the server.
+   bool runsOnServer() const { return U32(U8(networking)) != zphEffectDefs::CLIENT_ONLY; }
+   bool runsOnClient() const { return U32(U8(networking)) == zphEffectDefs::CLIENT_ONLY; }
 };
 DefineConsoleType(TypezphMooringDataPtr)
 

@@ -10,9 +10,8 @@
 
 #include "core/color.h"
 #include "core/resManager.h"
+#include "ts/tsShape.h"
 #include "zph/ce/zphParamData.h"
-
-class TSShape;
 
 struct zphModelFields
 {

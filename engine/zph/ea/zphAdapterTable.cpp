@@ -6,6 +6,7 @@
 #include "zph/ea/zphEA_Damage.h"
 #include "zph/ea/zphEA_Event.h"
 #include "zph/ea/zphEA_Gui.h"
+#include "zph/ea/zphEA_Object.h"
 #include "zph/ea/zphEA_PhraseEffect.h"
 
 void zphEffectAdapterDesc::registerAll()
@@ -16,7 +17,7 @@ void zphEffectAdapterDesc::registerAll()
    static zphEA_AnimLockDesc animLock;
    static zphEA_AreaDamageDesc areaDamage;
    // sound bank
-   // billboard
+   static zphEA_BillboardDesc billboard;
    static zphEA_CameraPuppetDesc cameraPuppet;
    static zphEA_CameraShakeDesc cameraShake;
    static zphEA_CollisionEventDesc collisionEvent;
@@ -29,8 +30,8 @@ void zphEffectAdapterDesc::registerAll()
    // GUI text
    // light
    // machine gun
-   // model
-   // mooring
+   static zphEA_ModelDesc model;
+   static zphEA_MooringDesc mooring;
    // multi-light
    // particle emitter
    static zphEA_PhraseEffectDesc phraseEffect;
