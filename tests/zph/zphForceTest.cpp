@@ -72,6 +72,28 @@ TEST_F(ForceTest, OneFrameCountsOnceForEveryModifier)
    EXPECT_LE(first, 5);
 }
 
+TEST_F(ForceTest, GravityDropsTheOffsetByTheVelocityOncePerStep)
+{
+   run("datablock zphF_GravityData(DropFall) { gravity = 9.807; };");
+   zphF_Gravity gravity;
+   ASSERT_TRUE(gravity.setDataBlock(declared<zphF_GravityData>("DropFall")));
+   zphForceSetList list;
+   zphForceSet* set = list.add(StringTable->insert("QuarrySet"), &gravity);
+   set->lowerStep(1.0f / 30.0f);
+   const struct
+   {
+      S32 steps;
+      F32 offset;
+   } drops[] = {{1, -0.3269f}, {2, -0.9807f}, {3, -1.9614f}, {30, -152.0085f}};
+   for (const auto& drop : drops)
+   {
+      Point3F velocity(0, 0, 0), offset(0, 0, 0);
+      set->integrate(drop.steps, Point3F(0, 0, 0), 2.0f, 0.5f, velocity, offset);
+      EXPECT_NEAR(offset.z, drop.offset, 2e-3f) << drop.steps << " steps";
+      EXPECT_EQ(offset.x, 0.0f);
+   }
+}
+
 struct StepCase
 {
    const char* name;

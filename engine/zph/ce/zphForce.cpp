@@ -271,6 +271,19 @@ S32 zphForceSet::getStepCount(F32 dt, U32 now)
    return mLastCount;
 }
 
+void zphForceSet::integrate(S32 steps, const Point3F& position, F32 mass, F32 inverseMass, Point3F& velocity,
+                            Point3F& offset) const
+{
+   for (S32 i = 0; i < steps; i++)
+   {
+      Point3F force(0, 0, 0);
+      for (zphForce* each : mForces)
+         force += each->evaluate(position + offset, velocity, mass);
+      velocity += force * inverseMass * mStep;
+      offset += velocity;
+   }
+}
+
 zphForceSet* zphForceSetList::find(StringTableEntry name) const
 {
    for (zphForceSet* set : mSets)

@@ -153,6 +153,11 @@ public:
    S32 getStepCount(F32 dt);
    /// getStepCount at a given virtual time (ms).
    S32 getStepCount(F32 dt, U32 now);
+   /// Integrates the set's forces over the steps: each step the forces (in list order) at
+   /// position + offset give the acceleration (x inverse mass), velocity grows by it x the step
+   /// and offset by the velocity itself, once per step (not times the step).
+   void integrate(S32 steps, const Point3F& position, F32 mass, F32 inverseMass, Point3F& velocity,
+                  Point3F& offset) const;
 
 private:
    StringTableEntry mName;
