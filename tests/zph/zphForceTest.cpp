@@ -4,6 +4,8 @@
 #include "kitTest.h"
 
 #include "zph/ce/zphForce.h"
+#include "zph/xm/zphXM_Force.h"
+#include "zph/zphEffectWrapper.h"
 
 #include <cmath>
 #include <memory>
@@ -92,6 +94,32 @@ TEST_F(ForceTest, GravityDropsTheOffsetByTheVelocityOncePerStep)
       EXPECT_NEAR(offset.z, drop.offset, 2e-3f) << drop.steps << " steps";
       EXPECT_EQ(offset.x, 0.0f);
    }
+}
+
+TEST_F(ForceTest, AModifierWithoutItsSetSaysSoAndStaysPut)
+{
+   run("datablock zphXM_ForceData(LostPull) { forceSetName = \"QuarrySet\"; updateDT = 0.02; };");
+   zphXM_ForceData* data = declared<zphXM_ForceData>("LostPull");
+   ASSERT_NE(data, nullptr);
+   zphEffectWrapper wrapper;
+   std::unique_ptr<zphXM_Base> modifier(data->create(&wrapper, true));
+   ASSERT_NE(modifier, nullptr);
+   modifier->start(0.0f);
+   EXPECT_TRUE(printed("zphXM_Force::start() -- unable to find zphForceSet QuarrySet"));
+   zphXM_Params params;
+   params.position.set(1, 2, 3);
+   modifier->updateParams(0.1f, 0.1f, params);
+   EXPECT_EQ(params.position, Point3F(1, 2, 3));
+
+   // The wire: updateDT travels only when it is 0 or more.
+   std::vector<U8> bytes(512);
+   BitStream out(bytes.data(), S32(bytes.size()));
+   data->packData(&out);
+   BitStream in(bytes.data(), S32(bytes.size()));
+   zphXM_ForceData received;
+   received.unpackData(&in);
+   EXPECT_EQ(received.updateDT, 0.02f);
+   EXPECT_STREQ(received.forceSetName, "QuarrySet");
 }
 
 struct StepCase
