@@ -195,7 +195,7 @@ startEffectron(Fx3);
            "zphEffectron::activate() -- activate() is only required when creating an effectron with the \"new\" "
            "operator and the postponeActivation field is set to \"true\".",
            "zphEffectGroupData::addEffect() -- failed to find zphEffectWrapperData [G2].",
-           "zphEffectAdapterDesc::identifyEffect() -- effect AD has an undefined type. -- 17\n"
+           "zphEffectAdapterDesc::identifyEffect() -- effect AD has an undefined type. -- 18\n"
            "zphEffectWrapperData::onAdd() -- unknown effect type.",
            "zphEffectAdapterDesc::identifyEffect() -- effect datablock was not specified.",
            "R fade 2",

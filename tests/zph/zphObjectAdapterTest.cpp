@@ -8,6 +8,7 @@
 #include "console/simManager.h"
 #include "ts/tsShape.h"
 #include "ts/tsThread.h"
+#include "zph/ea/zphEA_Force.h"
 #include "zph/ea/zphEA_Object.h"
 #include "zph/zphEffectron.h"
 
@@ -143,6 +144,25 @@ TEST_F(ObjectAdapterTest, ABillboardTakesTheEffectsColourAndGoesAtTheEnd)
    for (int step = 0; step < 30; step++)
       ghost->advanceTime(0.1f);
    EXPECT_EQ(held.getObject(), nullptr);
+}
+
+TEST_F(ObjectAdapterTest, AForceEffectJoinsItsSetForItsLife)
+{
+   run("datablock zphF_GravityData(PullDown) { forceSetName = \"QuarrySet\"; };"
+       "datablock zphEffectWrapperData(PullWrap) { effect = PullDown; lifetime = 1; };"
+       "datablock zphEffectronData(PullFx) { duration = 1; addEffect = PullWrap; };"
+       "datablock zphForceData(NoKindForce) { forceSetName = \"QuarrySet\"; };"
+       "datablock zphEffectWrapperData(NoKindWrap) { effect = NoKindForce; };");
+   EXPECT_TRUE(printed("zphForceDesc::identifyForce() -- force NoKindForce has an undefined type. -- 2"));
+   zphEffectron* ghost = startOnClient("PullFx");
+   ASSERT_NE(ghost, nullptr);
+   ghost->advanceTime(0.1f);
+   zphForceSet* set = ghost->getForceSets().find(StringTable->insert("QuarrySet"));
+   ASSERT_NE(set, nullptr);
+   EXPECT_EQ(set->getForces().size(), 1u);
+   for (int step = 0; step < 30; step++)
+      ghost->advanceTime(0.1f);
+   EXPECT_EQ(set->getForces().size(), 0u) << "the set stays, empty";
 }
 
 TEST_F(ObjectAdapterTest, TheMooringRunsOnTheSideItsNetworkingSays)

@@ -5,6 +5,7 @@
 #include "zph/ea/zphEA_Camera.h"
 #include "zph/ea/zphEA_Damage.h"
 #include "zph/ea/zphEA_Event.h"
+#include "zph/ea/zphEA_Force.h"
 #include "zph/ea/zphEA_Gui.h"
 #include "zph/ea/zphEA_Object.h"
 #include "zph/ea/zphEA_PhraseEffect.h"
@@ -46,5 +47,5 @@ void zphEffectAdapterDesc::registerAll()
    // volume light
    // zodiac
    // zodiac plane
-   // force
+   static zphEA_ForceDesc force;
 }
