@@ -22,6 +22,7 @@
 #include "game/gameBase.h"
 #include "math/mMatrix.h"
 #include "math/mPoint.h"
+#include "zph/ce/zphForce.h"
 #include "zph/zphEffectDefs.h"
 #include <variant>
 #include <vector>
@@ -143,6 +144,8 @@ public:
    zphChoreographerData* getExecDataBlock() const { return mExecDataBlock; }
    zphConstraintMgr* getConstraintMgr() const { return mConstraintMgr; }
    U32 getChoreographerId() const { return mChoreographerId; }
+   /// The force sets of its force effects; a member, so cleared after the effects are gone.
+   zphForceSetList& getForceSets() { return mForceSets; }
    /// The kit's clearing sets it to 0 so that the later removal looks for no list.
    void setChoreographerId(U32 id) { mChoreographerId = id; }
    U8 getRanking() const { return mRanking; }
@@ -222,6 +225,7 @@ protected:
    U32 mTriggerBits = 0;
    zphConstraintMgr* mConstraintMgr;
    U32 mChoreographerId = 0;
+   zphForceSetList mForceSets;
    U8 mRanking = 0;
    U8 mLevelOfDetail = 0;
    U32 mExecConditions = 0;

@@ -757,7 +757,7 @@ DSQ_VERSIONS = [8, 16, 17, 21, 22, 24, 25]
 SINGLE = ["anim", "quad", "sorted25", "decal20", "decal18", "bb", "gun", "mounts", "player", "floor", "crate", "cube",
           "boxbig", "parts", "shared", "animate", "skins", "viewquad", "viewifl", "viewsorted", "viewdecal",
           "viewbox", "node", "los", "losplain", "los5", "ground", "jet", "block", "preview", "mortar", "disc",
-          "longskin", "viewplayer", "car", "car3", "car8", "hull", "tire", "scenery", "blast"]
+          "longskin", "viewplayer", "car", "car3", "car8", "hull", "tire", "scenery", "blast", "rune"]
 
 
 def version_of(desc, default=24):

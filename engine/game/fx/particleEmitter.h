@@ -57,6 +57,11 @@ public:
    ParticleEmitterData& operator=(const ParticleEmitterData&) = delete;
    DECLARE_CONOBJECT(ParticleEmitterData);
    static void registerFields();
+   /// The "blendStyle", "srcBlendFactor" and "dstBlendFactor" tables (the GL factor values),
+   /// which other blended effects share.
+   static const EnumTable& blendStyleTable();
+   static const EnumTable& srcFactorTable();
+   static const EnumTable& dstFactorTable();
 
    bool onAdd() override;
    void packData(BitStream* stream) override;

@@ -144,6 +144,10 @@ ParticleEmitterData::~ParticleEmitterData()
          delete particle;
 }
 
+const EnumTable& ParticleEmitterData::blendStyleTable() { return BlendStyleTable; }
+const EnumTable& ParticleEmitterData::srcFactorTable() { return SrcFactorTable; }
+const EnumTable& ParticleEmitterData::dstFactorTable() { return DstFactorTable; }
+
 void ParticleEmitterData::registerFields()
 {
    Parent::registerFields();

@@ -6,21 +6,11 @@
 #include "core/color.h"
 #include "core/stringTable.h"
 #include "math/mPoint.h"
+#include "zph/zphWire.h"
 
 #include <cstdio>
 
 IMPLEMENT_CO_DATABLOCK(zphParamData);
-
-namespace
-{
-U8 colourByte(F32 channel)
-{
-   const F32 scaled = channel * 255.0f + 0.5f;
-   if (!(scaled > 0.0f))
-      return 0;
-   return scaled >= 255.0f ? 255 : U8(scaled);
-}
-} // namespace
 
 bool zphReadBool8(BitStream* stream)
 {
@@ -71,14 +61,8 @@ void zphParamData::packData(BitStream* stream)
             stream->writeFlag(*static_cast<bool*>(value));
             break;
          case zphParamWire::Colour:
-         {
-            const ColorF& colour = *static_cast<ColorF*>(value);
-            stream->write(colourByte(colour.red));
-            stream->write(colourByte(colour.green));
-            stream->write(colourByte(colour.blue));
-            stream->write(colourByte(colour.alpha));
+            zphWriteColour(stream, *static_cast<ColorF*>(value));
             break;
-         }
          case zphParamWire::Point:
          {
             const Point3F& point = *static_cast<Point3F*>(value);
@@ -130,14 +114,8 @@ void zphParamData::unpackData(BitStream* stream)
             *static_cast<bool*>(value) = stream->readFlag();
             break;
          case zphParamWire::Colour:
-         {
-            U8 bytes[4] = {};
-            for (U8& byte : bytes)
-               stream->read(&byte);
-            *static_cast<ColorF*>(value) =
-               ColorF(bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f);
+            *static_cast<ColorF*>(value) = zphReadColour(stream);
             break;
-         }
          case zphParamWire::Point:
          {
             Point3F& point = *static_cast<Point3F*>(value);

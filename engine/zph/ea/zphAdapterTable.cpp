@@ -5,7 +5,9 @@
 #include "zph/ea/zphEA_Camera.h"
 #include "zph/ea/zphEA_Damage.h"
 #include "zph/ea/zphEA_Event.h"
+#include "zph/ea/zphEA_Force.h"
 #include "zph/ea/zphEA_Gui.h"
+#include "zph/ea/zphEA_Object.h"
 #include "zph/ea/zphEA_PhraseEffect.h"
 #include "zph/ea/zphEA_Zodiac.h"
 
@@ -17,7 +19,7 @@ void zphEffectAdapterDesc::registerAll()
    static zphEA_AnimLockDesc animLock;
    static zphEA_AreaDamageDesc areaDamage;
    // sound bank
-   // billboard
+   static zphEA_BillboardDesc billboard;
    static zphEA_CameraPuppetDesc cameraPuppet;
    static zphEA_CameraShakeDesc cameraShake;
    static zphEA_CollisionEventDesc collisionEvent;
@@ -30,8 +32,8 @@ void zphEffectAdapterDesc::registerAll()
    // GUI text
    // light
    // machine gun
-   // model
-   // mooring
+   static zphEA_ModelDesc model;
+   static zphEA_MooringDesc mooring;
    // multi-light
    // particle emitter
    static zphEA_PhraseEffectDesc phraseEffect;
@@ -46,5 +48,5 @@ void zphEffectAdapterDesc::registerAll()
    // volume light
    static zphEA_ZodiacDesc zodiac;
    static zphEA_ZodiacPlaneDesc zodiacPlane;
-   // force
+   static zphEA_ForceDesc force;
 }

@@ -1,0 +1,191 @@
+// The client adapters of the kit's objects over a local connection: a model effect makes its
+// model at the first update and deletes it at the end, or leaves it to the residue manager; a
+// billboard takes the effect's colour and goes at the end; a model deleted under its adapter is
+// forgotten; the descriptor rows pick the sides.
+#include "kitTest.h"
+
+#include "core/resManager.h"
+#include "console/simManager.h"
+#include "ts/tsShape.h"
+#include "ts/tsThread.h"
+#include "zph/ea/zphEA_Force.h"
+#include "zph/ea/zphEA_Object.h"
+#include "zph/zphEffectron.h"
+
+#include <filesystem>
+
+namespace
+{
+class ObjectAdapterTest : public KitTest
+{
+protected:
+   void SetUp() override
+   {
+      KitTest::SetUp();
+      ResourceManager->registerExtension(".dts", TSShape::createFromStream);
+      std::filesystem::copy_file(std::string(VELMAR_SHAPES_DIR) + "/rune.dts", at("rune.dts"),
+                                 std::filesystem::copy_options::overwrite_existing);
+      ResourceManager->setModPathsFromText(mScratch.c_str());
+      mFirstId = Sim::peekNextObjectId();
+   }
+
+   void TearDown() override
+   {
+      if (mStarted)
+         mStarted->deleteObject();
+      KitTest::TearDown();
+   }
+
+   /// Starts the effectron on the server of a zoned-in local client and returns its ghost.
+   zphEffectron* startOnClient(const char* effectron)
+   {
+      connectLocally();
+      exchange(4);
+      Zephrane::notifyNewClient(mServer);
+      mStarted =
+         dynamic_cast<zphEffectron*>(Sim::findObject(eval(std::string("startEffectron(") + effectron + ")").c_str()));
+      EXPECT_NE(mStarted.getObject(), nullptr);
+      if (!mStarted)
+         return nullptr;
+      Sim::advanceTime(0);
+      mStarted->processTick(nullptr);
+      exchange(4);
+      const S32 index = mServer->getGhostIndex(mStarted);
+      return index < 0 ? nullptr : dynamic_cast<zphEffectron*>(mClient->resolveGhost(index));
+   }
+
+   /// The objects of the class registered since the test began (a client object need not be
+   /// in any group).
+   template <class T> U32 countOnClient() const
+   {
+      U32 count = 0;
+      for (SimObjectId id = mFirstId; id < Sim::peekNextObjectId(); id++)
+         if (dynamic_cast<T*>(Sim::findObject(id)))
+            count++;
+      return count;
+   }
+
+   template <class T> T* firstOnClient() const
+   {
+      for (SimObjectId id = mFirstId; id < Sim::peekNextObjectId(); id++)
+         if (T* found = dynamic_cast<T*>(Sim::findObject(id)))
+            return found;
+      return nullptr;
+   }
+
+   void declareRune(const std::string& wrapperFields)
+   {
+      run("datablock zphModelData(RuneShape) { shapeFile = \"" + at("rune.dts") + "\"; sequence = \"Whirl\"; };"
+          "datablock zphEffectWrapperData(RuneWrap) { effect = RuneShape; " + wrapperFields + " };"
+          "datablock zphEffectronData(RuneFx) { duration = 1; addEffect = RuneWrap; };");
+      // The local game shares the server's datablocks: load the shape as a client's preload does.
+      char error[256] = "";
+      SimDataBlock* shape = dynamic_cast<SimDataBlock*>(Sim::findObject("RuneShape"));
+      ASSERT_NE(shape, nullptr);
+      EXPECT_TRUE(shape->preload(false, error)) << error;
+   }
+
+   SimObjectPtr<zphEffectron> mStarted;
+   SimObjectId mFirstId = 0;
+};
+
+TEST_F(ObjectAdapterTest, AModelIsMadeAtTheFirstUpdateAndDeletedAtTheEnd)
+{
+   declareRune("lifetime = 1; rateFactor = 2; sortPriority = 3;");
+   zphEffectron* ghost = startOnClient("RuneFx");
+   ASSERT_NE(ghost, nullptr);
+   ghost->advanceTime(0.1f);
+   ASSERT_EQ(countOnClient<zphModel>(), 1u);
+   zphModel* model = firstOnClient<zphModel>();
+   ASSERT_NE(model->getShapeInstance(), nullptr);
+   ASSERT_NE(model->getMainThread(), nullptr);
+   EXPECT_FLOAT_EQ(model->getMainThread()->getScale(), 2.0f) << "sequenceRate x the wrapper's rate factor";
+   for (int step = 0; step < 30; step++)
+      ghost->advanceTime(0.1f);
+   EXPECT_EQ(countOnClient<zphModel>(), 0u);
+}
+
+TEST_F(ObjectAdapterTest, AModelWithAResidueOutlivesItsEffect)
+{
+   declareRune("lifetime = 1; residueLifetime = 2; fadeOutTime = 0.5;");
+   zphEffectron* ghost = startOnClient("RuneFx");
+   ASSERT_NE(ghost, nullptr);
+   for (int step = 0; step < 30; step++)
+      ghost->advanceTime(0.1f);
+   EXPECT_EQ(countOnClient<zphModel>(), 1u) << "held by the residue manager";
+}
+
+TEST_F(ObjectAdapterTest, AModelDeletedUnderItsAdapterIsForgotten)
+{
+   declareRune("lifetime = 1;");
+   zphEffectron* ghost = startOnClient("RuneFx");
+   ASSERT_NE(ghost, nullptr);
+   ghost->advanceTime(0.1f);
+   zphModel* model = firstOnClient<zphModel>();
+   ASSERT_NE(model, nullptr);
+   model->deleteObject();
+   for (int step = 0; step < 30; step++)
+      ghost->advanceTime(0.1f);
+   EXPECT_EQ(countOnClient<zphModel>(), 0u);
+}
+
+TEST_F(ObjectAdapterTest, ABillboardTakesTheEffectsColourAndGoesAtTheEnd)
+{
+   run("datablock zphBillboardData(FlareShape) { color = \"0.25 1 0 1\"; };"
+       "datablock zphEffectWrapperData(FlareWrap) { effect = FlareShape; lifetime = 1; };"
+       "datablock zphEffectronData(FlareFx) { duration = 1; addEffect = FlareWrap; };");
+   zphEffectron* ghost = startOnClient("FlareFx");
+   ASSERT_NE(ghost, nullptr);
+   ghost->advanceTime(0.1f);
+   zphBillboard* flare = firstOnClient<zphBillboard>();
+   ASSERT_NE(flare, nullptr);
+   EXPECT_EQ(flare->getLiveColor().green, 1.0f) << "the effect's colour, from the datablock's";
+   SimObjectPtr<zphBillboard> held = flare;
+   for (int step = 0; step < 30; step++)
+      ghost->advanceTime(0.1f);
+   EXPECT_EQ(held.getObject(), nullptr);
+}
+
+TEST_F(ObjectAdapterTest, AForceEffectJoinsItsSetForItsLife)
+{
+   run("datablock zphF_GravityData(PullDown) { forceSetName = \"QuarrySet\"; };"
+       "datablock zphEffectWrapperData(PullWrap) { effect = PullDown; lifetime = 1; };"
+       "datablock zphEffectronData(PullFx) { duration = 1; addEffect = PullWrap; };"
+       "datablock zphForceData(NoKindForce) { forceSetName = \"QuarrySet\"; };"
+       "datablock zphEffectWrapperData(NoKindWrap) { effect = NoKindForce; };");
+   EXPECT_TRUE(printed("zphForceDesc::identifyForce() -- force NoKindForce has an undefined type. -- 2"));
+   zphEffectron* ghost = startOnClient("PullFx");
+   ASSERT_NE(ghost, nullptr);
+   ghost->advanceTime(0.1f);
+   zphForceSet* set = ghost->getForceSets().find(StringTable->insert("QuarrySet"));
+   ASSERT_NE(set, nullptr);
+   EXPECT_EQ(set->getForces().size(), 1u);
+   for (int step = 0; step < 30; step++)
+      ghost->advanceTime(0.1f);
+   EXPECT_EQ(set->getForces().size(), 0u) << "the set stays, empty";
+}
+
+TEST_F(ObjectAdapterTest, TheMooringRunsOnTheSideItsNetworkingSays)
+{
+   run("datablock zphMooringData(HereAnchor) { networking = $ZPH::CLIENT_ONLY; };"
+       "datablock zphMooringData(ThereAnchor) { networking = $ZPH::GHOSTABLE; };"
+       "datablock zphEffectWrapperData(HereWrap) { effect = HereAnchor; };"
+       "datablock zphEffectWrapperData(ThereWrap) { effect = ThereAnchor; };"
+       "datablock zphModelData(SideRune) { category = \"kit\"; };"
+       "datablock zphEffectWrapperData(SideWrap) { effect = SideRune; };");
+   struct Side
+   {
+      const char* wrapper;
+      bool server;
+      bool client;
+   };
+   for (const Side side : {Side{"HereWrap", false, true}, Side{"ThereWrap", true, false}, Side{"SideWrap", false, true}})
+   {
+      zphEffectWrapperData* wrapper = dynamic_cast<zphEffectWrapperData*>(Sim::findObject(side.wrapper));
+      ASSERT_NE(wrapper, nullptr) << side.wrapper;
+      ASSERT_NE(wrapper->getDescriptor(), nullptr) << side.wrapper;
+      EXPECT_EQ(wrapper->getDescriptor()->runsOnServer(wrapper), side.server) << side.wrapper;
+      EXPECT_EQ(wrapper->getDescriptor()->runsOnClient(wrapper), side.client) << side.wrapper;
+   }
+}
+} // namespace
