@@ -18,6 +18,7 @@
 #include "zph/zphConstraintMgr.h"
 #include "zph/zphEffectDefs.h"
 #include "zph/zphEffectWrapper.h"
+#include "zph/zphGuiTextHud.h"
 #include "zph/zphResidueMgr.h"
 #include "zph/zphSelectron.h"
 #include <cstdio>
@@ -197,6 +198,7 @@ void effectsKitFrameUpdate()
       connection->postNetEvent(new ClientZoneInEvent);
    }
    zphZodiacMgr::clear();
+   zphGuiTextHud::clearTexts();
    if (sResidueMgr)
       sResidueMgr->update();
 }
