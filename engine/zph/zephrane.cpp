@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "sim/netObject.h"
 #include "zph/ce/zphZodiacMgr.h"
+#include "zph/zphCamera.h"
 #include "zph/zphChoreographer.h"
 #include "zph/zphConstraintMgr.h"
 #include "zph/zphEffectDefs.h"
@@ -106,6 +107,7 @@ U32 sModelNamesTable = 0; ///< the string table the names were interned in
 void bindPreferences()
 {
    Zephrane::Preferences& p = sPreferences;
+   zphCamera::bindVariables();
    Con::addVariable("$pref::ZPH::targetSelectionMask", TypeS32, &p.targetSelectionMask);
    Con::addVariable("$pref::ZPH::freeTargetSelectionMask", TypeS32, &p.freeTargetSelectionMask);
    Con::addVariable("$pref::ZPH::targetSelectionRange", TypeF32, &p.targetSelectionRange);
