@@ -58,7 +58,7 @@ public:
    /// Follows the shape (null follows nothing); a deleted shape is dropped.
    void setShape(ShapeBase* shape) { mShape = shape; }
 
-private:
+protected:
    ColorF mFillColor;
    SimObjectPtr<ShapeBase> mShape;
    bool mDisplayEnergy = false;
