@@ -55,13 +55,13 @@ protected:
    }
 };
 
-const char* const kFire = "spellName = \"Fire\"; desc = \"Burns\"; target = \"enemy\"; targetOptional = 1; "
+const char* const kFire = "spellName = \"Emberlash\"; desc = \"Scorches Quarry\"; target = \"enemy\"; targetOptional = 1; "
                           "range = 20; manaCost = 5; castingDur = 2;";
 const char* const kFireText =
-   "<just:left><font:Arial:20><color:FFD200>Fire<just:right><font:Arial:20><color:ACACAC>enemy (opt)|"
+   "<just:left><font:Arial:20><color:FFD200>Emberlash<just:right><font:Arial:20><color:ACACAC>enemy (opt)|"
    "<font:Arial:4>|<just:left><font:Arial:16><color:FFFFFF>5 Mana<just:right><font:Arial:16><color:FFFFFF>"
    "20 meter range|<just:left><font:Arial:16><color:FFFFFF>2.0 sec cast|<font:Arial:4>|<font:Arial:4>|"
-   "<just:left><font:Arial:16><color:ACACAC>Burns|<font:Arial:4>|<just:right><font:Arial:14><color:ACACAC>"
+   "<just:left><font:Arial:16><color:ACACAC>Scorches Quarry|<font:Arial:4>|<just:right><font:Arial:14><color:ACACAC>"
    "source: <color:FFD200>unknown";
 
 TEST_F(RPGSpellDataTest, DescriptionReadsExactly)
@@ -69,7 +69,7 @@ TEST_F(RPGSpellDataTest, DescriptionReadsExactly)
    zphRPGMagicSpellData* data = declare("FireQuarry", kFire);
    ASSERT_NE(data, nullptr);
    EXPECT_EQ(described(data), kFireText);
-   EXPECT_EQ(eval("FireQuarry.name"), "Fire");
+   EXPECT_EQ(eval("FireQuarry.name"), "Emberlash");
 }
 
 TEST_F(RPGSpellDataTest, EachPartHasItsVariants)
@@ -104,8 +104,8 @@ TEST_F(RPGSpellDataTest, PlaceholderShowsNameDescriptionAndSource)
 {
    zphRPGMagicSpellData* data = declare("HolderQuarry", std::string(kFire) + " isPlaceholder = 1; sourcePack = \"Core\";");
    ASSERT_NE(data, nullptr);
-   EXPECT_EQ(described(data), "<just:left><font:Arial:20><color:FFD200>Fire|<font:Arial:4>|<just:left>"
-                              "<font:Arial:16><color:ACACAC>Burns|<font:Arial:4>|<font:Arial:4>|"
+   EXPECT_EQ(described(data), "<just:left><font:Arial:20><color:FFD200>Emberlash|<font:Arial:4>|<just:left>"
+                              "<font:Arial:16><color:ACACAC>Scorches Quarry|<font:Arial:4>|<font:Arial:4>|"
                               "<just:right><font:Arial:14><color:ACACAC>source: <color:FFD200>Core");
 }
 
