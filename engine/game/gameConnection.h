@@ -117,6 +117,8 @@ public:
    bool getControlCameraVelocity(Point3F* velocity);
    void setFirstPerson(bool firstPerson);
    bool isFirstPerson() const { return mCameraPos == 0.0f; }
+   /// The view asked for last: first person (true) or third.
+   bool wantsFirstPerson() const { return mFirstPerson; }
    F32 getCameraPosition() const { return mCameraPos; }
    /// Resizes the chase-camera ring; true when a ring of count > 0 was made.
    static bool setChaseCamCount(S32 count);

@@ -15,10 +15,12 @@
 #include "sim/netObject.h"
 #include "zph/ce/zphZodiac.h"
 #include "zph/ce/zphZodiacMgr.h"
+#include "zph/zphCamera.h"
 #include "zph/zphChoreographer.h"
 #include "zph/zphConstraintMgr.h"
 #include "zph/zphEffectDefs.h"
 #include "zph/zphEffectWrapper.h"
+#include "zph/zphGuiTextHud.h"
 #include "zph/zphResidueMgr.h"
 #include "zph/zphSelectron.h"
 #include <cstdio>
@@ -106,6 +108,7 @@ U32 sModelNamesTable = 0; ///< the string table the names were interned in
 void bindPreferences()
 {
    Zephrane::Preferences& p = sPreferences;
+   zphCamera::bindVariables();
    Con::addVariable("$pref::ZPH::targetSelectionMask", TypeS32, &p.targetSelectionMask);
    Con::addVariable("$pref::ZPH::freeTargetSelectionMask", TypeS32, &p.freeTargetSelectionMask);
    Con::addVariable("$pref::ZPH::targetSelectionRange", TypeF32, &p.targetSelectionRange);
@@ -199,6 +202,7 @@ void effectsKitFrameUpdate()
       connection->postNetEvent(new ClientZoneInEvent);
    }
    zphZodiacMgr::clear();
+   zphGuiTextHud::clearTexts();
    if (sResidueMgr)
       sResidueMgr->update();
 }

@@ -1,6 +1,7 @@
 // The client-side adapters over a local connection (the datablocks pass through their network
-// form in place, so what the client plays is what arrived): the GUI controller's progress text
-// and its errors, its control deleted while it runs; and the camera shake's and the clip's numbers.
+// form in place, so what the client plays is what arrived): the GUI controller's progress text,
+// a kit progress bar's fraction and its errors, its control deleted while it runs; and the camera
+// shake's and the clip's numbers.
 #include "kitTest.h"
 
 #include "zph/ce/zphGuiData.h"
@@ -9,6 +10,7 @@
 #include "zph/ea/zphEA_Camera.h"
 #include "zph/ea/zphEA_Gui.h"
 #include "zph/zphEffectron.h"
+#include "zph/zphProgressBars.h"
 
 #include <cmath>
 
@@ -61,6 +63,29 @@ datablock zphEffectronData(ProgFx) { duration = 4; addEffect = WProg; };
       ghost->advanceTime(0.5f);
    EXPECT_EQ(eval("ProgText.getValue()"), "1");
    EXPECT_EQ(eval("ProgText.isVisible()"), "0");
+}
+
+TEST_F(ClientAdapterTest, TheGuiControllerDrivesAKitProgressBarByItsFraction)
+{
+   run(R"(
+new zphSpellCastBar(ProgBar) { visible = false; };
+datablock zphGuiControllerData(ProgB) { controlName = "ProgBar"; };
+datablock zphEffectWrapperData(WProgB) { effect = ProgB; lifetime = 4; };
+datablock zphEffectronData(ProgBFx) { duration = 4; addEffect = WProgB; };
+)");
+   zphSpellCastBar* bar = dynamic_cast<zphSpellCastBar*>(Sim::findObject("ProgBar"));
+   ASSERT_NE(bar, nullptr);
+   zphEffectron* ghost = startOnClient("ProgBFx");
+   ASSERT_NE(ghost, nullptr);
+   ghost->advanceTime(0.0f);
+   EXPECT_FLOAT_EQ(bar->getProgress(), 0.0f);
+   ghost->advanceTime(1.0f);
+   EXPECT_FLOAT_EQ(bar->getProgress(), 0.25f);
+   for (int step = 0; step < 12; step++)
+      ghost->advanceTime(0.5f);
+   EXPECT_FLOAT_EQ(bar->getProgress(), 1.0f);
+   EXPECT_EQ(eval("ProgBar.isVisible()"), "0");
+   run("ProgBar.delete();");
 }
 
 TEST_F(ClientAdapterTest, TheGuiControllerSurvivesItsControlDeletedMidEffect)

@@ -247,9 +247,10 @@ TEST_F(ParamDataTest, EveryKindIsPlayedAndAnotherDatablockIsNot)
       ASSERT_NE(wrapper, nullptr) << kind;
       EXPECT_NE(wrapper->getDescriptor(), nullptr) << kind;
    }
-   run("datablock AudioDescription(Desc) { volume = 1; }; datablock zphEffectWrapperData(WA) { effect = Desc; };");
+   run("datablock AudioDescription(QuarryDesc) { volume = 1; };"
+       "datablock zphEffectWrapperData(WA) { effect = QuarryDesc; };");
    const S32 count = S32(zphEffectAdapterDesc::getRegistry()->size());
-   EXPECT_TRUE(printed("zphEffectAdapterDesc::identifyEffect() -- effect Desc has an undefined type. -- " +
+   EXPECT_TRUE(printed("zphEffectAdapterDesc::identifyEffect() -- effect QuarryDesc has an undefined type. -- " +
                        std::to_string(count)));
 }
 } // namespace

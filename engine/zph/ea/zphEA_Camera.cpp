@@ -3,6 +3,7 @@
 
 #include "game/gameConnection.h"
 #include "game/player.h"
+#include "zph/zphCamera.h"
 #include "zph/zphConstraintMgr.h"
 
 IMPLEMENT_CONOBJECT(zphEA_CameraShake);
@@ -131,6 +132,9 @@ bool zphEA_CameraPuppet::ea_start()
 
 void zphEA_CameraPuppet::ea_finish(bool)
 {
+   zphCamera* camera = dynamic_cast<zphCamera*>(getPuppetObject());
+   if (camera && camera->isClientObject())
+      camera->snapThirdPerson();
    // The connection is looked up again: the one of the start may be gone.
    if (mLeftFirstPerson)
       if (GameConnection* connection = GameConnection::getServerConnection())

@@ -4,6 +4,7 @@
 #include "console/simManager.h"
 #include "game/gameBase.h"
 #include "zph/zphConstraintMgr.h"
+#include "zph/zphProgressBars.h"
 
 #include <cstdio>
 
@@ -40,7 +41,10 @@ bool zphEA_GuiController::ea_start()
    mControl->setVisible(true);
    if (!mControl)
       return true;
-   mControl->setScriptValue("");
+   if (zphProgressBase* bar = dynamic_cast<zphProgressBase*>(mControl.getObject()))
+      bar->setProgress(0.0f);
+   else
+      mControl->setScriptValue("");
    mView = nullptr;
    for (GuiControl* parent = mControl->getParent(); parent && !mView; parent = parent->getParent())
       mView = dynamic_cast<GuiTSCtrl*>(parent);
@@ -62,7 +66,9 @@ bool zphEA_GuiController::ea_update(F32)
          mControl->setPosition(centredAt(projected, mControl->getExtent()) - origin);
       }
    }
-   if (mTiming.lifetime > 0.0f)
+   if (zphProgressBase* bar = dynamic_cast<zphProgressBase*>(mControl.getObject()))
+      bar->setProgress(mTiming.lifetime > 0.0f ? mLifeElapsed / mTiming.lifetime : 0.0f);
+   else if (mTiming.lifetime > 0.0f)
    {
       char value[32];
       std::snprintf(value, sizeof(value), "%g", mLifeElapsed / mTiming.lifetime);
@@ -77,7 +83,10 @@ void zphEA_GuiController::ea_finish(bool)
 {
    if (!mControl)
       return;
-   mControl->setScriptValue("1");
+   if (zphProgressBase* bar = dynamic_cast<zphProgressBase*>(mControl.getObject()))
+      bar->setProgress(1.0f);
+   else
+      mControl->setScriptValue("1");
    if (mControl)
       mControl->setVisible(false);
    mControl = nullptr;
