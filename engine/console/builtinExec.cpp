@@ -100,7 +100,10 @@ bool runCompiled(StringTableEntry scriptName, Stream& stream, bool noCalls)
    return !Interpreter::lastRunStopped();
 }
 
-/// Whether the compiled form is newer than (or as new as) the source.
+/// Whether the compiled form is newer than the source. A compiled file stamped with the same
+/// time as its source is not trusted: file systems stamp at the kernel's clock tick, so a source
+/// written within the tick of its compiled file (a copied mod, then its script rewritten) would
+/// otherwise run the old compiled text.
 bool compiledIsCurrent(const char* compiledName, const char* sourceName, bool haveSource)
 {
    if (!haveSource)
@@ -111,7 +114,7 @@ bool compiledIsCurrent(const char* compiledName, const char* sourceName, bool ha
    if (!source || !compiled || !source->getFileTimes(nullptr, &sourceTime) ||
        !compiled->getFileTimes(nullptr, &compiledTime))
       return true;
-   return Platform::compareFileTimes(compiledTime, sourceTime) >= 0;
+   return Platform::compareFileTimes(compiledTime, sourceTime) > 0;
 }
 
 bool journalPlaying()

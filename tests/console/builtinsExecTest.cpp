@@ -70,6 +70,14 @@ TEST_F(BuiltinsExecTest, CompiledFormIsChosenByItsTime)
    touch("a.cs", 100);
    EXPECT_EQ(call({"exec", script.c_str()}), "1");
    EXPECT_EQ(value(), "2");
+
+   // A source stamped with its compiled form's very time (written within one clock tick of
+   // it) is compiled again too: the compiled form may hold the text before the write.
+   writeFile(at("a.cs"), "$execTest::v = 3;");
+   const fs::file_time_type same = fs::last_write_time(at("a.cs.dso"));
+   fs::last_write_time(at("a.cs"), same);
+   EXPECT_EQ(call({"exec", script.c_str()}), "1");
+   EXPECT_EQ(value(), "3");
 }
 
 TEST_F(BuiltinsExecTest, RelativeNamesFollowTheFileThatRuns)
