@@ -147,8 +147,8 @@ TEST_F(ObjectAdapterTest, APivotNodeOffsetPutsTheNamedNodeOfTheModelAtThePositio
       }
    const Point3F effectAt(5, 0, 0);
    auto near = [&](const Point3F& point) { return (point - effectAt).len() < 1e-4f; };
-   const bool pivoted =
-      std::any_of(placed.begin(), placed.end(), [&](const auto& model) { return near(model.second) && !near(model.first); });
+   const bool pivoted = std::any_of(placed.begin(), placed.end(),
+                                    [&](const auto& model) { return near(model.second) && !near(model.first); });
    const bool unmoved = std::any_of(placed.begin(), placed.end(), [&](const auto& model) { return near(model.first); });
    std::ostringstream seen;
    for (const auto& [origin, node] : placed)
