@@ -1,7 +1,8 @@
 // The client adapters of the kit's objects over a local connection: a model effect makes its
 // model at the first update and deletes it at the end, or leaves it to the residue manager; a
 // billboard takes the effect's colour and goes at the end; a model deleted under its adapter is
-// forgotten; the descriptor rows pick the sides.
+// forgotten; the descriptor rows pick the sides; a pivot node offset moves a model so that the
+// named node of its shape sits where the effect's position was.
 #include "kitTest.h"
 
 #include "core/resManager.h"
@@ -12,7 +13,10 @@
 #include "zph/ea/zphEA_Object.h"
 #include "zph/zphEffectron.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
 namespace
 {
@@ -23,8 +27,9 @@ protected:
    {
       KitTest::SetUp();
       ResourceManager->registerExtension(".dts", TSShape::createFromStream);
-      std::filesystem::copy_file(std::string(VELMAR_SHAPES_DIR) + "/rune.dts", at("rune.dts"),
-                                 std::filesystem::copy_options::overwrite_existing);
+      for (const char* shape : {"rune.dts", "node.dts"})
+         std::filesystem::copy_file(std::string(VELMAR_SHAPES_DIR) + "/" + shape, at(shape),
+                                    std::filesystem::copy_options::overwrite_existing);
       ResourceManager->setModPathsFromText(mScratch.c_str());
       mFirstId = Sim::peekNextObjectId();
    }
@@ -78,10 +83,15 @@ protected:
       run("datablock zphModelData(RuneShape) { shapeFile = \"" + at("rune.dts") + "\"; sequence = \"Whirl\"; };"
           "datablock zphEffectWrapperData(RuneWrap) { effect = RuneShape; " + wrapperFields + " };"
           "datablock zphEffectronData(RuneFx) { duration = 1; addEffect = RuneWrap; };");
-      // The local game shares the server's datablocks: load the shape as a client's preload does.
+      preloadAsClient("RuneShape");
+   }
+
+   /// The local game shares the server's datablocks: loads the shape as a client's preload does.
+   static void preloadAsClient(const char* name)
+   {
       char error[256] = "";
-      SimDataBlock* shape = dynamic_cast<SimDataBlock*>(Sim::findObject("RuneShape"));
-      ASSERT_NE(shape, nullptr);
+      SimDataBlock* shape = dynamic_cast<SimDataBlock*>(Sim::findObject(name));
+      ASSERT_NE(shape, nullptr) << name;
       EXPECT_TRUE(shape->preload(false, error)) << error;
    }
 
@@ -103,6 +113,50 @@ TEST_F(ObjectAdapterTest, AModelIsMadeAtTheFirstUpdateAndDeletedAtTheEnd)
    for (int step = 0; step < 30; step++)
       ghost->advanceTime(0.1f);
    EXPECT_EQ(countOnClient<zphModel>(), 0u);
+}
+
+// The cube's node "mount0" sits at (1, 2, 3) in the shape. With the effect at (5, 0, 0) turned a
+// quarter about z, the model whose node is pivoted there stands so that its node is at (5, 0, 0);
+// an offset added in the shape's frame unturned would leave the node at (6, -3, 0). A node the shape lacks
+// leaves the model where the effect is and prints nothing, however many updates ask for it.
+TEST_F(ObjectAdapterTest, APivotNodeOffsetPutsTheNamedNodeOfTheModelAtThePosition)
+{
+   run("datablock zphModelData(PivotCube) { shapeFile = \"" + at("node.dts") + "\"; };"
+       "datablock zphXM_PivotNodeOffsetData(PivotAtMount) { nodeName = \"mount0\"; };"
+       "datablock zphXM_PivotNodeOffsetData(PivotAtNothing) { nodeName = \"NoSuchPivotKnob\"; };"
+       "datablock zphEffectWrapperData(PivotFoundWrap) { effect = PivotCube; constraint = \"caster\"; lifetime = 1;"
+       " xfmModifiers[0] = PivotAtMount; };"
+       "datablock zphEffectWrapperData(PivotLostWrap) { effect = PivotCube; constraint = \"caster\"; lifetime = 1;"
+       " xfmModifiers[0] = PivotAtNothing; };"
+       "datablock zphEffectronData(PivotFx) { duration = 1; addEffect = PivotFoundWrap; addEffect = PivotLostWrap; };");
+   preloadAsClient("PivotCube");
+   zphEffectron* ghost = startOnClient("PivotFx, \"5 0 0 0 0 1 1.5707963\", \"caster\"");
+   ASSERT_NE(ghost, nullptr);
+   sLines.clear();
+   for (int step = 0; step < 4; step++)
+      ghost->advanceTime(0.1f);
+   ASSERT_EQ(countOnClient<zphModel>(), 2u);
+   // Where each model's own origin and its node "mount0" are in the world.
+   std::vector<std::pair<Point3F, Point3F>> placed;
+   for (SimObjectId id = mFirstId; id < Sim::peekNextObjectId(); id++)
+      if (zphModel* model = dynamic_cast<zphModel*>(Sim::findObject(id)))
+      {
+         Point3F node(1, 2, 3);
+         model->getTransform().mulP(node);
+         placed.emplace_back(model->getTransform().getPosition(), node);
+      }
+   const Point3F effectAt(5, 0, 0);
+   auto near = [&](const Point3F& point) { return (point - effectAt).len() < 1e-4f; };
+   const bool pivoted = std::any_of(placed.begin(), placed.end(),
+                                    [&](const auto& model) { return near(model.second) && !near(model.first); });
+   const bool unmoved = std::any_of(placed.begin(), placed.end(), [&](const auto& model) { return near(model.first); });
+   std::ostringstream seen;
+   for (const auto& [origin, node] : placed)
+      seen << "origin (" << origin.x << " " << origin.y << " " << origin.z << ") node (" << node.x << " " << node.y
+           << " " << node.z << ")\n";
+   EXPECT_TRUE(pivoted) << "the node of the pivoted model at the effect's position\n" << seen.str();
+   EXPECT_TRUE(unmoved) << "the model without the node at the effect's position\n" << seen.str();
+   EXPECT_FALSE(errorMentions("NoSuchPivotKnob"));
 }
 
 TEST_F(ObjectAdapterTest, AModelWithAResidueOutlivesItsEffect)

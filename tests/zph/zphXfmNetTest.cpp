@@ -1,7 +1,8 @@
 // Modifier datablocks between two copies of the program on loopback: what a client reads back
 // of the fields after the server's datablocks arrived (timing sent only when it is not the
 // default, eases quantised to 16 bits, normalize kept on the server, colours in bytes, scalar
-// variances only when set).
+// variances only when set), and a crafted wave parameter past the table's end refused by the
+// client, which goes on.
 #include "../netPrograms.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -71,5 +72,46 @@ TEST(XfmNetTest, AClientReadsWhatTheDatablocksCarry)
            "CLIENT points [] cycle",       // the arrays travel, not the text
         })
       EXPECT_TRUE(contains(log, std::string(line) + "\n")) << line << "\n" << log;
+   EXPECT_FALSE(contains(log, "CLIENT error")) << log;
+}
+
+// The server's wave datablock carries parameter 25, which no script can name: the client refuses
+// the modifier with its text and plays the effect that carried it.
+const char* const CraftedServer = R"(
+setNetPort(0);
+echo("PORT" SPC getNetPort());
+datablock zphXM_WaveScalarData(CraftedBob) { parameter = "pos.z"; };
+craftWaveParameter(CraftedBob, 25);
+datablock zphConsoleMessageData(CraftedMsg) { message = "quillwort spoke"; };
+datablock zphEffectWrapperData(CraftedW) { effect = CraftedMsg; lifetime = 100; xfmModifiers[0] = CraftedBob; };
+datablock zphEffectronData(CraftedFx) { duration = -1; addEffect = CraftedW; };
+function GameConnection::onConnect(%this) { %this.transmitDataBlocks(1); }
+function GameConnection::onDataBlocksDone(%this, %sequence) { %this.activateGhosting(); }
+function GameConnection::onGhostAlwaysObjectsReceived(%this)
+{
+   zphNewClientNotify(%this);
+   startEffectron(CraftedFx);
+}
+function GameConnection::onDrop(%this, %reason) { schedule(300, 0, quit); }
+schedule(90000, 0, quit);
+)";
+
+TEST(XfmNetTest, AWaveParameterPastTheTableIsRefusedByTheClientWhichPlaysOn)
+{
+   Program server;
+   server.run(CraftedServer, {}, VELMAR_CRAFTED_WAVE_PROGRAM);
+   const int port = server.reportedPort();
+   ASSERT_GT(port, 0) << server.log();
+   Program client;
+   client.run("setNetPort(0);\n"
+              "function GameConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ \"]\"); }\n"
+              "$c = new GameConnection();\n$c.connect(\"127.0.0.1:" +
+                 std::to_string(port) + "\");\nschedule(90000, 0, quit);\n",
+              {}, VELMAR_CRAFTED_WAVE_PROGRAM);
+   ASSERT_TRUE(client.waitForLine("ConsoleMessage: \"quillwort spoke\"", nullptr, 60)) << client.log() << server.log();
+   const std::string log = client.log();
+   client.stop();
+   // A received datablock has no name.
+   EXPECT_TRUE(contains(log, "\nzphXM_WaveScalarData:: -- unknown parameter specified.\n")) << log;
    EXPECT_FALSE(contains(log, "CLIENT error")) << log;
 }
