@@ -5,7 +5,9 @@
 #include "programRun.h"
 
 #include <gtest/gtest.h>
-#include <regex>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -32,18 +34,26 @@ function inspectAndQuit()
    quit();
 }
 )script";
+/// The two numbers read by the format (two %d) at the first place the prefix appears; -1s without.
+std::pair<int, int> countsIn(const std::string& log, const char* prefix, const char* format)
+{
+   std::pair<int, int> counts(-1, -1);
+   const size_t at = log.find(prefix);
+   if (at == std::string::npos || std::sscanf(log.c_str() + at, format, &counts.first, &counts.second) != 2)
+      return std::pair<int, int>(-1, -1);
+   return counts;
+}
 } // namespace
 
 TEST(DemoGuiToolsTest, InspectingATreeCountsTheRowsItMade)
 {
    const ProgramRun run = runProgram(demoMod::files(InspectScript));
    ASSERT_EQ(run.status, 0) << run.log;
-   std::smatch said, counted;
-   ASSERT_TRUE(std::regex_search(run.log, said, std::regex("Inspector: Tree1 shows (\\d+) fields in (\\d+) groups\\.")))
-      << run.log;
-   ASSERT_TRUE(std::regex_search(run.log, counted, std::regex("COUNTED (\\d+) in (\\d+)"))) << run.log;
-   EXPECT_EQ(said[1], counted[1]);
-   EXPECT_EQ(said[2], counted[2]);
-   EXPECT_GT(std::stoi(said[1]), 5);
-   EXPECT_GE(std::stoi(said[2]), 3);
+   const std::pair<int, int> said = countsIn(run.log, "Inspector: Tree1 shows ", "Inspector: Tree1 shows %d fields in %d groups.");
+   const std::pair<int, int> counted = countsIn(run.log, "COUNTED ", "COUNTED %d in %d");
+   ASSERT_NE(said.first, -1) << run.log;
+   ASSERT_NE(counted.first, -1) << run.log;
+   EXPECT_EQ(said, counted);
+   EXPECT_GT(said.first, 5);
+   EXPECT_GE(said.second, 3);
 }
