@@ -176,8 +176,15 @@ TEST_F(DemoTerrainJournalTest, ClosingTheWindowFromTheTerrainViewTakesItsUndoKey
    JournalWriter stroke;
    stroke.button(0, MakeAction).button(0, BreakAction);
    ASSERT_TRUE(waitForLog({steps.play(stroke)})) << log();
-   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-   ASSERT_GT(last("BRUSH")[2], before[2]) << log();
+   // The raised height shows at the script's next report; a busy machine only delays it.
+   bool raised = false;
+   for (int i = 0; i < 100 && !raised; i++)
+   {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::vector<double> now = last("BRUSH");
+      raised = now.size() == 4u && now[2] > before[2];
+   }
+   ASSERT_TRUE(raised) << log();
 
    JournalWriter f11;
    f11.key(KEY_F11, MakeAction).key(KEY_F11, BreakAction);
