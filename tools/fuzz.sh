@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (tests/fuzz/<name>Fuzz.cpp) with clang (fuzzer, address and
-# undefined sanitizers) into build-fuzz/ and runs each briefly from its seeds, all at once (one
-# process each, so the wall time is that of the longest); any finding fails the run. The readers
+# undefined sanitizers) into build-fuzz/ and runs each briefly from its seeds, half as many at
+# once as the machine has processors (one process each, a few hundred MB apiece: all of them at
+# once would starve each of processor time and fill the memory, and a starved input trips the
+# per-input time limit without being slow); any finding fails the run. The readers
 # of files a server can hand a client (shapes, sequences, interiors, terrains, compiled scripts,
 # images) run twice as long as the others. Each target's runs and inputs per second are printed,
 # so a target that stops reaching its code shows in the log.
@@ -37,21 +39,30 @@ secondsFor() {
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p build-fuzz/logs
-pids=()
+parallel=${FUZZ_PARALLEL:-$((cpus / 2 < 1 ? 1 : cpus / 2))}
+running=0
 for target in "${targets[@]}"; do
   corpus="build-fuzz/corpus/$target"
   mkdir -p "$corpus" "tests/fuzz/seeds/$target"
+  rm -f "build-fuzz/logs/$target.rc"
   echo "fuzz_$target: $(secondsFor "$target")s"
-  (cd build-fuzz && exec "./tests/fuzz/fuzz_$target" -max_total_time="$(secondsFor "$target")" -timeout=10 -rss_limit_mb=2048 \
-     -print_final_stats=1 -artifact_prefix="$root/build-fuzz/logs/$target-" "$root/$corpus" \
-     "$root/tests/fuzz/seeds/$target" >"logs/$target.log" 2>&1) &
-  pids+=($!)
+  # Each run leaves its exit status beside its log: a status taken by "wait -n" is gone for a
+  # later "wait" on the same process.
+  (cd build-fuzz && status=0 && "./tests/fuzz/fuzz_$target" -max_total_time="$(secondsFor "$target")" -timeout=30 \
+     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$root/build-fuzz/logs/$target-" "$root/$corpus" \
+     "$root/tests/fuzz/seeds/$target" >"logs/$target.log" 2>&1 || status=$?; echo "$status" >"logs/$target.rc") &
+  running=$((running + 1))
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
 done
+wait
 
 failed=()
-for i in "${!targets[@]}"; do
-  if ! wait "${pids[$i]}"; then
-    failed+=("${targets[$i]}")
+for target in "${targets[@]}"; do
+  if [ "$(cat "build-fuzz/logs/$target.rc" 2>/dev/null)" != 0 ]; then
+    failed+=("$target")
   fi
 done
 for target in "${targets[@]}"; do
