@@ -510,64 +510,6 @@ void Camera::readPacketData(GameConnection* connection, BitStream* stream)
    placeReceived(position, rotation);
 }
 
-// ---- The view ----------------------------------------------------------------------------------------------
-
-ShapeBase* Camera::getObservedShape() const
-{
-   ShapeBase* shape = dynamic_cast<ShapeBase*>(mOrbitObject);
-   return shape && shape->getDataBlock() && shape->getDataBlock()->observeThroughObject ? shape : nullptr;
-}
-
-void Camera::getCameraTransform(F32* position, MatrixF* transform)
-{
-   if (ShapeBase* observed = getObservedShape())
-      observed->getCameraTransform(position, transform);
-   else
-      getEyeTransform(transform);
-}
-
-F32 Camera::getCameraFov() const
-{
-   const ShapeBase* observed = getObservedShape();
-   return observed ? observed->getCameraFov() : Parent::getCameraFov();
-}
-
-F32 Camera::getDefaultCameraFov() const
-{
-   const ShapeBase* observed = getObservedShape();
-   return observed ? observed->getDefaultCameraFov() : Parent::getDefaultCameraFov();
-}
-
-void Camera::setCameraFov(F32 fov)
-{
-   if (ShapeBase* observed = getObservedShape())
-      observed->setCameraFov(fov);
-   else
-      Parent::setCameraFov(fov);
-}
-
-bool Camera::isValidCameraFov(F32 fov) const
-{
-   const ShapeBase* observed = getObservedShape();
-   return observed ? observed->isValidCameraFov(fov) : Parent::isValidCameraFov(fov);
-}
-
-F32 Camera::getDamageFlash() const
-{
-   const ShapeBase* orbited = dynamic_cast<ShapeBase*>(mOrbitObject);
-   if (mMode == OrbitObjectMode && isServerObject() && orbited)
-      return orbited->getDamageFlash();
-   return Parent::getDamageFlash();
-}
-
-F32 Camera::getWhiteOut() const
-{
-   const ShapeBase* orbited = dynamic_cast<ShapeBase*>(mOrbitObject);
-   if (mMode == OrbitObjectMode && isServerObject() && orbited)
-      return orbited->getWhiteOut();
-   return Parent::getWhiteOut();
-}
-
 // ---- Script -------------------------------------------------------------------------------------------------
 
 ConsoleMethod(Camera, getPosition, const char*, 2, 2)

@@ -18,7 +18,7 @@
 // (the control packet carries its whole state then).
 #pragma once
 
-#include "game/shapeBase.h"
+#include "game/orbitCameraView.h"
 #include "math/mQuat.h"
 
 class CameraData : public ShapeBaseData
@@ -29,7 +29,7 @@ public:
    DECLARE_CONOBJECT(CameraData);
 };
 
-class Camera : public ShapeBase
+class Camera : public OrbitCameraView<Camera>
 {
    typedef ShapeBase Parent;
 
@@ -86,13 +86,6 @@ public:
    void processTick(const Move* move) override;
    void interpolateBetweenTicks(F32 delta) override;
 
-   void getCameraTransform(F32* position, MatrixF* transform) override;
-   F32 getCameraFov() const override;
-   F32 getDefaultCameraFov() const override;
-   void setCameraFov(F32 fov) override;
-   bool isValidCameraFov(F32 fov) const override;
-   F32 getDamageFlash() const override;
-   F32 getWhiteOut() const override;
    /// Only the editor's wire cube, while the editor is active.
    void renderImage(SceneState* state, SceneRenderImage* image) override;
 
@@ -135,8 +128,6 @@ protected:
    void releaseOrbitObject();
    /// Takes the object as the orbited one (null: none).
    void takeOrbitObject(GameBase* object);
-   /// The orbited object as a shape that the camera looks through, or null.
-   ShapeBase* getObservedShape() const;
    bool isOrbiting() const { return mMode == OrbitObjectMode || mMode == OrbitPointMode; }
    /// The received state: placed at the position and view, and the interpolation at rest.
    void placeReceived(const Point3F& position, const Point3F& rotation);

@@ -707,64 +707,6 @@ void zphCamera::scopeForCamera(NetConnection* connection, CameraScopeQuery* quer
    Parent::scopeForCamera(connection, query);
 }
 
-// ---- The view ----------------------------------------------------------------------------------------------
-
-ShapeBase* zphCamera::getObservedShape() const
-{
-   ShapeBase* shape = dynamic_cast<ShapeBase*>(mOrbitObject);
-   return shape && shape->getDataBlock() && shape->getDataBlock()->observeThroughObject ? shape : nullptr;
-}
-
-void zphCamera::getCameraTransform(F32* position, MatrixF* transform)
-{
-   if (ShapeBase* observed = getObservedShape())
-      observed->getCameraTransform(position, transform);
-   else
-      getEyeTransform(transform);
-}
-
-F32 zphCamera::getCameraFov() const
-{
-   const ShapeBase* observed = getObservedShape();
-   return observed ? observed->getCameraFov() : Parent::getCameraFov();
-}
-
-F32 zphCamera::getDefaultCameraFov() const
-{
-   const ShapeBase* observed = getObservedShape();
-   return observed ? observed->getDefaultCameraFov() : Parent::getDefaultCameraFov();
-}
-
-void zphCamera::setCameraFov(F32 fov)
-{
-   if (ShapeBase* observed = getObservedShape())
-      observed->setCameraFov(fov);
-   else
-      Parent::setCameraFov(fov);
-}
-
-bool zphCamera::isValidCameraFov(F32 fov) const
-{
-   const ShapeBase* observed = getObservedShape();
-   return observed ? observed->isValidCameraFov(fov) : Parent::isValidCameraFov(fov);
-}
-
-F32 zphCamera::getDamageFlash() const
-{
-   const ShapeBase* orbited = dynamic_cast<ShapeBase*>(mOrbitObject);
-   if (mMode == OrbitObjectMode && isServerObject() && orbited)
-      return orbited->getDamageFlash();
-   return Parent::getDamageFlash();
-}
-
-F32 zphCamera::getWhiteOut() const
-{
-   const ShapeBase* orbited = dynamic_cast<ShapeBase*>(mOrbitObject);
-   if (mMode == OrbitObjectMode && isServerObject() && orbited)
-      return orbited->getWhiteOut();
-   return Parent::getWhiteOut();
-}
-
 // ---- Script ------------------------------------------------------------------------------------------------
 
 namespace

@@ -13,7 +13,7 @@
 // is no game object fails the packet.
 #pragma once
 
-#include "game/shapeBase.h"
+#include "game/orbitCameraView.h"
 #include "math/mQuat.h"
 
 class zphCameraData : public ShapeBaseData
@@ -24,7 +24,7 @@ public:
    DECLARE_CONOBJECT(zphCameraData);
 };
 
-class zphCamera : public ShapeBase
+class zphCamera : public OrbitCameraView<zphCamera>
 {
    typedef ShapeBase Parent;
 
@@ -80,13 +80,6 @@ public:
    void interpolateBetweenTicks(F32 delta) override;
    void advanceTime(F32 seconds) override;
 
-   void getCameraTransform(F32* position, MatrixF* transform) override;
-   F32 getCameraFov() const override;
-   F32 getDefaultCameraFov() const override;
-   void setCameraFov(F32 fov) override;
-   bool isValidCameraFov(F32 fov) const override;
-   F32 getDamageFlash() const override;
-   F32 getWhiteOut() const override;
    void renderImage(SceneState* state, SceneRenderImage* image) override;
 
    // ---- Modes and third-person values ----
@@ -109,6 +102,7 @@ public:
    void setThirdPersonOffset(const Point3F& offset, const Point3F* coiOffset);
 
    S32 getMode() const { return mMode; }
+   GameBase* getOrbitObject() const { return mOrbitObject; }
    /// "ThirdPerson", "Fly", "Orbit" or "Unknown".
    const char* getModeName() const;
    F32 getThirdPersonDistance() const { return mThirdPersonDistance; }
@@ -133,7 +127,6 @@ private:
    void takeOrbitObject(GameBase* object);
    void releaseSubject();
    void takeSubject(SceneObject* subject);
-   ShapeBase* getObservedShape() const;
    bool isOrbiting() const { return mMode == OrbitObjectMode || mMode == OrbitPointMode; }
    void placeReceived(const Point3F& position, const Point3F& rotation);
    Container& container() const;
