@@ -3,15 +3,7 @@
 // holds a camera and a shape) or the ghost update; the other bytes are the data. A read the
 // camera accepts leaves a finite place and view, a known mode and an orbit object that is a
 // game object other than the camera; a refused one leaves the camera where it was.
-#include "../game/testShapeData.h"
-#include "fuzzConnectionPacket.h"
-#include "fuzzScratch.h"
-#include "game/camera.h"
-#include "game/gameConnection.h"
-#include "game/processList.h"
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
+#include "fuzzCameraRead.h"
 
 namespace
 {
@@ -19,38 +11,23 @@ SimObjectPtr<GameConnection> gClient;
 SimObjectPtr<GameConnection> gServer;
 SimObjectPtr<Camera> gCamera;
 
-bool isFinitePoint(const Point3F& p)
-{
-   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-/// The pair, with the server's camera and a shape ghosted to the client, and the client's
-/// copy of the camera.
+/// The pair, and the client's copy of the server's camera.
 void startWorld()
 {
    if (!gCamera.isNull())
       return;
-   fuzzSimSetup();
-   startFuzzNet();
-   Camera::bindVariables();
-   Con::evaluate("datablock CameraData(FuzzObserver) { category = \"fuzz\"; };");
-   connectFuzzPair(gClient, gServer);
-   Camera* camera = new Camera;
-   camera->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("FuzzObserver")));
-   camera->registerObject();
-   TestShape* shape = newTestShape();
-   shape->registerObject();
-   gServer->setControlObject(camera);
-   gServer->activateGhosting();
-   for (int i = 0; i < 8; i++)
-   {
-      NetObject::collectDirtyMasks();
-      gServer->checkPacketSend(true);
-      gClient->checkPacketSend(true);
-   }
+   startFuzzCameraPair(gClient, gServer, [] {});
    gCamera = dynamic_cast<Camera*>(gClient->getControlObject());
    if (gCamera.isNull())
       __builtin_trap(); // the camera never reached the client
+}
+
+bool isSound(const Camera& camera)
+{
+   const S32 mode = camera.getMode();
+   return isFiniteFuzzPoint(camera.getPosition()) && isFiniteFuzzPoint(camera.getRotation()) &&
+          isFiniteFuzzPoint(camera.getOrbitPosition()) && mode >= Camera::FlyMode &&
+          mode <= Camera::OrbitPointMode && camera.getOrbitObject() != &camera;
 }
 } // namespace
 
@@ -59,29 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    if (size < 1 || size > BitStream::MaxPacketSize)
       return 0;
    startWorld();
-   Camera* camera = gCamera;
-   U8 bytes[BitStream::MaxPacketSize] = {};
-   std::memcpy(bytes, data + 1, size - 1);
-   BitStream stream(bytes, S32(size - 1));
-   const Point3F before = camera->getPosition();
-   NetConnection::clearLastError();
-   if (data[0] & 1)
-      camera->unpackUpdate(gClient, &stream);
-   else
-      camera->readPacketData(gClient, &stream);
-   if (NetConnection::hasLastError())
-   {
-      if (!(camera->getPosition() == before))
-         std::abort();
-   }
-   else if (!isFinitePoint(camera->getPosition()) || !isFinitePoint(camera->getRotation()) ||
-            !isFinitePoint(camera->getOrbitPosition()))
-      std::abort();
-   const S32 mode = camera->getMode();
-   if (mode < Camera::FlyMode || mode > Camera::OrbitPointMode)
-      std::abort();
-   if (camera->getOrbitObject() == camera)
-      std::abort();
-   NetConnection::clearLastError();
+   readFuzzCameraInput(static_cast<Camera*>(gCamera), gClient, data, size, isSound);
    return 0;
 }
