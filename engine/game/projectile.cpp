@@ -32,6 +32,60 @@
 #include <cmath>
 #include <cstdio>
 
+void writeProjectileLights(BitStream* stream, bool hasLight, F32 radius, const ColorF& color, bool hasWaterLight,
+                           const ColorF& waterColor)
+{
+   if (stream->writeFlag(hasLight))
+   {
+      stream->writeFloat(radius / 20.0f, 8);
+      stream->writeFloat(color.red, 7);
+      stream->writeFloat(color.green, 7);
+      stream->writeFloat(color.blue, 7);
+   }
+   if (stream->writeFlag(hasWaterLight))
+   {
+      stream->writeFloat(waterColor.red, 7);
+      stream->writeFloat(waterColor.green, 7);
+      stream->writeFloat(waterColor.blue, 7);
+   }
+}
+
+void readProjectileLights(BitStream* stream, bool& hasLight, F32& radius, ColorF& color, bool& hasWaterLight,
+                          ColorF& waterColor)
+{
+   hasLight = stream->readFlag();
+   if (hasLight)
+   {
+      radius = stream->readFloat(8) * 20.0f;
+      color.red = stream->readFloat(7);
+      color.green = stream->readFloat(7);
+      color.blue = stream->readFloat(7);
+   }
+   hasWaterLight = stream->readFlag();
+   if (hasWaterLight)
+   {
+      waterColor.red = stream->readFloat(7);
+      waterColor.green = stream->readFloat(7);
+      waterColor.blue = stream->readFloat(7);
+   }
+}
+
+void releaseProjectileTrail(SimObjectPtr<ParticleEmitter>& emitter, SimObjectPtr<ParticleEmitter>& waterEmitter,
+                            U32& soundHandle)
+{
+   for (SimObjectPtr<ParticleEmitter>* held : {&emitter, &waterEmitter})
+      if (ParticleEmitter* object = held->getObject())
+      {
+         object->setDeleteWhenEmpty();
+         *held = nullptr;
+      }
+   if (soundHandle)
+   {
+      alxStop(soundHandle);
+      soundHandle = 0;
+   }
+}
+
 IMPLEMENT_CO_DATABLOCK(ProjectileData);
 IMPLEMENT_CO_NETOBJECT(Projectile);
 ConsoleDatablockType(ProjectileData)
@@ -222,19 +276,7 @@ void ProjectileData::packData(BitStream* stream)
    writeDataBlockRef(stream, sound);
    for (DecalData* decal : decals)
       writeDataBlockRef(stream, decal);
-   if (stream->writeFlag(hasLight))
-   {
-      stream->writeFloat(lightRadius / 20.0f, 8);
-      stream->writeFloat(lightColor.red, 7);
-      stream->writeFloat(lightColor.green, 7);
-      stream->writeFloat(lightColor.blue, 7);
-   }
-   if (stream->writeFlag(hasWaterLight))
-   {
-      stream->writeFloat(waterLightColor.red, 7);
-      stream->writeFloat(waterLightColor.green, 7);
-      stream->writeFloat(waterLightColor.blue, 7);
-   }
+   writeProjectileLights(stream, hasLight, lightRadius, lightColor, hasWaterLight, waterLightColor);
    stream->writeInt(U32(mClamp(lifetime, 0, S32(MaxTickField))), TickFieldBits);
    stream->writeInt(U32(mClamp(armingDelay, 0, S32(MaxTickField))), TickFieldBits);
    stream->writeInt(U32(mClamp(fadeDelay, 0, S32(MaxTickField))), TickFieldBits);
@@ -264,21 +306,7 @@ void ProjectileData::unpackData(BitStream* stream)
    soundId = readDataBlockRef(stream);
    for (S32& id : decalId)
       id = readDataBlockRef(stream);
-   hasLight = stream->readFlag();
-   if (hasLight)
-   {
-      lightRadius = stream->readFloat(8) * 20.0f;
-      lightColor.red = stream->readFloat(7);
-      lightColor.green = stream->readFloat(7);
-      lightColor.blue = stream->readFloat(7);
-   }
-   hasWaterLight = stream->readFlag();
-   if (hasWaterLight)
-   {
-      waterLightColor.red = stream->readFloat(7);
-      waterLightColor.green = stream->readFloat(7);
-      waterLightColor.blue = stream->readFloat(7);
-   }
+   readProjectileLights(stream, hasLight, lightRadius, lightColor, hasWaterLight, waterLightColor);
    lifetime = S32(stream->readInt(TickFieldBits));
    armingDelay = S32(stream->readInt(TickFieldBits));
    fadeDelay = S32(stream->readInt(TickFieldBits));
@@ -413,17 +441,7 @@ bool Projectile::onAdd()
 
 void Projectile::onRemove()
 {
-   for (SimObjectPtr<ParticleEmitter>* emitter : {&mEmitter, &mWaterEmitter})
-      if (ParticleEmitter* object = emitter->getObject())
-      {
-         object->setDeleteWhenEmpty();
-         *emitter = nullptr;
-      }
-   if (mSoundHandle)
-   {
-      alxStop(mSoundHandle);
-      mSoundHandle = 0;
-   }
+   releaseProjectileTrail(mEmitter, mWaterEmitter, mSoundHandle);
    scriptOnRemove();
    removeFromScene();
    Parent::onRemove();

@@ -26,6 +26,7 @@
 #include "core/resManager.h"
 
 class AudioProfile;
+class BitStream;
 class DecalData;
 class ExplosionData;
 class ParticleEmitter;
@@ -35,6 +36,18 @@ class SplashData;
 class TSShape;
 class TSShapeInstance;
 class TSThread;
+
+/// A projectile datablock's lights on the wire: a flag, then the radius / 20 in 8 bits and the
+/// colour in 7 bits a channel; a flag, then the colour under water. Shared by every datablock that
+/// sends a projectile's lights.
+void writeProjectileLights(BitStream* stream, bool hasLight, F32 radius, const ColorF& color, bool hasWaterLight,
+                           const ColorF& waterColor);
+void readProjectileLights(BitStream* stream, bool& hasLight, F32& radius, ColorF& color, bool& hasWaterLight,
+                          ColorF& waterColor);
+/// At a flying object's removal: its emitters are left to empty and delete themselves, and its
+/// flight sound stops.
+void releaseProjectileTrail(SimObjectPtr<ParticleEmitter>& emitter, SimObjectPtr<ParticleEmitter>& waterEmitter,
+                            U32& soundHandle);
 
 class ProjectileData : public GameBaseData
 {

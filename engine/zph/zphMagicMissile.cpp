@@ -13,6 +13,7 @@
 #include "core/bitStream.h"
 #include "game/fx/particleEmitter.h"
 #include "game/fx/splash.h"
+#include "game/projectile.h"
 #include "game/ghostPoint.h"
 #include "game/processList.h"
 #include "game/shapeBase.h"
@@ -151,17 +152,7 @@ bool zphMagicMissile::onAdd()
 
 void zphMagicMissile::onRemove()
 {
-   for (SimObjectPtr<ParticleEmitter>* emitter : {&mEmitter, &mWaterEmitter})
-      if (ParticleEmitter* object = emitter->getObject())
-      {
-         object->setDeleteWhenEmpty();
-         *emitter = nullptr;
-      }
-   if (mSoundHandle)
-   {
-      alxStop(mSoundHandle);
-      mSoundHandle = 0;
-   }
+   releaseProjectileTrail(mEmitter, mWaterEmitter, mSoundHandle);
    removeFromScene();
    Parent::onRemove();
 }

@@ -12,6 +12,7 @@
 #include "game/dataBlockRefs.h"
 #include "game/fx/particleEmitter.h"
 #include "game/fx/splash.h"
+#include "game/projectile.h"
 #include "game/ghostPoint.h"
 #include "game/processList.h"
 #include "math/mathTypes.h"
@@ -302,19 +303,7 @@ void zphMagicMissileData::packData(BitStream* stream)
    writeRefOrId(stream, particleWaterEmitter, mParticleWaterEmitterId);
    writeRefOrId(stream, splash, mSplashId);
    writeRefOrId(stream, sound, mSoundId);
-   if (stream->writeFlag(hasLight))
-   {
-      stream->writeFloat(lightRadius / 20.0f, 8);
-      stream->writeFloat(lightColor.red, 7);
-      stream->writeFloat(lightColor.green, 7);
-      stream->writeFloat(lightColor.blue, 7);
-   }
-   if (stream->writeFlag(hasWaterLight))
-   {
-      stream->writeFloat(waterLightColor.red, 7);
-      stream->writeFloat(waterLightColor.green, 7);
-      stream->writeFloat(waterLightColor.blue, 7);
-   }
+   writeProjectileLights(stream, hasLight, lightRadius, lightColor, hasWaterLight, waterLightColor);
    stream->writeInt(U32(mClamp(lifetime, 0, S32(MaxTickField))), TickFieldBits);
    if (stream->writeFlag(isBallistic))
    {
@@ -368,21 +357,7 @@ void zphMagicMissileData::unpackData(BitStream* stream)
    mParticleWaterEmitterId = readDataBlockRef(stream);
    mSplashId = readDataBlockRef(stream);
    mSoundId = readDataBlockRef(stream);
-   hasLight = stream->readFlag();
-   if (hasLight)
-   {
-      lightRadius = stream->readFloat(8) * 20.0f;
-      lightColor.red = stream->readFloat(7);
-      lightColor.green = stream->readFloat(7);
-      lightColor.blue = stream->readFloat(7);
-   }
-   hasWaterLight = stream->readFlag();
-   if (hasWaterLight)
-   {
-      waterLightColor.red = stream->readFloat(7);
-      waterLightColor.green = stream->readFloat(7);
-      waterLightColor.blue = stream->readFloat(7);
-   }
+   readProjectileLights(stream, hasLight, lightRadius, lightColor, hasWaterLight, waterLightColor);
    lifetime = S32(stream->readInt(TickFieldBits));
    isBallistic = stream->readFlag();
    if (isBallistic)
