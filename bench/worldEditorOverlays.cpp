@@ -5,17 +5,15 @@
 // otherwise.
 // Target: the overlays within a few times the direct draws (per object they add a container
 // walk, a projection, the text's expansion and its width).
+#include "../tests/editor/fixedCameraEditor.h"
 #include "benchWindow.h"
 #include "benchFonts.h"
 #include "console/consoleObject.h"
 #include "dgl/dgl.h"
 #include "dgl/gBitmap.h"
 #include "dgl/gTexManager.h"
-#include "editor/worldEditor.h"
 #include "game/main.h"
 #include "platform/platformWindow.h"
-#include "sim/objectTypes.h"
-#include "sim/sceneObject.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <string>
@@ -23,58 +21,6 @@
 
 namespace
 {
-/// A world editor whose camera stands at (0, 0, 10) looking along +y.
-class BenchViewEditor : public WorldEditor
-{
-   typedef WorldEditor Parent;
-
-public:
-   DECLARE_CONOBJECT(BenchViewEditor);
-
-   bool queryCamera(CameraQuery* query) override
-   {
-      query->cameraMatrix = MatrixF(true);
-      query->cameraMatrix.setColumn(3, Point3F(0, 0, 10));
-      query->nearPlane = CameraNearPlane;
-      query->farPlane = farPlaneFor(smVisibleDistance);
-      query->fov = CameraFov;
-      query->ortho = false;
-      recordCamera(query->cameraMatrix);
-      return true;
-   }
-};
-
-IMPLEMENT_CONOBJECT(BenchViewEditor);
-
-/// A scene object with a box of side 1 in the server container.
-class BenchBox : public SceneObject
-{
-   typedef SceneObject Parent;
-
-public:
-   DECLARE_CONOBJECT(BenchBox);
-   BenchBox()
-   {
-      mTypeMask |= StaticObjectType;
-      mObjectBox = Box3F(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
-   }
-   bool onAdd() override
-   {
-      if (!SceneObject::onAdd())
-         return false;
-      resetWorldBox();
-      addToScene();
-      return true;
-   }
-   void onRemove() override
-   {
-      removeFromScene();
-      SceneObject::onRemove();
-   }
-};
-
-IMPLEMENT_CONOBJECT(BenchBox);
-
 const S32 Width = 800, Height = 600;
 const U32 Objects = 2000;
 
@@ -90,15 +36,16 @@ WorldEditor* world()
       GameRenderingActive = true;
       TextureManager::resurrect();
       Platform::setWindowSize(Width, Height);
+      EditorTestBox::sHalfSide = 0.5f; // boxes of side 1
       static TextureHandle handle("benchHandle", new GBitmap(4, 4, false, GBitmap::RGBA), TexBitmap);
       Con::evaluate("new GuiControlProfile(GuiDefaultProfile) { fontType = \"DejaVu Sans\"; fontSize = 14; };"
                     "new GuiCursor(EditorHandCursor); new GuiCursor(EditorRotateCursor); new GuiCursor(EditorMoveCursor);"
                     "new GuiCursor(EditorArrowCursor); new GuiCursor(DefaultCursor);"
-                    "new BenchViewEditor(BenchEditor) { profile = GuiDefaultProfile; extent = \"800 600\";"
+                    "new FixedCameraWorldEditor(BenchEditor) { profile = GuiDefaultProfile; extent = \"800 600\";"
                     "  renderMissionArea = false; selectHandle = benchHandle; defaultHandle = benchHandle;"
                     "  lockedHandle = benchHandle; };"
                     "function makeBoxes() { for (%i = 0; %i < 2000; %i++)"
-                    "  new BenchBox() { position = (%i % 50 - 25) * 1.2 SPC 30 SPC mFloor(%i / 50) - 10; }; }"
+                    "  new EditorTestBox() { position = (%i % 50 - 25) * 1.2 SPC 30 SPC mFloor(%i / 50) - 10; }; }"
                     "makeBoxes();");
       WorldEditor* made = nullptr;
       if (!Sim::findObject("BenchEditor", made))

@@ -4,69 +4,16 @@
 // clicks on nothing, the rectangle selection, hidden objects' handles, the GUI update, rotating
 // and scaling drags, drops, the pop-up beside the mouse and a selected path's arrows.
 #include "../gui/guiDisplayFixture.h"
+#include "fixedCameraEditor.h"
 
 #include "core/fileStream.h"
 #include "dgl/gBitmap.h"
-#include "editor/worldEditor.h"
-#include "sim/objectTypes.h"
-#include "sim/sceneObject.h"
 
 #include <filesystem>
 #include <unistd.h>
 
 namespace
 {
-/// A world editor whose camera stands at (0, 0, 10) looking along +y.
-class FixedCameraWorldEditor : public WorldEditor
-{
-   typedef WorldEditor Parent;
-
-public:
-   DECLARE_CONOBJECT(FixedCameraWorldEditor);
-
-   bool queryCamera(CameraQuery* query) override
-   {
-      query->cameraMatrix = MatrixF(true);
-      query->cameraMatrix.setColumn(3, Point3F(0, 0, 10));
-      query->nearPlane = CameraNearPlane;
-      query->farPlane = farPlaneFor(smVisibleDistance);
-      query->fov = CameraFov;
-      query->ortho = false;
-      recordCamera(query->cameraMatrix);
-      return true;
-   }
-};
-
-IMPLEMENT_CONOBJECT(FixedCameraWorldEditor);
-
-/// A scene object with a box of side 2 about its origin.
-class EditorTestBox : public SceneObject
-{
-   typedef SceneObject Parent;
-
-public:
-   DECLARE_CONOBJECT(EditorTestBox);
-   EditorTestBox()
-   {
-      mTypeMask |= StaticObjectType;
-      mObjectBox = Box3F(-1, -1, -1, 1, 1, 1);
-   }
-   bool onAdd() override
-   {
-      if (!SceneObject::onAdd())
-         return false;
-      resetWorldBox();
-      addToScene();
-      return true;
-   }
-   void onRemove() override
-   {
-      removeFromScene();
-      SceneObject::onRemove();
-   }
-};
-
-IMPLEMENT_CONOBJECT(EditorTestBox);
 
 class WorldEditorOnDisplay : public GuiDisplayTest
 {
