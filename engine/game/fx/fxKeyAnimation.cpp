@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace
@@ -74,6 +75,16 @@ F32 fxKeyValue(const char* keys, U32 i, U32 j, F32 min, F32 max, F32 t)
    const F64 wide = F64(min) + (F64(vi) + (F64(vj) - F64(vi)) * F64(t)) * (F64(max) - F64(min)) / 25.0;
    const F64 limit = F64(std::numeric_limits<F32>::max());
    return std::isfinite(wide) ? F32(wide < -limit ? -limit : (wide > limit ? limit : wide)) : min;
+}
+
+void fxScaleColour(ColorF& colour, F32 brightness)
+{
+   const F64 limit = F64(std::numeric_limits<F32>::max());
+   for (F32* channel : {&colour.red, &colour.green, &colour.blue})
+   {
+      const F64 product = F64(*channel) * F64(brightness);
+      *channel = std::isfinite(product) ? F32(product < -limit ? -limit : (product > limit ? limit : product)) : 0.0f;
+   }
 }
 
 F32 fxStepTrack(FxKeyClock& clock, const FxKeyTrack& track, F32 dt)

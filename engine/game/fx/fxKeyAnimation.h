@@ -11,6 +11,7 @@
 // clamped to the string that is read (keyValue), so a short string never reads past its end.
 #pragma once
 
+#include "core/color.h"
 #include "platform/types.h"
 
 /// Where a step landed: key i, the next key j (i when not blending) and the fraction t.
@@ -45,6 +46,11 @@ U32 fxKeyCount(const char* keys);
 /// as a signed byte). Each index is clamped to the string's last key; min for no keys. A value
 /// beyond the F32 range saturates at its end.
 F32 fxKeyValue(const char* keys, U32 i, U32 j, F32 min, F32 max, F32 t);
+
+/// The colour's red, green and blue times the brightness, each saturating at the ends of the
+/// F32 range as the key values do (a channel and a brightness that are both large would give
+/// an infinite light).
+void fxScaleColour(ColorF& colour, F32 brightness);
 
 /// One animated scalar property as a step reads it.
 struct FxKeyTrack

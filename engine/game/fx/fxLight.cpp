@@ -615,9 +615,7 @@ void fxLight::animateLight()
                    data.minBrightness, data.maxBrightness, data.brightnessTime, data.brightness, data.brightness},
                   dt);
    mAnimationBrightness *= mFadeFactor;
-   mAnimationColour.red *= mAnimationBrightness;
-   mAnimationColour.green *= mAnimationBrightness;
-   mAnimationColour.blue *= mAnimationBrightness;
+   fxScaleColour(mAnimationColour, mAnimationBrightness);
 
    mAnimationRadius = fxStepTrack(mClocks[AnimRadiusClock],
                                   {data.animRadius, data.lerpRadius, data.radiusKeys, mRadiusKeysCount, data.minRadius,

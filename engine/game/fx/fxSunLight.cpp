@@ -551,9 +551,7 @@ void fxSunLight::animate(F32 dt)
                                  {mUseBrightness, mLerpBrightness, mBrightnessKeys, mBrightnessKeysCount,
                                   mMinBrightness, mMaxBrightness, mBrightnessTime, mFlareBrightness, mFlareBrightness},
                                  dt);
-   mAnimColour.red *= mAnimBrightness;
-   mAnimColour.green *= mAnimBrightness;
-   mAnimColour.blue *= mAnimBrightness;
+   fxScaleColour(mAnimColour, mAnimBrightness);
    mAnimRotation = fxStepTrack(mClocks[AnimRotationClock],
                                {mUseRotation, mLerpRotation, mRotationKeys, mRotationKeysCount, mMinRotation,
                                 mMaxRotation, mRotationTime, mMinRotation, 0.0f},

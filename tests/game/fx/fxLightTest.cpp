@@ -121,6 +121,18 @@ TEST_F(FxLightTest, ABlendedAZAPeaksHalfwayThroughItsPeriodAndRepeats)
    }
 }
 
+TEST_F(FxLightTest, ALargeColourTimesTheBrightnessSaturatesInsteadOfTurningInfinite)
+{
+   run("datablock fxLightData(Glare) { Colour = \"3e38 -3e38 0.5 1\"; Brightness = 2; };");
+   fxLight light;
+   attach(light, "Glare");
+   stepAt(light, 0.5);
+   const F32 limit = std::numeric_limits<F32>::max();
+   EXPECT_EQ(light.getAnimColour().red, limit);
+   EXPECT_EQ(light.getAnimColour().green, -limit);
+   EXPECT_FLOAT_EQ(light.getAnimColour().blue, 1.0f);
+}
+
 TEST_F(FxLightTest, ALongPauseWrapsIntoThePeriodsRaisedInTheDatablock)
 {
    run("datablock fxLightData(L) { AnimBrightness = true; AnimRadius = true; BrightnessTime = 0.05;"
