@@ -328,25 +328,27 @@ void GameConnection::connectionError(const char* errorString)
       deleteObject();
 }
 
-void GameConnection::deleteUsersOfReceivedDataBlocks()
+Vector<SimObjectId> findDataBlockUsers(const std::function<bool(SimObject*)>& skips,
+                                       const std::function<bool(SimDataBlock*)>& matches)
 {
    struct Search
    {
-      GameConnection* connection;
+      const std::function<bool(SimObject*)>& skips;
+      const std::function<bool(SimDataBlock*)>& matches;
       bool uses;
       Vector<SimObjectId> users;
    };
-   Search search = {this, false, {}};
+   Search search = {skips, matches, false, {}};
    Sim::getIdDictionary()->findFirst(
       [](SimObject* object, void* context) {
          Search& search = *static_cast<Search*>(context);
-         if (object->getGroup() == search.connection || dynamic_cast<SimDataBlock*>(object))
+         if (search.skips(object))
             return false;
          search.uses = false;
          object->visitDataBlocks(
             [](SimDataBlock* dataBlock, void* inner) {
                Search& s = *static_cast<Search*>(inner);
-               s.uses = s.uses || (dataBlock && dataBlock->getGroup() == s.connection);
+               s.uses = s.uses || (dataBlock && s.matches(dataBlock));
             },
             &search);
          if (search.uses)
@@ -354,8 +356,16 @@ void GameConnection::deleteUsersOfReceivedDataBlocks()
          return false;
       },
       &search);
+   return search.users;
+}
+
+void GameConnection::deleteUsersOfReceivedDataBlocks()
+{
+   const Vector<SimObjectId> users = findDataBlockUsers(
+      [this](SimObject* object) { return object->getGroup() == this || dynamic_cast<SimDataBlock*>(object); },
+      [this](SimDataBlock* dataBlock) { return dataBlock->getGroup() == this; });
    // Deleted by id after the walk: deleting one may delete others (an emitter's node).
-   for (SimObjectId id : search.users)
+   for (SimObjectId id : users)
       if (SimObject* user = Sim::findObject(id))
          user->deleteObject();
 }

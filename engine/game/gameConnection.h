@@ -21,6 +21,7 @@
 #include "game/shapeBase.h"
 #include "math/mMatrix.h"
 #include "sim/netConnection.h"
+#include <functional>
 #include <memory>
 
 class AudioProfile;
@@ -35,6 +36,11 @@ struct GamePacketNotify : public PacketNotify
 
    S32 cameraFov = 0; // server: the FOV sent, -1 when none
 };
+
+/// The ids of the objects that hold, in a datablock field, a mounted image or a sound, a
+/// datablock for which `matches` is true; a walk of every object but those `skips` leaves out.
+Vector<SimObjectId> findDataBlockUsers(const std::function<bool(SimObject*)>& skips,
+                                       const std::function<bool(SimDataBlock*)>& matches);
 
 class GameConnection : public NetConnection
 {

@@ -199,6 +199,18 @@ void SimDataBlockEvent::process(NetConnection* connection)
          existingBlock->preload(false, error);
          return;
       }
+      // Objects and datablocks hold datablocks by pointer: one still in use is kept, and the
+      // connection ends, rather than leave its users pointing at a deleted object.
+      if (existingBlock &&
+          !findDataBlockUsers([existingBlock](SimObject* object) { return object == existingBlock; },
+                              [existingBlock](SimDataBlock* held) { return held == existingBlock; })
+              .empty())
+      {
+         Con::errorf("A '%s' datablock with id: %d is in use. The new '%s' datablock from server is refused.",
+                     existing->getClassName(), S32(mObjectId), mObject->getClassName());
+         NetConnection::setLastError("%s", InvalidDataBlockPacket);
+         return;
+      }
       Con::warnf("A '%s' datablock with id: %d already existed. Clobbering it with new '%s' datablock from server.",
                  existing->getClassName(), S32(mObjectId), mObject->getClassName());
       if (GameConnection* game = dynamic_cast<GameConnection*>(connection); game && existingBlock)

@@ -498,6 +498,46 @@ TEST_F(GameEventFormTest, ADatablockOfAnotherClassReplacesTheOneWithItsId)
    EXPECT_EQ(client()->getDataBlockLoadListSize(), 0u) << "preloaded at once";
 }
 
+TEST_F(GameEventFormTest, ADatablockInUseIsNotReplacedByOneOfAnotherClass)
+{
+   // The profile holds the description by pointer: deleting the description would leave the
+   // profile pointing at a freed object.
+   run("datablock AudioDescription(HeldQuiet) { volume = 0.25; };"
+       "datablock AudioProfile(HoldingSound) { description = HeldQuiet; };"
+       "datablock SimDataBlock(Stranger) { internalName = x; };");
+   AudioDescription* held = nullptr;
+   AudioProfile* holder = nullptr;
+   SimDataBlock* stranger = nullptr;
+   ASSERT_TRUE(Sim::findObject("HeldQuiet", held) && Sim::findObject("HoldingSound", holder) &&
+               Sim::findObject("Stranger", stranger));
+   const SimObjectId heldId = held->getId();
+
+   U8 buffer[256] = {};
+   BitStream stream(buffer, sizeof(buffer));
+   stream.writeFlag(true);
+   stream.writeInt(heldId - DataBlockObjectIdFirst, 13);
+   const U32 group = client()->getNetClassGroup();
+   stream.writeClassId(U32(stranger->getClassRep()->getClassId(group)),
+                       AbstractClassRep::getClassCount(group, AbstractClassRep::ClassTypeDataBlock));
+   stream.writeInt(0, 13);
+   stream.writeInt(1, 14);
+   stranger->packData(&stream);
+   stream.setBitPosition(0);
+
+   SimDataBlockEvent* event = new SimDataBlockEvent;
+   event->incRef();
+   event->unpack(client(), &stream);
+   ASSERT_FALSE(NetConnection::hasLastError()) << NetConnection::getLastError();
+   event->process(client());
+   event->decRef();
+   EXPECT_TRUE(printed("A 'AudioDescription' datablock with id: " + std::to_string(heldId) +
+                       " is in use. The new 'SimDataBlock' datablock from server is refused."));
+   EXPECT_TRUE(NetConnection::hasLastError()) << "the connection ends";
+   NetConnection::clearLastError();
+   EXPECT_EQ(Sim::findObject(heldId), static_cast<SimObject*>(held));
+   EXPECT_EQ(holder->getDescriptionObject(), held);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The datablock cache files
 
