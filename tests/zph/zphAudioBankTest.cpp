@@ -261,22 +261,26 @@ TEST_F(SoundEffectTest, NonLoopingSoundsOfInfiniteLifeTakeTheirFilesLength)
 
 TEST_F(SoundEffectTest, WithoutAudioOrWithoutAnOggReaderTheLifetimeIsNotTakenFromTheFile)
 {
-   // A program without audio (a dedicated server) leaves the lifetime for its clients.
+   // A resource manager that reads no sound files stands in for the real one while a wrapper is
+   // declared.
+   const auto declareWithoutSoundReaders = [](const std::string& script) {
+      ResourceManagerImpl* real = ResourceManager;
+      ResourceManager = new ResourceManagerImpl;
+      zphEA_SoundDesc::forgetOggAnswer();
+      run(script);
+      delete ResourceManager;
+      ResourceManager = real;
+   };
    run("datablock AudioDescription(OnceDesc) { isLooping = false; };\n"
-       "datablock AudioProfile(OnceSound) { filename = \"" + at("beep.wav") + "\"; description = OnceDesc; };\n"
-       "datablock zphEffectWrapperData(Silent) { effect = OnceSound; lifetime = -1; };\n");
+       "datablock AudioProfile(OnceSound) { filename = \"" + at("beep.wav") + "\"; description = OnceDesc; };\n");
+   // A program without audio, as a dedicated server is, leaves the lifetime for its clients.
+   declareWithoutSoundReaders("datablock zphEffectWrapperData(Silent) { effect = OnceSound; lifetime = -1; };");
    EXPECT_EQ(eval("Silent.lifetime"), "-1");
    EXPECT_FALSE(printedPrefix("zphEA_SoundDesc::prepEffect()"));
 
-   // A resource manager that reads no ".ogg": lifetime 0 with the line.
+   // With audio but no ".ogg" reader: lifetime 0 with the line.
    startDriver();
-   ResourceManagerImpl* real = ResourceManager;
-   ResourceManager = new ResourceManagerImpl;
-   zphEA_SoundDesc::forgetOggAnswer();
-   run("datablock zphEffectWrapperData(Unmeasured) { effect = OnceSound; lifetime = -1; };");
-   delete ResourceManager;
-   ResourceManager = real;
-   zphEA_SoundDesc::forgetOggAnswer();
+   declareWithoutSoundReaders("datablock zphEffectWrapperData(Unmeasured) { effect = OnceSound; lifetime = -1; };");
    EXPECT_EQ(eval("Unmeasured.lifetime"), "0");
    EXPECT_TRUE(printed("zphEA_SoundDesc::prepEffect() -- cannot get audio length from file, (" + at("beep.wav") +
                        ")."));
