@@ -10,6 +10,7 @@
 #include "zph/ea/zphEA_Sound.h"
 #include "console/simManager.h"
 #include "zph/zephrane.h"
+#include <cstdlib>
 
 namespace
 {
@@ -20,6 +21,8 @@ void startWorld()
       return;
    sStarted = true;
    fuzzAudioSetup();
+   // Stopped looping sounds keep their records for reuse until the driver shuts down.
+   std::atexit(Audio::shutdownDriver);
    initEffectsKit();
    std::filesystem::copy_file(VELMAR_FUZZ_SEEDS "/../../zph/data/sounds/a.ogg", "fuzzSounds/a.ogg",
                               std::filesystem::copy_options::overwrite_existing);
