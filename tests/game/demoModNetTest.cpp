@@ -2,10 +2,10 @@
 // first mission and a client that runs its player through the gate and over the coin print
 // what happens, line for line, and so do a server on the terrain mission and a client that
 // drives its car; the terrain mission's lightning strikes the flyer on its pad once a minute; a
-// client that hears its own shot; and as a user and a hostile peer meet it: a password is never
-// echoed, a client answers no connect requests, a peer's escape sequences reach the terminal
-// shown escaped, and a client whose connection cannot be made, fails or goes silent says why
-// and quits.
+// client that hears its own shot and its spell's tone; and as a user and a hostile peer meet
+// it: a password is never echoed, a client answers no connect requests, a peer's escape
+// sequences reach the terminal shown escaped, and a client whose connection cannot be made,
+// fails or goes silent says why and quits.
 #include "../audioConfig.h"
 #include "../netPrograms.h"
 #include "demoModFiles.h"
@@ -497,42 +497,12 @@ TEST(DemoModSlowTest, AClientSaysWhyAndQuitsWhenItsServerGoesSilent)
 // it mixes (the wave back end) fires once while it runs ahead: the shot's steady 880 Hz tone is
 // found in the recording by its zero crossings, some 17.6 every 10 ms. The shot falls to the
 // floor ahead, armed by then, and the server says once where it exploded.
-TEST(DemoModNetTest, AClientHearsTheShotItFires)
+namespace
 {
-   Program server;
-   const std::string port = startServer(server);
-   ASSERT_FALSE(port.empty()) << server.log();
-   EXPECT_TRUE(contains(server.log(), "Audio: OpenAL Soft\n")) << server.log();
-   EXPECT_TRUE(contains(server.log(), "Demo sounds: shot 300 ms, chime 600 ms, music 8000 ms\n")) << server.log();
-
-   char pattern[] = "/tmp/velmarShotXXXXXX";
-   const std::string folder = mkdtemp(pattern);
-   const std::string recording = folder + "/heard.wav";
-   useWaveConfig(folder + "/wave.conf", recording, false);
-   Program client;
-   runDemo(client, {"-connect", "127.0.0.1:" + port, "-name", "Ada"},
-           "package HearTheShot {\n"
-           "   function GameConnection::initialControlSet(%this) { Parent::initialControlSet(%this);"
-           " schedule(1500, 0, fire); }\n"
-           "};\n"
-           "activatePackage(HearTheShot);\n"
-           "function fire() { echo(\"Firing\"); $mvTriggerCount0++; schedule(150, 0, release); }\n"
-           "function release() { $mvTriggerCount0++; }\n",
-           folder + "/wave.conf");
-   ASSERT_EQ(client.wait(60), 0) << client.log();
-   server.stop();
-   EXPECT_TRUE(contains(client.log(), "Audio: OpenAL Soft\n")) << client.log();
-   ASSERT_TRUE(contains(client.log(), "Firing\n")) << client.log();
-   const std::vector<std::string> exploded = linesStartingWith(server.log(), "Demo: shot exploded at ");
-   ASSERT_EQ(exploded.size(), 1u) << server.log();
-   EXPECT_TRUE(hasTwoDecimalsEach(exploded[0])) << exploded[0];
-   double at[3] = {};
-   ASSERT_TRUE(readPoint(exploded[0], at)) << exploded[0];
-   EXPECT_NEAR(at[2], 0.01, 0.005) << "on the floor, lifted 0.01 along its normal";
-
-   const std::vector<S16> samples = readRecording(recording);
-   ASSERT_GT(samples.size(), 22050u) << "the client recorded for more than a second";
-   // Windows of 10 ms that hold the tone: loud, with 16 to 19 zero crossings; the shot lasts 300 ms.
+/// The longest run of 10 ms windows (220 samples of a 22050 Hz recording) that hold a loud tone
+/// with that many zero crossings.
+U32 longestToneRun(const std::vector<S16>& samples, U32 minCrossings, U32 maxCrossings)
+{
    U32 run = 0, longest = 0;
    for (size_t w = 0; (w + 1) * 220 <= samples.size(); w++)
    {
@@ -544,10 +514,90 @@ TEST(DemoModNetTest, AClientHearsTheShotItFires)
          if (i > w * 220 && (samples[i - 1] < 0) != (samples[i] < 0))
             crossings++;
       }
-      const bool tone = std::sqrt(energy / 220) > 300 && crossings >= 16 && crossings <= 19;
+      const bool tone = std::sqrt(energy / 220) > 300 && crossings >= minCrossings && crossings <= maxCrossings;
       run = tone ? run + 1 : 0;
       longest = std::max(longest, run);
    }
-   EXPECT_GE(longest, 15u) << "150 ms of the shot's tone";
+   return longest;
+}
+
+/// What a demo client heard (its wave back end's recording, 22050 Hz mono) while the script
+/// extra ran in it, with both logs and the client's exit code.
+struct Heard
+{
+   std::vector<S16> samples;
+   std::string clientLog;
+   std::string serverLog;
+   int exitCode = -1;
+};
+
+Heard hearDemoClient(const std::string& extra)
+{
+   Heard heard;
+   Program server;
+   const std::string port = startServer(server);
+   char pattern[] = "/tmp/velmarHeardXXXXXX";
+   const std::string folder = mkdtemp(pattern);
+   const std::string recording = folder + "/heard.wav";
+   useWaveConfig(folder + "/wave.conf", recording, false);
+   Program client;
+   if (!port.empty())
+   {
+      runDemo(client, {"-connect", "127.0.0.1:" + port, "-name", "Ada"}, extra, folder + "/wave.conf");
+      heard.exitCode = client.wait(60);
+   }
+   server.stop();
+   heard.clientLog = client.log();
+   heard.serverLog = server.log();
+   heard.samples = readRecording(recording);
    std::filesystem::remove_all(folder);
+   return heard;
+}
+} // namespace
+
+TEST(DemoModNetTest, AClientHearsTheShotItFires)
+{
+   const Heard heard =
+      hearDemoClient("package HearTheShot {\n"
+                     "   function GameConnection::initialControlSet(%this) { Parent::initialControlSet(%this);"
+                     " schedule(1500, 0, fire); }\n"
+                     "};\n"
+                     "activatePackage(HearTheShot);\n"
+                     "function fire() { echo(\"Firing\"); $mvTriggerCount0++; schedule(150, 0, release); }\n"
+                     "function release() { $mvTriggerCount0++; }\n");
+   const std::string& clientLog = heard.clientLog;
+   const std::string& serverLog = heard.serverLog;
+   ASSERT_EQ(heard.exitCode, 0) << clientLog;
+   EXPECT_TRUE(contains(serverLog, "Audio: OpenAL Soft\n")) << serverLog;
+   EXPECT_TRUE(contains(serverLog, "Demo sounds: shot 300 ms, chime 600 ms, music 8000 ms\n")) << serverLog;
+   EXPECT_TRUE(contains(clientLog, "Audio: OpenAL Soft\n")) << clientLog;
+   ASSERT_TRUE(contains(clientLog, "Firing\n")) << clientLog;
+   const std::vector<std::string> exploded = linesStartingWith(serverLog, "Demo: shot exploded at ");
+   ASSERT_EQ(exploded.size(), 1u) << serverLog;
+   EXPECT_TRUE(hasTwoDecimalsEach(exploded[0])) << exploded[0];
+   double at[3] = {};
+   ASSERT_TRUE(readPoint(exploded[0], at)) << exploded[0];
+   EXPECT_NEAR(at[2], 0.01, 0.005) << "on the floor, lifted 0.01 along its normal";
+
+   ASSERT_GT(heard.samples.size(), 22050u) << "the client recorded for more than a second";
+   // The shot is 880 Hz for 300 ms: 16 to 19 zero crossings in 10 ms.
+   EXPECT_GE(longestToneRun(heard.samples, 16, 19), 15u) << "150 ms of the shot's tone";
+}
+
+TEST(DemoModNetTest, AClientHearsItsSpellsToneWhileItCasts)
+{
+   const Heard heard =
+      hearDemoClient("package CastAndListen {\n"
+                     "   function GameConnection::initialControlSet(%this) { Parent::initialControlSet(%this);"
+                     " schedule(1500, 0, cast); }\n"
+                     "};\n"
+                     "activatePackage(CastAndListen);\n"
+                     "function cast() { echo(\"Casting\"); commandToServer('CastBolt'); schedule(2500, 0, quit); }\n");
+   ASSERT_EQ(heard.exitCode, 0) << heard.clientLog;
+   ASSERT_TRUE(contains(heard.clientLog, "Casting\n")) << heard.clientLog;
+   EXPECT_TRUE(contains(heard.serverLog, "Demo spell: Ada cast a bolt at the bot\n")) << heard.serverLog;
+   EXPECT_FALSE(contains(heard.clientLog, "zphAudioBank")) << heard.clientLog;
+   // The bank's 392 Hz or 587 Hz tone, 0.6 s fading out: 7 to 9 or 11 to 13 zero crossings in 10 ms.
+   const U32 run = std::max(longestToneRun(heard.samples, 7, 9), longestToneRun(heard.samples, 11, 13));
+   EXPECT_GE(run, 20u) << "200 ms of one of the spell's tones";
 }

@@ -9,6 +9,7 @@
 #include "zph/ea/zphEA_Gui.h"
 #include "zph/ea/zphEA_Object.h"
 #include "zph/ea/zphEA_PhraseEffect.h"
+#include "zph/ea/zphEA_Sound.h"
 #include "zph/ea/zphEA_Zodiac.h"
 
 void zphEffectAdapterDesc::registerAll()
@@ -18,7 +19,7 @@ void zphEffectAdapterDesc::registerAll()
    static zphEA_AnimClipDesc animClip;
    static zphEA_AnimLockDesc animLock;
    static zphEA_AreaDamageDesc areaDamage;
-   // sound bank
+   static zphEA_SoundBankDesc soundBank;
    static zphEA_BillboardDesc billboard;
    static zphEA_CameraPuppetDesc cameraPuppet;
    static zphEA_CameraShakeDesc cameraShake;
@@ -42,7 +43,7 @@ void zphEffectAdapterDesc::registerAll()
    static zphEA_PlayerPuppetDesc playerPuppet;
    // projectile
    static zphEA_ScriptEventDesc scriptEvent;
-   // sound
+   static zphEA_SoundDesc sound;
    // static shape
    // VHN light
    // volume light

@@ -9,6 +9,17 @@ datablock zphConsoleMessageData(DemoBoltChant) { message = "The bolt gathers"; }
 datablock zphEffectWrapperData(DemoBoltChantEffect) { effect = DemoBoltChant; };
 datablock zphScriptEventData(DemoBoltHit) { methodName = "onBoltHit"; };
 datablock zphEffectWrapperData(DemoBoltHitEffect) { effect = DemoBoltHit; };
+// The caster's tone while it casts, one of the two of a bank: the performance's id picks it (the
+// statement only reads, so remote clients evaluate it too).
+datablock AudioDescription(DemoBoltToneDescription) { volume = 0.8; is3D = true; referenceDistance = 5; maxDistance = 60; };
+datablock zphAudioBank(DemoBoltTones) {
+   description = DemoBoltToneDescription;
+   path = "QMV/data";
+   filenames[0] = "spell_low.ogg";
+   filenames[1] = "spell_high.ogg";
+   playIndex = "$$ %% % 2";
+};
+datablock zphEffectWrapperData(DemoBoltToneEffect) { effect = DemoBoltTones; posConstraint = "caster"; lifetime = 0.6; };
 // The bolt's sparks are violet, a colour nothing else in the mission shows.
 datablock ParticleData(DemoBoltSpark : DemoShotSpark) {
    lifetimeMS = 600;
@@ -39,6 +50,7 @@ datablock zphMagicSpellData(DemoBolt) {
    lingerDur = 0.5;
    missile = DemoBoltMissile;
    addCastingEffect = DemoBoltChantEffect;
+   addCastingEffect = DemoBoltToneEffect;
    addImpactEffect = DemoBoltHitEffect;
 };
 
