@@ -180,14 +180,13 @@ U8 zphSelectron::nextPhase()
    }
 }
 
-zphPhrase* zphSelectron::startPhrase(U32 list, F32 duration, S32 loops, bool willStop)
+void zphSelectron::startPhrase(U32 list, F32 duration, S32 loops, bool willStop)
 {
    delete mPhrases[list];
    zphPhrase* phrase = new zphPhrase(false, willStop);
    mPhrases[list] = phrase;
    phrase->init(mData ? &mData->getEffects(list) : nullptr, duration, this, mTimeFactor, loops, 0, 0.0f);
    phrase->start(mElapsed, mElapsed);
-   return phrase;
 }
 
 F32 zphSelectron::effectsEnd() const
@@ -257,14 +256,9 @@ void zphSelectron::updateReferences()
 {
    if (!mListenerId.isNone())
       mConstraintMgr->setReferencePoint(mListenerId, Zephrane::getListenerPosition(), Point3F(0, 0, 1));
-   if (!mFreeTargetId.isNone())
-   {
-      Point3F target;
-      if (Zephrane::getFreeTargetPosition(&target))
-         mConstraintMgr->setReferencePoint(mFreeTargetId, target, Point3F(0, 0, 1));
-      else
-         mConstraintMgr->invalidateReference(mFreeTargetId);
-   }
+   Point3F target;
+   if (!mFreeTargetId.isNone() && Zephrane::getFreeTargetPosition(&target))
+      mConstraintMgr->setReferencePoint(mFreeTargetId, target, Point3F(0, 0, 1));
 }
 
 void zphSelectron::advanceTime(F32 seconds)
@@ -290,6 +284,11 @@ void zphSelectron::advanceTime(F32 seconds)
       mCameraObject = camera;
    }
    mConstraintMgr->sample(seconds, Platform::getVirtualMilliseconds(), camera ? &cameraPosition : nullptr);
+   // After the sampling, which finds a point valid again: while the free-target cast misses,
+   // the effects of this step see no free target.
+   Point3F target;
+   if (!mFreeTargetId.isNone() && !Zephrane::getFreeTargetPosition(&target))
+      mConstraintMgr->invalidateReference(mFreeTargetId);
    for (zphPhrase* phrase : mPhrases)
       if (phrase)
          phrase->update(seconds, mElapsed);

@@ -131,9 +131,10 @@ private:
    U8 nextPhase();
    void changePhase(U8 phase);
    /// A phrase of the list made and started at the selectron's elapsed time.
-   zphPhrase* startPhrase(U32 list, F32 duration, S32 loops, bool willStop);
+   void startPhrase(U32 list, F32 duration, S32 loops, bool willStop);
    /// The time the last of the phrases' effects ends, at least the elapsed time.
    F32 effectsEnd() const;
+   /// The listener and a hitting free-target cast given to their constraints.
    void updateReferences();
 
    zphSelectronData* mData = nullptr;
