@@ -12,6 +12,7 @@
 #include "zph/zphConstraintMgr.h"
 #include "zph/zphEffectVector.h"
 #include <cmath>
+#include <cstdio>
 
 IMPLEMENT_CONOBJECT(zphSelectron);
 
@@ -327,8 +328,11 @@ SimObjectId zphSelectron::startSelectron(S32 argc, const char** argv)
       parameters->assignDynamicFieldsFrom(extra, prefix, false);
    const SimObjectPtr<SimObject> extraHeld = extra;
    const SimObjectPtr<zphSelectronData> dataHeld = data;
-   const char* result = Con::executef(data, 3, "onPreactivate", parameters->getIdString(),
-                                      extra ? extra->getIdString() : "");
+   // Object id texts share one buffer: the extra's is copied before the holder's is formed.
+   char extraId[16] = "";
+   if (extra)
+      std::snprintf(extraId, sizeof(extraId), "%u", extra->getId());
+   const char* result = Con::executef(data, 3, "onPreactivate", parameters->getIdString(), extraId);
    if (vetoes(result) || dataHeld.isNull())
    {
       Sim::postEvent(parameters, new SelectronDeleteEvent, Sim::getCurrentTime());

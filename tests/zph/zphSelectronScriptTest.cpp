@@ -169,6 +169,19 @@ const SelectronCase sCases[] = {
     "echo(\"R \" @ (startSelectron(Quarry, 2) > 0)); }\n",
     {"startSelectron() -- failed to match object-type (1c00/0) to a selection-effect.", "R 0", "T activate 0", "R 1",
      "ConsoleMessage: \"MarkMain\""}},
+   {"ParameterFieldsComeFromTheDatablockAndTheExtra",
+    "datablock zphSelectronData(SelD) { mainDur = -1; addMainEffect = MainW; _tint = \"Amber\"; };\n"
+    "new ScriptObject(Crate) { _size = \"Huge\"; };\n"
+    "function SelD::onPreactivate(%db, %p, %x) { echo(\"R pre \" @ %p._tint SPC %p._size SPC (%x == Crate.getId())); "
+    "}\n"
+    "function afterTransfer() { %s = startSelectron(\"\", 0, Crate); echo(\"R fields \" @ %s._tint SPC %s._size); }\n",
+    {"R pre Amber Huge 1", "T activate 0", "R fields Amber Huge", "ConsoleMessage: \"MarkMain\""}},
+   {"SubstitutionReadsTheExtrasParameter",
+    "datablock zphSelectronData(SelD) { mainDur = \"$$ %%._span\"; _span = 0.2; addMainEffect = MainW; "
+    "addSelectEffect = PickW; addDeselectEffect = DropW; };\n"
+    "new ScriptObject(Crate) { _span = 0.4; };\n"
+    "function afterTransfer() { echo(\"R \" @ (startSelectron(\"\", 0, Crate) > 0)); }\n",
+    runningOut(512)},
    {"GoesWithItsConnection",
     "datablock zphSelectronData(SelD) { mainDur = -1; addMainEffect = MainW; };\n"
     "function afterTransfer() { startSelectron(\"\"); schedule(200, 0, \"dropIt\"); }\n"
