@@ -110,6 +110,8 @@ TEST_F(SelectronTest, FreeTargetFollowsTheKitsPointAndIsInvalidWhileTheCastMisse
    EXPECT_EQ(position, Point3F(0, -5, 3));
    selectron->deleteObject();
    ground->deleteObject();
+   // The free target lives for the whole process: left invalid, as other tests find it.
+   EXPECT_FALSE(freeTargetingRayCast(Point3F(0, -10, 3), Point3F(0, 10, 3), ~0u));
 }
 
 TEST_F(SelectronTest, CameraTakesTheViewObjectThatArrivesAfterTheStart)
