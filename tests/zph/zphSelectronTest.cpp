@@ -4,7 +4,7 @@
 #include "kitTest.h"
 
 #include "game/gameConnection.h"
-#include "sim/sceneObject.h"
+#include "rayTarget.h"
 #include "zph/zphSelectron.h"
 
 /// The kit's free-target ray cast (the targeting view runs it each frame).
@@ -12,37 +12,6 @@ bool freeTargetingRayCast(const Point3F& start, const Point3F& end, U32 mask);
 
 namespace
 {
-/// A client object of a 100-unit box that every ray through it hits a quarter of the way along.
-class QuarterTarget : public SceneObject
-{
-public:
-   QuarterTarget()
-   {
-      mNetFlags |= IsGhost;
-      mTypeMask = StaticObjectType;
-      mObjectBox = Box3F(Point3F(-50, -50, -50), Point3F(50, 50, 50));
-   }
-   bool onAdd() override
-   {
-      if (!SceneObject::onAdd())
-         return false;
-      resetWorldBox();
-      addToScene();
-      return true;
-   }
-   void onRemove() override
-   {
-      removeFromScene();
-      SceneObject::onRemove();
-   }
-   bool castRay(const Point3F&, const Point3F&, RayInfo* info) override
-   {
-      info->t = 0.25f;
-      info->object = this;
-      return true;
-   }
-};
-
 class SelectronTest : public KitTest
 {
 protected:
@@ -82,7 +51,8 @@ TEST_F(SelectronTest, FreeTargetFollowsTheKitsPointAndIsInvalidWhileTheCastMisse
    connectLocally();
    ASSERT_EQ(GameConnection::getServerConnection(), static_cast<GameConnection*>(mClient));
    declare("freeTarget");
-   QuarterTarget* ground = new QuarterTarget;
+   // A 100-unit ground every ray hits a quarter of the way along.
+   RayTarget* ground = new RayTarget(50.0f, 0.25f);
    ASSERT_TRUE(ground->registerObject());
    ASSERT_TRUE(freeTargetingRayCast(Point3F(0, -10, 3), Point3F(0, 10, 3), ~0u));
    zphSelectron* selectron = startAndRun();
