@@ -49,6 +49,13 @@ public:
    void process(SimObject* object) override { object->deleteObject(); }
 };
 
+/// The parameter holder deleted through a delete event, unless script deleted it already.
+void deleteHolder(const SimObjectPtr<SimObject>& holder)
+{
+   if (SimObject* object = holder)
+      Sim::postEvent(object, new SelectronDeleteEvent, Sim::getCurrentTime());
+}
+
 /// "onPreactivate" vetoes only with a result that has text and reads false.
 bool vetoes(const char* result)
 {
@@ -328,14 +335,16 @@ SimObjectId zphSelectron::startSelectron(S32 argc, const char** argv)
       parameters->assignDynamicFieldsFrom(extra, prefix, false);
    const SimObjectPtr<SimObject> extraHeld = extra;
    const SimObjectPtr<zphSelectronData> dataHeld = data;
+   const SimObjectPtr<SimObject> holder = parameters;
    // Object id texts share one buffer: the extra's is copied before the holder's is formed.
    char extraId[16] = "";
    if (extra)
       std::snprintf(extraId, sizeof(extraId), "%u", extra->getId());
    const char* result = Con::executef(data, 3, "onPreactivate", parameters->getIdString(), extraId);
-   if (vetoes(result) || dataHeld.isNull())
+   // The callback may have deleted the datablock or the holder: nothing is left to start.
+   if (vetoes(result) || dataHeld.isNull() || holder.isNull())
    {
-      Sim::postEvent(parameters, new SelectronDeleteEvent, Sim::getCurrentTime());
+      deleteHolder(holder);
       return 0;
    }
    zphSelectronData* copy = nullptr;
@@ -350,7 +359,7 @@ SimObjectId zphSelectron::startSelectron(S32 argc, const char** argv)
       selectron->mData = copy;
    selectron->setExtraObject(extraHeld);
    selectron->assignDynamicFieldsFrom(parameters, prefix, false);
-   Sim::postEvent(parameters, new SelectronDeleteEvent, Sim::getCurrentTime());
+   deleteHolder(holder);
    if (!selectron->registerObject())
    {
       Con::errorf("zphSelectron: failed to register selectron instance.");

@@ -160,6 +160,11 @@ const SelectronCase sCases[] = {
     "function SelD::onPreactivate(%db, %p, %x) { return \"0\"; }\n"
     "function afterTransfer() { echo(\"R \" @ startSelectron(\"\")); }\n",
     {"R 0"}},
+   {"PreactivateDeletingTheHolderEndsTheStart",
+    "datablock zphSelectronData(SelD) { mainDur = -1; addMainEffect = MainW; };\n"
+    "function SelD::onPreactivate(%db, %p, %x) { %p.delete(); }\n"
+    "function afterTransfer() { echo(\"R \" @ startSelectron(\"\")); schedule(100, 0, \"echo\", \"R on\"); }\n",
+    {"R 0", "R on"}},
    {"ObjectMatchedByTypeMaskAndStyle",
     "datablock zphCameraData(CD) { category = \"kit\"; };\n"
     "new zphCamera(Quarry) { dataBlock = CD; };\n"
