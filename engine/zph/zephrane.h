@@ -20,6 +20,7 @@
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 #include "core/vector.h"
+#include "math/mPoint.h"
 #include "platform/types.h"
 #include "sim/netEvent.h"
 
@@ -99,6 +100,12 @@ void addScopedObject(GameBase* object);
 void removeScopedObject(GameBase* object);
 /// The last listed object with that scope id, or null.
 GameBase* findScopedObject(U16 scopeId);
+
+/// The point the last free-target ray cast hit, into position; false (position unchanged)
+/// when that cast hit nothing or none has run.
+bool getFreeTargetPosition(Point3F* position);
+/// The audio listener's position ((0, 0, 0) without the audio layer).
+Point3F getListenerPosition();
 
 /// The lighting kit's long lighting-model name for one of the six short ones (compared by
 /// interned identity); any other name comes back unchanged.

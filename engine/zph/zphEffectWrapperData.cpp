@@ -421,6 +421,10 @@ bool zphEffectWrapperData::preload(bool server, char errorBuffer[256])
    }
    if (!server && mIdsToResolve)
    {
+      // A datablock unpacked in place (a local game's transfer, a re-sent datablock) has no
+      // onAdd after it: its effect is found here.
+      if (!effect && mEffectId && !Sim::findObject(mEffectId, effect))
+         Con::errorf("zphEffectWrapperData::preload() -- bad datablockId: 0x%x (effect)", mEffectId);
       for (U32 i = 0; i < MaxModifiers; i++)
       {
          xfmModifiers[i] = nullptr;

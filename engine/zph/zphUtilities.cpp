@@ -14,6 +14,7 @@
 #include "math/mRandom.h"
 #include "math/mathUtils.h"
 #include "platform/platform.h"
+#include "platform/platformAL.h"
 #include "sim/container.h"
 #include "sim/sceneObject.h"
 #include "zph/zephrane.h"
@@ -124,6 +125,20 @@ bool freeTargetingRayCast(const Point3F& start, const Point3F& end, U32 mask)
    if (sFreeTargetValid)
       sFreeTargetPosition = info.point;
    return sFreeTargetValid;
+}
+
+bool Zephrane::getFreeTargetPosition(Point3F* position)
+{
+   if (sFreeTargetValid)
+      *position = sFreeTargetPosition;
+   return sFreeTargetValid;
+}
+
+Point3F Zephrane::getListenerPosition()
+{
+   F32 listener[3] = {0.0f, 0.0f, 0.0f};
+   alGetListener3f(AL_POSITION, &listener[0], &listener[1], &listener[2]);
+   return Point3F(listener[0], listener[1], listener[2]);
 }
 
 ConsoleFunction(zphGetVersion, const char*, 1, 1)

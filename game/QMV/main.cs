@@ -15,6 +15,7 @@ enableWinConsole(true);
 exec("./server/game.cs");
 exec("./client/client.cs");
 exec("./client/play.cs");
+exec("./client/selection.cs");
 exec("./client/drive.cs");
 exec("./client/terraform.cs");
 exec("./client/editor.cs");

@@ -2,45 +2,13 @@
 // the pass-through printers, the datablock mark, ghost look-ups and the rollover callback.
 #include "kitTest.h"
 
-#include "collision/rayInfo.h"
 #include "console/compiler.h"
-#include "sim/sceneObject.h"
+#include "rayTarget.h"
 
 namespace
 {
 class UtilitiesTest : public KitTest
 {
-};
-
-/// A client object every ray through its unit box hits.
-class RayTarget : public SceneObject
-{
-public:
-   RayTarget()
-   {
-      mNetFlags |= IsGhost;
-      mTypeMask = StaticObjectType;
-      mObjectBox = Box3F(Point3F(-1, -1, -1), Point3F(1, 1, 1));
-   }
-   bool onAdd() override
-   {
-      if (!SceneObject::onAdd())
-         return false;
-      resetWorldBox();
-      addToScene();
-      return true;
-   }
-   void onRemove() override
-   {
-      removeFromScene();
-      SceneObject::onRemove();
-   }
-   bool castRay(const Point3F&, const Point3F&, RayInfo* info) override
-   {
-      info->t = 0.5f;
-      info->object = this;
-      return true;
-   }
 };
 
 TEST_F(UtilitiesTest, ResultsReadAsText)

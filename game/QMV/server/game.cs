@@ -103,6 +103,7 @@ function createDemoDataBlocks()
    datablock PathCameraData(DemoFlyIn) { category = "Demo"; };
    datablock CameraData(DemoFreeCamera) { category = "Demo"; };
    exec("./spell.cs");
+   exec("./selection.cs");
 }
 
 /// The sounds: the gun's shot where it fires, the coin's chime for who picks it up, the gate's
