@@ -8,6 +8,7 @@
 #include "zph/ea/zphEA_Force.h"
 #include "zph/ea/zphEA_Gui.h"
 #include "zph/ea/zphEA_Object.h"
+#include "zph/ea/zphEA_ParticleEmitter.h"
 #include "zph/ea/zphEA_PhraseEffect.h"
 #include "zph/ea/zphEA_Zodiac.h"
 
@@ -35,7 +36,7 @@ void zphEffectAdapterDesc::registerAll()
    static zphEA_ModelDesc model;
    static zphEA_MooringDesc mooring;
    // multi-light
-   // particle emitter
+   static zphEA_ParticleEmitterDesc particleEmitter;
    static zphEA_PhraseEffectDesc phraseEffect;
    // physical zone
    static zphEA_PlayerMovementDesc playerMovement;
