@@ -193,6 +193,12 @@ void zphLight::onRemove()
    Parent::onRemove();
 }
 
+void zphLight::setTransform(const MatrixF& transform)
+{
+   Parent::setTransform(transform);
+   setRenderTransform(transform);
+}
+
 bool zphLight::onNewDataBlock(GameBaseData* dataBlock)
 {
    zphLightData* data = dynamic_cast<zphLightData*>(dataBlock);

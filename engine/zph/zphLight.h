@@ -61,6 +61,8 @@ public:
    /// Fails on a program without a connection to a server.
    bool onAdd() override;
    void onRemove() override;
+   /// The render transform follows at once: nothing interpolates a light only this client has.
+   void setTransform(const MatrixF& transform) override;
    void registerLights(LightManager* manager, bool lightingScene) override;
    /// A light has nothing to draw.
    bool submitRenderImage(SceneState*, U32, U32, bool) override { return false; }

@@ -7,6 +7,7 @@
 #include "zph/ea/zphEA_Event.h"
 #include "zph/ea/zphEA_Force.h"
 #include "zph/ea/zphEA_Gui.h"
+#include "zph/ea/zphEA_Light.h"
 #include "zph/ea/zphEA_Object.h"
 #include "zph/ea/zphEA_ParticleEmitter.h"
 #include "zph/ea/zphEA_PhraseEffect.h"
@@ -31,11 +32,11 @@ void zphEffectAdapterDesc::registerAll()
    static zphEA_FootfallSwitchDesc footSwitch;
    static zphEA_GuiControllerDesc guiController;
    // GUI text
-   // light
+   static zphEA_LightDesc light;
    // machine gun
    static zphEA_ModelDesc model;
    static zphEA_MooringDesc mooring;
-   // multi-light
+   static zphEA_MultiLightDesc multiLight;
    static zphEA_ParticleEmitterDesc particleEmitter;
    static zphEA_PhraseEffectDesc phraseEffect;
    // physical zone
@@ -45,8 +46,8 @@ void zphEffectAdapterDesc::registerAll()
    static zphEA_ScriptEventDesc scriptEvent;
    // sound
    // static shape
-   // VHN light
-   // volume light
+   static zphEA_VHNLightDesc vhnLight;
+   static zphEA_VolumeLightDesc volumeLight;
    static zphEA_ZodiacDesc zodiac;
    static zphEA_ZodiacPlaneDesc zodiacPlane;
    static zphEA_ForceDesc force;
