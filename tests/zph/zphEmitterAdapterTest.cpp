@@ -102,31 +102,39 @@ datablock zphEffectronData(PoolFx) { duration = 0.5; addEffect = WFirst; addEffe
    EXPECT_EQ(byIndex[0]->getKeyData(), Sim::findObject("DustPool"));
 }
 
-TEST_F(EmitterAdapterTest, AnEmptiedPoolIsUnlistedAtOnceAndDeletedLater)
+TEST_F(EmitterAdapterTest, AnEmptiedPoolIsUnlistedAtOnceSoTheNextEffectMakesANewOne)
 {
    run(std::string(Sparks) + R"(
 datablock zphParticlePoolData(DustPool) { poolType = "normal"; };
 datablock ParticleData(BriefMote) { lifetimeMS = 64; };
 datablock ParticleEmitterData(BriefJet) { particles = "BriefMote"; ejectionPeriodMS = 10; poolData = DustPool; };
 datablock zphEffectWrapperData(WBrief) { posConstraint = "spot"; effect = BriefJet; lifetime = 0.1; };
-datablock zphEffectronData(BriefFx) { duration = 1; addEffect = WBrief; };
+datablock zphEffectronData(BriefFx) { duration = 0.5; numLoops = 2; addEffect = WBrief; };
 )");
    zphEffectron* ghost = startOnLocalClient("BriefFx, \"0 0 100\", \"spot\"", mStarted);
    ASSERT_NE(ghost, nullptr);
    play(2);
    ASSERT_EQ(clientEmitters().size(), 1u);
-   SimObjectPtr<zphParticlePool> pool = clientEmitters()[0]->getParticlePool();
-   ASSERT_NE(pool.getObject(), nullptr);
+   SimObjectPtr<zphParticlePool> early = clientEmitters()[0]->getParticlePool();
+   ASSERT_NE(early.getObject(), nullptr);
    const zphParticlePoolData* key = dynamic_cast<zphParticlePoolData*>(Sim::findObject("DustPool"));
-   EXPECT_EQ(ghost->findParticlePool(key, 0), pool.getObject());
-   // The emitter is gone by 0.25 s: the pool leaves the list at once, so that another effect
-   // of the performance would make a new one, and goes 500 ms later.
-   play(10);
+   EXPECT_EQ(ghost->findParticlePool(key, 0), early.getObject());
+   // The first emitter is gone by 0.25 s: its pool leaves the list at once and stands empty
+   // until 500 ms later.
+   play(6);
    EXPECT_TRUE(clientEmitters().empty());
-   ASSERT_NE(pool.getObject(), nullptr);
+   ASSERT_NE(early.getObject(), nullptr);
    EXPECT_EQ(ghost->findParticlePool(key, 0), nullptr);
-   play(20);
-   EXPECT_EQ(pool.getObject(), nullptr);
+   // The second round starts at 0.5 s: its emitter gets a pool of its own.
+   play(10);
+   std::vector<ParticleEmitter*> emitters = clientEmitters();
+   ASSERT_EQ(emitters.size(), 1u);
+   ASSERT_NE(early.getObject(), nullptr);
+   EXPECT_TRUE(early->getEmitters().empty());
+   ASSERT_NE(emitters[0]->getParticlePool(), nullptr);
+   EXPECT_NE(emitters[0]->getParticlePool(), early.getObject());
+   play(10);
+   EXPECT_EQ(early.getObject(), nullptr);
 }
 
 TEST_F(EmitterAdapterTest, ParticleStatementsAreEvaluatedInCopiesTheSharedDatablocksNeverSee)
