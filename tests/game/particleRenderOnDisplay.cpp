@@ -385,7 +385,8 @@ TEST_F(ParticleRenderDisplayTest, ADiscFacingTheCameraShowsARing)
    Con::evaluate("datablock ParticleData(RingMote) { textureName = \"particleTest/white\"; sizes[0] = 0.1;"
                  " sizes[1] = 0.1; lifetimeMS = 5000; };"
                  "datablock zphParticleEmitterDiscData(FacingDisc) { particles = \"RingMote\"; vector = \"0 -1 0\";"
-                 " radiusMin = 2; radiusMax = 2.1; ejectionVelocity = 0; velocityVariance = 0; ejectionPeriodMS = 1; };");
+                 " radiusMin = 2; radiusMax = 2.1; ejectionVelocity = 0; velocityVariance = 0;"
+                 " ejectionPeriodMS = 1; };");
    zphParticleEmitterDisc* disc = emitter<zphParticleEmitterDisc>("FacingDisc");
    MatrixF transform(true);
    transform.setPosition(Point3F(0, 10, 0));

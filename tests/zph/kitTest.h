@@ -98,7 +98,8 @@ protected:
       connectLocally();
       exchange(4);
       Zephrane::notifyNewClient(mServer);
-      started = dynamic_cast<zphEffectron*>(Sim::findObject(eval(std::string("startEffectron(") + effectron + ")").c_str()));
+      const std::string id = eval(std::string("startEffectron(") + effectron + ")");
+      started = dynamic_cast<zphEffectron*>(Sim::findObject(id.c_str()));
       EXPECT_NE(started.getObject(), nullptr);
       if (!started)
          return nullptr;

@@ -48,8 +48,9 @@ private:
    bool mUseForcedBox = false;
 };
 
-class zphEA_ParticleEmitterDesc : public zphEA_Desc<ParticleEmitterData, zphEA_ParticleEmitter, zphEA_Stop::InfiniteLife,
-                                                    zphEA_Side::Never, zphEA_Side::Always, true>
+class zphEA_ParticleEmitterDesc
+   : public zphEA_Desc<ParticleEmitterData, zphEA_ParticleEmitter, zphEA_Stop::InfiniteLife, zphEA_Side::Never,
+                       zphEA_Side::Always, true>
 {
 public:
    bool testEffectType(const SimDataBlock* effect) const override
