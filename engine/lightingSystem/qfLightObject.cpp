@@ -295,7 +295,9 @@ GameBase* qfLightObject::getMountObject()
 
 SceneObject* qfLightObject::getAttachedObject()
 {
-   return getMountObject();
+   if (GameBase* mount = getMountObject())
+      return mount;
+   return Parent::getAttachedObject();
 }
 
 void qfLightObject::resolveAttachedObject()

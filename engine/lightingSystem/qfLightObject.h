@@ -98,6 +98,7 @@ public:
    void detachFromObject();
    /// Ties the light's colour to an emitter directly (the effects kit's light effects).
    void setParticleEmitter(ParticleEmitter* emitter);
+   ParticleEmitter* getParticleEmitter() const { return mEmitter; }
 
    qfLightObjectData* getLightObjectData() const { return mLightObjectData; }
    LightRecord& getLightRecord() { return mLight; }

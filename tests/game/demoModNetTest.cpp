@@ -174,6 +174,10 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
    const std::vector<std::string> hits = linesStartingWith(serverLog, "Demo spell hit the bot at ");
    ASSERT_EQ(hits.size(), 1u) << serverLog;
    EXPECT_TRUE(hasTwoDecimalsEach(hits[0])) << hits[0];
+   // The cast's sparks, dust ring and light are the client's alone: the dedicated server makes
+   // none (its kit light could not register there and would say so), and the client's start.
+   EXPECT_FALSE(contains(serverLog, "zphEA_")) << serverLog;
+   EXPECT_FALSE(contains(clientLog, "zphEA_")) << clientLog;
    // The coin's effect: its console line on both sides (the client's through the restricted
    // evaluation of the name), then the server's script event.
    EXPECT_TRUE(containsInOrder(serverLog, {"\nAda picked up the coin\n", "ConsoleMessage: \"Coin taken by Ada\"\n",

@@ -5,7 +5,9 @@
 // once from the back buffer: a particle keyed from red to blue, additive over black, at half
 // its life; a tile sheet stepping through its frame list; the blend switching per particle
 // between kinds that differ in useInvAlpha; texture times vertex colour with particle lighting
-// off; and two identical runs of a burst drawing identical pixels. At depth 10 a unit spans 40
+// off; and two identical runs of a burst drawing identical pixels. The effects kit's shapes
+// and pools: a cone along +x, a disc facing the camera, a pooled pair in depth order and a
+// two-pass pool's passes; and a kit light tinting a lit particle. At depth 10 a unit spans 40
 // pixels of the 800 x 600 view.
 #include "../gui/guiDisplayFixture.h"
 #include "testShape.h"
@@ -20,6 +22,8 @@
 #include "math/mRandom.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/netStringTable.h"
+#include "zph/ce/zphParticleEmitter.h"
+#include "zph/zphLight.h"
 #include "zph/zphParticlePool.h"
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -63,6 +67,10 @@ protected:
       for (const char* name : {"white.png", "orange.png", "sheet16.png"})
          std::filesystem::copy_file(std::string(VELMAR_TEST_DATA) + "/particles/" + name,
                                     std::string("particleTest/") + name);
+      // The texture lit particles modulate their lighting with, where the game keeps it.
+      std::filesystem::create_directories("QMV/data/lighting");
+      std::filesystem::copy_file(std::string(VELMAR_DEMO_DIR) + "/data/lighting/whiteNoAlpha.png",
+                                 "QMV/data/lighting/whiteNoAlpha.png");
       StringTableImpl::create();
       Con::init();
       start();
@@ -76,7 +84,7 @@ protected:
       SceneGraphWorld::create();
       LightManager::initPrefs();
       sGame = new DemoGame;
-      ResourceManager->setModPathsFromText("particleTest");
+      ResourceManager->setModPathsFromText("particleTest;QMV");
       Con::setBoolVariable("$DisableSystemProfiling", true);
       Con::evaluate("new GuiControlProfile(BlackProfile) { opaque = true; fillColor = \"0 0 0 255\"; };"
                     "new GuiControlProfile(ClearProfile) { modal = false; };");
@@ -137,8 +145,9 @@ protected:
       Con::setBoolVariable("$pref::LightManager::qfDynamicParticleSystemLighting", true);
    }
 
-   /// A registered client emitter of the datablock, prepared as a client prepares it.
-   static ParticleEmitter* emitter(const char* dataBlock)
+   /// A registered client emitter (of the kind T) of the datablock, prepared as a client
+   /// prepares it.
+   template <class T = ParticleEmitter> static T* emitter(const char* dataBlock)
    {
       ParticleEmitterData* data = dynamic_cast<ParticleEmitterData*>(Sim::findObject(dataBlock));
       EXPECT_NE(data, nullptr);
@@ -146,10 +155,25 @@ protected:
       EXPECT_TRUE(data && data->preload(false, error)) << error;
       for (ParticleData* particle : data ? data->particleDataBlocks : Vector<ParticleData*>())
          EXPECT_TRUE(particle->preload(false, error)) << error;
-      ParticleEmitter* emitter = new ParticleEmitter;
+      T* emitter = new T;
       EXPECT_TRUE(emitter->onNewDataBlock(data));
       EXPECT_TRUE(emitter->registerObject());
       return emitter;
+   }
+
+   /// The lit pixels (any channel above 8) of a drawn frame, as (x, y) from the top left.
+   static std::vector<Point2I> litPixels()
+   {
+      const std::vector<U8> rgba = frame();
+      std::vector<Point2I> lit;
+      for (S32 y = 0; y < 600; y++)
+         for (S32 x = 0; x < 800; x++)
+         {
+            const U8* p = &rgba[((599 - y) * 800 + x) * 4];
+            if (p[0] > 8 || p[1] > 8 || p[2] > 8)
+               lit.push_back(Point2I(x, y));
+         }
+      return lit;
    }
 
    /// One particle born at the point (x, 10, z), still.
@@ -327,4 +351,133 @@ TEST_F(ParticleRenderDisplayTest, APooledPairDrawsTheNearerColourAtTheOverlapInE
       pair[1]->deleteObject();
       pool->deleteObject();
    }
+}
+
+TEST_F(ParticleRenderDisplayTest, AConeAlongXShedsParticlesOnlyRightOfItsApex)
+{
+   Con::evaluate("datablock ParticleData(ConeMote) { textureName = \"particleTest/white\"; sizes[0] = 0.1;"
+                 " sizes[1] = 0.1; lifetimeMS = 5000; };"
+                 "datablock zphParticleEmitterConeData(SideCone) { particles = \"ConeMote\"; vector = \"1 0 0\";"
+                 " spreadMin = 0; spreadMax = 2; ejectionVelocity = 5; velocityVariance = 0; ejectionPeriodMS = 2; };");
+   zphParticleEmitterCone* cone = emitter<zphParticleEmitterCone>("SideCone");
+   MatrixF transform(true);
+   transform.setPosition(Point3F(0, 10, 0));
+   cone->emitParticlesWithTransform(transform, Point3F(0, 10, 0), Point3F(0, 0, 0), 300);
+   ASSERT_GT(cone->getLiveCount(), 100);
+   drawFrame();
+   const std::vector<Point2I> lit = litPixels();
+   ASSERT_GT(lit.size(), 100u);
+   S32 rightmost = 0;
+   for (const Point2I& p : lit)
+   {
+      // The apex at the centre, half a particle (2 pixels) to spare; 1.5 units out at most,
+      // within a degree of the axis.
+      EXPECT_GE(p.x, 398) << p.x << " " << p.y;
+      EXPECT_LE(std::abs(p.y - 300), 4) << p.x << " " << p.y;
+      rightmost = std::max(rightmost, p.x);
+   }
+   EXPECT_GT(rightmost, 440);
+   cone->deleteObject();
+}
+
+TEST_F(ParticleRenderDisplayTest, ADiscFacingTheCameraShowsARing)
+{
+   Con::evaluate("datablock ParticleData(RingMote) { textureName = \"particleTest/white\"; sizes[0] = 0.1;"
+                 " sizes[1] = 0.1; lifetimeMS = 5000; };"
+                 "datablock zphParticleEmitterDiscData(FacingDisc) { particles = \"RingMote\"; vector = \"0 -1 0\";"
+                 " radiusMin = 2; radiusMax = 2.1; ejectionVelocity = 0; velocityVariance = 0;"
+                 " ejectionPeriodMS = 1; };");
+   zphParticleEmitterDisc* disc = emitter<zphParticleEmitterDisc>("FacingDisc");
+   MatrixF transform(true);
+   transform.setPosition(Point3F(0, 10, 0));
+   disc->emitParticlesWithTransform(transform, Point3F(0, 10, 0), Point3F(0, 0, 0), 400);
+   drawFrame();
+   const std::vector<Point2I> lit = litPixels();
+   ASSERT_GT(lit.size(), 300u);
+   U32 quadrants[4] = {};
+   for (const Point2I& p : lit)
+   {
+      // Radius 2 to 2.1 units is 80 to 84 pixels; a particle reaches 2 pixels further.
+      const F32 r = mSqrt(F32((p.x - 400) * (p.x - 400) + (p.y - 300) * (p.y - 300)));
+      EXPECT_GE(r, 77.0f) << p.x << " " << p.y;
+      EXPECT_LE(r, 87.0f) << p.x << " " << p.y;
+      quadrants[(p.x > 400 ? 1 : 0) + (p.y > 300 ? 2 : 0)]++;
+   }
+   for (U32 quadrant : quadrants)
+      EXPECT_GT(quadrant, 30u) << "all the way round";
+   disc->deleteObject();
+}
+
+TEST_F(ParticleRenderDisplayTest, ATwoPassPoolDrawsItsBaseColourThenTheWeightedParticle)
+{
+   Con::evaluate("datablock ParticleData(PassRed) { textureName = \"particleTest/white\"; colors[0] = \"1 0 0 1\";"
+                 " colors[1] = \"1 0 0 1\"; sizes[0] = 2; sizes[1] = 2; lifetimeMS = 5000; };"
+                 "datablock zphParticlePoolData(PassPool) { poolType = \"two-pass\"; baseColor = \"0 0 0.5 1\";"
+                 " blendWeight = 0.5; };"
+                 "datablock ParticleEmitterData(PassPlain) { particles = \"PassRed\"; ejectionVelocity = 0;"
+                 " velocityVariance = 0; poolData = PassPool; };"
+                 "datablock ParticleEmitterData(PassRadial : PassPlain) { poolRadialFade = true; };");
+   struct Case
+   {
+      const char* emitter;
+      ColorI centre;
+   };
+   // Over black: the base colour's half blue, then red x 0.5 weight x 0.5 alpha added; with
+   // radial fading a particle at the pool's centre adds nothing.
+   const Case cases[] = {{"PassPlain", ColorI(64, 0, 128)}, {"PassRadial", ColorI(0, 0, 128)}};
+   for (const Case& row : cases)
+   {
+      SCOPED_TRACE(row.emitter);
+      zphParticlePool* pool = new zphParticlePool;
+      ASSERT_TRUE(pool->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("PassPool"))));
+      ASSERT_TRUE(pool->registerObject());
+      ParticleEmitterData* data = dynamic_cast<ParticleEmitterData*>(Sim::findObject(row.emitter));
+      char error[256] = "";
+      ASSERT_TRUE(data->preload(false, error)) << error;
+      ASSERT_TRUE(data->particleDataBlocks[0]->preload(false, error)) << error;
+      ParticleEmitter* pooled = new ParticleEmitter;
+      ASSERT_TRUE(pooled->onNewDataBlock(data));
+      pooled->setParticlePool(pool);
+      ASSERT_TRUE(pooled->registerObject());
+      place(pooled, 0.0f);
+      // The pool's radial centre is its box's, which a burst leaves to the next box update.
+      pooled->updateParticleBox();
+      drawFrame();
+      EXPECT_TRUE(near(pixel(400, 300), row.centre, 3));
+      EXPECT_TRUE(near(pixel(400 + 60, 300), ColorI(0, 0, 0), 0));
+      pooled->deleteObject();
+      pool->deleteObject();
+   }
+}
+
+TEST_F(ParticleRenderDisplayTest, ARedKitLightTintsALitSurfaceUnlessFadedOut)
+{
+   Con::evaluate("datablock ParticleData(GreySurface) { textureName = \"particleTest/white\"; allowLighting = true;"
+                 " useInvAlpha = true; colors[0] = \"0.5 0.5 0.5 1\"; colors[1] = \"0.5 0.5 0.5 1\"; sizes[0] = 4;"
+                 " sizes[1] = 4; lifetimeMS = 5000; };"
+                 "datablock ParticleEmitterData(SurfaceEmitter) { particles = \"GreySurface\"; ejectionVelocity = 0;"
+                 " velocityVariance = 0; };"
+                 "datablock zphLightData(RedLamp) { type = Point; color = \"1 0 0 1\"; radius = 6; };");
+   ParticleEmitter* surface = emitter("SurfaceEmitter");
+   place(surface, 0.0f);
+   drawFrame();
+   const ColorI unlit = pixel(400, 300);
+
+   zphLight* lamp = new zphLight;
+   lamp->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("RedLamp")));
+   ASSERT_TRUE(lamp->registerObject());
+   // Two units above it: lit particles face up (their normal is +z).
+   MatrixF transform(true);
+   transform.setPosition(Point3F(0, 10, 2));
+   lamp->setTransform(transform);
+   drawFrame();
+   const ColorI lit = pixel(400, 300);
+   EXPECT_GT(S32(lit.red), S32(unlit.red) + 40) << "unlit " << S32(unlit.red) << ", lit " << S32(lit.red);
+   EXPECT_LE(std::abs(S32(lit.green) - S32(unlit.green)), 2);
+
+   lamp->setFade(0.0f);
+   drawFrame();
+   EXPECT_TRUE(near(pixel(400, 300), unlit));
+   lamp->deleteObject();
+   surface->deleteObject();
 }

@@ -15,6 +15,7 @@
 #include "zph/zephrane.h"
 #include "zph/zphChoreographer.h"
 #include "zph/zphConstraintMgr.h"
+#include "zph/zphEffectron.h"
 #include <vector>
 
 class KitTest : public SimTest, protected PrintedLines
@@ -89,6 +90,25 @@ protected:
    }
 
    void exchange(U32 count) { exchangeGamePackets(mServer, mClient, count); }
+
+   /// Connects a zoned-in local client, starts the effectron on the server (kept in started)
+   /// and returns its ghost on the client; null (the test failed) when either is missing.
+   zphEffectron* startOnLocalClient(const char* effectron, SimObjectPtr<zphEffectron>& started)
+   {
+      connectLocally();
+      exchange(4);
+      Zephrane::notifyNewClient(mServer);
+      const std::string id = eval(std::string("startEffectron(") + effectron + ")");
+      started = dynamic_cast<zphEffectron*>(Sim::findObject(id.c_str()));
+      EXPECT_NE(started.getObject(), nullptr);
+      if (!started)
+         return nullptr;
+      Sim::advanceTime(0);
+      started->processTick(nullptr);
+      exchange(4);
+      const S32 index = mServer->getGhostIndex(started);
+      return index < 0 ? nullptr : dynamic_cast<zphEffectron*>(mClient->resolveGhost(index));
+   }
 
    SimObjectPtr<GameConnection> mClient;
    SimObjectPtr<GameConnection> mServer;

@@ -20,21 +20,7 @@ class ClientAdapterTest : public KitTest
 {
 protected:
    /// Starts the effectron on the server of a zoned-in local client and returns its ghost.
-   zphEffectron* startOnClient(const char* effectron)
-   {
-      connectLocally();
-      exchange(4);
-      Zephrane::notifyNewClient(mServer);
-      mStarted = dynamic_cast<zphEffectron*>(Sim::findObject(eval(std::string("startEffectron(") + effectron + ")").c_str()));
-      EXPECT_NE(mStarted.getObject(), nullptr);
-      if (!mStarted)
-         return nullptr;
-      Sim::advanceTime(0);
-      mStarted->processTick(nullptr);
-      exchange(4);
-      const S32 index = mServer->getGhostIndex(mStarted);
-      return index < 0 ? nullptr : dynamic_cast<zphEffectron*>(mClient->resolveGhost(index));
-   }
+   zphEffectron* startOnClient(const char* effectron) { return startOnLocalClient(effectron, mStarted); }
    void TearDown() override
    {
       if (mStarted)

@@ -265,3 +265,22 @@ TEST_F(ShapedEmitterTest, EachKindRunsTheDatablockCallbackItsOwnNumberOfTimes)
    }
 }
 } // namespace
+
+namespace
+{
+TEST_F(ShapedEmitterTest, AKindThatEjectsSeveralParticlesStopsAtTheLiveCap)
+{
+   // Three paths make three particles an ejection; 70 s of long-lived particles would be some
+   // 210,000 of them.
+   run("datablock ParticleData(LongMote) { lifetimeMS = 100000; };");
+   zphParticleEmitterPathData* data = declare<zphParticleEmitterPathData>(
+      "zphParticleEmitterPathData", "CappedPaths", "paths = \"PathOne PathTwo PathThree\"; ejectionPeriodMS = 1;"
+                                                   " particles = \"LongMote\";");
+   ASSERT_NE(data, nullptr);
+   zphParticleEmitterPath* emitter = emitterOf<zphParticleEmitterPath>(data);
+   for (U32 second = 0; second < 70; second++)
+      emit(emitter, 1000);
+   EXPECT_EQ(emitter->getLiveCount(), S32(ParticleEmitter::MaxLiveParticles));
+   emitter->deleteObject();
+}
+} // namespace

@@ -533,7 +533,7 @@ void fxLight::resolveAttachedObject() {}
 
 SceneObject* fxLight::getAttachedObject()
 {
-   return nullptr;
+   return mConstraintObject;
 }
 
 // ---- The animation -------------------------------------------------------------------------------------

@@ -163,7 +163,8 @@ public:
    /// Called by each animation step while the light is attached, before the offset is
    /// applied: places the light position. Nothing here.
    virtual void resolveAttachedObject();
-   /// The object the light is mounted on, which then cannot hide the flare; none here.
+   /// The object the light is mounted on or follows, which then cannot hide the flare: here
+   /// the object an effect set.
    virtual SceneObject* getAttachedObject();
 
    // ---- Operations ----
@@ -180,6 +181,12 @@ public:
    static F32 keyValue(const char* keys, U32 i, U32 j, F32 min, F32 max, F32 t);
    /// Whether the flare is seen from the control camera this frame.
    bool isFlareVisible();
+
+   /// The effects kit's light effects: the fade that scales brightness and flare, and the
+   /// object the light follows (which then cannot hide the flare).
+   void setFadeFactor(F32 fade) { mFadeFactor = fade; }
+   F32 getFadeFactor() const { return mFadeFactor; }
+   void setConstraintObject(SceneObject* object) { mConstraintObject = object; }
 
    // ---- State for scripts, tests and the derived classes ----
    bool isEnabled() const { return mEnable; }

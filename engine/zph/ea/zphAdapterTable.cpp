@@ -7,7 +7,9 @@
 #include "zph/ea/zphEA_Event.h"
 #include "zph/ea/zphEA_Force.h"
 #include "zph/ea/zphEA_Gui.h"
+#include "zph/ea/zphEA_Light.h"
 #include "zph/ea/zphEA_Object.h"
+#include "zph/ea/zphEA_ParticleEmitter.h"
 #include "zph/ea/zphEA_PhraseEffect.h"
 #include "zph/ea/zphEA_Sound.h"
 #include "zph/ea/zphEA_Zodiac.h"
@@ -31,12 +33,12 @@ void zphEffectAdapterDesc::registerAll()
    static zphEA_FootfallSwitchDesc footSwitch;
    static zphEA_GuiControllerDesc guiController;
    // GUI text
-   // light
+   static zphEA_LightDesc light;
    // machine gun
    static zphEA_ModelDesc model;
    static zphEA_MooringDesc mooring;
-   // multi-light
-   // particle emitter
+   static zphEA_MultiLightDesc multiLight;
+   static zphEA_ParticleEmitterDesc particleEmitter;
    static zphEA_PhraseEffectDesc phraseEffect;
    // physical zone
    static zphEA_PlayerMovementDesc playerMovement;
@@ -45,8 +47,8 @@ void zphEffectAdapterDesc::registerAll()
    static zphEA_ScriptEventDesc scriptEvent;
    static zphEA_SoundDesc sound;
    // static shape
-   // VHN light
-   // volume light
+   static zphEA_VHNLightDesc vhnLight;
+   static zphEA_VolumeLightDesc volumeLight;
    static zphEA_ZodiacDesc zodiac;
    static zphEA_ZodiacPlaneDesc zodiacPlane;
    static zphEA_ForceDesc force;

@@ -1,7 +1,8 @@
 // The demo's spell: a player casts a bolt at the bot (the server command CastBolt, sent by the
-// G key). Half a second of casting with a line on the console, then a guided missile with the
-// shot's shape, a trail of violet sparks and a warm light flies at the bot; where it strikes, a script
-// event hurts the bot a little (never to death). The server prints:
+// G key). Half a second of casting with a line on the console, sparks, a ring of dust and a
+// light at the caster, then a guided missile with the shot's shape, a trail of violet sparks and
+// a warm light flies at the bot; where it strikes, a script event hurts the bot a little (never
+// to death). The server prints:
 //    Demo spell: <name> cast a bolt at the bot
 //    Demo spell hit the bot at <x y z>   (two decimals each)
 
@@ -43,6 +44,41 @@ datablock zphMagicMissileData(DemoBoltMissile) {
    collisionMask = $TypeMasks::PlayerObjectType | $TypeMasks::StaticShapeObjectType |
                    $TypeMasks::InteriorObjectType | $TypeMasks::TerrainObjectType;
 };
+// While the bolt is cast, sparks rise from a cone at the caster and a ring of dust spreads
+// from a disc at its feet, drawn together in one depth order by one pool, and a warm light
+// brightens the ground around the caster.
+datablock zphParticlePoolData(DemoCastPool) { poolType = "normal"; };
+datablock ParticleData(DemoCastSpark : DemoBoltSpark) { lifetimeMS = 400; gravityCoefficient = 0.5; };
+datablock zphParticleEmitterConeData(DemoCastSparks) {
+   particles = "DemoCastSpark";
+   vector = "0 0 1";
+   spreadMin = 0;
+   spreadMax = 40;
+   ejectionVelocity = 4;
+   velocityVariance = 1;
+   ejectionPeriodMS = 8;
+   blendStyle = NORMAL;
+   poolData = DemoCastPool;
+};
+datablock ParticleData(DemoCastDust : DemoDust) { colors[0] = "0.6 0.5 0.4 0.6"; colors[1] = "0.6 0.5 0.4 0"; };
+datablock zphParticleEmitterDiscData(DemoCastRing) {
+   particles = "DemoCastDust";
+   vector = "0 0 1";
+   radiusMin = 0.8;
+   radiusMax = 1;
+   ejectionVelocity = 1.5;
+   velocityVariance = 0.3;
+   ejectionPeriodMS = 6;
+   blendStyle = NORMAL;
+   poolData = DemoCastPool;
+};
+datablock zphLightData(DemoCastGlow) { type = Point; color = "1 0.6 0.9 1"; radius = 8; };
+datablock zphEffectWrapperData(DemoCastSparksEffect) { effect = DemoCastSparks; posConstraint = "caster";
+   lifetime = 0.5; fadeOutTime = 0.2; };
+datablock zphEffectWrapperData(DemoCastRingEffect) { effect = DemoCastRing; posConstraint = "caster";
+   lifetime = 0.5; fadeOutTime = 0.2; };
+datablock zphEffectWrapperData(DemoCastGlowEffect) { effect = DemoCastGlow; posConstraint = "caster";
+   lifetime = 0.5; fadeInTime = 0.1; fadeOutTime = 0.2; };
 datablock zphMagicSpellData(DemoBolt) {
    castingDur = 0.5;
    // Cast on the run.
@@ -51,6 +87,9 @@ datablock zphMagicSpellData(DemoBolt) {
    missile = DemoBoltMissile;
    addCastingEffect = DemoBoltChantEffect;
    addCastingEffect = DemoBoltToneEffect;
+   addCastingEffect = DemoCastSparksEffect;
+   addCastingEffect = DemoCastRingEffect;
+   addCastingEffect = DemoCastGlowEffect;
    addImpactEffect = DemoBoltHitEffect;
 };
 
