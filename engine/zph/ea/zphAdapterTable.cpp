@@ -29,7 +29,7 @@ void zphEffectAdapterDesc::registerAll()
    // explosion
    static zphEA_FootfallSwitchDesc footSwitch;
    static zphEA_GuiControllerDesc guiController;
-   // GUI text
+   static zphEA_GuiTextDesc guiText;
    // light
    // machine gun
    static zphEA_ModelDesc model;
