@@ -1,7 +1,7 @@
 // The client-side adapters over a local connection (the datablocks pass through their network
 // form in place, so what the client plays is what arrived): the GUI controller's progress text,
-// a kit progress bar's fraction and its errors, its control deleted while it runs; and the camera
-// shake's and the clip's numbers.
+// a kit progress bar's fraction and its errors, its control deleted while it runs; the camera
+// puppet's release of a kit camera; and the camera shake's and the clip's numbers.
 #include "kitTest.h"
 
 #include "zph/ce/zphGuiData.h"
@@ -10,6 +10,7 @@
 #include "zph/ea/zphEA_Camera.h"
 #include "zph/ea/zphEA_Gui.h"
 #include "zph/zphEffectron.h"
+#include "zph/zphCamera.h"
 #include "zph/zphProgressBars.h"
 
 #include <cmath>
@@ -19,12 +20,16 @@ namespace
 class ClientAdapterTest : public KitTest
 {
 protected:
-   /// Starts the effectron on the server of a zoned-in local client and returns its ghost.
+   /// Starts the effectron (startEffectron's arguments) on the server of a zoned-in local
+   /// client, connected at the first start, and returns its ghost.
    zphEffectron* startOnClient(const char* effectron)
    {
-      connectLocally();
-      exchange(4);
-      Zephrane::notifyNewClient(mServer);
+      if (!mServer)
+      {
+         connectLocally();
+         exchange(4);
+         Zephrane::notifyNewClient(mServer);
+      }
       mStarted = dynamic_cast<zphEffectron*>(Sim::findObject(eval(std::string("startEffectron(") + effectron + ")").c_str()));
       EXPECT_NE(mStarted.getObject(), nullptr);
       if (!mStarted)
@@ -223,5 +228,45 @@ TEST(GuiControllerPlacementTest, CentresOnThePointInIntegerHalves)
    };
    for (const Row& row : rows)
       EXPECT_EQ(zphEA_GuiController::centredAt(row.point, row.extent), row.position) << row.point.x;
+}
+} // namespace
+
+namespace
+{
+// A camera puppet that lets a client's kit camera go tells it so: a camera in third-person mode
+// counts one more release (a snap to its subject at its next step); one that flies counts none.
+TEST_F(ClientAdapterTest, ACameraPuppetsEndCountsAReleaseOnlyOnAThirdPersonKitCamera)
+{
+   run(R"(
+datablock zphCameraData(PupCamData) { category = "kit"; };
+new zphCamera(PupCam) { dataBlock = PupCamData; };
+datablock zphCameraPuppetData(PupView) { cameraSpec = "caster"; };
+datablock zphEffectWrapperData(WPupView) { effect = PupView; lifetime = 1; };
+datablock zphEffectronData(PupViewFx) { duration = 1; addEffect = WPupView; };
+)");
+   zphCamera* camera = dynamic_cast<zphCamera*>(Sim::findObject("PupCam"));
+   ASSERT_NE(camera, nullptr);
+   // Kit cameras reach clients only while the editor is on; the test sends this one so.
+   camera->onEditorEnable();
+   run("PupCam.setScopeAlways();");
+   for (const bool thirdPerson : {true, false})
+   {
+      zphEffectron* ghost = startOnClient("PupViewFx, PupCam, \"caster\"");
+      ASSERT_NE(ghost, nullptr);
+      const S32 index = mServer->getGhostIndex(camera);
+      zphCamera* clientCamera = index < 0 ? nullptr : dynamic_cast<zphCamera*>(mClient->resolveGhost(index));
+      ASSERT_NE(clientCamera, nullptr);
+      if (thirdPerson)
+         clientCamera->enterThirdPerson();
+      else
+         clientCamera->enterFly();
+      ghost->advanceTime(0.1f);
+      const S32 before = clientCamera->getSnapCounter();
+      for (int step = 0; step < 6; step++)
+         ghost->advanceTime(0.5f);
+      EXPECT_EQ(clientCamera->getSnapCounter(), before + (thirdPerson ? 1 : 0)) << thirdPerson;
+      EXPECT_EQ(camera->getSnapCounter(), 1) << thirdPerson;
+      mStarted->deleteObject();
+   }
 }
 } // namespace
