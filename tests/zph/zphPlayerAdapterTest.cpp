@@ -1,8 +1,9 @@
 // The server's adapters that act on a player, with the test-shape writer's player as the
 // effect's caster: two movement effects on one player (the later override holds until it
 // ends, then the player moves as before), the puppet flag while a player puppet runs, and a
-// clip that plays on a living or disabled player unless it ignores that state; and a foot switch
-// on a client's player.
+// clip that plays on a living or disabled player unless it ignores that state; a movement that
+// ends on the player it started on after its constraint moved; and a foot switch on a client's
+// player, also one that follows its constraint to another player.
 #include "../game/playerAnimWorld.h"
 #include "zph/zephrane.h"
 #include "zph/zphConstraintMgr.h"

@@ -1,12 +1,21 @@
 // The demo's spell: a player casts a bolt at the bot (the server command CastBolt, sent by the
-// G key). Half a second of casting with a line on the console, then a guided missile with the
-// shot's shape, a trail of violet sparks and a warm light flies at the bot; where it strikes, a script
+// G key). A second of casting with a line on the console, a cast bar filling on the caster's
+// screen and the bot's name in orange over the bot, then a guided missile with the shot's
+// shape, a trail of violet sparks and a warm light flies at the bot; where it strikes, a script
 // event hurts the bot a little (never to death). The server prints:
 //    Demo spell: <name> cast a bolt at the bot
 //    Demo spell hit the bot at <x y z>   (two decimals each)
 
 datablock zphConsoleMessageData(DemoBoltChant) { message = "The bolt gathers"; };
 datablock zphEffectWrapperData(DemoBoltChantEffect) { effect = DemoBoltChant; };
+// The caster's own client shows the bar (DemoCastBar of the play screen) for the cast.
+datablock zphGuiControllerData(DemoBoltBar) { controlName = "DemoCastBar"; preservePosition = true;
+   controllingClientOnly = true; };
+datablock zphEffectWrapperData(DemoBoltBarEffect) { effect = DemoBoltBar; posConstraint = "caster"; lifetime = 1; };
+datablock zphGuiTextData(DemoBoltMark) { text = "#shapeName"; color = "1 0.5 0.1 1"; };
+datablock zphXM_WorldOffsetData(DemoBoltAbove) { worldOffset = "0 0 2.6"; };
+datablock zphEffectWrapperData(DemoBoltMarkEffect) { effect = DemoBoltMark; posConstraint = "target"; lifetime = 1;
+   xfmModifiers[0] = DemoBoltAbove; };
 datablock zphScriptEventData(DemoBoltHit) { methodName = "onBoltHit"; };
 datablock zphEffectWrapperData(DemoBoltHitEffect) { effect = DemoBoltHit; };
 // The bolt's sparks are violet, a colour nothing else in the mission shows.
@@ -33,12 +42,14 @@ datablock zphMagicMissileData(DemoBoltMissile) {
                    $TypeMasks::InteriorObjectType | $TypeMasks::TerrainObjectType;
 };
 datablock zphMagicSpellData(DemoBolt) {
-   castingDur = 0.5;
+   castingDur = 1;
    // Cast on the run.
    allowMovementInterrupts = false;
    lingerDur = 0.5;
    missile = DemoBoltMissile;
    addCastingEffect = DemoBoltChantEffect;
+   addCastingEffect = DemoBoltBarEffect;
+   addCastingEffect = DemoBoltMarkEffect;
    addImpactEffect = DemoBoltHitEffect;
 };
 
