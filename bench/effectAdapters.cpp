@@ -5,13 +5,16 @@
 //   Target: under 20 us more an effect.
 // - Area damage: 100 area-damage effects, each hitting 5,000 shapes (a script "damage" method
 //   on each) within its radius, against the container's radius query over the same shapes
-//   alone. Target: within 1.2x the query, no allocation per shape.
+//   alone, and against that query with the one "damage" call per shape that any area damage
+//   with a script method makes. Target: within 1.2x the query, no allocation per shape (the
+//   counters give the blocks allocated per hit, by the effects and by the bare calls).
 // - Phrase toggling: 100 phrase effects whose trigger bit flips every tick, each start a phrase
 //   of 5 console-message effects, against effects_init of those lists alone. Target: under
 //   1 ms a tick.
 #include "../tests/consoleStart.h"
 #include "core/bitStream.h"
 #include "game/shapeBase.h"
+#include "platform/memoryManager.h"
 #include "sim/container.h"
 #include "sim/objectTypes.h"
 #include "zph/ea/zphEA_PhraseEffect.h"
@@ -139,6 +142,7 @@ void BM_AreaDamage(benchmark::State& state)
    zphChoreographer* choreographer = newChoreographer();
    choreographer->addPointConstraint(Point3F(0, 0, 0), StringTable->insert("caster"));
    choreographer->applyExplicitConstraints();
+   const U64 before = MemoryManager::engine().getBlocksAllocated();
    for (auto _ : state)
    {
       zphPhrase phrase(true, true);
@@ -147,11 +151,38 @@ void BM_AreaDamage(benchmark::State& state)
       phrase.update(0.032f, 0.032f);
       phrase.interrupt(0.032f);
    }
+   const U64 blocks = MemoryManager::engine().getBlocksAllocated() - before;
+   state.counters["blocks_per_hit"] = double(blocks) / (double(state.iterations()) * 100.0 * double(targets.size()));
    choreographer->deleteObject();
    for (BenchTarget* target : targets)
       target->deleteObject();
 }
 BENCHMARK(BM_AreaDamage)->Unit(benchmark::kMillisecond);
+
+/// The peer's floor: the same query, then the "damage" call on each shape found with the
+/// texts an area damage passes.
+void BM_AreaQueryAndCalls(benchmark::State& state)
+{
+   startKit();
+   std::vector<BenchTarget*> targets = makeTargets();
+   const U64 before = MemoryManager::engine().getBlocksAllocated();
+   for (auto _ : state)
+      for (int effect = 0; effect < 100; effect++)
+      {
+         gServerContainer.initRadiusSearch(Point3F(0, 0, 0), 60.0f, ShapeBaseObjectType);
+         Vector<SimObjectId> found;
+         for (U32 id = gServerContainer.searchNext(); id; id = gServerContainer.searchNext())
+            found.push_back(id);
+         for (SimObjectId id : found)
+            if (ShapeBase* shape = dynamic_cast<ShapeBase*>(Sim::findObject(id)))
+               Con::executef(shape, 5, "damage", "1234", "0.000000 0.000000 0.000000", "10", "fire");
+      }
+   const U64 blocks = MemoryManager::engine().getBlocksAllocated() - before;
+   state.counters["blocks_per_hit"] = double(blocks) / (double(state.iterations()) * 100.0 * double(targets.size()));
+   for (BenchTarget* target : targets)
+      target->deleteObject();
+}
+BENCHMARK(BM_AreaQueryAndCalls)->Unit(benchmark::kMillisecond);
 
 void BM_AreaQueryAlone(benchmark::State& state)
 {

@@ -421,10 +421,22 @@ bool zphEffectWrapperData::preload(bool server, char errorBuffer[256])
    }
    if (!server && mIdsToResolve)
    {
-      // A datablock unpacked in place (a local game's transfer, a re-sent datablock) has no
-      // onAdd after it: its effect is found here.
-      if (!effect && mEffectId && !Sim::findObject(mEffectId, effect))
-         Con::errorf("zphEffectWrapperData::preload() -- bad datablockId: 0x%x (effect)", mEffectId);
+      // A datablock that takes a transfer in place (a local game's own, a re-sent one) is not
+      // added again, so its effect is found here.
+      if (!effect && mEffectId)
+      {
+         if (!Sim::findObject(mEffectId, effect))
+         {
+            std::snprintf(errorBuffer, 256, "zphEffectWrapperData::preload() -- bad datablockId: 0x%x (effect)",
+                          mEffectId);
+            return false;
+         }
+         if (!zphEffectAdapterDesc::identifyEffect(this))
+         {
+            std::snprintf(errorBuffer, 256, "zphEffectWrapperData::preload() -- unknown effect type.");
+            return false;
+         }
+      }
       for (U32 i = 0; i < MaxModifiers; i++)
       {
          xfmModifiers[i] = nullptr;

@@ -144,6 +144,18 @@ const char* zphGuiTextHud::getText(U32 index)
    return index < texts.records.size() ? &texts.pool[texts.records[index].textStart] : nullptr;
 }
 
+bool zphGuiTextHud::getTextPlacement(U32 index, Point3F* position, ColorF* color, SceneObject** object)
+{
+   const SharedTexts& texts = sharedTexts();
+   if (index >= texts.records.size())
+      return false;
+   const TextRecord& record = texts.records[index];
+   *position = record.position;
+   *color = record.color;
+   *object = record.object.getObject();
+   return true;
+}
+
 F32 zphGuiTextHud::shapeNameOpacity(F32 distance, F32 fadeDistance, F32 visibleDistance)
 {
    if (distance < fadeDistance)

@@ -37,6 +37,9 @@ public:
    static U32 getTextCount();
    /// The copy of the text at that index of the shared list; null past its end.
    static const char* getText(U32 index);
+   /// The position, colour and object (null for none or a deleted one) of the text at that
+   /// index of the shared list; false past its end.
+   static bool getTextPlacement(U32 index, Point3F* position, ColorF* color, SceneObject** object);
 
    /// Whether a unit direction with this dot product against the camera's forward axis is
    /// shown: the half field of view in radians is compared with the dot product directly.

@@ -4,9 +4,9 @@
 // menu's item says hello, Escape in the chat field leaves it and Escape then quits, and chat
 // lines scroll inside the chat view. "Play" flies in along the markers and then shows the
 // player's view: the floor, the coin ahead, the crosshair and the health bar in first person,
-// the violet sparks of a bolt cast at the bot, the player's own figure in third person. "Drive"
-// puts the player beside the car, whose speedometer shows while the player drives it. A shot at
-// the ground leaves its scorch there.
+// the cast bar while a bolt is cast at the bot and its violet sparks after, the player's own
+// figure in third person. "Drive" puts the player beside the car, whose speedometer shows while
+// the player drives it. A shot at the ground leaves its scorch there.
 #include "demoWindow.h"
 #include <algorithm>
 #include <chrono>
@@ -164,14 +164,29 @@ TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
    EXPECT_GT(countIn(first, 384, 294, 416, 326, crosshair), 40);
    EXPECT_GT(countIn(first, 22, 562, 218, 574, healthBar), 2000);
 
-   // G casts a bolt at the bot: its violet sparks cross the view while it flies.
+   // G casts a bolt at the bot: the cast bar at the bottom of the view fills in cyan while it is
+   // cast and is hidden after; then the bolt's violet sparks cross the view while it flies.
+   const Rgb castBar = {0, 255, 255};
+   EXPECT_EQ(countIn(first, 290, 480, 510, 514, castBar), 0);
    xdo("key g");
+   int barMost = 0;
+   for (int i = 0; i < 40 && barMost == 0; i++)
+   {
+      const Picture casting = capture();
+      if (casting.width == 800)
+         barMost = countIn(casting, 290, 480, 510, 514, castBar);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+   }
+   EXPECT_GT(barMost, 0);
    ASSERT_TRUE(waitForLog({"Demo spell: Player cast a bolt at the bot"})) << readText(mDir + "/console.log");
    int violetMost = 0;
-   for (int i = 0; i < 12; i++)
+   int barLast = -1;
+   for (int i = 0; i < 16; i++)
    {
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
       const Picture flying = capture();
+      if (flying.width == 800)
+         barLast = countIn(flying, 290, 480, 510, 514, castBar);
       int violet = 0;
       for (int y = 0; y < flying.height; y++)
          for (int x = 0; x < flying.width; x++)
@@ -183,6 +198,7 @@ TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
    }
    // None shows before the cast; some 1,400 pixels at the most while it flies.
    EXPECT_GT(violetMost, 100);
+   EXPECT_EQ(barLast, 0);
 
    // Tab: third person, from behind the player, whose figure now fills the middle of the view;
    // the crosshair shows only in first person.

@@ -95,9 +95,12 @@ protected:
    /// and returns its ghost on the client; null (the test failed) when either is missing.
    zphEffectron* startOnLocalClient(const char* effectron, SimObjectPtr<zphEffectron>& started)
    {
-      connectLocally();
-      exchange(4);
-      Zephrane::notifyNewClient(mServer);
+      if (!mServer)
+      {
+         connectLocally();
+         exchange(4);
+         Zephrane::notifyNewClient(mServer);
+      }
       const std::string id = eval(std::string("startEffectron(") + effectron + ")");
       started = dynamic_cast<zphEffectron*>(Sim::findObject(id.c_str()));
       EXPECT_NE(started.getObject(), nullptr);

@@ -1,7 +1,8 @@
 // The client-side adapters over a local connection (the datablocks pass through their network
 // form in place, so what the client plays is what arrived): the GUI controller's progress text,
-// a kit progress bar's fraction and its errors, its control deleted while it runs; and the camera
-// shake's and the clip's numbers.
+// a kit progress bar's fraction and its errors, its control deleted while it runs; the camera
+// puppet's release of a kit camera; a server alone keeping none of the client-side adapters;
+// and the camera shake's and the clip's numbers.
 #include "kitTest.h"
 
 #include "zph/ce/zphGuiData.h"
@@ -9,10 +10,14 @@
 #include "zph/ea/zphEA_Anim.h"
 #include "zph/ea/zphEA_Camera.h"
 #include "zph/ea/zphEA_Gui.h"
+#include "zph/zphCamera.h"
+#include "zph/zphEffectVector.h"
 #include "zph/zphEffectron.h"
 #include "zph/zphProgressBars.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -209,5 +214,87 @@ TEST(GuiControllerPlacementTest, CentresOnThePointInIntegerHalves)
    };
    for (const Row& row : rows)
       EXPECT_EQ(zphEA_GuiController::centredAt(row.point, row.extent), row.position) << row.point.x;
+}
+} // namespace
+
+namespace
+{
+// A camera puppet that lets a client's kit camera go tells it so: a camera in third-person mode
+// counts one more release (a snap to its subject at its next step); one that flies counts none.
+TEST_F(ClientAdapterTest, ACameraPuppetsEndCountsAReleaseOnlyOnAThirdPersonKitCamera)
+{
+   run(R"(
+datablock zphCameraData(PupCamData) { category = "kit"; };
+new zphCamera(PupCam) { dataBlock = PupCamData; };
+datablock zphCameraPuppetData(PupView) { cameraSpec = "caster"; };
+datablock zphEffectWrapperData(WPupView) { effect = PupView; lifetime = 1; };
+datablock zphEffectronData(PupViewFx) { duration = 1; addEffect = WPupView; };
+)");
+   zphCamera* camera = dynamic_cast<zphCamera*>(Sim::findObject("PupCam"));
+   ASSERT_NE(camera, nullptr);
+   // Kit cameras reach clients only while the editor is on; the test sends this one so.
+   camera->onEditorEnable();
+   run("PupCam.setScopeAlways();");
+   for (const bool thirdPerson : {true, false})
+   {
+      zphEffectron* ghost = startOnClient("PupViewFx, PupCam, \"caster\"");
+      ASSERT_NE(ghost, nullptr);
+      const S32 index = mServer->getGhostIndex(camera);
+      zphCamera* clientCamera = index < 0 ? nullptr : dynamic_cast<zphCamera*>(mClient->resolveGhost(index));
+      ASSERT_NE(clientCamera, nullptr);
+      if (thirdPerson)
+         clientCamera->enterThirdPerson();
+      else
+         clientCamera->enterFly();
+      ghost->advanceTime(0.1f);
+      const S32 before = clientCamera->getSnapCounter();
+      for (int step = 0; step < 6; step++)
+         ghost->advanceTime(0.5f);
+      EXPECT_EQ(clientCamera->getSnapCounter(), before + (thirdPerson ? 1 : 0)) << thirdPerson;
+      EXPECT_EQ(camera->getSnapCounter(), 1) << thirdPerson;
+      mStarted->deleteObject();
+   }
+}
+} // namespace
+
+namespace
+{
+// A server with no client keeps only the adapters that run on a server: of an effectron holding
+// a two-second damage and four client-side kinds, its phrase holds the damage alone, and the GUI
+// control the controller would show stays hidden.
+TEST_F(ClientAdapterTest, AServerAloneKeepsNoClientAdapter)
+{
+   run(R"(
+new GuiControl(QuarryPanel) { visible = false; };
+datablock zphDamageData(AloneHit) { label = "alone"; directDamageRepeats = 3; };
+datablock zphCameraShakeData(AloneShake) { radius = 20; };
+datablock zphGuiControllerData(AlonePanel) { controlName = "QuarryPanel"; preservePosition = true; };
+datablock zphGuiTextData(AloneWords) { text = "Quarry words"; };
+datablock zphFootSwitchData(AloneSteps) { overrideSounds = true; };
+datablock zphEffectWrapperData(WAloneHit) { effect = AloneHit; lifetime = 2; };
+datablock zphEffectWrapperData(WAloneShake) { effect = AloneShake; lifetime = 2; };
+datablock zphEffectWrapperData(WAlonePanel) { effect = AlonePanel; lifetime = 2; };
+datablock zphEffectWrapperData(WAloneWords) { effect = AloneWords; lifetime = 2; };
+datablock zphEffectWrapperData(WAloneSteps) { effect = AloneSteps; lifetime = 2; };
+datablock zphEffectronData(AloneFx) { duration = 2; addEffect = WAloneHit; addEffect = WAloneShake;
+   addEffect = WAlonePanel; addEffect = WAloneWords; addEffect = WAloneSteps; };
+)");
+   mStarted = dynamic_cast<zphEffectron*>(Sim::findObject(eval("startEffectron(AloneFx)").c_str()));
+   ASSERT_NE(mStarted.getObject(), nullptr);
+   Sim::advanceTime(0);
+   const Vector<zphEffectWrapper*>* wrappers = nullptr;
+   for (int tick = 0; tick < 20 && !wrappers; tick++)
+   {
+      mStarted->processTick(nullptr);
+      if (zphPhrase* phrase = mStarted->getPhrase())
+         wrappers = phrase->getCurrentEffects()->getWrappers();
+   }
+   ASSERT_NE(wrappers, nullptr);
+   std::vector<std::string> classes;
+   for (zphEffectWrapper* wrapper : *wrappers)
+      classes.push_back(wrapper->getClassName());
+   EXPECT_EQ(classes, std::vector<std::string>{"zphEA_Damage"});
+   EXPECT_EQ(eval("QuarryPanel.isVisible()"), "0");
+   run("QuarryPanel.delete();");
 }
 } // namespace

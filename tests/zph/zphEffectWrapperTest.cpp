@@ -264,3 +264,36 @@ TEST_F(EffectWrapperTest, AnInvalidPositionConstraintGivesScopeTrueThenFalseEver
    delete effect;
 }
 } // namespace
+
+namespace
+{
+// A local game hands the server's own datablock its network form in place (the object is not
+// added again): the wrapper finds its effect again and keeps the adapter that plays it, and one
+// whose effect is gone fails its preload with the id.
+TEST_F(EffectWrapperTest, ADatablockTakingItsTransferInPlaceKeepsItsEffect)
+{
+   zphEffectWrapperData* data = wrapperData("InPlace", "lifetime = 2;");
+   ASSERT_NE(data, nullptr);
+   SimDataBlock* effect = data->effect;
+   const zphEffectAdapterDesc* descriptor = data->getDescriptor();
+   ASSERT_NE(descriptor, nullptr);
+   std::vector<U8> bytes(4096);
+   BitStream out(bytes.data(), S32(bytes.size()));
+   data->packData(&out);
+   BitStream in(bytes.data(), S32(bytes.size()));
+   data->unpackData(&in);
+   char error[256] = "";
+   ASSERT_TRUE(data->preload(false, error)) << error;
+   EXPECT_EQ(data->effect, effect);
+   EXPECT_EQ(data->getDescriptor(), descriptor);
+
+   BitStream again(bytes.data(), S32(bytes.size()));
+   data->unpackData(&again);
+   const SimObjectId id = effect->getId();
+   effect->deleteObject();
+   EXPECT_FALSE(data->preload(false, error));
+   char expected[128];
+   std::snprintf(expected, sizeof(expected), "zphEffectWrapperData::preload() -- bad datablockId: 0x%x (effect)", id);
+   EXPECT_STREQ(error, expected);
+}
+} // namespace

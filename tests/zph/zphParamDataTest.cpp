@@ -238,7 +238,7 @@ TEST_F(ParamDataTest, EveryKindIsPlayedAndAnotherDatablockIsNot)
                           "zphCameraShakeData",  "zphCollisionEventData",  "zphConsoleMessageData",
                           "zphDamageData",       "zphFootSwitchData",      "zphPlayerMovementData",
                           "zphPlayerPuppetData", "zphScriptEventData",     "zphGuiControllerData",
-                          "zphPhraseEffectData"};
+                          "zphGuiTextData",      "zphPhraseEffectData"};
    for (const char* kind : kinds)
    {
       run(std::string("datablock ") + kind + "(E_" + kind + ") { category = \"kit\"; };");

@@ -1,10 +1,12 @@
 // The server's adapters that act on a player, with the test-shape writer's player as the
 // effect's caster: two movement effects on one player (the later override holds until it
 // ends, then the player moves as before), the puppet flag while a player puppet runs, and a
-// clip that plays on a living or disabled player unless it ignores that state; and a foot switch
-// on a client's player.
+// clip that plays on a living or disabled player unless it ignores that state; a movement that
+// ends on the player it started on after its constraint moved; and a foot switch on a client's
+// player, also one that follows its constraint to another player.
 #include "../game/playerAnimWorld.h"
 #include "zph/zephrane.h"
+#include "zph/zphConstraintMgr.h"
 #include "zph/zphEffectron.h"
 
 namespace
@@ -84,6 +86,31 @@ datablock zphEffectronData(PupFx) { duration = 0.5; addEffect = WPup; };
    step(40);
    EXPECT_FALSE(p->isPuppet());
 }
+// A movement override is undone on the player it was set on: the caster's constraint moved to
+// another player leaves the first at rest when the effect ends and never touches the second.
+TEST_F(PlayerAdapterTest, AMovementEndsOnThePlayerItStartedOnAfterItsConstraintMoved)
+{
+   run(spawn("Player", "Q", "4 0 0"));
+   run(R"(
+datablock zphPlayerMovementData(Slow) { speedBias = 2; };
+datablock zphEffectWrapperData(WSlow) { effect = Slow; posConstraint = "caster"; lifetime = 0.5; };
+datablock zphEffectronData(SlowFx) { duration = 0.5; addEffect = WSlow; };
+)");
+   Player* p = player("P");
+   Player* q = player("Q");
+   ASSERT_NE(p, nullptr);
+   ASSERT_NE(q, nullptr);
+   zphEffectron* started = start("SlowFx");
+   ASSERT_NE(started, nullptr);
+   EXPECT_EQ(p->getMovementSpeedBias(), 2.0f);
+   started->getConstraintMgr()->setReferenceObject(StringTable->insert("caster"), q);
+   step(4);
+   EXPECT_EQ(q->getMovementSpeedBias(), 1.0f);
+   step(40);
+   EXPECT_EQ(p->getMovementSpeedBias(), 1.0f);
+   EXPECT_EQ(q->getMovementSpeedBias(), 1.0f);
+}
+
 // A foot switch runs on clients only: in a local game the ghost of the player is switched while
 // the effect's ghost runs, only in the chosen switch, and switched back at its end; the server's
 // player is never touched.
@@ -113,6 +140,41 @@ P.setScopeAlways();
    for (int i = 0; i < 8; i++)
       ghost->advanceTime(0.1f);
    EXPECT_EQ(client->getFootSwitchCount(Player::FootSounds), 0);
+}
+
+// A foot switch whose constraint moves to another player switches the first off before it
+// switches the second on, and at its end leaves both off.
+TEST_F(PlayerAdapterTest, AFootSwitchFollowsItsConstraintToAnotherPlayer)
+{
+   run(spawn("Player", "Q", "4 0 0"));
+   run(R"(
+datablock zphFootSwitchData(HushSteps) { overrideSounds = true; };
+datablock zphEffectWrapperData(WHushSteps) { effect = HushSteps; posConstraint = "caster"; lifetime = 0.5; };
+datablock zphEffectronData(HushStepsFx) { duration = 0.5; addEffect = WHushSteps; };
+P.setScopeAlways();
+Q.setScopeAlways();
+)");
+   connectLocally();
+   exchange(8);
+   Zephrane::notifyNewClient(mServer);
+   Player* first = ghostOf<Player>(player("P"));
+   Player* second = ghostOf<Player>(player("Q"));
+   ASSERT_NE(first, nullptr);
+   ASSERT_NE(second, nullptr);
+   zphEffectron* started = start("HushStepsFx");
+   exchange(4);
+   zphEffectron* ghost = ghostOf<zphEffectron>(started);
+   ASSERT_NE(ghost, nullptr);
+   ghost->advanceTime(0.1f);
+   ASSERT_EQ(first->getFootSwitchCount(Player::FootSounds), 1);
+   ghost->getConstraintMgr()->setReferenceObject(StringTable->insert("caster"), second);
+   ghost->advanceTime(0.1f);
+   EXPECT_EQ(first->getFootSwitchCount(Player::FootSounds), 0);
+   EXPECT_EQ(second->getFootSwitchCount(Player::FootSounds), 1);
+   for (int i = 0; i < 8; i++)
+      ghost->advanceTime(0.1f);
+   EXPECT_EQ(first->getFootSwitchCount(Player::FootSounds), 0);
+   EXPECT_EQ(second->getFootSwitchCount(Player::FootSounds), 0);
 }
 } // namespace
 

@@ -32,7 +32,7 @@ void zphEffectAdapterDesc::registerAll()
    // explosion
    static zphEA_FootfallSwitchDesc footSwitch;
    static zphEA_GuiControllerDesc guiController;
-   // GUI text
+   static zphEA_GuiTextDesc guiText;
    static zphEA_LightDesc light;
    // machine gun
    static zphEA_ModelDesc model;

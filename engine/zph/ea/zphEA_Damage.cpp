@@ -25,6 +25,27 @@ void formatId(char (&text)[16], SimObjectId id)
 {
    std::snprintf(text, sizeof(text), "%u", id);
 }
+
+/// An amount's "%g" text, made again only when the amount differs from the last one.
+class AmountText
+{
+public:
+   const char* of(F32 amount)
+   {
+      if (!mMade || amount != mAmount)
+      {
+         std::snprintf(mText, sizeof(mText), "%g", amount);
+         mAmount = amount;
+         mMade = true;
+      }
+      return mText;
+   }
+
+private:
+   char mText[32] = "";
+   F32 mAmount = 0.0f;
+   bool mMade = false;
+};
 } // namespace
 
 // ---- Damage -----------------------------------------------------------------------------------------
@@ -137,6 +158,8 @@ void zphEA_AreaDamage::damageArea()
    formatId(idText, choreographer ? choreographer->getId() : 0);
    char centreText[96];
    formatPoint(centreText, centre);
+   // Every shape within half the radius takes the same amount: its text is made once.
+   AmountText amountText;
 
    for (SimObjectId id : found)
    {
@@ -155,11 +178,7 @@ void zphEA_AreaDamage::damageArea()
       const F32 amount = damage * factor;
       const bool damages = std::fabs(amount) >= 1e-8f;
       if (damages)
-      {
-         char amountText[32];
-         std::snprintf(amountText, sizeof(amountText), "%g", amount);
-         Con::executef(shape, 5, "damage", idText, centreText, amountText, flavor);
-      }
+         Con::executef(shape, 5, "damage", idText, centreText, amountText.of(amount), flavor);
       if (impulse * factor > 0.0f)
          if (ShapeBase* pushed = dynamic_cast<ShapeBase*>(Sim::findObject(id)))
          {
@@ -174,10 +193,8 @@ void zphEA_AreaDamage::damageArea()
       {
          char objectText[16];
          formatId(objectText, id);
-         char amountText[32];
-         std::snprintf(amountText, sizeof(amountText), "%g", amount);
-         Con::executef(choreographer->getExecDataBlock(), 6, "onInflictedAreaDamage", idText, objectText, amountText,
-                       flavor, centreText);
+         Con::executef(choreographer->getExecDataBlock(), 6, "onInflictedAreaDamage", idText, objectText,
+                       amountText.of(amount), flavor, centreText);
       }
    }
 }

@@ -1,14 +1,16 @@
-// The GUI controller adapter.
+// The GUI controller and GUI text adapters.
 #include "zph/ea/zphEA_Gui.h"
 
 #include "console/simManager.h"
 #include "game/gameBase.h"
 #include "zph/zphConstraintMgr.h"
+#include "zph/zphGuiTextHud.h"
 #include "zph/zphProgressBars.h"
 
 #include <cstdio>
 
 IMPLEMENT_CONOBJECT(zphEA_GuiController);
+IMPLEMENT_CONOBJECT(zphEA_GuiText);
 
 Point2I zphEA_GuiController::centredAt(const Point3F& point, const Point2I& extent)
 {
@@ -91,4 +93,36 @@ void zphEA_GuiController::ea_finish(bool)
       mControl->setVisible(false);
    mControl = nullptr;
    mView = nullptr;
+}
+
+bool zphEA_GuiText::ea_start()
+{
+   if (!startData())
+      return false;
+   if (!*mData->text)
+   {
+      Con::errorf("zphEA_GuiText::ea_start() -- empty text string.");
+      return false;
+   }
+   mColor = mData->color;
+   mShowsShapeName = Platform::stricmp(mData->text, "#shapeName") == 0;
+   return true;
+}
+
+ShapeBase* zphEA_GuiText::getNamedShape() const
+{
+   zphConstraint* position = mConstraintMgr ? mConstraintMgr->getConstraint(mPosId) : nullptr;
+   return position ? dynamic_cast<ShapeBase*>(position->getSceneObject()) : nullptr;
+}
+
+bool zphEA_GuiText::ea_update(F32)
+{
+   ColorF color = mColor;
+   if (mFadeChanging)
+      color.alpha = mFade;
+   if (!mShowsShapeName)
+      zphGuiTextHud::addText(mUpdatedPosition, mData->text, color);
+   else if (ShapeBase* shape = getNamedShape())
+      zphGuiTextHud::addText(mUpdatedPosition, shape->getShapeName(), color, shape);
+   return true;
 }

@@ -1,11 +1,20 @@
-// zphEA_GuiController: a client-side adapter that shows a named GUI control while the effect
-// runs, centres it over the effect's place as the first 3D view above it sees it (unless the
-// datablock keeps the control's own position) and sets its value to the effect's progress,
-// life elapsed / lifetime, as "%g" text. The control is reached only by its name; it and the
-// view are held as object pointers and looked at again after every call that can run script.
+// The client-side adapters that reach into the GUI.
+//
+// zphEA_GuiController shows a named GUI control while the effect runs, centres it over the
+// effect's place as the first 3D view above it sees it (unless the datablock keeps the control's
+// own position) and sets its value to the effect's progress, life elapsed / lifetime: a kit
+// progress bar takes the fraction, any other control "%g" text. The control is reached only by
+// its name; it and the view are held as object pointers and looked at again after every call
+// that can run script.
+//
+// zphEA_GuiText puts a line of text at the effect's place for each update through the kit's text
+// overlay (zphGuiTextHud), which copies it for the frame: the datablock's text, or, for the text
+// "#shapeName" in any letter case, the name of the shape the position follows (nothing for a
+// shape without one). A fading effect's text takes the fade as its alpha.
 #pragma once
 
 #include "gui/core/guiControl.h"
+#include "game/shapeBase.h"
 #include "gui/core/guiTSControl.h"
 #include "zph/ce/zphGuiData.h"
 #include "zph/ea/zphEA_Adapter.h"
@@ -28,3 +37,22 @@ private:
 typedef zphEA_Desc<zphGuiControllerData, zphEA_GuiController, zphEA_Stop::InfiniteLife, zphEA_Side::Never,
                    zphEA_Side::Always, true>
    zphEA_GuiControllerDesc;
+
+class zphEA_GuiText : public zphEA_Adapter<zphGuiTextData>
+{
+public:
+   DECLARE_CONOBJECT(zphEA_GuiText);
+   bool ea_start() override;
+   bool ea_update(F32 step) override;
+
+private:
+   /// The shape the position constraint follows, when it is one.
+   ShapeBase* getNamedShape() const;
+
+   ColorF mColor = ColorF(1, 1, 1, 1);
+   bool mShowsShapeName = false;
+};
+
+typedef zphEA_Desc<zphGuiTextData, zphEA_GuiText, zphEA_Stop::InfiniteLife, zphEA_Side::Never, zphEA_Side::Always,
+                   true>
+   zphEA_GuiTextDesc;

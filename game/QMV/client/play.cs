@@ -3,7 +3,8 @@
 // bot's markers on a path camera, then looks from the player: W, A, S and D run, the mouse
 // looks, Space jumps, Tab switches between first and third person, F leaves the player for a
 // free camera and comes back, G casts a bolt at the bot, and the mouse button fires. Over the
-// view: a crosshair, a health bar, a clock and the names of the bot and the other players; the
+// view: a crosshair, a health bar, a clock, the names of the bot and the other players, and
+// while a bolt is cast a bar that fills and the bot's name in orange over it; the
 // chat box moves to the bottom left corner (T gives its field the keyboard, Enter sends the line
 // to everyone and gives the keyboard back, Escape gives it back unsent).
 
@@ -95,6 +96,18 @@ function createPlayControls()
          frameColor = "1 1 1 1";
          textColor = "1 1 1 1";
       };
+      // Filled while the player casts a bolt, hidden otherwise (the spell's effect drives it).
+      new zphSpellCastBar(DemoCastBar) {
+         profile = DemoHudProfile;
+         horizSizing = "center";
+         vertSizing = "top";
+         position = "300 470";
+         extent = "200 14";
+         visible = false;
+         backgroundColor = "0 0 0 0.6";
+         borderColor = "1 1 1 1";
+         fillColor = "0 1 1 1";
+      };
    };
    DemoView.add(DemoHud);
    // The names project through the 3D view, so they are its own child.
@@ -110,6 +123,16 @@ function createPlayControls()
       verticalOffset = 0.3;
    };
    DemoView.add(DemoNames);
+   // The words effects place in the world (the bolt's target's name while it is cast).
+   new zphGuiTextHud(DemoSpellWords) {
+      profile = DemoHudProfile;
+      horizSizing = "width";
+      vertSizing = "height";
+      extent = "800 580";
+      visible = false;
+      showFrame = false;
+   };
+   DemoView.add(DemoSpellWords);
 
    new ActionMap(DemoPlayMap);
    DemoPlayMap.bind(keyboard, "w", demoMoveForward);
@@ -131,6 +154,7 @@ function showPlayHud()
 {
    DemoHud.setVisible(true);
    DemoNames.setVisible(true);
+   DemoSpellWords.setVisible(true);
    DemoHud.add(DemoChatScroll);
    DemoHud.add(DemoChatEdit);
    DemoChatScroll.resize(20, 400, 260, 100);

@@ -1,13 +1,22 @@
 // The demo's spell: a player casts a bolt at the bot (the server command CastBolt, sent by the
-// G key). Half a second of casting with a line on the console, sparks, a ring of dust and a
-// light at the caster, then a guided missile with the shot's shape, a trail of violet sparks and
-// a warm light flies at the bot; where it strikes, a script event hurts the bot a little (never
-// to death). The server prints:
+// G key). A second of casting with a line on the console, a tone, sparks, a ring of dust and a
+// light at the caster, a cast bar filling on the caster's screen and the bot's name in orange
+// over the bot, then a guided missile with the shot's shape, a trail of violet sparks and a warm
+// light flies at the bot; where it strikes, a script event hurts the bot a little (never to
+// death). The server prints:
 //    Demo spell: <name> cast a bolt at the bot
 //    Demo spell hit the bot at <x y z>   (two decimals each)
 
 datablock zphConsoleMessageData(DemoBoltChant) { message = "The bolt gathers"; };
 datablock zphEffectWrapperData(DemoBoltChantEffect) { effect = DemoBoltChant; };
+// The caster's own client shows the bar (DemoCastBar of the play screen) for the cast.
+datablock zphGuiControllerData(DemoBoltBar) { controlName = "DemoCastBar"; preservePosition = true;
+   controllingClientOnly = true; };
+datablock zphEffectWrapperData(DemoBoltBarEffect) { effect = DemoBoltBar; posConstraint = "caster"; lifetime = 1; };
+datablock zphGuiTextData(DemoBoltMark) { text = "#shapeName"; color = "1 0.5 0.1 1"; };
+datablock zphXM_WorldOffsetData(DemoBoltAbove) { worldOffset = "0 0 2.6"; };
+datablock zphEffectWrapperData(DemoBoltMarkEffect) { effect = DemoBoltMark; posConstraint = "target"; lifetime = 1;
+   xfmModifiers[0] = DemoBoltAbove; };
 datablock zphScriptEventData(DemoBoltHit) { methodName = "onBoltHit"; };
 datablock zphEffectWrapperData(DemoBoltHitEffect) { effect = DemoBoltHit; };
 // The caster's tone while it casts, one of the two of a bank: the performance's id picks it (the
@@ -80,7 +89,7 @@ datablock zphEffectWrapperData(DemoCastRingEffect) { effect = DemoCastRing; posC
 datablock zphEffectWrapperData(DemoCastGlowEffect) { effect = DemoCastGlow; posConstraint = "caster";
    lifetime = 0.5; fadeInTime = 0.1; fadeOutTime = 0.2; };
 datablock zphMagicSpellData(DemoBolt) {
-   castingDur = 0.5;
+   castingDur = 1;
    // Cast on the run.
    allowMovementInterrupts = false;
    lingerDur = 0.5;
@@ -90,6 +99,8 @@ datablock zphMagicSpellData(DemoBolt) {
    addCastingEffect = DemoCastSparksEffect;
    addCastingEffect = DemoCastRingEffect;
    addCastingEffect = DemoCastGlowEffect;
+   addCastingEffect = DemoBoltBarEffect;
+   addCastingEffect = DemoBoltMarkEffect;
    addImpactEffect = DemoBoltHitEffect;
 };
 
