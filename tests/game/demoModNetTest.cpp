@@ -176,8 +176,14 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
    EXPECT_TRUE(hasTwoDecimalsEach(hits[0])) << hits[0];
    // The cast's sparks, dust ring and light are the client's alone: the dedicated server makes
    // none (its kit light could not register there and would say so), and the client's start.
+   // The scripted client has no play screen, so the cast bar's controller finds no control and
+   // says so (its one expected line); no other adapter complains.
    EXPECT_FALSE(contains(serverLog, "zphEA_")) << serverLog;
-   EXPECT_FALSE(contains(clientLog, "zphEA_")) << clientLog;
+   const std::string noBar = "zphEA_GuiController::ea_start() -- failed to find control \"DemoCastBar\".\n";
+   std::string otherLines = clientLog;
+   for (size_t at = otherLines.find(noBar); at != std::string::npos; at = otherLines.find(noBar))
+      otherLines.erase(at, noBar.size());
+   EXPECT_FALSE(contains(otherLines, "zphEA_")) << clientLog;
    // The coin's effect: its console line on both sides (the client's through the restricted
    // evaluation of the name), then the server's script event.
    EXPECT_TRUE(containsInOrder(serverLog, {"\nAda picked up the coin\n", "ConsoleMessage: \"Coin taken by Ada\"\n",
