@@ -57,13 +57,6 @@ bool zphZodiacMgr::ZodiacSet::any() const
    return false;
 }
 
-void zphZodiacMgr::gradientRangeToCos(Point2F& cosines, const Point2F& degrees)
-{
-   const F32 toRadians = 3.1415927f / 180.0f;
-   const F32 a = std::cos(degrees.x * toRadians), b = std::cos(degrees.y * toRadians);
-   cosines.set(a < b ? a : b, a < b ? b : a);
-}
-
 bool zphZodiacMgr::distanceFade(const Zodiac& zodiac, F32 d2, F32& fade)
 {
    fade = 1.0f;
