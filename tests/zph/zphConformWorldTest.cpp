@@ -1,9 +1,10 @@
 // The conform modifiers over the flat ground and the slab above it: an altitude conform over the
 // slab reports both altitudes and settles on the slab, a frozen one holds its place after the
-// hit wherever the effect goes, and a ground conform 2 units inside the ground is lifted by its
-// upward ray.
+// hit wherever the effect goes, a ground conform 2 units inside the ground is lifted by its
+// upward ray, and a height sampler under its position constraint's point writes the live factors.
 #include "zodiacWorld.h"
 #include "zph/xm/zphXM_Conform.h"
+#include "zph/zphConstraintMgr.h"
 #include "zph/zphEffectWrapper.h"
 #include <memory>
 
@@ -65,5 +66,39 @@ TEST_F(ConformWorldTest, InsideTheGroundTheUpwardRayLifts)
    params.position.set(12, 12, -2);
    ground->updateParams(0.032f, 1.0f, params);
    EXPECT_FLOAT_EQ(params.position.z, 0.5f);
+}
+
+TEST_F(ConformWorldTest, TheHeightSamplerFadesWithTheDepthBelowItsConstraint)
+{
+   run("datablock zphConsoleMessageData(SampledNote) { message = \"sampled\"; };"
+       "datablock zphEffectWrapperData(SampledAtMarkPoint) { effect = SampledNote; posConstraint = \"markPoint\"; };"
+       "datablock zphXM_HeightSamplerData(DepthGauge) { delay = 0; };");
+   zphEffectWrapperData* data = dynamic_cast<zphEffectWrapperData*>(Sim::findObject("SampledAtMarkPoint"));
+   ASSERT_TRUE(data);
+   zphConstraintMgr constraints;
+   const StringTableEntry point = StringTable->insert("markPoint");
+   constraints.addPredefinedName(zphConstraintMgr::PointSource, point);
+   Vector<zphConstraintDef> definitions;
+   definitions.push_back(data->getPosDef());
+   constraints.buildConstraints(definitions, true);
+   ASSERT_FALSE(constraints.setReferencePoint(point, Point3F(0, 0, 10), Point3F(0, 0, 1)).isNone());
+   zphEffectWrapper wrapper;
+   wrapper.init(nullptr, data, &constraints, 1.0f, data->getTiming());
+   std::unique_ptr<zphXM_Base> sampler = modifier<zphXM_HeightSamplerData>("DepthGauge", wrapper);
+   ASSERT_TRUE(sampler);
+   const StringTableEntry scale = StringTable->insert("liveScaleFactor"), fade = StringTable->insert("liveFadeFactor");
+   const struct
+   {
+      F32 z;
+      const char* factor;
+   } cases[] = {{9.75f, "0.5"}, {9.5f, "0"}, {10.5f, "1"}};
+   for (const auto& c : cases)
+   {
+      zphXM_Params params;
+      params.position.set(0, 0, c.z);
+      sampler->updateParams(0.032f, 1.0f, params);
+      EXPECT_STREQ(wrapper.getDataField(scale, nullptr), c.factor) << c.z;
+      EXPECT_STREQ(wrapper.getDataField(fade, nullptr), c.factor) << c.z;
+   }
 }
 } // namespace
