@@ -1,7 +1,10 @@
 // The demo's spell: a player casts a bolt at the bot (the server command CastBolt, sent by the
-// G key). Half a second of casting with a line on the console, then a guided missile with the
-// shot's shape, a trail of violet sparks and a warm light flies at the bot; where it strikes, a script
-// event hurts the bot a little (never to death). The server prints:
+// G key). Half a second of casting with a line on the console, a red rune circle on the ground
+// under the caster (on the terrain's slopes and the room's floor, never its walls) pulsing in
+// colour, a glowing glyph turning above it and a faded copy of the circle left behind for two
+// seconds; then a guided missile with the shot's shape, a trail of violet sparks and a warm light
+// flies at the bot; where it strikes, a script event hurts the bot a little (never to death).
+// The server prints:
 //    Demo spell: <name> cast a bolt at the bot
 //    Demo spell hit the bot at <x y z>   (two decimals each)
 
@@ -32,6 +35,27 @@ datablock zphMagicMissileData(DemoBoltMissile) {
    collisionMask = $TypeMasks::PlayerObjectType | $TypeMasks::StaticShapeObjectType |
                    $TypeMasks::InteriorObjectType | $TypeMasks::TerrainObjectType;
 };
+datablock zphZodiacData(DemoRuneCircle) {
+   texture = "QMV/data/rune";
+   radius = 2.5;
+   color = "1 0.1 0.05 1";
+   rotationRate = 60;
+   growInTime = 0.25;
+   useGradientRange = true;
+};
+datablock zphXM_OscillateZodiacColorData(DemoRunePulse) { colorA = "1 0.1 0.05 1"; colorB = "1 0.5 0.2 1"; speed = 8; };
+datablock zphEffectWrapperData(DemoRuneCircleEffect) {
+   effect = DemoRuneCircle;
+   posConstraint = "caster";
+   residueLifetime = 2;
+   fadeOutTime = 1;
+   xfmModifiers[0] = DemoRunePulse;
+};
+datablock zphZodiacPlaneData(DemoRuneGlyph) { texture = "QMV/data/rune"; radius = 1; color = "1 0.5 0.2 0.8";
+   blend = additive; rotationRate = -120; };
+datablock zphXM_WorldOffsetData(DemoRuneGlyphLift) { worldOffset = "0 0 1.2"; };
+datablock zphEffectWrapperData(DemoRuneGlyphEffect) { effect = DemoRuneGlyph; posConstraint = "caster";
+   xfmModifiers[0] = DemoRuneGlyphLift; };
 datablock zphMagicSpellData(DemoBolt) {
    castingDur = 0.5;
    // Cast on the run.
@@ -39,6 +63,8 @@ datablock zphMagicSpellData(DemoBolt) {
    lingerDur = 0.5;
    missile = DemoBoltMissile;
    addCastingEffect = DemoBoltChantEffect;
+   addCastingEffect = DemoRuneCircleEffect;
+   addCastingEffect = DemoRuneGlyphEffect;
    addImpactEffect = DemoBoltHitEffect;
 };
 
