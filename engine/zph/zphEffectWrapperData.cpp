@@ -421,6 +421,10 @@ bool zphEffectWrapperData::preload(bool server, char errorBuffer[256])
    }
    if (!server && mIdsToResolve)
    {
+      // A local client takes the server's datablock in place (unpacked into the same object,
+      // which onAdd saw before): the effect is resolved here as well.
+      if (!effect && mEffectId && !Sim::findObject(mEffectId, effect))
+         Con::errorf("zphEffectWrapperData::preload() -- bad datablockId: 0x%x", mEffectId);
       for (U32 i = 0; i < MaxModifiers; i++)
       {
          xfmModifiers[i] = nullptr;

@@ -1,0 +1,107 @@
+// The demo spell's rune circle as the program draws it in the terrain mission: the mod's real
+// files, its datablocks and mission loaded by a main.cs of the test's own, watched over a local
+// connection from inside the room, eye 1.45 above the floor, looking east at the right wall. The
+// spell's rune circle plays on a point of the floor two units from that wall; a shot before and
+// one while it plays are compared: the floor about the point takes the circle's red, the wall
+// beside it none (its gradient range keeps the circle to floors).
+#include "demoModFiles.h"
+#include "../localView.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* const WorldScript = R"script(
+function onStart()
+{
+   if (!openTickedView())
+      return;
+   // The spell's file, its bolt's trail copied from stand-ins for the shot's.
+   datablock ParticleData(DemoShotSpark) { lifetimeMS = 100; };
+   datablock ParticleEmitterData(DemoShotTrail) { particles = "DemoShotSpark"; };
+   exec("./server/spell.cs");
+   exec("./server/terrainGame.cs");
+   createTerrainDataBlocks();
+   exec("./server/terrainMission.cs");
+   FarStorm.strikesPerMinute = 0;
+   PadLightning.strikesPerMinute = 0;
+   Rain.delete();
+   datablock CameraData(Eye) { category = "Test"; };
+   datablock zphEffectronData(RuneOnly) { duration = -1; addEffect = DemoRuneCircleEffect; };
+   connectView(40000);
+}
+
+function GameConnection::onConnect(%client, %name)
+{
+   new Camera(Watcher) { dataBlock = Eye; position = "30 62 21.5"; rotation = "0 0 1 90"; };
+   watchThrough(%client, Watcher);
+}
+
+// The door's path reaches the client before its ghost.
+function GameConnection::onDataBlocksDone(%client, %sequence)
+{
+   %client.transmitPaths();
+   %client.activateGhosting();
+   schedule(32, 0, "waitForGhosts");
+}
+
+function waitForGhosts()
+{
+   afterGhost(Watcher, "ServerConnection.getControlObject() == %ghost && isObject(ghostOf(Terrain)) && " @
+              "isObject(ghostOf(Room))", 320, "shoot");
+}
+
+function shoot()
+{
+   echo("VIEW ghosts arrived");
+   zphNewClientNotify($Host);
+   lightScene("shootBare");
+}
+
+function shootBare()
+{
+   screenShot("bare.png", "PNG");
+   $Rune = startEffectron(RuneOnly, "37 62 20.05 0 0 1 0", "caster");
+   // The circle's grow-in is a quarter of a second.
+   schedule(960, 0, "shootRune");
+}
+
+function shootRune()
+{
+   screenShot("rune.png", "PNG");
+   echo("VIEW done");
+   quit();
+}
+)script";
+
+class DemoSpellRuneDisplayTest : public LocalViewTest<DemoSpellRuneDisplayTest>
+{
+public:
+   static void SetUpTestSuite() { runScene(WorldScript, demoMod::files(), VELMAR_BINARY_DIR "/velmar"); }
+
+   /// The pixels of the rectangle whose red rose by more than 60 over the first picture's while
+   /// green did not.
+   static int reddened(const Picture& before, const Picture& after, int left, int top, int right, int bottom)
+   {
+      int count = 0;
+      for (int y = top; y < bottom; y++)
+         for (int x = left; x < right; x++)
+         {
+            const Rgb a = before.at(x, y), b = after.at(x, y);
+            count += (b.r > a.r + 60 || (b.r > 230 && b.r > b.g + 80)) && b.g <= a.g + 10 ? 1 : 0;
+         }
+      return count;
+   }
+};
+
+TEST_F(DemoSpellRuneDisplayTest, TheCircleReddensTheFloorAboutItsPointAndNotTheWall)
+{
+   const Picture bare = shot("bare.png"), rune = shot("rune.png");
+   ASSERT_EQ(bare.width, 800);
+   ASSERT_EQ(rune.width, 800);
+   // The floor from 2.5 units short of the point to the wall's foot (depth 4.5 to 9, rows 364
+   // to 429), the circle's width across; the wall (x 39, depth 9) from its foot up to the eye.
+   EXPECT_GT(reddened(bare, rune, 300, 366, 500, 430), 200) << "the circle on the floor";
+   EXPECT_EQ(reddened(bare, rune, 300, 240, 500, 360), 0) << "the wall above the floor stays as it was";
+}
+} // namespace
