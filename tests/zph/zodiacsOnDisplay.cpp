@@ -5,10 +5,10 @@
 // server object's update. Each test lists its zodiacs for one frame and reads the back buffer: a
 // red disc (a red circle on a clear texture) of radius r about its point on the ground and none
 // beyond r, nor beyond its camera distance; on the slab the floor takes it and, with the default
-// gradient range, the wall does not; a subtractive zodiac takes the red out of the ground and a
-// subtractive plane over a white clear leaves cyan; a plane of radius 2 facing up 10 units below
-// the camera is a 160-pixel red square about the view's centre, and one-sided it is culled from
-// below.
+// gradient range, the wall does not, and a slab that ignores zodiacs takes none; a subtractive
+// zodiac takes the red out of the ground and a subtractive plane over a white clear leaves cyan;
+// a plane of radius 2 facing up 10 units below the camera is a 160-pixel red square about the
+// view's centre, and one-sided it is culled from below.
 #include "../gui/canvasPixels.h"
 #include "../terrain/terrainDisplayFixture.h"
 #include "interior/interiorInstance.h"
@@ -74,10 +74,11 @@ protected:
    }
 
    /// The slab placed at the position on the server, and its client copy.
-   InteriorInstance* addSlab(const Point3F& position)
+   InteriorInstance* addSlab(const Point3F& position, bool ignoreZodiacs = false)
    {
       InteriorInstance* server = new InteriorInstance;
       server->setDataField(StringTable->insert("interiorFile"), nullptr, (mDirectory + "/slab.dif").c_str());
+      server->setDataField(StringTable->insert("ignoreZodiacs"), nullptr, ignoreZodiacs ? "1" : "0");
       MatrixF placement(true);
       placement.setPosition(position);
       server->setTransform(placement);
@@ -225,6 +226,18 @@ TEST_F(ZodiacDisplayTest, OnTheSlabTheFloorTakesItAndTheWallOnlyWithoutTheGradie
       else
          EXPECT_TRUE(isRed(pixelAt(400, 300))) << "without the range every face in reach takes it";
    }
+}
+
+TEST_F(ZodiacDisplayTest, ASlabThatIgnoresZodiacsShowsNone)
+{
+   ASSERT_TRUE(addSlab(Point3F(20, 20, 1), true));
+   const Point3F above(20, 19, 11);
+   settleFrom(lookingDown(above));
+   const ColorI bare = below(above, 20, 19, 1);
+   zphZodiacData* rune = data<zphZodiacData>("EveryFaceRune");
+   zphZodiacMgr::addInteriorZodiac(Point3F(20, 19, 1), rune->radius, rune->verticalRange, ColorF(1, 1, 1, 1), 0, rune);
+   renderFrom(lookingDown(above));
+   EXPECT_TRUE(nearColour(below(above, 20, 19, 1), bare, 2));
 }
 
 TEST_F(ZodiacDisplayTest, APlaneFacingUpIsA160PixelSquareSeenFromBothSides)
