@@ -3,10 +3,12 @@
 // connection from inside the room, eye 1.45 above the floor, looking east at the right wall. The
 // spell's rune circle plays on a point of the floor two units from that wall; a shot before and
 // one while it plays are compared: the floor about the point takes the circle's red, the wall
-// beside it none (its gradient range keeps the circle to floors).
+// beside it none (its gradient range keeps the circle to floors). Then the cast is interrupted:
+// the circle's residue stays at full strength and is gone after its two seconds.
 #include "demoModFiles.h"
 #include "../localView.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -66,9 +68,23 @@ function shootBare()
    schedule(960, 0, "shootRune");
 }
 
+// The spell's casting ends: the circle's residue stays 2 s, fading over its last second.
 function shootRune()
 {
    screenShot("rune.png", "PNG");
+   $Rune.interrupt();
+   schedule(320, 0, "shootResidue");
+}
+
+function shootResidue()
+{
+   screenShot("residue.png", "PNG");
+   schedule(3180, 0, "shootGone");
+}
+
+function shootGone()
+{
+   screenShot("gone.png", "PNG");
    echo("VIEW done");
    quit();
 }
@@ -92,6 +108,16 @@ public:
          }
       return count;
    }
+
+   /// The red the rectangle gained over the first picture, summed over its pixels.
+   static long redGained(const Picture& before, const Picture& after, int left, int top, int right, int bottom)
+   {
+      long sum = 0;
+      for (int y = top; y < bottom; y++)
+         for (int x = left; x < right; x++)
+            sum += std::max(0, after.at(x, y).r - before.at(x, y).r);
+      return sum;
+   }
 };
 
 TEST_F(DemoSpellRuneDisplayTest, TheCircleReddensTheFloorAboutItsPointAndNotTheWall)
@@ -103,5 +129,15 @@ TEST_F(DemoSpellRuneDisplayTest, TheCircleReddensTheFloorAboutItsPointAndNotTheW
    // to 429), the circle's width across; the wall (x 39, depth 9) from its foot up to the eye.
    EXPECT_GT(reddened(bare, rune, 300, 366, 500, 430), 200) << "the circle on the floor";
    EXPECT_EQ(reddened(bare, rune, 300, 240, 500, 360), 0) << "the wall above the floor stays as it was";
+}
+
+TEST_F(DemoSpellRuneDisplayTest, TheCirclesResidueStaysAfterTheCastAndIsGoneAfterItsTime)
+{
+   const Picture bare = shot("bare.png"), rune = shot("rune.png");
+   const Picture residue = shot("residue.png"), gone = shot("gone.png");
+   const long full = redGained(bare, rune, 300, 366, 500, 430);
+   ASSERT_GT(full, 10000);
+   EXPECT_GT(redGained(bare, residue, 300, 366, 500, 430), full * 8 / 10) << "the residue at full strength";
+   EXPECT_LT(redGained(bare, gone, 300, 366, 500, 430), full / 50) << "gone after its residue time";
 }
 } // namespace

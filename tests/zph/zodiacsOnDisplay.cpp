@@ -39,13 +39,16 @@ protected:
       Con::evaluate(("datablock zphZodiacData(GroundRune) { texture = \"" + z + "\"; radius = 2; };"
                      "datablock zphZodiacData(NearRune) { texture = \"" + z + "\"; radius = 2; distanceMax = 8;"
                      " distanceFalloff = 4; };"
-                     "datablock zphZodiacData(FloorRune) { texture = \"" + z + "\"; radius = 1.5; useGradientRange = true; };"
+                     "datablock zphZodiacData(FloorRune) { texture = \"" + z + "\"; radius = 1.5;"
+                     " useGradientRange = true; };"
                      "datablock zphZodiacData(EveryFaceRune) { texture = \"" + z + "\"; radius = 1.5; };"
-                     "datablock zphZodiacData(DarkRune) { texture = \"" + red + "\"; radius = 2; blend = subtractive; };"
+                     "datablock zphZodiacData(DarkRune) { texture = \"" + red + "\"; radius = 2;"
+                     " blend = subtractive; };"
                      "datablock zphZodiacPlaneData(TwoSidedGlyph) { texture = \"" + red + "\"; radius = 2; };"
                      "datablock zphZodiacPlaneData(OneSidedGlyph) { texture = \"" + red + "\"; radius = 2;"
                      " doubleSided = false; };"
-                     "datablock zphZodiacPlaneData(DarkGlyph) { texture = \"" + red + "\"; radius = 2; blend = subtractive; };")
+                     "datablock zphZodiacPlaneData(DarkGlyph) { texture = \"" + red + "\"; radius = 2;"
+                     " blend = subtractive; };")
                        .c_str(),
                     false, nullptr);
       for (const char* name : {"GroundRune", "NearRune", "FloorRune", "EveryFaceRune", "DarkRune", "TwoSidedGlyph",

@@ -80,5 +80,7 @@ const SurfaceCase SurfaceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Slab, ZodiacInteriorTest, ::testing::ValuesIn(SurfaceCases),
-                         [](const ::testing::TestParamInfo<SurfaceCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SurfaceCase>& info) {
+                            return std::string(info.param.name);
+                         });
 } // namespace

@@ -31,10 +31,12 @@ std::string client(int port)
           "      if (!isObject(%b))\n         continue;\n"
           "      %c = %b.getClassName();\n"
           "      if (%c $= \"zphZodiacData\")\n"
-          "         echo(\"CLIENT rune \" @ %b.color @ \" / \" @ %b.blend @ \" \" @ %b.useGradientRange @ %b.interiorIgnoreBackfaces\n"
+          "         echo(\"CLIENT rune \" @ %b.color @ \" / \" @ %b.blend @ \" \" @ %b.useGradientRange\n"
+          "              @ %b.interiorIgnoreBackfaces\n"
           "              @ %b.showOnTerrain @ %b.showOnInteriors @ \" / \" @ %b.gradientRange);\n"
           "      else if (%c $= \"zphZodiacPlaneData\")\n"
-          "         echo(\"CLIENT glyph \" @ %b.color @ \" / \" @ %b.faceDir @ \" \" @ %b.doubleSided @ \" \" @ %b.blend);\n"
+          "         echo(\"CLIENT glyph \" @ %b.color @ \" / \" @ %b.faceDir @ \" \" @ %b.doubleSided\n"
+          "              @ \" \" @ %b.blend);\n"
           "   }\n"
           "   echo(\"CLIENT reported\");\n}\n"
           "function GameConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ \"]\"); }\n"
@@ -112,5 +114,7 @@ const CraftedCase CraftedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Crafted, ZodiacCraftedNetTest, ::testing::ValuesIn(CraftedCases),
-                         [](const ::testing::TestParamInfo<CraftedCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CraftedCase>& info) {
+                            return std::string(info.param.name);
+                         });
 } // namespace

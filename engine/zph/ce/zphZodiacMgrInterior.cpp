@@ -126,7 +126,8 @@ void zphZodiacMgr::renderInteriorInstance(const SceneState* state, const Interio
       FrameScratch scratch(interior.getNumSurfaces() * U32(sizeof(U32)));
       U32* surfaces = static_cast<U32*>(scratch.get());
       InteriorShare share;
-      if (surfaces && findInteriorSurfaces(i, camera, interior, instance, worldToObject, scale, objectBox, surfaces, share))
+      if (surfaces &&
+          findInteriorSurfaces(i, camera, interior, instance, worldToObject, scale, objectBox, surfaces, share))
          renderInteriorZodiacs(i, surfaces, share, interior);
    }
 }
