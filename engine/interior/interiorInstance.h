@@ -162,7 +162,6 @@ public:
    const Point2F& getGradientCosines() const { return mGradientCosines; }
    bool usesGradientRange() const { return mUseGradientRange; }
    bool invertsGradientRange() const { return mInvertGradientRange; }
-   bool ignoresZodiacs() const { return mIgnoreZodiacs; }
 
    // ---- Animated lights ----------------------------------------------------------------------------
 

@@ -9,7 +9,6 @@
 #include "console/console.h"
 #include "core/bitStream.h"
 #include "zph/ce/zphZodiac.h"
-#include <cmath>
 
 Vector<zphZodiacMgr::Zodiac> zphZodiacMgr::smTerrainZodiacs;
 Vector<zphZodiacMgr::Zodiac> zphZodiacMgr::smInteriorZodiacs;
