@@ -1,7 +1,8 @@
 // Terrain rendering timed. Without a window: a frame's quadtree walk, texture-entry choice and
 // chunk geometry over a tiled 256 x 256 block of rolling ground (squareSize 8, far distance
-// 2,000, a camera skimming the hills), with a null draw; and one 128 x 128 texture blended and
-// lit by the plain and the SSE2 kernels, beside the floor of copying the bytes such a build
+// 2,000, a camera skimming the hills), with a null draw, without zodiacs and with 256 of them on
+// the ground ahead (the zodiac manager's share of the frame); and one 128 x 128 texture blended
+// and lit by the plain and the SSE2 kernels, beside the floor of copying the bytes such a build
 // reads and writes. With a display (run under tools/onDisplay.sh): a camera flying at a steady
 // speed through whole frames on the software rasteriser, counting the textures blended and
 // uploaded per second; a still view of one block against the same view with a second block in
@@ -26,6 +27,8 @@
 #include "terrain/terrBlender.h"
 #include "terrain/terrData.h"
 #include "terrain/terrRender.h"
+#include "zph/ce/zphZodiac.h"
+#include "zph/ce/zphZodiacMgr.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -208,12 +211,29 @@ void nullDraw(bool, bool)
    }
 }
 
-/// The walk and the geometry of a frame, everything but GL, as the camera moves along.
+/// The frame's zodiacs (the argument's count, at most 256): a 16 x 16 grid 8 units apart on the
+/// ground ahead of the camera, radius 4 to 20, the nearer within their fade distance of 120.
+void listZodiacsAhead(const TerrainBlock& block, const MatrixF& camera, U32 count)
+{
+   static zphZodiacData data;
+   zphZodiacMgr::clear();
+   const Point3F eye = camera.getPosition();
+   for (U32 i = 0; i < count; i++)
+   {
+      Point3F at(eye.x + (F32(i % 16) - 7.5f) * 8, eye.y + 10 + F32(i / 16) * 8, 0);
+      block.getHeight(Point2F(at.x, at.y), &at.z);
+      zphZodiacMgr::addTerrainZodiac(at, 4.0f + F32(i % 17), ColorF(1, 0, 0, 1), F32(i), &data);
+   }
+}
+
+/// The walk and the geometry of a frame, everything but GL, as the camera moves along; with
+/// zodiacs the walk narrows them square by square and adds their polygons (the counters
+/// zodiacPolygons and zodiacPolyBytes, the frame-allocator bytes the polygons fill).
 void BM_FrameWalkAndGeometry(benchmark::State& state)
 {
    World& w = world();
    U32 step = 0;
-   U64 batches = 0, vertices = 0, chunks = 0;
+   U64 batches = 0, vertices = 0, chunks = 0, polygons = 0;
    for (auto _ : state)
    {
       const MatrixF camera = cameraAt(*w.block, 1024 + F32(step % 64) * 3, 300 + F32(step % 64) * 5);
@@ -221,9 +241,12 @@ void BM_FrameWalkAndGeometry(benchmark::State& state)
       SceneState* scene = stateFor(camera);
       sBatches = sVertices = sChunks = 0;
       sLastEntry = nullptr;
+      listZodiacsAhead(*w.block, camera, U32(state.range(0)));
       const U32 mark = FrameAllocator::getWaterMark();
       TerrainRender::buildFrame(w.block, scene, camera);
       TerrainRender::drawFrameEntries(nullDraw, false);
+      for (const zphZodiacMgr::TerrainPoly* poly = zphZodiacMgr::getTerrainPolys(); poly; poly = poly->next)
+         polygons++;
       TerrainRender::endFrame(mark);
       delete scene;
       batches += sBatches;
@@ -234,9 +257,12 @@ void BM_FrameWalkAndGeometry(benchmark::State& state)
    state.counters["chunks"] = F64(chunks) / frames;
    state.counters["batches"] = F64(batches) / frames;
    state.counters["vertices"] = F64(vertices) / frames;
+   state.counters["zodiacPolygons"] = F64(polygons) / frames;
+   state.counters["zodiacPolyBytes"] = F64(polygons * sizeof(zphZodiacMgr::TerrainPoly)) / frames;
+   zphZodiacMgr::clear();
    TerrainRender::flushCache();
 }
-BENCHMARK(BM_FrameWalkAndGeometry)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWalkAndGeometry)->ArgName("zodiacs")->Arg(0)->Arg(256)->Unit(benchmark::kMillisecond);
 
 /// One texture of the level blended and lit, at positions across the block.
 void BM_BuildTexture(benchmark::State& state)

@@ -21,6 +21,7 @@
 #include "math/mMathFn.h"
 #include "math/mathKernels.h"
 #include "math/mathTypes.h"
+#include "math/mathUtils.h"
 #include "platform/platform.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/container.h"
@@ -50,13 +51,6 @@ const S32 DataBlockIdBits = 13;
 /// The audio references an inspector apply started with (one pair for the program).
 AudioProfile* sInspectedProfile = nullptr;
 AudioEnvironment* sInspectedEnvironment = nullptr;
-
-/// The cosines of two angles in degrees, smaller first.
-Point2F gradientRangeToCos(const Point2F& degrees)
-{
-   const F32 a = mCos(mDegToRad(degrees.x)), b = mCos(mDegToRad(degrees.y));
-   return a <= b ? Point2F(a, b) : Point2F(b, a);
-}
 
 void writeDataBlock(BitStream* stream, const SimObject* block)
 {
@@ -330,7 +324,7 @@ void InteriorInstance::onFieldModified(const char* fieldName)
 
 void InteriorInstance::recomputeGradientCosines()
 {
-   mGradientCosines = gradientRangeToCos(mGradientRange);
+   MathUtils::gradientRangeToCos(mGradientCosines, mGradientRange);
 }
 
 void InteriorInstance::beforeInspectorApply()

@@ -160,6 +160,8 @@ public:
    AudioEnvironment* getAudioEnvironment() const { return mAudioEnvironment; }
    /// The gradient range's cosines, sorted; what ghosts receive of the range.
    const Point2F& getGradientCosines() const { return mGradientCosines; }
+   bool usesGradientRange() const { return mUseGradientRange; }
+   bool invertsGradientRange() const { return mInvertGradientRange; }
 
    // ---- Animated lights ----------------------------------------------------------------------------
 

@@ -1,8 +1,9 @@
 // The scene side of InteriorInstance: a zone manager that registers the interior's inside zones
 // with the scene graph, answers zone queries for other objects and for scoping, chooses a detail
 // level per render pass, submits its render images and draws itself through the interior
-// renderer: light maps or GL lights, dynamic point lights through a per-light surface cache, and
-// static meshes. The render leaves the GL state as it found it.
+// renderer: light maps or GL lights, dynamic point lights through a per-light surface cache,
+// static meshes, and the effects kit's zodiacs on top. The render leaves the GL state as it
+// found it.
 #include "interior/interiorInstance.h"
 
 #include "console/console.h"
@@ -19,6 +20,7 @@
 #include "platform/platform.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/missionEditor.h"
+#include "zph/ce/zphZodiacMgr.h"
 
 U32 InteriorInstance::smLightCacheRebuilds = 0;
 
@@ -386,6 +388,8 @@ void InteriorInstance::renderObject(SceneState* state, SceneRenderImage* baseIma
    }
    if (!mDoesGLLighting)
       interior.drawStaticMeshesLit(this);
+   if (!mIgnoreZodiacs)
+      zphZodiacMgr::renderInteriorInstance(state, interior, *this, mRenderWorldToObject, mObjectScale, mObjectBox);
 
    glDisable(GL_BLEND);
    if (gGLCaps.multitexture && !gGLCaps.disableARBMultitexture)

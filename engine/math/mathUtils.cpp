@@ -74,4 +74,10 @@ Point3F randomDir(const Point3F& axis, F32 minTilt, F32 maxTilt, F32 minSpin, F3
    rotation.mulV(r);
    return r;
 }
+
+void gradientRangeToCos(Point2F& cosines, const Point2F& degrees)
+{
+   const F32 a = mCos(mDegToRad(degrees.x)), b = mCos(mDegToRad(degrees.y));
+   cosines.set(a < b ? a : b, a < b ? b : a);
+}
 } // namespace MathUtils

@@ -1,6 +1,7 @@
 // Orientation helpers: yaw and pitch from a direction and back, a matrix oriented along a
-// direction, random directions around an axis, and the box around a transformed box. Yaw is
-// measured from +y toward +x in [0, 2pi); pitch is the elevation toward +z.
+// direction, random directions around an axis, the box around a transformed box, and the
+// cosine band of a gradient range. Yaw is measured from +y toward +x in [0, 2pi); pitch is the
+// elevation toward +z.
 #pragma once
 
 #include "math/mBox.h"
@@ -21,4 +22,7 @@ MatrixF createOrientFromDir(const Point3F& direction);
 /// A direction near axis: tilted away from it by minTilt..maxTilt degrees, then spun about it
 /// by minSpin..maxSpin degrees, from the direction generator. Keeps the length of axis.
 Point3F randomDir(const Point3F& axis, F32 minTilt, F32 maxTilt, F32 minSpin = 0.0f, F32 maxSpin = 360.0f);
+/// The cosines of a range of two angles in degrees from straight up, the smaller first: the
+/// band of surface-normal z that a gradient range admits (zodiacs and interiors alike).
+void gradientRangeToCos(Point2F& cosines, const Point2F& degrees);
 } // namespace MathUtils

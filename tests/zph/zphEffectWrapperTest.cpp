@@ -69,6 +69,22 @@ const BiasCase sBiasCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, LifetimeBiasTest, testing::ValuesIn(sBiasCases),
                          [](const testing::TestParamInfo<BiasCase>& info) { return std::string(info.param.name); });
 
+TEST_F(EffectWrapperTest, ADatablockTakenInPlaceKeepsItsEffect)
+{
+   // A local client unpacks the server's datablock into the same object and preloads it.
+   zphEffectWrapperData* data = wrapperData("InPlace", "lifetime = 2;");
+   ASSERT_TRUE(data && data->effect);
+   SimDataBlock* effect = data->effect;
+   U8 bytes[1024];
+   BitStream out(bytes, sizeof(bytes));
+   data->packData(&out);
+   BitStream in(bytes, S32(out.getPosition() + 1));
+   data->unpackData(&in);
+   char error[256] = "";
+   ASSERT_TRUE(data->preload(false, error)) << error;
+   EXPECT_EQ(data->effect, effect);
+}
+
 TEST_F(EffectWrapperTest, ResidueFadeIsTheFadeOutTime)
 {
    zphEffectWrapperData* data = wrapperData("Residue", "lifetime = 4; fadeOutTime = 1; residueLifetime = 2;");

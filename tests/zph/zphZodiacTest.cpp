@@ -376,6 +376,18 @@ TEST_F(ZodiacPlaneTest, BoxFollowsTheFacingWhileTheQuadFollowsTheRadius)
    }
 }
 
+TEST_F(ZodiacPlaneTest, ScriptFieldsRebuildTheFlagsWordThatDrawingReads)
+{
+   // A local game draws the declared datablock itself, never a received copy.
+   run("datablock zphZodiacPlaneData(GlyphDark) { blend = subtractive; trackOrientConstraint = true; };");
+   zphZodiacPlaneData* data = dynamic_cast<zphZodiacPlaneData*>(Sim::findObject("GlyphDark"));
+   ASSERT_TRUE(data);
+   EXPECT_EQ(data->getFlags() & zphZodiacPlaneData::BlendBits, 2u);
+   EXPECT_NE(data->getFlags() & zphZodiacPlaneData::TrackOrientConstraint, 0u);
+   run("GlyphDark.blend = additive;");
+   EXPECT_EQ(data->getFlags() & zphZodiacPlaneData::BlendBits, 1u);
+}
+
 TEST_F(ZodiacPlaneTest, SortPointIsTheNearestPointOfTheQuad)
 {
    run("datablock zphZodiacPlaneData(GlyphSort) { radius = 2; faceDir = up; };");

@@ -6,6 +6,7 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "math/mathTypes.h"
+#include "math/mathUtils.h"
 #include "zph/ce/zphZodiacMgr.h"
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,7 @@ const EnumTable& zphZodiacBlendTable()
 zphZodiacData::zphZodiacData()
    : texture(StringTable->insert("")), preferDestinationGradients(smPreferDestinationGradients)
 {
-   zphZodiacMgr::gradientRangeToCos(gradientCos, gradientRange);
+   MathUtils::gradientRangeToCos(gradientCos, gradientRange);
    fieldsToFlags();
 }
 
@@ -126,7 +127,7 @@ void zphZodiacData::onFieldModified(const char* slotName)
    Parent::onFieldModified(slotName);
    static const StringTableEntry gradientRangeName = StringTable->insert("gradientRange");
    if (StringTable->insert(slotName) == gradientRangeName)
-      zphZodiacMgr::gradientRangeToCos(gradientCos, gradientRange);
+      MathUtils::gradientRangeToCos(gradientCos, gradientRange);
    else
       fieldsToFlags();
 }

@@ -8,9 +8,7 @@
 #include "platform/glApi.h"
 #include "console/console.h"
 #include "core/bitStream.h"
-#include "platform/platform.h"
 #include "zph/ce/zphZodiac.h"
-#include <cmath>
 
 Vector<zphZodiacMgr::Zodiac> zphZodiacMgr::smTerrainZodiacs;
 Vector<zphZodiacMgr::Zodiac> zphZodiacMgr::smInteriorZodiacs;
@@ -55,13 +53,6 @@ bool zphZodiacMgr::ZodiacSet::any() const
       if (word)
          return true;
    return false;
-}
-
-void zphZodiacMgr::gradientRangeToCos(Point2F& cosines, const Point2F& degrees)
-{
-   const F32 toRadians = 3.1415927f / 180.0f;
-   const F32 a = std::cos(degrees.x * toRadians), b = std::cos(degrees.y * toRadians);
-   cosines.set(a < b ? a : b, a < b ? b : a);
 }
 
 bool zphZodiacMgr::distanceFade(const Zodiac& zodiac, F32 d2, F32& fade)
@@ -152,20 +143,32 @@ void zphZodiacMgr::testTerrainSquare(U32 level, S32 x, S32 y, S32 squareSize, co
    if (smTerrainZodiacs.empty())
       return;
    const S32 highest = findLastSetBit(set, smTerrainZodiacs.size() - 1);
+   if (highest < 0)
+      return;
    const F32 size = F32(squareSize) * F32(1u << level);
    const F32 x0 = F32(x) * squareSize + origin.x, y0 = F32(y) * squareSize + origin.y;
-   for (S32 i = 0; i <= highest; i++)
+   const F32 x1 = x0 + size, y1 = y0 + size;
+   const Zodiac* zodiacs = smTerrainZodiacs.address();
+   // Only the set bits are visited, a word at a time: deep in the walk few zodiacs are left.
+   const U32 lastWord = U32(highest) >> 5;
+   for (U32 word = 0; word <= lastWord; word++)
    {
-      if (!set.test(i))
-         continue;
-      const Point3F& c = smTerrainZodiacs[i].localPosition;
-      const F32 dx = c.x < x0 ? x0 - c.x : (c.x > x0 + size ? c.x - (x0 + size) : 0.0f);
-      const F32 dy = c.y < y0 ? y0 - c.y : (c.y > y0 + size ? c.y - (y0 + size) : 0.0f);
-      // Squared on both sides: the same answer as the distance against the radius, a zodiac
-      // exactly touching the square included, without a square root per zodiac.
-      const F32 radius = smTerrainZodiacs[i].radius;
-      if (dx * dx + dy * dy > radius * radius)
-         set.bits[i >> 5] &= ~(1u << (i & 31));
+      U32 pending = set.bits[word];
+      if (word == lastWord)
+         pending &= 0xFFFFFFFFu >> (31 - (U32(highest) & 31));
+      while (pending)
+      {
+         const U32 bit = U32(__builtin_ctz(pending));
+         pending &= pending - 1;
+         const Zodiac& zodiac = zodiacs[word * 32 + bit];
+         const Point3F& c = zodiac.localPosition;
+         const F32 dx = c.x < x0 ? x0 - c.x : (c.x > x1 ? c.x - x1 : 0.0f);
+         const F32 dy = c.y < y0 ? y0 - c.y : (c.y > y1 ? c.y - y1 : 0.0f);
+         // Squared on both sides: the same answer as the distance against the radius, a zodiac
+         // exactly touching the square included, without a square root per zodiac.
+         if (dx * dx + dy * dy > zodiac.radius * zodiac.radius)
+            set.bits[word] &= ~(1u << bit);
+      }
    }
 }
 
@@ -211,7 +214,8 @@ void zphZodiacMgr::allocTerrainPolys(U32 count)
    TerrainPoly* polys = static_cast<TerrainPoly*>(FrameAllocator::alloc(U32(bytes)));
    if (!polys)
       return;
-   Platform::memset(polys, 0, count * sizeof(TerrainPoly));
+   // Not cleared: addTerrainPoly writes a polygon whole, and the unfilled rest of a reservation
+   // leaves the chain before anything reads it.
    for (U32 i = 0; i < count; i++)
       polys[i].next = i + 1 < count ? &polys[i + 1] : nullptr;
    smTailBeforeReserved = smPolyTail;

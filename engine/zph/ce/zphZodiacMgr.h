@@ -3,7 +3,8 @@
 // effects and the residue manager add this frame's zodiacs (at most 256 per list, none below a
 // radius of 0.001). The terrain renderer transforms the terrain list into each block's space,
 // narrows a 256-bit set of zodiacs per grid square it visits, reserves and fills polygons from
-// the chunks it draws and has them drawn after the terrain. Main thread only; polygons live in
+// the chunks it draws and has them drawn after the terrain; the interior renderer has the
+// interior list drawn on the surfaces of each detail it draws. Main thread only; polygons live in
 // the frame allocator. Records hold a counted reference to their datablock's texture, so a
 // per-effect copy deleted within the frame leaves its listed zodiacs drawable.
 #pragma once
@@ -15,6 +16,10 @@
 #include "math/mPoint.h"
 #include "platform/types.h"
 
+class Box3F;
+class Interior;
+class InteriorInstance;
+class SceneState;
 class zphZodiacData;
 
 class zphZodiacMgr
@@ -73,9 +78,6 @@ public:
    static U32 getInteriorZodiacCount() { return smInteriorZodiacs.size(); }
    static const Zodiac& getInteriorZodiac(U32 index) { return smInteriorZodiacs[index]; }
 
-   /// Cosines of a range of degrees from straight up, the smaller first (the zodiac datablock's
-   /// and the interior's gradient range alike).
-   static void gradientRangeToCos(Point2F& cosines, const Point2F& degrees);
    /// The camera-distance fade of a record at squared distance d2: false when it is not drawn
    /// (at or beyond distanceMax, or faded below 0.01).
    static bool distanceFade(const Zodiac& zodiac, F32 d2, F32& fade);
@@ -107,6 +109,38 @@ public:
    /// Draws the chain of the block drawn last and empties it (its memory goes with the terrain
    /// renderer's frame-allocator mark).
    static void renderTerrainZodiacs();
+
+   /// What one interior record lays on an interior detail: the surfaces it draws on, the centre
+   /// in the detail's unscaled object space, the angle (record angle + the interior's heading,
+   /// radians), the texture-coordinate scale (object scale x / radius) and the distance fade.
+   struct InteriorShare
+   {
+      U32 count;
+      Point3F centre;
+      F32 angle;
+      F32 scale;
+      F32 fade;
+   };
+   /// The heading of an interior's world-to-object matrix, in 0 .. 2 pi.
+   static F32 interiorHeading(const MatrixF& worldToObject);
+   /// Finds the surfaces of the detail that the record at index draws on: false when it is faded
+   /// out from the camera, its scale is degenerate, its box (radius R = radius / scale x across,
+   /// the vertical range below and above, unscaled) misses the object box, or no surface inside
+   /// the box passes its gradient, vertical, horizontal and back-face filters. surfaces has room
+   /// for one index per surface of the detail.
+   static bool findInteriorSurfaces(U32 index, const Point3F& camera, const Interior& interior,
+                                    const InteriorInstance& instance, const MatrixF& worldToObject,
+                                    const Point3F& scale, const Box3F& objectBox, U32* surfaces,
+                                    InteriorShare& share);
+   /// Draws the interior list on one detail of an instance (the caller's modelview places the
+   /// detail's object space); surface scratch comes from the frame allocator, released per zodiac.
+   static void renderInteriorInstance(const SceneState* state, const Interior& interior,
+                                      const InteriorInstance& instance, const MatrixF& worldToObject,
+                                      const Point3F& scale, const Box3F& objectBox);
+   /// Draws one record on the listed surfaces: one strip per winding, polygon offset -1/-1,
+   /// depth writes off, the record's blend and texture; puts the state back as it found it.
+   static void renderInteriorZodiacs(U32 index, const U32* surfaces, const InteriorShare& share,
+                                     const Interior& interior);
 
 private:
    /// Appends the record unless the radius is below 0.001 or the list is full.

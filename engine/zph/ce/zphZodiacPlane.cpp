@@ -109,6 +109,12 @@ bool zphZodiacPlaneData::preload(bool server, char errorBuffer[256])
    return true;
 }
 
+void zphZodiacPlaneData::onFieldModified(const char* slotName)
+{
+   Parent::onFieldModified(slotName);
+   fieldsToFlags();
+}
+
 void zphZodiacPlaneData::fieldsToFlags()
 {
    mFlags = (U32(blend) & BlendBits) | (trackOrientConstraint ? U32(TrackOrientConstraint) : 0);

@@ -39,6 +39,8 @@ public:
    bool allowSubstitutions() const override { return true; }
 
    bool preload(bool server, char errorBuffer[256]) override;
+   /// Any field set by script rebuilds the flags word, which drawing reads.
+   void onFieldModified(const char* slotName) override;
    void packData(BitStream* stream) override;
    void unpackData(BitStream* stream) override;
 

@@ -1,9 +1,11 @@
 // The demo's spell: a player casts a bolt at the bot (the server command CastBolt, sent by the
 // G key). A second of casting with a line on the console, a tone, sparks, a ring of dust and a
-// light at the caster, a cast bar filling on the caster's screen and the bot's name in orange
-// over the bot, then a guided missile with the shot's shape, a trail of violet sparks and a warm
-// light flies at the bot; where it strikes, a script event hurts the bot a little (never to
-// death). The server prints:
+// light at the caster, a red rune circle on the ground under the caster (on the terrain's slopes
+// and the room's floor, never its walls) pulsing in colour with a glowing glyph turning above it
+// and a faded copy of the circle left behind for two seconds, a cast bar filling on the caster's
+// screen and the bot's name in orange over the bot; then a guided missile with the shot's shape,
+// a trail of violet sparks and a warm light flies at the bot; where it strikes, a script event
+// hurts the bot a little (never to death). The server prints:
 //    Demo spell: <name> cast a bolt at the bot
 //    Demo spell hit the bot at <x y z>   (two decimals each)
 
@@ -88,6 +90,27 @@ datablock zphEffectWrapperData(DemoCastRingEffect) { effect = DemoCastRing; posC
    lifetime = 0.5; fadeOutTime = 0.2; };
 datablock zphEffectWrapperData(DemoCastGlowEffect) { effect = DemoCastGlow; posConstraint = "caster";
    lifetime = 0.5; fadeInTime = 0.1; fadeOutTime = 0.2; };
+datablock zphZodiacData(DemoRuneCircle) {
+   texture = "QMV/data/rune";
+   radius = 2.5;
+   color = "1 0.1 0.05 1";
+   rotationRate = 60;
+   growInTime = 0.25;
+   useGradientRange = true;
+};
+datablock zphXM_OscillateZodiacColorData(DemoRunePulse) { colorA = "1 0.1 0.05 1"; colorB = "1 0.5 0.2 1"; speed = 8; };
+datablock zphEffectWrapperData(DemoRuneCircleEffect) {
+   effect = DemoRuneCircle;
+   posConstraint = "caster";
+   residueLifetime = 2;
+   fadeOutTime = 1;
+   xfmModifiers[0] = DemoRunePulse;
+};
+datablock zphZodiacPlaneData(DemoRuneGlyph) { texture = "QMV/data/rune"; radius = 1; color = "1 0.5 0.2 0.8";
+   blend = additive; rotationRate = -120; };
+datablock zphXM_WorldOffsetData(DemoRuneGlyphLift) { worldOffset = "0 0 1.2"; };
+datablock zphEffectWrapperData(DemoRuneGlyphEffect) { effect = DemoRuneGlyph; posConstraint = "caster";
+   xfmModifiers[0] = DemoRuneGlyphLift; };
 datablock zphMagicSpellData(DemoBolt) {
    castingDur = 1;
    // Cast on the run.
@@ -101,6 +124,8 @@ datablock zphMagicSpellData(DemoBolt) {
    addCastingEffect = DemoCastGlowEffect;
    addCastingEffect = DemoBoltBarEffect;
    addCastingEffect = DemoBoltMarkEffect;
+   addCastingEffect = DemoRuneCircleEffect;
+   addCastingEffect = DemoRuneGlyphEffect;
    addImpactEffect = DemoBoltHitEffect;
 };
 
