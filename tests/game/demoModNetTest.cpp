@@ -174,6 +174,11 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
    const std::vector<std::string> hits = linesStartingWith(serverLog, "Demo spell hit the bot at ");
    ASSERT_EQ(hits.size(), 1u) << serverLog;
    EXPECT_TRUE(hasTwoDecimalsEach(hits[0])) << hits[0];
+   // The client's ghost of the player's spell book, and its own cast seen through the kit's
+   // global casting callbacks.
+   EXPECT_EQ(count(clientLog, "Demo spell book: 1 page, bolt in slot 0\n"), 1u) << clientLog;
+   EXPECT_TRUE(containsInOrder(clientLog, {"\nCasting started\n", "\nCasting done\n"})) << clientLog;
+   EXPECT_EQ(count(clientLog, "Casting started\n"), 1u) << clientLog;
    // The coin's effect: its console line on both sides (the client's through the restricted
    // evaluation of the name), then the server's script event.
    EXPECT_TRUE(containsInOrder(serverLog, {"\nAda picked up the coin\n", "ConsoleMessage: \"Coin taken by Ada\"\n",

@@ -295,6 +295,7 @@ function loadDemoMission()
       new SimGroup(MissionCleanup);
       placeCoin();
       startBot();
+      createDemoSpellBook();
       echo("Demo mission loaded: floor, gate, jump pad, coin, crate, bot.");
       if (isObject(GateSmoke))
          echo("Demo effects: smoke at the gate");
