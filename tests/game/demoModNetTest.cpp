@@ -298,6 +298,9 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
    const std::string position = stopped[0].substr(0, stopped[0].find(';'));
    EXPECT_EQ(stopped[0], position + "; leaving the server.");
    EXPECT_EQ(linesStartingWith(serverLog, "Ada left (Demo over); the car stopped at "), std::vector<std::string>{position});
+   // Then a last look at the car through the kit's camera in its third-person mode.
+   EXPECT_TRUE(containsInOrder(clientLog, {"Done driving: ", "\nWatching the car through the kit's camera: ThirdPerson\n"}))
+      << clientLog;
    double stop[3];
    ASSERT_TRUE(readPoint(position, stop)) << position;
    const std::vector<double> end(stop, stop + 3);

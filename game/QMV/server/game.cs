@@ -652,6 +652,8 @@ function GameConnection::onDrop(%client, %reason)
       echo(%client.playerName @ " left (" @ %why @ ")" @
            (%client.drove && isObject(Car) ? "; the car stopped at " @ carPosition(Car) : ""));
       vehicleRiderLeaves(%client.player);
+      if (isObject(%client.watchCamera))
+         %client.watchCamera.delete();
    }
    else
       echo(%client.playerName @ " left (" @ %why @ ")" @
