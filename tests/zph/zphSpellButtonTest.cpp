@@ -1,7 +1,8 @@
 // The spell button without a window: what it answers about its slot with a book, an empty slot
 // and no book (the description as the book formats it, the datablock ids, free targeting), the
 // page taken from the book's owner and turned, the book's deletion, the two preferences keeping
-// what script set before the first button, and the cooldown frame a client's cooling book shows.
+// what script set before the first button, and the cooldown frame a client's cooling book shows
+// (none loaded without a base name).
 #include "kitTest.h"
 
 #include "gui/core/guiCanvas.h"
@@ -129,6 +130,9 @@ TEST_F(SpellButtonTest, ACoolingBookShowsTheFrameOfItsCooldown)
    ASSERT_NE(button, nullptr);
    button->setSpellBook(client, 2);
    EXPECT_EQ(button->getCooldownFrame(), -1);
+   // No cooldown base name was given: no frame was loaded, so none is drawn over the icon.
+   for (S32 frame = 0; frame < zphSpellButton::CooldownFrames; frame++)
+      EXPECT_FALSE(button->hasCooldownFrame(frame)) << frame;
    run("QuarryBook.startAllSpellCooldown();");
    exchange(4);
    const struct
