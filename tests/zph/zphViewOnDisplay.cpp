@@ -9,7 +9,8 @@
 // box (free point and rollover, the rollover only with the cursor on); a real click on the view
 // reaches a left-button binding. The spell button: its icon fills it awake, a placeholder shows
 // the inactive image, an empty icon name the unknown-spell icon, a cooling book its cooldown
-// frame. A status bar on a disabled kit camera is empty, on an enabled shape full.
+// frame, its highlighted image under the mouse with "onMouseEnter" and "onMouseLeave" called.
+// A status bar on a disabled kit camera is empty, on an enabled shape full.
 #include "../game/testShape.h"
 #include "../game/testShapeData.h"
 #include "../gui/guiDisplayFixture.h"
@@ -350,6 +351,31 @@ TEST_F(KitViewOnDisplay, SpellButtonsShowTheirSlotsIconsAndTheCooldownFrame)
    drawFrame();
    EXPECT_TRUE(nearColour(lastPixel(ButtonX + 70, ButtonY + 15), IconRed, 1));
    run("QuarryBolt.delete(); QuarryWard.delete(); QuarryMist.delete();");
+}
+
+TEST_F(KitViewOnDisplay, ASpellButtonTellsScriptWhenTheMouseEntersAndLeavesIt)
+{
+   zphSpellBook* book = ghostOf<zphSpellBook>("QuarryBook");
+   ASSERT_NE(book, nullptr);
+   run("$quarryHover = \"\";"
+       "function QuarryHover::onMouseEnter(%this) { $quarryHover = $quarryHover @ \"enter \" @ %this.isActive() @ \";\"; }"
+       "function QuarryHover::onMouseLeave(%this) { $quarryHover = $quarryHover @ \"leave;\"; }"
+       "Screen.add(new zphSpellButton(QuarryHover) { profile = ClearProfile; position = \"500 100\"; book_slot = \"0 0\"; });"
+       "QuarryHover.onSpellbookChange(" + std::to_string(book->getId()) + ", 0);"
+       "Canvas.cursorOn(); Canvas.showCursor();");
+   pump(300);
+   xdo(windowRelative(ButtonX + 70, ButtonY + 15));
+   const U32 start = Platform::getRealMilliseconds();
+   while (eval("$quarryHover") == "" && Platform::getRealMilliseconds() - start < 20000)
+      pump(50);
+   // Highlighted under the mouse: the icon's "_h" image (away from the cursor's own mark).
+   drawFrame();
+   EXPECT_TRUE(nearColour(lastPixel(ButtonX + 20, ButtonY + 5), ColorI(0, 255, 0), 1));
+   xdo(windowRelative(ButtonX - 100, ButtonY + 200));
+   while (eval("$quarryHover") == "enter 1;" && Platform::getRealMilliseconds() - start < 20000)
+      pump(50);
+   EXPECT_EQ(eval("$quarryHover"), "enter 1;leave;");
+   run("QuarryHover.delete();");
 }
 
 TEST_F(KitViewOnDisplay, AStatusBarOnADisabledKitCameraIsEmpty)

@@ -128,9 +128,27 @@ function createPlayControls()
       fillColorFinal = "1 0.9 0.2 1";
       visible = false;
    };
+   // A slot's description (marked-up text from the server, laid out by the multi-line text
+   // control under its rules for untrusted markup) while the mouse is over its button.
+   new GuiControlProfile(DemoSpellTipProfile) {
+      opaque = true;
+      fillColor = "0 0 0 200";
+      fontType = "DejaVu Sans";
+      fontSize = 14;
+      fontColor = "255 255 255 255";
+   };
+   new zphStatusLabel(DemoSpellTip) {
+      profile = DemoSpellTipProfile;
+      horizSizing = "left";
+      vertSizing = "top";
+      position = "490 400";
+      extent = "290 120";
+      visible = false;
+   };
    DemoHud.add(DemoBoltButton);
    DemoHud.add(DemoWardButton);
    DemoHud.add(DemoCastBar);
+   DemoHud.add(DemoSpellTip);
    DemoView.add(DemoHud);
    // The names project through the 3D view, so they are its own child: the kit's floating
    // labels, which also show the texts effects place in the world.
@@ -230,6 +248,17 @@ function demoCastSlot(%slot)
          %target = %hit.getGhostID();
    }
    commandToServer('CastSlot', %slot, %target);
+}
+
+function zphSpellButton::onMouseEnter(%this)
+{
+   DemoSpellTip.setText(%this.getSpellDescription());
+   DemoSpellTip.setVisible(true);
+}
+
+function zphSpellButton::onMouseLeave(%this)
+{
+   DemoSpellTip.setVisible(false);
 }
 
 /// The view shows the player's book: both buttons turn to its first page.
