@@ -8,6 +8,7 @@
 #include "core/bitStream.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
+#include "game/processList.h"
 #include "sim/container.h"
 #include "sim/objectTypes.h"
 #include "zph/zphCamera.h"
@@ -149,6 +150,30 @@ TEST_F(CameraTest, FlyMovesAlongItsViewAndPitchStops)
    for (int tick = 0; tick < 20; ++tick)
       cam->processTick(&nod);
    EXPECT_FLOAT_EQ(cam->getRotation().x, 1.3962f);
+}
+
+TEST_F(CameraTest, AnAIConnectionsMovesFlyItThroughTheServersTicks)
+{
+   // The same figures as from direct moves, the moves now coming from the connection that
+   // controls the camera on each 32 ms tick of the server's process list.
+   const struct
+   {
+      const char* trigger;
+      const char* position;
+   } cases[] = {{"0", "0.000000 12.800000 100.000000"}, {"1", "0.000000 25.600000 100.000000"}};
+   for (const auto& c : cases)
+   {
+      camera("Flyer");
+      run(std::string("$quarryAI = aiConnect(\"QuarryPilot\"); $quarryAI.setControlObject(Flyer);"
+                      "$quarryAI.setMove(\"y\", 1); $quarryAI.setTrigger(0, ") + c.trigger + ");");
+      for (int tick = 0; tick < 10; ++tick)
+      {
+         Sim::advanceTime(ProcessList::TickMs);
+         gServerProcessList.advanceServerTime(ProcessList::TickMs);
+      }
+      EXPECT_EQ(eval("Flyer.getPosition()"), c.position) << c.trigger;
+      run("$quarryAI.delete(); Flyer.delete();");
+   }
 }
 
 TEST_F(CameraTest, OrbitsAnotherCameraAndAPoint)
