@@ -1,7 +1,8 @@
 // The targeting view without a window: the stack of targeting modes (unknown modes and check
 // methods refused with their texts, numbers kept in 8 bits, the first entry never popped), the
-// mouse ray before any targeting, the spell book change told to script once per change, and a
-// press on the view let through to the key bindings while a press on a plain control is not.
+// mouse ray before any targeting, the spell book change told to script once per change, the
+// wheel told to script, and a press on the view let through to the key bindings while a press
+// on a plain control is not.
 #include "kitTest.h"
 
 #include "game/main.h"
@@ -87,6 +88,19 @@ TEST_F(TargetingViewTest, ABookChangeIsToldOncePerChange)
    EXPECT_EQ(run("QuarryView.setSpellBook(\"NoSuchQuarry\"); QuarryView.setSpellBook(\"NoSuchQuarry\");"),
              "QuarryChange []\n");
    run("QuarryBook.delete();");
+}
+
+TEST_F(TargetingViewTest, TheWheelIsToldToScriptAndCountsAsHandled)
+{
+   run("function QuarryView::onMouseWheelUp(%this) { echo(\"QuarryWheel up\"); }"
+       "function QuarryView::onMouseWheelDown(%this) { echo(\"QuarryWheel down\"); }");
+   zphTSCtrl* view = dynamic_cast<zphTSCtrl*>(Sim::findObject("QuarryView"));
+   ASSERT_NE(view, nullptr);
+   const GuiEvent event;
+   sOut.clear();
+   EXPECT_TRUE(view->onMouseWheelUp(event));
+   EXPECT_TRUE(view->onMouseWheelDown(event));
+   EXPECT_EQ(sOut, "QuarryWheel up\nQuarryWheel down\n");
 }
 
 TEST_F(TargetingViewTest, APressOnTheViewReachesTheKeyBindings)
