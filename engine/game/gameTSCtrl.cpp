@@ -53,7 +53,7 @@ void GameTSCtrl::onRender(Point2I offset, const RectI& updateRect)
    if (clientSceneHasWater())
    {
       mReflectionPass = true;
-      Parent::onRender(offset, updateRect);
+      renderView(offset, updateRect, mApplyFilterToChildren && reflectionDrawsChildren());
       mReflectionPass = false;
    }
    if (!obscured)

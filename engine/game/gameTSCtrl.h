@@ -36,6 +36,10 @@ public:
    bool showsWorld() const override;
    void renderWorld(const RectI& updateRect) override;
 
+protected:
+   /// Whether the reflection pass draws the children too (with the mirrored camera).
+   virtual bool reflectionDrawsChildren() const { return true; }
+
 private:
    /// In the reflection pass: the first water block's holder gets its settings and the plane
    /// of its surface, and mirrors the query's camera.

@@ -23,6 +23,7 @@
 #include "zph/zphGuiTextHud.h"
 #include "zph/zphResidueMgr.h"
 #include "zph/zphSelectron.h"
+#include "zph/zphSpellButton.h"
 #include <cstdio>
 #include <cstdlib>
 
@@ -109,6 +110,7 @@ void bindPreferences()
 {
    Zephrane::Preferences& p = sPreferences;
    zphCamera::bindVariables();
+   zphSpellButton::forgetPreferences();
    Con::addVariable("$pref::ZPH::targetSelectionMask", TypeS32, &p.targetSelectionMask);
    Con::addVariable("$pref::ZPH::freeTargetSelectionMask", TypeS32, &p.freeTargetSelectionMask);
    Con::addVariable("$pref::ZPH::targetSelectionRange", TypeF32, &p.targetSelectionRange);

@@ -89,9 +89,11 @@ void zphSpellBookData::unpackData(BitStream* stream)
    stream->read(&spellsPerPage);
    stream->read(&pagesPerBook);
    mBadPacket = getCapacity() > MaxSpells;
+   // The magic spells never travel: a client's copy has none from its construction, and a
+   // listen server's own datablock, run through its network form in place for its local
+   // client, keeps the ones it casts.
    for (U32 i = 0; i < MaxSpells; i++)
    {
-      spells[i] = nullptr;
       rpgSpells[i] = nullptr;
       mRpgIds[i] = 0;
    }

@@ -18,6 +18,7 @@
 #include "sim/container.h"
 #include "sim/sceneObject.h"
 #include "zph/zephrane.h"
+#include "zph/zphUtilities.h"
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

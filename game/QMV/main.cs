@@ -151,7 +151,7 @@ function showStartScreen()
       horizSizing = "width";
       vertSizing = "height";
       extent = "800 600";
-      new GameTSCtrl(DemoView) {
+      new zphTSCtrl(DemoView) {
          profile = DemoBackdropProfile;
          horizSizing = "width";
          vertSizing = "height";

@@ -184,6 +184,11 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
    for (size_t at = otherLines.find(noBar); at != std::string::npos; at = otherLines.find(noBar))
       otherLines.erase(at, noBar.size());
    EXPECT_FALSE(contains(otherLines, "zphEA_")) << clientLog;
+   // The client's ghost of the player's spell book, and its own cast seen through the kit's
+   // global casting callbacks.
+   EXPECT_EQ(count(clientLog, "Demo spell book: 1 page, bolt in slot 0\n"), 1u) << clientLog;
+   EXPECT_TRUE(containsInOrder(clientLog, {"\nCasting started\n", "\nCasting done\n"})) << clientLog;
+   EXPECT_EQ(count(clientLog, "Casting started\n"), 1u) << clientLog;
    // The coin's effect: its console line on both sides (the client's through the restricted
    // evaluation of the name), then the server's script event.
    EXPECT_TRUE(containsInOrder(serverLog, {"\nAda picked up the coin\n", "ConsoleMessage: \"Coin taken by Ada\"\n",
@@ -303,6 +308,9 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
    const std::string position = stopped[0].substr(0, stopped[0].find(';'));
    EXPECT_EQ(stopped[0], position + "; leaving the server.");
    EXPECT_EQ(linesStartingWith(serverLog, "Ada left (Demo over); the car stopped at "), std::vector<std::string>{position});
+   // Then a last look at the car through the kit's camera in its third-person mode.
+   EXPECT_TRUE(containsInOrder(clientLog, {"Done driving: ", "\nWatching the car through the kit's camera: ThirdPerson\n"}))
+      << clientLog;
    double stop[3];
    ASSERT_TRUE(readPoint(position, stop)) << position;
    const std::vector<double> end(stop, stop + 3);

@@ -4,9 +4,10 @@
 // menu's item says hello, Escape in the chat field leaves it and Escape then quits, and chat
 // lines scroll inside the chat view. "Play" flies in along the markers and then shows the
 // player's view: the floor, the coin ahead, the crosshair and the health bar in first person,
-// the cast bar while a bolt is cast at the bot and its violet sparks after, the player's own
-// figure in third person. "Drive" puts the player beside the car, whose speedometer shows while
-// the player drives it. A shot at the ground leaves its scorch there.
+// the effect's cast bar while a bolt is cast at the bot and its violet sparks after, the spell
+// book's buttons and its finished cast bar, the player's own figure in third person. "Drive" puts
+// the player beside the car, whose speedometer shows while the player drives it. A shot at the
+// ground leaves its scorch there.
 #include "demoWindow.h"
 #include <algorithm>
 #include <chrono>
@@ -141,9 +142,10 @@ TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
    const Rgb figure = lit(middle(texture("player_body")), GroundLitShare);
    const Rgb crosshair = middle(texture("crosshair"));
    const Rgb healthBar = {230, 26, 26};
-   // The floor fills the lower half right of the chat box; the coin stands 16 units ahead,
-   // below the crosshair in the middle of the view; the health bar lies at the bottom left.
-   EXPECT_GT(countInAny(first, 300, 420, 800, 600, floor), 60000);
+   // The floor fills the lower half right of the chat box (but for the 8,400 pixels of the two
+   // spell buttons at the bottom right); the coin stands 16 units ahead, below the crosshair in
+   // the middle of the view; the health bar lies at the bottom left.
+   EXPECT_GT(countInAny(first, 300, 420, 800, 600, floor), 51600);
    // The coin spins once in three seconds and shows little of itself edge on: its most in a
    // few shots over half a turn. The bot walks its markers ahead and to the right, its name
    // over it in the HUD's light yellow, unless the ramp stands between.
@@ -199,6 +201,16 @@ TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
    // None shows before the cast; some 1,400 pixels at the most while it flies.
    EXPECT_GT(violetMost, 100);
    EXPECT_EQ(barLast, 0);
+   // The spell book's buttons at the bottom right: the bolt's red icon (the placeholder ward's grey
+   // one beside it); the cast bar above the middle keeps the finished cast in its final colour.
+   ASSERT_TRUE(waitForLog({"Demo spell book: 1 page, bolt in slot 0", "Casting started", "Casting done"}))
+      << readText(mDir + "/console.log");
+   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+   const Picture cast = capture();
+   ASSERT_EQ(cast.width, 800);
+   EXPECT_GT(countIn(cast, 640, 550, 780, 580, Rgb{235, 20, 20}), 3500);
+   EXPECT_GT(countIn(cast, 490, 550, 630, 580, Rgb{140, 140, 150}), 3500);
+   EXPECT_GT(countIn(cast, 301, 521, 499, 531, Rgb{255, 230, 51}), 1500);
 
    // Tab: third person, from behind the player, whose figure now fills the middle of the view;
    // the crosshair shows only in first person.

@@ -8,6 +8,9 @@
 #include "core/bitStream.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
+#include "game/processList.h"
+#include "sim/container.h"
+#include "sim/objectTypes.h"
 #include "zph/zphCamera.h"
 
 #include <cmath>
@@ -15,6 +18,45 @@
 
 namespace
 {
+/// A slab across the y axis, 1 thick at y -5, in the server container: rays meet its faces.
+class QuarryWall : public SceneObject
+{
+   typedef SceneObject Parent;
+
+public:
+   DECLARE_CONOBJECT(QuarryWall);
+   QuarryWall()
+   {
+      mObjectBox = Box3F(Point3F(-5.0f, -0.5f, -5.0f), Point3F(5.0f, 0.5f, 5.0f));
+   }
+   bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) override
+   {
+      F32 t = 0.0f;
+      Point3F normal;
+      if (!mObjectBox.collideLine(start, end, &t, &normal))
+         return false;
+      info->t = t;
+      info->normal = normal;
+      info->object = this;
+      return true;
+   }
+   /// Placed at (0, -5, 100) with that type and filed in the server container.
+   void place(U32 typeMask)
+   {
+      mTypeMask = typeMask;
+      MatrixF at(true);
+      at.setPosition(Point3F(0.0f, -5.0f, 100.0f));
+      setTransform(at);
+      EXPECT_TRUE(gServerContainer.addObject(this));
+   }
+   ~QuarryWall() override
+   {
+      if (getContainer())
+         getContainer()->removeObject(this);
+   }
+};
+IMPLEMENT_CONOBJECT(QuarryWall);
+
 class CameraTest : public KitTest
 {
 protected:
@@ -110,6 +152,30 @@ TEST_F(CameraTest, FlyMovesAlongItsViewAndPitchStops)
    EXPECT_FLOAT_EQ(cam->getRotation().x, 1.3962f);
 }
 
+TEST_F(CameraTest, AnAIConnectionsMovesFlyItThroughTheServersTicks)
+{
+   // The same figures as from direct moves, the moves now coming from the connection that
+   // controls the camera on each 32 ms tick of the server's process list.
+   const struct
+   {
+      const char* trigger;
+      const char* position;
+   } cases[] = {{"0", "0.000000 12.800000 100.000000"}, {"1", "0.000000 25.600000 100.000000"}};
+   for (const auto& c : cases)
+   {
+      camera("Flyer");
+      run(std::string("$quarryAI = aiConnect(\"QuarryPilot\"); $quarryAI.setControlObject(Flyer);"
+                      "$quarryAI.setMove(\"y\", 1); $quarryAI.setTrigger(0, ") + c.trigger + ");");
+      for (int tick = 0; tick < 10; ++tick)
+      {
+         Sim::advanceTime(ProcessList::TickMs);
+         gServerProcessList.advanceServerTime(ProcessList::TickMs);
+      }
+      EXPECT_EQ(eval("Flyer.getPosition()"), c.position) << c.trigger;
+      run("$quarryAI.delete(); Flyer.delete();");
+   }
+}
+
 TEST_F(CameraTest, OrbitsAnotherCameraAndAPoint)
 {
    camera("Hub");
@@ -168,5 +234,71 @@ TEST_F(CameraTest, HostilePacketsFail)
    EXPECT_TRUE(NetConnection::hasLastError());
    EXPECT_EQ(eval("ClientCam.getPosition()"), "0.000000 0.000000 100.000000");
    NetConnection::clearLastError();
+}
+
+TEST_F(CameraTest, ThirdPersonPullsInFrontOfAWallInTheMask)
+{
+   // The subject at (0, 0, 100) looks along +y; the camera wants 10 behind it, and the line from
+   // the centre of interest (0, 0, 102) meets the wall's near face at (0, -4.5, 101.1). Pulled
+   // 0.4 from there towards the centre of interest.
+   const struct
+   {
+      const char* wall;
+      U32 typeMask; ///< 0 for no wall
+      Point3F position;
+   } cases[] = {
+      {"none", 0, Point3F(0.0f, -10.0f, 100.0f)},
+      {"interior", InteriorObjectType, Point3F(0.0f, -4.107767f, 101.178444f)},
+      {"terrain", TerrainObjectType, Point3F(0.0f, -4.107767f, 101.178444f)},
+      {"shape (not in the mask)", ShapeBaseObjectType, Point3F(0.0f, -10.0f, 100.0f)},
+   };
+   for (const auto& c : cases)
+   {
+      QuarryWall wall;
+      if (c.typeMask)
+         wall.place(c.typeMask);
+      camera("Quarry");
+      zphCamera* cam = camera("Follower");
+      run("Follower.setCameraSubject(Quarry); Follower.setThirdPersonOffset(\"0 -10 0\"); Follower.setThirdPersonMode();");
+      cam->processTick(nullptr);
+      const Point3F at = cam->getPosition();
+      EXPECT_NEAR(at.x, c.position.x, 1e-4f) << c.wall;
+      EXPECT_NEAR(at.y, c.position.y, 1e-4f) << c.wall;
+      EXPECT_NEAR(at.z, c.position.z, 1e-4f) << c.wall;
+      run("Follower.delete(); Quarry.delete();");
+   }
+}
+
+TEST_F(CameraTest, ThirdPersonCatchesUpSmoothlyOnTheClientAndJumpsWhenItMust)
+{
+   camera("Quarry");
+   zphCamera* cam = camera("Follower");
+   run("Follower.setCameraSubject(Quarry); Follower.setThirdPersonOffset(\"0 -10 0\"); Follower.setThirdPersonMode();");
+   const auto followerY = [&] { return cam->getRenderPosition().y; };
+   // The first step snaps (the counter starts at one), then the camera closes 8 x seconds of the
+   // gap a step, and a step longer than 0.125 s jumps.
+   cam->advanceTime(0.01f);
+   EXPECT_FLOAT_EQ(followerY(), -10.0f);
+   EXPECT_EQ(cam->getSnapCounter(), 0);
+   run("Quarry.setTransform(\"0 4 100 1 0 0 0\");");
+   const struct
+   {
+      F32 seconds;
+      F32 y;
+   } steps[] = {{0.05f, -8.4f}, {0.05f, -7.44f}, {0.2f, -6.0f}};
+   for (const auto& step : steps)
+   {
+      cam->advanceTime(step.seconds);
+      EXPECT_NEAR(followerY(), step.y, 1e-4f) << step.seconds;
+   }
+   // A wall that comes between the camera and where it wants to be makes it jump in front of it.
+   run("Quarry.setTransform(\"0 0 100 1 0 0 0\");");
+   cam->advanceTime(0.2f);
+   EXPECT_FLOAT_EQ(followerY(), -10.0f);
+   QuarryWall wall;
+   wall.place(InteriorObjectType);
+   cam->advanceTime(0.01f);
+   EXPECT_NEAR(followerY(), -4.107767f, 1e-4f);
+   run("Follower.delete(); Quarry.delete();");
 }
 } // namespace

@@ -91,6 +91,24 @@ TEST_F(SpellBookTest, AClientsCopyHasOnlyTheRPGHalf)
    EXPECT_EQ(copy.rpgSpells[20], nullptr);
 }
 
+TEST_F(SpellBookTest, TheServersOwnDatablockRunThroughItsNetworkFormKeepsItsSpells)
+{
+   // A listen server's local client shares the server's datablocks, each packed and unpacked in
+   // place: the server still casts the slot's spell afterwards.
+   zphSpellBookData* paged = dynamic_cast<zphSpellBookData*>(Sim::findObject("PagedBook"));
+   ASSERT_NE(paged, nullptr);
+   std::vector<U8> bytes(4096);
+   BitStream out(bytes.data(), S32(bytes.size()));
+   paged->packData(&out);
+   BitStream in(bytes.data(), S32(bytes.size()));
+   paged->unpackData(&in);
+   char error[256] = "";
+   ASSERT_TRUE(paged->preload(false, error)) << error;
+   EXPECT_EQ(paged->spells[21], Sim::findObject("BoltQuarry"));
+   EXPECT_EQ(paged->rpgSpells[21], Sim::findObject("BoltLore"));
+   EXPECT_EQ(paged->spells[20], nullptr);
+}
+
 TEST_F(SpellBookTest, ReceivedCopiesWithBadContentsAreRefusedOrEmptied)
 {
    // A received capacity above the slots fails the copy; an id that names no RPG data empties

@@ -99,29 +99,31 @@ void GuiBitmapButtonCtrl::afterInspectorApply()
       mBounds.extent.set(S32(mNormalTexture.getWidth()), S32(mNormalTexture.getHeight()));
 }
 
-GuiBitmapButtonCtrl::State GuiBitmapButtonCtrl::currentState() const
+GuiBitmapButtonCtrl::State GuiBitmapButtonCtrl::buttonState(bool active, bool pressed, bool mouseOver)
 {
-   if (!mActive)
+   if (!active)
       return StateInactive;
-   if (mDepressed || mStateOn)
+   if (pressed)
       return StatePressed;
-   return mMouseOver ? StateHilight : StateNormal;
+   return mouseOver ? StateHilight : StateNormal;
 }
 
-TextureObject* GuiBitmapButtonCtrl::stateTexture(State state) const
+TextureObject* GuiBitmapButtonCtrl::stateTexture(State state, const TextureHandle& normal,
+                                                 const TextureHandle& hilight, const TextureHandle& depressed,
+                                                 const TextureHandle& inactive)
 {
    switch (state)
    {
       case StateInactive:
-         return mInactiveTexture ? mInactiveTexture : mNormalTexture;
+         return inactive ? inactive : normal;
       case StateHilight:
-         return mHilightTexture ? mHilightTexture : mNormalTexture;
+         return hilight ? hilight : normal;
       case StatePressed:
-         return mDepressedTexture;
+         return depressed;
       case StateNormal:
          break;
    }
-   return mNormalTexture;
+   return normal;
 }
 
 void GuiBitmapButtonCtrl::onRender(Point2I offset, const RectI& updateRect)

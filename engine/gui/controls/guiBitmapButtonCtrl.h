@@ -29,7 +29,6 @@ public:
    const TextureHandle& getDepressedTexture() const { return mDepressedTexture; }
    const TextureHandle& getInactiveTexture() const { return mInactiveTexture; }
 
-protected:
    enum State
    {
       StateNormal,
@@ -38,9 +37,18 @@ protected:
       StateInactive,
    };
    /// Inactive before pressed before highlighted before normal.
-   State currentState() const;
-   /// The state's image; a missing inactive or highlighted one falls back to the normal one.
-   TextureObject* stateTexture(State state) const;
+   static State buttonState(bool active, bool pressed, bool mouseOver);
+   /// The state's image of the four; a missing inactive or highlighted one falls back to the
+   /// normal one, a missing pressed one to none.
+   static TextureObject* stateTexture(State state, const TextureHandle& normal, const TextureHandle& hilight,
+                                      const TextureHandle& depressed, const TextureHandle& inactive);
+
+protected:
+   State currentState() const { return buttonState(mActive, mDepressed || mStateOn, mMouseOver); }
+   TextureObject* stateTexture(State state) const
+   {
+      return stateTexture(state, mNormalTexture, mHilightTexture, mDepressedTexture, mInactiveTexture);
+   }
 
    StringTableEntry mBitmapName;
    TextureHandle mNormalTexture;

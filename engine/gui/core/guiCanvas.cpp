@@ -421,6 +421,7 @@ bool GuiCanvas::processMouseEvent(const InputEvent& event)
       const U32 button = event.objectInstance;
       if (button < KEY_BUTTON0 || button > KEY_BUTTON0 + 2)
          return false;
+      mEventHandled = true;
       if (event.action == MakeAction)
       {
          mLastEvent.mouseClickCount = countClick(button);
@@ -442,7 +443,7 @@ bool GuiCanvas::processMouseEvent(const InputEvent& event)
          else
             rootMiddleMouseUp(guiEvent);
       }
-      return true;
+      return mEventHandled;
    }
    if (event.objectType == XAxisObject || event.objectType == YAxisObject)
    {

@@ -73,6 +73,17 @@ public:
    virtual GuiControl* getMouseLockedControl() { return mMouseCapturedControl; }
    virtual bool isMouseButtonDown() { return mLeftMouseLast; }
    virtual bool isRightMouseButtonDown() { return mRightMouseLast; }
+   /// A control's press handler may let the press through: with the button's down state and the
+   /// handled flag cleared, the canvas reports the press unhandled and the key bindings get it.
+   void setMouseButtonDown(bool down) { mLeftMouseLast = down; }
+   void setRightMouseButtonDown(bool down) { mRightMouseLast = down; }
+   void setEventHandled(bool handled) { mEventHandled = handled; }
+   /// Where the cursor was drawn in the last frame drawn; false when that frame drew none.
+   bool getCursorDrawnPos(Point2I* position) const
+   {
+      *position = mCursorDrawnPt;
+      return mCursorDrawn;
+   }
    virtual void checkLockMouseMove(const GuiEvent& event);
    virtual void rootMouseUp(const GuiEvent& event);
    virtual void rootMouseDown(const GuiEvent& event);
@@ -146,6 +157,9 @@ private:
    U32 mPrevMouseTime = 0;
    bool mLeftMouseLast = false;
    bool mRightMouseLast = false;
+   bool mEventHandled = false; ///< the input event being processed was taken by a control
+   bool mCursorDrawn = false;  ///< the last frame drawn drew the cursor, at mCursorDrawnPt
+   Point2I mCursorDrawnPt = Point2I(0, 0);
    bool mMiddleMouseLast = false;
    GuiEvent mLastEvent;
    U8 mLastMouseClickCount = 0;

@@ -191,7 +191,9 @@ void GuiCanvas::renderTooltipOf(GuiControl* control, U32 now)
 
 void GuiCanvas::renderCursor(GuiCursor* cursor, const RectI& updateUnion)
 {
-   if (!mCursorEnabled || !mShowCursor)
+   mCursorDrawn = mCursorEnabled && mShowCursor;
+   mCursorDrawnPt = getCursorPos();
+   if (!mCursorDrawn)
       return;
    dglSetClipRect(updateUnion);
    if (!cursor)

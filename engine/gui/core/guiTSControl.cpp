@@ -79,6 +79,11 @@ void GuiTSCtrl::onPreRender()
 
 void GuiTSCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
+   renderView(offset, updateRect, mApplyFilterToChildren);
+}
+
+void GuiTSCtrl::renderView(Point2I offset, const RectI& updateRect, bool withChildren)
+{
    if (sIsLighting && sIsLighting())
       return;
    CameraQuery camera = mLastCameraQuery;
@@ -120,7 +125,7 @@ void GuiTSCtrl::onRender(Point2I offset, const RectI& updateRect)
 
    SimObjectUse use(this);
    renderWorld(updateRect);
-   if (mApplyFilterToChildren && isRegistered())
+   if (withChildren && isRegistered())
       renderChildren(offset, updateRect);
    sFrameCount++;
 }

@@ -60,6 +60,10 @@ public:
    static void setLightingQuery(bool (*isLighting)());
 
 protected:
+   /// The view's frame: camera, viewport, matrices and the world, then the children when
+   /// withChildren is set.
+   void renderView(Point2I offset, const RectI& updateRect, bool withChildren);
+
    F64 mSaveModelview[16];
    F64 mSaveProjection[16];
    S32 mSaveViewport[4];

@@ -51,6 +51,8 @@ function GameConnection::initialControlSet(%this)
    }
    if ($Demo::ServerMission $= "terrain")
       lightTerrainScene();   // client/drive.cs
+   else
+      demoFindSpellBook(0);
    if ($Demo::Local)
       return;
    echo("The server gave us player " @ %this.getControlObject() @ " to drive.");
@@ -60,8 +62,63 @@ function GameConnection::initialControlSet(%this)
    echo("Running ahead for " @ $Demo::DriveSeconds @ " seconds.");
    $mvForwardAction = 1;
    schedule(1000, 0, "reportPlayer", 1);
-   // One bolt at the bot on the way (server/spell.cs).
-   schedule(500, 0, "commandToServer", 'CastBolt');
+   // One bolt at the bot on the way, from the spell book's first slot (server/spell.cs).
+   schedule(500, 0, "commandToServer", 'CastSlot', 0, "");
+}
+
+/// The player's spell book is a ghost of the first mission: once it has arrived the client says
+/// what it holds and the play screen's view shows it (client/play.cs).
+function demoFindSpellBook(%tries)
+{
+   if (!isObject(ServerConnection))
+      return;
+   for (%i = 0; %i < ServerConnection.getCount(); %i++)
+   {
+      %book = ServerConnection.getObject(%i);
+      if (%book.getClassName() $= "zphSpellBook")
+      {
+         demoShowSpellBook(%book);
+         return;
+      }
+   }
+   if (%tries < 50)
+      schedule(100, 0, "demoFindSpellBook", %tries + 1);
+}
+
+function demoShowSpellBook(%book)
+{
+   %data = %book.getDataBlock();
+   for (%slot = 0; %slot < %data.spellsPerPage; %slot++)
+      if (%book.getSpellRPGData("0" SPC %slot).spellName $= "Bolt")
+         break;
+   echo("Demo spell book: " @ %data.pagesPerBook @ " page, bolt in slot " @ %slot);
+   if (isObject(DemoView))
+      DemoView.setSpellBook(%book);
+}
+
+// The kit calls these on the caster's client while its spell casts; the play screen's cast bar
+// follows them and keeps the finished cast shown (in its final colour) until the next one.
+function onCastingStart()
+{
+   echo("Casting started");
+   if (isObject(DemoSpellCastBar))
+   {
+      DemoSpellCastBar.setProgress(0);
+      DemoSpellCastBar.setVisible(true);
+   }
+}
+
+function onCastingProgressUpdate(%progress)
+{
+   if (isObject(DemoSpellCastBar))
+      DemoSpellCastBar.setProgress(%progress);
+}
+
+function onCastingEnd()
+{
+   echo("Casting done");
+   if (isObject(DemoSpellCastBar))
+      DemoSpellCastBar.setProgress(1);
 }
 
 /// The terrain mission's music, streamed from the server's profile while the client plays.

@@ -4,8 +4,10 @@
 // scene and then asks for the car (which faces the room's door), switches the room's lamp, turns the day to dusk, and drives
 // straight ahead printing where the car is each second in the server's own form ("Car at x y
 // z"), until the server says the room's door opens (the car is in the door's trigger); then it
-// turns dusk back to day, brakes, prints where the car stopped and leaves. It prints "Dusk
-// filter on." and "Dusk filter off." as the server tells it.
+// turns dusk back to day, brakes, prints where the car stopped, watches the car for a second
+// through the effects kit's third-person camera ("Watching the car through the kit's camera:
+// ThirdPerson") and leaves. It prints "Dusk filter on." and "Dusk filter off." as the server
+// tells it.
 //
 // In a local game ("Drive" on the start screen) the player starts beside the car and takes it
 // by walking into it. In a vehicle W and S drive forwards and backwards, A and D steer, the
@@ -124,6 +126,32 @@ function leaveCar()
       return;
    echo("Done driving: the car stopped at " @ carPosition(ServerConnection.getControlObject()) @
         "; leaving the server.");
+   // A last look at the car from behind, through the kit's third-person camera.
+   commandToServer('WatchCar');
+   watchCarThenLeave(0);
+}
+
+function watchCarThenLeave(%tries)
+{
+   if (!isObject(ServerConnection))
+      return;
+   %camera = ServerConnection.getControlObject();
+   if (isObject(%camera) && %camera.getClassName() $= "zphCamera")
+   {
+      echo("Watching the car through the kit's camera: " @ %camera.getMode());
+      schedule(1000, 0, "leaveTerrainServer");
+      return;
+   }
+   if (%tries < 50)
+      schedule(100, 0, "watchCarThenLeave", %tries + 1);
+   else
+      leaveTerrainServer();
+}
+
+function leaveTerrainServer()
+{
+   if (!isObject(ServerConnection))
+      return;
    ServerConnection.delete("Demo over");
    schedule(500, 0, "quit");
 }

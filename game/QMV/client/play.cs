@@ -2,11 +2,13 @@
 // the mission and joins it through a local connection. The view first flies in along the
 // bot's markers on a path camera, then looks from the player: W, A, S and D run, the mouse
 // looks, Space jumps, Tab switches between first and third person, F leaves the player for a
-// free camera and comes back, G casts a bolt at the bot, and the mouse button fires. Over the
-// view: a crosshair, a health bar, a clock, the names of the bot and the other players, and
-// while a bolt is cast a bar that fills and the bot's name in orange over it; the
-// chat box moves to the bottom left corner (T gives its field the keyboard, Enter sends the line
-// to everyone and gives the keyboard back, Escape gives it back unsent).
+// free camera and comes back, G (or the bolt's spell button) casts the spell book's bolt at the
+// bot or player under the crosshair, and the mouse button fires. Over the view (the kit's
+// targeting view): a crosshair, a health bar, a clock, the spell buttons, the spell book's cast
+// bar, the kit's floating names of the bot and the other players, and while a bolt is cast the
+// effect's bar that fills and the bot's name in orange over it; the chat box moves to the bottom
+// left corner (T gives its field the keyboard, Enter sends the line to everyone and gives the
+// keyboard back, Escape gives it back unsent).
 
 $Demo::Local = false;
 $Demo::FlyIn = false;
@@ -109,9 +111,62 @@ function createPlayControls()
          fillColor = "0 1 1 1";
       };
    };
+   // The spell book's two slots (the bolt, the placeholder ward) and the bar that fills while a
+   // spell casts (the casting callbacks drive it; the bolt's own effect drives DemoCastBar);
+   // the buttons appear once the book has arrived.
+   new GuiControlProfile(DemoSpellButtonProfile) { modal = true; };
+   new zphSpellButton(DemoBoltButton) {
+      profile = DemoSpellButtonProfile;
+      horizSizing = "left";
+      vertSizing = "top";
+      position = "640 530";
+      book_slot = "0 0";
+      command = "demoCastSlot(0);";
+      visible = false;
+   };
+   new zphSpellButton(DemoWardButton) {
+      profile = DemoSpellButtonProfile;
+      horizSizing = "left";
+      vertSizing = "top";
+      position = "490 530";
+      book_slot = "0 1";
+      visible = false;
+   };
+   new zphSpellCastBar(DemoSpellCastBar) {
+      profile = DemoHudProfile;
+      horizSizing = "center";
+      vertSizing = "top";
+      position = "300 500";
+      extent = "200 12";
+      fillColor = "0.2 0.6 1 1";
+      fillColorFinal = "1 0.9 0.2 1";
+      visible = false;
+   };
+   // A slot's description (marked-up text from the server, laid out by the multi-line text
+   // control under its rules for untrusted markup) while the mouse is over its button.
+   new GuiControlProfile(DemoSpellTipProfile) {
+      opaque = true;
+      fillColor = "0 0 0 200";
+      fontType = "DejaVu Sans";
+      fontSize = 14;
+      fontColor = "255 255 255 255";
+   };
+   new zphStatusLabel(DemoSpellTip) {
+      profile = DemoSpellTipProfile;
+      horizSizing = "left";
+      vertSizing = "top";
+      position = "490 400";
+      extent = "290 120";
+      visible = false;
+   };
+   DemoHud.add(DemoBoltButton);
+   DemoHud.add(DemoWardButton);
+   DemoHud.add(DemoSpellCastBar);
+   DemoHud.add(DemoSpellTip);
    DemoView.add(DemoHud);
-   // The names project through the 3D view, so they are its own child.
-   new GuiShapeNameHud(DemoNames) {
+   // The names project through the 3D view, so they are its own child: the kit's floating
+   // labels, which also show the texts effects place in the world.
+   new zphGuiTextHud(DemoNames) {
       profile = DemoHudProfile;
       horizSizing = "width";
       vertSizing = "height";
@@ -121,6 +176,7 @@ function createPlayControls()
       showFrame = false;
       textColor = "1 1 0.4 1";
       verticalOffset = 0.3;
+      labelAllShapes = true;
    };
    DemoView.add(DemoNames);
    // The words effects place in the world (the bolt's target's name while it is cast).
@@ -199,7 +255,42 @@ function demoToggleFreeCamera(%down)
 function demoCastBolt(%down)
 {
    if (%down)
-      commandToServer('CastBolt');
+      demoCastSlot(0);
+}
+
+/// Casts the spell of the book's slot at the player or bot under the crosshair, chosen by the
+/// kit's rollover ray from the eye; the server takes the bot when the ray finds none.
+function demoCastSlot(%slot)
+{
+   %control = ServerConnection.getControlObject();
+   %target = "";
+   if (isObject(%control))
+   {
+      %start = %control.getEyePoint();
+      %end = VectorAdd(%start, VectorScale(%control.getEyeVector(), $pref::ZPH::targetSelectionRange));
+      %hit = rolloverRayCast(%start, %end, $TypeMasks::PlayerObjectType);
+      if (isObject(%hit))
+         %target = %hit.getGhostID();
+   }
+   commandToServer('CastSlot', %slot, %target);
+}
+
+function zphSpellButton::onMouseEnter(%this)
+{
+   DemoSpellTip.setText(%this.getSpellDescription());
+   DemoSpellTip.setVisible(true);
+}
+
+function zphSpellButton::onMouseLeave(%this)
+{
+   DemoSpellTip.setVisible(false);
+}
+
+/// The view shows the player's book: both buttons turn to its first page.
+function DemoView::onSpellbookChange(%this, %book)
+{
+   DemoBoltButton.onSpellbookChange(%book, 0);
+   DemoWardButton.onSpellbookChange(%book, 0);
 }
 
 function demoStartChat(%down)

@@ -296,6 +296,7 @@ function loadDemoMission()
       new SimGroup(MissionCleanup);
       placeCoin();
       startBot();
+      createDemoSpellBook();
       echo("Demo mission loaded: floor, gate, jump pad, coin, crate, bot.");
       if (isObject(GateSmoke))
          echo("Demo effects: smoke at the gate");
@@ -652,6 +653,8 @@ function GameConnection::onDrop(%client, %reason)
       echo(%client.playerName @ " left (" @ %why @ ")" @
            (%client.drove && isObject(Car) ? "; the car stopped at " @ carPosition(Car) : ""));
       vehicleRiderLeaves(%client.player);
+      if (isObject(%client.watchCamera))
+         %client.watchCamera.delete();
    }
    else
       echo(%client.playerName @ " left (" @ %why @ ")" @

@@ -1,11 +1,12 @@
-// The demo's spell: a player casts a bolt at the bot (the server command CastBolt, sent by the
-// G key). A second of casting with a line on the console, a tone, sparks, a ring of dust and a
-// light at the caster, a red rune circle on the ground under the caster (on the terrain's slopes
-// and the room's floor, never its walls) pulsing in colour with a glowing glyph turning above it
-// and a faded copy of the circle left behind for two seconds, a cast bar filling on the caster's
-// screen and the bot's name in orange over the bot; then a guided missile with the shot's shape,
-// a trail of violet sparks and a warm light flies at the bot; where it strikes, a script event
-// hurts the bot a little (never to death). The server prints:
+// The demo's spell: a player casts a bolt at the bot (the server command CastBolt, or CastSlot
+// from the spell book below, sent by the G key and the bolt's spell button). A second of
+// casting with a line on the console, a tone, sparks, a ring of dust and a light at the caster,
+// a red rune circle on the ground under the caster (on the terrain's slopes and the room's
+// floor, never its walls) pulsing in colour with a glowing glyph turning above it and a faded
+// copy of the circle left behind for two seconds, a cast bar filling on the caster's screen and
+// the bot's name in orange over the bot; then a guided missile with the shot's shape, a trail of
+// violet sparks and a warm light flies at the bot; where it strikes, a script event hurts the
+// bot a little (never to death). The server prints:
 //    Demo spell: <name> cast a bolt at the bot
 //    Demo spell hit the bot at <x y z>   (two decimals each)
 
@@ -157,4 +158,53 @@ function DemoBolt::onBoltHit(%db, %spell, %caster, %object, %transform, %data)
       return;
    if (%bot.getDamageLevel() + $Demo::BoltDamage < %bot.getDataBlock().maxDamage)
       %bot.applyDamage($Demo::BoltDamage);
+}
+
+// The player's spell book: one page of two slots, the bolt in slot 0 and a ward in slot 1 that
+// is only a placeholder (shown greyed, never cast). Every client has the book as a ghost and
+// receives only its RPG half, which the play screen's spell buttons show.
+datablock zphRPGMagicSpellData(DemoBoltLore) {
+   spellName = "Bolt";
+   desc = "A violet bolt that seeks its target.";
+   target = "enemy";
+   range = 40;
+   manaCost = 5;
+   castingDur = 0.5;
+   iconBitmap = "QMV/data/spell_bolt";
+   sourcePack = "Velmar demo";
+};
+datablock zphRPGMagicSpellData(DemoWardLore) {
+   spellName = "Ward";
+   desc = "Not learnt yet.";
+   iconBitmap = "QMV/data/spell_ward";
+   isPlaceholder = true;
+};
+datablock zphSpellBookData(DemoSpellBookData) {
+   spellsPerPage = 2;
+   pagesPerBook = 1;
+   spells[0] = DemoBolt;
+   rpgSpells[0] = DemoBoltLore;
+   rpgSpells[1] = DemoWardLore;
+};
+
+function createDemoSpellBook()
+{
+   MissionCleanup.add(new zphSpellBook(DemoSpellBook) { dataBlock = DemoSpellBookData; });
+}
+
+/// A cast from the book's page 0: the slot's spell at the player or bot the client's rollover
+/// targeting chose (its ghost index on that client), or at the bot when it chose none. The index
+/// comes from the client: only a player-type object it names is taken.
+function serverCmdCastSlot(%client, %slot, %ghostIndex)
+{
+   if (!isObject(DemoSpellBook) || !isObject(%client.player))
+      return;
+   %spell = DemoSpellBook.getSpellData("0" SPC %slot);
+   if (!isObject(%spell))
+      return;
+   %target = %ghostIndex $= "" ? 0 : %client.resolveObjectFromGhostIndex(%ghostIndex);
+   if (!isObject(%target) || !(%target.getType() & $TypeMasks::PlayerObjectType) || %target == %client.player)
+      %target = Bot;
+   if (isObject(%target) && castSpell(%spell, %client.player, %target))
+      DemoSpellBook.startAllSpellCooldown();
 }

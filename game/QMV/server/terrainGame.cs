@@ -33,6 +33,8 @@ function createTerrainDataBlocks()
 {
    if (isObject(DemoCar))
       return;
+   // The camera a client watches the car through after its drive.
+   datablock zphCameraData(DemoWatchCameraData) { category = "Demo"; };
    datablock WheeledVehicleTire(DemoTire) {
       shapeFile = "QMV/data/tire.dts";
       staticFriction = 4;
@@ -235,6 +237,22 @@ function touchVehicle(%player, %vehicle)
 function serverCmdDriveCar(%client)
 {
    rideVehicle(%client.player, Car);
+}
+
+/// After its drive a client watches the car through the effects kit's camera in its third-person
+/// mode: 8 units behind the car and 3 up, looking at a point above its roof. The camera goes
+/// with the client.
+function serverCmdWatchCar(%client)
+{
+   if (!isObject(Car) || isObject(%client.watchCamera))
+      return;
+   %camera = new zphCamera() { dataBlock = DemoWatchCameraData; };
+   MissionCleanup.add(%camera);
+   %camera.setCameraSubject(Car);
+   %camera.setThirdPersonOffset("0 -8 3");
+   %camera.setThirdPersonMode();
+   %client.watchCamera = %camera;
+   %client.setControlObject(%camera);
 }
 
 function serverCmdLeave(%client)

@@ -1,0 +1,287 @@
+// The player-side views of the effects kit.
+//
+// BM_TextHudLabelsFrame: one frame of the floating text labels as a client draws them: a local
+// game whose client controls a shape at the origin looking along +y and sees 500 named ghosts
+// spread over the view 10 to 400 units ahead (so 500 line-of-sight rays through the client
+// container, 500 projections and 500 names drawn), plus 20 effect texts the frame's effects
+// added. The text HUD sits in the kit's targeting view, which drew once so that its projection
+// is set; the frame is the HUD's own render. Target: under 2 ms.
+//
+// targetingViewFrame: one 800 x 600 frame of the targeting view over the demo's terrain mission,
+// drawn by the program itself (build/velmar on copies of game/QMV and game/Shaders, under Xvfb;
+// skipped when it cannot open a window) from a camera looking over the basin, once with the
+// water reflecting (its reflection limit 512: the view renders the scene a second time,
+// mirrored, into the reflection texture) and once with the water removed. The counter
+// reflectionShare is the part of the frame with water that the reflection costs.
+#include "../tests/consoleStart.h"
+#include "../tests/game/testShape.h"
+#include "../tests/game/testShapeData.h"
+#include "benchWindow.h"
+#include "console/console.h"
+#include "core/resManager.h"
+#include "dgl/gFont.h"
+#include "dgl/gTexManager.h"
+#include "game/gameCameraFov.h"
+#include "game/gameConnection.h"
+#include "game/moveManager.h"
+#include "platform/platform.h"
+#include "platform/platformWindow.h"
+#include "sceneGraph/sceneGraph.h"
+#include "zph/zephrane.h"
+#include "zph/zphGuiTextHud.h"
+#include "zph/zphTSCtrl.h"
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+const S32 ShapeCount = 500;
+const S32 EffectTexts = 20;
+
+struct World
+{
+   GameConnection* client = nullptr;
+   GameConnection* server = nullptr;
+   zphTSCtrl* view = nullptr;
+   zphGuiTextHud* labels = nullptr;
+   bool ready = false;
+};
+
+void exchange(World& world, S32 count)
+{
+   for (S32 i = 0; i < count; i++)
+   {
+      NetObject::collectDirtyMasks();
+      world.server->checkPacketSend(true);
+      world.client->checkPacketSend(true);
+   }
+}
+
+TestShape* addShape(const Point3F& position)
+{
+   TestShape* shape = newTestShape();
+   shape->setPosition(position);
+   shape->registerObject();
+   Sim::getRootGroup()->addObject(shape);
+   return shape;
+}
+
+World& world()
+{
+   static World world;
+   if (world.client)
+      return world;
+   startNetSim();
+   if (!openBenchWindow(800, 600))
+      return world;
+   Platform::setWindowSize(800, 600);
+   ResourceManagerImpl::create();
+   ResourceManager->registerExtension(".uft", GFont::createFromStream);
+   TextureManager::create();
+   MoveManager::init();
+   SceneGraphWorld::create();
+   GameBindCameraFov();
+   initEffectsKit();
+
+   world.client = new GameConnection;
+   world.client->registerObject();
+   world.client->connectLocal();
+   world.server = static_cast<GameConnection*>(world.client->getRemoteConnection());
+   TestShape* eye = addShape(Point3F(0.0f, 0.0f, 0.0f));
+   for (S32 i = 0; i < ShapeCount; i++)
+   {
+      // Spread over the view ahead, from 10 to 400 units.
+      const F32 along = 10.0f + F32(i) * 0.78f;
+      const F32 side = (F32(i % 21) - 10.0f) * 0.03f * along;
+      const F32 height = (F32(i % 7) - 3.0f) * 0.02f * along;
+      TestShape* shape = addShape(Point3F(side, along, height));
+      shape->setShapeName(("Shape " + std::to_string(i)).c_str());
+   }
+   world.server->setControlObject(eye);
+   world.server->activateGhosting();
+   for (S32 round = 0; round < 400 && S32(world.client->size()) < ShapeCount + 1; round++)
+      exchange(world, 1);
+
+   Con::evaluate("new GuiControlProfile(GuiDefaultProfile) { fontType = \"DejaVu Sans\"; fontSize = 14; };"
+                 "new GuiCanvas(BenchCanvas);"
+                 "new zphTSCtrl(BenchView) { extent = \"800 600\";"
+                 "  new zphGuiTextHud(BenchLabels) { extent = \"800 600\"; labelAllShapes = 1; }; };"
+                 "BenchCanvas.setContent(BenchView);");
+   Sim::findObject("BenchView", world.view);
+   Sim::findObject("BenchLabels", world.labels);
+   if (!world.view || !world.labels)
+      return world;
+   world.view->onRender(Point2I(0, 0), RectI(0, 0, 800, 600));
+   world.ready = true;
+   return world;
+}
+
+/// The program's script: the targeting view over the basin, its frames timed with the water
+/// reflecting and then removed.
+const char* const ViewScript = R"script(
+$Bench::Frames = 30;
+function onStart()
+{
+   exec("./client/shaders.cs");
+   demoSetUpShaderKit();
+   if (!createCanvas("Velmar"))
+   {
+      echo("BENCH no canvas");
+      quit();
+      return;
+   }
+   new GuiControlProfile(BenchProfile) { opaque = true; fillColor = "0 0 0 255"; };
+   new zphTSCtrl(BenchView) { profile = BenchProfile; extent = "800 600"; };
+   Canvas.setContent(BenchView);
+   exec("./server/terrainGame.cs");
+   createTerrainDataBlocks();
+   exec("./server/terrainMission.cs");
+   BasinWater.ReflectionSize = 512;
+   FarStorm.strikesPerMinute = 0;
+   PadLightning.strikesPerMinute = 0;
+   cancel($Demo::ScreenReplay);
+   datablock CameraData(BenchEye) { category = "Bench"; };
+   new GameConnection(ServerConnection);
+   %error = ServerConnection.connectLocal();
+   if (%error !$= "")
+   {
+      echo("BENCH no connection: " @ %error);
+      quit();
+   }
+}
+
+function GameConnection::onConnect(%client, %name)
+{
+   $Host = %client;
+   %client.setControlObject(new Camera(BenchCamera) { dataBlock = BenchEye; position = "40 -42 26";
+      rotation = "0 0 1 45"; });
+   %client.transmitDataBlocks(0);
+}
+
+function GameConnection::onDataBlocksDone(%client, %sequence)
+{
+   %client.transmitPaths();
+   %client.activateGhosting();
+   schedule(32, 0, "waitForWorld");
+}
+
+function hasGhost(%object)
+{
+   %index = $Host.getGhostID(%object);
+   return %index != -1 && isObject(ServerConnection.resolveGhostID(%index));
+}
+
+function waitForWorld()
+{
+   if (!hasGhost(Terrain) || !hasGhost(BasinWater) || !isObject(ServerConnection.getControlObject()))
+   {
+      schedule(32, 0, "waitForWorld");
+      return;
+   }
+   lightScene("timeFrames");
+}
+
+function paintFrames(%label)
+{
+   Canvas.repaint();
+   Canvas.repaint();
+   %start = getRealTime();
+   for (%i = 0; %i < $Bench::Frames; %i++)
+      Canvas.repaint();
+   echo("BENCH " @ %label @ " ms " @ (getRealTime() - %start) / $Bench::Frames);
+}
+
+function timeFrames()
+{
+   LFFluid::setReflectionSize(512);
+   paintFrames("water");
+   BasinWater.delete();
+   schedule(200, 0, "timeDry");
+}
+
+function timeDry()
+{
+   paintFrames("dry");
+   quit();
+}
+)script";
+
+/// The milliseconds of one frame with the water and without it; negative when missing.
+struct ViewFigures
+{
+   double water = -1;
+   double dry = -1;
+};
+
+double msAfter(const std::string& log, const std::string& text)
+{
+   const size_t at = log.find(text);
+   return at == std::string::npos ? -1 : std::atof(log.c_str() + at + text.size());
+}
+
+ViewFigures runProgram()
+{
+   ViewFigures figures;
+   char pattern[] = "/tmp/velmarBenchXXXXXX";
+   const std::string dir = mkdtemp(pattern);
+   const auto options = std::filesystem::copy_options::recursive;
+   std::filesystem::copy(VELMAR_DEMO_DIR, dir + "/QMV", options);
+   std::filesystem::copy(VELMAR_SHADERS_MOD, dir + "/Shaders", options);
+   std::ofstream(dir + "/QMV/main.cs") << ViewScript;
+   const std::string command = "cd '" + dir + "' && timeout 120 '" VELMAR_BINARY_DIR "/velmar' >/dev/null 2>&1";
+   static_cast<void>(std::system(command.c_str()));
+   std::ifstream in(dir + "/console.log");
+   const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+   std::filesystem::remove_all(dir);
+   figures.water = msAfter(log, "BENCH water ms ");
+   figures.dry = msAfter(log, "BENCH dry ms ");
+   return figures;
+}
+} // namespace
+
+static void BM_TextHudLabelsFrame(benchmark::State& state)
+{
+   World& w = world();
+   if (!w.ready)
+   {
+      state.SkipWithError("no window, no GL or no ghosts");
+      return;
+   }
+   const RectI screen(0, 0, 800, 600);
+   const ColorF colour(1.0f, 0.8f, 0.2f, 1.0f);
+   for (auto _ : state)
+   {
+      // What the frame's effects add before the HUD draws: damage numbers ahead of the camera.
+      for (S32 i = 0; i < EffectTexts; i++)
+         zphGuiTextHud::addText(Point3F(F32(i - 10), 20.0f + F32(i), 1.0f), "-25", colour);
+      w.labels->onRender(Point2I(0, 0), screen);
+   }
+   glFinish();
+   state.counters["ghosts"] = F64(w.client->size());
+   state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TextHudLabelsFrame)->Unit(benchmark::kMicrosecond);
+
+static void targetingViewFrame(benchmark::State& state)
+{
+   static const ViewFigures figures = runProgram();
+   const double ms = state.range(0) ? figures.water : figures.dry;
+   if (ms < 0)
+   {
+      state.SkipWithError("the program drew no frames (no display, or see its console.log)");
+      return;
+   }
+   for (auto _ : state)
+      state.SetIterationTime(ms / 1000.0);
+   if (state.range(0) && figures.dry > 0)
+      state.counters["reflectionShare"] = (figures.water - figures.dry) / figures.water;
+}
+BENCHMARK(targetingViewFrame)->ArgName("water")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(
+   benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
