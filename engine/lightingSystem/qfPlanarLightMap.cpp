@@ -334,7 +334,8 @@ void qfPlanarLightMap::processLight(const LightRecord& light)
    if (diffuseApplies || ambientApplies)
    {
       LightRecord bound = light;
-      qfLightingModel* model = qfLightingModelManager::getModel(light.lightingModelName);
+      qfLightingModel* model = mSettings.models ? mSettings.models->getModel(light.lightingModelName)
+                                                : qfLightingModelManager::getModel(light.lightingModelName);
       model->setLight(&bound);
       if (model->getBoxIntensity(mBounds))
       {

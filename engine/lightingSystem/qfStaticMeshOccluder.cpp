@@ -74,6 +74,13 @@ const qfStaticMeshOccluder& qfStaticMeshOccluder::find(const ConstructorSimpleMe
    return *record;
 }
 
+const qfStaticMeshOccluder* qfStaticMeshOccluder::lookup(const ConstructorSimpleMesh& mesh)
+{
+   const auto& all = records();
+   const std::unique_ptr<qfStaticMeshOccluder>* record = all.find(reinterpret_cast<uintptr_t>(&mesh));
+   return record ? record->get() : nullptr;
+}
+
 void qfStaticMeshOccluder::freeAll()
 {
    records().clear();

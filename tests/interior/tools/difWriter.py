@@ -494,6 +494,82 @@ def room(version=14, inner_map="lmRgba.png"):
     return itr
 
 
+def rgb_png(width, height, rgb):
+    """A PNG of one RGB colour, written here (no picture file needed)."""
+    import struct
+    import zlib
+    raw = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+LIT_ROOM_MAP = 64
+
+
+def lamp_room(map_colour=(0, 0, 0)):
+    """The scene lighting pass's closed room: inside [-4, 4] x [-4, 4] x [0, 4] (zone 1) within
+    walls to [-5, 5] x [-5, 5] x [-1, 5]. Surfaces 0-5 face out (flag 0x10), 6-11 face in (10 is
+    the floor, 11 the roof), each with its own vertex normal. One 64 x 64 light map of one colour
+    in which surface k has the 16 x 16 cell at (16 (k % 4), 16 (k // 4)); a light-map border of
+    one lexel, one lexel per unit, lexel (0, 0) of a surface's grid one unit before its corner."""
+    itr = Interior(14)
+    b = Builder(itr)
+    outer_lo, outer_hi = (-5, -5, -1), (5, 5, 5)
+    inner_lo, inner_hi = (-4, -4, 0), (4, 4, 4)
+    itr.light_maps = [(rgb_png(LIT_ROOM_MAP, LIT_ROOM_MAP, map_colour), 1)]
+    faces = []
+    outer = []
+    for plane, corners in box_faces(outer_lo, outer_hi):
+        ref = b.plane(plane)
+        outer.append(ref)
+        faces.append((b.surface([b.point(c) for c in corners], ref, flags=0x10), plane[:3], corners))
+    inner = []
+    for plane, corners in box_faces(inner_lo, inner_hi):
+        ref = b.plane(plane)  # faces away from the room, into the walls
+        inner.append(ref)
+        facing = tuple(-x for x in plane[:3])
+        faces.append((b.surface([b.point(c) for c in reversed(corners)], ref | FLIP), facing, corners))
+
+    itr.normals = []
+    itr.tex_matrices = []
+    itr.tex_mat_indices = []
+    for k, (surface, normal, corners) in enumerate(faces):
+        axis = max(range(3), key=lambda a: abs(normal[a]))
+        s_axis, t_axis = {0: (1, 2), 1: (0, 2), 2: (0, 1)}[axis]
+        s_min = min(c[s_axis] for c in corners)
+        t_min = min(c[t_axis] for c in corners)
+        size = (int(max(c[s_axis] for c in corners) - s_min), int(max(c[t_axis] for c in corners) - t_min))
+        cell = (16 * (k % 4), 16 * (k // 4))
+        record = itr.surfaces[surface]
+        record["mapRect"] = (cell[0] + 1, cell[1] + 1, size[0], size[1])
+        record["lmapTexGen"] = (lmap_code({0: 3, 1: 1, 2: 0}[axis], 6, 6), (cell[0] + 1 - s_min) / LIT_ROOM_MAP,
+                                (cell[1] + 1 - t_min) / LIT_ROOM_MAP)
+        itr.normals.append(tuple(float(x) for x in normal))
+        itr.tex_matrices.append((-1, k, -1))
+        itr.tex_mat_indices += [k] * record["windingCount"]
+
+    itr.bsp_nodes = chain(outer, node(6))
+    for k, ref in enumerate(inner):
+        back = node(7 + k) if k < 5 else empty(1)
+        itr.bsp_nodes.append((ref, solid(0), back))
+    itr.bsp_solid_leaves = [(0, 12)]
+    itr.solid_leaf_surfaces = list(range(12))
+    for lo, hi in (((-5, -5, -1), (5, 5, 0)), ((-5, -5, 4), (5, 5, 5)), ((4, -5, 0), (5, 5, 4)),
+                   ((-5, -5, 0), (-4, 5, 4)), ((-4, 4, 0), (4, 5, 4)), ((-4, -5, 0), (4, -4, 4))):
+        b.box(lo, hi, visible=False)
+    itr.zones = [zone(0, 6), zone(6, 6)]
+    itr.zone_surfaces = list(range(12))
+    itr.materials = ["wall"]
+    itr.trailing = (1, 1, 0)
+    normals, matrices, indices = itr.normals, itr.tex_matrices, itr.tex_mat_indices
+    finish(itr, outer_lo, outer_hi)
+    itr.normals, itr.tex_matrices, itr.tex_mat_indices = normals, matrices, indices
+    return itr
+
+
 def red_door_room():
     """The room whose door light turns the floor red within one light update period (the walls
     inside share the floor's light-map rectangle): a ramp from black to red in 50 ms (of 60)
@@ -675,6 +751,8 @@ def valid_fixtures():
     fixtures["sign"] = sign()
     fixtures["lightPass"] = light_pass()
     fixtures["floor"] = floor()
+    fixtures["lampRoom"] = resource(lamp_room())
+    fixtures["lampRoomGrey"] = resource(lamp_room((40, 40, 40)))
     coded = quad(14)
     coded.surfaces[0]["lmapTexGen"] = (lmap_code(1, 1, 2), 0.5, 0.25)  # code 0x2042
     fixtures["quadLightMapCode"] = resource(coded)

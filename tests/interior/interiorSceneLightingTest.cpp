@@ -1,0 +1,282 @@
+// The scene lighting of a placed interior on its client: the writer's closed room (one black light
+// map, a border of one lexel, one lexel per unit) lit by a lamp inside and by a sun, its floor
+// against the Python reference of the light-map rules, the same bytes for every worker count, and
+// the cache chunk it stores and restores, crafted chunks included, each of which must leave the
+// instance as it was.
+#include "interiorGhostFixture.h"
+
+#include "dgl/gBitmap.h"
+#include "interior/interiorLMManager.h"
+#include "lightingSystem/interiorProxy.h"
+#include "lightingSystem/lightManager.h"
+#include "lightingSystem/persistInfo.h"
+#include "lightingSystem/qfLightingModel.h"
+
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+constexpr U32 MapSize = 64;
+constexpr U32 FloorSurface = 10;
+constexpr U32 RoofOutside = 5;
+
+std::string runCommand(const std::string& command)
+{
+   std::string out;
+   if (FILE* pipe = popen(command.c_str(), "r"))
+   {
+      char buffer[256];
+      while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
+         out.append(buffer, n);
+      pclose(pipe);
+   }
+   return out;
+}
+
+/// The corner of surface k's cell in the room's light map.
+Point2I cellOf(U32 surface)
+{
+   return Point2I(S32(16 * (surface % 4)), S32(16 * (surface / 4)));
+}
+
+LightRecord lamp()
+{
+   LightRecord light;
+   light.type = LightRecord::StaticPoint;
+   light.position = Point3F(0, 0, 3);
+   light.colour = ColorF(1, 1, 1, 1);
+   light.radius = 20.0f;
+   light.castsShadows = true;
+   light.lightingModelName = "Original Advanced";
+   return light;
+}
+
+LightRecord sun()
+{
+   LightRecord light;
+   light.type = LightRecord::Vector;
+   light.direction = Point3F(0, 0, -1);
+   light.colour = ColorF(0.8f, 0.8f, 0.8f, 1);
+   light.castsShadows = true;
+   return light;
+}
+
+class InteriorSceneLightingTest : public InteriorGhostTest
+{
+protected:
+   void SetUp() override
+   {
+      InteriorGhostTest::SetUp();
+      qfLightingModelManager::registerModels();
+      useFixture("lampRoom");
+      useFixture("lampRoomGrey");
+   }
+
+   void TearDown() override
+   {
+      InteriorInstance::smVertexLighting = false;
+      Con::setVariable("$pref::sceneLighting::workerThreads", "0");
+      InteriorGhostTest::TearDown();
+   }
+
+   /// Lights the ghost as the pass does with the lights in order; the proxy stays for the chunk.
+   std::unique_ptr<SceneLighting::InteriorProxy> light(InteriorInstance* ghost, const std::vector<LightRecord>& lights)
+   {
+      std::unique_ptr<SceneLighting::InteriorProxy> proxy(new SceneLighting::InteriorProxy(ghost));
+      EXPECT_TRUE(proxy->validate());
+      EXPECT_TRUE(proxy->acquireResources());
+      for (const LightRecord& record : lights)
+         EXPECT_TRUE(proxy->acceptsLight(record));
+      for (const LightRecord& record : lights)
+         proxy->applyLight(record);
+      proxy->endLight(true);
+      return proxy;
+   }
+
+   static const Interior& detail(InteriorInstance* ghost) { return *ghost->getDetailInterior(0); }
+
+   static std::vector<U8> ownBytes(InteriorInstance* ghost)
+   {
+      const GBitmap* own = SceneLighting::InteriorProxy::ownCopy(detail(ghost), *ghost, 0);
+      if (!own)
+         return {};
+      return std::vector<U8>(own->getBits(), own->getBits() + own->getWidth() * own->getHeight() * 3);
+   }
+
+   /// The largest byte of a surface's cell (its grid with the border) in the bytes of the map.
+   static U32 brightestInCell(const std::vector<U8>& bytes, U32 surface)
+   {
+      const Point2I cell = cellOf(surface);
+      U32 brightest = 0;
+      for (S32 y = cell.y; y < cell.y + 16; ++y)
+         for (S32 x = cell.x; x < cell.x + 16; ++x)
+            for (U32 c = 0; c < 3; ++c)
+               brightest = getMax<U32>(brightest, bytes[(U32(y) * MapSize + U32(x)) * 3 + c]);
+      return brightest;
+   }
+};
+} // namespace
+
+TEST_F(InteriorSceneLightingTest, TheLampLightsTheFloorAsTheReferenceAndNoOutwardFace)
+{
+   InteriorInstance* ghost = placeGhost("lampRoom");
+   ASSERT_NE(ghost, nullptr);
+   ASSERT_EQ(detail(ghost).mSurfaces.size(), 12u);
+   std::unique_ptr<SceneLighting::InteriorProxy> proxy = light(ghost, {lamp()});
+   EXPECT_EQ(proxy->getLightCount(), 1u);
+   EXPECT_EQ(proxy->getRecordCount(), 12u);
+   const std::vector<U8> bytes = ownBytes(ghost);
+   ASSERT_EQ(bytes.size(), MapSize * MapSize * 3);
+
+   // Lexels whose 3 x 3 neighbourhood lies wholly inside the floor, against the reference, and
+   // border lexels under the -x wall: their rays meet the wall, which shares an edge with the
+   // floor and so shades none of them.
+   std::istringstream reference(runCommand("python3 " VELMAR_TEST_ROOT "/lightingSystem/data/planarReference.py room"));
+   std::string kind;
+   U32 column, row, checked = 0;
+   F64 value;
+   const Point2I floor = cellOf(FloorSurface);
+   while (reference >> kind >> column >> row >> value)
+   {
+      if (kind != "byte" || (column != 0 && (column < 3 || column > 7)) || row < 3 || row > 7)
+         continue;
+      const U8* pixel = &bytes[((U32(floor.y) + row) * MapSize + U32(floor.x) + column) * 3];
+      for (U32 channel = 0; channel < 3; ++channel)
+         EXPECT_NEAR(pixel[channel], value, 1.0) << column << "," << row;
+      checked++;
+   }
+   EXPECT_EQ(checked, 30u) << "the reference printed no bytes";
+
+   // The lamp lies behind every outward face and their normals: none of them takes its light.
+   for (U32 surface = 0; surface < 6; ++surface)
+      EXPECT_EQ(brightestInCell(bytes, surface), 0u) << "surface " << surface;
+   for (U32 surface = 6; surface < 12; ++surface)
+      EXPECT_GT(brightestInCell(bytes, surface), 20u) << "surface " << surface;
+
+   // The vertex colours come from the lit map: the floor's corners are no longer white.
+   const Interior::Surface& surface = detail(ghost).mSurfaces[FloorSurface];
+   const ColorI& corner = ghost->getVertexColors(0)[surface.windingStart];
+   EXPECT_LT(corner.red, 255);
+   EXPECT_GT(corner.red, 0);
+}
+
+TEST_F(InteriorSceneLightingTest, TheSunLightsOnlyTheFacesSeenFromOutside)
+{
+   InteriorInstance* ghost = placeGhost("lampRoom");
+   ASSERT_NE(ghost, nullptr);
+   light(ghost, {sun()});
+   const std::vector<U8> bytes = ownBytes(ghost);
+   ASSERT_EQ(bytes.size(), MapSize * MapSize * 3);
+   EXPECT_GT(brightestInCell(bytes, RoofOutside), 150u);
+   for (U32 surface = 6; surface < 12; ++surface)
+      EXPECT_EQ(brightestInCell(bytes, surface), 0u) << "surface " << surface;
+}
+
+TEST_F(InteriorSceneLightingTest, EveryWorkerCountGivesTheSameBytes)
+{
+   InteriorInstance* ghost = placeGhost("lampRoom");
+   ASSERT_NE(ghost, nullptr);
+   std::vector<U8> first;
+   for (const char* workers : {"1", "2", "4", "0"})
+   {
+      Con::setVariable("$pref::sceneLighting::workerThreads", workers);
+      light(ghost, {lamp(), sun()});
+      const std::vector<U8> bytes = ownBytes(ghost);
+      ASSERT_FALSE(bytes.empty()) << workers;
+      if (first.empty())
+         first = bytes;
+      else
+         EXPECT_TRUE(bytes == first) << workers << " workers";
+   }
+}
+
+TEST_F(InteriorSceneLightingTest, ALightThatReachesNothingLeavesTheBaseMaps)
+{
+   InteriorInstance* ghost = placeGhost("lampRoomGrey");
+   ASSERT_NE(ghost, nullptr);
+   LightRecord far = lamp();
+   far.position = Point3F(500, 0, 3);
+   std::unique_ptr<SceneLighting::InteriorProxy> proxy = light(ghost, {far});
+   EXPECT_EQ(proxy->getLightCount(), 0u);
+   EXPECT_EQ(proxy->getRecordCount(), 0u);
+   EXPECT_TRUE(ownBytes(ghost).empty());
+   EXPECT_EQ(ghost->getVertexColors(0)[0].red, 40);
+}
+
+namespace
+{
+struct ChunkCase
+{
+   const char* name;
+   std::function<void(PersistInfo::InteriorChunk&)> change;
+};
+
+void replaceMap(PersistInfo::InteriorChunk& chunk, GBitmap* bitmap)
+{
+   delete chunk.mLightMaps[0];
+   chunk.mLightMaps[0] = bitmap;
+}
+
+const ChunkCase ChunkCases[] = {
+   {"LightMapDetailCount", [](PersistInfo::InteriorChunk& c) { c.mDetailLightMapCount.push_back(0); }},
+   {"StoredCountPastTheBaseMaps", [](PersistInfo::InteriorChunk& c) { c.mDetailLightMapCount[0] = 2; }},
+   {"IndexAtTheCount", [](PersistInfo::InteriorChunk& c) { c.mDetailLightMapIndices[0] = 1; }},
+   {"WrongSize", [](PersistInfo::InteriorChunk& c) { replaceMap(c, new GBitmap(32, 64, false, GBitmap::RGB)); }},
+   {"FourChannels", [](PersistInfo::InteriorChunk& c) { replaceMap(c, new GBitmap(64, 64, false, GBitmap::RGBA)); }},
+   {"Grey", [](PersistInfo::InteriorChunk& c) { replaceMap(c, new GBitmap(64, 64, false, GBitmap::Alpha)); }},
+   {"VertexCountOneShort", [](PersistInfo::InteriorChunk& c) { c.mDetailVertexCount[0]--; }},
+   {"VertexDetailCount", [](PersistInfo::InteriorChunk& c) { c.mDetailVertexCount.push_back(0); }},
+   {"ColoursMissing", [](PersistInfo::InteriorChunk& c) { c.mVertexColorsNormal.pop_back(); }},
+};
+} // namespace
+
+TEST_F(InteriorSceneLightingTest, TheChunkHoldsTheDifferenceFromTheBaseAndRestoresIt)
+{
+   InteriorInstance* ghost = placeGhost("lampRoomGrey");
+   ASSERT_NE(ghost, nullptr);
+   std::unique_ptr<SceneLighting::InteriorProxy> proxy = light(ghost, {lamp()});
+   const std::vector<U8> lit = ownBytes(ghost);
+   ASSERT_FALSE(lit.empty());
+   const Vector<ColorI> colours = ghost->getVertexColors(0);
+
+   PersistInfo::InteriorChunk chunk;
+   ASSERT_TRUE(proxy->storeToChunk(chunk));
+   EXPECT_EQ(chunk.mChunkCRC, ghost->getCRC());
+   ASSERT_EQ(chunk.mDetailLightMapCount.size(), 1u);
+   ASSERT_EQ(chunk.mDetailLightMapCount[0], 1u);
+   ASSERT_EQ(chunk.mLightMaps.size(), 1u);
+   EXPECT_EQ(chunk.mDetailVertexCount[0], detail(ghost).mWindings.size());
+   EXPECT_FALSE(chunk.mHasAlarmState);
+   const U8* stored = chunk.mLightMaps[0]->getBits();
+   for (U32 i = 0; i < lit.size(); ++i)
+      ASSERT_EQ(stored[i], U8(lit[i] - 40)) << i;
+
+   // Back to the base maps and white, then the chunk brings the lighting back.
+   gInteriorLMManager.clearInstanceLightMaps(detail(ghost).mLightMapHandle, ghost->getLightMapHandle());
+   ghost->getVertexColors(0).setSize(0);
+   ASSERT_TRUE(proxy->restoreFromChunk(chunk));
+   EXPECT_TRUE(ownBytes(ghost) == lit);
+   ASSERT_EQ(ghost->getVertexColors(0).size(), colours.size());
+   for (U32 i = 0; i < colours.size(); ++i)
+      EXPECT_EQ(ghost->getVertexColors(0)[i], colours[i]) << i;
+
+   // Each crafted chunk is refused whole and leaves the lit maps and colours as they were.
+   for (const ChunkCase& test : ChunkCases)
+   {
+      PersistInfo::InteriorChunk crafted;
+      ASSERT_TRUE(proxy->storeToChunk(crafted));
+      test.change(crafted);
+      ghost->getVertexColors(0)[0] = ColorI(1, 2, 3, 255);
+      EXPECT_FALSE(proxy->restoreFromChunk(crafted)) << test.name;
+      EXPECT_TRUE(ownBytes(ghost) == lit) << test.name;
+      EXPECT_EQ(ghost->getVertexColors(0)[0], ColorI(1, 2, 3, 255)) << test.name;
+      ghost->getVertexColors(0)[0] = colours[0];
+   }
+
+   // A cache written before vertex lighting was switched is refused.
+   InteriorInstance::smVertexLighting = true;
+   EXPECT_FALSE(proxy->restoreFromChunk(chunk));
+}
