@@ -11,8 +11,11 @@
 #include "lightingSystem/lightManager.h"
 #include "lightingSystem/persistInfo.h"
 #include "lightingSystem/qfLightingModel.h"
+#include "lightingSystem/sceneLighting.h"
+#include "math/mMathFn.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -279,4 +282,96 @@ TEST_F(InteriorSceneLightingTest, TheChunkHoldsTheDifferenceFromTheBaseAndRestor
    // A cache written before vertex lighting was switched is refused.
    InteriorInstance::smVertexLighting = true;
    EXPECT_FALSE(proxy->restoreFromChunk(chunk));
+}
+
+namespace
+{
+/// The whole pass over two of the grey rooms under a sun, the second turned a quarter round so
+/// that the sun lights other faces of it, on the local client, with its cache file.
+class InteriorScenePassTest : public InteriorSceneLightingTest
+{
+protected:
+   void SetUp() override
+   {
+      InteriorSceneLightingTest::SetUp();
+      Con::evaluate("new Sun(PassSun) { azimuth = 30; elevation = 40; color = \"0.7 0.7 0.7 1\";"
+                    " ambient = \"0.2 0.2 0.2 1\"; };");
+      mFirst = placeGhost("lampRoomGrey", Point3F(0, 0, 0));
+      InteriorInstance* second = place("lampRoomGrey", Point3F(40, 0, 0));
+      const MatrixF turned(Point3F(0, 0, M_PI_F / 2), Point3F(40, 0, 0));
+      second->setTransform(turned);
+      exchange(6);
+      mSecond = ghostOf(second);
+      mClient->storeMissionCRC(1000);
+      Con::setVariable("$Client::MissionFile", (mScratch + "/pass.mis").c_str());
+   }
+
+   static void runPass()
+   {
+      for (U32 i = 0; i < 2000 && SceneLighting::isLighting(); i++)
+         Sim::advanceTime(1);
+   }
+
+   /// The cache files the pass wrote beside the mission.
+   std::vector<std::string> cacheFiles() const
+   {
+      std::vector<std::string> out;
+      for (const auto& entry : std::filesystem::directory_iterator(mScratch))
+         if (entry.path().extension() == ".ml")
+            out.push_back(entry.path().string());
+      return out;
+   }
+
+   InteriorInstance* mFirst = nullptr;
+   InteriorInstance* mSecond = nullptr;
+};
+} // namespace
+
+TEST_F(InteriorScenePassTest, ThePassWritesEachRoomsChunkAndAReloadGivesEachItsOwnLighting)
+{
+   ASSERT_NE(mFirst, nullptr);
+   ASSERT_NE(mSecond, nullptr);
+   SceneLighting::lightScene(StringTable->insert(""), SceneLighting::Normal);
+   runPass();
+   ASSERT_FALSE(SceneLighting::isLighting());
+   const std::vector<U8> first = ownBytes(mFirst), second = ownBytes(mSecond);
+   ASSERT_FALSE(first.empty());
+   ASSERT_FALSE(second.empty());
+   EXPECT_FALSE(first == second) << "the turned room should be lit on other faces";
+   const Vector<ColorI> firstColours = mFirst->getVertexColors(0);
+
+   // The file as its Python twin reads it: the mission chunk and one interior chunk per room,
+   // whose light-map block holds one 64 x 64 image and whose colours inflate to the layout.
+   const std::vector<std::string> files = cacheFiles();
+   ASSERT_EQ(files.size(), 1u);
+   const std::string dump = runCommand("python3 " VELMAR_TEST_ROOT "/lightingSystem/data/lightingCache.py dump " +
+                                       files[0]);
+   const U32 windings = detail(mFirst).mWindings.size();
+   const std::string chunk = "chunk 1 crc " + std::to_string(mFirst->getCRC()) + " lightmaps ";
+   const std::string colours = " colours " + std::to_string(8 + 4 + windings * 4) + "\n";
+   size_t at = dump.find(chunk);
+   ASSERT_NE(at, std::string::npos) << dump;
+   EXPECT_NE(dump.find(colours, at), std::string::npos) << dump;
+   EXPECT_NE(dump.find(chunk, at + 1), std::string::npos) << dump;
+   EXPECT_EQ(dump.rfind("version 17 chunks 3", 0), 0u) << dump;
+
+   // Back to the base maps; the next start loads the file and each room gets its own maps.
+   for (InteriorInstance* room : {mFirst, mSecond})
+   {
+      gInteriorLMManager.clearInstanceLightMaps(detail(room).mLightMapHandle, room->getLightMapHandle());
+      room->buildVertexColorSets();
+   }
+   EXPECT_FALSE(SceneLighting::lightScene(StringTable->insert(""), SceneLighting::Normal));
+   EXPECT_TRUE(ownBytes(mFirst) == first);
+   EXPECT_TRUE(ownBytes(mSecond) == second);
+
+   // With vertex lighting on, the load skips the light maps and restores the same colours.
+   gInteriorLMManager.clearInstanceLightMaps(detail(mFirst).mLightMapHandle, mFirst->getLightMapHandle());
+   mFirst->buildVertexColorSets();
+   InteriorInstance::smVertexLighting = true;
+   EXPECT_FALSE(SceneLighting::lightScene(StringTable->insert(""), SceneLighting::Normal));
+   EXPECT_TRUE(ownBytes(mFirst).empty());
+   ASSERT_EQ(mFirst->getVertexColors(0).size(), firstColours.size());
+   for (U32 i = 0; i < firstColours.size(); ++i)
+      EXPECT_EQ(mFirst->getVertexColors(0)[i], firstColours[i]) << i;
 }
