@@ -310,9 +310,13 @@ bool SceneLighting::InteriorProxy::addMeshRecord(Interior& detail, const Constru
    for (U32 k = 0; k < 3; ++k)
       if (mesh.mIndices[prim.start + k] >= mesh.mVertices.size())
          return false;
-   const PlaneF local(inDetail(prim.start), inDetail(prim.start + 1), inDetail(prim.start + 2));
-   mTransformPlane(instance->getTransform(), instance->getScale(), local, record->plane);
-   if (!placeLexels(*record, prim.lightMapTexGenS, prim.lightMapTexGenT, textureWidth, local))
+   const Point3F a = inDetail(prim.start), b = inDetail(prim.start + 1), c = inDetail(prim.start + 2);
+   // Three points in a line give no plane (a face of no extent).
+   const bool flat = mCross(b - a, c - a).isZero();
+   const PlaneF local = flat ? PlaneF(0.0f, 0.0f, 1.0f, 0.0f) : PlaneF(a, b, c);
+   if (!flat)
+      mTransformPlane(instance->getTransform(), instance->getScale(), local, record->plane);
+   if (flat || !placeLexels(*record, prim.lightMapTexGenS, prim.lightMapTexGenT, textureWidth, local))
    {
       Con::warnf("SceneLighting::InteriorProxy::addMeshRecord: a static-mesh face of %s has light-map planes that "
                  "place no lexels; it keeps its base light map.",

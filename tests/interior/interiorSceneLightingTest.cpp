@@ -74,8 +74,9 @@ protected:
    {
       InteriorGhostTest::SetUp();
       qfLightingModelManager::registerModels();
-      useFixture("lampRoom");
-      useFixture("lampRoomGrey");
+      for (const char* name : {"lampRoom", "lampRoomGrey", "lampRoomCrate", "lampRoomBelowBorder", "lampRoomCrateHuge",
+                               "lampRoomCrateFlat", "lampRoomCrateSlanted"})
+         useFixture(name);
    }
 
    void TearDown() override
@@ -207,6 +208,63 @@ TEST_F(InteriorSceneLightingTest, ALightThatReachesNothingLeavesTheBaseMaps)
    EXPECT_EQ(proxy->getRecordCount(), 0u);
    EXPECT_TRUE(ownBytes(ghost).empty());
    EXPECT_EQ(ghost->getVertexColors(0)[0].red, 40);
+}
+
+TEST_F(InteriorSceneLightingTest, TheCrateTakesTheLampsLightAndShadowsTheFloorUnderIt)
+{
+   InteriorInstance* ghost = placeGhost("lampRoomCrate");
+   ASSERT_NE(ghost, nullptr);
+   std::unique_ptr<SceneLighting::InteriorProxy> proxy = light(ghost, {lamp()});
+   ASSERT_EQ(proxy->getRecordCount(), 13u);
+   EXPECT_EQ(proxy->getRecord(12).surface, -2);
+   EXPECT_TRUE(proxy->getRecord(12).sun);
+   const std::vector<U8> bytes = ownBytes(ghost);
+   ASSERT_EQ(bytes.size(), MapSize * MapSize * 3);
+   // The crate's face: 4 x 4 lexels at (48, 48), facing the lamp 2 below it.
+   for (U32 y = 48; y < 52; ++y)
+      for (U32 x = 48; x < 52; ++x)
+         EXPECT_GT(bytes[(y * MapSize + x) * 3], 150u) << x << "," << y;
+   // The floor under the crate (lexel (5, 5) at the centre, its neighbours within a unit) takes
+   // no light from the lamp above the crate; the floor beyond its shadow still does.
+   const Point2I floor = cellOf(FloorSurface);
+   EXPECT_EQ(bytes[((U32(floor.y) + 5) * MapSize + U32(floor.x) + 5) * 3], 0u);
+   EXPECT_GT(bytes[((U32(floor.y) + 5) * MapSize + U32(floor.x) + 8) * 3], 100u);
+}
+
+namespace
+{
+struct CraftedRoom
+{
+   const char* fixture;
+   const char* warning; ///< a console line the lighting prints, or null
+};
+
+const CraftedRoom CraftedRooms[] = {
+   {"lampRoomBelowBorder", nullptr},
+   {"lampRoomCrateHuge", nullptr},
+   {"lampRoomCrateFlat", "a static-mesh face of"},
+   {"lampRoomCrateSlanted", "a static-mesh face of"},
+};
+} // namespace
+
+TEST_F(InteriorSceneLightingTest, CraftedRoomsLightWithinTheirMaps)
+{
+   for (const CraftedRoom& room : CraftedRooms)
+   {
+      InteriorInstance* ghost = placeGhost(room.fixture, Point3F(0, 0, 0));
+      ASSERT_NE(ghost, nullptr) << room.fixture;
+      light(ghost, {lamp(), sun()});
+      // Whatever the crafted part, the rest of the room is lit into its map.
+      const std::vector<U8> bytes = ownBytes(ghost);
+      ASSERT_EQ(bytes.size(), MapSize * MapSize * 3) << room.fixture;
+      EXPECT_GT(brightestInCell(bytes, RoofOutside), 150u) << room.fixture;
+      if (room.warning)
+      {
+         EXPECT_TRUE(logContains(room.warning)) << room.fixture;
+      }
+      mObjects.back()->deleteObject();
+      exchange(4);
+   }
 }
 
 namespace

@@ -570,6 +570,49 @@ def lamp_room(map_colour=(0, 0, 0)):
     return itr
 
 
+def lamp_room_crate(**primitive):
+    """The lamp room with a 2 x 2 static mesh quad facing up at height 1 over the floor's centre
+    (zone 1), lit into the light map's cell at (48, 48): 4 x 4 lexels of half a unit; the
+    primitive's fields may be replaced (its light-map words, its planes), and vertices=... sets
+    all four vertices."""
+    itr = lamp_room()
+    mesh = StaticMesh()
+    vertices = primitive.pop("vertices", None)
+    mesh.vertices = vertices or [(-1, -1, 1), (-1, 1, 1), (1, -1, 1), (1, 1, 1)]
+    mesh.normals = [(0, 0, 1)] * 4
+    mesh.diffuse_uvs = [(0, 0), (0, 1), (1, 0), (1, 1)]
+    mesh.lightmap_uvs = [(0, 0), (0, 0.5), (0.5, 0), (0.5, 0.5)]
+    mesh.indices = [0, 1, 2, 3]
+    fields = {"start": 0, "count": 4, "diffuse": 0, "lightMap": 0, "texGenS": (1 / 32, 0, 0, 25 / 32),
+              "texGenT": (0, 1 / 32, 0, 25 / 32), "extra": (48, 48, 4, 4)}
+    fields.update(primitive)
+    mesh.primitives = [fields]
+    mesh.materials = ["crate"]
+    mesh.textures = [picture("lmBlue.png")]
+    mesh.flags = (1, 0)
+    itr.static_meshes = [mesh]
+    itr.zones[1] = zone(6, 6, mesh_start=0, mesh_count=1)
+    itr.zone_static_meshes = [0]
+    return itr
+
+
+def lamp_room_variants():
+    """The lamp room and its crafted variants: the floor's rectangle at the light map's corner
+    (its border lexels off the map), the crate's light-map words far past the map, the crate's
+    four vertices in one point, and the crate's planes using all three axes."""
+    below = lamp_room()
+    below.surfaces[10]["mapRect"] = (0, 0) + tuple(below.surfaces[10]["mapRect"][2:])
+    return {
+        "lampRoom": resource(lamp_room()),
+        "lampRoomGrey": resource(lamp_room((40, 40, 40))),
+        "lampRoomCrate": resource(lamp_room_crate()),
+        "lampRoomBelowBorder": resource(below),
+        "lampRoomCrateHuge": resource(lamp_room_crate(extra=(0xFFFFFFF0, 0x7FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF))),
+        "lampRoomCrateFlat": resource(lamp_room_crate(vertices=[(0.5, 0.5, 1)] * 4)),
+        "lampRoomCrateSlanted": resource(lamp_room_crate(texGenS=(0.01, 0.02, 0.03, 0), texGenT=(0.03, 0.01, 0.02, 0))),
+    }
+
+
 def red_door_room():
     """The room whose door light turns the floor red within one light update period (the walls
     inside share the floor's light-map rectangle): a ramp from black to red in 50 ms (of 60)
@@ -751,8 +794,7 @@ def valid_fixtures():
     fixtures["sign"] = sign()
     fixtures["lightPass"] = light_pass()
     fixtures["floor"] = floor()
-    fixtures["lampRoom"] = resource(lamp_room())
-    fixtures["lampRoomGrey"] = resource(lamp_room((40, 40, 40)))
+    fixtures.update(lamp_room_variants())
     coded = quad(14)
     coded.surfaces[0]["lmapTexGen"] = (lmap_code(1, 1, 2), 0.5, 0.25)  # code 0x2042
     fixtures["quadLightMapCode"] = resource(coded)
