@@ -506,6 +506,45 @@ def rgb_png(width, height, rgb):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def lay_out_light_map(itr, surfaces, light_map, size, place, border=1):
+    """Gives each of the surfaces (indices) a rectangle of its own in light map `light_map` of
+    size (width, height), both powers of two: one lexel a unit along the two axes the surface
+    does not face, lexel (0, 0) of its grid `border` lexels before its corner. place(k, w, h)
+    answers the top-left corner of surface k's grid of w x h lexels (its rectangle with the
+    border round it). Sets the rectangles, light-map planes and indices and the detail's border."""
+    width, height = size
+    itr.trailing = (1, border, 0)
+    for k in surfaces:
+        record = itr.surfaces[k]
+        plane = itr.planes[record["plane"] & 0x7FFF]
+        axis = max(range(3), key=lambda a: abs(plane[a]))
+        s_axis, t_axis = {0: (1, 2), 1: (0, 2), 2: (0, 1)}[axis]
+        start = record["windingStart"]
+        points = [itr.points[p] for p in itr.windings[start:start + record["windingCount"]]]
+        s_min = min(p[s_axis] for p in points)
+        t_min = min(p[t_axis] for p in points)
+        extent = (int(round(max(p[s_axis] for p in points) - s_min)), int(round(max(p[t_axis] for p in points) - t_min)))
+        x, y = place(k, extent[0] + 2 * border, extent[1] + 2 * border)
+        record["mapRect"] = (x + border, y + border) + extent
+        record["lmapTexGen"] = (lmap_code(lmap_encoding(plane), width.bit_length() - 1, height.bit_length() - 1),
+                                (x + border - s_min) / width, (y + border - t_min) / height)
+        itr.normal_lmap_indices[k] = itr.alarm_lmap_indices[k] = light_map
+
+
+def shelf_packer(width):
+    """A place function for lay_out_light_map: grids side by side in rows of the given width."""
+    state = {"x": 0, "y": 0, "row": 0}
+
+    def place(_, w, h):
+        if state["x"] + w > width:
+            state["x"], state["y"], state["row"] = 0, state["y"] + state["row"], 0
+        at = (state["x"], state["y"])
+        state["x"] += w
+        state["row"] = max(state["row"], h)
+        return at
+    return place
+
+
 LIT_ROOM_MAP = 64
 
 
@@ -514,41 +553,31 @@ def lamp_room(map_colour=(0, 0, 0)):
     walls to [-5, 5] x [-5, 5] x [-1, 5]. Surfaces 0-5 face out (flag 0x10), 6-11 face in (10 is
     the floor, 11 the roof), each with its own vertex normal. One 64 x 64 light map of one colour
     in which surface k has the 16 x 16 cell at (16 (k % 4), 16 (k // 4)); a light-map border of
-    one lexel, one lexel per unit, lexel (0, 0) of a surface's grid one unit before its corner."""
+    one lexel, one lexel per unit."""
     itr = Interior(14)
     b = Builder(itr)
     outer_lo, outer_hi = (-5, -5, -1), (5, 5, 5)
     inner_lo, inner_hi = (-4, -4, 0), (4, 4, 4)
     itr.light_maps = [(rgb_png(LIT_ROOM_MAP, LIT_ROOM_MAP, map_colour), 1)]
-    faces = []
+    normals = []
     outer = []
     for plane, corners in box_faces(outer_lo, outer_hi):
         ref = b.plane(plane)
         outer.append(ref)
-        faces.append((b.surface([b.point(c) for c in corners], ref, flags=0x10), plane[:3], corners))
+        b.surface([b.point(c) for c in corners], ref, flags=0x10)
+        normals.append(plane[:3])
     inner = []
     for plane, corners in box_faces(inner_lo, inner_hi):
         ref = b.plane(plane)  # faces away from the room, into the walls
         inner.append(ref)
-        facing = tuple(-x for x in plane[:3])
-        faces.append((b.surface([b.point(c) for c in reversed(corners)], ref | FLIP), facing, corners))
-
-    itr.normals = []
-    itr.tex_matrices = []
+        b.surface([b.point(c) for c in reversed(corners)], ref | FLIP)
+        normals.append(tuple(-x for x in plane[:3]))
+    lay_out_light_map(itr, range(len(itr.surfaces)), 0, (LIT_ROOM_MAP, LIT_ROOM_MAP),
+                      lambda k, w, h: (16 * (k % 4), 16 * (k // 4)))
+    itr.normals = [tuple(float(x) for x in n) for n in normals]
+    itr.tex_matrices = [(-1, k, -1) for k in range(len(normals))]
     itr.tex_mat_indices = []
-    for k, (surface, normal, corners) in enumerate(faces):
-        axis = max(range(3), key=lambda a: abs(normal[a]))
-        s_axis, t_axis = {0: (1, 2), 1: (0, 2), 2: (0, 1)}[axis]
-        s_min = min(c[s_axis] for c in corners)
-        t_min = min(c[t_axis] for c in corners)
-        size = (int(max(c[s_axis] for c in corners) - s_min), int(max(c[t_axis] for c in corners) - t_min))
-        cell = (16 * (k % 4), 16 * (k // 4))
-        record = itr.surfaces[surface]
-        record["mapRect"] = (cell[0] + 1, cell[1] + 1, size[0], size[1])
-        record["lmapTexGen"] = (lmap_code({0: 3, 1: 1, 2: 0}[axis], 6, 6), (cell[0] + 1 - s_min) / LIT_ROOM_MAP,
-                                (cell[1] + 1 - t_min) / LIT_ROOM_MAP)
-        itr.normals.append(tuple(float(x) for x in normal))
-        itr.tex_matrices.append((-1, k, -1))
+    for k, record in enumerate(itr.surfaces):
         itr.tex_mat_indices += [k] * record["windingCount"]
 
     itr.bsp_nodes = chain(outer, node(6))
@@ -563,7 +592,6 @@ def lamp_room(map_colour=(0, 0, 0)):
     itr.zones = [zone(0, 6), zone(6, 6)]
     itr.zone_surfaces = list(range(12))
     itr.materials = ["wall"]
-    itr.trailing = (1, 1, 0)
     normals, matrices, indices = itr.normals, itr.tex_matrices, itr.tex_mat_indices
     finish(itr, outer_lo, outer_hi)
     itr.normals, itr.tex_matrices, itr.tex_mat_indices = normals, matrices, indices
