@@ -403,15 +403,25 @@ TEST_F(InteriorScenePassTest, ThePassWritesEachRoomsChunkAndAReloadGivesEachItsO
    const std::vector<std::string> files = cacheFiles();
    ASSERT_EQ(files.size(), 1u);
    const std::string dump = runCommand("python3 " VELMAR_TEST_ROOT "/lightingSystem/data/lightingCache.py dump " +
-                                       files[0]);
+                                       files[0] + " stored=0,37,37 stored=0,20,5");
    const U32 windings = detail(mFirst).mWindings.size();
    const std::string chunk = "chunk 1 crc " + std::to_string(mFirst->getCRC()) + " lightmaps ";
-   const std::string colours = " colours " + std::to_string(8 + 4 + windings * 4) + "\n";
+   const std::string colours = " colours " + std::to_string(8 + 4 + windings * 4) + " stored ";
    size_t at = dump.find(chunk);
    ASSERT_NE(at, std::string::npos) << dump;
    EXPECT_NE(dump.find(colours, at), std::string::npos) << dump;
    EXPECT_NE(dump.find(chunk, at + 1), std::string::npos) << dump;
    EXPECT_EQ(dump.rfind("version 17 chunks 3", 0), 0u) << dump;
+   // Each stored image is its room's own map less the file's (grey 40), byte by byte, as the
+   // Python twin decodes it: the floor's middle (which the sun does not reach) and the roof's
+   // outside; the chunks in the pass's order, the room nearer the origin first.
+   const auto stored = [&](const std::vector<U8>& own) {
+      return " stored 0:64x64 (0:37,37)=" + std::to_string(U8(own[(37 * MapSize + 37) * 3] - 40)) +
+             " (0:20,5)=" + std::to_string(U8(own[(5 * MapSize + 20) * 3] - 40)) + "\n";
+   };
+   const size_t firstAt = dump.find(stored(first));
+   ASSERT_NE(firstAt, std::string::npos) << stored(first) << "\n" << dump;
+   EXPECT_NE(dump.find(stored(second), firstAt + 1), std::string::npos) << stored(second) << "\n" << dump;
 
    // Back to the base maps; the next start loads the file and each room gets its own maps.
    for (InteriorInstance* room : {mFirst, mSecond})
