@@ -1,10 +1,13 @@
 // The light maps' shadow-ray work: the double-precision segment/triangle test beside the same
 // arithmetic as a plain loop without early exits, the partition tree's candidates on long rays
-// beside testing every box, and one light over a planar map (lexel-lights per second).
+// beside testing every box, one light over a planar map (lexel-lights per second), and one light
+// step of an interior's maps spread over the pass's worker threads: 1, 2, 4, 8 and one per core,
+// side by side (the speed-up is their items per second over the single thread's).
 #include "lightingSystem/qfBinaryVolumePartitionTree.h"
 #include "lightingSystem/qfLightingModel.h"
 #include "lightingSystem/qfPlanarLightMap.h"
 #include "lightingSystem/qfRayTriangle.h"
+#include "lightingSystem/qfWorkerPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -168,6 +171,79 @@ void BM_PlanarMapOneLight(benchmark::State& state)
    state.SetItemsProcessed(lexelLights);
 }
 BENCHMARK(BM_PlanarMapOneLight);
+
+/// Shadow rays against a fixed field of triangles above the floor, tested one by one (the work
+/// of the interior's BSP and meshes, read-only like theirs).
+class TriangleOcclusion : public qfPlanarLightMap::Occlusion
+{
+public:
+   explicit TriangleOcclusion(const std::vector<Triangle>& triangles) : mTriangles(triangles) {}
+   void gatherOccluders(const Box3F&) override {}
+   bool isShadowed(const ::Point3D& from, const ::Point3D& to, bool, qfPlanarLightMap::HitCache&) override
+   {
+      for (const Triangle& t : mTriangles)
+         if (qfRayHitsTriangle(from, to, t.v0, t.v1, t.v2))
+            return true;
+      return false;
+   }
+
+private:
+   const std::vector<Triangle>& mTriangles;
+};
+
+/// 64 floor maps of 32 x 32 lexels, each lit with four lights casting shadows through 64 small
+/// triangles, every map on one of the workers with models of its own, as one light step does.
+void BM_LightStepOnWorkers(benchmark::State& state)
+{
+   qfLightingModelManager::registerModels();
+   const U32 workers = state.range(0) > 0 ? U32(state.range(0)) : qfWorkerPool::processorCount();
+   std::mt19937 random(7);
+   std::uniform_real_distribution<F64> across(0.0, 16.0), up(2.0, 6.0);
+   std::vector<Triangle> triangles;
+   for (U32 i = 0; i < 64; ++i)
+   {
+      const Point3D a(across(random), across(random), up(random));
+      triangles.push_back({a, a + Point3D(0.5, 0, 0), a + Point3D(0, 0.5, 0)});
+   }
+   Vector<qfPlanarLightMap::Vertex> strip;
+   for (const Point3F& corner : {Point3F(0, 0, 0), Point3F(16, 0, 0), Point3F(0, 16, 0), Point3F(16, 16, 0)})
+      strip.push_back({corner, Point3F(0, 0, 1)});
+   std::vector<LightRecord> lights(4);
+   for (U32 i = 0; i < lights.size(); ++i)
+   {
+      lights[i].type = LightRecord::StaticPoint;
+      lights[i].position.set(4.0f + 8.0f * F32(i & 1), 4.0f + 8.0f * F32(i >> 1), 8.0f);
+      lights[i].colour.set(0.3f, 0.3f, 0.3f, 1.0f);
+      lights[i].radius = 30.0f;
+      lights[i].lightingModelName = "Original Advanced";
+   }
+   std::vector<qfLightingModelSet> models(workers);
+   const U32 maps = 64;
+   size_t lexelLights = 0;
+   for (auto _ : state)
+   {
+      std::vector<F32> sums(maps);
+      qfWorkerPool::run(maps, workers, [&](U32 index, U32 worker) {
+         TriangleOcclusion occlusion(triangles);
+         qfPlanarLightMap::Settings settings;
+         settings.models = &models[worker];
+         qfPlanarLightMap map(32, 32, PlaneF(0, 0, 1, 0), strip, settings, &occlusion, Vector<S32>(), 1, false);
+         map.mOrigin = {0.25, 0.25, 0.0};
+         map.mColumnStep = {0.5, 0.0, 0.0};
+         map.mRowStep = {0.0, 0.5, 0.0};
+         map.setup();
+         for (const LightRecord& light : lights)
+            map.processLight(light);
+         sums[index] = map.lexel(16, 16).red;
+      });
+      benchmark::DoNotOptimize(sums.data());
+      lexelLights += size_t(maps) * 32 * 32 * lights.size();
+   }
+   state.counters["workers"] = F64(workers);
+   state.counters["cores"] = F64(qfWorkerPool::processorCount());
+   state.SetItemsProcessed(lexelLights);
+}
+BENCHMARK(BM_LightStepOnWorkers)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

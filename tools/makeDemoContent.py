@@ -48,6 +48,7 @@ import math
 import os
 import subprocess
 import sys
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONTENT = os.path.join(ROOT, "game", "QMV", "content")
@@ -526,9 +527,12 @@ def box_interior(boxes, light_map):
     return itr, surfaces
 
 
-def png_size(data):
-    """The width and height of a PNG from its header."""
-    return tuple(int.from_bytes(data[at:at + 4], "big") for at in (16, 20))
+def png_colour(data):
+    """The first pixel's colour of an 8-bit RGB PNG without filters (the interior pictures)."""
+    at = data.index(b"IDAT")
+    size = int.from_bytes(data[at - 4:at], "big")
+    row = zlib.decompress(data[at + 4:at + 4 + size])
+    return tuple(row[1:4])
 
 
 def make_room(desc):
@@ -540,11 +544,15 @@ def make_room(desc):
     itr, surfaces = box_interior(desc["boxes"], light_map)
     light = desc["light"]
     top = surfaces[names.index(light["box"])][5]   # the box's +z face
-    # The lit face has a light map of its own, whole: the light changes that face alone.
-    size = png_size(light_map)
-    itr.light_maps.append((light_map, 1))
-    itr.normal_lmap_indices[top] = itr.alarm_lmap_indices[top] = len(itr.light_maps) - 1
-    itr.surfaces[top].update(lightCount=1, lightStateInfoStart=0, mapRect=(0, 0) + size)
+    # Every surface has a rectangle of its own, one lexel a unit, in maps of the picture's
+    # colour, so that the scene lighting lights each where it lies; the lit face has a light
+    # map of its own: the light changes that face alone.
+    colour = png_colour(light_map)
+    itr.light_maps = [(difWriter.rgb_png(128, 128, colour), 1), (difWriter.rgb_png(32, 16, colour), 1)]
+    difWriter.lay_out_light_map(itr, [k for k in range(len(itr.surfaces)) if k != top], 0, (128, 128),
+                                difWriter.shelf_packer(128))
+    difWriter.lay_out_light_map(itr, [top], 1, (32, 16), lambda k, w, h: (0, 0))
+    itr.surfaces[top].update(lightCount=1, lightStateInfoStart=0)
     itr.num_light_state_entries = 1
     itr.light_names = light["name"].encode() + b"\0"
     # Name 0, states 0 and 1, a triggerable ramp; a state's time lies below the duration.

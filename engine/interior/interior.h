@@ -287,7 +287,8 @@ public:
    bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) const;
    /// The same with the lighting mode given (lightingRay: light-map rays pass what
    /// SurfaceLightingRayPasses marks), for callers off the main thread, where the switch below
-   /// may not be set.
+   /// may not be set. It leaves the material alone: that lookup reads the simulation's material
+   /// property map, which only the main thread may.
    bool castRay(const Point3F& start, const Point3F& end, RayInfo* info, bool lightingRay) const;
    /// The zones (1 up) that the box, placed by the matrix, reaches; true when it reaches the
    /// outside zone 0 or no zone. zones has room for one entry per zone.

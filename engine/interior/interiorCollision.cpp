@@ -193,7 +193,14 @@ SurfaceIndexSet& surfaceSet()
 
 bool Interior::castRay(const Point3F& start, const Point3F& end, RayInfo* info) const
 {
-   return castRay(start, end, info, smLightingRaySwitch);
+   if (!castRay(start, end, info, smLightingRaySwitch))
+      return false;
+   if (info->face >= 0)
+   {
+      const Surface& surface = mSurfaces[U32(info->face)];
+      info->material = propertyIndex(mMaterialList ? mMaterialList->getMaterialName(surface.textureIndex) : nullptr);
+   }
+   return true;
 }
 
 bool Interior::castRay(const Point3F& start, const Point3F& end, RayInfo* info, bool lightingRay) const
@@ -289,7 +296,6 @@ bool Interior::hitSolidLeaf(U32 leaf, U16 lastPlane, const Point3F& start, const
       if (inside)
       {
          info->face = S32(reference);
-         info->material = propertyIndex(mMaterialList ? mMaterialList->getMaterialName(surface.textureIndex) : nullptr);
          break;
       }
    }

@@ -195,6 +195,10 @@ public:
    const Vector<InteriorSubObject*>& getSubObjects(U32 detail) const { return mSubObjects[detail]; }
    /// The vertex lighting colours of a detail level, one per winding entry (empty: white).
    Vector<ColorI>& getVertexColors(U32 detail) { return *mNormalVertexColors[detail]; }
+   /// The alarm colours of a detail level, alike (empty without an alarm state).
+   Vector<ColorI>& getAlarmVertexColors(U32 detail) { return *mAlarmVertexColors[detail]; }
+   /// The detail levels that hold vertex colours (all of them once they were built).
+   U32 getVertexColorSetCount() const { return mNormalVertexColors.size(); }
    /// The colour at an object-space point of a surface of detail level 0, interpolated from its
    /// vertex colours over the first strip triangle that holds it; false when none does.
    bool sampleSurface(S32 surface, const Point3F& point, ColorF* color) const;

@@ -380,11 +380,36 @@ qfLightingModel* qfLightingModelManager::getModel(const char* name)
 {
    if (smModels.empty())
       registerModels();
+   return findModel(smModels, name);
+}
+
+qfLightingModel* qfLightingModelManager::findModel(const Vector<qfLightingModel*>& models, const char* name)
+{
    if (name && *name)
-      for (qfLightingModel* model : smModels)
+      for (qfLightingModel* model : models)
          if (std::strcmp(model->getName(), name) == 0 || std::strcmp(model->getModeName(), name) == 0)
             return model;
-   return smModels[0];
+   return models[0];
+}
+
+qfLightingModelSet::qfLightingModelSet()
+{
+   for (qfLightingModel* model : std::initializer_list<qfLightingModel*>{
+           new qfLightingModelStock, new qfLightingModelAdvanced, new qfLightingModelInverseSquare,
+           new qfLightingModelInverseSquareFastFalloff, new qfLightingModelNearLinear,
+           new qfLightingModelNearLinearFastFalloff})
+      mModels.push_back(model);
+}
+
+qfLightingModelSet::~qfLightingModelSet()
+{
+   for (qfLightingModel* model : mModels)
+      delete model;
+}
+
+qfLightingModel* qfLightingModelSet::getModel(const char* name) const
+{
+   return qfLightingModelManager::findModel(mModels, name);
 }
 
 ConsoleFunction(qfLightingModelCount, S32, 1, 1)

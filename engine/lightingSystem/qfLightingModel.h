@@ -162,6 +162,22 @@ public:
    qfLightingModelNearLinearFastFalloff() : qfLightingModelGLBase("Near Linear Fast Falloff", 1.0f, 10.0f, 0.0f) {}
 };
 
+/// Six models of one's own, in registration order, for a thread that lights beside the main
+/// one: binding the registry's models is not re-entrant.
+class qfLightingModelSet
+{
+public:
+   qfLightingModelSet();
+   ~qfLightingModelSet();
+   qfLightingModelSet(const qfLightingModelSet&) = delete;
+   qfLightingModelSet& operator=(const qfLightingModelSet&) = delete;
+   /// The set's model by the registry's name rule.
+   qfLightingModel* getModel(const char* name) const;
+
+private:
+   Vector<qfLightingModel*> mModels; ///< owned
+};
+
 /// The registry of the six models, in registration order.
 class qfLightingModelManager
 {
@@ -175,6 +191,8 @@ public:
    /// form (the name is its mode name); the stock model for null, "" or any other name.
    static qfLightingModel* getModel(const char* name);
    static qfLightingModel* getStockModel() { return getModel(0u); }
+   /// The model of a list (registration order) by the name rule above.
+   static qfLightingModel* findModel(const Vector<qfLightingModel*>& models, const char* name);
 
 private:
    static Vector<qfLightingModel*> smModels;

@@ -266,7 +266,6 @@ void qfPlanarLightMap::generateLexels()
       {
          if ((r & mask) || (c & mask))
             continue;
-         gLightingStats.add(LightingStats::InteriorLexelCount);
          LexelRecord record;
          record.column = c;
          record.row = r;
@@ -283,6 +282,7 @@ void qfPlanarLightMap::generateLexels()
       }
       position = position - column * F64(mWidth) + row;
    }
+   gLightingStats.add(LightingStats::InteriorLexelCount, mInside.size() + mOutside.size());
    addExtraSamples();
 }
 
@@ -334,7 +334,8 @@ void qfPlanarLightMap::processLight(const LightRecord& light)
    if (diffuseApplies || ambientApplies)
    {
       LightRecord bound = light;
-      qfLightingModel* model = qfLightingModelManager::getModel(light.lightingModelName);
+      qfLightingModel* model = mSettings.models ? mSettings.models->getModel(light.lightingModelName)
+                                                : qfLightingModelManager::getModel(light.lightingModelName);
       model->setLight(&bound);
       if (model->getBoxIntensity(mBounds))
       {
@@ -368,6 +369,8 @@ void qfPlanarLightMap::lightRecords(const Vector<LexelRecord>& records, const Li
                                     qfLightingModel& model, bool diffuseApplies, bool ambientApplies, bool shadows,
                                     bool lightingSwitch, HitCache& hits)
 {
+   // Counted once per pass over the records: threads lighting other maps share the counter.
+   U32 diffuseCount = 0;
    for (const LexelRecord& record : records)
    {
       Lexel& target = lexel(U32(record.column), U32(record.row));
@@ -379,7 +382,7 @@ void qfPlanarLightMap::lightRecords(const Vector<LexelRecord>& records, const Li
       model.lightPoint(record.position, record.normal, diffuse, ambient, toLight);
       if (diffuseApplies && visible(diffuse))
       {
-         gLightingStats.add(LightingStats::InteriorLexelDiffuseCount);
+         diffuseCount++;
          bool shadowed = false;
          if (shadows)
          {
@@ -401,6 +404,7 @@ void qfPlanarLightMap::lightRecords(const Vector<LexelRecord>& records, const Li
          mLit = true;
       }
    }
+   gLightingStats.add(LightingStats::InteriorLexelDiffuseCount, diffuseCount);
 }
 
 bool qfPlanarLightMap::mergeInto(GBitmap& bitmap, S32 x, S32 y)

@@ -27,6 +27,7 @@
 #include <utility>
 
 class qfLightingModel;
+class qfLightingModelSet;
 
 class qfPlanarLightMap : public qfLightMap
 {
@@ -70,6 +71,9 @@ public:
    {
       S32 quality = 0;          ///< the lighting profile's quality (0 full, 1 and 2 quick)
       bool allowShadows = true; ///< the profile lets lights cast shadows
+      /// The models the map binds its lights to: null for the registry's (main thread only), a
+      /// set of the worker's own on any other thread.
+      const qfLightingModelSet* models = nullptr;
    };
 
    /// surfacePlane is in world space; the vertices are the strip in world space. The caller stores

@@ -74,6 +74,13 @@ const qfStaticMeshOccluder& qfStaticMeshOccluder::find(const ConstructorSimpleMe
    return *record;
 }
 
+const qfStaticMeshOccluder* qfStaticMeshOccluder::lookup(const ConstructorSimpleMesh& mesh)
+{
+   const auto& all = records();
+   const std::unique_ptr<qfStaticMeshOccluder>* record = all.find(reinterpret_cast<uintptr_t>(&mesh));
+   return record ? record->get() : nullptr;
+}
+
 void qfStaticMeshOccluder::freeAll()
 {
    records().clear();
@@ -139,14 +146,21 @@ bool qfStaticMeshOccluder::castRay(const Point3F& start, const Point3F& end) con
    mTree.collect(clippedFrom.toPoint3F(), clippedTo.toPoint3F(), candidates);
    gLightingStats.add(LightingStats::StaticMeshPotentialOccluderCount, U32(candidates.size()));
    const Point3D direction = to - from;
+   // Counted once per ray: rays of other threads share the counter.
+   U32 tested = 0;
+   bool hit = false;
    for (const U32 index : candidates)
    {
       const Face& face = mFaces[index];
       if (face.plane.x * direction.x + face.plane.y * direction.y + face.plane.z * direction.z >= 0.0)
          continue;
-      gLightingStats.add(LightingStats::StaticMeshSurfaceOccluderCount);
+      tested++;
       if (qfRayHitsTriangle(from, to, face.vertex[0], face.vertex[1], face.vertex[2]))
-         return true;
+      {
+         hit = true;
+         break;
+      }
    }
-   return false;
+   gLightingStats.add(LightingStats::StaticMeshSurfaceOccluderCount, tested);
+   return hit;
 }

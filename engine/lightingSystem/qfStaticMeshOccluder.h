@@ -34,6 +34,8 @@ public:
 
    /// The pass's record of the mesh, built when missing (main thread only: before any fan-out).
    static const qfStaticMeshOccluder& find(const ConstructorSimpleMesh& mesh);
+   /// The record built before, or null; only reads, so worker threads may call it.
+   static const qfStaticMeshOccluder* lookup(const ConstructorSimpleMesh& mesh);
    /// Drops every record.
    static void freeAll();
 

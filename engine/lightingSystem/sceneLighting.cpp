@@ -9,6 +9,7 @@
 #include "game/gameConnection.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
+#include "lightingSystem/interiorProxy.h"
 #include "lightingSystem/lightManager.h"
 #include "lightingSystem/qfLightMap.h"
 #include "lightingSystem/qfRelightFilter.h"
@@ -232,10 +233,14 @@ void SceneLighting::gatherObjects()
 
    for (SceneObject* object : found)
    {
-      // Interiors keep the light maps of their files: they take no proxy yet.
-      if ((object->getType() & InteriorObjectType) || !(object->getType() & TerrainObjectType))
+      // Moving parts (interiors that are no placed instance) keep the light maps of their files.
+      ObjectProxy* proxy = nullptr;
+      if (InteriorInstance* interior = dynamic_cast<InteriorInstance*>(object))
+         proxy = new InteriorProxy(interior);
+      else if ((object->getType() & TerrainObjectType) && !(object->getType() & InteriorObjectType))
+         proxy = new TerrainProxy(static_cast<TerrainBlock*>(object));
+      else
          continue;
-      ObjectProxy* proxy = new TerrainProxy(static_cast<TerrainBlock*>(object));
       if (!proxy->validate())
       {
          Con::errorf("Failed to calculate validation info for object.  Skipped.");

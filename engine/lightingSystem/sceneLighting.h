@@ -85,6 +85,7 @@ public:
       U32 mChunkCRC = 0;
    };
    class TerrainProxy;
+   class InteriorProxy;
 
    SceneLighting();
    ~SceneLighting() override;

@@ -280,7 +280,7 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
                                "Demo weather: rain, lightning, screen\n",
                                "\nAda drives the car\n", "\nThe room's lamp is on.\nAda switched the room's lamp on\n",
                                "\nThe room's door opens.\n",
-                               "Demo lights: 1 light object, 1 volume light, 1 lighting filter.\n",
+                               "Demo lights: 2 light objects, 1 volume light, 1 lighting filter.\n",
                                "\nAda brought dusk\n", "Ada brought the day back\n"};
    for (const char* line : once)
       EXPECT_EQ(count(serverLog, line), 1u) << line << "\n" << serverLog;

@@ -12,7 +12,7 @@
 // lines say when the door opens or closes and the lamp goes on or off):
 //    Demo mission loaded: terrain, sky, water, room, house, car, flyer.
 //    Demo weather: rain, lightning, screen
-//    Demo lights: 1 light object, 1 volume light, 1 lighting filter.
+//    Demo lights: 2 light objects, 1 volume light, 1 lighting filter.
 //    <name> joined as player <id> at <x y z>
 //    <name> drives the car          <name> flies the flyer          <name> left the car
 //    <name> switched the room's lamp on (off)
@@ -157,7 +157,7 @@ function loadTerrainMission()
    if (isObject(Rain) && isObject(PadLightning) && isObject(HouseScreen))
       echo("Demo weather: rain, lightning, screen");
    %lights = countMissionLights();
-   echo("Demo lights: " @ getWord(%lights, 0) @ " light object, " @ getWord(%lights, 1) @ " volume light, " @
+   echo("Demo lights: " @ getWord(%lights, 0) @ " light objects, " @ getWord(%lights, 1) @ " volume light, " @
         getWord(%lights, 2) @ " lighting filter.");
    schedule($Terrain::ReportMs, 0, "reportCar");
 }

@@ -67,6 +67,16 @@ datablock qfLightObjectData(PadLampData) {
    Colour = "1 0.9 0.7 1";
    Brightness = 1.5;
 };
+// The room's ceiling lamp: a static light only (it lights no shape each frame), baked into the
+// room's light maps by the scene lighting; its reach ends short of the room's corners.
+datablock qfLightObjectData(RoomCeilingLampData) {
+   category = "Demo";
+   StaticLight = true;
+   EffectsDTSObjects = false;
+   Radius = 10;
+   Colour = "1 0.9 0.75 1";
+   Brightness = 1;
+};
 // The shaft of light that falls through the room's doorway from its lintel, with a soft light.
 datablock qfLightObjectData(DoorShaftData) {
    category = "Demo";

@@ -494,6 +494,153 @@ def room(version=14, inner_map="lmRgba.png"):
     return itr
 
 
+def rgb_png(width, height, rgb):
+    """A PNG of one RGB colour, written here (no picture file needed)."""
+    import struct
+    import zlib
+    raw = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def lay_out_light_map(itr, surfaces, light_map, size, place, border=1):
+    """Gives each of the surfaces (indices) a rectangle of its own in light map `light_map` of
+    size (width, height), both powers of two: one lexel a unit along the two axes the surface
+    does not face, lexel (0, 0) of its grid `border` lexels before its corner. place(k, w, h)
+    answers the top-left corner of surface k's grid of w x h lexels (its rectangle with the
+    border round it). Sets the rectangles, light-map planes and indices and the detail's border."""
+    width, height = size
+    itr.trailing = (1, border, 0)
+    for k in surfaces:
+        record = itr.surfaces[k]
+        plane = itr.planes[record["plane"] & 0x7FFF]
+        axis = max(range(3), key=lambda a: abs(plane[a]))
+        s_axis, t_axis = {0: (1, 2), 1: (0, 2), 2: (0, 1)}[axis]
+        start = record["windingStart"]
+        points = [itr.points[p] for p in itr.windings[start:start + record["windingCount"]]]
+        s_min = min(p[s_axis] for p in points)
+        t_min = min(p[t_axis] for p in points)
+        extent = (int(round(max(p[s_axis] for p in points) - s_min)), int(round(max(p[t_axis] for p in points) - t_min)))
+        x, y = place(k, extent[0] + 2 * border, extent[1] + 2 * border)
+        record["mapRect"] = (x + border, y + border) + extent
+        record["lmapTexGen"] = (lmap_code(lmap_encoding(plane), width.bit_length() - 1, height.bit_length() - 1),
+                                (x + border - s_min) / width, (y + border - t_min) / height)
+        itr.normal_lmap_indices[k] = itr.alarm_lmap_indices[k] = light_map
+
+
+def shelf_packer(width):
+    """A place function for lay_out_light_map: grids side by side in rows of the given width."""
+    state = {"x": 0, "y": 0, "row": 0}
+
+    def place(_, w, h):
+        if state["x"] + w > width:
+            state["x"], state["y"], state["row"] = 0, state["y"] + state["row"], 0
+        at = (state["x"], state["y"])
+        state["x"] += w
+        state["row"] = max(state["row"], h)
+        return at
+    return place
+
+
+LIT_ROOM_MAP = 64
+
+
+def lamp_room(map_colour=(0, 0, 0)):
+    """The scene lighting pass's closed room: inside [-4, 4] x [-4, 4] x [0, 4] (zone 1) within
+    walls to [-5, 5] x [-5, 5] x [-1, 5]. Surfaces 0-5 face out (flag 0x10), 6-11 face in (10 is
+    the floor, 11 the roof), each with its own vertex normal. One 64 x 64 light map of one colour
+    in which surface k has the 16 x 16 cell at (16 (k % 4), 16 (k // 4)); a light-map border of
+    one lexel, one lexel per unit."""
+    itr = Interior(14)
+    b = Builder(itr)
+    outer_lo, outer_hi = (-5, -5, -1), (5, 5, 5)
+    inner_lo, inner_hi = (-4, -4, 0), (4, 4, 4)
+    itr.light_maps = [(rgb_png(LIT_ROOM_MAP, LIT_ROOM_MAP, map_colour), 1)]
+    normals = []
+    outer = []
+    for plane, corners in box_faces(outer_lo, outer_hi):
+        ref = b.plane(plane)
+        outer.append(ref)
+        b.surface([b.point(c) for c in corners], ref, flags=0x10)
+        normals.append(plane[:3])
+    inner = []
+    for plane, corners in box_faces(inner_lo, inner_hi):
+        ref = b.plane(plane)  # faces away from the room, into the walls
+        inner.append(ref)
+        b.surface([b.point(c) for c in reversed(corners)], ref | FLIP)
+        normals.append(tuple(-x for x in plane[:3]))
+    lay_out_light_map(itr, range(len(itr.surfaces)), 0, (LIT_ROOM_MAP, LIT_ROOM_MAP),
+                      lambda k, w, h: (16 * (k % 4), 16 * (k // 4)))
+    itr.normals = [tuple(float(x) for x in n) for n in normals]
+    itr.tex_matrices = [(-1, k, -1) for k in range(len(normals))]
+    itr.tex_mat_indices = []
+    for k, record in enumerate(itr.surfaces):
+        itr.tex_mat_indices += [k] * record["windingCount"]
+
+    itr.bsp_nodes = chain(outer, node(6))
+    for k, ref in enumerate(inner):
+        back = node(7 + k) if k < 5 else empty(1)
+        itr.bsp_nodes.append((ref, solid(0), back))
+    itr.bsp_solid_leaves = [(0, 12)]
+    itr.solid_leaf_surfaces = list(range(12))
+    for lo, hi in (((-5, -5, -1), (5, 5, 0)), ((-5, -5, 4), (5, 5, 5)), ((4, -5, 0), (5, 5, 4)),
+                   ((-5, -5, 0), (-4, 5, 4)), ((-4, 4, 0), (4, 5, 4)), ((-4, -5, 0), (4, -4, 4))):
+        b.box(lo, hi, visible=False)
+    itr.zones = [zone(0, 6), zone(6, 6)]
+    itr.zone_surfaces = list(range(12))
+    itr.materials = ["wall"]
+    normals, matrices, indices = itr.normals, itr.tex_matrices, itr.tex_mat_indices
+    finish(itr, outer_lo, outer_hi)
+    itr.normals, itr.tex_matrices, itr.tex_mat_indices = normals, matrices, indices
+    return itr
+
+
+def lamp_room_crate(**primitive):
+    """The lamp room with a 2 x 2 static mesh quad facing up at height 1 over the floor's centre
+    (zone 1), lit into the light map's cell at (48, 48): 4 x 4 lexels of half a unit; the
+    primitive's fields may be replaced (its light-map words, its planes), and vertices=... sets
+    all four vertices."""
+    itr = lamp_room()
+    mesh = StaticMesh()
+    vertices = primitive.pop("vertices", None)
+    mesh.vertices = vertices or [(-1, -1, 1), (-1, 1, 1), (1, -1, 1), (1, 1, 1)]
+    mesh.normals = [(0, 0, 1)] * 4
+    mesh.diffuse_uvs = [(0, 0), (0, 1), (1, 0), (1, 1)]
+    mesh.lightmap_uvs = [(0, 0), (0, 0.5), (0.5, 0), (0.5, 0.5)]
+    mesh.indices = [0, 1, 2, 3]
+    fields = {"start": 0, "count": 4, "diffuse": 0, "lightMap": 0, "texGenS": (1 / 32, 0, 0, 25 / 32),
+              "texGenT": (0, 1 / 32, 0, 25 / 32), "extra": (48, 48, 4, 4)}
+    fields.update(primitive)
+    mesh.primitives = [fields]
+    mesh.materials = ["crate"]
+    mesh.textures = [picture("lmBlue.png")]
+    mesh.flags = (1, 0)
+    itr.static_meshes = [mesh]
+    itr.zones[1] = zone(6, 6, mesh_start=0, mesh_count=1)
+    itr.zone_static_meshes = [0]
+    return itr
+
+
+def lamp_room_variants():
+    """The lamp room and its crafted variants: the floor's rectangle at the light map's corner
+    (its border lexels off the map), the crate's light-map words far past the map, the crate's
+    four vertices in one point, and the crate's planes using all three axes."""
+    below = lamp_room()
+    below.surfaces[10]["mapRect"] = (0, 0) + tuple(below.surfaces[10]["mapRect"][2:])
+    return {
+        "lampRoom": resource(lamp_room()),
+        "lampRoomGrey": resource(lamp_room((40, 40, 40))),
+        "lampRoomCrate": resource(lamp_room_crate()),
+        "lampRoomBelowBorder": resource(below),
+        "lampRoomCrateHuge": resource(lamp_room_crate(extra=(0xFFFFFFF0, 0x7FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF))),
+        "lampRoomCrateFlat": resource(lamp_room_crate(vertices=[(0.5, 0.5, 1)] * 4)),
+        "lampRoomCrateSlanted": resource(lamp_room_crate(texGenS=(0.01, 0.02, 0.03, 0), texGenT=(0.03, 0.01, 0.02, 0))),
+    }
+
+
 def red_door_room():
     """The room whose door light turns the floor red within one light update period (the walls
     inside share the floor's light-map rectangle): a ramp from black to red in 50 ms (of 60)
@@ -675,6 +822,7 @@ def valid_fixtures():
     fixtures["sign"] = sign()
     fixtures["lightPass"] = light_pass()
     fixtures["floor"] = floor()
+    fixtures.update(lamp_room_variants())
     coded = quad(14)
     coded.surfaces[0]["lmapTexGen"] = (lmap_code(1, 1, 2), 0.5, 0.25)  # code 0x2042
     fixtures["quadLightMapCode"] = resource(coded)

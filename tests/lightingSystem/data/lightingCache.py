@@ -11,7 +11,11 @@ light-map block of counts, indices and images, then a raw-deflated block of vert
                                   U32 little-endian
   lightingCache.py dump FILE      prints each chunk: type, CRC and, for a terrain, the CRC-32
                                   of its texels (U16 little-endian) and texels asked for with
-                                  "texel=X,Y" arguments after FILE
+                                  "texel=X,Y" arguments after FILE; for an interior, its
+                                  light-map block's and inflated colours' sizes and, with its
+                                  light maps as PNG, its stored maps' indices and sizes and the
+                                  red byte of stored map K at (X, Y) asked for with
+                                  "stored=K,X,Y" arguments
 """
 import struct
 import sys
@@ -233,18 +237,49 @@ def dump(path, texel_args):
                     r, g, b = row[x * 3:x * 3 + 3]
                     texels.append(((((r & 31) << 5 | (g & 31)) << 5 | (b & 31)) << 1) | 1)
             line += " size %dx%d texels %08x" % (width, height, zlib.crc32(struct.pack("<%dH" % len(texels), *texels)) & 0xFFFFFFFF)
-            for arg in texel_args:
+            for arg in (a for a in texel_args if a.startswith("texel=")):
                 x, y = (int(v) for v in arg.split("=")[1].split(","))
                 t = texels[y * width + x]
                 line += " (%d,%d)=%d,%d,%d" % (x, y, t >> 11, (t >> 6) & 31, (t >> 1) & 31)
         elif kind == 1:
             size, = struct.unpack("<I", data[at:at + 4])
+            stored = stored_maps(data[at + 4:at + 4 + size], texel_args)
             at += 4 + size
             packed_size, = struct.unpack("<I", data[at:at + 4])
             content = zlib.decompress(data[at + 4:at + 4 + packed_size], -15)
             at += 4 + packed_size
-            line += " lightmaps %d colours %d" % (size, len(content))
+            line += " lightmaps %d colours %d" % (size, len(content)) + stored
         print(line)
+
+
+def stored_maps(block, args):
+    """The dump's words for an interior chunk's light-map block in the PNG form (the counts per
+    detail, the indices, the images); nothing for the raw form."""
+    at = 0
+
+    def words():
+        nonlocal at
+        count, = struct.unpack("<I", block[at:at + 4])
+        values = struct.unpack("<%dI" % count, block[at + 4:at + 4 + 4 * count])
+        at += 4 + 4 * count
+        return values
+    words()
+    indices = words()
+    images, = struct.unpack("<I", block[at:at + 4])
+    at += 4
+    if images == 0 or block[at:at + 8] != b"\x89PNG\r\n\x1a\n":
+        return ""
+    maps = []
+    for _ in range(images):
+        width, height, rows, at = read_png(block, at)
+        maps.append(rows)
+        del width, height
+    out = " stored %s" % ",".join("%d:%dx%d" % (i, len(m[0]) // 3, len(m)) for i, m in zip(indices, maps))
+    for arg in args:
+        if arg.startswith("stored="):
+            k, x, y = (int(v) for v in arg.split("=")[1].split(","))
+            out += " (%d:%d,%d)=%d" % (k, x, y, maps[k][y][x * 3])
+    return out
 
 
 def write_all(directory, files):

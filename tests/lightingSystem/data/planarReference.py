@@ -5,12 +5,19 @@ light-map rules (not from the engine's code): the lexel walk, the radius model's
 
   planarReference.py floor   the 4 x 4 floor in z = 0 with an 8 x 8 map (lexel centres 0.5 apart
                              from (0.25, 0.25)), a white light of radius 20 at (2, 2, 10)
+  planarReference.py room    the lit room's floor: a 10 x 10 grid (8 x 8 and a border of one)
+                             with lexel (0, 0) at (-5, -5, 0), one unit apart, a white light of
+                             radius 20 at (0, 0, 3)
 Prints "lexel <column> <row> <value>" for the unsmoothed grid, then "byte <column> <row> <value>"
 for the grid merged into a black bitmap.
 """
 import math
 import sys
 
+CASES = {
+    "floor": (8, (0.25, 0.25, 0.0), 0.5, (2.0, 2.0, 10.0)),
+    "room": (10, (-5.0, -5.0, 0.0), 1.0, (0.0, 0.0, 3.0)),
+}
 WIDTH = HEIGHT = 8
 ORIGIN = (0.25, 0.25, 0.0)
 STEP = 0.5
@@ -40,8 +47,11 @@ def smooth(grid):
 
 
 def main():
-    if sys.argv[1:] != ["floor"]:
+    global WIDTH, HEIGHT, ORIGIN, STEP, LIGHT
+    if len(sys.argv) != 2 or sys.argv[1] not in CASES:
         sys.exit(__doc__)
+    WIDTH, ORIGIN, STEP, LIGHT = CASES[sys.argv[1]]
+    HEIGHT = WIDTH
     grid = [[lexel(c, r) for c in range(WIDTH)] for r in range(HEIGHT)]
     for r in range(HEIGHT):
         for c in range(WIDTH):
