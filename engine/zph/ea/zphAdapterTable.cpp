@@ -9,6 +9,8 @@
 #include "zph/ea/zphEA_Gui.h"
 #include "zph/ea/zphEA_Object.h"
 #include "zph/ea/zphEA_PhraseEffect.h"
+#include "zph/ea/zphEA_Projectile.h"
+#include "zph/ea/zphEA_World.h"
 #include "zph/ea/zphEA_Zodiac.h"
 
 void zphEffectAdapterDesc::registerAll()
@@ -25,25 +27,25 @@ void zphEffectAdapterDesc::registerAll()
    static zphEA_CollisionEventDesc collisionEvent;
    static zphEA_ConsoleMessageDesc consoleMessage;
    static zphEA_DamageDesc damage;
-   // debris
-   // explosion
+   static zphEA_DebrisDesc debris;
+   static zphEA_ExplosionDesc explosion;
    static zphEA_FootfallSwitchDesc footSwitch;
    static zphEA_GuiControllerDesc guiController;
    // GUI text
    // light
-   // machine gun
+   static zphEA_MachineGunDesc machineGun;
    static zphEA_ModelDesc model;
    static zphEA_MooringDesc mooring;
    // multi-light
    // particle emitter
    static zphEA_PhraseEffectDesc phraseEffect;
-   // physical zone
+   static zphEA_PhysicalZoneDesc physicalZone;
    static zphEA_PlayerMovementDesc playerMovement;
    static zphEA_PlayerPuppetDesc playerPuppet;
-   // projectile
+   static zphEA_ProjectileDesc projectile;
    static zphEA_ScriptEventDesc scriptEvent;
    // sound
-   // static shape
+   static zphEA_StaticShapeDesc staticShape;
    // VHN light
    // volume light
    static zphEA_ZodiacDesc zodiac;
