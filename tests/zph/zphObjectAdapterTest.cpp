@@ -327,4 +327,50 @@ TEST_F(ObjectAdapterTest, AClientOnlyProjectileEffectFliesOnTheClient)
    EXPECT_EQ(std::string(spark->getDataField(StringTable->insert("zphOwner"), nullptr)),
              std::to_string(ghost->getId()));
 }
+// Each object effect whose datablock holds a statement works on its own copy, which passes
+// from the adapter to the object that outlives it (debris, explosion, projectile, the residue
+// model); every copy is deleted exactly once, which the sanitizer build checks.
+TEST_F(ObjectAdapterTest, ObjectEffectsWithAStatementRunToTheirEnds)
+{
+   run("new SimGroup(ClientMissionCleanup);"
+       "datablock DebrisData(StmtChip) { lifetimeMS = 400; elasticity = \"$$ 0.5\"; };"
+       "datablock ExplosionData(StmtPop) { lifetimeMS = \"$$ 300\"; };"
+       "datablock zphProjectileData(StmtSpark) { networking = $ZPH::CLIENT_ONLY; muzzleVelocity = \"$$ 7\";"
+       " lifetime = 320; launchDirMethod = \"launchDirField\"; };"
+       "datablock zphModelData(StmtRune) { shapeFile = \"" + at("rune.dts") + "\"; sequenceRate = \"$$ 1.5\"; };"
+       "datablock zphEffectWrapperData(StmtChipWrap) { effect = StmtChip; constraint = \"caster\"; };"
+       "datablock zphEffectWrapperData(StmtPopWrap) { effect = StmtPop; constraint = \"caster\"; };"
+       "datablock zphEffectWrapperData(StmtLostPopWrap) { effect = StmtPop; };"
+       "datablock zphEffectWrapperData(StmtSparkWrap) { effect = StmtSpark; constraint = \"caster\"; lifetime = 1; };"
+       "datablock zphEffectWrapperData(StmtRuneWrap) { effect = StmtRune; constraint = \"caster\"; lifetime = 0.5;"
+       " residueLifetime = 0.5; };"
+       "datablock zphEffectronData(StmtFx) { duration = 1; addEffect = StmtChipWrap; addEffect = StmtPopWrap;"
+       " addEffect = StmtLostPopWrap; addEffect = StmtSparkWrap; addEffect = StmtRuneWrap; };");
+   for (const char* name : {"StmtChip", "StmtPop", "StmtSpark", "StmtRune"})
+      preloadAsClient(name);
+   zphEffectron* ghost = startOnClient("StmtFx, \"5 0 0 0 0 1 0\", \"caster\"");
+   ASSERT_NE(ghost, nullptr);
+   ghost->advanceTime(0.1f);
+   zphProjectile* spark = firstOnClient<zphProjectile>();
+   ASSERT_NE(spark, nullptr);
+   EXPECT_EQ(spark->getVelocity(), Point3F(0.0f, 0.0f, 7.0f)) << "the copy's muzzle velocity";
+   EXPECT_TRUE(spark->getProjectileData()->isTempClone());
+   EXPECT_EQ(countOnClient<Debris>(), 1u);
+   EXPECT_EQ(countOnClient<Explosion>(), 1u);
+   EXPECT_EQ(countOnClient<zphModel>(), 1u);
+   for (int step = 0; step < 12; step++)
+   {
+      ghost->advanceTime(0.1f);
+      Sim::advanceTime(100);
+      for (SimObjectId id = mFirstId; id < Sim::peekNextObjectId(); id++)
+         if (GameBase* object = dynamic_cast<GameBase*>(Sim::findObject(id)))
+            if (object->isGhost() && !dynamic_cast<zphEffectron*>(object))
+            {
+               object->advanceTime(0.1f);
+               for (int tick = 0; tick < 3 && Sim::findObject(id); tick++)
+                  object->processTick(nullptr);
+            }
+   }
+   EXPECT_EQ(countOnClient<zphProjectile>(), 0u) << "gone at its lifetime";
+}
 } // namespace

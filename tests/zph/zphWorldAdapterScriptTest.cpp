@@ -131,6 +131,28 @@ const ScriptCase sCases[] = {
     "startEffectron(Fx, Caster, \"caster\");\n"
     "schedule(1500, 0, countInCleanup, \"after\", zphProjectile);\n",
     {"R after 0"}},
+   // Each shot and the projectile effect's projectile own a copy, deleted when they end; the
+   // spawned shape owns its copy for good. The sanitizer build checks each goes exactly once.
+   {"ServerObjectsWithAStatementRunToTheirEnds",
+    "datablock zphStaticShapeData(StmtSlab) { shapeFile = \"QMV/art/rune.dts\"; doSpawn = true;"
+    " dynamicType = \"$$ 0\"; };\n"
+    "datablock zphProjectileData(StmtSlug) { networking = 1; muzzleVelocity = \"$$ 12\"; lifetime = 640; };\n"
+    "datablock zphMachineGunData(StmtGun) { projectile = StmtSlug; roundsPerMinute = 600; };\n"
+    "datablock zphEffectWrapperData(WS) { effect = StmtSlab; constraint = \"caster\"; lifetime = 1; };\n"
+    "datablock zphEffectWrapperData(WG) { effect = StmtGun; constraint = \"caster\"; lifetime = 1; };\n"
+    "datablock zphEffectWrapperData(WP) { effect = StmtSlug; constraint = \"caster\"; lifetime = 1; };\n"
+    "datablock zphEffectronData(Fx) { duration = 1; addEffect = WS; addEffect = WG; addEffect = WP; };\n"
+    "function StmtSlab::onSpawn(%db, %shape, %name) { echo(\"R spawned \" @ %shape.getClassName()); }\n"
+    "function slugs(%what) {\n"
+    "  %n = 0; %fast = 0;\n"
+    "  for (%i = 0; %i < MissionCleanup.getCount(); %i++) {\n"
+    "    %o = MissionCleanup.getObject(%i);\n"
+    "    if (%o.getClassName() $= \"zphProjectile\") { %n++; if (mAbs(VectorLen(%o.initialVelocity) - 12) < 0.01) %fast++; } }\n"
+    "  echo(\"R \" @ %what SPC (%n > 0) SPC (%fast == %n)); }\n"
+    "startEffectron(Fx, Caster, \"caster\");\n"
+    "schedule(600, 0, slugs, \"flying\");\n"
+    "schedule(3500, 0, slugs, \"landed\");\n",
+    {"R flying 1 1", "R spawned zphStaticShape", "R landed 0 1"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldAdapterScriptTest, testing::ValuesIn(sCases),

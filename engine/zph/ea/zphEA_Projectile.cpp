@@ -223,7 +223,7 @@ void zphEA_Projectile::onDeleteNotify(SimObject* object)
 
 void zphEA_MachineGun::ea_set_datablock(SimDataBlock* effect)
 {
-   Parent::ea_set_datablock(effect);
+   zphEA_Adapter<zphMachineGunData>::ea_set_datablock(effect);
    mProjectileData = mData ? mData->projectile : nullptr;
 }
 
@@ -291,13 +291,14 @@ void zphEA_MachineGun::launch_projectile()
       return;
    zphProjectile* projectile = new zphProjectile;
    // The shot owns its copy of the datablock, registered or not.
-   projectile->setDataBlock(substitutedCopy(mProjectileData, mChoreographer, mGroupIndex));
+   ProjectileData* data = substitutedCopy(mProjectileData, mChoreographer, mGroupIndex);
+   projectile->setDataBlock(data);
    ShapeBase* source = sourceShape(mConstraintMgr ? mConstraintMgr->getConstraint(mPosId) : nullptr);
    Point3F direction = getUpdatedAimPosition() - getStoredUpdatedPosition();
    const F32 length = direction.len();
    if (length > 0.0001f)
       direction /= length;
-   projectile->setLaunchState(getStoredUpdatedPosition(), direction * mProjectileData->muzzleVelocity, source);
+   projectile->setLaunchState(getStoredUpdatedPosition(), direction * data->muzzleVelocity, source);
    if (!projectile->registerObject())
    {
       delete projectile;
