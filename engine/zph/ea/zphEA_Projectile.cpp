@@ -19,6 +19,11 @@ bool isKitData(const SimDataBlock* data)
    return data && data->getClassRep() == zphProjectileData::getStaticClassRep();
 }
 
+bool isProjectileData(const SimDataBlock* data)
+{
+   return data && (data->getClassRep() == ProjectileData::getStaticClassRep() || isKitData(data));
+}
+
 /// The datablock itself without statements; otherwise a temporary copy of its exact class (the
 /// kit's, else the engine's) with them evaluated for the object and index.
 ProjectileData* substitutedCopy(ProjectileData* data, const SimObject* source, S32 index)
@@ -59,7 +64,7 @@ Point3F normalisedOrUp(const Point3F& v)
 
 bool zphEA_ProjectileDesc::testEffectType(const SimDataBlock* effect) const
 {
-   return effect && (effect->getClassRep() == ProjectileData::getStaticClassRep() || isKitData(effect));
+   return isProjectileData(effect);
 }
 
 bool zphEA_ProjectileDesc::requiresStop(const zphEffectWrapperData* data, const zphEffectTiming& timing) const
@@ -98,7 +103,7 @@ void zphEA_Projectile::releaseUnregistered()
 
 void zphEA_Projectile::ea_set_datablock(SimDataBlock* effect)
 {
-   keepData(zphEA_ProjectileDesc().testEffectType(effect) ? static_cast<ProjectileData*>(effect) : nullptr);
+   keepData(isProjectileData(effect) ? static_cast<ProjectileData*>(effect) : nullptr);
 }
 
 bool zphEA_Projectile::ea_start()

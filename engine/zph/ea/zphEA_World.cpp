@@ -23,6 +23,12 @@ Point3F turned(const MatrixF& transform, const Point3F& axis)
    return direction;
 }
 
+bool isStaticShapeData(const SimDataBlock* effect)
+{
+   return effect && (effect->getClassRep() == StaticShapeData::getStaticClassRep() ||
+                     effect->getClassRep() == zphStaticShapeData::getStaticClassRep());
+}
+
 bool namesGhostSource(const zphEffectWrapperData* data)
 {
    return data && data->ghostIsConstraintSrc && data->effectName && data->effectName[0];
@@ -33,8 +39,7 @@ bool namesGhostSource(const zphEffectWrapperData* data)
 
 bool zphEA_StaticShapeDesc::testEffectType(const SimDataBlock* effect) const
 {
-   return effect && (effect->getClassRep() == StaticShapeData::getStaticClassRep() ||
-                     effect->getClassRep() == zphStaticShapeData::getStaticClassRep());
+   return isStaticShapeData(effect);
 }
 
 zphEA_StaticShape::~zphEA_StaticShape()
@@ -54,7 +59,7 @@ void zphEA_StaticShape::release()
 
 void zphEA_StaticShape::ea_set_datablock(SimDataBlock* effect)
 {
-   keepData(zphEA_StaticShapeDesc().testEffectType(effect) ? static_cast<StaticShapeData*>(effect) : nullptr);
+   keepData(isStaticShapeData(effect) ? static_cast<StaticShapeData*>(effect) : nullptr);
    zphStaticShapeData* kit = dynamic_cast<zphStaticShapeData*>(mData);
    mSpawns = kit && kit->doSpawn;
 }
