@@ -419,6 +419,13 @@ bool zphEffectWrapperData::preload(bool server, char errorBuffer[256])
       std::snprintf(errorBuffer, 256, "Invalid packet zphEffectWrapperData::unpackData()");
       return false;
    }
+   // A local game unpacks its datablocks in place and never adds them again: the effect read
+   // as an id is looked up here, as onAdd looks it up on a remote client.
+   if (!server && !effect && mEffectId && !Sim::findObject(mEffectId, effect))
+   {
+      std::snprintf(errorBuffer, 256, "zphEffectWrapperData::preload() -- bad datablockId: 0x%x", mEffectId);
+      return false;
+   }
    if (!server && mIdsToResolve)
    {
       for (U32 i = 0; i < MaxModifiers; i++)
