@@ -7,13 +7,17 @@
 #include "kitTest.h"
 
 #include "console/simManager.h"
+#include "core/resManager.h"
 #include "console/simSet.h"
 #include "math/mMatrix.h"
+#include "ts/tsShape.h"
 #include "zph/ea/zphEA_Projectile.h"
 #include "zph/zphEffectVector.h"
 #include "zph/zphEffectron.h"
 #include "zph/zphProjectile.h"
 #include "zph/zphStaticShape.h"
+
+#include <filesystem>
 
 #include <memory>
 #include <sstream>
@@ -300,5 +304,53 @@ TEST_F(ProjectileTest, AConstraintSourceEndsWhenScriptDeletesItsProjectile)
    run(std::to_string(shots[0]->getId()) + ".delete();");
    tick(2);
    EXPECT_EQ(mStarted->getPhrase()->getCurrentEffects()->count(), 0u);
+}
+// A static shape ghost with the kit's datablock plays its "sequence" on thread 0, and one naming
+// a sequence the shape lacks plays nothing and says nothing; its ambient colour is none, its own
+// or the scene's, and the custom colour stops the sampling below it.
+TEST_F(ProjectileTest, AStaticShapeGhostPlaysItsSequenceAndTakesItsAmbientColour)
+{
+   ResourceManager->registerExtension(".dts", TSShape::createFromStream);
+   std::filesystem::copy_file(std::string(VELMAR_SHAPES_DIR) + "/rune.dts", at("rune.dts"),
+                              std::filesystem::copy_options::overwrite_existing);
+   ResourceManager->setModPathsFromText(mScratch.c_str());
+   const std::string shape = at("rune.dts");
+   run("datablock zphStaticShapeData(WhirlSlab) { shapeFile = \"" + shape + "\"; sequence = \"Whirl\";"
+       " useCustomSceneAmbient = true; customSceneAmbient = \"0.25 0.5 0.75 1\"; };"
+       "datablock zphStaticShapeData(MuteSlab) { shapeFile = \"" + shape + "\"; sequence = \"NoSuchSwirl\";"
+       " ignoreSceneAmbient = true; };");
+   for (const char* name : {"WhirlSlab", "MuteSlab"})
+   {
+      char error[256] = "";
+      ASSERT_TRUE(declared<SimDataBlock>(name)->preload(false, error)) << error;
+   }
+   sLines.clear();
+   struct Case
+   {
+      const char* data;
+      bool plays;
+      bool answers;
+   };
+   for (const Case c : {Case{"WhirlSlab", true, true}, Case{"MuteSlab", false, false}})
+   {
+      std::unique_ptr<zphStaticShape> ghost(new zphStaticShape);
+      ghost->setNetFlags(NetObject::IsGhost);
+      ASSERT_TRUE(ghost->setDataBlock(declared<GameBaseData>(c.data))) << c.data;
+      ASSERT_NE(ghost->getShapeInstance(), nullptr) << c.data;
+      EXPECT_EQ(ghost->getThread(0).sequence >= 0, c.plays) << c.data;
+      ghost->setTransform(MatrixF(true));
+      ASSERT_TRUE(ghost->getAmbientCache().dirty) << "a moved ghost samples below it";
+      ColorF colour(9, 9, 9, 9);
+      EXPECT_EQ(ghost->getLightingAmbientColor(&colour), c.answers) << c.data;
+      if (c.answers)
+      {
+         EXPECT_EQ(colour, ColorF(0.25f, 0.5f, 0.75f, 1.0f));
+         EXPECT_FALSE(ghost->getAmbientCache().dirty);
+      }
+      else
+         EXPECT_EQ(colour, ColorF(9, 9, 9, 9)) << "no colour";
+   }
+   for (const PrintedLine& line : sLines)
+      EXPECT_EQ(line.text.find("equence"), std::string::npos) << line.text;
 }
 } // namespace
