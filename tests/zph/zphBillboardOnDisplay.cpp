@@ -1,11 +1,13 @@
-// Billboard effects as the game draws them. The program hosts its own game over a local
-// connection: a shapeless static shape at (0, 0, 4) is the control object, its eye looking along
-// +y with a 90 degree view. The server starts effectrons whose billboards the client makes: a
-// red one-unit quad five units ahead (then, with the eye turned 30 degrees about z, five units
-// ahead along the turned view), and a green additive quad in front of a larger grey one. A
-// screenshot follows each step in virtual time ($timeAdvance: every frame one 32 ms tick).
+// Billboard and model effects as the game draws them. The program hosts its own game over a
+// local connection: a shapeless static shape at (0, 0, 4) is the control object, its eye looking
+// along +y with a 90 degree view. The server starts effectrons whose billboards and models the
+// client makes: a red one-unit quad five units ahead (then, with the eye turned 30 degrees about
+// z, five units ahead along the turned view), a green additive quad in front of a larger grey
+// one, and the rune model (untextured) five units ahead drawn whole and then with alphaMult 0.5.
+// A screenshot follows each step in virtual time ($timeAdvance: every frame one 32 ms tick).
 #include "../localView.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -25,6 +27,12 @@ function onStart()
    datablock zphEffectronData(RedFx) { duration = -1; addEffect = RedWrap; };
    datablock zphEffectronData(GreyFx) { duration = -1; addEffect = GreyWrap; };
    datablock zphEffectronData(GlowFx) { duration = -1; addEffect = GlowWrap; };
+   datablock zphModelData(SolidRune) { shapeFile = "QMV/art/rune.dts"; };
+   datablock zphModelData(HalfRune) { shapeFile = "QMV/art/rune.dts"; alphaMult = 0.5; };
+   datablock zphEffectWrapperData(SolidWrap) { effect = SolidRune; constraint = "spot"; };
+   datablock zphEffectWrapperData(HalfWrap) { effect = HalfRune; constraint = "spot"; };
+   datablock zphEffectronData(SolidFx) { duration = -1; addEffect = SolidWrap; };
+   datablock zphEffectronData(HalfFx) { duration = -1; addEffect = HalfWrap; };
    connectView(30000);
 }
 
@@ -73,7 +81,7 @@ function shootTurned()
 
 function startGlow()
 {
-   startEffectron(GreyFx, "0 6 4", "spot");
+   $Grey = startEffectron(GreyFx, "0 6 4", "spot");
    $Fx = startEffectron(GlowFx, "0 5 4", "spot");
    afterGhost($Fx, "1", 640, "shootGlow");
 }
@@ -81,6 +89,23 @@ function startGlow()
 function shootGlow()
 {
    screenShot("glow.png", "PNG");
+   $Grey.delete();
+   $Fx.delete();
+   $Fx = startEffectron(SolidFx, "0 5 4", "spot");
+   afterGhost($Fx, "1", 640, "shootSolid");
+}
+
+function shootSolid()
+{
+   screenShot("solid.png", "PNG");
+   $Fx.delete();
+   $Fx = startEffectron(HalfFx, "0 5 4", "spot");
+   afterGhost($Fx, "1", 640, "shootHalf");
+}
+
+function shootHalf()
+{
+   screenShot("half.png", "PNG");
    echo("VIEW done");
    quit();
 }
@@ -92,7 +117,11 @@ const Rgb Red = {255, 0, 0};
 class BillboardDisplayTest : public LocalViewTest<BillboardDisplayTest>
 {
 public:
-   static void SetUpTestSuite() { runScene(BillboardScript, {}, VELMAR_BINARY_DIR "/velmar"); }
+   static void SetUpTestSuite()
+   {
+      runScene(BillboardScript, {{"QMV/art/rune.dts", readBytes(std::string(VELMAR_SHAPES_DIR) + "/rune.dts")}},
+               VELMAR_BINARY_DIR "/velmar");
+   }
 
    /// The number of pixels of the colour (within 8 a channel).
    static int countOf(const Picture& picture, const Rgb& colour)
@@ -132,5 +161,29 @@ TEST_F(BillboardDisplayTest, AnAdditiveQuadBrightensTheGreyBehindIt)
    EXPECT_GT(grey.r, 100) << "the grey quad is there";
    EXPECT_TRUE(near(Rgb{lit.r, 0, lit.b}, Rgb{grey.r, 0, grey.b}, 2)) << "red and blue unchanged";
    EXPECT_GT(lit.g, grey.g + 40) << "green added over the grey";
+}
+// The model drawn with alphaMult 0.5 covers the very pixels it covers whole, each between the
+// backdrop and its whole colour.
+TEST_F(BillboardDisplayTest, AHalfAlphaModelBlendsItsWholeSilhouette)
+{
+   const Picture solid = shot("solid.png");
+   const Picture half = shot("half.png");
+   ASSERT_EQ(solid.width, 800);
+   ASSERT_EQ(half.width, 800);
+   const auto between = [](int value, int a, int b) { return value >= std::min(a, b) - 2 && value <= std::max(a, b) + 2; };
+   int covered = 0, differing = 0, blended = 0;
+   for (int y = 0; y < 600; y++)
+      for (int x = 0; x < 800; x++)
+      {
+         const Rgb whole = solid.at(x, y), part = half.at(x, y);
+         const bool inSolid = !near(whole, Backdrop, 2);
+         covered += inSolid;
+         differing += inSolid != !near(part, Backdrop, 2);
+         blended += inSolid && between(part.r, Backdrop.r, whole.r) && between(part.g, Backdrop.g, whole.g) &&
+                    between(part.b, Backdrop.b, whole.b) && !near(part, whole, 4);
+      }
+   ASSERT_GT(covered, 400) << "the model is in view";
+   EXPECT_LT(differing, covered / 50) << "the same silhouette";
+   EXPECT_GT(blended, covered * 9 / 10) << "blended over the backdrop";
 }
 } // namespace
