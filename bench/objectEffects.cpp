@@ -3,8 +3,17 @@
 //   ticked every 32 ms, each shot a registered zphProjectile in "MissionCleanup" with its
 //   "zphOwner" field, against making and registering the same number of projectiles directly
 //   (the same datablock, launch state and field). Target: under 2 ms a tick.
+// - Rays: 1,000 rays, each tested against 50 zphModels of the rune shape (their line-of-sight
+//   detail) on a client, against the same rays and 50 TSStatics of the shape (the same
+//   detail). Target: no more than the TSStatics take.
 // The projectiles a tick made are deleted outside the timing, so every tick starts alike.
 #include "../tests/consoleStart.h"
+#include "benchGameWorld.h"
+#include "collision/rayInfo.h"
+#include "game/gameConnection.h"
+#include "game/tsStatic.h"
+#include "zph/ce/zphModelData.h"
+#include "zph/zphModel.h"
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "zph/ea/zphEA_Projectile.h"
@@ -23,7 +32,7 @@ void startKit()
    if (sStarted)
       return;
    sStarted = true;
-   startSim();
+   startShapeWorld(VELMAR_TEST_SHAPES);
    initEffectsKit();
    Con::evaluate(R"X(
 new SimGroup(MissionCleanup);
@@ -109,6 +118,95 @@ void BM_ShotsRegisteredDirectly(benchmark::State& state)
    }
 }
 BENCHMARK(BM_ShotsRegisteredDirectly)->Unit(benchmark::kMicrosecond);
+
+/// 50 objects of the kind in a row along x, 4 units apart; the rays cross each from y = -5 to
+/// y = 5 at offsets and heights spread over and around the shape's line-of-sight slab (x -1..1,
+/// z 1.5..2), so most hit.
+template <class T> std::vector<T*> rowOf(T* (*make)(U32))
+{
+   std::vector<T*> row;
+   for (U32 i = 0; i < 50; i++)
+   {
+      T* object = make(i);
+      MatrixF at(true);
+      at.setPosition(Point3F(F32(i) * 4.0f, 0.0f, 0.0f));
+      object->setTransform(at);
+      row.push_back(object);
+   }
+   return row;
+}
+
+template <class T> U32 castRays(const std::vector<T*>& row)
+{
+   U32 hits = 0;
+   RayInfo info;
+   for (U32 ray = 0; ray < 1000; ray++)
+   {
+      // In object space: each object is tested as the container would after its transform.
+      const Point3F start(benchUnit(ray) * 2.4f - 1.2f, -5.0f, 1.4f + benchUnit(ray + 7919) * 0.7f);
+      const Point3F end(start.x, 5.0f, start.z);
+      for (T* object : row)
+         hits += object->castRay(start, end, &info);
+   }
+   return hits;
+}
+
+GameConnection* clientConnection()
+{
+   static GameConnection* sClient = nullptr;
+   if (!sClient)
+   {
+      sClient = new GameConnection;
+      sClient->registerObject();
+      sClient->connectLocal();
+   }
+   return sClient;
+}
+
+void BM_RaysAgainstModels(benchmark::State& state)
+{
+   startKit();
+   clientConnection();
+   Con::evaluate("datablock zphModelData(BenchRune) { shapeFile = \"shapes/rune.dts\"; };");
+   zphModelData* data = dynamic_cast<zphModelData*>(Sim::findObject("BenchRune"));
+   char error[256] = "";
+   if (!data || !data->preload(false, error))
+   {
+      state.SkipWithError("the rune did not load");
+      return;
+   }
+   std::vector<zphModel*> row = rowOf<zphModel>([](U32) {
+      zphModel* model = new zphModel;
+      model->setDataBlock(static_cast<zphModelData*>(Sim::findObject("BenchRune")));
+      model->registerObject();
+      return model;
+   });
+   U32 hits = 0;
+   for (auto _ : state)
+      hits = castRays(row);
+   state.counters["hits"] = F64(hits);
+   for (zphModel* model : row)
+      model->deleteObject();
+}
+BENCHMARK(BM_RaysAgainstModels)->Unit(benchmark::kMicrosecond);
+
+void BM_RaysAgainstStatics(benchmark::State& state)
+{
+   startKit();
+   std::vector<TSStatic*> row = rowOf<TSStatic>([](U32) {
+      TSStatic* scenery = new TSStatic;
+      scenery->setDataField(StringTable->insert("shapeName"), nullptr, "shapes/rune.dts");
+      scenery->registerObject();
+      return scenery;
+   });
+   U32 hits = 0;
+   for (auto _ : state)
+      hits = castRays(row);
+   state.counters["hits"] = F64(hits);
+   for (TSStatic* scenery : row)
+      scenery->deleteObject();
+}
+BENCHMARK(BM_RaysAgainstStatics)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
