@@ -6,6 +6,9 @@
 // - Rays: 1,000 rays, each tested against 50 zphModels of the rune shape (their line-of-sight
 //   detail) on a client, against the same rays and 50 TSStatics of the shape (the same
 //   detail). Target: no more than the TSStatics take.
+// - Moved models: 1,000 rune models on a client, each given a new transform and scale every
+//   frame as the model adapter's update gives them, against 1,000 TSStatics of the shape moved
+//   the same way (the container update of plain scene objects). Target: under 1 ms a frame.
 // The projectiles a tick made are deleted outside the timing, so every tick starts alike.
 #include "../tests/consoleStart.h"
 #include "benchGameWorld.h"
@@ -207,6 +210,71 @@ void BM_RaysAgainstStatics(benchmark::State& state)
       scenery->deleteObject();
 }
 BENCHMARK(BM_RaysAgainstStatics)->Unit(benchmark::kMicrosecond);
+
+/// Moves every object of the row: a turn about z and a step along x that change every frame,
+/// and a scale that pulses, as an effect's updated transform and scale do.
+template <class T> void moveAll(const std::vector<T*>& row, U32 frame)
+{
+   const Point3F scale(1.0f + 0.1f * F32(frame & 7), 1.0f, 1.0f);
+   for (U32 i = 0; i < row.size(); i++)
+   {
+      MatrixF at(Point3F(0.0f, 0.0f, F32(frame % 360) * 0.0174533f));
+      at.setPosition(Point3F(F32(i % 100) * 4.0f + F32(frame % 10) * 0.1f, F32(i / 100) * 4.0f, 0.0f));
+      row[i]->setTransform(at);
+      row[i]->setScale(scale);
+   }
+}
+
+template <class T> std::vector<T*> many(T* (*make)())
+{
+   std::vector<T*> row;
+   for (U32 i = 0; i < 1000; i++)
+      row.push_back(make());
+   return row;
+}
+
+void BM_ModelsMoved(benchmark::State& state)
+{
+   startKit();
+   clientConnection();
+   Con::evaluate("datablock zphModelData(BenchRune) { shapeFile = \"shapes/rune.dts\"; };");
+   char error[256] = "";
+   zphModelData* data = dynamic_cast<zphModelData*>(Sim::findObject("BenchRune"));
+   if (!data || !data->preload(false, error))
+   {
+      state.SkipWithError("the rune did not load");
+      return;
+   }
+   std::vector<zphModel*> row = many<zphModel>([]() {
+      zphModel* model = new zphModel;
+      model->setDataBlock(static_cast<zphModelData*>(Sim::findObject("BenchRune")));
+      model->registerObject();
+      return model;
+   });
+   U32 frame = 0;
+   for (auto _ : state)
+      moveAll(row, ++frame);
+   for (zphModel* model : row)
+      model->deleteObject();
+}
+BENCHMARK(BM_ModelsMoved)->Unit(benchmark::kMicrosecond);
+
+void BM_StaticsMoved(benchmark::State& state)
+{
+   startKit();
+   std::vector<TSStatic*> row = many<TSStatic>([]() {
+      TSStatic* scenery = new TSStatic;
+      scenery->setDataField(StringTable->insert("shapeName"), nullptr, "shapes/rune.dts");
+      scenery->registerObject();
+      return scenery;
+   });
+   U32 frame = 0;
+   for (auto _ : state)
+      moveAll(row, ++frame);
+   for (TSStatic* scenery : row)
+      scenery->deleteObject();
+}
+BENCHMARK(BM_StaticsMoved)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
