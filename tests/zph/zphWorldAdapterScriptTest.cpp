@@ -69,6 +69,22 @@ const ScriptCase sCases[] = {
     "schedule(500, 0, zones, \"during\");\n"
     "schedule(1400, 0, zones, \"after\");\n",
     {"R during 1 0.5 2 0 0 10 0 0 100", "R after 0 "}},
+   {"APhysicalZoneDeletedByScriptIsNotMadeAgain",
+    "datablock zphPhysicalZoneData(Lift) { appliedForce = \"0 0 10\";"
+    " polyhedron = \"-0.5 0.5 -0.5 1 0 0 0 -1 0 0 0 1\"; };\n"
+    "datablock zphEffectWrapperData(W) { effect = Lift; constraint = \"caster\"; lifetime = 1; };\n"
+    "datablock zphEffectronData(Fx) { duration = 1; addEffect = WM; addEffect = W; };\n"
+    "function zones(%what) {\n"
+    "  initContainerRadiusSearch(\"0 0 100\", 20, $TypeMasks::PhysicalZoneObjectType);\n"
+    "  %n = 0;\n"
+    "  while ((%z = containerSearchNext()) != 0) { %n++; $zone = %z; }\n"
+    "  echo(\"R \" @ %what SPC %n); }\n"
+    "function removeZone() { $zone.delete(); }\n"
+    "startEffectron(Fx, Caster, \"caster\");\n"
+    "schedule(300, 0, zones, \"made\");\n"
+    "schedule(350, 0, removeZone);\n"
+    "schedule(700, 0, zones, \"later\");\n",
+    {"R made 1", "R later 0"}},
    {"AStaticShapeIsInMissionCleanupForTheEffectsLife",
     "datablock zphStaticShapeData(Stone) { shapeFile = \"QMV/art/rune.dts\"; };\n"
     "datablock zphEffectWrapperData(W) { effect = Stone; constraint = \"caster\"; lifetime = 1; };\n"

@@ -85,8 +85,9 @@ bool zphEA_StaticShape::ea_start()
 
 bool zphEA_StaticShape::ea_update(F32)
 {
-   if (!mShape && mData)
+   if (!mMade && mData)
    {
+      mMade = true;
       zphStaticShape* shape = new zphStaticShape;
       if (namesGhostSource(mDataBlock) && mChoreographer)
          shape->setGhostConstraintSource(mChoreographer->getChoreographerId(), mDataBlock->effectName);
@@ -344,8 +345,9 @@ void zphEA_PhysicalZone::release()
 
 bool zphEA_PhysicalZone::ea_update(F32)
 {
-   if (!mZone)
+   if (!mMade)
    {
+      mMade = true;
       PhysicalZone* zone = new PhysicalZone;
       zone->setForceSettings(mData->velocityMod, mData->gravityMod, mData->appliedForce, mData->forceType,
                              mData->orientForce);
@@ -356,6 +358,8 @@ bool zphEA_PhysicalZone::ea_update(F32)
       deleteNotify(zone);
       zone->activate();
    }
+   if (!mZone)
+      return true;
    if (mData->excludeConstraintObject)
    {
       zphConstraint* position = mConstraintMgr ? mConstraintMgr->getConstraint(mPosId) : nullptr;

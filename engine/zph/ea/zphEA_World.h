@@ -42,6 +42,7 @@ public:
 private:
    void release();
    zphStaticShape* mShape = nullptr;
+   bool mMade = false; ///< a shape deleted by something else is not made again
    bool mSpawns = false;
    bool mFadeOutStarted = false;
 };
@@ -100,6 +101,7 @@ public:
 private:
    void release();
    PhysicalZone* mZone = nullptr;
+   bool mMade = false; ///< a zone deleted by something else is not made again
    SimObjectPtr<SceneObject> mExcluded; ///< the object the zone spares, while it exists
 };
 
