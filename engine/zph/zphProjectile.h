@@ -42,7 +42,7 @@ public:
    DECLARE_CONOBJECT(zphProjectileData);
    static void registerFields();
 
-   /// ProjectileData's, then the spec parsed for the sides the networking names.
+   /// ProjectileData's, then launchPosSpec parsed for the sides the networking names.
    bool onAdd() override;
    void packData(BitStream* stream) override;
    /// A launchDirMethod past its table marks the datablock bad.
