@@ -213,6 +213,16 @@ void PhysicalZone::onDeleteNotify(SimObject* object)
    Parent::onDeleteNotify(object);
 }
 
+void PhysicalZone::setForceSettings(F32 velocityMod, F32 gravityMod, const Point3F& appliedForce, S32 forceType,
+                                    bool orientForce)
+{
+   mVelocityMod = velocityMod;
+   mGravityMod = gravityMod;
+   mAppliedForce = appliedForce;
+   mForceType = forceType;
+   mOrientForce = orientForce;
+}
+
 void PhysicalZone::setFadeAmount(F32 fade)
 {
    mFade = mClampF(std::isfinite(fade) ? fade : 0.0f, 0.0f, 1.0f);

@@ -75,6 +75,8 @@ public:
    void setFadeAmount(F32 fade);
    F32 getFadeAmount() const { return mFade; }
 
+   /// Before registration: the settings the script fields hold (onAdd checks their ranges).
+   void setForceSettings(F32 velocityMod, F32 gravityMod, const Point3F& appliedForce, S32 forceType, bool orientForce);
    F32 getVelocityMod() const { return mVelocityMod; }
    F32 getGravityMod() const { return mGravityMod; }
    const Point3F& getAppliedForce() const { return mAppliedForce; }

@@ -138,8 +138,8 @@ IRangeValidatorScaled sFadeTicksMs(ProcessList::TickMs, 0, ProjectileData::MaxTi
 
 ProjectileData::ProjectileData() : projectileShapeName(StringTable->insert("")) {}
 
-ProjectileData::ProjectileData(const ProjectileData& other)
-   : GameBaseData(other, false), particleEmitter(other.particleEmitter),
+ProjectileData::ProjectileData(const ProjectileData& other, bool clone)
+   : GameBaseData(other, clone), particleEmitter(other.particleEmitter),
      particleWaterEmitter(other.particleWaterEmitter), projectileShapeName(other.projectileShapeName),
      scale(other.scale), sound(other.sound), explosion(other.explosion), waterExplosion(other.waterExplosion),
      splash(other.splash), hasLight(other.hasLight), lightRadius(other.lightRadius), lightColor(other.lightColor),
@@ -373,6 +373,12 @@ void Projectile::setSourceObject(ShapeBase* source)
    mSourceId = source ? source->getId() : 0;
 }
 
+void Projectile::setCollisionMasks(U32 dynamicMask, U32 staticMask)
+{
+   mDynamicCollisionMask = dynamicMask;
+   mStaticCollisionMask = staticMask;
+}
+
 ParticleEmitter* Projectile::getEmitter(U32 which) const
 {
    return which == 0 ? mEmitter.getObject() : mWaterEmitter.getObject();
@@ -501,10 +507,10 @@ void Projectile::processTick(const Move* move)
    bool sourceEnabled = false;
    RayInfo info;
    Container* container = getContainer();
-   if (container && container->castRay(oldPosition, newPosition, DynamicCollisionMask | StaticCollisionMask, &info))
+   if (container && container->castRay(oldPosition, newPosition, mDynamicCollisionMask | mStaticCollisionMask, &info))
    {
       const U32 objectType = info.object ? info.object->getType() : 0;
-      if (isServerObject() && !(objectType & StaticCollisionMask))
+      if (isServerObject() && !(objectType & mStaticCollisionMask))
          setMaskBits(BounceMask);
       if (mCurrTick > U32(mProjData->armingDelay))
       {

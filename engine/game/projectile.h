@@ -63,8 +63,9 @@ public:
    };
 
    ProjectileData();
-   /// Every field, an extra reference on the shape and both decal arrays.
-   ProjectileData(const ProjectileData& other);
+   /// Every field, an extra reference on the shape and both decal arrays; with clone set, a
+   /// temporary per-effect copy (GameBaseData's clone mark).
+   ProjectileData(const ProjectileData& other, bool clone = false);
    ~ProjectileData() override;
    DECLARE_CONOBJECT(ProjectileData);
    static void registerFields();
@@ -191,16 +192,16 @@ public:
    const Point3F& getCurrPosition() const { return mCurrPosition; }
    const Point3F& getExplosionPosition() const { return mExplosionPosition; }
    ParticleEmitter* getEmitter(U32 which) const;
+   /// Keeps the source for the whole flight instead of ignoring it after a few ticks.
+   void setIgnoreSourceTimeout(bool ignore) { mIgnoreSourceTimeout = ignore; }
+   /// The object types the flight's ray hits (the moving and the static kinds); by default
+   /// DynamicCollisionMask and StaticCollisionMask.
+   void setCollisionMasks(U32 dynamicMask, U32 staticMask);
+   U32 getDynamicCollisionMask() const { return mDynamicCollisionMask; }
+   U32 getStaticCollisionMask() const { return mStaticCollisionMask; }
 
-private:
-   /// Trails from one point to another: the air or water emitter, or both with a splash at
-   /// the water surface.
-   void emitTrail(const Point3F& from, const Point3F& to, const Point3F& velocity, U32 ms);
-   void updateSound();
-   void placeAt(const Point3F& position);
+protected:
    void setSourceObject(ShapeBase* source);
-
-   ProjectileData* mProjData = nullptr;
 
    // Script fields
    Point3F mCurrPosition = Point3F(0.0f, 0.0f, 0.0f); ///< field "initialPosition"
@@ -208,6 +209,17 @@ private:
    S32 mSourceObjectId = -1;
    S32 mSourceObjectSlot = -1;
    bool mIgnoreSourceTimeout = false;
+
+private:
+   /// Trails from one point to another: the air or water emitter, or both with a splash at
+   /// the water surface.
+   void emitTrail(const Point3F& from, const Point3F& to, const Point3F& velocity, U32 ms);
+   void updateSound();
+   void placeAt(const Point3F& position);
+
+   ProjectileData* mProjData = nullptr;
+   U32 mDynamicCollisionMask = DynamicCollisionMask;
+   U32 mStaticCollisionMask = StaticCollisionMask;
 
    // The source by id, looked up when used: one gun fires many shots, and a safe pointer each
    // would make the gun's list of watchers as long as its shots in flight.

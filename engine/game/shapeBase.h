@@ -59,7 +59,8 @@ public:
    };
 
    ShapeBaseData();
-   ShapeBaseData(const ShapeBaseData& other);
+   /// With clone set, a temporary per-effect copy (GameBaseData's clone mark).
+   ShapeBaseData(const ShapeBaseData& other, bool clone = false);
    ~ShapeBaseData() override;
    DECLARE_CONOBJECT(ShapeBaseData);
    static void registerFields();

@@ -46,7 +46,7 @@ ShapeBaseData::ShapeBaseData()
       node = -1;
 }
 
-ShapeBaseData::ShapeBaseData(const ShapeBaseData& other) : GameBaseData(other, false)
+ShapeBaseData::ShapeBaseData(const ShapeBaseData& other, bool clone) : GameBaseData(other, clone)
 {
    // Every member but the object's own registration state, sharing the shape handles.
    shadowEnable = other.shadowEnable;

@@ -35,8 +35,8 @@ StaticShapeData::StaticShapeData()
    shadowFactor2 = 0.2f;
 }
 
-StaticShapeData::StaticShapeData(const StaticShapeData& other)
-   : ShapeBaseData(other), noIndividualDamage(other.noIndividualDamage), dynamicType(other.dynamicType)
+StaticShapeData::StaticShapeData(const StaticShapeData& other, bool clone)
+   : ShapeBaseData(other, clone), noIndividualDamage(other.noIndividualDamage), dynamicType(other.dynamicType)
 {
 }
 

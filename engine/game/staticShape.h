@@ -21,7 +21,8 @@ class StaticShapeData : public ShapeBaseData
 
 public:
    StaticShapeData();
-   StaticShapeData(const StaticShapeData& other);
+   /// With clone set, a temporary per-effect copy.
+   StaticShapeData(const StaticShapeData& other, bool clone = false);
    DECLARE_CONOBJECT(StaticShapeData);
    static void registerFields();
 

@@ -393,9 +393,17 @@ void TSMeshRender::selectMaterial(U32 word, TSMaterialList* materials)
    {
       activeUnit(baseTextureUnit());
       glDisable(GL_TEXTURE_2D);
-      glDisable(GL_BLEND);
+      // A faded or see-through shape blends its untextured primitives too.
+      if (s.alwaysAlpha || smFade < 1.0f || s.visibility < 1.0f)
+      {
+         glEnable(GL_BLEND);
+         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      }
+      else
+         glDisable(GL_BLEND);
       glDepthMask(GL_TRUE);
       s.materialWord = word;
+      updateAlpha();
       return;
    }
    activeUnit(baseTextureUnit());

@@ -9,8 +9,6 @@
 #include "platform/glApi.h"
 #include "sceneGraph/sceneState.h"
 #include "sim/netConnection.h"
-#include "zph/zephrane.h"
-#include "zph/zphChoreographer.h"
 
 #include <cmath>
 
@@ -47,21 +45,17 @@ zphParamRows zphMooringData::rows()
    return zphMakeRows(fields);
 }
 
-zphMooring::zphMooring() : mConstraintName(StringTable->insert(""))
+zphMooring::zphMooring()
 {
    mNetFlags |= Ghostable | ScopeAlways;
 }
 
 zphMooring::zphMooring(U32 networking, U32 choreographerId, StringTableEntry constraintName)
-   : mChoreographerId(choreographerId), mConstraintName(constraintName ? constraintName : StringTable->insert(""))
 {
-   mNetFlags &= ~U32(Ghostable | ScopeAlways);
-   if (networking & zphEffectDefs::SCOPE_ALWAYS)
-      mNetFlags |= Ghostable | ScopeAlways;
-   else if (networking & zphEffectDefs::GHOSTABLE)
-      mNetFlags |= Ghostable;
-   else if (!(networking & zphEffectDefs::SERVER_ONLY))
-      mNetFlags |= IsGhost;
+   mGhostSource.choreographerId = choreographerId;
+   if (constraintName)
+      mGhostSource.name = constraintName;
+   zphNetFlagsForNetworking(networking, mNetFlags);
 }
 
 bool zphMooring::onNewDataBlock(GameBaseData* dataBlock)
@@ -100,11 +94,7 @@ void zphMooring::setTransform(const MatrixF& transform)
 U32 zphMooring::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
 {
    const U32 retMask = Parent::packUpdate(connection, mask, stream);
-   if (stream->writeFlag(mask & InitialUpdateMask))
-   {
-      stream->write(mChoreographerId);
-      stream->writeString(mConstraintName);
-   }
+   mGhostSource.pack(stream, (mask & InitialUpdateMask) != 0);
    if (stream->writeFlag(mask & PositionMask))
    {
       if (mMooringData && mMooringData->trackPosOnly)
@@ -128,16 +118,7 @@ void zphMooring::unpackUpdate(NetConnection* connection, BitStream* stream)
       NetConnection::setLastError(InvalidUpdate);
       return;
    }
-   if (stream->readFlag())
-   {
-      U32 id = 0;
-      stream->read(&id);
-      char name[BitStream::StringBufferSize];
-      stream->readString(name);
-      mChoreographerId = id;
-      mConstraintName = StringTable->insert(name);
-      mReportPending = mChoreographerId != 0 && mConstraintName[0] != '\0';
-   }
+   mGhostSource.unpack(stream);
    if (stream->readFlag())
    {
       if (mMooringData->trackPosOnly)
@@ -175,13 +156,7 @@ void zphMooring::unpackUpdate(NetConnection* connection, BitStream* stream)
 void zphMooring::advanceTime(F32 seconds)
 {
    Parent::advanceTime(seconds);
-   if (!mReportPending)
-      return;
-   if (zphChoreographer* choreographer = Zephrane::findClientChoreographer(mChoreographerId))
-   {
-      choreographer->setGhostConstraintObject(this, mConstraintName);
-      mReportPending = false;
-   }
+   mGhostSource.report(this);
 }
 
 bool zphMooring::submitRenderImage(SceneState* state, U32 traversalKey, U32, bool)

@@ -9,6 +9,7 @@
 
 #include "game/gameBase.h"
 #include "zph/ce/zphParamData.h"
+#include "zph/zphGhostSource.h"
 
 struct zphMooringFields
 {
@@ -55,13 +56,11 @@ public:
    bool submitRenderImage(SceneState* state, U32 traversalKey, U32 startZone, bool modifyBaseZoneState) override;
    void renderObject(SceneState* state, SceneRenderImage* image) override;
 
-   bool isReportPending() const { return mReportPending; }
-   U32 getChoreographerId() const { return mChoreographerId; }
-   StringTableEntry getConstraintName() const { return mConstraintName; }
+   bool isReportPending() const { return mGhostSource.reportPending; }
+   U32 getChoreographerId() const { return mGhostSource.choreographerId; }
+   StringTableEntry getConstraintName() const { return mGhostSource.name; }
 
 private:
    zphMooringData* mMooringData = nullptr;
-   U32 mChoreographerId = 0;
-   StringTableEntry mConstraintName;
-   bool mReportPending = false;
+   zphGhostSource mGhostSource;
 };

@@ -1,13 +1,17 @@
 // Feeds arbitrary bytes to the network form of the kit's object-effect datablocks: the first
-// byte picks the class (model, billboard, mooring), the rest is its packed data, read by
+// byte picks the class (model, billboard, mooring, kit projectile, kit static shape, drag and
+// gravity forces), the rest is its packed data, read by
 // unpackData and a client's preload. An accepted datablock's values are checked as a client
 // would use them.
 #include "fuzzDataBlock.h"
 #include "fuzzGhostUpdate.h"
+#include "zph/ce/zphForce.h"
 #include "zph/ce/zphModelData.h"
 #include "zph/zephrane.h"
 #include "zph/zphBillboard.h"
 #include "zph/zphMooring.h"
+#include "zph/zphProjectile.h"
+#include "zph/zphStaticShape.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -21,7 +25,9 @@ template <class T> SimDataBlock* make()
 
 typedef SimDataBlock* (*Maker)();
 /// The classes in selector order; the seeds' first bytes follow it.
-const Maker Makers[] = {make<zphModelData>, make<zphBillboardData>, make<zphMooringData>};
+const Maker Makers[] = {make<zphModelData>,       make<zphBillboardData>,   make<zphMooringData>,
+                        make<zphProjectileData>,  make<zphStaticShapeData>, make<zphF_DragData>,
+                        make<zphF_GravityData>};
 const size_t MakerCount = sizeof(Makers) / sizeof(Makers[0]);
 
 void check(SimDataBlock* dataBlock)
@@ -36,6 +42,23 @@ void check(SimDataBlock* dataBlock)
    {
       if (billboard->textureFunction < 0 || billboard->textureFunction > zphBillboardData::TexAdd ||
           billboard->blendStyle < zphBillboardData::BlendNormal || billboard->blendStyle > zphBillboardData::BlendUser)
+         std::abort();
+   }
+   else if (zphProjectileData* projectile = dynamic_cast<zphProjectileData*>(dataBlock))
+   {
+      const Point3F& bias = projectile->launchDirBias;
+      if (projectile->launchDirMethod < 0 || projectile->launchDirMethod > zphProjectileData::LaunchDirField ||
+          !std::isfinite(bias.x) || !std::isfinite(bias.y) || !std::isfinite(bias.z))
+         std::abort();
+   }
+   else if (zphF_DragData* drag = dynamic_cast<zphF_DragData*>(dataBlock))
+   {
+      if (!std::isfinite(drag->drag) || !std::isfinite(drag->airDensity) || !std::isfinite(drag->crossSectionalArea))
+         std::abort();
+   }
+   else if (zphF_GravityData* gravity = dynamic_cast<zphF_GravityData*>(dataBlock))
+   {
+      if (!std::isfinite(gravity->gravity))
          std::abort();
    }
 }

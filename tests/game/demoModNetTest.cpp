@@ -205,6 +205,11 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
    EXPECT_GE(count(serverLog, "ConsoleMessage: \"DemoSpark cast\""), markers.size() - 1) << serverLog;
    EXPECT_LE(count(serverLog, "ConsoleMessage: \"DemoSpark cast\""), markers.size()) << serverLog;
    EXPECT_GE(count(serverLog, "DemoSpark touched Bot"), markers.size() - 1) << serverLog;
+   // Its burst: 600 rounds a minute for half a second, every shot still flying at the end.
+   const std::vector<std::string> bursts = linesStartingWith(serverLog, "DemoSpark: ");
+   EXPECT_GE(bursts.size(), markers.size() - 1) << serverLog;
+   for (const std::string& burst : bursts)
+      EXPECT_TRUE(burst == "4 shots" || burst == "5 shots") << burst;
    // Its mote circles the bot at shoulder height, bobbing by at most 1, and says where it is
    // once a spark; the bot stands at another marker each time, so no two places are the same.
    const std::vector<std::string> motes = linesStartingWith(serverLog, "DemoSpark at ");

@@ -11,6 +11,9 @@
 #include "ts/tsThread.h"
 #include "zph/ea/zphEA_Force.h"
 #include "zph/ea/zphEA_Object.h"
+#include "zph/ea/zphEA_Projectile.h"
+#include "zph/ea/zphEA_World.h"
+#include "zph/zphEffectVector.h"
 #include "zph/zphEffectron.h"
 
 #include <algorithm>
@@ -241,5 +244,133 @@ TEST_F(ObjectAdapterTest, TheMooringRunsOnTheSideItsNetworkingSays)
       EXPECT_EQ(wrapper->getDescriptor()->runsOnServer(wrapper), side.server) << side.wrapper;
       EXPECT_EQ(wrapper->getDescriptor()->runsOnClient(wrapper), side.client) << side.wrapper;
    }
+}
+// A debris or explosion effect sets its object off at its first update when it is in scope (the
+// effect stands at (5, 0, 0) turned a quarter about z, so the debris flies along +x, the
+// effect's +y), and never when the first update finds it out of scope (no constraint): that
+// object is deleted with the effect, its datablock copy with it.
+TEST_F(ObjectAdapterTest, DebrisAndExplosionsGoOffOnceAtTheFirstUpdateInScope)
+{
+   run("datablock DebrisData(ChipShape) { lifetimeMS = 3000; };"
+       "datablock ExplosionData(PopShape) { lifetimeMS = 3000; };"
+       "datablock zphEffectWrapperData(ChipWrap) { effect = ChipShape; constraint = \"caster\"; };"
+       "datablock zphEffectWrapperData(PopWrap) { effect = PopShape; constraint = \"caster\"; };"
+       "datablock zphEffectWrapperData(LostChipWrap) { effect = ChipShape; };"
+       "datablock zphEffectWrapperData(LostPopWrap) { effect = PopShape; };"
+       "datablock zphEffectronData(BurstFx) { duration = 1; addEffect = ChipWrap; addEffect = PopWrap;"
+       " addEffect = LostChipWrap; addEffect = LostPopWrap; };");
+   preloadAsClient("ChipShape");
+   preloadAsClient("PopShape");
+   zphEffectron* ghost = startOnClient("BurstFx, \"5 0 0 0 0 1 1.5707963\", \"caster\"");
+   ASSERT_NE(ghost, nullptr);
+   ghost->advanceTime(0.1f);
+   ASSERT_EQ(countOnClient<Debris>(), 1u);
+   const Point3F velocity = firstOnClient<Debris>()->getVelocity();
+   EXPECT_NEAR(velocity.x, 1.0f, 1e-5f);
+   EXPECT_NEAR(velocity.y, 0.0f, 1e-5f);
+   EXPECT_EQ(countOnClient<Explosion>(), 1u);
+   ASSERT_NE(ghost->getPhrase(), nullptr);
+   EXPECT_EQ(ghost->getPhrase()->getCurrentEffects()->count(), 0u) << "all four are done at once";
+   EXPECT_EQ(countOnClient<Debris>(), 1u) << "the debris flies on by itself";
+}
+
+TEST_F(ObjectAdapterTest, TheSceneAndProjectileRowsRunOnTheirSides)
+{
+   run("datablock zphStaticShapeData(RowSlab) { category = \"kit\"; };"
+       "datablock StaticShapeData(RowPlainSlab) { category = \"kit\"; };"
+       "datablock zphProjectileData(RowHereShot) { networking = $ZPH::CLIENT_ONLY; };"
+       "datablock zphProjectileData(RowThereShot) { networking = $ZPH::SCOPE_ALWAYS; };"
+       "datablock ProjectileData(RowPlainShot) { category = \"kit\"; };"
+       "datablock zphMachineGunData(RowGun) { projectile = RowPlainShot; };"
+       "datablock zphPhysicalZoneData(RowZone) { category = \"kit\"; };"
+       "datablock DebrisData(RowChip) { category = \"kit\"; };"
+       "datablock ExplosionData(RowPop) { category = \"kit\"; };");
+   struct Side
+   {
+      const char* effect;
+      bool server;
+      bool client;
+   };
+   const Side sides[] = {{"RowSlab", true, false},     {"RowPlainSlab", true, false}, {"RowHereShot", false, true},
+                         {"RowThereShot", true, false}, {"RowPlainShot", true, false}, {"RowGun", true, false},
+                         {"RowZone", true, false},      {"RowChip", false, true},      {"RowPop", false, true}};
+   for (const Side& side : sides)
+   {
+      run(std::string("datablock zphEffectWrapperData(W") + side.effect + ") { effect = " + side.effect + "; };");
+      zphEffectWrapperData* wrapper =
+         dynamic_cast<zphEffectWrapperData*>(Sim::findObject((std::string("W") + side.effect).c_str()));
+      ASSERT_NE(wrapper, nullptr) << side.effect;
+      ASSERT_NE(wrapper->getDescriptor(), nullptr) << side.effect;
+      EXPECT_EQ(wrapper->getDescriptor()->runsOnServer(wrapper), side.server) << side.effect;
+      EXPECT_EQ(wrapper->getDescriptor()->runsOnClient(wrapper), side.client) << side.effect;
+   }
+}
+
+// A client-only projectile effect flies a projectile in the client's "ClientMissionCleanup"; a
+// debris effect that is a constraint source lives until its debris is gone.
+TEST_F(ObjectAdapterTest, AClientOnlyProjectileEffectFliesOnTheClient)
+{
+   run("new SimGroup(ClientMissionCleanup);"
+       "datablock zphProjectileData(SparkShot) { networking = $ZPH::CLIENT_ONLY; muzzleVelocity = 5;"
+       " launchDirMethod = \"launchDirField\"; };"
+       "datablock zphEffectWrapperData(SparkWrap) { effect = SparkShot; constraint = \"caster\"; lifetime = 1; };"
+       "datablock zphEffectronData(SparkFx) { duration = 1; addEffect = SparkWrap; };");
+   preloadAsClient("SparkShot");
+   zphEffectron* ghost = startOnClient("SparkFx, \"5 0 0 0 0 1 0\", \"caster\"");
+   ASSERT_NE(ghost, nullptr);
+   ghost->advanceTime(0.1f);
+   zphProjectile* spark = firstOnClient<zphProjectile>();
+   ASSERT_NE(spark, nullptr);
+   EXPECT_TRUE(spark->isClientOnly());
+   EXPECT_EQ(spark->getGroup(), Sim::findObject("ClientMissionCleanup"));
+   EXPECT_EQ(spark->getVelocity(), Point3F(0.0f, 0.0f, 5.0f));
+   EXPECT_EQ(std::string(spark->getDataField(StringTable->insert("zphOwner"), nullptr)),
+             std::to_string(ghost->getId()));
+}
+// Each object effect whose datablock holds a statement works on its own copy, which passes
+// from the adapter to the object that outlives it (debris, explosion, projectile, the residue
+// model); every copy is deleted exactly once, which the sanitizer build checks.
+TEST_F(ObjectAdapterTest, ObjectEffectsWithAStatementRunToTheirEnds)
+{
+   run("new SimGroup(ClientMissionCleanup);"
+       "datablock DebrisData(StmtChip) { lifetimeMS = 400; elasticity = \"$$ 0.5\"; };"
+       "datablock ExplosionData(StmtPop) { lifetimeMS = \"$$ 300\"; };"
+       "datablock zphProjectileData(StmtSpark) { networking = $ZPH::CLIENT_ONLY; muzzleVelocity = \"$$ 7\";"
+       " lifetime = 320; launchDirMethod = \"launchDirField\"; };"
+       "datablock zphModelData(StmtRune) { shapeFile = \"" + at("rune.dts") + "\"; sequenceRate = \"$$ 1.5\"; };"
+       "datablock zphEffectWrapperData(StmtChipWrap) { effect = StmtChip; constraint = \"caster\"; };"
+       "datablock zphEffectWrapperData(StmtPopWrap) { effect = StmtPop; constraint = \"caster\"; };"
+       "datablock zphEffectWrapperData(StmtLostPopWrap) { effect = StmtPop; };"
+       "datablock zphEffectWrapperData(StmtSparkWrap) { effect = StmtSpark; constraint = \"caster\"; lifetime = 1; };"
+       "datablock zphEffectWrapperData(StmtRuneWrap) { effect = StmtRune; constraint = \"caster\"; lifetime = 0.5;"
+       " residueLifetime = 0.5; };"
+       "datablock zphEffectronData(StmtFx) { duration = 1; addEffect = StmtChipWrap; addEffect = StmtPopWrap;"
+       " addEffect = StmtLostPopWrap; addEffect = StmtSparkWrap; addEffect = StmtRuneWrap; };");
+   for (const char* name : {"StmtChip", "StmtPop", "StmtSpark", "StmtRune"})
+      preloadAsClient(name);
+   zphEffectron* ghost = startOnClient("StmtFx, \"5 0 0 0 0 1 0\", \"caster\"");
+   ASSERT_NE(ghost, nullptr);
+   ghost->advanceTime(0.1f);
+   zphProjectile* spark = firstOnClient<zphProjectile>();
+   ASSERT_NE(spark, nullptr);
+   EXPECT_EQ(spark->getVelocity(), Point3F(0.0f, 0.0f, 7.0f)) << "the copy's muzzle velocity";
+   EXPECT_TRUE(spark->getProjectileData()->isTempClone());
+   EXPECT_EQ(countOnClient<Debris>(), 1u);
+   EXPECT_EQ(countOnClient<Explosion>(), 1u);
+   EXPECT_EQ(countOnClient<zphModel>(), 1u);
+   for (int step = 0; step < 12; step++)
+   {
+      ghost->advanceTime(0.1f);
+      Sim::advanceTime(100);
+      for (SimObjectId id = mFirstId; id < Sim::peekNextObjectId(); id++)
+         if (GameBase* object = dynamic_cast<GameBase*>(Sim::findObject(id)))
+            if (object->isGhost() && !dynamic_cast<zphEffectron*>(object))
+            {
+               object->advanceTime(0.1f);
+               for (int tick = 0; tick < 3 && Sim::findObject(id); tick++)
+                  object->processTick(nullptr);
+            }
+   }
+   EXPECT_EQ(countOnClient<zphProjectile>(), 0u) << "gone at its lifetime";
 }
 } // namespace

@@ -12,6 +12,8 @@
 #include "zph/ea/zphEA_ParticleEmitter.h"
 #include "zph/ea/zphEA_PhraseEffect.h"
 #include "zph/ea/zphEA_Sound.h"
+#include "zph/ea/zphEA_Projectile.h"
+#include "zph/ea/zphEA_World.h"
 #include "zph/ea/zphEA_Zodiac.h"
 
 void zphEffectAdapterDesc::registerAll()
@@ -28,25 +30,25 @@ void zphEffectAdapterDesc::registerAll()
    static zphEA_CollisionEventDesc collisionEvent;
    static zphEA_ConsoleMessageDesc consoleMessage;
    static zphEA_DamageDesc damage;
-   // debris
-   // explosion
+   static zphEA_DebrisDesc debris;
+   static zphEA_ExplosionDesc explosion;
    static zphEA_FootfallSwitchDesc footSwitch;
    static zphEA_GuiControllerDesc guiController;
    static zphEA_GuiTextDesc guiText;
    static zphEA_LightDesc light;
-   // machine gun
+   static zphEA_MachineGunDesc machineGun;
    static zphEA_ModelDesc model;
    static zphEA_MooringDesc mooring;
    static zphEA_MultiLightDesc multiLight;
    static zphEA_ParticleEmitterDesc particleEmitter;
    static zphEA_PhraseEffectDesc phraseEffect;
-   // physical zone
+   static zphEA_PhysicalZoneDesc physicalZone;
    static zphEA_PlayerMovementDesc playerMovement;
    static zphEA_PlayerPuppetDesc playerPuppet;
-   // projectile
+   static zphEA_ProjectileDesc projectile;
    static zphEA_ScriptEventDesc scriptEvent;
    static zphEA_SoundDesc sound;
-   // static shape
+   static zphEA_StaticShapeDesc staticShape;
    static zphEA_VHNLightDesc vhnLight;
    static zphEA_VolumeLightDesc volumeLight;
    static zphEA_ZodiacDesc zodiac;

@@ -68,6 +68,14 @@ protected:
       }
       return true;
    }
+   /// Takes the datablock as the adapter's, for adapters that take more than one class.
+   void keepData(Data* data)
+   {
+      releaseData();
+      mData = data;
+   }
+   /// An object that deletes the copy with itself took it: the adapter forgets it.
+   void handOverData() { mData = nullptr; }
    Data* mData = nullptr;
 
 private:

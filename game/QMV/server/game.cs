@@ -15,6 +15,7 @@
 //    <name> entered the gate
 //    <name> picked up the coin
 //    Bot reached marker <n>
+//    DemoSpark: <n> shots   (after the bot's spark at a marker: its burst's shots still flying)
 //    <name> fell out of the world; back at the spawn point
 //    <name>'s player is gone; a new one stands at the spawn point
 //    Demo spell: <name> cast a bolt at the bot   (and where it hit: server/spell.cs)
@@ -363,6 +364,7 @@ function DemoBot::onReachDestination(%this, %bot)
 {
    echo("Bot reached marker " @ %bot.nextMarker);
    startEffectron(DemoSpark, %bot, "caster");
+   startEffectron(DemoSparkLifting, %bot, "caster");
    botWalkTo(%bot.nextMarker % BotPath.getCount() + 1);
 }
 
@@ -477,9 +479,50 @@ function createDemoSparkEffects()
    datablock zphEffectWrapperData(DemoSparkMoteFx) { effect = DemoSparkMote; posConstraint = "caster";
       delay = 0.3; lifetime = 0.2; xfmModifiers[0] = DemoSparkCircle; xfmModifiers[1] = DemoSparkTurn;
       xfmModifiers[2] = DemoSparkBob; };
+   // The objects of the spark: a spinning coin over the caster that fades out as a residue, a
+   // flare at the caster, a burst of shots toward the middle of the world that explode where
+   // they land, and sparks that arc away under gravity on every client.
+   datablock zphModelData(DemoSparkRune) { shapeFile = "QMV/data/coin.dts"; };
+   datablock zphEffectWrapperData(DemoSparkRuneFx) { effect = DemoSparkRune; posConstraint = "caster";
+      lifetime = 0.5; residueLifetime = 1; residueFadeTime = 1; xfmModifiers[0] = DemoSparkTurn; };
+   datablock zphBillboardData(DemoSparkFlare) { color = "1 0.8 0.3 1"; dimensions = "1.5 1.5";
+      texture = "QMV/data/spark"; blendStyle = "ADDITIVE"; };
+   datablock zphEffectWrapperData(DemoSparkFlareFx) { effect = DemoSparkFlare; posConstraint = "caster";
+      lifetime = 0.5; };
+   datablock zphProjectileData(DemoSparkShot) { projectileShapeName = "QMV/data/bullet.dts";
+      particleEmitter = DemoShotTrail; explosion = DemoShotExplosion; muzzleVelocity = 20; lifetime = 3000; };
+   datablock zphMachineGunData(DemoSparkGun) { projectile = DemoSparkShot; roundsPerMinute = 600; };
+   datablock zphEffectWrapperData(DemoSparkGunFx) { effect = DemoSparkGun; posConstraint = "caster";
+      lifetime = 0.5; };
+   datablock zphProjectileData(DemoSparkArc) { particleEmitter = DemoShotTrail; networking = $ZPH::CLIENT_ONLY;
+      isBallistic = true; gravityMod = 1; muzzleVelocity = 6; lifetime = 1000;
+      launchDirMethod = "launchDirField"; launchDirBias = "0.6 0.3 0"; };
+   datablock zphEffectWrapperData(DemoSparkArcFx) { effect = DemoSparkArc; posConstraint = "caster";
+      lifetime = 1; };
    datablock zphEffectronData(DemoSpark) { duration = 0.5; addEffect = DemoSparkMessageFx;
       addEffect = DemoSparkEventFx; addEffect = DemoSparkHitFx; addEffect = DemoSparkShakeFx;
-      addEffect = DemoSparkMoteFx; };
+      addEffect = DemoSparkMoteFx; addEffect = DemoSparkRuneFx; addEffect = DemoSparkFlareFx;
+      addEffect = DemoSparkGunFx; addEffect = DemoSparkArcFx; };
+   // After each spark, a zone around the caster lifts whatever else stands in it for a few
+   // seconds; the caster itself is spared.
+   datablock zphPhysicalZoneData(DemoSparkLift) { appliedForce = "0 0 600"; gravityMod = 0.5;
+      polyhedron = "-3 3 0 6 0 0 0 -6 0 0 0 4"; excludeConstraintObject = true; };
+   datablock zphEffectWrapperData(DemoSparkLiftFx) { effect = DemoSparkLift; posConstraint = "caster";
+      lifetime = 3; };
+   datablock zphEffectronData(DemoSparkLifting) { duration = 3; addEffect = DemoSparkLiftFx; };
+}
+
+/// "DemoSpark: <n> shots": the shots of the spark's burst still in MissionCleanup at its end.
+function DemoSpark::onDeactivate(%this, %effectron)
+{
+   %shots = 0;
+   for (%i = 0; %i < MissionCleanup.getCount(); %i++)
+   {
+      %object = MissionCleanup.getObject(%i);
+      if (%object.getClassName() $= "zphProjectile" && %object.zphOwner == %effectron)
+         %shots++;
+   }
+   echo("DemoSpark: " @ %shots @ " shots");
 }
 
 function DemoSpark::onSparkHit(%this, %effectron, %object, %transform, %data)
