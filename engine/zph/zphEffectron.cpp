@@ -491,8 +491,13 @@ SimObjectId zphEffectron::startEffectron(S32 argc, const char** argv)
    if (extra)
       parameters->assignDynamicFieldsFrom(extra, prefix, false);
    const SimObjectPtr<SimObject> extraHeld = extra;
-   const char* result = Con::executef(data, 3, "onPreactivate", parameters->getIdString(),
-                                      extra ? extra->getIdString() : "");
+   // Each id in a buffer of its own: getIdString's one shared buffer would give both arguments
+   // the same text.
+   char parametersId[16], extraId[16] = "";
+   std::snprintf(parametersId, sizeof(parametersId), "%u", parameters->getId());
+   if (extra)
+      std::snprintf(extraId, sizeof(extraId), "%u", extra->getId());
+   const char* result = Con::executef(data, 3, "onPreactivate", parametersId, extraId);
    if (cancels(result))
    {
       parameters->deleteObject();

@@ -111,6 +111,12 @@ const ScriptCase sTimingCases[] = {
     "function Fx::onPreactivate(%db, %p, %x) { return \"0\"; }\n"
     "echo(\"R \" @ startEffectron(Fx));\n",
     {"R 0"}, false},
+   {"PreactivateGetsTheParameterHolderAndTheExtraObjectApart",
+    "datablock zphEffectronData(Fx) { duration = 0; addEffect = WA; };\n"
+    "new ScriptObject(ExtraQuarry);\n"
+    "function Fx::onPreactivate(%db, %p, %x) { echo(\"R \" @ (%p != %x) @ \" \" @ (%x == ExtraQuarry.getId())); return \"0\"; }\n"
+    "startEffectron(Fx, ExtraQuarry);\n",
+    {"R 1 1"}, false},
    {"PreactivateWithoutResultProceeds",
     "datablock zphEffectronData(Fx) { duration = 0; addEffect = WA; };\n"
     "function Fx::onPreactivate(%db, %p, %x) { }\n"
