@@ -97,7 +97,56 @@ GameBaseData* GameBaseData::find(const char* name)
 
 // ---- GameBase -------------------------------------------------------------------------------------
 
-GameBase::GameBase() : mNameTag(StringTable->insert("")), mProcessLink(this)
+namespace
+{
+/// The game objects' process links, handed out from blocks of links that are never freed, the
+/// links given back first. Only the simulation's thread makes and deletes game objects.
+struct ProcessLinkBlocks
+{
+   static constexpr U32 LinksPerBlock = 512;
+   ProcessLink* freeLinks = nullptr; // chained through next
+   Vector<ProcessLink*> blocks;      // kept so that every block stays reachable
+};
+
+ProcessLinkBlocks& processLinkBlocks()
+{
+   static ProcessLinkBlocks* const blocks = new ProcessLinkBlocks;
+   return *blocks;
+}
+} // namespace
+
+ProcessLink& ProcessLink::acquire(GameBase* owner)
+{
+   ProcessLinkBlocks& pool = processLinkBlocks();
+   if (!pool.freeLinks)
+   {
+      ProcessLink* block = new ProcessLink[ProcessLinkBlocks::LinksPerBlock];
+      pool.blocks.push_back(block);
+      // Handed out in address order, so the links of objects made one after the other are
+      // neighbours.
+      for (U32 i = ProcessLinkBlocks::LinksPerBlock; i-- > 0;)
+      {
+         block[i].next = pool.freeLinks;
+         pool.freeLinks = &block[i];
+      }
+   }
+   ProcessLink& link = *pool.freeLinks;
+   pool.freeLinks = link.next;
+   link.next = link.prev = &link;
+   link.object = owner;
+   return link;
+}
+
+void ProcessLink::release(ProcessLink& link)
+{
+   ProcessLinkBlocks& pool = processLinkBlocks();
+   link.unlink();
+   link.object = nullptr;
+   link.next = pool.freeLinks;
+   pool.freeLinks = &link;
+}
+
+GameBase::GameBase() : mNameTag(StringTable->insert("")), mProcessLink(ProcessLink::acquire(this))
 {
    mTypeMask |= GameBaseObjectType;
    mNetFlags |= Ghostable;
@@ -107,7 +156,7 @@ GameBase::~GameBase()
 {
    if (mInScopedList)
       Zephrane::removeScopedObject(this);
-   unlinkFromProcessList();
+   ProcessLink::release(mProcessLink);
 }
 
 namespace

@@ -76,7 +76,10 @@ struct ProcessWalk
    static inline ProcessWalk* smInnermost = nullptr;
 };
 
-/// A place in a process list's ring; the list's own head names no object.
+/// A place in a process list's ring; the list's own head names no object. An object's link
+/// lives apart from the object, among the other objects' links (acquire): a walk follows next
+/// from link to link, and links packed together cost a few cache lines where links inside the
+/// objects (most of a kilobyte apart) cost a cache miss each, one after the other.
 struct ProcessLink
 {
    ProcessLink* next;
@@ -86,6 +89,11 @@ struct ProcessLink
    explicit ProcessLink(GameBase* owner = nullptr) : next(this), prev(this), object(owner) {}
    ProcessLink(const ProcessLink&) = delete;
    ProcessLink& operator=(const ProcessLink&) = delete;
+
+   /// An unlinked link of the owner's, from the shared blocks of links.
+   static ProcessLink& acquire(GameBase* owner);
+   /// Unlinks the link and gives it back to the blocks.
+   static void release(ProcessLink& link);
 
    bool isLinked() const { return next != this; }
    /// Links this one in front of the link (a ring's end, when it is the ring's head).
@@ -209,7 +217,7 @@ protected:
    StringTableEntry mNameTag;
 
 private:
-   ProcessLink mProcessLink;
+   ProcessLink& mProcessLink; // from ProcessLink::acquire, released by the destructor
    U32 mProcessMark = 0;           // the re-sort that last placed the object
    SimObjectPtr<GameBase> mAfterObject;
    SimObjectPtr<SimObject> mControllingClient; // a GameConnection
