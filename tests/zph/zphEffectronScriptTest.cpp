@@ -201,9 +201,8 @@ startEffectron(Fx3);
            "zphEffectron::activate() -- activate() is only required when creating an effectron with the \"new\" "
            "operator and the postponeActivation field is set to \"true\".",
            "zphEffectGroupData::addEffect() -- failed to find zphEffectWrapperData [G2].",
-           // The number after the refusal is the count of registered adapters, which grows as
-           // adapters join the table.
-           "zphEffectAdapterDesc::identifyEffect() -- effect AD has an undefined type. -- ",
+           // The number after the refusal is the count of registered adapters: the table's 34.
+           "zphEffectAdapterDesc::identifyEffect() -- effect AD has an undefined type. -- 34",
            "zphEffectWrapperData::onAdd() -- unknown effect type.",
            "zphEffectAdapterDesc::identifyEffect() -- effect datablock was not specified.",
            "R fade 2",
