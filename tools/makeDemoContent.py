@@ -15,7 +15,8 @@ description (tests/ts/shapeWriter.py) with a few additions this generator expand
   "world": True on an object        its meshes are given in world (rest) coordinates; they are
                                     moved into the space of the object's node
   {"blocks": [BLOCK, ...]}          a mesh of boxes, each BLOCK {"min": [x y z], "max": [x y z],
-                                    "material": M}; every face flat, with its own vertices
+                                    "material": M}; every face flat, with its own vertices;
+                                    "cells": C splits the top face into squares of about C units
   {"wedge": {"min":..., "max":...}} a ramp rising along +y from min.z to max.z
   {"prism": {"center": [x y z], "radius": R, "half": H, "sides": N}}
                                     an N-sided disc about the y axis, 2H thick
@@ -139,14 +140,31 @@ class FaceMesh:
                 "indices": indices, "prims": prims}
 
 
-def add_block(mesh, lo, hi, material):
+def add_block(mesh, lo, hi, material, cells=None):
     half = [(hi[i] - lo[i]) / 2 for i in range(3)]
     centre = [(hi[i] + lo[i]) / 2 for i in range(3)]
     corners, faces = cuboid(half, centre)
     for face in faces:
         points = [corners[i] for i in face]
         middle = [sum(p[i] for p in points) / 4 for i in range(3)]
-        mesh.face(points, sub(middle, centre), material)
+        if cells and middle[2] == hi[2]:
+            add_grid(mesh, lo, hi, cells, material)
+        else:
+            mesh.face(points, sub(middle, centre), material)
+
+
+def add_grid(mesh, lo, hi, cell, material):
+    """The top face of a block as squares of about cell units a side: vertex lighting (a point
+    light's pool on a floor) has vertices near every spot to shade."""
+    nx = max(1, round((hi[0] - lo[0]) / cell))
+    ny = max(1, round((hi[1] - lo[1]) / cell))
+    xs = [lo[0] + (hi[0] - lo[0]) * k / nx for k in range(nx + 1)]
+    ys = [lo[1] + (hi[1] - lo[1]) * k / ny for k in range(ny + 1)]
+    z = hi[2]
+    for i in range(nx):
+        for j in range(ny):
+            mesh.face([[xs[i], ys[j], z], [xs[i], ys[j + 1], z], [xs[i + 1], ys[j + 1], z], [xs[i + 1], ys[j], z]],
+                      [0, 0, 1], material)
 
 
 def add_wedge(mesh, lo, hi, material):
@@ -219,7 +237,8 @@ def expand_mesh(spec, origin):
     mesh = FaceMesh(spec.get("tile", 1.0))
     material = spec.get("material", 0)
     for block in spec.get("blocks", []):
-        add_block(mesh, offset(block["min"], origin), offset(block["max"], origin), block.get("material", material))
+        add_block(mesh, offset(block["min"], origin), offset(block["max"], origin), block.get("material", material),
+                  block.get("cells"))
     if "wedge" in spec:
         w = spec["wedge"]
         add_wedge(mesh, offset(w["min"], origin), offset(w["max"], origin), material)

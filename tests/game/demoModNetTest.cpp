@@ -50,6 +50,35 @@ std::string startServer(Program& server, const std::vector<std::string>& extraAr
    return server.waitForLine("Dedicated server listening on UDP port ", &port) ? port.substr(0, port.find(' ')) : "";
 }
 
+/// A server's watch on the objects a cast makes: every 100 ms it looks at every object by id and
+/// prints, when they change, how many spells there are and how many objects of the kinds only
+/// a client makes (the kit's emitters, pools and lights).
+const char* const CastObjectCount = R"X(
+function demoCountCastObjects()
+{
+   %top = new ScriptObject();
+   %last = %top.getId();
+   %top.delete();
+   %spells = 0;
+   %clientSide = 0;
+   for (%id = 1; %id < %last; %id++)
+      if (isObject(%id))
+      {
+         %class = %id.getClassName();
+         if (%class $= "zphMagicSpell")
+            %spells++;
+         else if (%class $= "ParticleEmitter" || %class $= "zphParticlePool" || %class $= "zphLight")
+            %clientSide++;
+      }
+   %counts = "spells" SPC %spells SPC "client-side" SPC %clientSide;
+   if (%counts !$= $demoCastCounts)
+      echo("Cast objects:" SPC %counts);
+   $demoCastCounts = %counts;
+   schedule(100, 0, demoCountCastObjects);
+}
+demoCountCastObjects();
+)X";
+
 /// Whether a connect challenge request to the port on loopback gets any answer within the time.
 bool answersAChallenge(int port, int milliseconds)
 {
@@ -143,7 +172,7 @@ bool carAtRest(const std::string& log)
 TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
 {
    Program server;
-   const std::string port = startServer(server);
+   const std::string port = startServer(server, {}, CastObjectCount);
    ASSERT_FALSE(port.empty()) << server.log();
    Program client;
    runDemo(client, {"-connect", "127.0.0.1:" + port, "-name", "Ada"});
@@ -175,10 +204,14 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
    ASSERT_EQ(hits.size(), 1u) << serverLog;
    EXPECT_TRUE(hasTwoDecimalsEach(hits[0])) << hits[0];
    // The cast's sparks, dust ring and light are the client's alone: the dedicated server makes
-   // none (its kit light could not register there and would say so), and the client's start.
+   // none while its spell stands (and its kit light could not register there and would say
+   // so), and the client's start.
    // The scripted client has no play screen, so the cast bar's controller finds no control and
    // says so (its one expected line); no other adapter complains.
    EXPECT_FALSE(contains(serverLog, "zphEA_")) << serverLog;
+   EXPECT_TRUE(contains(serverLog, "Cast objects: spells 1 client-side 0\n")) << serverLog;
+   for (const std::string& counts : linesStartingWith(serverLog, "Cast objects: "))
+      EXPECT_EQ(counts.substr(counts.find("client-side")), "client-side 0") << serverLog;
    const std::string noBar = "zphEA_GuiController::ea_start() -- failed to find control \"DemoCastBar\".\n";
    std::string otherLines = clientLog;
    for (size_t at = otherLines.find(noBar); at != std::string::npos; at = otherLines.find(noBar))

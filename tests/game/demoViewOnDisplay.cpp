@@ -4,10 +4,10 @@
 // menu's item says hello, Escape in the chat field leaves it and Escape then quits, and chat
 // lines scroll inside the chat view. "Play" flies in along the markers and then shows the
 // player's view: the floor, the coin ahead, the crosshair and the health bar in first person,
-// the effect's cast bar while a bolt is cast at the bot and its violet sparks after, the spell
-// book's buttons and its finished cast bar, the player's own figure in third person. "Drive" puts
-// the player beside the car, whose speedometer shows while the player drives it. A shot at the
-// ground leaves its scorch there.
+// the effect's cast bar and the floor lit around the player while a bolt is cast at the bot and
+// its violet sparks after, the spell book's buttons and its finished cast bar, the player's own
+// figure in third person. "Drive" puts the player beside the car, whose speedometer shows while
+// the player drives it. A shot at the ground leaves its scorch there.
 #include "demoWindow.h"
 #include <algorithm>
 #include <chrono>
@@ -496,4 +496,53 @@ TEST_F(DemoViewScorchDisplayTest, AShotAtTheGroundLeavesItsScorchWhereItExploded
    mProgram.join();
    EXPECT_EQ(mRun.status, 0);
    EXPECT_EQ(mRun.log.find("Unable to find function"), std::string::npos) << mRun.log;
+}
+
+namespace
+{
+/// The mean of r + g + b over the floor 5 to 7.4 units ahead of the player, between the chat box
+/// and the gun, above the cast bar (the sparks and the dust of a cast stay nearer the caster).
+double floorBrightness(const Picture& picture)
+{
+   double sum = 0;
+   int count = 0;
+   for (int y = 425; y < 485; y++)
+      for (int x = 290; x < 490; x++, count++)
+      {
+         const Rgb p = picture.at(x, y);
+         sum += p.r + p.g + p.b;
+      }
+   return sum / count;
+}
+
+using DemoViewCastDisplayTest = SmokeViewTest;
+} // namespace
+
+// While the bolt is cast, the kit's warm light over the caster brightens the floor around it for
+// about 0.6 s of the second's cast (the mean there rises from some 235 by 55); after the cast the
+// floor is as before. Captures follow one another from the key on until the cast is over,
+// however fast the machine draws.
+TEST_F(DemoViewCastDisplayTest, TheCastLightsTheFloorAroundTheCaster)
+{
+   ASSERT_TRUE(playToTheView()) << log();
+   const Picture before = capture();
+   ASSERT_EQ(before.width, 800);
+   const double unlit = floorBrightness(before);
+
+   xdo("key g");
+   double brightest = 0;
+   for (int i = 0; i < 200 && log().find("Casting done") == std::string::npos; i++)
+   {
+      const Picture casting = capture();
+      if (casting.width == 800)
+         brightest = std::max(brightest, floorBrightness(casting));
+   }
+   ASSERT_TRUE(waitForLog({"Casting started", "Casting done"})) << log();
+   EXPECT_GT(brightest, unlit + 30) << "before the cast " << unlit;
+
+   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+   const Picture after = capture();
+   ASSERT_EQ(after.width, 800);
+   EXPECT_NEAR(floorBrightness(after), unlit, 6);
+   quitThroughEscape();
 }

@@ -2,7 +2,8 @@
 // light object effect and a multi-light with entries 0 and 2 make their lights on the client
 // only (one volume light, two light objects, one kit light), none on the server, and the
 // client's lights are gone once the effect has ended. Each side counts the members of its
-// light set by class every 100 ms and prints a line when the counts change.
+// light set by class every 100 ms and prints a line when the counts change. A legacy light's
+// colour reaches the client halved, without its alpha.
 #include "../netPrograms.h"
 #include <gtest/gtest.h>
 #include <chrono>
@@ -41,6 +42,7 @@ function GameConnection::onDataBlocksDone(%this, %sequence) { %this.activateGhos
 function GameConnection::onGhostAlwaysObjectsReceived(%this)
 {
    zphNewClientNotify(%this);
+   commandToClient(%this, 'LegacyIn', LampLegacy.getId());
    $fx = startEffectron(LampFx, "0 0 10", "spot");
 }
 function GameConnection::onDrop(%this, %reason) { schedule(300, 0, quit); }
@@ -48,6 +50,8 @@ datablock zphVolumeLightData(LampBeam) { SubdivideU = 4; SubdivideV = 4; };
 datablock qfLightObjectData(LampObject) { Radius = 5; };
 datablock zphLightData(LampKit) { color = "1 0.5 0 1"; radius = 5; };
 datablock zphMultiLightData(LampPair) { lights[0] = LampKit; lights[2] = LampObject; };
+datablock zphLightData(LampLegacy) { color = "0.5 1 1 0.5"; madeForLegacyLighting = true; };
+echo("LEGACY" SPC LampLegacy.color);
 datablock zphEffectWrapperData(LampBeamW) { effect = LampBeam; posConstraint = "spot"; lifetime = 2; };
 datablock zphEffectWrapperData(LampObjectW) { effect = LampObject; posConstraint = "spot"; lifetime = 2; };
 datablock zphEffectWrapperData(LampPairW) { effect = LampPair; posConstraint = "spot"; lifetime = 2; };
@@ -63,7 +67,9 @@ std::string clientScript(int port)
           "function GameConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ \"]\"); }\n"
           "$c = new GameConnection();\n"
           "$c.connect(\"127.0.0.1:" +
-          std::to_string(port) + "\");\ncountLights(\"client\");\nschedule(90000, 0, quit);\n";
+          std::to_string(port) +
+          "\");\ncountLights(\"client\");\nschedule(90000, 0, quit);\n"
+          "function clientCmdLegacyIn(%glow) { echo(\"LEGACY\" SPC %glow.color); }\n";
 }
 } // namespace
 
@@ -88,5 +94,8 @@ TEST(LightNetTest, LightEffectsMakeTheirLightsOnTheClientOnly)
    EXPECT_EQ(count(serverLog, "R server"), 1u) << serverLog;
    EXPECT_TRUE(contains(serverLog, "R server volumeLight 0 qfLightObject 0 zphLight 0")) << serverLog;
    EXPECT_FALSE(contains(clientLog, "failed to register")) << clientLog;
+   // A legacy light's colour is halved on the server; its alpha is not sent.
+   EXPECT_TRUE(contains(serverLog, "LEGACY 0.25 0.5 0.5 0.5\n")) << serverLog;
+   EXPECT_TRUE(contains(clientLog, "LEGACY 0.25 0.5 0.5 1\n")) << clientLog;
    EXPECT_FALSE(contains(clientLog, "CLIENT error")) << clientLog;
 }

@@ -89,8 +89,10 @@ datablock zphEffectWrapperData(DemoCastSparksEffect) { effect = DemoCastSparks; 
    lifetime = 0.5; fadeOutTime = 0.2; };
 datablock zphEffectWrapperData(DemoCastRingEffect) { effect = DemoCastRing; posConstraint = "caster";
    lifetime = 0.5; fadeOutTime = 0.2; };
+// The light stands 2 units over the caster's feet: at the feet it would only graze the floor.
+datablock zphXM_WorldOffsetData(DemoCastGlowLift) { worldOffset = "0 0 2"; };
 datablock zphEffectWrapperData(DemoCastGlowEffect) { effect = DemoCastGlow; posConstraint = "caster";
-   lifetime = 0.5; fadeInTime = 0.1; fadeOutTime = 0.2; };
+   lifetime = 0.5; fadeInTime = 0.1; fadeOutTime = 0.2; xfmModifiers[0] = DemoCastGlowLift; };
 datablock zphZodiacData(DemoRuneCircle) {
    texture = "QMV/data/rune";
    radius = 2.5;
