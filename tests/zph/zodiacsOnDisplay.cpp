@@ -73,6 +73,12 @@ protected:
 
    void TearDown() override
    {
+      // Residues hold the test's datablocks, and a test may have put the manager on its clock.
+      if (zphResidueMgr* residues = Zephrane::getResidueMgr())
+      {
+         residues->clear();
+         residues->setClock(Platform::getVirtualMilliseconds);
+      }
       zphZodiacMgr::clear();
       TerrainDisplayTest::TearDown();
    }
@@ -370,7 +376,5 @@ TEST_F(ZodiacDisplayTest, AResidueStaysItsTimeThenFadesOutOnTheGround)
       EXPECT_NEAR(seen.blue, ground.blue * (1 - a), 4) << moment.after << " ms";
    }
    EXPECT_EQ(residues->getLiveCount(), 0u) << "released at its end";
-   residues->clear();
-   residues->setClock(Platform::getVirtualMilliseconds);
 }
 } // namespace
