@@ -7,6 +7,7 @@
 // speed through whole frames on the software rasteriser, counting the textures blended and
 // uploaded per second; a still view of one block against the same view with a second block in
 // it (each block keeps its own texture cache, so the second costs its drawing and no blending);
+// the same still view without zodiacs and with 256 textured ones ahead (the zodiac pass drawn);
 // and one texture's upload through the texture manager against a bare glTexSubImage2D of the
 // same bytes.
 #include "../tests/consoleStart.h"
@@ -32,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdio>
 #include <emmintrin.h>
 #include <cstdlib>
 #include <cstring>
@@ -211,11 +213,13 @@ void nullDraw(bool, bool)
    }
 }
 
-/// The frame's zodiacs (the argument's count, at most 256): a 16 x 16 grid 8 units apart on the
-/// ground ahead of the camera, radius 4 to 20, the nearer within their fade distance of 120.
-void listZodiacsAhead(const TerrainBlock& block, const MatrixF& camera, U32 count)
+/// The frame's zodiacs (the argument's count, at most 256) of the datablock (an untextured one
+/// when none): a 16 x 16 grid 8 units apart on the ground ahead of the camera, radius 4 to 20,
+/// the nearer within their fade distance of 120.
+void listZodiacsAhead(const TerrainBlock& block, const MatrixF& camera, U32 count, const zphZodiacData* look = nullptr)
 {
-   static zphZodiacData data;
+   static zphZodiacData plain;
+   const zphZodiacData& data = look ? *look : plain;
    zphZodiacMgr::clear();
    const Point3F eye = camera.getPosition();
    for (U32 i = 0; i < count; i++)
@@ -378,6 +382,72 @@ void BM_BlocksInView(benchmark::State& state)
       removeFromScene(second);
 }
 BENCHMARK(BM_BlocksInView)->ArgName("blocks")->Arg(1)->Arg(2)->Iterations(60)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// A zodiac datablock with a 64 x 64 red disc on a clear texture, loaded as a client loads one.
+const zphZodiacData* discZodiac()
+{
+   static zphZodiacData* sData = nullptr;
+   static TextureHandle sDisc;
+   if (sData)
+      return sData;
+   GBitmap* bitmap = new GBitmap(64, 64, false, GBitmap::RGBA);
+   for (U32 y = 0; y < 64; y++)
+      for (U32 x = 0; x < 64; x++)
+      {
+         U8* p = bitmap->getAddress(S32(x), S32(y));
+         const F32 dx = F32(x) - 31.5f, dy = F32(y) - 31.5f;
+         p[0] = 255, p[1] = p[2] = 0;
+         p[3] = dx * dx + dy * dy < 30.0f * 30.0f ? 255 : 0;
+      }
+   sDisc = TextureHandle("bench/zodiacDisc", bitmap, TexBitmap, true);
+   sData = new zphZodiacData;
+   sData->texture = StringTable->insert("bench/zodiacDisc");
+   char error[256] = "";
+   if (!sData->preload(false, error))
+      std::fprintf(stderr, "discZodiac: %s\n", error);
+   return sData;
+}
+
+/// Whole frames of a still camera over the ground, without zodiacs and with 256 textured ones
+/// listed ahead of it each frame (as BM_FrameWalkAndGeometry lists them): the difference is the
+/// zodiac pass's whole cost in a frame, the walk's narrowing, the polygons and their GL drawing
+/// (one texture, normal blending) on the software rasteriser (wall clock). The counter
+/// zodiacPolygons is the polygons drawn per frame.
+void BM_ZodiacsInView(benchmark::State& state)
+{
+   World& w = world();
+   if (!w.window)
+   {
+      state.SkipWithError("no display");
+      return;
+   }
+   addToScene(w.block);
+   const MatrixF camera = cameraAt(*w.block, 1024, 300);
+   const U32 count = U32(state.range(0));
+   const zphZodiacData* disc = discZodiac();
+   // The walk without GL lists what the still view's pass draws each frame.
+   listZodiacsAhead(*w.block, camera, count, disc);
+   SceneState* scene = stateFor(camera);
+   const U32 mark = FrameAllocator::getWaterMark();
+   TerrainRender::buildFrame(w.block, scene, camera);
+   TerrainRender::drawFrameEntries(nullDraw, false);
+   U64 polygons = 0;
+   for (const zphZodiacMgr::TerrainPoly* poly = zphZodiacMgr::getTerrainPolys(); poly; poly = poly->next)
+      polygons++;
+   TerrainRender::endFrame(mark);
+   delete scene;
+   drawFrame(camera);
+   drawFrame(camera);
+   for (auto _ : state)
+   {
+      listZodiacsAhead(*w.block, camera, count, disc);
+      drawFrame(camera);
+   }
+   state.counters["zodiacPolygons"] = F64(polygons);
+   zphZodiacMgr::clear();
+   removeFromScene(w.block);
+}
+BENCHMARK(BM_ZodiacsInView)->ArgName("zodiacs")->Arg(0)->Arg(256)->Iterations(60)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// Whole frames with a camera flying north over the ground at a speed in units per second, 30
 /// frames a second for five seconds of flight, from a view whose textures are already made

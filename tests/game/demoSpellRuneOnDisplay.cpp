@@ -4,7 +4,10 @@
 // spell's rune circle plays on a point of the floor two units from that wall; a shot before and
 // one while it plays are compared: the floor about the point takes the circle's red, the wall
 // beside it none (its gradient range keeps the circle to floors). Then the cast is interrupted:
-// the circle's residue stays at full strength and is gone after its two seconds.
+// the circle's residue stays at full strength and is gone after its two seconds. Last, a figure
+// standing on that point casts the demo's bolt for real (castSpell, at a figure outside the room):
+// a shot before the cast and one 0.64 s into its second of casting are compared the same way (the
+// cast's warm light brightens the room, every channel, so it reddens nothing).
 #include "demoModFiles.h"
 #include "../localView.h"
 
@@ -30,6 +33,7 @@ function onStart()
    Rain.delete();
    datablock CameraData(Eye) { category = "Test"; };
    datablock zphEffectronData(RuneOnly) { duration = -1; addEffect = DemoRuneCircleEffect; };
+   datablock PlayerData(CasterBody) { shapeFile = "QMV/data/player.dts"; };
    connectView(40000);
 }
 
@@ -85,6 +89,22 @@ function shootResidue()
 function shootGone()
 {
    screenShot("gone.png", "PNG");
+   // The spell cast for real by a figure standing on that point, at one outside the room.
+   new Player(Caster) { dataBlock = CasterBody; position = "37 62 20.05"; };
+   new Player(Quarry) { dataBlock = CasterBody; position = "37 30 21"; };
+   afterGhost(Caster, "1", 640, "shootCaster");
+}
+
+function shootCaster()
+{
+   screenShot("caster.png", "PNG");
+   castSpell(DemoBolt, Caster, Quarry);
+   schedule(640, 0, "shootCast");
+}
+
+function shootCast()
+{
+   screenShot("cast.png", "PNG");
    echo("VIEW done");
    quit();
 }
@@ -139,5 +159,14 @@ TEST_F(DemoSpellRuneDisplayTest, TheCirclesResidueStaysAfterTheCastAndIsGoneAfte
    ASSERT_GT(full, 10000);
    EXPECT_GT(redGained(bare, residue, 300, 366, 500, 430), full * 8 / 10) << "the residue at full strength";
    EXPECT_LT(redGained(bare, gone, 300, 366, 500, 430), full / 50) << "gone after its residue time";
+}
+
+TEST_F(DemoSpellRuneDisplayTest, ACastLaysTheCircleOnTheFloorAboutTheCasterAndNotOnTheWall)
+{
+   const Picture before = shot("caster.png"), cast = shot("cast.png");
+   ASSERT_EQ(before.width, 800);
+   ASSERT_EQ(cast.width, 800);
+   EXPECT_GT(reddened(before, cast, 300, 366, 500, 430), 200) << "the circle on the floor about the caster";
+   EXPECT_EQ(reddened(before, cast, 300, 240, 500, 360), 0) << "the wall above the floor stays as it was";
 }
 } // namespace

@@ -8,7 +8,10 @@
 // gradient range, the wall does not, and a slab that ignores zodiacs takes none; a subtractive
 // zodiac takes the red out of the ground and a subtractive plane over a white clear leaves cyan;
 // a plane of radius 2 facing up 10 units below the camera is a 160-pixel red square about the
-// view's centre, and one-sided it is culled from below.
+// view's centre, and one-sided it is culled from below. A terrain block that ignores zodiacs,
+// drawn before or after one that takes them, shows none of the other's polygons; a zodiac residue
+// stays at full strength for its residue time and then fades out linearly, read on screen at
+// times of the residue manager's own clock (virtual milliseconds, stepped by the test).
 #include "../gui/canvasPixels.h"
 #include "../terrain/terrainDisplayFixture.h"
 #include "interior/interiorInstance.h"
@@ -16,9 +19,14 @@
 #include "zph/ce/zphZodiac.h"
 #include "zph/ce/zphZodiacMgr.h"
 #include "zph/ce/zphZodiacPlane.h"
+#include "zph/zephrane.h"
+#include "zph/zphResidueMgr.h"
 
 namespace
 {
+U32 sResidueNow = 0;
+U32 residueClock() { return sResidueNow; }
+
 class ZodiacDisplayTest : public TerrainDisplayTest
 {
 protected:
@@ -65,6 +73,12 @@ protected:
 
    void TearDown() override
    {
+      // Residues hold the test's datablocks, and a test may have put the manager on its clock.
+      if (zphResidueMgr* residues = Zephrane::getResidueMgr())
+      {
+         residues->clear();
+         residues->setClock(Platform::getVirtualMilliseconds);
+      }
       zphZodiacMgr::clear();
       TerrainDisplayTest::TearDown();
    }
@@ -275,5 +289,92 @@ TEST_F(ZodiacDisplayTest, ASubtractivePlaneOverWhiteLeavesCyan)
    renderFrom(lookingDown(at + Point3F(0, 0, 10)), ColorI(255, 255, 255));
    EXPECT_TRUE(nearColour(pixelAt(400, 300), ColorI(0, 255, 255), 2));
    EXPECT_TRUE(nearColour(pixelAt(400, 100), ColorI(255, 255, 255), 2)) << "white beside it";
+}
+
+TEST_F(ZodiacDisplayTest, ABlockThatIgnoresZodiacsShowsNoneOfTheOtherBlocksPolygons)
+{
+   // The block that ignores zodiacs lies 1 above the other and hides it from above, so whatever
+   // red shows is drawn on its own surface. Both orders of adding, so that it is drawn after the
+   // other in one of them.
+   for (const bool ignoringFirst : {false, true})
+   {
+      SCOPED_TRACE(ignoringFirst ? "the ignoring block added first" : "the ignoring block added second");
+      TerrainBlock* ignoring = nullptr;
+      TerrainBlock* taking = nullptr;
+      for (const bool second : {false, true})
+      {
+         const bool makeIgnoring = second != ignoringFirst;
+         TerrainBlock* block =
+           addBlock("flat", {{"grass", "zodiac/grey100.png"}}, makeIgnoring ? "ignoreZodiacs = true;" : "");
+         ASSERT_NE(block, nullptr);
+         (makeIgnoring ? ignoring : taking) = block;
+      }
+      ASSERT_TRUE(ignoring->ignoresZodiacs());
+      ASSERT_FALSE(taking->ignoresZodiacs());
+      MatrixF raised = ignoring->getTransform();
+      raised.setPosition(raised.getPosition() + Point3F(0, 0, 1));
+      ignoring->setTransform(raised);
+
+      const Point3F eye(0, 0, 10);
+      settleFrom(lookingDown(eye));
+      const ColorI bare = below(eye, 0, 0, 1);
+      ASSERT_FALSE(isRed(bare));
+      for (U32 frame = 0; frame < 2; frame++)
+      {
+         zphZodiacMgr::clear();
+         zphZodiacMgr::addTerrainZodiac(Point3F(0, 0, 0), 2, ColorF(1, 1, 1, 1), 0, data<zphZodiacData>("GroundRune"));
+         renderFrom(lookingDown(eye));
+         EXPECT_TRUE(nearColour(below(eye, 0, 0, 1), bare, 3)) << "frame " << frame;
+         EXPECT_TRUE(nearColour(below(eye, 1.5f, 0, 1), bare, 3)) << "frame " << frame;
+      }
+
+      // Lowered under the other, the ignoring block hides nothing: the disc is drawn.
+      raised.setPosition(raised.getPosition() - Point3F(0, 0, 2));
+      ignoring->setTransform(raised);
+      renderFrom(lookingDown(eye));
+      EXPECT_TRUE(isRed(below(eye, 0, 0))) << "the block that takes zodiacs still draws its own";
+
+      zphZodiacMgr::clear();
+      for (SimObjectId id : mObjects)
+         if (SimObject* object = Sim::findObject(id))
+            if (dynamic_cast<TerrainBlock*>(object))
+               object->deleteObject();
+   }
+}
+
+TEST_F(ZodiacDisplayTest, AResidueStaysItsTimeThenFadesOutOnTheGround)
+{
+   ASSERT_TRUE(addBlock("flat", {{"grass", "zodiac/grey100.png"}}));
+   const Point3F eye(0, 0, 10);
+   settleFrom(lookingDown(eye));
+   const ColorI ground = below(eye, 0, 0);
+   ASSERT_LT(ground.green, 200) << "room to see the red come and go";
+   initEffectsKit();
+   zphResidueMgr* residues = Zephrane::getResidueMgr();
+   ASSERT_NE(residues, nullptr);
+   residues->setClock(residueClock);
+   sResidueNow = 5000;
+   // 2 s at full strength, then 1 s of fading, opaque white over the red disc.
+   ASSERT_TRUE(zphResidueMgr::addZodiac(2.0f, 1.0f, data<zphZodiacData>("GroundRune"), Point3F(0, 0, 0), 2,
+                                        ColorF(1, 1, 1, 1), 0));
+   struct Moment
+   {
+      U32 after; ///< ms after the residue was added
+      F32 strength;
+   };
+   for (const Moment& moment : {Moment{0, 1}, Moment{1900, 1}, Moment{2250, 0.75f}, Moment{2500, 0.5f},
+                                Moment{2750, 0.25f}, Moment{3100, 0}})
+   {
+      sResidueNow = 5000 + moment.after;
+      effectsKitFrameUpdate();
+      renderFrom(lookingDown(eye));
+      const ColorI seen = below(eye, 0, 0);
+      // The red disc blended over the ground by the residue's alpha.
+      const F32 a = moment.strength;
+      EXPECT_NEAR(seen.red, ground.red + (255 - ground.red) * a, 4) << moment.after << " ms";
+      EXPECT_NEAR(seen.green, ground.green * (1 - a), 4) << moment.after << " ms";
+      EXPECT_NEAR(seen.blue, ground.blue * (1 - a), 4) << moment.after << " ms";
+   }
+   EXPECT_EQ(residues->getLiveCount(), 0u) << "released at its end";
 }
 } // namespace
