@@ -624,6 +624,18 @@ void zphCamera::writePacketData(GameConnection* connection, BitStream* stream)
       stream->writeCompressedPoint(orbitPosition, 0.01f);
 }
 
+U32 zphCamera::getPacketDataChecksum(GameConnection* connection)
+{
+   // The connection writes the data once for the checksum and again into the packet it sends:
+   // the first writing must not use up the values that only go out once.
+   const bool thirdPersonDirty = mThirdPersonDirty;
+   const S8 snapsToSend = mSnapsToSend;
+   const U32 checksum = Parent::getPacketDataChecksum(connection);
+   mThirdPersonDirty = thirdPersonDirty;
+   mSnapsToSend = snapsToSend;
+   return checksum;
+}
+
 void zphCamera::readPacketData(GameConnection* connection, BitStream* stream)
 {
    Parent::readPacketData(connection, stream);

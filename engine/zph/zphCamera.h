@@ -70,6 +70,9 @@ public:
    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
    void writePacketData(GameConnection* connection, BitStream* stream) override;
    void readPacketData(GameConnection* connection, BitStream* stream) override;
+   /// The checksum of the packet data as written, leaving what the writing takes (the pending
+   /// third-person values, a snap to send) for the packet that follows.
+   U32 getPacketDataChecksum(GameConnection* connection) override;
    void scopeForCamera(NetConnection* connection, CameraScopeQuery* query) override;
 
    /// Keeps the view direction and the position of the matrix.

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -32,6 +33,39 @@ int countColour(const Picture& picture, int top, Rgb colour)
             count++;
       }
    return count;
+}
+
+/// The spell book's cast bar as a capture shows it: the columns inside its border (301-498,
+/// rows 521-530) that are the fill colour in every row, counted from its left edge while they
+/// last (run), and the columns right of that run with any pixel of the colour (beyond).
+struct CastFill
+{
+   int run = 0;
+   int beyond = 0;
+};
+const int CastBarInside = 198;
+
+CastFill castFill(const Picture& picture, Rgb colour)
+{
+   const auto near = [&](Rgb p) {
+      return std::abs(p.r - colour.r) <= 3 && std::abs(p.g - colour.g) <= 3 && std::abs(p.b - colour.b) <= 3;
+   };
+   CastFill fill;
+   bool inRun = true;
+   for (int x = 301; x < 301 + CastBarInside; x++)
+   {
+      int rows = 0;
+      for (int y = 521; y < 531; y++)
+         rows += near(picture.at(x, y)) ? 1 : 0;
+      if (inRun && rows == 10)
+         fill.run++;
+      else
+      {
+         inRun = false;
+         fill.beyond += rows > 0 ? 1 : 0;
+      }
+   }
+   return fill;
 }
 } // namespace
 
@@ -168,18 +202,40 @@ TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
 
    // G casts a bolt at the bot: the cast bar at the bottom of the view fills in cyan while it is
    // cast and is hidden after; then the bolt's violet sparks cross the view while it flies.
+   // The spell book's cast bar above the middle (columns 300-499, rows 520-531 inside its
+   // border) follows the casting callbacks: mid-cast its fill runs from the bar's left edge and
+   // grows, with none of its colour right of the run. The captures come as fast as the machine
+   // gives them until the bar shows its final colour; the cast lasts a second.
    const Rgb castBar = {0, 255, 255};
+   const Rgb spellFill = {51, 153, 255};
    EXPECT_EQ(countIn(first, 290, 480, 510, 514, castBar), 0);
    xdo("key g");
    int barMost = 0;
-   for (int i = 0; i < 40 && barMost == 0; i++)
+   std::vector<CastFill> partFills;
+   for (int i = 0; i < 80; i++)
    {
       const Picture casting = capture();
       if (casting.width == 800)
-         barMost = countIn(casting, 290, 480, 510, 514, castBar);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      {
+         barMost = std::max(barMost, countIn(casting, 290, 480, 510, 514, castBar));
+         const CastFill fill = castFill(casting, spellFill);
+         if (fill.run > 0 && fill.run < CastBarInside)
+            partFills.push_back(fill);
+         if (countIn(casting, 301, 521, 499, 531, Rgb{255, 230, 51}) > 1500)
+            break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
    }
    EXPECT_GT(barMost, 0);
+   ASSERT_FALSE(partFills.empty()) << "no capture showed the cast bar part filled";
+   for (size_t i = 0; i < partFills.size(); i++)
+   {
+      EXPECT_EQ(partFills[i].beyond, 0) << "capture " << i << " run " << partFills[i].run;
+      if (i > 0)
+      {
+         EXPECT_GE(partFills[i].run, partFills[i - 1].run) << "capture " << i;
+      }
+   }
    ASSERT_TRUE(waitForLog({"Demo spell: Player cast a bolt at the bot"})) << readText(mDir + "/console.log");
    int violetMost = 0;
    int barLast = -1;

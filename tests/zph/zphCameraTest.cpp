@@ -75,8 +75,11 @@ protected:
    }
 
    /// The control packet the camera writes for the connection.
+   /// The control packet data as a connection sends it: written once for its checksum, then for
+   /// the packet.
    static std::vector<U8> packetOf(zphCamera* cam, GameConnection* connection, U32* bits)
    {
+      cam->getPacketDataChecksum(connection);
       std::vector<U8> bytes(1024);
       BitStream out(bytes.data(), S32(bytes.size()));
       cam->writePacketData(connection, &out);
@@ -210,6 +213,16 @@ TEST_F(CameraTest, ControlPacketRoundTripAndFirstPersonSwitch)
    // A packet without third-person values leaves them alone.
    readInto(client, mClient, packetOf(server, mServer, &bits));
    EXPECT_FLOAT_EQ(client->getThirdPersonDistance(), 2.0f);
+   // The two snaps asked for go out in the next two third-person packets, one each (the packets
+   // before take the camera's first snap).
+   run("ServerCam.setThirdPersonMode();");
+   for (int i = 0; i < 3; i++)
+      readInto(client, mClient, packetOf(server, mServer, &bits));
+   const S32 snaps = client->getSnapCounter();
+   run("ServerCam.setThirdPersonSnap();");
+   for (int i = 0; i < 3; i++)
+      readInto(client, mClient, packetOf(server, mServer, &bits));
+   EXPECT_EQ(client->getSnapCounter(), snaps + 2);
 }
 
 TEST_F(CameraTest, HostilePacketsFail)
