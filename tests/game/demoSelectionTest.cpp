@@ -68,10 +68,21 @@ function findBot(%tries)
 function lookAway(%ghost)
 {
    // Into the sky above it: no player there.
+   %mark = $Demo::Mark;
    %at = %ghost.getPosition();
    %hit = rolloverRayCast(VectorAdd(%at, "0 0 50"), VectorAdd(%at, "0 0 60"), $TypeMasks::PlayerObjectType);
    echo("SELECT away " @ %hit);
-   schedule(1000, 0, "finish");
+   waitForMarkGone(%mark, 0);
+}
+
+/// The stopped mark plays its deselect phrase on the client's frames and is deleted after it:
+/// the run ends once it is gone (a busy machine only makes that later).
+function waitForMarkGone(%mark, %tries)
+{
+   if (isObject(%mark) && %tries < 600)
+      schedule(32, 0, "waitForMarkGone", %mark, %tries + 1);
+   else
+      finish();
 }
 
 function finish()
