@@ -13,6 +13,8 @@
 #include "lightingSystem/qfLightingModel.h"
 #include "lightingSystem/sceneLighting.h"
 #include "math/mMathFn.h"
+#include "sim/missionEditor.h"
+#include "terrain/sun.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -484,4 +486,46 @@ TEST_F(InteriorScenePassTest, RoomsDeclaredInTheOtherOrderKeepTheirOwnLightingFr
    EXPECT_TRUE(ownBytes(plainGhost) == plain);
    EXPECT_TRUE(ownBytes(turnedGhost) == turned);
    EXPECT_EQ(cacheFiles().size(), 1u);
+}
+
+// With the relight filter on, a relight after the sun changed lights only the room within the
+// cube round the editor camera; the other keeps its earlier lighting, and the file the relight
+// wrote gives both rooms back as they were after it.
+TEST_F(InteriorScenePassTest, TheRelightFilterRelightsOnlyTheRoomNearTheEditorCamera)
+{
+   ASSERT_NE(mFirst, nullptr);
+   ASSERT_NE(mSecond, nullptr);
+   SceneLighting::lightScene(StringTable->insert(""), SceneLighting::Normal);
+   runPass();
+   const std::vector<U8> first = ownBytes(mFirst), second = ownBytes(mSecond);
+   ASSERT_FALSE(first.empty());
+   ASSERT_FALSE(second.empty());
+
+   SimObject* sun = Sim::findObject("PassSun");
+   ASSERT_NE(sun, nullptr);
+   Sun* clientSun = dynamic_cast<Sun*>(mClient->resolveGhost(mServer->getGhostIndex(static_cast<NetObject*>(sun))));
+   ASSERT_NE(clientSun, nullptr);
+   clientSun->setDataField(StringTable->insert("color"), nullptr, "1 0.4 0.2 1");
+   const EditorCameraState saved = gEditorCamera;
+   gEditorCamera.position.set(0.0f, 0.0f, 2.0f);
+   LightManager::initPrefs();
+   Con::evaluate("$SceneLighting::qfFilterRelight = 1; $SceneLighting::qfFilterRelightByDistanceRadius = 10;");
+   SceneLighting::lightScene(StringTable->insert(""), SceneLighting::ForceWritable);
+   runPass();
+   Con::evaluate("$SceneLighting::qfFilterRelight = 0; $SceneLighting::qfFilterRelightByDistanceRadius = 60;");
+   gEditorCamera = saved;
+   ASSERT_FALSE(SceneLighting::isLighting());
+   const std::vector<U8> relit = ownBytes(mFirst);
+   EXPECT_FALSE(relit == first) << "the room by the camera should take the sun's new colour";
+   EXPECT_TRUE(ownBytes(mSecond) == second);
+
+   ASSERT_EQ(cacheFiles().size(), 1u);
+   for (InteriorInstance* room : {mFirst, mSecond})
+   {
+      gInteriorLMManager.clearInstanceLightMaps(detail(room).mLightMapHandle, room->getLightMapHandle());
+      room->buildVertexColorSets();
+   }
+   EXPECT_FALSE(SceneLighting::lightScene(StringTable->insert(""), SceneLighting::Normal));
+   EXPECT_TRUE(ownBytes(mFirst) == relit);
+   EXPECT_TRUE(ownBytes(mSecond) == second);
 }
