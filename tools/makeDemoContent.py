@@ -634,7 +634,8 @@ def readme(textures, sounds, videos):
              "The terrain mission's world comes from `world.terrain` (`world.ter`, through the terrain",
              "writer `tests/terrain/tools/terGen.py`), `sky.materials` (`sky.dml`), `room.interior`",
              "(`room.dif`, through the interior writer `tests/interior/tools/difWriter.py`; its light",
-             "map is `tests/interior/data/lmSlab.png`) and `house.brushes` (`house.map`, a brush file).",
+             "maps are black for the scene lighting to light, its door's is `tests/interior/data/lmSlab.png`)",
+             "and `house.brushes` (`house.map`, a brush file).",
              "The textures are made with ImageMagick, each by the command below (run in this folder):", "",
              "```sh"]
     folders = sorted({os.path.dirname(e["file"]) for e in textures} - {""})
