@@ -30,6 +30,8 @@ function onStart()
    Rain.delete();
    datablock CameraData(Eye) { category = "Test"; };
    datablock zphEffectronData(RuneOnly) { duration = -1; addEffect = DemoRuneCircleEffect; };
+   // The scene lighting lights the room's black light maps; it writes beside the mission's file.
+   $Client::MissionFile = $Demo::TerrainMissionFile;
    connectView(40000);
 }
 
