@@ -49,7 +49,6 @@ import math
 import os
 import subprocess
 import sys
-import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONTENT = os.path.join(ROOT, "game", "QMV", "content")
@@ -523,9 +522,22 @@ def box_bsp(itr, builder, boxes, surfaces):
         itr.bsp_nodes = [(builder.plane((0.0, 0.0, 1.0, 0.0)), root, root)]
 
 
-def box_interior(boxes, light_map):
-    """An interior of solid boxes in one zone, the outside: each box its six surfaces (seen from
-    outside, textured by the box's material) and a hull, one BSP over them all."""
+def faces_into(lo, hi, cavity):
+    """Whether each face of the box (lo, hi), in BOX_FACES order, faces into the cavity: a
+    point a little in front of the face's middle lies inside the cavity's box."""
+    result = []
+    for axis, sign in BOX_FACES:
+        point = [(lo[a] + hi[a]) * 0.5 for a in range(3)]
+        point[axis] = (hi[axis] if sign > 0 else lo[axis]) + sign * 0.01
+        result.append(all(cavity["min"][a] < point[a] < cavity["max"][a] for a in range(3)))
+    return result
+
+
+def box_interior(boxes, light_map, cavity=None):
+    """An interior of solid boxes in one zone, the outside: each box its six surfaces (textured
+    by the box's material) and a hull, one BSP over them all. Faces seen from outside carry the
+    outside-visible flag, which lets the sun light them; those facing into the cavity (a room's
+    space under its roof) do not."""
     itr = Interior(14)
     builder = difWriter.Builder(itr)
     materials = sorted({box["material"] for box in boxes})
@@ -535,6 +547,10 @@ def box_interior(boxes, light_map):
     for k, box in enumerate(boxes):
         _, refs, _ = builder.box(box["min"], box["max"], visible=True, flags=0x10,
                                  texture=materials.index(box["material"]))
+        if cavity:
+            for ref, inward in zip(refs, faces_into(box["min"], box["max"], cavity)):
+                if inward:
+                    itr.surfaces[ref]["flags"] &= ~0x10
         surfaces.append(refs)
     box_bsp(itr, builder, [dict(box, index=k) for k, box in enumerate(boxes)], surfaces)
     everything = [ref for refs in surfaces for ref in refs]
@@ -546,28 +562,20 @@ def box_interior(boxes, light_map):
     return itr, surfaces
 
 
-def png_colour(data):
-    """The first pixel's colour of an 8-bit RGB PNG without filters (the interior pictures)."""
-    at = data.index(b"IDAT")
-    size = int.from_bytes(data[at - 4:at], "big")
-    row = zlib.decompress(data[at + 4:at + 4 + size])
-    return tuple(row[1:4])
-
-
 def make_room(desc):
     """The room's .dif: its boxes as detail 0, the door as its one sub-interior, and the
     triggerable light ramping the top of its box from the "off" colour to the "on" one."""
     with open(os.path.join(INTERIOR_PICTURES, desc["lightMap"]), "rb") as f:
         light_map = f.read()
     names = [box["name"] for box in desc["boxes"]]
-    itr, surfaces = box_interior(desc["boxes"], light_map)
+    itr, surfaces = box_interior(desc["boxes"], light_map, desc["cavity"])
     light = desc["light"]
     top = surfaces[names.index(light["box"])][5]   # the box's +z face
-    # Every surface has a rectangle of its own, one lexel a unit, in maps of the picture's
-    # colour, so that the scene lighting lights each where it lies; the lit face has a light
-    # map of its own: the light changes that face alone.
-    colour = png_colour(light_map)
-    itr.light_maps = [(difWriter.rgb_png(128, 128, colour), 1), (difWriter.rgb_png(32, 16, colour), 1)]
+    # Every surface has a rectangle of its own, one lexel a unit, in black maps: the scene
+    # lighting gives each all its light where it lies (the sun outside, the ceiling lamp
+    # within), and a base of its own would add to that. The lit face has a light map of its
+    # own: the light changes that face alone.
+    itr.light_maps = [(difWriter.rgb_png(128, 128, (0, 0, 0)), 1), (difWriter.rgb_png(32, 16, (0, 0, 0)), 1)]
     difWriter.lay_out_light_map(itr, [k for k in range(len(itr.surfaces)) if k != top], 0, (128, 128),
                                 difWriter.shelf_packer(128))
     difWriter.lay_out_light_map(itr, [top], 1, (32, 16), lambda k, w, h: (0, 0))
@@ -645,7 +653,8 @@ def readme(textures, sounds, videos):
              "The terrain mission's world comes from `world.terrain` (`world.ter`, through the terrain",
              "writer `tests/terrain/tools/terGen.py`), `sky.materials` (`sky.dml`), `room.interior`",
              "(`room.dif`, through the interior writer `tests/interior/tools/difWriter.py`; its light",
-             "map is `tests/interior/data/lmSlab.png`) and `house.brushes` (`house.map`, a brush file).",
+             "maps are black for the scene lighting to light, its door's is `tests/interior/data/lmSlab.png`)",
+             "and `house.brushes` (`house.map`, a brush file).",
              "The textures are made with ImageMagick, each by the command below (run in this folder):", "",
              "```sh"]
     folders = sorted({os.path.dirname(e["file"]) for e in textures} - {""})

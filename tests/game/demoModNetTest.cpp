@@ -385,9 +385,10 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheTerrainMissionsLinesExactly)
 }
 
 // Clients that join a server on the terrain mission light its scene a second after they join,
-// under the name of the mission file the server told them: two in fresh directories write the
-// same cache file beside it, and a third given that file loads it instead, leaving it as it
-// was. Each says that the scene is lit (and here then quits).
+// under the name of the mission file the server told them: three in fresh directories, with 1,
+// 2 and one lighting worker per core, write the same cache file beside it, and a fourth given
+// that file loads it instead, leaving it as it was. Each says that the scene is lit (and here
+// then quits).
 TEST(DemoModNetTest, ClientsLightTheTerrainMissionAlikeAndLoadTheCacheLater)
 {
    Program server;
@@ -401,9 +402,10 @@ TEST(DemoModNetTest, ClientsLightTheTerrainMissionAlikeAndLoadTheCacheLater)
       std::string log;
       std::map<std::string, std::string> caches;
    };
-   const auto lightOnce = [&](const std::map<std::string, std::string>& more) {
+   const auto lightOnce = [&](const std::map<std::string, std::string>& more, const char* workers) {
       Program client;
-      runDemo(client, {"-connect", "127.0.0.1:" + port, "-name", "Ada"}, quitWhenLit, "", more);
+      runDemo(client, {"-connect", "127.0.0.1:" + port, "-name", "Ada"},
+              quitWhenLit + "$pref::sceneLighting::workerThreads = " + workers + ";\n", "", more);
       Lit lit;
       EXPECT_EQ(client.wait(60), 0) << client.log();
       lit.log = client.log();
@@ -412,19 +414,21 @@ TEST(DemoModNetTest, ClientsLightTheTerrainMissionAlikeAndLoadTheCacheLater)
             lit.caches["QMV/missions/" + entry.path().filename().string()] = readBytes(entry.path().string());
       return lit;
    };
-   const Lit first = lightOnce({});
-   const Lit second = lightOnce({});
+   const Lit first = lightOnce({}, "1");
+   const Lit second = lightOnce({}, "2");
+   const Lit third = lightOnce({}, "0");
    ASSERT_EQ(first.caches.size(), 1u) << first.log;
    const std::string name = first.caches.begin()->first;
    EXPECT_EQ(name.rfind("QMV/missions/terrain.mis_", 0), 0u) << name;
-   for (const Lit* lit : {&first, &second})
+   for (const Lit* lit : {&first, &second, &third})
       EXPECT_TRUE(containsInOrder(lit->log, {"The server runs the terrain mission.\n", "Starting scene lighting...\n",
                                              "Successfully saved mission lighting file: '" + name + "'\n",
                                              "The terrain mission's scene is lit.\n"}))
          << lit->log;
-   EXPECT_TRUE(second.caches == first.caches) << "the second client's lighting differs from the first's";
+   EXPECT_TRUE(second.caches == first.caches) << "two workers light otherwise than one";
+   EXPECT_TRUE(third.caches == first.caches) << "one worker per core lights otherwise than one";
 
-   const Lit later = lightOnce(first.caches);
+   const Lit later = lightOnce(first.caches, "0");
    EXPECT_TRUE(containsInOrder(later.log, {" Successfully loaded mission lighting file: '" + name + "'\n",
                                            "The terrain mission's scene is lit.\n"}))
       << later.log;

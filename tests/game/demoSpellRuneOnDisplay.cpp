@@ -34,6 +34,8 @@ function onStart()
    datablock CameraData(Eye) { category = "Test"; };
    datablock zphEffectronData(RuneOnly) { duration = -1; addEffect = DemoRuneCircleEffect; };
    datablock PlayerData(CasterBody) { shapeFile = "QMV/data/player.dts"; };
+   // The scene lighting lights the room's black light maps; it writes beside the mission's file.
+   $Client::MissionFile = $Demo::TerrainMissionFile;
    connectView(40000);
 }
 

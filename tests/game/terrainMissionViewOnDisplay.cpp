@@ -5,8 +5,9 @@
 // (a little of the bowl shows through), and the terrain's two materials both scaled alike by
 // the terrain's light map (found from the grass in the foreground, then expected of the rock).
 // Then the camera stands before the room's open doorway: the shaft of light in it brightens the
-// doorway; without the shaft the floor inside shows its texture under its light map, and warms
-// when the room's lamp is switched on. Then it stands at the spawn: the grass tufts the client
+// doorway; without the shaft the floor inside shows its texture under the light maps the scene
+// lighting gave it (the ceiling lamp's pool of light), and warms when the room's lamp is
+// switched on. Then it stands at the spawn: the grass tufts the client
 // grew stand ahead. Then east of the house, looking at its wall: the video screen there shows its
 // clip's colour, and the rain's drops streak over the wall until the rain is taken away. Back at
 // the spawn and turned to the sun, the sun's flare shines in the sky. At last it looks at a car
@@ -34,6 +35,8 @@ function onStart()
    // The test starts the screen's clip itself.
    cancel($Demo::ScreenReplay);
    datablock CameraData(Eye) { category = "Test"; };
+   // The scene lighting writes its cache file beside the mission's.
+   $Client::MissionFile = $Demo::TerrainMissionFile;
    connectView(40000);
 }
 
@@ -56,7 +59,7 @@ function waitForGhosts()
    afterGhost(Watcher, "ServerConnection.getControlObject() == %ghost && isObject(ghostOf(Terrain)) && " @
               "isObject(ghostOf(BasinWater)) && isObject(ghostOf(Sky)) && isObject(ghostOf(Grass)) && " @
               "isObject(ghostOf(Boulders)) && isObject(ghostOf(SunFlare)) && isObject(ghostOf(Rain)) && " @
-              "isObject(ghostOf(HouseScreen))", 320, "shoot");
+              "isObject(ghostOf(HouseScreen)) && isObject(ghostOf(Room))", 320, "shoot");
 }
 
 // The interiors' light maps reach GL once the scene is lit; the client grows the scenery.
@@ -264,39 +267,52 @@ TEST_F(TerrainMissionViewDisplayTest, TheSkyTheWaterAndBothMaterialsShowTheirTex
       EXPECT_GT(f, 1.5) << grass.r << " " << grass.g << " " << grass.b;
       EXPECT_LT(f, 2.1) << grass.r << " " << grass.g << " " << grass.b;
    }
-   // The rock of the basin's bank, lit alike: a ring around the water.
+   // The rock of the basin's bank, lit nearly alike (its slope turns it a little from the sun):
+   // a ring around the water.
    const Rgb rockTexel = texel("rock");
    const Rgb rock{int(rockTexel.r * factor[0]), int(rockTexel.g * factor[1]), int(rockTexel.b * factor[2])};
-   EXPECT_GT(countNear(view, 290, 500, rock, 10), 5000) << rock.r << " " << rock.g << " " << rock.b;
+   EXPECT_GT(countNear(view, 290, 500, rock, 16), 5000) << rock.r << " " << rock.g << " " << rock.b;
    // The water in the bowl.
    EXPECT_GT(countNear(view, 290, 500, texel("water"), 16), 8000);
    EXPECT_LT(countNear(view, 500, 600, texel("water"), 16), 100);
 }
 
-// A texture channel under the room's grey light map (127), doubled, as the interior draws it.
-int underLightMap(int texture)
-{
-   return std::min(int(texture * 127 * 2.0 / 255.0 + 0.5), 255);
-}
-
+// The room as the scene lighting lit its black base maps: its ceiling lamp (warm, radius 10,
+// 4 above the floor's middle) lights the faces round its space, the sun lights only the faces
+// seen from outside. The interior draws a texture channel times the lexel, doubled.
 TEST_F(TerrainMissionViewDisplayTest, TheRoomsFloorWarmsWhenItsLampIsOn)
 {
    const Picture dark = shot("roomDark.png"), lit = shot("roomLit.png");
    ASSERT_EQ(dark.width, 800);
    ASSERT_EQ(lit.width, 800);
-   // The doorway (x 27 to 33, 4 high) 11 units ahead: the floor inside shows in its lower part,
-   // the wall round it in the wall's texture.
+   const auto sum = [](const Rgb& c) { return c.r + c.g + c.b; };
+   // The doorway (x 27 to 33, 4 high) 11 units ahead: the floor inside in its lower part, the
+   // back wall above it, the front wall round it.
    const Rgb floorTexel = texel("room_floor"), wallTexel = texel("room_wall");
-   const Rgb floor{underLightMap(floorTexel.r), underLightMap(floorTexel.g), underLightMap(floorTexel.b)};
-   const Rgb wall{underLightMap(wallTexel.r), underLightMap(wallTexel.g), underLightMap(wallTexel.b)};
-   const Rgb darkFloor = median(dark, 360, 362, 440, 378);
-   EXPECT_TRUE(near(darkFloor, floor, 3));
-   EXPECT_TRUE(near(median(dark, 100, 200, 250, 300), wall, 3));
-   // The lamp adds its warm light to the floor alone: red most, blue least.
+   const Rgb underLamp = median(dark, 360, 345, 440, 352), darkFloor = median(dark, 360, 362, 440, 378);
+   const Rgb floorLeft = median(dark, 305, 362, 320, 378), floorRight = median(dark, 480, 362, 495, 378);
+   // Under the lamp the floor is brighter than towards the side walls, and the back wall's
+   // middle than its far corners.
+   EXPECT_GT(sum(underLamp), sum(floorLeft) + 100) << underLamp.r << " " << floorLeft.r;
+   EXPECT_GT(sum(underLamp), sum(floorRight) + 100) << underLamp.r << " " << floorRight.r;
+   const Rgb backMiddle = median(dark, 380, 260, 420, 290);
+   for (const Rgb& corner : {median(dark, 305, 255, 325, 275), median(dark, 480, 255, 495, 275)})
+      EXPECT_GT(sum(backMiddle), sum(corner) + 150) << backMiddle.r << " " << corner.r;
+   // The lamp's warm light on the floor, well short of white (a grey base or the sun on the
+   // room's inside faces would saturate it): red most, blue least, against the texture.
+   const double toRed = double(darkFloor.r) / floorTexel.r, toBlue = double(darkFloor.b) / floorTexel.b;
+   EXPECT_GT(toRed, toBlue + 0.1) << darkFloor.r << " " << darkFloor.g << " " << darkFloor.b;
+   EXPECT_LT(toRed, 1.2) << darkFloor.r << " " << darkFloor.g << " " << darkFloor.b;
+   EXPECT_GT(toBlue, 0.2) << darkFloor.r << " " << darkFloor.g << " " << darkFloor.b;
+   // The front wall faces the sun: lit above half strength (lexels over 127).
+   const Rgb wall = median(dark, 100, 200, 250, 300);
+   EXPECT_GT(wall.r, wallTexel.r) << wall.r << " " << wall.g << " " << wall.b;
+   EXPECT_GT(wall.b, wallTexel.b) << wall.r << " " << wall.g << " " << wall.b;
+   // The lamp adds its warm light to the floor: red most, blue least; the wall is as it was.
    const Rgb litFloor = median(lit, 360, 362, 440, 378);
    EXPECT_GT(litFloor.r - darkFloor.r, 40) << litFloor.r << " " << litFloor.g << " " << litFloor.b;
    EXPECT_GT(litFloor.r - darkFloor.r, litFloor.b - darkFloor.b + 20);
-   EXPECT_TRUE(near(median(lit, 100, 200, 250, 300), wall, 3));
+   EXPECT_TRUE(near(median(lit, 100, 200, 250, 300), wall, 2));
 }
 
 TEST_F(TerrainMissionViewDisplayTest, TheShaftOfLightBrightensTheDoorwayAlone)

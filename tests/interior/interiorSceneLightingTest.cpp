@@ -13,6 +13,8 @@
 #include "lightingSystem/qfLightingModel.h"
 #include "lightingSystem/sceneLighting.h"
 #include "math/mMathFn.h"
+#include "sim/missionEditor.h"
+#include "terrain/sun.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -355,13 +357,20 @@ protected:
       Con::evaluate("new Sun(PassSun) { azimuth = 30; elevation = 40; color = \"0.7 0.7 0.7 1\";"
                     " ambient = \"0.2 0.2 0.2 1\"; };");
       mFirst = placeGhost("lampRoomGrey", Point3F(0, 0, 0));
-      InteriorInstance* second = place("lampRoomGrey", Point3F(40, 0, 0));
-      const MatrixF turned(Point3F(0, 0, M_PI_F / 2), Point3F(40, 0, 0));
-      second->setTransform(turned);
+      mFirstServer = mObjects.back();
+      mSecondServer = placeTurned();
       exchange(6);
-      mSecond = ghostOf(second);
+      mSecond = ghostOf(mSecondServer);
       mClient->storeMissionCRC(1000);
       Con::setVariable("$Client::MissionFile", (mScratch + "/pass.mis").c_str());
+   }
+
+   /// The second room: at 40 on x, turned a quarter round.
+   InteriorInstance* placeTurned()
+   {
+      InteriorInstance* room = place("lampRoomGrey", Point3F(40, 0, 0));
+      room->setTransform(MatrixF(Point3F(0, 0, M_PI_F / 2), Point3F(40, 0, 0)));
+      return room;
    }
 
    static void runPass()
@@ -382,6 +391,8 @@ protected:
 
    InteriorInstance* mFirst = nullptr;
    InteriorInstance* mSecond = nullptr;
+   SimObjectPtr<SceneObject> mFirstServer;
+   SimObjectPtr<InteriorInstance> mSecondServer;
 };
 } // namespace
 
@@ -442,4 +453,79 @@ TEST_F(InteriorScenePassTest, ThePassWritesEachRoomsChunkAndAReloadGivesEachItsO
    ASSERT_EQ(mFirst->getVertexColors(0).size(), firstColours.size());
    for (U32 i = 0; i < firstColours.size(); ++i)
       EXPECT_EQ(mFirst->getVertexColors(0)[i], firstColours[i]) << i;
+}
+
+// The same two rooms declared the other way round on the next start: their ghosts arrive in the
+// other order, and the cache still gives each room its own lighting (the chunks follow the
+// rooms' places, never the order the ghosts came in).
+TEST_F(InteriorScenePassTest, RoomsDeclaredInTheOtherOrderKeepTheirOwnLightingFromTheCache)
+{
+   ASSERT_NE(mFirst, nullptr);
+   ASSERT_NE(mSecond, nullptr);
+   SceneLighting::lightScene(StringTable->insert(""), SceneLighting::Normal);
+   runPass();
+   ASSERT_FALSE(SceneLighting::isLighting());
+   const std::vector<U8> plain = ownBytes(mFirst), turned = ownBytes(mSecond);
+   ASSERT_FALSE(plain == turned);
+   ASSERT_EQ(cacheFiles().size(), 1u);
+
+   mFirstServer->deleteObject();
+   mSecondServer->deleteObject();
+   exchange(6);
+   InteriorInstance* turnedServer = placeTurned();
+   InteriorInstance* plainServer = place("lampRoomGrey", Point3F(0, 0, 0));
+   exchange(6);
+   InteriorInstance* turnedGhost = ghostOf(turnedServer);
+   InteriorInstance* plainGhost = ghostOf(plainServer);
+   ASSERT_NE(turnedGhost, nullptr);
+   ASSERT_NE(plainGhost, nullptr);
+   ASSERT_LT(turnedGhost->getId(), plainGhost->getId()) << "the turned room's ghost should come first";
+   EXPECT_TRUE(ownBytes(plainGhost).empty());
+
+   EXPECT_FALSE(SceneLighting::lightScene(StringTable->insert(""), SceneLighting::Normal));
+   EXPECT_TRUE(ownBytes(plainGhost) == plain);
+   EXPECT_TRUE(ownBytes(turnedGhost) == turned);
+   EXPECT_EQ(cacheFiles().size(), 1u);
+}
+
+// With the relight filter on, a relight after the sun changed lights only the room within the
+// cube round the editor camera; the other keeps its earlier lighting, and the file the relight
+// wrote gives both rooms back as they were after it.
+TEST_F(InteriorScenePassTest, TheRelightFilterRelightsOnlyTheRoomNearTheEditorCamera)
+{
+   ASSERT_NE(mFirst, nullptr);
+   ASSERT_NE(mSecond, nullptr);
+   SceneLighting::lightScene(StringTable->insert(""), SceneLighting::Normal);
+   runPass();
+   const std::vector<U8> first = ownBytes(mFirst), second = ownBytes(mSecond);
+   ASSERT_FALSE(first.empty());
+   ASSERT_FALSE(second.empty());
+
+   SimObject* sun = Sim::findObject("PassSun");
+   ASSERT_NE(sun, nullptr);
+   Sun* clientSun = dynamic_cast<Sun*>(mClient->resolveGhost(mServer->getGhostIndex(static_cast<NetObject*>(sun))));
+   ASSERT_NE(clientSun, nullptr);
+   clientSun->setDataField(StringTable->insert("color"), nullptr, "1 0.4 0.2 1");
+   const EditorCameraState saved = gEditorCamera;
+   gEditorCamera.position.set(0.0f, 0.0f, 2.0f);
+   LightManager::initPrefs();
+   Con::evaluate("$SceneLighting::qfFilterRelight = 1; $SceneLighting::qfFilterRelightByDistanceRadius = 10;");
+   SceneLighting::lightScene(StringTable->insert(""), SceneLighting::ForceWritable);
+   runPass();
+   Con::evaluate("$SceneLighting::qfFilterRelight = 0; $SceneLighting::qfFilterRelightByDistanceRadius = 60;");
+   gEditorCamera = saved;
+   ASSERT_FALSE(SceneLighting::isLighting());
+   const std::vector<U8> relit = ownBytes(mFirst);
+   EXPECT_FALSE(relit == first) << "the room by the camera should take the sun's new colour";
+   EXPECT_TRUE(ownBytes(mSecond) == second);
+
+   ASSERT_EQ(cacheFiles().size(), 1u);
+   for (InteriorInstance* room : {mFirst, mSecond})
+   {
+      gInteriorLMManager.clearInstanceLightMaps(detail(room).mLightMapHandle, room->getLightMapHandle());
+      room->buildVertexColorSets();
+   }
+   EXPECT_FALSE(SceneLighting::lightScene(StringTable->insert(""), SceneLighting::Normal));
+   EXPECT_TRUE(ownBytes(mFirst) == relit);
+   EXPECT_TRUE(ownBytes(mSecond) == second);
 }
