@@ -41,9 +41,6 @@ bool world()
       TextureManager::resurrect();
       Platform::setWindowSize(Width, Height);
       SceneGraphWorld::create();
-      // With no sky the fog distance is 0 and fogs out everything: a clear day's distances.
-      gClientSceneGraph->setVisibleDistance(500.0f);
-      gClientSceneGraph->setFogDistance(400.0f);
       DetailManager::create();
       LightManager::initPrefs();
       initEffectsKit();
