@@ -347,35 +347,68 @@ void backSlash(char* path)
          *path = '\\';
 }
 
-StringTableEntry getWorkingDirectory()
+namespace
 {
-   static StringTableEntry cwd = nullptr;
-   if (!cwd)
+/// A text read once per process, interned in the string table that stands now: the table may be
+/// destroyed and made again (the engine's shutdown does, and a process may start it again), so
+/// the entry is taken again whenever the table is a new one.
+class ProcessText
+{
+public:
+   explicit ProcessText(void (*read)(char* buf, size_t size)) : mRead(read) {}
+
+   StringTableEntry get()
    {
-      char buf[MaxPathLength];
-      if (!getcwd(buf, sizeof(buf)))
-         buf[0] = 0;
+      if (!mReadDone)
+      {
+         mRead(mText, sizeof(mText));
+         mReadDone = true;
+      }
       if (!StringTable)
          StringTableImpl::create();
-      cwd = StringTable->insert(buf);
+      if (!mEntry || mTable != StringTableImpl::getCreations())
+      {
+         mEntry = StringTable->insert(mText);
+         mTable = StringTableImpl::getCreations();
+      }
+      return mEntry;
    }
-   return cwd;
+
+private:
+   void (*mRead)(char* buf, size_t size);
+   char mText[MaxPathLength] = "";
+   bool mReadDone = false;
+   StringTableEntry mEntry = nullptr;
+   U32 mTable = 0;
+};
+
+void readWorkingDirectory(char* buf, size_t size)
+{
+   if (!getcwd(buf, size))
+      buf[0] = 0;
+}
+
+void readExecutableName(char* buf, size_t size)
+{
+   char path[MaxPathLength];
+   const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+   path[n > 0 ? n : 0] = 0;
+   const char* slash = strrchr(path, '/');
+   snprintf(buf, size, "%s", slash ? slash + 1 : path);
+}
+} // namespace
+
+StringTableEntry getWorkingDirectory()
+{
+   // The directory the process first asked from: later changes of directory leave it.
+   static ProcessText cwd(readWorkingDirectory);
+   return cwd.get();
 }
 
 StringTableEntry getExecutableName()
 {
-   static StringTableEntry name = nullptr;
-   if (!name)
-   {
-      char buf[MaxPathLength];
-      const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-      buf[n > 0 ? n : 0] = 0;
-      const char* slash = strrchr(buf, '/');
-      if (!StringTable)
-         StringTableImpl::create();
-      name = StringTable->insert(slash ? slash + 1 : buf);
-   }
-   return name;
+   static ProcessText name(readExecutableName);
+   return name.get();
 }
 
 const char* unsafePathReason(const char* path)

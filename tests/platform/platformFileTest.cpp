@@ -342,6 +342,21 @@ TEST(PlatformPaths, WorkingDirectoryAndExecutable)
    EXPECT_STREQ(path, "a\\b\\c\\d");
 }
 
+// The engine's shutdown destroys the string table and a process may start it again: the
+// names read once are entries of the table that stands, never of the one destroyed.
+TEST(PlatformPaths, TheNamesOutliveTheStringTableTheyWereFirstInterned)
+{
+   if (!StringTable)
+      StringTableImpl::create();
+   const std::string cwd = Platform::getWorkingDirectory();
+   Platform::getExecutableName();
+   StringTableImpl::destroy();
+   StringTableImpl::create();
+   EXPECT_EQ(Platform::getWorkingDirectory(), cwd);
+   EXPECT_EQ(Platform::getWorkingDirectory(), StringTable->insert(cwd.c_str()));
+   EXPECT_STREQ(Platform::getExecutableName(), "test_platform");
+}
+
 TEST_F(PlatformFile, SafePathCheck)
 {
    dir.mkdir("work/mods/real");
