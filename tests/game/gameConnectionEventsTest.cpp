@@ -377,6 +377,30 @@ protected:
       return received;
    }
 
+   /// Receives the datablock's wire form under another datablock's id, as a server would send
+   /// it, and processes it on the client.
+   void receiveUnderId(SimDataBlock* sent, SimObjectId id)
+   {
+      U8 buffer[256] = {};
+      BitStream stream(buffer, sizeof(buffer));
+      stream.writeFlag(true);
+      stream.writeInt(id - DataBlockObjectIdFirst, 13);
+      const U32 group = client()->getNetClassGroup();
+      stream.writeClassId(U32(sent->getClassRep()->getClassId(group)),
+                          AbstractClassRep::getClassCount(group, AbstractClassRep::ClassTypeDataBlock));
+      stream.writeInt(0, 13);
+      stream.writeInt(1, 14);
+      sent->packData(&stream);
+      stream.setBitPosition(0);
+
+      SimDataBlockEvent* event = new SimDataBlockEvent;
+      event->incRef();
+      event->unpack(client(), &stream);
+      ASSERT_FALSE(NetConnection::hasLastError()) << NetConnection::getLastError();
+      event->process(client());
+      event->decRef();
+   }
+
    S32 mBits = 0;
 };
 
@@ -471,24 +495,7 @@ TEST_F(GameEventFormTest, ADatablockOfAnotherClassReplacesTheOneWithItsId)
    const SimObjectId oldId = old->getId();
 
    // The description's wire form under the plain datablock's id.
-   U8 buffer[256] = {};
-   BitStream stream(buffer, sizeof(buffer));
-   stream.writeFlag(true);
-   stream.writeInt(oldId - DataBlockObjectIdFirst, 13);
-   const U32 group = client()->getNetClassGroup();
-   stream.writeClassId(U32(sound->getClassRep()->getClassId(group)),
-                       AbstractClassRep::getClassCount(group, AbstractClassRep::ClassTypeDataBlock));
-   stream.writeInt(0, 13);
-   stream.writeInt(1, 14);
-   sound->packData(&stream);
-   stream.setBitPosition(0);
-
-   SimDataBlockEvent* event = new SimDataBlockEvent;
-   event->incRef();
-   event->unpack(client(), &stream);
-   ASSERT_FALSE(NetConnection::hasLastError()) << NetConnection::getLastError();
-   event->process(client());
-   event->decRef();
+   receiveUnderId(sound, oldId);
    EXPECT_TRUE(printed("A 'SimDataBlock' datablock with id: " + std::to_string(oldId) +
                        " already existed. Clobbering it with new 'AudioDescription' datablock from server."));
    AudioDescription* replacement = dynamic_cast<AudioDescription*>(Sim::findObject(oldId));
@@ -512,24 +519,7 @@ TEST_F(GameEventFormTest, ADatablockInUseIsNotReplacedByOneOfAnotherClass)
                Sim::findObject("Stranger", stranger));
    const SimObjectId heldId = held->getId();
 
-   U8 buffer[256] = {};
-   BitStream stream(buffer, sizeof(buffer));
-   stream.writeFlag(true);
-   stream.writeInt(heldId - DataBlockObjectIdFirst, 13);
-   const U32 group = client()->getNetClassGroup();
-   stream.writeClassId(U32(stranger->getClassRep()->getClassId(group)),
-                       AbstractClassRep::getClassCount(group, AbstractClassRep::ClassTypeDataBlock));
-   stream.writeInt(0, 13);
-   stream.writeInt(1, 14);
-   stranger->packData(&stream);
-   stream.setBitPosition(0);
-
-   SimDataBlockEvent* event = new SimDataBlockEvent;
-   event->incRef();
-   event->unpack(client(), &stream);
-   ASSERT_FALSE(NetConnection::hasLastError()) << NetConnection::getLastError();
-   event->process(client());
-   event->decRef();
+   receiveUnderId(stranger, heldId);
    EXPECT_TRUE(printed("A 'AudioDescription' datablock with id: " + std::to_string(heldId) +
                        " is in use. The new 'SimDataBlock' datablock from server is refused."));
    EXPECT_TRUE(NetConnection::hasLastError()) << "the connection ends";
