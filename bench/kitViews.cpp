@@ -13,20 +13,11 @@
 // water reflecting (its reflection limit 512: the view renders the scene a second time,
 // mirrored, into the reflection texture) and once with the water removed. The counter
 // reflectionShare is the part of the frame with water that the reflection costs.
-#include "../tests/consoleStart.h"
-#include "../tests/game/testShape.h"
-#include "../tests/game/testShapeData.h"
-#include "benchWindow.h"
+#include "namedShapeWorld.h"
 #include "console/console.h"
-#include "core/resManager.h"
-#include "dgl/gFont.h"
-#include "dgl/gTexManager.h"
-#include "game/gameCameraFov.h"
 #include "game/gameConnection.h"
-#include "game/moveManager.h"
 #include "platform/platform.h"
 #include "platform/platformWindow.h"
-#include "sceneGraph/sceneGraph.h"
 #include "zph/zephrane.h"
 #include "zph/zphGuiTextHud.h"
 #include "zph/zphTSCtrl.h"
@@ -52,60 +43,21 @@ struct World
    bool ready = false;
 };
 
-void exchange(World& world, S32 count)
-{
-   for (S32 i = 0; i < count; i++)
-   {
-      NetObject::collectDirtyMasks();
-      world.server->checkPacketSend(true);
-      world.client->checkPacketSend(true);
-   }
-}
-
-TestShape* addShape(const Point3F& position)
-{
-   TestShape* shape = newTestShape();
-   shape->setPosition(position);
-   shape->registerObject();
-   Sim::getRootGroup()->addObject(shape);
-   return shape;
-}
-
 World& world()
 {
    static World world;
    if (world.client)
       return world;
-   startNetSim();
-   if (!openBenchWindow(800, 600))
+   const bool shown = startNamedShapeWorld(world.client, world.server, ShapeCount, [] { initEffectsKit(); },
+                                           [](S32 i) {
+                                              // Spread over the view ahead, from 10 to 400 units.
+                                              const F32 along = 10.0f + F32(i) * 0.78f;
+                                              const F32 side = (F32(i % 21) - 10.0f) * 0.03f * along;
+                                              const F32 height = (F32(i % 7) - 3.0f) * 0.02f * along;
+                                              return Point3F(side, along, height);
+                                           });
+   if (!shown)
       return world;
-   Platform::setWindowSize(800, 600);
-   ResourceManagerImpl::create();
-   ResourceManager->registerExtension(".uft", GFont::createFromStream);
-   TextureManager::create();
-   MoveManager::init();
-   SceneGraphWorld::create();
-   GameBindCameraFov();
-   initEffectsKit();
-
-   world.client = new GameConnection;
-   world.client->registerObject();
-   world.client->connectLocal();
-   world.server = static_cast<GameConnection*>(world.client->getRemoteConnection());
-   TestShape* eye = addShape(Point3F(0.0f, 0.0f, 0.0f));
-   for (S32 i = 0; i < ShapeCount; i++)
-   {
-      // Spread over the view ahead, from 10 to 400 units.
-      const F32 along = 10.0f + F32(i) * 0.78f;
-      const F32 side = (F32(i % 21) - 10.0f) * 0.03f * along;
-      const F32 height = (F32(i % 7) - 3.0f) * 0.02f * along;
-      TestShape* shape = addShape(Point3F(side, along, height));
-      shape->setShapeName(("Shape " + std::to_string(i)).c_str());
-   }
-   world.server->setControlObject(eye);
-   world.server->activateGhosting();
-   for (S32 round = 0; round < 400 && S32(world.client->size()) < ShapeCount + 1; round++)
-      exchange(world, 1);
 
    Con::evaluate("new GuiControlProfile(GuiDefaultProfile) { fontType = \"DejaVu Sans\"; fontSize = 14; };"
                  "new GuiCanvas(BenchCanvas);"
