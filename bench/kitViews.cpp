@@ -14,6 +14,7 @@
 // mirrored, into the reflection texture) and once with the water removed. The counter
 // reflectionShare is the part of the frame with water that the reflection costs.
 #include "namedShapeWorld.h"
+#include "terrainViewProgram.h"
 #include "console/console.h"
 #include "game/gameConnection.h"
 #include "platform/platform.h"
@@ -22,12 +23,7 @@
 #include "zph/zphGuiTextHud.h"
 #include "zph/zphTSCtrl.h"
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -73,81 +69,8 @@ World& world()
    return world;
 }
 
-/// The program's script: the targeting view over the basin, its frames timed with the water
-/// reflecting and then removed.
-const char* const ViewScript = R"script(
-$Bench::Frames = 30;
-function onStart()
-{
-   exec("./client/shaders.cs");
-   demoSetUpShaderKit();
-   if (!createCanvas("Velmar"))
-   {
-      echo("BENCH no canvas");
-      quit();
-      return;
-   }
-   new GuiControlProfile(BenchProfile) { opaque = true; fillColor = "0 0 0 255"; };
-   new zphTSCtrl(BenchView) { profile = BenchProfile; extent = "800 600"; };
-   Canvas.setContent(BenchView);
-   exec("./server/terrainGame.cs");
-   createTerrainDataBlocks();
-   exec("./server/terrainMission.cs");
-   BasinWater.ReflectionSize = 512;
-   FarStorm.strikesPerMinute = 0;
-   PadLightning.strikesPerMinute = 0;
-   cancel($Demo::ScreenReplay);
-   datablock CameraData(BenchEye) { category = "Bench"; };
-   new GameConnection(ServerConnection);
-   %error = ServerConnection.connectLocal();
-   if (%error !$= "")
-   {
-      echo("BENCH no connection: " @ %error);
-      quit();
-   }
-}
-
-function GameConnection::onConnect(%client, %name)
-{
-   $Host = %client;
-   %client.setControlObject(new Camera(BenchCamera) { dataBlock = BenchEye; position = "40 -42 26";
-      rotation = "0 0 1 45"; });
-   %client.transmitDataBlocks(0);
-}
-
-function GameConnection::onDataBlocksDone(%client, %sequence)
-{
-   %client.transmitPaths();
-   %client.activateGhosting();
-   schedule(32, 0, "waitForWorld");
-}
-
-function hasGhost(%object)
-{
-   %index = $Host.getGhostID(%object);
-   return %index != -1 && isObject(ServerConnection.resolveGhostID(%index));
-}
-
-function waitForWorld()
-{
-   if (!hasGhost(Terrain) || !hasGhost(BasinWater) || !isObject(ServerConnection.getControlObject()))
-   {
-      schedule(32, 0, "waitForWorld");
-      return;
-   }
-   lightScene("timeFrames");
-}
-
-function paintFrames(%label)
-{
-   Canvas.repaint();
-   Canvas.repaint();
-   %start = getRealTime();
-   for (%i = 0; %i < $Bench::Frames; %i++)
-      Canvas.repaint();
-   echo("BENCH " @ %label @ " ms " @ (getRealTime() - %start) / $Bench::Frames);
-}
-
+/// The targeting view's frames with the water reflecting and then removed.
+const char* const Timing = R"script(
 function timeFrames()
 {
    LFFluid::setReflectionSize(512);
@@ -170,28 +93,12 @@ struct ViewFigures
    double dry = -1;
 };
 
-double msAfter(const std::string& log, const std::string& text)
-{
-   const size_t at = log.find(text);
-   return at == std::string::npos ? -1 : std::atof(log.c_str() + at + text.size());
-}
-
 ViewFigures runProgram()
 {
+   const std::string log = runTerrainViewProgram(terrainViewScript("zphTSCtrl", Timing));
    ViewFigures figures;
-   char pattern[] = "/tmp/velmarBenchXXXXXX";
-   const std::string dir = mkdtemp(pattern);
-   const auto options = std::filesystem::copy_options::recursive;
-   std::filesystem::copy(VELMAR_DEMO_DIR, dir + "/QMV", options);
-   std::filesystem::copy(VELMAR_SHADERS_MOD, dir + "/Shaders", options);
-   std::ofstream(dir + "/QMV/main.cs") << ViewScript;
-   const std::string command = "cd '" + dir + "' && timeout 120 '" VELMAR_BINARY_DIR "/velmar' >/dev/null 2>&1";
-   static_cast<void>(std::system(command.c_str()));
-   std::ifstream in(dir + "/console.log");
-   const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-   std::filesystem::remove_all(dir);
-   figures.water = msAfter(log, "BENCH water ms ");
-   figures.dry = msAfter(log, "BENCH dry ms ");
+   figures.water = benchMilliseconds(log, "water");
+   figures.dry = benchMilliseconds(log, "dry");
    return figures;
 }
 } // namespace
