@@ -2,7 +2,7 @@
 // loopback: what a client reads back once the server's datablocks arrived (a launch bias sent
 // only when a component reaches a hundredth, the collision masks only with the override, the
 // custom ambient colour only when used).
-#include "../netPrograms.h"
+#include "datablockReport.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -10,7 +10,7 @@ namespace
 {
 using namespace netPrograms;
 
-const char* const Server = R"(
+const std::string Server = R"(
 setNetPort(0);
 echo("PORT" SPC getNetPort());
 datablock zphProjectileData(NetFaintBias) { launchDirBias = "0.005 0 0"; dynamicCollisionMask = 5;
@@ -20,44 +20,21 @@ datablock zphProjectileData(NetBentBias) { launchDirBias = "0.02 0 0"; overrideC
 datablock zphStaticShapeData(NetPlainSlab) { customSceneAmbient = "1 0 0 1"; sequence = "Whirl"; };
 datablock zphStaticShapeData(NetTintedSlab) { useCustomSceneAmbient = true; customSceneAmbient = "0 0 1 1";
    doSpawn = true; };
-function GameConnection::onConnect(%this) { %this.transmitDataBlocks(1); }
-function GameConnection::onDataBlocksDone(%this, %sequence) { commandToClient(%this, 'Report'); }
-function GameConnection::onDrop(%this, %reason) { schedule(300, 0, quit); }
-schedule(90000, 0, quit);
-)";
+)" + std::string(datablockReport::serverTail());
 
-std::string client(int port)
-{
-   return "setNetPort(0);\n"
-          "function clientCmdReport()\n{\n"
-          "   for (%b = 3; %b < 1100; %b++)\n   {\n"
-          "      if (!isObject(%b))\n         continue;\n"
-          "      %c = %b.getClassName();\n"
-          "      if (%c $= \"zphProjectileData\")\n"
-          "         echo(\"CLIENT shot \" @ %b.launchDirBias @ \" / \" @ %b.dynamicCollisionMask SPC"
-          " %b.staticCollisionMask @ \" / \" @ %b.networking SPC %b.launchDirMethod);\n"
-          "      else if (%c $= \"zphStaticShapeData\")\n"
-          "         echo(\"CLIENT slab \" @ %b.customSceneAmbient @ \" / \" @ %b.sequence SPC %b.doSpawn);\n"
-          "   }\n"
-          "   echo(\"CLIENT reported\");\n}\n"
-          "function GameConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ \"]\"); }\n"
-          "$c = new GameConnection();\n"
-          "$c.connect(\"127.0.0.1:" +
-          std::to_string(port) + "\");\nschedule(90000, 0, quit);\n";
-}
+/// What the client prints for each datablock of the test's classes.
+const char* const ClientLines =
+   "      if (%c $= \"zphProjectileData\")\n"
+   "         echo(\"CLIENT shot \" @ %b.launchDirBias @ \" / \" @ %b.dynamicCollisionMask SPC"
+   " %b.staticCollisionMask @ \" / \" @ %b.networking SPC %b.launchDirMethod);\n"
+   "      else if (%c $= \"zphStaticShapeData\")\n"
+   "         echo(\"CLIENT slab \" @ %b.customSceneAmbient @ \" / \" @ %b.sequence SPC %b.doSpawn);\n";
 } // namespace
 
 TEST(ProjectileNetTest, AClientReadsWhatTheDatablocksCarry)
 {
-   Program server;
-   server.run(Server);
-   const int port = server.reportedPort();
-   ASSERT_GT(port, 0) << server.log();
-   Program reader;
-   reader.run(client(port));
-   ASSERT_TRUE(reader.waitForLine("CLIENT reported", nullptr, 60)) << reader.log() << server.log();
-   const std::string log = reader.log();
-   reader.stop();
+   const std::string log = datablockReport::reportOf(Server, ClientLines);
+   ASSERT_FALSE(log.empty());
    for (const char* line : {
            "CLIENT shot 0 0 0 / 0 0 / 4 towardPos2Constraint", // neither the faint bias nor the masks
            "CLIENT shot 0.02 0 0 / 5 6 / 8 launchDirField",

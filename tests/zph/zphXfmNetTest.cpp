@@ -3,7 +3,7 @@
 // default, eases quantised to 16 bits, normalize kept on the server, colours in bytes, scalar
 // variances only when set), and a crafted wave parameter past the table's end refused by the
 // client, which goes on.
-#include "../netPrograms.h"
+#include "datablockReport.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -11,7 +11,7 @@ namespace
 {
 using namespace netPrograms;
 
-const char* const Server = R"(
+const std::string Server = R"(
 setNetPort(0);
 echo("PORT" SPC getNetPort());
 datablock zphXM_SpinData(NetSpin) { lifetimeBias = 2; fadeInEase = "0.2 0.8"; spinRate = 90; };
@@ -20,49 +20,26 @@ datablock zphXM_VelocityOffsetData(NetAlong) { normalize = true; offsetFactor = 
 datablock zphXM_WaveColorData(NetGlow) { a = "0.5 0.25 1 1"; };
 datablock zphXM_WaveScalarData(NetPlain) { parameter = "vis"; syncVariances = true; };
 datablock zphPathData(NetPath) { points = "0 0 0 10 0 0 10 30 0"; times = "0 1 2"; loop = "cycle"; };
-function GameConnection::onConnect(%this) { %this.transmitDataBlocks(1); }
-function GameConnection::onDataBlocksDone(%this, %sequence) { commandToClient(%this, 'Report'); }
-function GameConnection::onDrop(%this, %reason) { schedule(300, 0, quit); }
-schedule(90000, 0, quit);
-)";
+)" + std::string(datablockReport::serverTail());
 
-std::string client(int port)
-{
-   return "setNetPort(0);\n"
-          "function clientCmdReport()\n{\n"
-          "   for (%b = 3; %b < 1100; %b++)\n   {\n"
-          "      if (!isObject(%b))\n         continue;\n"
-          "      %c = %b.getClassName();\n"
-          "      if (%c $= \"zphXM_SpinData\")\n"
-          "         echo(\"CLIENT spin \" @ %b.spinRate @ \" \" @ %b.lifetimeBias @ \" / \" @ %b.fadeInEase);\n"
-          "      else if (%c $= \"zphXM_VelocityOffsetData\")\n"
-          "         echo(\"CLIENT normalize \" @ %b.normalize @ \" \" @ %b.offsetFactor);\n"
-          "      else if (%c $= \"zphXM_WaveColorData\")\n"
-          "         echo(\"CLIENT glow \" @ %b.a);\n"
-          "      else if (%c $= \"zphXM_WaveScalarData\")\n"
-          "         echo(\"CLIENT sync \" @ %b.syncVariances);\n"
-          "      else if (%c $= \"zphPathData\")\n"
-          "         echo(\"CLIENT points [\" @ %b.points @ \"] \" @ %b.loop);\n"
-          "   }\n"
-          "   echo(\"CLIENT reported\");\n}\n"
-          "function GameConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ \"]\"); }\n"
-          "$c = new GameConnection();\n"
-          "$c.connect(\"127.0.0.1:" +
-          std::to_string(port) + "\");\nschedule(90000, 0, quit);\n";
-}
+/// What the client prints for each datablock of the test's classes.
+const char* const ClientLines =
+   "      if (%c $= \"zphXM_SpinData\")\n"
+   "         echo(\"CLIENT spin \" @ %b.spinRate @ \" \" @ %b.lifetimeBias @ \" / \" @ %b.fadeInEase);\n"
+   "      else if (%c $= \"zphXM_VelocityOffsetData\")\n"
+   "         echo(\"CLIENT normalize \" @ %b.normalize @ \" \" @ %b.offsetFactor);\n"
+   "      else if (%c $= \"zphXM_WaveColorData\")\n"
+   "         echo(\"CLIENT glow \" @ %b.a);\n"
+   "      else if (%c $= \"zphXM_WaveScalarData\")\n"
+   "         echo(\"CLIENT sync \" @ %b.syncVariances);\n"
+   "      else if (%c $= \"zphPathData\")\n"
+   "         echo(\"CLIENT points [\" @ %b.points @ \"] \" @ %b.loop);\n";
 } // namespace
 
 TEST(XfmNetTest, AClientReadsWhatTheDatablocksCarry)
 {
-   Program server;
-   server.run(Server);
-   const int port = server.reportedPort();
-   ASSERT_GT(port, 0) << server.log();
-   Program reader;
-   reader.run(client(port));
-   ASSERT_TRUE(reader.waitForLine("CLIENT reported", nullptr, 60)) << reader.log() << server.log();
-   const std::string log = reader.log();
-   reader.stop();
+   const std::string log = datablockReport::reportOf(Server, ClientLines);
+   ASSERT_FALSE(log.empty());
    for (const char* line : {
            "CLIENT spin 90 1 / 0 1",       // default timing: neither bias nor eases are sent
            "CLIENT spin 45 2 / 0.2 0.8",   // 16-bit eases

@@ -3,7 +3,7 @@
 // into its fields, the gradient range's degrees left on the server), and crafted datablocks (a
 // zodiac blend of 3, a plane facing of 7, a box alignment of 9) that fail the client's transfer
 // with the class's text.
-#include "../netPrograms.h"
+#include "datablockReport.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -11,51 +11,33 @@ namespace
 {
 using namespace netPrograms;
 
-const char* const Server = R"(
+const std::string Server = R"(
 setNetPort(0);
 echo("PORT" SPC getNetPort());
 datablock zphZodiacData(NetRune) { color = "0.5 0.25 1 0.3"; blend = subtractive; gradientRange = "10 30";
    useGradientRange = true; interiorIgnoreBackfaces = true; showOnTerrain = false; };
 datablock zphZodiacPlaneData(NetGlyph) { faceDir = left; doubleSided = false; blend = additive; color = "1 0.5 0 1"; };
-function GameConnection::onConnect(%this) { %this.transmitDataBlocks(1); }
-function GameConnection::onDataBlocksDone(%this, %sequence) { commandToClient(%this, 'Report'); }
-function GameConnection::onDrop(%this, %reason) { schedule(300, 0, quit); }
-schedule(90000, 0, quit);
-)";
+)" + std::string(datablockReport::serverTail());
+
+/// What the client prints for each datablock of the test's classes.
+const char* const ClientLines =
+   "      if (%c $= \"zphZodiacData\")\n"
+   "         echo(\"CLIENT rune \" @ %b.color @ \" / \" @ %b.blend @ \" \" @ %b.useGradientRange\n"
+   "              @ %b.interiorIgnoreBackfaces\n"
+   "              @ %b.showOnTerrain @ %b.showOnInteriors @ \" / \" @ %b.gradientRange);\n"
+   "      else if (%c $= \"zphZodiacPlaneData\")\n"
+   "         echo(\"CLIENT glyph \" @ %b.color @ \" / \" @ %b.faceDir @ \" \" @ %b.doubleSided\n"
+   "              @ \" \" @ %b.blend);\n";
 
 std::string client(int port)
 {
-   return "setNetPort(0);\n"
-          "function clientCmdReport()\n{\n"
-          "   for (%b = 3; %b < 1100; %b++)\n   {\n"
-          "      if (!isObject(%b))\n         continue;\n"
-          "      %c = %b.getClassName();\n"
-          "      if (%c $= \"zphZodiacData\")\n"
-          "         echo(\"CLIENT rune \" @ %b.color @ \" / \" @ %b.blend @ \" \" @ %b.useGradientRange\n"
-          "              @ %b.interiorIgnoreBackfaces\n"
-          "              @ %b.showOnTerrain @ %b.showOnInteriors @ \" / \" @ %b.gradientRange);\n"
-          "      else if (%c $= \"zphZodiacPlaneData\")\n"
-          "         echo(\"CLIENT glyph \" @ %b.color @ \" / \" @ %b.faceDir @ \" \" @ %b.doubleSided\n"
-          "              @ \" \" @ %b.blend);\n"
-          "   }\n"
-          "   echo(\"CLIENT reported\");\n}\n"
-          "function GameConnection::onConnectionError(%this, %r) { echo(\"CLIENT error [\" @ %r @ \"]\"); }\n"
-          "$c = new GameConnection();\n"
-          "$c.connect(\"127.0.0.1:" +
-          std::to_string(port) + "\");\nschedule(90000, 0, quit);\n";
+   return datablockReport::client(port, ClientLines);
 }
 
 TEST(ZodiacNetTest, AClientReadsWhatTheDatablocksCarry)
 {
-   Program server;
-   server.run(Server);
-   const int port = server.reportedPort();
-   ASSERT_GT(port, 0) << server.log();
-   Program reader;
-   reader.run(client(port));
-   ASSERT_TRUE(reader.waitForLine("CLIENT reported", nullptr, 60)) << reader.log() << server.log();
-   const std::string log = reader.log();
-   reader.stop();
+   const std::string log = datablockReport::reportOf(Server, ClientLines);
+   ASSERT_FALSE(log.empty());
    for (const char* line : {
            // Colour bytes; the flags word's fields; the degrees stay the declared defaults.
            "CLIENT rune 0.501961 0.25098 1 0.301961 / subtractive 1101 / 0 45",
