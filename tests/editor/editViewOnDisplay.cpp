@@ -3,30 +3,18 @@
 // "onEditorRender" pass, and a circle's corner on the screen.
 #include "../gui/guiDisplayFixture.h"
 
-#include "editor/editTSCtrl.h"
+#include "fixedCamera.h"
 #include "sim/missionEditor.h"
 
 namespace
 {
-/// An editor view whose camera stands at (0, 0, 10) looking along +y, without a connection.
-class FixedCameraEditView : public EditTSCtrl
+/// An editor view with the fixed camera, without a connection.
+class FixedCameraEditView : public FixedCamera<EditTSCtrl>
 {
    typedef EditTSCtrl Parent;
 
 public:
    DECLARE_CONOBJECT(FixedCameraEditView);
-
-   bool queryCamera(CameraQuery* query) override
-   {
-      query->cameraMatrix = MatrixF(true);
-      query->cameraMatrix.setColumn(3, Point3F(0, 0, 10));
-      query->nearPlane = CameraNearPlane;
-      query->farPlane = farPlaneFor(smVisibleDistance);
-      query->fov = CameraFov;
-      query->ortho = false;
-      recordCamera(query->cameraMatrix);
-      return true;
-   }
 };
 
 IMPLEMENT_CONOBJECT(FixedCameraEditView);

@@ -4,28 +4,17 @@
 #pragma once
 
 #include "editor/worldEditor.h"
+#include "fixedCamera.h"
 #include "sim/objectTypes.h"
 #include "sim/sceneObject.h"
 
-/// A world editor whose camera stands at (0, 0, 10) looking along +y.
-class FixedCameraWorldEditor : public WorldEditor
+/// A world editor with the fixed camera.
+class FixedCameraWorldEditor : public FixedCamera<WorldEditor>
 {
    typedef WorldEditor Parent;
 
 public:
    DECLARE_CONOBJECT(FixedCameraWorldEditor);
-
-   bool queryCamera(CameraQuery* query) override
-   {
-      query->cameraMatrix = MatrixF(true);
-      query->cameraMatrix.setColumn(3, Point3F(0, 0, 10));
-      query->nearPlane = CameraNearPlane;
-      query->farPlane = farPlaneFor(smVisibleDistance);
-      query->fov = CameraFov;
-      query->ortho = false;
-      recordCamera(query->cameraMatrix);
-      return true;
-   }
 };
 
 IMPLEMENT_CONOBJECT(FixedCameraWorldEditor);
