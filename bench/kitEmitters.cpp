@@ -5,7 +5,7 @@
 // std::sort of the same 24-byte records alone.
 // Targets: the kit's frame within 1.2x of the engine's; the pool's collection and sort under
 // 1 ms.
-#include "../tests/consoleStart.h"
+#include "particleWorld.h"
 #include "console/simSet.h"
 #include "game/fx/particleEmitter.h"
 #include "math/mQuat.h"
@@ -23,24 +23,11 @@ const U32 FrameMs = 32;
 const U32 PoolParticles = 10000;
 const U32 PoolEmitters = 4;
 
-void startWorld()
-{
-   static bool sStarted = false;
-   if (sStarted)
-      return;
-   sStarted = true;
-   startSim();
-   (new SimGroup)->registerObject("ClientMissionCleanup");
-}
-
 /// One particle kind of 2 s with two keys, and the two emitter datablocks of the same load: the
 /// kit's cone about +z (spread 0 to 30 degrees) and the engine's within 15 degrees of its axis.
 struct Load
 {
-   struct Started
-   {
-      Started() { startWorld(); }
-   } started;
+   ParticleWorldStarted started;
    ParticleData particle;
    zphParticleEmitterConeData cone;
    ParticleEmitterData engine;

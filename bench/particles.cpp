@@ -8,7 +8,7 @@
 // Targets: the frame within 1.5x of the plain loop with no allocation; the drawing's ratio to
 // the single draw call reported; the restricted evaluation beside the unrestricted one.
 #include "benchWindow.h"
-#include "../tests/consoleStart.h"
+#include "particleWorld.h"
 #include "console/restrictedEval.h"
 #include "console/simSet.h"
 #include "core/resManager.h"
@@ -34,25 +34,11 @@ const U32 EmitterCount = 2;
 const U32 FrameMs = 32;
 const F32 Gravity = 9.81f;
 
-void startWorld()
-{
-   static bool sStarted = false;
-   if (sStarted)
-      return;
-   sStarted = true;
-   startSim();
-   (new SimGroup)->registerObject("ClientMissionCleanup");
-}
-
 /// A particle kind with four keys that moves by drag, wind and gravity, and an emitter datablock
 /// of it; neither registered.
 struct Kinds
 {
-   /// The world starts before the datablocks are made.
-   struct Started
-   {
-      Started() { startWorld(); }
-   } started;
+   ParticleWorldStarted started;
    ParticleData particle;
    ParticleEmitterData emitter;
 
@@ -85,7 +71,7 @@ struct Kinds
 /// nine tenths of their life so that every key is in use and none dies during a run.
 std::vector<ParticleEmitter*> liveEmitters(Kinds& kinds, U32 count, F32 spread)
 {
-   startWorld();
+   startParticleWorld();
    ParticleEmitter::windVelocity.set(1.0f, 0.5f, 0.0f);
    MRandom::setScriptSeed(1);
    std::vector<ParticleEmitter*> emitters;
@@ -218,7 +204,7 @@ const U32 Billboards = 10000;
 bool haveContext()
 {
    static bool sReady = [] {
-      startWorld();
+      startParticleWorld();
       if (!openBenchWindow(WindowWidth, WindowHeight))
          return false;
       ResourceManagerImpl::create();
@@ -347,7 +333,7 @@ std::string expandedStatement(SimObject* owner)
 SimObject* owner()
 {
    static SimObject* sOwner = [] {
-      startWorld();
+      startParticleWorld();
       Con::evaluate("new ScriptObject(BenchOwner) { size = 2; };");
       return Sim::findObject("BenchOwner");
    }();
