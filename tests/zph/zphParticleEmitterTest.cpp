@@ -8,6 +8,7 @@
 #include "zph/ce/zphParticleEmitter.h"
 #include "zph/ce/zphParticleEmitterData.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -112,6 +113,26 @@ TEST_F(ShapedEmitterTest, TheDefaultVectorEmitsAlongUp)
       EXPECT_NEAR(p->velocity.z, 5.0f, 1e-5f);
    }
    EXPECT_EQ(emitter->getNormalVector(), Point3F(0, 0, 1));
+}
+
+TEST_F(ShapedEmitterTest, AVectorNearTheEndOfTheFloatRangeKeepsItsDirection)
+{
+   // Its length overflows in floats: the direction is found in doubles, and a turned copy whose
+   // components overflow falls back to up; no particle is placed at no number.
+   zphParticleEmitterData* data =
+      declare<zphParticleEmitterData>("zphParticleEmitterData", "FarAim", "ejectionVelocity = 5; vector = \"3e38 3e38 0\";");
+   zphParticleEmitter* emitter = emitterOf<zphParticleEmitter>(data);
+   emit(emitter, 20);
+   EXPECT_NEAR(emitter->getNormalVector().x, 0.70710677f, 1e-6f);
+   EXPECT_NEAR(emitter->getNormalVector().y, 0.70710677f, 1e-6f);
+   EXPECT_EQ(emitter->getNormalVector().z, 0.0f);
+   MatrixF turned;
+   AngAxisF(Point3F(0, 0, 1), 0.5f).setMatrix(&turned);
+   emitter->emitParticlesWithTransform(turned, Point3F(0, 0, 0), Point3F(0, 0, 0), 20);
+   EXPECT_EQ(emitter->getNormalVector(), Point3F(0, 0, 1));
+   for (const Particle* p : particles(emitter))
+      EXPECT_TRUE(std::isfinite(p->position.x) && std::isfinite(p->position.y) && std::isfinite(p->position.z));
+   emitter->deleteObject();
 }
 
 TEST_F(ShapedEmitterTest, ACopyWithoutParticlesOrPeriodStillEnds)

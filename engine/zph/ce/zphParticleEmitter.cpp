@@ -19,13 +19,16 @@ namespace
 const F32 Pi = 3.1415927f;
 const F32 AlignEpsilon = 0.0001f;
 
-/// The normalised vector; the fallback when it has no length.
-Point3F normalOr(Point3F v, const Point3F& fallback)
+/// The normalised vector; the fallback when it has no length or no finite one. In doubles: the
+/// square of a length near the end of the float range overflows in F32, and the division of an
+/// infinite component by an infinite length would give no number at all.
+Point3F normalOr(const Point3F& v, const Point3F& fallback)
 {
-   if (!(v.lenSquared() > 0.0f))
+   const F64 x = v.x, y = v.y, z = v.z;
+   const F64 length = std::sqrt(x * x + y * y + z * z);
+   if (!(length > 0.0) || !std::isfinite(length))
       return fallback;
-   v.normalize();
-   return v;
+   return Point3F(F32(x / length), F32(y / length), F32(z / length));
 }
 
 /// The vector turned by angle radians about the unit axis.
