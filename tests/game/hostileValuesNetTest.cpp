@@ -281,7 +281,7 @@ function serverCmdClientDone(%client)
 {
    schedule(500, 0, quit);
 }
-schedule(140000, 0, quit);
+schedule(280000, 0, quit);
 )SCRIPT";
 
 /// The table: for each object, each float field and each setter it has, each of the three
@@ -377,7 +377,9 @@ function runTest(%client)
 )SCRIPT";
 
 /// A client that asks for the test once it holds its player, and once the server is done waits
-/// for two more seconds of updates and says it is still connected. Its cleanup group holds the
+/// for two more seconds of updates and says it is still connected. The server's ten seconds of
+/// steps take about fifty on an idle machine (some hostile values make ticks slow) and a few
+/// times that on a busy one: both programs give up only after four and a half minutes. Its cleanup group holds the
 /// particle emitters of the mission's emitter nodes, as a client's does.
 std::string clientScript(const std::string& port)
 {
@@ -407,7 +409,7 @@ function clientCmdChatMessage(%sender, %text) {}
 function GameConnection::onConnectionDropped(%this, %reason) { echo("CLIENT dropped [" @ %reason @ "]"); quit(); }
 function GameConnection::onConnectionError(%this, %error) { echo("CLIENT error [" @ %error @ "]"); quit(); }
 function GameConnection::onConnectionTimedOut(%this) { echo("CLIENT timed out"); quit(); }
-schedule(130000, 0, quit);
+schedule(270000, 0, quit);
 )SCRIPT";
 }
 
@@ -430,7 +432,7 @@ void runWithClient(ServerAndClient& run, const std::string& testScript)
    ASSERT_TRUE(run.server.waitForLine("Dedicated server listening on UDP port ", &port, 60)) << run.server.log();
    port = port.substr(0, port.find(' '));
    run.client.run(clientScript(port), mod);
-   ASSERT_EQ(run.client.wait(140), 0) << run.client.log();
+   ASSERT_EQ(run.client.wait(285), 0) << run.client.log();
 }
 
 /// The classes that must appear among the table's cases.
