@@ -165,7 +165,16 @@ TEST_F(DemoTerrainInputTest, HoldingTheButtonRaisesTheGroundAndCtrlZGivesTheView
    xdo("mouseup 1");
    // Raise steps are one unit: the press and the release each raise the brush's centre.
    ASSERT_TRUE(waitForHeight(before[2] + 2.0)) << log();
-   const Picture raised = settledCapture();
+   // The view draws the raised ground some frames after the height changed: a busy machine
+   // only delays it.
+   Picture raised = settledCapture();
+   for (int i = 0; i < 40 && !raised.rgb.empty() && raised.width == still.width && raised.height == still.height &&
+                   differingPixels(still, raised, x, y, 30) == 0;
+        i++)
+   {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      raised = settledCapture();
+   }
    ASSERT_FALSE(raised.rgb.empty());
    ASSERT_EQ(raised.width, still.width);
    ASSERT_EQ(raised.height, still.height);

@@ -136,7 +136,16 @@ TEST_F(DemoTerrainJournalTest, HoldingTheButtonRaisesEveryThirtyMillisecondsUnti
    const std::string pressed = steps.play(press);
    ASSERT_TRUE(waitForLog({pressed})) << log();
    const std::vector<double> pressedAt = last("STEP AT");
-   std::this_thread::sleep_for(std::chrono::milliseconds(400));
+   ASSERT_FALSE(pressedAt.empty());
+   // Held until the program's own clock shows raises well past the press: on a busy machine
+   // its frames, and so its clock, lag the test's.
+   for (int i = 0; i < 200; i++)
+   {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::vector<double> held = last("BRUSH");
+      if (i >= 3 && held.size() == 4 && held[3] >= pressedAt[0] + 150.0)
+         break;
+   }
    JournalWriter release;
    release.button(0, BreakAction);
    ASSERT_TRUE(waitForLog({steps.play(release)})) << log();
