@@ -114,6 +114,9 @@ private:
 class Program : public Child
 {
 public:
+   /// The seconds after which the program is stopped, from its next run (150 unless set).
+   void setTimeLimit(int seconds) { mTimeLimit = seconds; }
+
    /// files: more files of the directory, by relative path, written before the program starts;
    /// program: the game program unless a test build of it is given; arguments: its command line.
    void run(const std::string& script, const std::map<std::string, std::string>& files = {},
@@ -131,7 +134,7 @@ public:
          std::ofstream(dir + "/" + path, std::ios::binary) << content;
       }
       std::ofstream(dir + "/Shaders/main.cs") << "// The shader kit's mod, empty here.\n";
-      std::vector<std::string> command = {"timeout", "150", program};
+      std::vector<std::string> command = {"timeout", std::to_string(mTimeLimit), program};
       command.insert(command.end(), arguments.begin(), arguments.end());
       start(dir, command);
    }
@@ -175,6 +178,9 @@ public:
          std::filesystem::remove_all(dir(), ignored);
       }
    }
+
+private:
+   int mTimeLimit = 150;
 };
 
 /// The relay in front of a server port, with the given options.

@@ -427,6 +427,8 @@ void runWithClient(ServerAndClient& run, const std::string& testScript)
                                                             setterTable() + testScript);
    const std::string main = mod["QMV/main.cs"];
    mod.erase("QMV/main.cs");
+   run.server.setTimeLimit(295);
+   run.client.setTimeLimit(295);
    run.server.run(main, mod, VELMAR_BINARY_DIR "/velmar", {"-dedicated", "-port", "0", "-mission", "terrain"});
    std::string port;
    ASSERT_TRUE(run.server.waitForLine("Dedicated server listening on UDP port ", &port, 60)) << run.server.log();
