@@ -325,13 +325,16 @@ function runTest(%client)
 
 /// Ten seconds of the server's time in 32 ms steps: each step sets eight random fields of
 /// random objects to random hostile texts and calls two random setters with them. No text
-/// scales an object to a huge size: a body some hundred thousand units long over the tiled
-/// terrain takes the query limit's squares into its working list (a quarter million with two
-/// such axes), and its ticks take from many milliseconds to seconds.
+/// scales an object to a huge size, neither through a field (a zero axis refuses those texts)
+/// nor through setScale, which takes its number from a list of its own without the huge finite
+/// ones: a vehicle some hundred thousand units long over the tiled terrain takes the query
+/// limit's squares into its working list (65,000 with one such axis, 380,000 with two), its
+/// ticks take from 80 ms to a second, and a frame of them holds the server for half a minute.
 const char* const FuzzScript = R"SCRIPT(
 $Hostile = "nan" TAB "inf" TAB "-inf" TAB "nan nan nan" TAB "0 inf 0" TAB "1e39" TAB "-1e39" TAB
    "1e30 0 0" TAB "0" TAB "-1" TAB "0 0 0" TAB "" TAB "junk" TAB "-0" TAB "1 2" TAB "99999 0 0" TAB
    "0 0 0 0 0 0 0" TAB "1 0 0 0 0 0 nan" TAB "3.4e38 0 0" TAB "-3.4e38 0 1";
+$HostileScale = "nan inf -inf 1e39 -1e39 0 -0 -1 junk 2";
 function hostileText()
 {
    return getField($Hostile, getRandom(0, getFieldCount($Hostile) - 1));
@@ -357,7 +360,8 @@ function fuzzStep(%client, %step)
       %s = getRandom(0, $SetterCount - 1);
       if (isObject(%object) && %object.isMethod($Setter[%s]))
       {
-         %number = getWord(hostileText(), 0);
+         %number = $Setter[%s] $= "setScale" ? getWord($HostileScale, getRandom(0, getWordCount($HostileScale) - 1))
+                                               : getWord(hostileText(), 0);
          eval("%o = " @ %object @ "; %o." @ $Setter[%s] @ "(" @ strreplace($SetterArgs[%s], "%v", %number) @ ");");
          $Cases++;
       }
@@ -378,8 +382,8 @@ function runTest(%client)
 
 /// A client that asks for the test once it holds its player, and once the server is done waits
 /// for two more seconds of updates and says it is still connected. The server's ten seconds of
-/// steps take about fifty on an idle machine (some hostile values make ticks slow) and a few
-/// times that on a busy one: both programs give up only after four and a half minutes. Its cleanup group holds the
+/// steps take about twenty on an idle machine and a few times that under the sanitizers on a
+/// busy one: both programs give up only after four and a half minutes. Its cleanup group holds the
 /// particle emitters of the mission's emitter nodes, as a client's does.
 std::string clientScript(const std::string& port)
 {
