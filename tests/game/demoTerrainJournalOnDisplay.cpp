@@ -158,10 +158,15 @@ TEST_F(DemoTerrainJournalTest, HoldingTheButtonRaisesEveryThirtyMillisecondsUnti
    ASSERT_EQ(after.size(), 4u);
    EXPECT_EQ(after[0], before[0]);
    EXPECT_EQ(after[1], before[1]);
-   const double repeats = std::floor((releasedAt[0] - pressedAt[0]) / 30.0);
-   EXPECT_GT(repeats, 0.0) << log();
-   EXPECT_NEAR(after[2] - before[2], 2.0 + repeats, 1e-3) << log();
-   EXPECT_GT(after[3], releasedAt[0]) << "the last change came after the release";
+   // One raise at the press, one at the release and one every 30 ms between. Each of the two
+   // is handled in the frame of its step or one or two 16 ms frames later on a busy machine,
+   // which moves the span the repeats fill by up to 32 ms either way.
+   const double span = releasedAt[0] - pressedAt[0];
+   EXPECT_GT(std::floor(span / 30.0), 0.0) << log();
+   const double raised = after[2] - before[2];
+   EXPECT_GE(raised, 2.0 + std::floor((span - 32.0) / 30.0) - 1e-3) << log();
+   EXPECT_LE(raised, 2.0 + std::floor((span + 32.0) / 30.0) + 1e-3) << log();
+   EXPECT_GE(after[3], releasedAt[0]) << "the last change came with the release or after it";
    EXPECT_LT(after[3], releasedAt[0] + 100.0) << log();
    // The panel stays above the terrain editor's view: "Lower", beside "Raise", takes a click.
    ASSERT_TRUE(waitForLog({steps.play(click(145, 177)), "Terrain editor: lowerHeight."})) << log();

@@ -237,11 +237,13 @@ TEST_F(DemoViewDisplayTest, PlayFliesInAlongTheMarkersThenShowsThePlayersView)
       }
    }
    ASSERT_TRUE(waitForLog({"Demo spell: Player cast a bolt at the bot"})) << readText(mDir + "/console.log");
+   // The captures come every 50 ms for at least 2.4 s and until the sparks have shown: on a
+   // busy machine a capture takes long and a few of them can miss most of the flight.
    int violetMost = 0;
    int barLast = -1;
-   for (int i = 0; i < 16; i++)
+   for (int i = 0; i < 100 && (i < 48 || violetMost <= 100); i++)
    {
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
       const Picture flying = capture();
       if (flying.width == 800)
          barLast = countIn(flying, 290, 480, 510, 514, castBar);
