@@ -243,6 +243,8 @@ TEST(DemoModNetTest, TheServerAndAClientPrintTheMissionsLinesExactly)
    EXPECT_GE(bursts.size(), markers.size() - 1) << serverLog;
    for (const std::string& burst : bursts)
       EXPECT_TRUE(burst == "4 shots" || burst == "5 shots") << burst;
+   // Its shots and sparks take the shot's trail and explosion: no datablock names one not made yet.
+   EXPECT_FALSE(contains(serverLog, "is not a member of the")) << serverLog;
    // Its mote circles the bot at shoulder height, bobbing by at most 1, and says where it is
    // once a spark; the bot stands at another marker each time, so no two places are the same.
    const std::vector<std::string> motes = linesStartingWith(serverLog, "DemoSpark at ");

@@ -2,7 +2,8 @@
 // server writes them. craftMatchState puts a match state script cannot give (0) into a phrase
 // effect; CraftedPlayerMovementData sends movement operation 3; CraftedMultiLightData sends five
 // light slots where four are the most; CraftedPhraseEffectData sends a phrase effect whose list
-// counts 1,023 entries and carries none. The crafted classes only write: a client builds them from their class id
+// counts 1,023 entries and carries none; CraftedProjectileData sends a kit projectile whose launch
+// direction method is 3, one past the three there are. The crafted classes only write: a client builds them from their class id
 // and reads them with the readers of the classes they come from. Both sides run this program,
 // so that the class ids agree.
 #include "console/console.h"
@@ -14,6 +15,7 @@
 #include "zph/ce/zphMultiLightData.h"
 #include "zph/ce/zphPhraseEffectData.h"
 #include "zph/ce/zphPuppetData.h"
+#include "zph/zphProjectile.h"
 
 ConsoleFunction(craftMatchState, void, 3, 3)
 {
@@ -81,3 +83,23 @@ public:
    }
 };
 IMPLEMENT_CO_DATABLOCK(CraftedPhraseEffectData);
+
+class CraftedProjectileData : public zphProjectileData
+{
+   typedef zphProjectileData Parent;
+
+public:
+   DECLARE_CONOBJECT(CraftedProjectileData);
+   /// The kit projectile's fields in their order, without a bias or masks, and method 3 last.
+   void packData(BitStream* stream) override
+   {
+      ProjectileData::packData(stream);
+      stream->write(U8(networking));
+      stream->writeString(launchPosSpec);
+      stream->writeFlag(false);
+      stream->writeFlag(ignoreSourceTimeout);
+      stream->writeFlag(false);
+      stream->writeInt(3, LaunchDirBits);
+   }
+};
+IMPLEMENT_CO_DATABLOCK(CraftedProjectileData);

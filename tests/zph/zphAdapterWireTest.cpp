@@ -4,8 +4,8 @@
 // a colour in bytes, a trigger bit only with generateTrigger, a movement operation only with a
 // movement, nothing of area damage, one bit of a foot switch that overrides all, ten zero bits of
 // an empty effect list, multi-light slots up to the last light set. A hostile server's
-// datablocks (five light slots, match state 0, movement operation 3, a list count past the bits)
-// fail the client's transfer with their text, and the client runs on.
+// datablocks (five light slots, match state 0, movement operation 3, a list count past the bits,
+// a kit projectile's launch direction method 3) fail the client's transfer with their text, and the client runs on.
 #include "../netPrograms.h"
 #include "kitTest.h"
 
@@ -289,6 +289,8 @@ const CraftedCase CraftedCases[] = {
     "Invalid packet CraftedPlayerMovementData::unpackData()"},
    {"ListCountPastTheBits", "datablock CraftedPhraseEffectData(BadList) { triggerMask = 1; };",
     "Invalid packet zphPhraseEffectData::unpackData()"},
+   {"LaunchMethodThree", "datablock CraftedProjectileData(BadAim) { muzzleVelocity = 12; };",
+    "Invalid packet zphProjectileData::unpackData()"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Crafted, CraftedDataNetTest, testing::ValuesIn(CraftedCases),

@@ -55,13 +55,14 @@ function createDemoDataBlocks()
    datablock TriggerData(DemoGate) { tickPeriodMS = 100; };
    datablock ItemData(DemoCoin) { shapeFile = "QMV/data/coin.dts"; pickUpName = "the coin"; };
    createDemoCoinEffects();
-   createDemoSparkEffects();
    // A rigid shape's contacts are fully elastic unless told otherwise, and a fully elastic
    // crate on the floor hops for ever instead of coming to rest.
    datablock RigidShapeData(DemoCrate) { shapeFile = "QMV/data/crate.dts"; mass = 20; dragForce = 0.1;
       bodyRestitution = 0.2; };
    createDemoParticleDataBlocks();
    createDemoEffectDataBlocks();
+   // The spark's shots and sparks take the shot's trail and explosion, made just above.
+   createDemoSparkEffects();
    datablock ProjectileData(DemoShot) {
       projectileShapeName = "QMV/data/bullet.dts";
       // Clients draw a trail of sparks behind it, bubbles under water, a splash where it enters
