@@ -243,6 +243,40 @@ const BoundaryCase kCases[] = {
     " deactivatePackage(NestOver); deactivatePackage(NestLate); eval(\"function nInner(%x, %y) { $nestRuns++; return %x - %y; }\");"
     " echo(nRuns(4)); echo(nChange(), \" \", $nestRuns);",
     "o1,o;o2,o;o3,o;\no2,o20;o3,o21;o4,o22;\npo3,po30;po4,po31;po5,po32;\no4,o;o3,o;o2,o;\no0;new2;new4; 21\n"},
+   // A recursive function calling itself with a local's number (its frame kept for the next
+   // call at each depth) reaches the function defined at each call: overridden by a package
+   // activated between runs (its Parent:: the function itself, whose calls reach the override
+   // again), the package taken away, the function redefined between runs, and redefined by
+   // its own run, which goes on in the code it began in while its deeper calls reach the new
+   // one; a function whose code only its own definition holds goes on so too.
+   {"ARecursiveNumberCallWhileItsFunctionChanges",
+    "function rFib(%n) { if (%n < 2) return %n; return rFib(%n - 1) + rFib(%n - 2); }"
+    "package RecOver { function rFib(%n) { if (%n < 2) return %n * 10; return Parent::rFib(%n); } };"
+    "function rSwap(%n) { if (%n == 3) eval(\"function rSwap(%n) { return 100 + %n; }\");"
+    " if (%n < 1) return 0; return %n @ \".\" @ rSwap(%n - 1); }"
+    "eval(\"function rSelf(%n) { if (%n == 2) eval(\\\"function rSelf(%n) { return \\\\\\\"new\\\\\\\" @ %n; }\\\");"
+    " if (%n < 1) return \\\"end\\\"; return %n @ \\\".\\\" @ rSelf(%n - 1); }\");"
+    "function rRuns() { %s = rFib(10); activatePackage(RecOver); %s = %s SPC rFib(10); deactivatePackage(RecOver);"
+    " %s = %s SPC rFib(10); eval(\"function rFib(%n) { if (%n < 2) return 1; return rFib(%n - 1) + rFib(%n - 2); }\");"
+    " return %s SPC rFib(10); }"
+    "echo(rRuns()); echo(rSwap(5), \" \", rSwap(5), \" \", rSelf(4), \" \", rSelf(4));",
+    "55 550 55 89\n5.4.3.102 105 4.3.2.new1 new4\n"},
+   // A recursive call with fewer arguments than the function declares leaves the rest empty,
+   // though the frame it takes held them at the call before at that depth; arguments past the
+   // declared ones are dropped; a call with none binds none.
+   {"ARecursiveNumberCallWithTooFewOrTooManyArguments",
+    "function rDown(%n, %tag) { if (%n < 1) return \"(\" @ %tag @ \")\"; return %n @ %tag @ rDown(%n - 1); }"
+    "function rOne(%n) { if (%n < 1) return \".\" @ %n; return %n @ rOne(%n - 1, \"extra\", 7); }"
+    "function rBoth(%n) { return rDown(%n, \"t\") @ \"/\" @ rDown(%n) @ \"/\" @ rDown(%n - 1, %n); }"
+    "echo(rDown(3, \"x\"), \" \", rDown(3, \"y\"), \" \", rBoth(2), \" \", rOne(3), \" \", rOne());",
+    "3x21() 3y21() 2t1()/21()/12() 321.0 .\n"},
+   // Deep recursion short of the depth limit, whose frames are kept and taken again by calls
+   // of other values at the same depths.
+   {"DeepRecursionOfNumberCalls",
+    "function rSum(%n) { if (%n < 1) return 0; return %n + rSum(%n - 1); }"
+    "function rHalf(%n) { if (%n < 1) return 0.5; return rHalf(%n - 2) + %n * 0.5; }"
+    "echo(rSum(1000), \" \", rSum(500), \" \", rSum(1000), \" \", rHalf(199), \" \", rSum(3));",
+    "500500 125250 500500 5000.5 6\n"},
 };
 
 class CallPathSuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
