@@ -94,6 +94,20 @@ const BoundaryCase kCases[] = {
     "floats();",
     "2|0.37|2|4.37 0.333333|1|0.5|1.83333 1.23457e+06|0.1|2|1.23457e+06 2.5|2.5e-05|1|3.50002\n"
     "1.75|0.10|0.333333|2.18333 0.37,0.333333,1.11 0.37 1.5/0.5 0.499999/0.333333 1.25/2.5\n"},
+   // Float constants of a method call and of a call by name whose F32 differs from the
+   // constant (0.37, 29.3, 0.1), one with an exponent and one past the integers a float keeps,
+   // bound into a full method, a method of its arguments alone, one returning its argument and
+   // a function called by name, each twice (a site's first run resolves it).
+   {"FloatConstantsOfMethodAndNamedCalls",
+    "function ScriptObject::mixF(%this, %a, %b) { %this.n = %this.n + 1; return %a @ \"|\" @ %b @ \"|\" @ %a * 3 + %b @ \"|\" @ %a - 0.37 @ \"|\" @ %this.n; }"
+    "function ScriptObject::leafF(%this, %a) { return %a * 3; } function ScriptObject::backF(%this, %a) { return %a; }"
+    "function namedF(%a, %b) { return %a * 10 + %b @ \"|\" @ %b; }"
+    "function known() { %o = new ScriptObject() { n = 0; }; %id = %o.getId(); for (%r = 0; %r < 2; %r++)"
+    " echo(%id.mixF(0.37, 29.3), \" \", %id.leafF(0.1), \" \", %id.backF(29.3), \" \", %id.backF(2.5e-05), \" \","
+    " %id.mixF(1234567.891, 0.1), \" \", call(\"namedF\", 0.37, 29.3), \" \", call(\"namedF\", 0.1, 1234567.891)); %o.delete(); }"
+    "known();",
+    "0.37|29.3|30.41|4.76837e-09|1 0.3 29.3 2.5e-05 1.23457e+06|0.1|3.70371e+06|1.23457e+06|2 33|29.3 1.23457e+06|1.23457e+06\n"
+    "0.37|29.3|30.41|4.76837e-09|3 0.3 29.3 2.5e-05 1.23457e+06|0.1|3.70371e+06|1.23457e+06|4 33|29.3 1.23457e+06|1.23457e+06\n"},
    // Products and quotients of a local and a constant or of two locals go as the floats they
    // are, each line the call with the product next to the same call with the product's text:
    // a product that does not read back exactly, one past the largest float, a division by
