@@ -623,9 +623,11 @@ private:
    /// (called with the id as its first argument, when the object is named by its id) or a
    /// set's getCount or getObject given its count of arguments (answered with the numbers).
    /// The ip past the call and the taking of its result; 0, with nothing done, for any other
-   /// call, which runs as its opcodes and says what is wrong.
+   /// call, which runs as its opcodes and says what is wrong. The floats are given as
+   /// callWithNumberAndFloatArguments takes them.
    inline U32 callMethodWithNumbers(U32 ip, const Interpreter::Run& run, const S32* numbers, U32 count,
-                                    const char* objectName, U32 objectNameLen, const F64* floats, U32 floatMask);
+                                    const char* objectName, U32 objectNameLen, const F64* floats, U32 floatMask,
+                                    U32 knownMask);
    /// callMethodWithNumbers of a native method, entry, of the object found.
    U32 answerSetMethodWithNumbers(U32 ip, const Interpreter::Run& run, const Namespace::Entry* entry, SimObject* object,
                                   const S32* numbers, U32 count);

@@ -130,7 +130,8 @@ __attribute__((always_inline)) inline Namespace::Entry* CodeBlock::siteMethod(co
 __attribute__((always_inline)) inline U32 CodeBlock::callMethodWithNumbers(U32 ip, const Interpreter::Run& run,
                                                                            const S32* numbers, U32 count,
                                                                            const char* objectName, U32 objectNameLen,
-                                                                           const F64* floats, U32 floatMask)
+                                                                           const F64* floats, U32 floatMask,
+                                                                           U32 knownMask)
 {
    // Tracing prints the call as the general way names it; an object named by a float is
    // found by its text.
@@ -182,7 +183,7 @@ __attribute__((always_inline)) inline U32 CodeBlock::callMethodWithNumbers(U32 i
    SimObject* const savedThis = gEvalState.thisObject;
    gEvalState.thisObject = object;
    if (floatMask)
-      entry->mCode->callWithNumberAndFloatArguments(entry, numbers, count, floats, floatMask);
+      entry->mCode->callWithNumberAndFloatArguments(entry, numbers, count, floats, floatMask, knownMask);
    else
       entry->mCode->callWithNumberArguments(entry, numbers, count);
    gEvalState.thisObject = savedThis;

@@ -137,7 +137,8 @@ CodeBlock::NumberCall CodeBlock::callWithNumbersExtended(U32 ip, const Run& run)
    }
    if (code[call + 3] == CallMethod)
    {
-      const U32 next = callMethodWithNumbers(call + 1, run, numbers, count, objectName, objectNameLen, reals, realMask);
+      const U32 next = callMethodWithNumbers(call + 1, run, numbers, count, objectName, objectNameLen, reals, realMask,
+                                                    knownMask);
       return {next ? next | NumberCall::TakenBit : 0, next ? var : nullptr};
    }
    if (name)
@@ -145,7 +146,7 @@ CodeBlock::NumberCall CodeBlock::callWithNumbersExtended(U32 ip, const Run& run)
       Namespace::Entry* const target = findScriptCalledByName(call + 1, run, name, nameLen, constantName);
       if (!target)
          return {0, nullptr};
-      target->mCode->callWithNumberAndFloatArguments(target, numbers, count, reals, realMask);
+      target->mCode->callWithNumberAndFloatArguments(target, numbers, count, reals, realMask, knownMask);
       return {call + 1, var};
    }
    Namespace::Entry* const entry = findScriptCall(call + 1, run);

@@ -94,6 +94,20 @@ const BoundaryCase kCases[] = {
     "floats();",
     "2|0.37|2|4.37 0.333333|1|0.5|1.83333 1.23457e+06|0.1|2|1.23457e+06 2.5|2.5e-05|1|3.50002\n"
     "1.75|0.10|0.333333|2.18333 0.37,0.333333,1.11 0.37 1.5/0.5 0.499999/0.333333 1.25/2.5\n"},
+   // Float constants of a method call and of a call by name whose F32 differs from the
+   // constant (0.37, 29.3, 0.1), one with an exponent and one past the integers a float keeps,
+   // bound into a full method, a method of its arguments alone, one returning its argument and
+   // a function called by name, each twice (a site's first run resolves it).
+   {"FloatConstantsOfMethodAndNamedCalls",
+    "function ScriptObject::mixF(%this, %a, %b) { %this.n = %this.n + 1; return %a @ \"|\" @ %b @ \"|\" @ %a * 3 + %b @ \"|\" @ %a - 0.37 @ \"|\" @ %this.n; }"
+    "function ScriptObject::leafF(%this, %a) { return %a * 3; } function ScriptObject::backF(%this, %a) { return %a; }"
+    "function namedF(%a, %b) { return %a * 10 + %b @ \"|\" @ %b; }"
+    "function known() { %o = new ScriptObject() { n = 0; }; %id = %o.getId(); for (%r = 0; %r < 2; %r++)"
+    " echo(%id.mixF(0.37, 29.3), \" \", %id.leafF(0.1), \" \", %id.backF(29.3), \" \", %id.backF(2.5e-05), \" \","
+    " %id.mixF(1234567.891, 0.1), \" \", call(\"namedF\", 0.37, 29.3), \" \", call(\"namedF\", 0.1, 1234567.891)); %o.delete(); }"
+    "known();",
+    "0.37|29.3|30.41|4.76837e-09|1 0.3 29.3 2.5e-05 1.23457e+06|0.1|3.70371e+06|1.23457e+06|2 33|29.3 1.23457e+06|1.23457e+06\n"
+    "0.37|29.3|30.41|4.76837e-09|3 0.3 29.3 2.5e-05 1.23457e+06|0.1|3.70371e+06|1.23457e+06|4 33|29.3 1.23457e+06|1.23457e+06\n"},
    // Products and quotients of a local and a constant or of two locals go as the floats they
    // are, each line the call with the product next to the same call with the product's text:
    // a product that does not read back exactly, one past the largest float, a division by
@@ -243,6 +257,40 @@ const BoundaryCase kCases[] = {
     " deactivatePackage(NestOver); deactivatePackage(NestLate); eval(\"function nInner(%x, %y) { $nestRuns++; return %x - %y; }\");"
     " echo(nRuns(4)); echo(nChange(), \" \", $nestRuns);",
     "o1,o;o2,o;o3,o;\no2,o20;o3,o21;o4,o22;\npo3,po30;po4,po31;po5,po32;\no4,o;o3,o;o2,o;\no0;new2;new4; 21\n"},
+   // A recursive function calling itself with a local's number (its frame kept for the next
+   // call at each depth) reaches the function defined at each call: overridden by a package
+   // activated between runs (its Parent:: the function itself, whose calls reach the override
+   // again), the package taken away, the function redefined between runs, and redefined by
+   // its own run, which goes on in the code it began in while its deeper calls reach the new
+   // one; a function whose code only its own definition holds goes on so too.
+   {"ARecursiveNumberCallWhileItsFunctionChanges",
+    "function rFib(%n) { if (%n < 2) return %n; return rFib(%n - 1) + rFib(%n - 2); }"
+    "package RecOver { function rFib(%n) { if (%n < 2) return %n * 10; return Parent::rFib(%n); } };"
+    "function rSwap(%n) { if (%n == 3) eval(\"function rSwap(%n) { return 100 + %n; }\");"
+    " if (%n < 1) return 0; return %n @ \".\" @ rSwap(%n - 1); }"
+    "eval(\"function rSelf(%n) { if (%n == 2) eval(\\\"function rSelf(%n) { return \\\\\\\"new\\\\\\\" @ %n; }\\\");"
+    " if (%n < 1) return \\\"end\\\"; return %n @ \\\".\\\" @ rSelf(%n - 1); }\");"
+    "function rRuns() { %s = rFib(10); activatePackage(RecOver); %s = %s SPC rFib(10); deactivatePackage(RecOver);"
+    " %s = %s SPC rFib(10); eval(\"function rFib(%n) { if (%n < 2) return 1; return rFib(%n - 1) + rFib(%n - 2); }\");"
+    " return %s SPC rFib(10); }"
+    "echo(rRuns()); echo(rSwap(5), \" \", rSwap(5), \" \", rSelf(4), \" \", rSelf(4));",
+    "55 550 55 89\n5.4.3.102 105 4.3.2.new1 new4\n"},
+   // A recursive call with fewer arguments than the function declares leaves the rest empty,
+   // though the frame it takes held them at the call before at that depth; arguments past the
+   // declared ones are dropped; a call with none binds none.
+   {"ARecursiveNumberCallWithTooFewOrTooManyArguments",
+    "function rDown(%n, %tag) { if (%n < 1) return \"(\" @ %tag @ \")\"; return %n @ %tag @ rDown(%n - 1); }"
+    "function rOne(%n) { if (%n < 1) return \".\" @ %n; return %n @ rOne(%n - 1, \"extra\", 7); }"
+    "function rBoth(%n) { return rDown(%n, \"t\") @ \"/\" @ rDown(%n) @ \"/\" @ rDown(%n - 1, %n); }"
+    "echo(rDown(3, \"x\"), \" \", rDown(3, \"y\"), \" \", rBoth(2), \" \", rOne(3), \" \", rOne());",
+    "3x21() 3y21() 2t1()/21()/12() 321.0 .\n"},
+   // Deep recursion short of the depth limit, whose frames are kept and taken again by calls
+   // of other values at the same depths.
+   {"DeepRecursionOfNumberCalls",
+    "function rSum(%n) { if (%n < 1) return 0; return %n + rSum(%n - 1); }"
+    "function rHalf(%n) { if (%n < 1) return 0.5; return rHalf(%n - 2) + %n * 0.5; }"
+    "echo(rSum(1000), \" \", rSum(500), \" \", rSum(1000), \" \", rHalf(199), \" \", rSum(3));",
+    "500500 125250 500500 5000.5 6\n"},
 };
 
 class CallPathSuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
