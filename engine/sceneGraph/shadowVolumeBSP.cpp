@@ -303,15 +303,17 @@ void ShadowVolumeBSP::lightedSide(SVNode** link, SVNode* node, SVPoly* poly, boo
 
 F32 ShadowVolumeBSP::getClippedSurfaceArea(const SVNode* start, const SVPoly* poly) const
 {
-   // The pieces live on this call's own stack, never in the tree's pools, so threads may ask
-   // one tree at once.
+   // The pieces live in the calling thread's own scratch, never in the tree's pools, so threads
+   // may ask one tree at once; the scratch is kept for the thread's next call.
    struct Piece
    {
       const SVNode* node;
       SVPoly poly;
    };
-   std::vector<Piece> pending;
-   std::vector<F32> litAreas;
+   static thread_local std::vector<Piece> pending;
+   static thread_local std::vector<F32> litAreas;
+   pending.clear();
+   litAreas.clear();
    pending.push_back({start, *poly});
    pending.back().poly.target = nullptr;
    pending.back().poly.next = nullptr;
