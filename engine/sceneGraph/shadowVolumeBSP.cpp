@@ -317,34 +317,46 @@ F32 ShadowVolumeBSP::getClippedSurfaceArea(const SVNode* start, const SVPoly* po
    pending.push_back({start, *poly});
    pending.back().poly.target = nullptr;
    pending.back().poly.next = nullptr;
+   // The piece on top moves down the tree in place; a split leaves its front part there and
+   // puts its back part on top, which is taken first.
    while (!pending.empty())
    {
-      const Piece piece = pending.back();
-      pending.pop_back();
-      if (!piece.node)
+      Piece& piece = pending.back();
+      const SVNode* node = piece.node;
+      if (!node)
       {
          litAreas.push_back(polyArea(piece.poly));
+         pending.pop_back();
          continue;
       }
-      const PlaneF& plane = mPlanes[piece.node->planeIndex];
+      const PlaneF& plane = mPlanes[node->planeIndex];
       switch (whichSide(&piece.poly, plane))
       {
          case SideFront:
-            if (piece.node->front)
-               pending.push_back({piece.node->front, piece.poly});
-            break; // else in shadow
+            if (node->front)
+               piece.node = node->front;
+            else
+               pending.pop_back(); // in shadow
+            break;
          case SideBack:
          case SideOn:
-            pending.push_back({piece.node->back, piece.poly});
+            piece.node = node->back;
             break;
          case SideSplit:
          {
-            SVPoly front;
+            const SVPoly whole = piece.poly;
             SVPoly back;
-            splitInto(piece.poly, plane, front, back);
-            if (piece.node->front)
-               pending.push_back({piece.node->front, front});
-            pending.push_back({piece.node->back, back});
+            splitInto(whole, plane, piece.poly, back);
+            if (node->front)
+            {
+               piece.node = node->front;
+               pending.push_back({node->back, back});
+            }
+            else
+            {
+               piece.node = node->back;
+               piece.poly = back;
+            }
             break;
          }
       }
