@@ -14,6 +14,12 @@
 // texel on a marked square takes the light by the share of its quad the tree leaves lit (none
 // when the texel faces away; all of it with lexel splits allowed). Interiors in the outside zone
 // shade it alike, by their lowest detail's outside surfaces.
+//
+// Both per-lexel shares run on the pass's worker pool: the static lights' lexel rows (a row a
+// job, each light's occluders gathered on the main thread, every worker binding models of its
+// own) and the texels' area tests, measured row by row before the sweep, which then reads them in
+// its own order on the main thread. Each job writes only its own row, so the light map is the
+// same for every worker count.
 #pragma once
 
 #include "core/color.h"
