@@ -429,15 +429,19 @@ F32 SceneLighting::TerrainProxy::measureLitShare(U32 x, U32 y) const
 void SceneLighting::TerrainProxy::lightStaticLights()
 {
    qfTerrainLightMap map(getTerrain());
-   map.processLights(mStaticLights, qfWorkerPool::configuredCount());
-   map.filterLexels();
-   for (U32 row = 0; row < map.getHeight(); row++)
-      for (U32 column = 0; column < map.getWidth(); column++)
+   const U32 workers = qfWorkerPool::configuredCount();
+   map.processLights(mStaticLights, workers);
+   // Smoothed into the static buffer a row a job: each reads the map as lit and writes only its
+   // own row of the buffer.
+   const U32 width = map.getWidth();
+   qfWorkerPool::run(map.getHeight(), workers, [&](U32 row, U32) {
+      for (U32 column = 0; column < width; column++)
       {
-         const qfLightMap::Lexel& lexel = map.lexel(column, row);
-         ColorF& sum = mStaticBuffer[row * map.getWidth() + column];
+         const qfLightMap::Lexel lexel = map.filteredLexel(map.lexels(), column, row);
+         ColorF& sum = mStaticBuffer[row * width + column];
          sum.set(sum.red + lexel.red, sum.green + lexel.green, sum.blue + lexel.blue, sum.alpha + lexel.alpha);
       }
+   });
 }
 
 void SceneLighting::TerrainProxy::endLight(bool last)
@@ -445,15 +449,19 @@ void SceneLighting::TerrainProxy::endLight(bool last)
    U16* texels = lightMapTexels();
    if (!last || !texels || !mSunBuffer || !mStaticBuffer)
       return;
-   for (U32 i = 0; i < TexelCount; i++)
-   {
-      const ColorF& sun = mSunBuffer[i];
-      const ColorF& lamps = mStaticBuffer[i];
-      const U32 red = channelBits(sun.red + lamps.red);
-      const U32 green = channelBits(sun.green + lamps.green);
-      const U32 blue = channelBits(sun.blue + lamps.blue);
-      texels[i] = U16((((blue << 5 | green) << 5 | red) << 1) | 1);
-   }
+   // Packed a row a job; the light map's textures change on the main thread after.
+   const U32 size = TerrainBlock::LightMapSize;
+   qfWorkerPool::run(size, qfWorkerPool::configuredCount(), [this, texels, size](U32 row, U32) {
+      for (U32 i = row * size; i < (row + 1) * size; i++)
+      {
+         const ColorF& sun = mSunBuffer[i];
+         const ColorF& lamps = mStaticBuffer[i];
+         const U32 red = channelBits(sun.red + lamps.red);
+         const U32 green = channelBits(sun.green + lamps.green);
+         const U32 blue = channelBits(sun.blue + lamps.blue);
+         texels[i] = U16((((blue << 5 | green) << 5 | red) << 1) | 1);
+      }
+   });
    lightMapChanged();
 }
 
