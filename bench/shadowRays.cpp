@@ -2,7 +2,18 @@
 // arithmetic as a plain loop without early exits, the partition tree's candidates on long rays
 // beside testing every box, one light over a planar map (lexel-lights per second), and one light
 // step of an interior's maps spread over the pass's worker threads: 1, 2, 4, 8 and one per core,
-// side by side (the speed-up is their items per second over the single thread's).
+// side by side (the speed-up is their items per second over the single thread's); and the
+// terrain's share of the scene lighting pass on 1, 4 and one worker per core: the terrain tests'
+// plasma ground with six lamps over it and a sun, four scaled rooms of the interior tests standing
+// on it (the lamps' shadow rays meet the ground and the rooms; the sun's texels under the rooms take
+// the shadow tree's area test).
+#include "../tests/consoleStart.h"
+#include "core/resManager.h"
+#include "interior/interiorResource.h"
+#include "lightingSystem/terrainProxy.h"
+#include "sceneGraph/sceneGraph.h"
+#include "terrain/terrData.h"
+#include "terrain/terrFile.h"
 #include "lightingSystem/qfBinaryVolumePartitionTree.h"
 #include "lightingSystem/qfLightingModel.h"
 #include "lightingSystem/qfPlanarLightMap.h"
@@ -10,8 +21,12 @@
 #include "lightingSystem/qfWorkerPool.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
 
 #include <random>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -244,6 +259,106 @@ void BM_LightStepOnWorkers(benchmark::State& state)
    state.SetItemsProcessed(lexelLights);
 }
 BENCHMARK(BM_LightStepOnWorkers)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// The ground's height under a world point (the block's corner lies at -128 squares on x and y).
+F32 groundHeight(const TerrainBlock& ground, const Point2F& at)
+{
+   const F32 corner = 128.0f * F32(ground.getSquareSize());
+   F32 height = 0.0f;
+   ground.getHeight(Point2F(at.x + corner, at.y + corner), &height);
+   return height;
+}
+
+/// The plasma ground in the server's scene with four rooms scaled eight times standing on it,
+/// made once in a scratch mod folder.
+TerrainBlock& litGround()
+{
+   static TerrainBlock* sGround = nullptr;
+   if (sGround)
+      return *sGround;
+   const std::string dir = std::filesystem::temp_directory_path().string() + "/velmarBenchTerrainLighting";
+   std::filesystem::create_directories(dir + "/data");
+   std::filesystem::copy_file(std::string(VELMAR_TERRAIN_FIXTURES) + "/plasma.ter", dir + "/data/plasma.ter",
+                              std::filesystem::copy_options::overwrite_existing);
+   std::filesystem::copy_file(std::string(VELMAR_DIF_DIR) + "/lampRoomGrey.dif", dir + "/data/lampRoomGrey.dif",
+                              std::filesystem::copy_options::overwrite_existing);
+   if (chdir(dir.c_str()) != 0)
+      std::abort();
+   startSim();
+   ResourceManagerImpl::create();
+   SceneGraphWorld::create();
+   qfLightingModelManager::registerModels();
+   ResourceManager->registerExtension(".ter", constructTerrainFile);
+   ResourceManager->registerExtension(".dif", InteriorResource::create);
+   ResourceManager->setModPathsFromText("data");
+   Con::evaluate("new TerrainBlock(BenchGround) { terrainFile = \"data/plasma.ter\"; };");
+   sGround = dynamic_cast<TerrainBlock*>(Sim::findObject("BenchGround"));
+   if (!sGround)
+      std::abort();
+   sGround->createLightMap();
+   for (U32 i = 0; i < 4; i++)
+   {
+      const Point2F at(-300.0f + 200.0f * F32(i), 100.0f - 80.0f * F32(i));
+      const F32 height = groundHeight(*sGround, at);
+      Con::evaluatef("new InteriorInstance() { interiorFile = \"data/lampRoomGrey.dif\"; position = \"%g %g %g\";"
+                     " scale = \"8 8 8\"; };",
+                     at.x, at.y, height);
+   }
+   return *sGround;
+}
+
+/// The terrain's share of one pass: its lamps and its sun (part 0), the lamps alone (1: the
+/// lexel rows and their shadow rays), or the sun alone (2: the main thread's sweep with the
+/// workers' area tests before it).
+void BM_TerrainPassOnWorkers(benchmark::State& state)
+{
+   TerrainBlock& ground = litGround();
+   const S64 part = state.range(1);
+   const U32 workers = state.range(0) > 0 ? U32(state.range(0)) : qfWorkerPool::processorCount();
+   Con::setIntVariable("$pref::sceneLighting::workerThreads", S32(workers));
+   std::vector<LightRecord> lights(7);
+   for (U32 i = 0; i < 6; i++)
+   {
+      LightRecord& lamp = lights[i];
+      lamp.type = LightRecord::StaticPoint;
+      const Point2F at(-400.0f + 160.0f * F32(i), 120.0f - 60.0f * F32(i));
+      const F32 height = groundHeight(ground, at);
+      lamp.position.set(at.x, at.y, height + 25.0f);
+      lamp.colour.set(0.6f, 0.5f, 0.4f, 1.0f);
+      lamp.radius = 200.0f;
+      lamp.castsShadows = true;
+      lamp.lightingModelName = "Original Advanced";
+   }
+   LightRecord& sun = lights[6];
+   sun.type = LightRecord::Vector;
+   sun.direction.set(0.4f, 0.3f, -0.6f);
+   sun.direction.normalize();
+   sun.colour.set(0.7f, 0.7f, 0.7f, 1.0f);
+   sun.ambient.set(0.3f, 0.3f, 0.3f, 1.0f);
+   sun.castsShadows = true;
+   if (part == 1)
+      lights.pop_back();
+   else if (part == 2)
+      lights.erase(lights.begin(), lights.begin() + 6);
+   for (auto _ : state)
+   {
+      SceneLighting::TerrainProxy proxy(&ground);
+      proxy.beginLighting();
+      for (const LightRecord& light : lights)
+         proxy.acceptsLight(light);
+      for (const LightRecord& light : lights)
+         proxy.applyLight(light);
+      proxy.endLight(true);
+   }
+   Con::setIntVariable("$pref::sceneLighting::workerThreads", 0);
+   state.counters["workers"] = F64(workers);
+   state.counters["cores"] = F64(qfWorkerPool::processorCount());
+}
+BENCHMARK(BM_TerrainPassOnWorkers)
+   ->ArgsProduct({{1, 4, 0}, {0, 1, 2}})
+   ->ArgNames({"workers", "part"})
+   ->UseRealTime()
+   ->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -44,16 +44,19 @@ sanitizerTests() {
 }
 
 # The threads under ThreadSanitizer: only the tests that start threads of their own (the video
-# texture's decoding thread, a thread feeding the mixed sound stream), so only their programs are
-# built in this tree. Then the
+# texture's decoding thread, a thread feeding the mixed sound stream, the scene lighting pass's
+# workers over the interior room and over the terrain with the room on it), so only their
+# programs are built in this tree. Then the
 # profile-guided release build: its instrumented build, the training run and the build from the
 # profile, warnings as errors; then its benchmark program runs once as a check.
 threadAndProfiledBuilds() {
   cmake -S . -B build-tsan -G Ninja -DVELMAR_TSAN=ON -DVELMAR_BENCH=OFF -DVELMAR_WERROR=ON >/dev/null
-  cmake --build build-tsan -j"$halfJobs" --target test_dgl test_audio
+  cmake --build build-tsan -j"$halfJobs" --target test_dgl test_audio test_interior
   (cd build-tsan/tests && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ./test_dgl --gtest_filter='Theora*')
   (cd build-tsan/tests && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
      ./test_audio --gtest_filter='AudioTest.AThreadFeedsTheMixedStream*')
+  (cd build-tsan/tests && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ./test_interior \
+     --gtest_filter='InteriorSceneLighting*:InteriorScenePass*:TerrainLightingWorkersTest.*')
   VELMAR_JOBS=$halfJobs bash tools/buildProfiled.sh build-profiled -DVELMAR_WERROR=ON
   build-profiled/bench/bench_script --train >/dev/null
 }

@@ -63,12 +63,6 @@ InteriorInstance* SceneLighting::InteriorProxy::getInstance() const
    return dynamic_cast<InteriorInstance*>(static_cast<SceneObject*>(mObject));
 }
 
-U32 SceneLighting::InteriorProxy::workerCount()
-{
-   const S32 asked = Con::getIntVariable("$pref::sceneLighting::workerThreads", 0);
-   return asked >= 1 ? U32(asked) : qfWorkerPool::processorCount();
-}
-
 GBitmap* SceneLighting::InteriorProxy::ownCopy(const Interior& detail, const InteriorInstance& instance, U32 index)
 {
    InteriorLMManager::LightMapHandles* slots =
@@ -387,7 +381,7 @@ void SceneLighting::InteriorProxy::lightRecords(U32 first, U32 end)
    InteriorInstance* instance = getInstance();
    Vector<std::unique_ptr<qfPlanarLightMap>> maps;
    maps.setSize(end - first);
-   const U32 workers = getMin(workerCount(), end - first);
+   const U32 workers = getMin(qfWorkerPool::configuredCount(), end - first);
    if (workers <= 1)
    {
       for (U32 i = first; i < end; ++i)

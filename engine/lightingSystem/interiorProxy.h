@@ -75,9 +75,6 @@ public:
    U32 getRecordCount() const { return mRecords.size(); }
    const SurfaceRecord& getRecord(U32 index) const { return *mRecords[index]; }
 
-   /// The lighting pass's worker count: "$pref::sceneLighting::workerThreads", 0 (one per core)
-   /// or below 1 taking the processor count.
-   static U32 workerCount();
    /// The instance's own copy of a light map, or null when it draws with the base's.
    static GBitmap* ownCopy(const Interior& detail, const InteriorInstance& instance, U32 index);
 

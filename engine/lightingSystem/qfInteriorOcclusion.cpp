@@ -5,6 +5,7 @@
 #include "interior/interiorInstance.h"
 #include "lightingSystem/qfStaticMeshOccluder.h"
 #include "platform/platformMutex.h"
+#include "terrain/terrData.h"
 #include "sim/sceneObject.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ Point3F qfInteriorOcclusion::toObjectSpace(const SceneObject& object, const ::Po
 }
 
 bool qfInteriorOcclusion::objectBlocks(SceneObject& object, const ::Point3D& from, const ::Point3D& to,
-                                       bool lightingSwitch) const
+                                       bool lightingSwitch)
 {
    if (hasZeroScale(object))
       return false;
@@ -128,6 +129,8 @@ bool qfInteriorOcclusion::objectBlocks(SceneObject& object, const ::Point3D& fro
    if (const InteriorInstance* interior = asInterior(&object))
       return interior->getNumDetailLevels() &&
              interior->getDetailInterior(0)->castRay(start, end, &info, lightingSwitch);
+   if (TerrainBlock* terrain = dynamic_cast<TerrainBlock*>(&object))
+      return terrain->castRay(start, end, &info);
    Mutex::lock(objectRayMutex());
    const bool hit = object.castRay(start, end, &info);
    Mutex::unlock(objectRayMutex());

@@ -11,7 +11,8 @@
 // The candidate objects are collected once per instance on the main thread (a container query
 // is not re-entrant) and every static-mesh occluder record is built there too; an occlusion
 // object then only reads them, so each worker thread lights with occlusion objects of its own.
-// Objects other than interiors are asked through their own ray cast under one lock.
+// Objects other than interiors and the terrain are asked through their own ray cast under one
+// lock.
 #pragma once
 
 #include "core/vector.h"
@@ -40,6 +41,11 @@ public:
    /// Builds the occluder records of every static mesh of the instance's details and of the
    /// candidate interiors' lowest details, on the main thread before any worker starts.
    static void prepareMeshes(const Vector<SceneObject*>& candidates, const InteriorInstance& instance);
+   /// Whether the object meets the world segment, cast in its own space (zero scale: never). An
+   /// interior answers through its lowest detail with the given lighting switch, the terrain
+   /// through its ray walk, which only reads its file; any other object through its own ray cast
+   /// under one lock, since such casts may keep state. Safe on worker threads.
+   static bool objectBlocks(SceneObject& object, const ::Point3D& from, const ::Point3D& to, bool lightingSwitch);
    /// The world box of a static mesh of an instance's detail.
    static Box3F meshWorldBox(const ConstructorSimpleMesh& mesh, const SceneObject& instance);
 
@@ -56,7 +62,6 @@ private:
 
    /// A world point in the object space of an instance (its inverse transform, then its scale).
    static Point3F toObjectSpace(const SceneObject& object, const ::Point3D& world);
-   bool objectBlocks(SceneObject& object, const ::Point3D& from, const ::Point3D& to, bool lightingSwitch) const;
    bool interiorBlocks(const ::Point3D& from, const ::Point3D& to, bool lightingSwitch,
                        qfPlanarLightMap::HitCache& hits) const;
    /// The number of point indices the lit surface shares with another surface of the detail.

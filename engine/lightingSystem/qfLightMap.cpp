@@ -20,28 +20,33 @@ void qfLightMap::filterLexels()
    const U64 count = U64(mWidth) * mHeight;
    Lexel* source = new Lexel[count];
    Platform::memcpy(source, mLexels, count * sizeof(Lexel));
-   const F32 corner = 0.1f, edge = 0.125f, centre = 0.1f;
    for (U32 row = 1; row + 1 < mHeight; row++)
-   {
-      const Lexel* above = source + (row - 1) * mWidth;
-      const Lexel* here = source + row * mWidth;
-      const Lexel* below = source + (row + 1) * mWidth;
       for (U32 column = 1; column + 1 < mWidth; column++)
-      {
-         Lexel& out = mLexels[row * mWidth + column];
-         auto smooth = [&](F32 Lexel::*channel) {
-            return (above[column - 1].*channel + above[column + 1].*channel + below[column - 1].*channel +
-                    below[column + 1].*channel) * corner +
-                   (above[column].*channel + below[column].*channel + here[column - 1].*channel +
-                    here[column + 1].*channel) * edge +
-                   here[column].*channel * centre;
-         };
-         out.red = smooth(&Lexel::red);
-         out.green = smooth(&Lexel::green);
-         out.blue = smooth(&Lexel::blue);
-      }
-   }
+         mLexels[row * mWidth + column] = filteredLexel(source, column, row);
    delete[] source;
+}
+
+qfLightMap::Lexel qfLightMap::filteredLexel(const Lexel* grid, U32 column, U32 row) const
+{
+   const Lexel& here = grid[row * mWidth + column];
+   if (row == 0 || column == 0 || row + 1 >= mHeight || column + 1 >= mWidth)
+      return here;
+   const Lexel* above = grid + (row - 1) * mWidth;
+   const Lexel* middle = grid + row * mWidth;
+   const Lexel* below = grid + (row + 1) * mWidth;
+   const F32 corner = 0.1f, edge = 0.125f, centre = 0.1f;
+   auto smooth = [&](F32 Lexel::*channel) {
+      return (above[column - 1].*channel + above[column + 1].*channel + below[column - 1].*channel +
+              below[column + 1].*channel) * corner +
+             (above[column].*channel + below[column].*channel + middle[column - 1].*channel +
+              middle[column + 1].*channel) * edge +
+             middle[column].*channel * centre;
+   };
+   Lexel out = here;
+   out.red = smooth(&Lexel::red);
+   out.green = smooth(&Lexel::green);
+   out.blue = smooth(&Lexel::blue);
+   return out;
 }
 
 void qfLightMap::fillSkippedLexels(U32 mask)

@@ -43,6 +43,12 @@ public:
    /// grid as it was (0.1 for the centre and the corners, 0.125 for the edge neighbours), for r,
    /// g and b; alpha and the border keep their values.
    void filterLexels();
+   /// One lexel as filterLexels leaves it, read from a grid of this map's size as it was before
+   /// the filter: the weighted sum off the border, alpha kept; a border lexel as it is. Reads
+   /// only, so rows may be filtered on several threads into grids of their own.
+   Lexel filteredLexel(const Lexel* grid, U32 column, U32 row) const;
+   /// The grid, rows first.
+   const Lexel* lexels() const { return mLexels; }
    /// With a lexel mask above 0, every lexel not on a computed row and column takes the value of
    /// the computed lexel at the top-left corner of its (mask + 1) x (mask + 1) block.
    void fillSkippedLexels(U32 mask);

@@ -1,4 +1,5 @@
 #include "lightingSystem/qfWorkerPool.h"
+#include "console/console.h"
 #include "platform/platformThread.h"
 
 #include <atomic>
@@ -38,6 +39,12 @@ U32 qfWorkerPool::processorCount()
 {
    const unsigned cores = std::thread::hardware_concurrency();
    return cores ? U32(cores) : 1;
+}
+
+U32 qfWorkerPool::configuredCount()
+{
+   const S32 asked = Con::getIntVariable("$pref::sceneLighting::workerThreads", 0);
+   return asked >= 1 ? U32(asked) : processorCount();
 }
 
 void qfWorkerPool::run(U32 count, U32 workers, const std::function<void(U32 index, U32 worker)>& job)

@@ -16,6 +16,9 @@ namespace qfWorkerPool
 {
 /// The machine's processor count, at least 1.
 U32 processorCount();
+/// The pass's worker count: "$pref::sceneLighting::workerThreads", where 0 (the default) or
+/// below 1 takes the processor count. Read on the main thread.
+U32 configuredCount();
 /// Runs job(index, worker) for every index below count on up to workers threads (worker below
 /// workers); with workers of 1 or less, all on the calling thread in order.
 void run(U32 count, U32 workers, const std::function<void(U32 index, U32 worker)>& job);

@@ -8,8 +8,10 @@
 #include "interior/interior.h"
 #include "interior/interiorInstance.h"
 #include "lightingSystem/lightManager.h"
+#include "lightingSystem/qfInteriorOcclusion.h"
 #include "lightingSystem/qfLightingModel.h"
 #include "lightingSystem/qfRelightFilter.h"
+#include "lightingSystem/qfWorkerPool.h"
 #include "sim/container.h"
 #include "math/mSphere.h"
 #include "platform/platform.h"
@@ -17,6 +19,8 @@
 #include "sceneGraph/shadowVolumeBSP.h"
 #include "terrain/terrData.h"
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 static_assert(U32(TerrainBlock::LightMapSize) == U32(PersistInfo::TerrainChunk::Size), "the cache holds the whole light map");
 
@@ -59,26 +63,92 @@ qfTerrainLightMap::qfTerrainLightMap(TerrainBlock* terrain)
 
 void qfTerrainLightMap::processLight(const LightRecord& light)
 {
-   // Diffuse only: the vector lights' sweep gives the terrain its ambient.
-   if (light.diffuseRestrictZone && !inZoneZero(light))
-      return;
+   Vector<const LightRecord*> one;
+   one.push_back(&light);
+   processLights(one, 1);
+}
+
+void qfTerrainLightMap::processLights(const Vector<const LightRecord*>& lights, U32 workers)
+{
    const U32 start = Platform::getRealMilliseconds();
-   LightRecord bound = light;
-   qfLightingModel* model = qfLightingModelManager::getModel(light.lightingModelName);
-   model->setLight(&bound);
-   model->prepare();
-   const F32 reach = model->getRadius(false, false);
-   const U32 firstColumn = lexelIndex(F64(light.position.x) - reach, mOrigin.x, mColumnStep.x, mWidth - 1);
-   const U32 endColumn = lexelIndex(F64(light.position.x) + reach, mOrigin.x, mColumnStep.x, mWidth - 1);
-   const U32 firstRow = lexelIndex(F64(light.position.y) - reach, mOrigin.y, mRowStep.y, mHeight - 1);
-   const U32 endRow = lexelIndex(F64(light.position.y) + reach, mOrigin.y, mRowStep.y, mHeight - 1);
-   const bool shadows = light.castsShadows && LightManager::allowProfileShadows();
    Container* container = mTerrain->getContainer();
-   const F32 visible = 1.0f / 255.0f;
-   for (U32 row = firstRow; row < endRow; row++)
-      for (U32 column = firstColumn; column < endColumn; column++)
+   const bool profileShadows = LightManager::allowProfileShadows();
+   // A container ray sets the interiors' lighting switch from these; the workers get it as is.
+   const bool lightingRay = Interior::smLightingRaySwitch || SceneObject::isAmbientProbe();
+   std::vector<Span> spans;
+   spans.reserve(lights.size());
+   U32 firstRow = mHeight, endRow = 0;
+   for (const LightRecord* light : lights)
+   {
+      // Diffuse only: the vector lights' sweep gives the terrain its ambient.
+      if (light->diffuseRestrictZone && !inZoneZero(*light))
+         continue;
+      spans.emplace_back();
+      Span& span = spans.back();
+      span.bound = *light;
+      qfLightingModel* model = qfLightingModelManager::getModel(light->lightingModelName);
+      model->setLight(&span.bound);
+      model->prepare();
+      const F32 reach = model->getRadius(false, false);
+      model->reset();
+      const Point3F& at = light->position;
+      span.firstColumn = lexelIndex(F64(at.x) - reach, mOrigin.x, mColumnStep.x, mWidth - 1);
+      span.endColumn = lexelIndex(F64(at.x) + reach, mOrigin.x, mColumnStep.x, mWidth - 1);
+      span.firstRow = lexelIndex(F64(at.y) - reach, mOrigin.y, mRowStep.y, mHeight - 1);
+      span.endRow = lexelIndex(F64(at.y) + reach, mOrigin.y, mRowStep.y, mHeight - 1);
+      if (span.firstRow < span.endRow)
       {
-         gLightingStats.add(LightingStats::TerrainLexelCount);
+         firstRow = getMin(firstRow, span.firstRow);
+         endRow = getMax(endRow, span.endRow);
+      }
+      if (light->castsShadows && profileShadows && container)
+      {
+         // Every ray of the light stays within its reach across the ground.
+         const F32 tall = 1.0e8f;
+         container->findObjectsInBox(
+            Box3F(at.x - reach, at.y - reach, -tall, at.x + reach, at.y + reach, tall), TerrainBlock::StaticOccluderType,
+            [](SceneObject* object, void* key) { static_cast<Vector<SceneObject*>*>(key)->push_back(object); },
+            &span.occluders);
+         span.shadows = true;
+      }
+   }
+   if (firstRow < endRow)
+   {
+      std::vector<std::unique_ptr<qfLightingModelSet>> models;
+      for (U32 w = 0; w < getMax(workers, 1u); w++)
+         models.emplace_back(new qfLightingModelSet);
+      std::atomic<U32> lexels{0};
+      qfWorkerPool::run(endRow - firstRow, workers, [&](U32 index, U32 worker) {
+         lexels.fetch_add(lightRow(spans, firstRow + index, *models[worker], lightingRay), std::memory_order_relaxed);
+      });
+      gLightingStats.add(LightingStats::TerrainLexelCount, lexels.load());
+   }
+   gLightingStats.add(LightingStats::TerrainLexelTime, Platform::getRealMilliseconds() - start);
+}
+
+bool qfTerrainLightMap::shadowed(const Span& span, const Point3F& from, const Point3F& to, bool lightingRay)
+{
+   for (SceneObject* object : span.occluders)
+      if ((object->isGlobalBounds() || object->getWorldBox().collideLine(from, to)) &&
+          qfInteriorOcclusion::objectBlocks(*object, ::Point3D(from), ::Point3D(to), lightingRay))
+         return true;
+   return false;
+}
+
+U32 qfTerrainLightMap::lightRow(std::vector<Span>& spans, U32 row, const qfLightingModelSet& models, bool lightingRay)
+{
+   const F32 visible = 1.0f / 255.0f;
+   U32 lexels = 0;
+   for (Span& span : spans)
+   {
+      if (row < span.firstRow || row >= span.endRow || span.firstColumn >= span.endColumn)
+         continue;
+      qfLightingModel* model = models.getModel(span.bound.lightingModelName);
+      model->setLight(&span.bound);
+      model->prepare();
+      lexels += span.endColumn - span.firstColumn;
+      for (U32 column = span.firstColumn; column < span.endColumn; column++)
+      {
          const Point2F at(F32(column * mColumnStep.x), F32(row * mRowStep.y));
          Point3F normal(0.0f, 0.0f, 1.0f);
          F32 height = 0.0f;
@@ -91,10 +161,8 @@ void qfTerrainLightMap::processLight(const LightRecord& light)
          model->lightPoint(point, normal, diffuse, ambient, toLight);
          if (diffuse.red <= visible && diffuse.green <= visible && diffuse.blue <= visible)
             continue;
-         RayInfo hit;
          // The ray stops short of the ground, towards the light, so the lit point never hides itself.
-         if (shadows && container &&
-             container->castRay(light.position, point + toLight * 0.5f, TerrainBlock::StaticOccluderType, &hit))
+         if (span.shadows && shadowed(span, span.bound.position, point + toLight * 0.5f, lightingRay))
             continue;
          Lexel& target = lexel(column, row);
          target.red += diffuse.red;
@@ -102,8 +170,9 @@ void qfTerrainLightMap::processLight(const LightRecord& light)
          target.blue += diffuse.blue;
          target.alpha += diffuse.alpha;
       }
-   model->reset();
-   gLightingStats.add(LightingStats::TerrainLexelTime, Platform::getRealMilliseconds() - start);
+      model->reset();
+   }
+   return lexels;
 }
 
 SceneLighting::TerrainProxy::TerrainProxy(TerrainBlock* terrain) : ObjectProxy(terrain) {}
@@ -149,10 +218,13 @@ void SceneLighting::TerrainProxy::applyLight(const LightRecord& light)
    ShadowVolumeBSP shadows;
    mShadows = &shadows;
    const bool shaded = LightManager::allowProfileShadows() && gatherShapeShadows(direction);
+   if (shaded)
+      measureLitShares();
    // Each light is divided and clamped on its own before it joins the others.
    ColorF* scratch = new ColorF[TexelCount];
    const bool swept = terrain->sweepLight(light.colour, light.ambient, direction, scratch, shaded ? this : nullptr);
    mShadows = nullptr;
+   mLitShares.clear();
    if (swept)
       for (U32 i = 0; i < TexelCount; i++)
       {
@@ -300,7 +372,24 @@ void SceneLighting::TerrainProxy::markSquares(const Box3F& box, const Point3F& d
          mSquareFlags[(y * 256 + x) >> 5] |= 1u << ((y * 256 + x) & 31);
 }
 
+void SceneLighting::TerrainProxy::measureLitShares()
+{
+   // The sweep asks every texel once; the shares are measured beforehand, a row of texels a job,
+   // each into its own place, so the sweep reads the same values for any worker count.
+   const U32 size = TerrainBlock::LightMapSize;
+   mLitShares.setSize(TexelCount);
+   qfWorkerPool::run(size, qfWorkerPool::configuredCount(), [this, size](U32 y, U32) {
+      for (U32 x = 0; x < size; x++)
+         mLitShares[y * size + x] = measureLitShare(x, y);
+   });
+}
+
 F32 SceneLighting::TerrainProxy::texelLitShare(U32 x, U32 y)
+{
+   return mLitShares[y * TerrainBlock::LightMapSize + x];
+}
+
+F32 SceneLighting::TerrainProxy::measureLitShare(U32 x, U32 y) const
 {
    const U32 squareIndex = (y >> 1) * 256 + (x >> 1);
    if (!(mSquareFlags[squareIndex >> 5] & (1u << (squareIndex & 31))))
@@ -340,16 +429,19 @@ F32 SceneLighting::TerrainProxy::texelLitShare(U32 x, U32 y)
 void SceneLighting::TerrainProxy::lightStaticLights()
 {
    qfTerrainLightMap map(getTerrain());
-   for (const LightRecord* light : mStaticLights)
-      map.processLight(*light);
-   map.filterLexels();
-   for (U32 row = 0; row < map.getHeight(); row++)
-      for (U32 column = 0; column < map.getWidth(); column++)
+   const U32 workers = qfWorkerPool::configuredCount();
+   map.processLights(mStaticLights, workers);
+   // Smoothed into the static buffer a row a job: each reads the map as lit and writes only its
+   // own row of the buffer.
+   const U32 width = map.getWidth();
+   qfWorkerPool::run(map.getHeight(), workers, [&](U32 row, U32) {
+      for (U32 column = 0; column < width; column++)
       {
-         const qfLightMap::Lexel& lexel = map.lexel(column, row);
-         ColorF& sum = mStaticBuffer[row * map.getWidth() + column];
+         const qfLightMap::Lexel lexel = map.filteredLexel(map.lexels(), column, row);
+         ColorF& sum = mStaticBuffer[row * width + column];
          sum.set(sum.red + lexel.red, sum.green + lexel.green, sum.blue + lexel.blue, sum.alpha + lexel.alpha);
       }
+   });
 }
 
 void SceneLighting::TerrainProxy::endLight(bool last)
@@ -357,15 +449,19 @@ void SceneLighting::TerrainProxy::endLight(bool last)
    U16* texels = lightMapTexels();
    if (!last || !texels || !mSunBuffer || !mStaticBuffer)
       return;
-   for (U32 i = 0; i < TexelCount; i++)
-   {
-      const ColorF& sun = mSunBuffer[i];
-      const ColorF& lamps = mStaticBuffer[i];
-      const U32 red = channelBits(sun.red + lamps.red);
-      const U32 green = channelBits(sun.green + lamps.green);
-      const U32 blue = channelBits(sun.blue + lamps.blue);
-      texels[i] = U16((((blue << 5 | green) << 5 | red) << 1) | 1);
-   }
+   // Packed a row a job; the light map's textures change on the main thread after.
+   const U32 size = TerrainBlock::LightMapSize;
+   qfWorkerPool::run(size, qfWorkerPool::configuredCount(), [this, texels, size](U32 row, U32) {
+      for (U32 i = row * size; i < (row + 1) * size; i++)
+      {
+         const ColorF& sun = mSunBuffer[i];
+         const ColorF& lamps = mStaticBuffer[i];
+         const U32 red = channelBits(sun.red + lamps.red);
+         const U32 green = channelBits(sun.green + lamps.green);
+         const U32 blue = channelBits(sun.blue + lamps.blue);
+         texels[i] = U16((((blue << 5 | green) << 5 | red) << 1) | 1);
+      }
+   });
    lightMapChanged();
 }
 

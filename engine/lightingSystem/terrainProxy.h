@@ -14,6 +14,12 @@
 // texel on a marked square takes the light by the share of its quad the tree leaves lit (none
 // when the texel faces away; all of it with lexel splits allowed). Interiors in the outside zone
 // shade it alike, by their lowest detail's outside surfaces.
+//
+// Both per-lexel shares run on the pass's worker pool: the static lights' lexel rows (a row a
+// job, each light's occluders gathered on the main thread, every worker binding models of its
+// own) and the texels' area tests, measured row by row before the sweep, which then reads them in
+// its own order on the main thread. Each job writes only its own row, so the light map is the
+// same for every worker count.
 #pragma once
 
 #include "core/color.h"
@@ -22,7 +28,11 @@
 #include "lightingSystem/sceneLighting.h"
 #include "terrain/terrData.h"
 
+#include <vector>
+
 class InteriorInstance;
+class qfLightingModelSet;
+class SceneObject;
 class ShadowVolumeBSP;
 
 /// The static lights' map of one terrain block: 512 x 512 lexels, two per square a side, lexel
@@ -35,8 +45,24 @@ public:
    /// Adds one static light's diffuse to the lexels of its reach, shadowed by static occluders.
    /// The last row and column lie past every reach's end index and are never lit.
    void processLight(const LightRecord& light) override;
+   /// Adds the lights as processLight does, one after another at each lexel, over up to workers
+   /// threads: each row of lexels is one job, which alone writes it, so the map is the same for
+   /// every worker count. The lights' occluders are gathered on the calling (main) thread.
+   void processLights(const Vector<const LightRecord*>& lights, U32 workers);
 
 private:
+   /// One light's share of the map, set up on the main thread; the rows only read it.
+   struct Span
+   {
+      LightRecord bound; ///< the copy the workers' models bind
+      U32 firstColumn = 0, endColumn = 0, firstRow = 0, endRow = 0;
+      bool shadows = false;
+      Vector<SceneObject*> occluders; ///< the static occluders within the light's reach
+   };
+   /// Lights one row of lexels with every span that covers it, in order; answers the lexels tried.
+   U32 lightRow(std::vector<Span>& spans, U32 row, const qfLightingModelSet& models, bool lightingRay);
+   static bool shadowed(const Span& span, const Point3F& from, const Point3F& to, bool lightingRay);
+
    TerrainBlock* mTerrain; ///< not owned
 };
 
@@ -79,12 +105,19 @@ private:
    /// planes reversed. False when it added none.
    bool addInteriorShadows(const InteriorInstance& instance, const LightRecord& sun);
    void markSquares(const Box3F& box, const Point3F& direction);
+   /// Measures every texel's lit share for the sweep, the rows over the worker pool.
+   void measureLitShares();
    F32 texelLitShare(U32 x, U32 y) override;
+   /// The share of the texel's quad the shadow tree leaves lit; reads only, so rows of texels
+   /// are measured on several threads at once.
+   F32 measureLitShare(U32 x, U32 y) const;
 
    /// One bit per terrain square (row x 256 + column): an object's shadow may cover it.
    Vector<U32> mSquareFlags;
    /// The current vector light's shadow volumes while it is swept; else null. Owned.
    ShadowVolumeBSP* mShadows = nullptr;
+   /// The lit share of every texel (row x 512 + column) while a vector light is swept; else empty.
+   Vector<F32> mLitShares;
    Point3F mLightDirection = Point3F(0.0f, 0.0f, -1.0f);
    bool mLexelSplits = false;
 

@@ -2,6 +2,7 @@
 
 #include "math/mMathFn.h"
 #include "lightingSystem/lightManager.h"
+#include <vector>
 
 // ---- Pools ----------------------------------------------------------------------------------------
 
@@ -111,13 +112,23 @@ ShadowVolumeBSP::PolySide ShadowVolumeBSP::whichSide(const SVPoly* poly, const P
 
 void ShadowVolumeBSP::splitPoly(const SVPoly* poly, const PlaneF& plane, SVPoly** front, SVPoly** back)
 {
-   SVPoly* frontPart = createPoly();
-   SVPoly* backPart = createPoly();
+   *front = createPoly();
+   *back = createPoly();
+   splitInto(*poly, plane, **front, **back);
+}
+
+void ShadowVolumeBSP::splitInto(const SVPoly& whole, const PlaneF& plane, SVPoly& front, SVPoly& back)
+{
+   const SVPoly* poly = &whole;
+   SVPoly* frontPart = &front;
+   SVPoly* backPart = &back;
    for (SVPoly* part : {frontPart, backPart})
    {
+      part->numPoints = 0;
       part->plane = poly->plane;
       part->target = poly->target;
       part->shadowVolume = poly->shadowVolume;
+      part->next = nullptr;
       part->surfaceInfo = poly->surfaceInfo;
    }
    // A part gains at most one point per crossing; both stay within MaxPolyPoints for convex
@@ -150,20 +161,21 @@ void ShadowVolumeBSP::splitPoly(const SVPoly* poly, const PlaneF& plane, SVPoly*
          add(backPart, crossing);
       }
    }
-   *front = frontPart;
-   *back = backPart;
+}
+
+F32 ShadowVolumeBSP::polyArea(const SVPoly& poly)
+{
+   Point3F sum(0, 0, 0);
+   for (U32 i = 0; i < poly.numPoints; i++)
+      sum += mCross(poly.points[i], poly.points[(i + 1) % poly.numPoints]);
+   return mFabs(mDot(poly.plane.getNormal(), sum)) * 0.5f;
 }
 
 F32 ShadowVolumeBSP::getPolySurfaceArea(const SVPoly* poly) const
 {
    F32 total = 0.0f;
    for (; poly; poly = poly->next)
-   {
-      Point3F sum(0, 0, 0);
-      for (U32 i = 0; i < poly->numPoints; i++)
-         sum += mCross(poly->points[i], poly->points[(i + 1) % poly->numPoints]);
-      total += mFabs(mDot(poly->plane.getNormal(), sum)) * 0.5f;
-   }
+      total += polyArea(*poly);
    return total;
 }
 
@@ -289,54 +301,69 @@ void ShadowVolumeBSP::lightedSide(SVNode** link, SVNode* node, SVPoly* poly, boo
    insertPoly(&node->back, poly);
 }
 
-F32 ShadowVolumeBSP::getClippedSurfaceArea(SVNode* start, const SVPoly* poly)
+F32 ShadowVolumeBSP::getClippedSurfaceArea(const SVNode* start, const SVPoly* poly) const
 {
-   SVPoly* lit = nullptr;
+   // The pieces live in the calling thread's own scratch, never in the tree's pools, so threads
+   // may ask one tree at once; the scratch is kept for the thread's next call.
    struct Piece
    {
-      SVNode* node;
-      SVPoly* poly;
+      const SVNode* node;
+      SVPoly poly;
    };
-   Vector<Piece> pending;
-   pending.push_back({start, copyPoly(poly)});
+   static thread_local std::vector<Piece> pending;
+   static thread_local std::vector<F32> litAreas;
+   pending.clear();
+   litAreas.clear();
+   pending.push_back({start, *poly});
+   pending.back().poly.target = nullptr;
+   pending.back().poly.next = nullptr;
+   // The piece on top moves down the tree in place; a split leaves its front part there and
+   // puts its back part on top, which is taken first.
    while (!pending.empty())
    {
-      const Piece piece = pending.last();
-      pending.pop_back();
-      if (!piece.node)
+      Piece& piece = pending.back();
+      const SVNode* node = piece.node;
+      if (!node)
       {
-         addPolyToList(&lit, piece.poly);
+         litAreas.push_back(polyArea(piece.poly));
+         pending.pop_back();
          continue;
       }
-      const PlaneF& plane = mPlanes[piece.node->planeIndex];
-      switch (whichSide(piece.poly, plane))
+      const PlaneF& plane = mPlanes[node->planeIndex];
+      switch (whichSide(&piece.poly, plane))
       {
          case SideFront:
-            if (piece.node->front)
-               pending.push_back({piece.node->front, piece.poly});
+            if (node->front)
+               piece.node = node->front;
             else
-               freePoly(piece.poly); // in shadow
+               pending.pop_back(); // in shadow
             break;
          case SideBack:
          case SideOn:
-            pending.push_back({piece.node->back, piece.poly});
+            piece.node = node->back;
             break;
          case SideSplit:
          {
-            SVPoly* front;
-            SVPoly* back;
-            splitPoly(piece.poly, plane, &front, &back);
-            freePoly(piece.poly);
-            if (piece.node->front)
-               pending.push_back({piece.node->front, front});
+            const SVPoly whole = piece.poly;
+            SVPoly back;
+            splitInto(whole, plane, piece.poly, back);
+            if (node->front)
+            {
+               piece.node = node->front;
+               pending.push_back({node->back, back});
+            }
             else
-               freePoly(front);
-            pending.push_back({piece.node->back, back});
+            {
+               piece.node = node->back;
+               piece.poly = back;
+            }
             break;
          }
       }
    }
-   const F32 area = getPolySurfaceArea(lit);
-   freePoly(lit);
+   // The last lit piece first, as a list built by prepending sums them.
+   F32 area = 0.0f;
+   for (auto it = litAreas.rbegin(); it != litAreas.rend(); ++it)
+      area += *it;
    return area;
 }

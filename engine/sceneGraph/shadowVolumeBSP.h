@@ -91,8 +91,9 @@ public:
    void buildPolyVolume(SVPoly* poly, const LightRecord* light);
    /// Filters the polygon down from the link (the root link: &root()); the polygon is consumed.
    void insertPoly(SVNode** link, SVPoly* poly);
-   /// The lit area of the polygon below the node; the tree and the polygon are unchanged.
-   F32 getClippedSurfaceArea(SVNode* node, const SVPoly* poly);
+   /// The lit area of the polygon below the node; the tree and the polygon are unchanged, and
+   /// the call takes nothing from the tree's pools, so several threads may ask at once.
+   F32 getClippedSurfaceArea(const SVNode* node, const SVPoly* poly) const;
    /// Appends the volume to the surface's list unless it is there; answers its position.
    static S32 addShadowVolumeToSurface(SurfaceInfo* surface, U32 volume);
 
@@ -119,6 +120,9 @@ private:
       Vector<T*> mFree;
    };
 
+   /// The parts of a polygon in front of and behind a plane, into the two given polygons.
+   static void splitInto(const SVPoly& poly, const PlaneF& plane, SVPoly& front, SVPoly& back);
+   static F32 polyArea(const SVPoly& poly);
    void hangVolume(SVNode** link, const SVPoly* poly);
    void lightedSide(SVNode** link, SVNode* node, SVPoly* poly, bool front);
 
