@@ -5,6 +5,7 @@
 #include "interior/interiorInstance.h"
 #include "lightingSystem/qfStaticMeshOccluder.h"
 #include "platform/platformMutex.h"
+#include "sim/objectTypes.h"
 #include "sim/sceneObject.h"
 
 #include <algorithm>
@@ -128,6 +129,10 @@ bool qfInteriorOcclusion::objectBlocks(SceneObject& object, const ::Point3D& fro
    if (const InteriorInstance* interior = asInterior(&object))
       return interior->getNumDetailLevels() &&
              interior->getDetailInterior(0)->castRay(start, end, &info, lightingSwitch);
+   // A terrain's ray walk only reads its file; it lies under every ray, so a lock here would
+   // let one worker cast at a time.
+   if (object.getType() & TerrainObjectType)
+      return object.castRay(start, end, &info);
    Mutex::lock(objectRayMutex());
    const bool hit = object.castRay(start, end, &info);
    Mutex::unlock(objectRayMutex());

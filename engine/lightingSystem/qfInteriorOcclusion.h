@@ -11,7 +11,7 @@
 // The candidate objects are collected once per instance on the main thread (a container query
 // is not re-entrant) and every static-mesh occluder record is built there too; an occlusion
 // object then only reads them, so each worker thread lights with occlusion objects of its own.
-// Objects other than interiors are asked through their own ray cast under one lock.
+// Objects other than interiors and terrains are asked through their own ray cast under one lock.
 #pragma once
 
 #include "core/vector.h"

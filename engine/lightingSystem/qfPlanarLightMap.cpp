@@ -260,6 +260,11 @@ void qfPlanarLightMap::generateLexels()
    ::Point3D position(mOrigin.x, mOrigin.y, mOrigin.z);
    const ::Point3D column(mColumnStep.x, mColumnStep.y, mColumnStep.z);
    const ::Point3D row(mRowStep.x, mRowStep.y, mRowStep.z);
+   // Room for every lexel on either list and the extra samples at once: growing a list a few
+   // records at a time takes the allocator's lock over and over, which the workers share.
+   const U32 lexels = ((mWidth + mask) / (mask + 1)) * ((mHeight + mask) / (mask + 1));
+   mInside.reserve(lexels + 2 * mTriangles.size() + 2);
+   mOutside.reserve(lexels);
    for (U32 r = 0; r < mHeight; ++r)
    {
       for (U32 c = 0; c < mWidth; ++c, position = position + column)
