@@ -113,6 +113,7 @@ void qfPlanarLightMap::setup()
    mTriangles.clear();
    mInside.clear();
    mOutside.clear();
+   mFinished = false;
    // A map without lexels takes no records: the extra samples read lexel (0, 0).
    if (mVertices.size() >= 3 && mWidth > 0 && mHeight > 0)
    {
@@ -412,6 +413,15 @@ void qfPlanarLightMap::lightRecords(const Vector<LexelRecord>& records, const Li
    gLightingStats.add(LightingStats::InteriorLexelDiffuseCount, diffuseCount);
 }
 
+void qfPlanarLightMap::finishLexels()
+{
+   if (mFinished)
+      return;
+   fillSkippedLexels(lexelMask(mSettings.quality));
+   filterLexels();
+   mFinished = true;
+}
+
 bool qfPlanarLightMap::mergeInto(GBitmap& bitmap, S32 x, S32 y)
 {
    if (bitmap.getFormat() != GBitmap::RGB)
@@ -421,8 +431,7 @@ bool qfPlanarLightMap::mergeInto(GBitmap& bitmap, S32 x, S32 y)
    }
    const U32 start = Platform::getRealMilliseconds();
    gLightingStats.add(LightingStats::InteriorSurfaceMergeCount);
-   fillSkippedLexels(lexelMask(mSettings.quality));
-   filterLexels();
+   finishLexels();
    // Only the part of the grid over the bitmap is added.
    const S64 firstColumn = getMax<S64>(0, -S64(x)), firstRow = getMax<S64>(0, -S64(y));
    const S64 endColumn = getMin<S64>(mWidth, S64(bitmap.getWidth()) - x);
