@@ -83,8 +83,8 @@ TEST(SyntheticMissionSlowTest, EveryWorkerCountWritesTheSameCacheFileWithEveryTo
    EXPECT_TRUE(perCore.caches == one.caches) << "one worker per core lights otherwise than one";
 
    // The file as the cache's Python twin reads it: the mission, the terrain and the ten towns,
-   // each of which stores lit light maps (of about 246,000 lexels a town, the farthest from the
-   // lights gets some 14,000).
+   // each of which stores lit light maps (of about 246,000 lexels a town, the towns at the row's
+   // ends, farthest from the lights, get some 60,000 lit).
    const std::string dump =
       runCommand("python3 " VELMAR_CACHE_PY " dump '" + one.cachePath + "' lit");
    EXPECT_EQ(dump.rfind("version 17 chunks 12\n", 0), 0u) << dump;
@@ -97,7 +97,7 @@ TEST(SyntheticMissionSlowTest, EveryWorkerCountWritesTheSameCacheFileWithEveryTo
       towns++;
       const size_t at = line.find(" lit ");
       ASSERT_NE(at, std::string::npos) << line;
-      EXPECT_GT(std::stoul(line.substr(at + 5)), 10000u) << line;
+      EXPECT_GT(std::stoul(line.substr(at + 5)), 30000u) << line;
    }
    EXPECT_EQ(towns, 10u) << dump;
 }

@@ -26,7 +26,7 @@ function onStart()
       StaticLight = true;
       EffectsDTSObjects = false;
       CastsShadows = true;
-      Radius = 200;
+      Radius = 300;
       Colour = "0.55 0.5 0.45 1";
       Brightness = 1;
    };
@@ -35,7 +35,7 @@ function onStart()
       StaticLight = true;
       EffectsDTSObjects = false;
       CastsShadows = true;
-      Radius = 200;
+      Radius = 300;
       Colour = "0.45 0.5 0.55 1";
       Brightness = 1;
    };
@@ -45,18 +45,18 @@ function onStart()
    };
    for (%k = 0; %k < 10; %k++)
    {
-      %x = -400 + 160 * (%k % 5);
-      %y = %k < 5 ? -160 : 20;
+      %x = -750 + 300 * (%k % 5);
+      %y = %k < 5 ? -300 : 20;
       $Synthetic::Town[%k] = new InteriorInstance("SyntheticTown" @ %k) {
          interiorFile = "QMV/data/town.dif";
          position = %x SPC %y SPC 0;
       };
       MissionGroup.add($Synthetic::Town[%k]);
    }
-   MissionGroup.add(new qfLightObject(SyntheticLampWest) { dataBlock = SyntheticLampData; position = "-250 0 40"; });
-   MissionGroup.add(new qfUniversalStaticLight(SyntheticStaticWest) { dataBlock = SyntheticStaticData; position = "-90 0 40"; });
-   MissionGroup.add(new qfLightObject(SyntheticLampEast) { dataBlock = SyntheticLampData; position = "70 0 40"; });
-   MissionGroup.add(new qfUniversalStaticLight(SyntheticStaticEast) { dataBlock = SyntheticStaticData; position = "230 0 40"; });
+   MissionGroup.add(new qfLightObject(SyntheticLampWest) { dataBlock = SyntheticLampData; position = "-450 0 60"; });
+   MissionGroup.add(new qfUniversalStaticLight(SyntheticStaticWest) { dataBlock = SyntheticStaticData; position = "-150 0 60"; });
+   MissionGroup.add(new qfLightObject(SyntheticLampEast) { dataBlock = SyntheticLampData; position = "150 0 60"; });
+   MissionGroup.add(new qfUniversalStaticLight(SyntheticStaticEast) { dataBlock = SyntheticStaticData; position = "450 0 60"; });
 
    $Client::MissionFile = "QMV/missions/synthetic.mis";
    new GameConnection(ServerConnection);

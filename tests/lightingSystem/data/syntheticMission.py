@@ -7,7 +7,7 @@ lights, lights it over a local connection and quits.
 
 writes OUTDIR/QMV/main.cs (syntheticMission.cs beside this file), OUTDIR/QMV/data/town.dif,
 its texture building.png and OUTDIR/QMV/data/ground.ter. The town is 18 x 18 closed buildings
-of 4 x 4 x (4 to 8) units on an 8-unit grid (the interior writer's `city`, its k-d tree of
+of 8 x 8 x (8 to 16) units on a 16-unit grid, 280 units across (the interior writer's `city`, its k-d tree of
 planes and one solid leaf and hull per building); every surface has a rectangle of its own,
 one lexel a unit with a border of one lexel, packed into black 256 x 256 light maps, so that
 the scene lighting gives each lexel all its light.
