@@ -371,6 +371,7 @@ std::unique_ptr<qfPlanarLightMap> SceneLighting::InteriorProxy::lightRecord(cons
          map->processLight(*light);
    if (!map->isLit())
       return nullptr;
+   map->finishLexels();
    return map;
 }
 

@@ -129,6 +129,8 @@ bool qfInteriorOcclusion::objectBlocks(SceneObject& object, const ::Point3D& fro
    if (const InteriorInstance* interior = asInterior(&object))
       return interior->getNumDetailLevels() &&
              interior->getDetailInterior(0)->castRay(start, end, &info, lightingSwitch);
+   // A terrain's ray walk only reads its file; it lies under every ray, so a lock here would
+   // let one worker cast at a time.
    if (TerrainBlock* terrain = dynamic_cast<TerrainBlock*>(&object))
       return terrain->castRay(start, end, &info);
    Mutex::lock(objectRayMutex());

@@ -113,6 +113,7 @@ void qfPlanarLightMap::setup()
    mTriangles.clear();
    mInside.clear();
    mOutside.clear();
+   mFinished = false;
    // A map without lexels takes no records: the extra samples read lexel (0, 0).
    if (mVertices.size() >= 3 && mWidth > 0 && mHeight > 0)
    {
@@ -260,6 +261,11 @@ void qfPlanarLightMap::generateLexels()
    ::Point3D position(mOrigin.x, mOrigin.y, mOrigin.z);
    const ::Point3D column(mColumnStep.x, mColumnStep.y, mColumnStep.z);
    const ::Point3D row(mRowStep.x, mRowStep.y, mRowStep.z);
+   // Room for every lexel on either list and the extra samples at once: growing a list a few
+   // records at a time takes the allocator's lock over and over, which the workers share.
+   const U32 lexels = ((mWidth + mask) / (mask + 1)) * ((mHeight + mask) / (mask + 1));
+   mInside.reserve(lexels + 2 * mTriangles.size() + 2);
+   mOutside.reserve(lexels);
    for (U32 r = 0; r < mHeight; ++r)
    {
       for (U32 c = 0; c < mWidth; ++c, position = position + column)
@@ -407,6 +413,15 @@ void qfPlanarLightMap::lightRecords(const Vector<LexelRecord>& records, const Li
    gLightingStats.add(LightingStats::InteriorLexelDiffuseCount, diffuseCount);
 }
 
+void qfPlanarLightMap::finishLexels()
+{
+   if (mFinished)
+      return;
+   fillSkippedLexels(lexelMask(mSettings.quality));
+   filterLexels();
+   mFinished = true;
+}
+
 bool qfPlanarLightMap::mergeInto(GBitmap& bitmap, S32 x, S32 y)
 {
    if (bitmap.getFormat() != GBitmap::RGB)
@@ -416,8 +431,7 @@ bool qfPlanarLightMap::mergeInto(GBitmap& bitmap, S32 x, S32 y)
    }
    const U32 start = Platform::getRealMilliseconds();
    gLightingStats.add(LightingStats::InteriorSurfaceMergeCount);
-   fillSkippedLexels(lexelMask(mSettings.quality));
-   filterLexels();
+   finishLexels();
    // Only the part of the grid over the bitmap is added.
    const S64 firstColumn = getMax<S64>(0, -S64(x)), firstRow = getMax<S64>(0, -S64(y));
    const S64 endColumn = getMin<S64>(mWidth, S64(bitmap.getWidth()) - x);

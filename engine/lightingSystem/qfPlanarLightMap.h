@@ -87,8 +87,11 @@ public:
    /// three consecutive non-collinear ones gets none, and so does a map without lexels.
    void setup();
    void processLight(const LightRecord& light) override;
-   /// Fills the skipped lexels, smooths, and adds every lexel into an RGB bitmap at (x, y),
-   /// saturating at 255; lexels off the bitmap are dropped. False for a bitmap not RGB.
+   /// Fills the skipped lexels and smooths the grid, once: a worker does it for the map it lit,
+   /// so that only the adding is left for the main thread.
+   void finishLexels();
+   /// Finishes the lexels when that was not done, and adds every lexel into an RGB bitmap at
+   /// (x, y), saturating at 255; lexels off the bitmap are dropped. False for a bitmap not RGB.
    bool mergeInto(GBitmap& bitmap, S32 x, S32 y);
 
    bool isLit() const { return mLit; }
@@ -150,4 +153,5 @@ private:
    Vector<LexelRecord> mInside;
    Vector<LexelRecord> mOutside;
    bool mLit = false;
+   bool mFinished = false;
 };

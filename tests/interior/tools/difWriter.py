@@ -511,7 +511,8 @@ def lay_out_light_map(itr, surfaces, light_map, size, place, border=1):
     size (width, height), both powers of two: one lexel a unit along the two axes the surface
     does not face, lexel (0, 0) of its grid `border` lexels before its corner. place(k, w, h)
     answers the top-left corner of surface k's grid of w x h lexels (its rectangle with the
-    border round it). Sets the rectangles, light-map planes and indices and the detail's border."""
+    border round it), or (x, y, map) to put it in light map `map` (of the same size) instead.
+    Sets the rectangles, light-map planes and indices and the detail's border."""
     width, height = size
     itr.trailing = (1, border, 0)
     for k in surfaces:
@@ -524,24 +525,30 @@ def lay_out_light_map(itr, surfaces, light_map, size, place, border=1):
         s_min = min(p[s_axis] for p in points)
         t_min = min(p[t_axis] for p in points)
         extent = (int(round(max(p[s_axis] for p in points) - s_min)), int(round(max(p[t_axis] for p in points) - t_min)))
-        x, y = place(k, extent[0] + 2 * border, extent[1] + 2 * border)
+        at = place(k, extent[0] + 2 * border, extent[1] + 2 * border)
+        x, y = at[:2]
         record["mapRect"] = (x + border, y + border) + extent
         record["lmapTexGen"] = (lmap_code(lmap_encoding(plane), width.bit_length() - 1, height.bit_length() - 1),
                                 (x + border - s_min) / width, (y + border - t_min) / height)
-        itr.normal_lmap_indices[k] = itr.alarm_lmap_indices[k] = light_map
+        itr.normal_lmap_indices[k] = itr.alarm_lmap_indices[k] = at[2] if len(at) > 2 else light_map
 
 
-def shelf_packer(width):
-    """A place function for lay_out_light_map: grids side by side in rows of the given width."""
-    state = {"x": 0, "y": 0, "row": 0}
+def shelf_packer(width, height=None):
+    """A place function for lay_out_light_map: grids side by side in rows of the given width;
+    with a height, a grid that would pass the map's bottom starts the next map, and each place
+    names its map."""
+    state = {"x": 0, "y": 0, "row": 0, "map": 0}
 
     def place(_, w, h):
         if state["x"] + w > width:
             state["x"], state["y"], state["row"] = 0, state["y"] + state["row"], 0
+        if height is not None and state["y"] + h > height:
+            state["x"], state["y"], state["row"], state["map"] = 0, 0, 0, state["map"] + 1
         at = (state["x"], state["y"])
         state["x"] += w
         state["row"] = max(state["row"], h)
-        return at
+        return at if height is None else at + (state["map"],)
+    place.maps = lambda: state["map"] + 1
     return place
 
 
@@ -1180,22 +1187,24 @@ def cut_fixtures():
 
 # ---- benchmark interiors ----------------------------------------------------------------------
 
-def city(n, light_maps):
-    """n x n solid buildings of 2 x 2 x (2 to 4) units on a 4-unit grid: a k-d tree of planes in
-    the gaps between them, each building's six faces tested last and its own solid leaf and
-    hull; light_maps are (png, keep) pairs that the surfaces take in turn."""
+def city(n, light_maps, scale=1, flags=0):
+    """n x n solid buildings of 2 x 2 x (2 to 4) units on a 4-unit grid, every length times the
+    scale: a k-d tree of planes in the gaps between them, each building's six faces (with the
+    surface flags) tested last and its own solid leaf and hull; light_maps are (png, keep) pairs
+    that the surfaces take in turn."""
     itr = Interior(14)
     b = Builder(itr)
     boxes = []
+    s = scale
     for i in range(n):
         for j in range(n):
             height = 2 + (i * 7 + j * 3) % 3
-            boxes.append(((4 * i, 4 * j, 0), (4 * i + 2, 4 * j + 2, height)))
+            boxes.append(((4 * i * s, 4 * j * s, 0), ((4 * i + 2) * s, (4 * j + 2) * s, height * s)))
     itr.light_maps = light_maps
     leaves = []
     for k, (lo, hi) in enumerate(boxes):
-        start = len(itr.surfaces)
-        planes, refs, _ = b.box(lo, hi, visible=True, light_map=k % len(light_maps), alarm_map=k % len(light_maps))
+        planes, refs, _ = b.box(lo, hi, visible=True, flags=flags, light_map=k % len(light_maps),
+                                alarm_map=k % len(light_maps))
         itr.bsp_solid_leaves.append((len(itr.solid_leaf_surfaces), 6))
         itr.solid_leaf_surfaces += refs
         leaves.append(planes)
@@ -1227,7 +1236,7 @@ def city(n, light_maps):
     itr.zones = [zone(0, len(itr.surfaces))]
     itr.zone_surfaces = list(range(len(itr.surfaces)))
     itr.materials = ["building"]
-    finish(itr, (0, 0, 0), (4 * n - 2, 4 * n - 2, 4))
+    finish(itr, (0, 0, 0), ((4 * n - 2) * s, (4 * n - 2) * s, 4 * s))
     return itr
 
 

@@ -15,7 +15,8 @@ light-map block of counts, indices and images, then a raw-deflated block of vert
                                   light-map block's and inflated colours' sizes and, with its
                                   light maps as PNG, its stored maps' indices and sizes and the
                                   red byte of stored map K at (X, Y) asked for with
-                                  "stored=K,X,Y" arguments
+                                  "stored=K,X,Y" arguments, and with a "lit" argument the
+                                  number of its stored lexels with any channel not 0
 """
 import struct
 import sys
@@ -279,6 +280,9 @@ def stored_maps(block, args):
         if arg.startswith("stored="):
             k, x, y = (int(v) for v in arg.split("=")[1].split(","))
             out += " (%d:%d,%d)=%d" % (k, x, y, maps[k][y][x * 3])
+        elif arg == "lit":
+            lit = sum(1 for rows in maps for row in rows for x in range(0, len(row), 3) if row[x:x + 3] != b"\0\0\0")
+            out += " lit %d" % lit
     return out
 
 
