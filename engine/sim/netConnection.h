@@ -369,17 +369,28 @@ public:
    S32 getGhostsActive() const { return mGhostsActive; }
 
    /// Puts the object in scope for this connection for the packet being built. A scope
-   /// function calls it for every object the client may see, every packet, so an object that
-   /// has its record is found here, reading nothing of the object but its id.
+   /// function calls it for every object the client may see, every packet, mostly in the same
+   /// order: the record found at the same call of the sweep before is tried first, which reads
+   /// nothing of the object; else the lookup chains find it by the object's id.
    void objectInScope(NetObject* object)
    {
       if (!mScoping || !mGhostRefs)
          return;
-      const S32 found = findGhost(object);
-      if (found >= 0)
-         mGhostScopedAt[found] = mGhostPacketCount;
+      const U32 call = mGhostScopeCalls++;
+      S32 found;
+      if (call < U32(MaxGhostCount) && mGhostObjects[mGhostScopeOrder[call]] == object)
+         found = mGhostScopeOrder[call];
       else
-         scopeNewObject(object);
+      {
+         found = findGhost(object);
+         if (found < 0)
+            found = scopeNewObject(object);
+         if (found < 0)
+            return;
+         if (call < U32(MaxGhostCount))
+            mGhostScopeOrder[call] = U16(found);
+      }
+      mGhostScopedAt[found] = mGhostPacketCount;
    }
    /// A ghost-always object's whole state for the handshake (its event, or the local hand-over).
    /// Other ghost-always objects of the handshake have no index in it: the client may not hold
@@ -579,8 +590,8 @@ protected:
       return -1;
    }
    /// objectInScope for an object without a record here: a new one, unless the limit or the
-   /// object's class stands in the way.
-   void scopeNewObject(NetObject* object);
+   /// object's class stands in the way. Its ghost index, or -1.
+   S32 scopeNewObject(NetObject* object);
 
    // The three ranges of the ghost order.
    /// Swaps the record into position to of the ghost order, keeping both positions right.
@@ -658,6 +669,11 @@ protected:
    U32* mGhostSkipBase = nullptr;
    U32* mGhostEnteredAt = nullptr;
    U32* mGhostScopedAt = nullptr;         // the packet count when the ghost was last scoped
+   // The record each call of the scope sweep found, by the call's number in its sweep: what the
+   // same call of the next sweep tries first. Any index: a wrong one is a record of another
+   // object (or none) and only sends the call to the lookup chains.
+   U16* mGhostScopeOrder = nullptr;
+   U32 mGhostScopeCalls = 0;              // calls of objectInScope since the sweep began
    U32 mGhostPacketCount = 0;             // packets that carried ghosts
    F32* mGhostPriorities = nullptr;       // computed each packet
    U32 mGhostSwaps = 0;                   // moves between the ranges, counted

@@ -149,6 +149,7 @@ void NetConnection::allocateGhostTables()
    mGhostSkipBase = new U32[MaxGhostCount]();
    mGhostEnteredAt = new U32[MaxGhostCount]();
    mGhostScopedAt = new U32[MaxGhostCount]();
+   mGhostScopeOrder = new U16[MaxGhostCount]();
    mGhostPriorities = new F32[MaxGhostCount]();
    mGhostFlags = new U16[MaxGhostCount]();
    mGhostOrder = new U16[MaxGhostCount];
@@ -174,6 +175,7 @@ void NetConnection::freeGhostTables()
    delete[] mGhostSkipBase;
    delete[] mGhostEnteredAt;
    delete[] mGhostScopedAt;
+   delete[] mGhostScopeOrder;
    delete[] mGhostPriorities;
    delete[] mGhostFlags;
    delete[] mGhostOrder;
@@ -198,16 +200,16 @@ void NetConnection::setScopeObject(NetObject* object)
 
 // ---- Scope ----
 
-void NetConnection::scopeNewObject(NetObject* object)
+S32 NetConnection::scopeNewObject(NetObject* object)
 {
    // Whether an object is ghosted only to a local connection is its class's, so only a new
    // record asks.
    if (object->isScopeLocal() && !isLocalConnection())
-      return;
+      return -1;
    // At the limit further objects wait until records are freed. An object whose class cannot
    // travel on this connection's group is never ghosted.
    if (mGhostFreeIndex == MaxGhostCount || object->getClassRep()->getClassId(mNetClassGroup) < 0)
-      return;
+      return -1;
 
    const U32 index = mGhostOrder[mGhostFreeIndex];
    ghostPushFreeToZero(index);
@@ -218,7 +220,6 @@ void NetConnection::scopeNewObject(NetObject* object)
    if (object->isScopeAlways())
       flags |= GhostInfo::ScopeAlways;
    mGhostFlags[index] = flags;
-   mGhostScopedAt[index] = mGhostPacketCount;
    mGhostObjects[index] = object;
    GhostInfo& info = mGhostRefs[index];
    info.updateChain = nullptr;
@@ -232,6 +233,7 @@ void NetConnection::scopeNewObject(NetObject* object)
    const U32 slot = ghostLookupSlot(object);
    mGhostLookupNext[index] = mGhostLookupHeads[slot];
    mGhostLookupHeads[slot] = U16(index + 1);
+   return S32(index);
 }
 
 void NetConnection::packGhostAlwaysObject(NetObject* object, U32 index, BitStream* stream)
@@ -377,6 +379,7 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* note)
    // A new packet: every ghost with bits to send has skipped one more (as its skip count
    // reads from the packet count), and is in scope only if scoped for this one or always.
    mGhostPacketCount++;
+   mGhostScopeCalls = 0;
    CameraScopeQuery query;
    if (NetObject* scopeObject = mScopeObject)
       scopeObject->scopeForCamera(this, &query);

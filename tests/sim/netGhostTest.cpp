@@ -1,6 +1,8 @@
 #include "netTestPipe.h"
 #include "sim/simpleNetObject.h"
 #include "sim/testNetConnection.h"
+#include <map>
+#include <set>
 
 class NetGhostTest : public NetScopedTest
 {
@@ -335,4 +337,76 @@ TEST_F(NetGhostTest, ClearingMoreBitsThanPendingKeepsTheRangesApart)
    run(10);
    EXPECT_EQ(clientCopy(busy)->position, 2u);
    EXPECT_EQ(clientCopy(quiet)->updates, quietUpdates) << "a clean ghost was sent with nothing to say";
+}
+
+TEST_F(NetGhostTest, EachObjectKeepsItsOwnRecordWhateverOrderTheScopeSweepsIn)
+{
+   connectAndGhost();
+   std::vector<TestGhost*> made;
+   for (U32 i = 0; i < 6; i++)
+      made.push_back(makeGhostable());
+   TestGhost* const a = made[0];
+   TestGhost* const b = made[1];
+   TestGhost* const c = made[2];
+   TestGhost* const d = made[3];
+   TestGhost* const e = made[4];
+   TestGhost* const f = made[5];
+
+   // Each step is what the scope sweeps, in its order, packet after packet. An object a sweep
+   // leaves out goes from the client once it has something to send; one that stays keeps the
+   // ghost index it was given.
+   struct Step
+   {
+      const char* name;
+      std::vector<TestGhost*> visible;
+   };
+   const Step steps[] = {
+      {"first order", {a, b, c, d}},
+      {"reversed", {d, c, b, a}},
+      {"rotated", {b, c, d, a}},
+      {"one left out", {b, d, a}},
+      {"a newcomer where it was", {b, e, d, a}},
+      {"scoped twice in one sweep", {b, e, e, d, a, b}},
+      {"a newcomer first, two left out", {f, c, b, e}},
+      {"the first order again", {a, b, c, d}},
+   };
+   std::map<TestGhost*, S32> indices;
+   for (const Step& step : steps)
+   {
+      SCOPED_TRACE(step.name);
+      mScope->visible.assign(step.visible.begin(), step.visible.end());
+      const std::set<TestGhost*> visible(step.visible.begin(), step.visible.end());
+      for (TestGhost* object : made)
+         object->setPosition(object->position + 1);
+      ASSERT_TRUE(runUntil([&] {
+         if (mClient->getGhostsActive() != S32(visible.size()))
+            return false;
+         for (TestGhost* object : visible)
+         {
+            TestGhost* copy = clientCopy(object);
+            if (!copy || copy->position != object->position)
+               return false;
+         }
+         return true;
+      }));
+      for (TestGhost* object : made)
+      {
+         const S32 index = mServer->getGhostIndex(object);
+         if (!visible.count(object))
+         {
+            EXPECT_EQ(index, -1) << object->getId() << " left out of the sweep";
+         }
+         else if (indices.count(object))
+         {
+            EXPECT_EQ(index, indices[object]) << object->getId() << " stayed in scope";
+         }
+      }
+      indices.clear();
+      for (TestGhost* object : visible)
+         indices[object] = mServer->getGhostIndex(object);
+   }
+   run(30);
+   EXPECT_EQ(mServer->getGhostRecordsInUse(), 4) << "one record for each object in scope";
+   EXPECT_TRUE(mClient->errors.empty());
+   EXPECT_TRUE(mServer->errors.empty());
 }
