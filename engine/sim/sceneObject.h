@@ -248,9 +248,9 @@ public:
 
 protected:
    /// setTransform of an unturned matrix at the position, for a class that keeps the base
-   /// setRenderTransform: the same placement, bounds, zones, bins and render copy, bit for bit,
-   /// without the general inverse and with the world box worked out once for both copies. For
-   /// objects that move by translation every tick.
+   /// setRenderTransform: the same matrices bit for bit, bounds, zones, bins and render copy,
+   /// without the general inverse or box transform, the bounds worked out once for both
+   /// copies. For objects that move by translation every tick.
    void setTranslation(const Point3F& position);
 
    /// submitRenderImage for an object drawn as one opaque image that manages no zones: the
