@@ -4,6 +4,8 @@
 #include "math/mPlane.h"
 #include "math/mQuat.h"
 
+#include <cstring>
+
 namespace
 {
 const Point3F& pointAt(const void* base, S64 byteOffset)
@@ -119,9 +121,8 @@ void mMatrixFromQuat(F32 x, F32 y, F32 z, F32 w, MatrixF& out) { mQuatRotationMa
 
 void mMatrixIdentity(MatrixF& out)
 {
-   F32* m = out.m;
-   for (U32 i = 0; i < 16; i++)
-      m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+   static const F32 Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+   std::memcpy(out.m, Identity, sizeof(Identity));
 }
 
 /// The transpose of Rz(z) Rx(x) Ry(y); only the sines and cosines of non-zero angles are

@@ -233,7 +233,42 @@ void SceneObject::setTransform(const MatrixF& mat)
    mWorldToObject = mat;
    mWorldToObject.inverse();
    resetWorldBox();
+   refileAfterPlacement();
+   setRenderTransform(mat);
+}
 
+void SceneObject::setTranslation(const Point3F& position)
+{
+   static const MatrixF Identity(true);
+   mObjectToWorld = Identity;
+   mObjectToWorld.setPosition(position);
+   // The general inverse of an unturned matrix, its terms kept: the cofactors come out the
+   // identity (+0 off the diagonal) and the determinant 1, and the zero products stay in the
+   // sums so a -0 or a non-finite coordinate gives what the general inverse gives.
+   mWorldToObject = Identity;
+   mWorldToObject.setPosition(Point3F(-(position.x + 0.0f * position.y + 0.0f * position.z),
+                                      -(0.0f * position.x + position.y + 0.0f * position.z),
+                                      -(0.0f * position.x + 0.0f * position.y + position.z)));
+   // The scaled object box moved: each corner's coordinate is the scaled one plus the
+   // position's, as the general box transform gives it for an unturned matrix (which adds the
+   // zero products too: only a coordinate that comes out exactly 0 may differ in its sign).
+   for (U32 axis = 0; axis < 3; axis++)
+   {
+      const F32 a = mObjectBox.min[axis] * mObjectScale[axis], b = mObjectBox.max[axis] * mObjectScale[axis];
+      mWorldBox.min[axis] = getMin(a, b) + position[axis];
+      mWorldBox.max[axis] = getMax(a, b) + position[axis];
+   }
+   mWorldSphere.center = mWorldBox.getCenter();
+   mWorldSphere.radius = (mWorldBox.max - mWorldSphere.center).len();
+   refileAfterPlacement();
+   mRenderObjectToWorld = mObjectToWorld;
+   mRenderWorldToObject = mWorldToObject;
+   mRenderWorldBox = mWorldBox;
+   mRenderWorldSphere = mWorldSphere;
+}
+
+void SceneObject::refileAfterPlacement()
+{
    if (mSceneGraph && mZoneCount != 0)
    {
       zoneRemove();
@@ -249,7 +284,6 @@ void SceneObject::setTransform(const MatrixF& mat)
       mTransformChangeCount++;
       mAmbientCache.dirty = true;
    }
-   setRenderTransform(mat);
 }
 
 void SceneObject::setScale(const Point3F& scale)

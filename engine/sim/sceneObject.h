@@ -247,6 +247,12 @@ public:
    static bool isAmbientProbe() { return smAmbientProbe; }
 
 protected:
+   /// setTransform of an unturned matrix at the position, for a class that keeps the base
+   /// setRenderTransform: the same matrices bit for bit, bounds, zones, bins and render copy,
+   /// without the general inverse or box transform, the bounds worked out once for both
+   /// copies. For objects that move by translation every tick.
+   void setTranslation(const Point3F& position);
+
    /// submitRenderImage for an object drawn as one opaque image that manages no zones: the
    /// first time a traversal of the state reaches it, and while its box lies in a rendered
    /// zone, it queues that image. False, as the traversal goes on past such an object.
@@ -294,6 +300,9 @@ protected:
    U8 mSelectionFlags = 0;                // bit 0: the client's selected object
 
 private:
+   /// What every placement does after the matrices and the world box: the zones, the bins and
+   /// a ghost's change count and ambient cache.
+   void refileAfterPlacement();
    /// File the object in, or take it out of, its scene graph's zones.
    void zoneInsert();
    void zoneRemove();

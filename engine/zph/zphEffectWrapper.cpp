@@ -232,6 +232,10 @@ bool zphEffectWrapper::update(F32 step)
    }
    setScope(true);
    mUpdates++;
+   // The modifiers live apart on the heap: asking for all of them now overlaps their cache
+   // misses with each other and with the work before the modifier loop.
+   for (U32 i = 0; i < MaxModifiers && mModifiers[i]; i++)
+      __builtin_prefetch(mModifiers[i]);
 
    F32 fade = 1.0f;
    if (mUsesFades)

@@ -159,9 +159,7 @@ void zphMagicMissile::onRemove()
 
 void zphMagicMissile::placeAt(const Point3F& position)
 {
-   MatrixF transform(true);
-   transform.setPosition(position);
-   setTransform(transform);
+   setTranslation(position);
 }
 
 // ---- The launch ---------------------------------------------------------------------------------------

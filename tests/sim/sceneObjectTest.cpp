@@ -3,6 +3,8 @@
 #include "math/mQuat.h"
 #include "platform/platform.h"
 
+#include <cstring>
+
 namespace
 {
 void expectPoint(const Point3F& actual, const Point3F& expected, F32 tolerance = 1e-4f)
@@ -96,6 +98,77 @@ TEST_F(SceneTest, OnlyGhostsCountTransformChanges)
    EXPECT_EQ(ghost->getTransformChangeCount(), before + 3);
    EXPECT_TRUE(ghost->getAmbientCache().dirty);
    EXPECT_FALSE(server->getAmbientCache().dirty);
+}
+
+namespace
+{
+/// A test box that can be moved the translation-only way.
+class TranslatedBox : public TestBox
+{
+public:
+   using TestBox::TestBox;
+   using SceneObject::setTranslation;
+};
+
+void expectSameBits(const MatrixF& actual, const MatrixF& expected)
+{
+   EXPECT_EQ(std::memcmp(actual.m, expected.m, sizeof(actual.m)), 0)
+      << "position " << actual.getPosition().x << " " << actual.getPosition().y << " " << actual.getPosition().z;
+}
+} // namespace
+
+// The translation-only move must leave exactly what setTransform of the unturned matrix leaves:
+// both matrices and their render copies bit for bit, the boxes, spheres and bins, whatever the
+// object was turned to before and whatever its scale.
+TEST_F(SceneTest, SetTranslationPlacesAsTheUnturnedTransformDoes)
+{
+   struct Case
+   {
+      Point3F position;
+      Point3F scale;
+   };
+   const Case cases[] = {
+      {Point3F(100, 200, 3), Point3F(1, 1, 1)},
+      {Point3F(-0.0f, -0.0f, 5), Point3F(1, 1, 1)},
+      {Point3F(1.0e6f, -2.5e5f, 0.125f), Point3F(1, 1, 1)},
+      {Point3F(63.5f, 64.0f, -7), Point3F(1, 1, 1)},     // across a bin edge
+      {Point3F(-300.25f, 17, 2), Point3F(-2, 1, 0.5f)}, // a mirrored, uneven scale
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(testing::Message() << c.position.x << " " << c.position.y << " " << c.position.z);
+      TestBox* general = new TestBox(Box3F(-1, -2, -3, 1.5f, 2, 3));
+      TranslatedBox* translated = new TranslatedBox(Box3F(-1, -2, -3, 1.5f, 2, 3));
+      for (TestBox* box : {general, static_cast<TestBox*>(translated)})
+      {
+         ASSERT_TRUE(box->registerObject());
+         mBoxes.push_back(box);
+         box->setScale(c.scale);
+      }
+      translated->setTransform(MatrixF(Point3F(0.3f, 0.2f, 1.1f), Point3F(5, 6, 7)));
+      MatrixF unturned(true);
+      unturned.setPosition(c.position);
+      general->setTransform(unturned);
+      translated->setTranslation(c.position);
+
+      expectSameBits(translated->getTransform(), general->getTransform());
+      expectSameBits(translated->getWorldTransform(), general->getWorldTransform());
+      expectSameBits(translated->getRenderTransform(), general->getRenderTransform());
+      expectSameBits(translated->getRenderWorldTransform(), general->getRenderWorldTransform());
+      for (const Box3F* boxes : {&translated->getWorldBox(), &translated->getRenderWorldBox()})
+      {
+         EXPECT_TRUE(boxes->min.equal(general->getWorldBox().min));
+         EXPECT_TRUE(boxes->max.equal(general->getWorldBox().max));
+      }
+      for (const SphereF* sphere : {&translated->getWorldSphere(), &translated->getRenderWorldSphere()})
+      {
+         EXPECT_TRUE(sphere->center.equal(general->getWorldSphere().center));
+         EXPECT_EQ(sphere->radius, general->getWorldSphere().radius);
+      }
+      for (U32 i = 0; i < 4; i++)
+         EXPECT_EQ(translated->binExtent()[i], general->binExtent()[i]);
+      EXPECT_EQ(Container::getBinRefCount(translated), Container::getBinRefCount(general));
+   }
 }
 
 TEST_F(SceneTest, RotateObjTurnsAboutTheWorldBoxCentre)

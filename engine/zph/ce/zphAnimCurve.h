@@ -63,6 +63,8 @@ public:
    F32 getKeyValue(S32 index) const;
    /// The curve's value at x; 0 before it is prepared.
    F32 evaluate(F32 x) const;
+   /// Asks for the keys' cache line ahead of an evaluation.
+   void prefetch() const { __builtin_prefetch(mKeys.address()); }
 
 private:
    zphHermiteEval mHermite;

@@ -33,6 +33,12 @@ public:
    /// The derivative with respect to the segment's own parameter; at exactly the last key it is
    /// the last segment's.
    Point3F evaluateTangent(F32 parameter) const;
+   /// Asks for the first and last keys' cache lines ahead of an evaluation.
+   void prefetch() const
+   {
+      __builtin_prefetch(mKeys.address());
+      __builtin_prefetch(mKeys.address() + (mKeys.size() ? mKeys.size() - 1 : 0));
+   }
 
 private:
    struct Key

@@ -46,6 +46,12 @@ public:
    Point3F evaluateTangent(F32 t) const { return mCurve.evaluateTangent(getParameter(t)); }
    /// evaluate(b) - evaluate(a).
    Point3F displacement(F32 a, F32 b) const { return evaluate(b) - evaluate(a); }
+   /// Asks for both curves' keys at once, so an evaluation waits for one fetch, not two in turn.
+   void prefetch() const
+   {
+      mTimeCurve.prefetch();
+      mCurve.prefetch();
+   }
 
 private:
    /// Adds the points at parameters 0 .. 1 evenly by index.

@@ -156,11 +156,12 @@ zphXM_PathConform::zphXM_PathConform(zphXM_PathConformData* data, zphEffectWrapp
 
 void zphXM_PathConform::start(F32)
 {
-   mPaths.clear();
+   const Vector<zphPathData*>& paths = mData->getPaths();
+   mPaths.reset(paths.size() ? new Entry[paths.size()] : nullptr);
+   mPathCount = 0;
    F32 defaultLifetime = 0.0f;
    if (mWrapper)
       defaultLifetime = mWrapper->getTiming().lifetime + mWrapper->getTiming().fadeOutTime;
-   const Vector<zphPathData*>& paths = mData->getPaths();
    for (U32 i = 0; i < paths.size(); i++)
    {
       zphPathData* path = zphXM_BaseData::dataForEffect(paths[i], mWrapper);
@@ -182,37 +183,38 @@ void zphXM_PathConform::buildPath(zphPathData* data, S32 index, F32 defaultLifet
    const F32 lifetime = data->lifetime == 0.0f && defaultLifetime > 0.0f ? defaultLifetime : data->lifetime;
    const F32 factor = mTimeFactor;
    const F32 delay = data->delay * factor;
-   std::unique_ptr<Entry> entry(new Entry);
+   Entry& entry = mPaths[mPathCount++];
    if (const F32* times = data->getTimes())
-      entry->path.buildWithTimes(count, data->getPoints(), times, data->delay, factor);
+      entry.path.buildWithTimes(count, data->getPoints(), times, data->delay, factor);
    else
-      entry->path.buildByLength(count, data->getPoints(), delay, delay + lifetime * factor);
-   entry->path.setLoopType(data->getLoopType());
-   entry->factor = data->mult * mData->pathMult;
-   entry->timeOffset = mData->pathTimeOffset + data->timeOffset * factor;
+      entry.path.buildByLength(count, data->getPoints(), delay, delay + lifetime * factor);
+   entry.path.setLoopType(data->getLoopType());
+   entry.factor = data->mult * mData->pathMult;
+   entry.timeOffset = mData->pathTimeOffset + data->timeOffset * factor;
    if (const F32* rolls = data->getRolls())
    {
-      entry->roll.reset(new zphAnimCurve);
+      entry.roll.reset(new zphAnimCurve);
       for (U32 i = 0; i < count; i++)
-         entry->roll->addKey(entry->path.getPointTime(S32(i)), rolls[i]);
-      entry->roll->sort();
+         entry.roll->addKey(entry.path.getPointTime(S32(i)), rolls[i]);
+      entry.roll->sort();
    }
-   mPaths.push_back(std::move(entry));
 }
 
 void zphXM_PathConform::updateParams(F32, F32 elapsed, zphXM_Params& params)
 {
-   if (mPaths.empty())
+   if (!mPathCount)
       return;
+   for (U32 i = 0; i < mPathCount; i++)
+      mPaths[i].path.prefetch();
    const F32 weight = calcWeight(elapsed);
    Point3F sum(0, 0, 0);
-   for (const std::unique_ptr<Entry>& entry : mPaths)
-      sum += entry->path.evaluate(elapsed + entry->timeOffset) * (entry->factor * weight);
+   for (U32 i = 0; i < mPathCount; i++)
+      sum += mPaths[i].path.evaluate(elapsed + mPaths[i].timeOffset) * (mPaths[i].factor * weight);
    params.orientation.mulV(sum);
    params.position += sum;
    if (!mData->orientToPath)
       return;
-   const Entry& first = *mPaths[0];
+   const Entry& first = mPaths[0];
    const F32 at = elapsed + first.timeOffset;
    Point3F direction = first.path.evaluateTangent(at);
    const F32 length = direction.len();

@@ -8,7 +8,6 @@
 #include "zph/ce/zphPath3D.h"
 #include "zph/xm/zphXfmModifier.h"
 #include <memory>
-#include <vector>
 
 class zphPathData;
 
@@ -54,7 +53,7 @@ public:
    /// Builds the paths; the effect's lifetime plus fade-out is the lifetime of a path without one.
    void start(F32 startTime) override;
    void updateParams(F32 step, F32 elapsed, zphXM_Params& params) override;
-   U32 getPathCount() const { return U32(mPaths.size()); }
+   U32 getPathCount() const { return mPathCount; }
 
 private:
    struct Entry
@@ -68,5 +67,8 @@ private:
    void buildPath(zphPathData* data, S32 index, F32 defaultLifetime);
 
    zphXM_PathConformData* mData;
-   std::vector<std::unique_ptr<Entry>> mPaths;
+   // One block for all the paths (one fetch less an update than a block each); the first
+   // mPathCount are built.
+   std::unique_ptr<Entry[]> mPaths;
+   U32 mPathCount = 0;
 };

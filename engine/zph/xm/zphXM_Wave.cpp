@@ -472,6 +472,8 @@ void zphXM_WaveBase::startPulse()
 
 void zphXM_WaveBase::updateParams(F32, F32 elapsed, zphXM_Params& params)
 {
+   // The interpolator lives apart on the heap: fetched while the wave's value is worked out.
+   __builtin_prefetch(mInterp);
    zphXM_WaveState& state = sharedState();
    state.newPulse = false;
    const F32 t = elapsed - mData->delay;
