@@ -952,6 +952,52 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_ELEMENT_OF_LOCAL: SELECT_ELEMENT_OF_LOCAL(false)
    fused_ELEMENT_OF_LOCAL_CREATE: SELECT_ELEMENT_OF_LOCAL(true)
 #undef SELECT_ELEMENT_OF_LOCAL
+   // A statement that stores a variable's text in a global array's element by a local's
+   // value, `$a[%i] = $b[%j];` (the source element just selected) or `$a[%i] = %v;`: when the
+   // element exists and the integer cache or the element table holds it, the source's text is
+   // loaded and stored in it at once, without the index's push, the element's selection as an
+   // instruction of its own and the drop. The string stack is left as the opcodes leave it: the
+   // source's text current, known as the number it was loaded as (an empty text as none). Any
+   // other case, and a string stack whose start stack is full, runs as the opcodes.
+#define STORE_IN_ELEMENT_OF_LOCAL(from, baseWord, fallback, loadText, length)                        \
+   {                                                                                                 \
+      VariableDictionary::Entry* const source = (from);                                              \
+      VariableDictionary::Entry* const local = CACHED_LOCAL(ip + (baseWord) + 3);                    \
+      ElementKey key;                                                                                \
+      key.base = names[words[ip + (baseWord)] - 1];                                                  \
+      if (__builtin_expect(!source || !local || key.base[0] != '$' ||                                \
+                              ss.mStartStackSize == StringStack::StackSize,                          \
+                           false))                                                                   \
+         goto fallback;                                                                              \
+      S32 index = 0;                                                                                 \
+      VariableDictionary::Entry* element;                                                            \
+      const bool integer = integerIndexOf(local, &index);                                            \
+      if (!integer || !(element = gIntegerElements.find(key.base, index)))                           \
+      {                                                                                              \
+         U32 len;                                                                                    \
+         if (!ElementKey::partKeyOf(local, key.first, &len))                                         \
+            goto fallback;                                                                           \
+         key.second[0] = key.second[1] = 0;                                                          \
+         key.lengths = len | ElementKey::NoPart << 8;                                                \
+         if (!(element = gElements.find(key)))                                                       \
+            goto fallback;                                                                           \
+         if (integer)                                                                                \
+            gIntegerElements.remember(key.base, index, element);                                     \
+      }                                                                                              \
+      var = source;                                                                                  \
+      loadText;                                                                                      \
+      if (ss.mLen == 0)                                                                              \
+         ss.setEmpty();                                                                              \
+      var = element;                                                                                 \
+      STORE_TEXT_IN(element);                                                                        \
+      ip += (length);                                                                                \
+      NEXT();                                                                                        \
+   }
+   fused_STORE_IN_ELEMENT_OF_LOCAL:
+      STORE_IN_ELEMENT_OF_LOCAL(var, 2, op_LOAD_VARIABLE_STRING, loadTextOf(var), 12)
+   fused_STORE_LOCAL_IN_ELEMENT_OF_LOCAL:
+      STORE_IN_ELEMENT_OF_LOCAL(CACHED_LOCAL(ip), 4, fused_LOCAL_STRING, LOAD_LOCAL_TEXT(ip), 14)
+#undef STORE_IN_ELEMENT_OF_LOCAL
    // A global array's element by one index part or two (CodeBlock::ElementSite), found the
    // same way by the parts' values. A part whose value has no key (a float index that prints
    // as no integer, a long text) runs the opcodes from the first part on, the base pushed.
