@@ -434,6 +434,34 @@ TEST_F(GameCodeSuite, ExportWritesElementsByTheirJoinedNames)
    }
 }
 
+// Elements stored from other variables by a local index, run after run, are what they were
+// stored as: export writes each as the text or number the store left, and each compares as
+// its text.
+TEST_F(GameCodeSuite, ExportWritesElementsStoredFromVariablesAsTheirTexts)
+{
+   const char* const script =
+      "function stores() { %n = 0 - 7; %f = 0.5 * 5; %s = \"Quarry\"; $xsS[0] = \"MarkA\"; $xsS[1] = 12;"
+      " for (%r = 0; %r < 3; %r++) for (%i = 0; %i < 2; %i++) { $xsA[%i] = $xsS[%i]; $xsN[%i] = %n; $xsF[%i] = %f;"
+      " $xsT[%i] = %s; } echo($xsN0 $= \"-7\", $xsF1 $= \"2.5\", $xsA1 $= \"12\", $xsT0 $= \"quarry\"); }"
+      "stores(); export(\"$xs*\");";
+   for (const bool compiled : {false, true})
+   {
+      Con::clearLogBuffer();
+      const std::string echoed = compiled ? runCompiled(script) : runDirect(script);
+      EXPECT_EQ(echoed, "1111\n") << (compiled ? "compiled file" : "direct run");
+      std::vector<std::string> exported;
+      for (const std::string& line : logBufferTexts())
+         if (line.rfind("$", 0) == 0)
+            exported.push_back(line);
+      EXPECT_EQ(exported, (std::vector<std::string>{"$xsA0 = \"MarkA\";", "$xsA1 = \"12\";", "$xsF0 = \"2.5\";",
+                                                    "$xsF1 = \"2.5\";", "$xsN0 = \"-7\";", "$xsN1 = \"-7\";",
+                                                    "$xsS0 = \"MarkA\";", "$xsS1 = 12;", "$xsT0 = \"Quarry\";",
+                                                    "$xsT1 = \"Quarry\";"}))
+         << (compiled ? "compiled file" : "direct run");
+      Con::evaluate("deleteVariables(\"$xs*\");", false, nullptr);
+   }
+}
+
 TEST_P(GameCodeObjectSuite, DirectAndCompiledFileGiveTheSameOutput)
 {
    const BoundaryCase& c = GetParam();
