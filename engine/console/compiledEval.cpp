@@ -34,6 +34,31 @@ const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 off
    }
    return text;
 }
+
+/// The entry of the global array element of base by the local's value (an integer, a short
+/// text) when the integer cache or the element table holds it, as an element's selection by a
+/// local finds it; null otherwise. Out of line: the interpreter's loop keeps its registers for
+/// the opcodes that run most.
+__attribute__((noinline)) VariableDictionary::Entry* heldElementOf(StringTableEntry base,
+                                                                  const VariableDictionary::Entry* local)
+{
+   S32 index = 0;
+   const bool integer = integerIndexOf(local, &index);
+   if (integer)
+      if (VariableDictionary::Entry* const element = gIntegerElements.find(base, index))
+         return element;
+   ElementKey key;
+   key.base = base;
+   U32 len;
+   if (!ElementKey::partKeyOf(local, key.first, &len))
+      return nullptr;
+   key.second[0] = key.second[1] = 0;
+   key.lengths = len | ElementKey::NoPart << 8;
+   VariableDictionary::Entry* const element = gElements.find(key);
+   if (element && integer)
+      gIntegerElements.remember(base, index, element);
+   return element;
+}
 } // namespace
 
 CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
@@ -963,27 +988,13 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    {                                                                                                 \
       VariableDictionary::Entry* const source = (from);                                              \
       VariableDictionary::Entry* const local = CACHED_LOCAL(ip + (baseWord) + 3);                    \
-      ElementKey key;                                                                                \
-      key.base = names[words[ip + (baseWord)] - 1];                                                  \
-      if (__builtin_expect(!source || !local || key.base[0] != '$' ||                                \
-                              ss.mStartStackSize == StringStack::StackSize,                          \
+      const StringTableEntry base = names[words[ip + (baseWord)] - 1];                               \
+      VariableDictionary::Entry* element;                                                            \
+      if (__builtin_expect(!source || !local || base[0] != '$' ||                                    \
+                              ss.mStartStackSize == StringStack::StackSize ||                        \
+                              !(element = heldElementOf(base, local)),                               \
                            false))                                                                   \
          goto fallback;                                                                              \
-      S32 index = 0;                                                                                 \
-      VariableDictionary::Entry* element;                                                            \
-      const bool integer = integerIndexOf(local, &index);                                            \
-      if (!integer || !(element = gIntegerElements.find(key.base, index)))                           \
-      {                                                                                              \
-         U32 len;                                                                                    \
-         if (!ElementKey::partKeyOf(local, key.first, &len))                                         \
-            goto fallback;                                                                           \
-         key.second[0] = key.second[1] = 0;                                                          \
-         key.lengths = len | ElementKey::NoPart << 8;                                                \
-         if (!(element = gElements.find(key)))                                                       \
-            goto fallback;                                                                           \
-         if (integer)                                                                                \
-            gIntegerElements.remember(key.base, index, element);                                     \
-      }                                                                                              \
       var = source;                                                                                  \
       loadText;                                                                                      \
       if (ss.mLen == 0)                                                                              \
