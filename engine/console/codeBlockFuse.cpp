@@ -17,7 +17,7 @@ namespace
 {
 enum
 {
-   MaxSequence = 11,
+   MaxSequence = 12,
 };
 
 struct Sequence

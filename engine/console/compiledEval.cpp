@@ -34,6 +34,31 @@ const char* tagString(char* strings, U32 stringsSize, U8* stringLengths, U32 off
    }
    return text;
 }
+
+/// The entry of the global array element of base by the local's value (an integer, a short
+/// text) when the integer cache or the element table holds it, as an element's selection by a
+/// local finds it; null otherwise. Out of line: the interpreter's loop keeps its registers for
+/// the opcodes that run most.
+__attribute__((noinline)) VariableDictionary::Entry* heldElementOf(StringTableEntry base,
+                                                                  const VariableDictionary::Entry* local)
+{
+   S32 index = 0;
+   const bool integer = integerIndexOf(local, &index);
+   if (integer)
+      if (VariableDictionary::Entry* const element = gIntegerElements.find(base, index))
+         return element;
+   ElementKey key;
+   key.base = base;
+   U32 len;
+   if (!ElementKey::partKeyOf(local, key.first, &len))
+      return nullptr;
+   key.second[0] = key.second[1] = 0;
+   key.lengths = len | ElementKey::NoPart << 8;
+   VariableDictionary::Entry* const element = gElements.find(key);
+   if (element && integer)
+      gIntegerElements.remember(base, index, element);
+   return element;
+}
 } // namespace
 
 CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
@@ -952,6 +977,38 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    fused_ELEMENT_OF_LOCAL: SELECT_ELEMENT_OF_LOCAL(false)
    fused_ELEMENT_OF_LOCAL_CREATE: SELECT_ELEMENT_OF_LOCAL(true)
 #undef SELECT_ELEMENT_OF_LOCAL
+   // A statement that stores a variable's text in a global array's element by a local's
+   // value, `$a[%i] = $b[%j];` (the source element just selected) or `$a[%i] = %v;`: when the
+   // element exists and the integer cache or the element table holds it, the source's text is
+   // loaded and stored in it at once, without the index's push, the element's selection as an
+   // instruction of its own and the drop. The string stack is left as the opcodes leave it: the
+   // source's text current, known as the number it was loaded as (an empty text as none). Any
+   // other case, and a string stack whose start stack is full, runs as the opcodes.
+#define STORE_IN_ELEMENT_OF_LOCAL(from, baseWord, fallback, loadText, length)                        \
+   {                                                                                                 \
+      VariableDictionary::Entry* const source = (from);                                              \
+      VariableDictionary::Entry* const local = CACHED_LOCAL(ip + (baseWord) + 3);                    \
+      const StringTableEntry base = names[words[ip + (baseWord)] - 1];                               \
+      VariableDictionary::Entry* element;                                                            \
+      if (__builtin_expect(!source || !local || base[0] != '$' ||                                    \
+                              ss.mStartStackSize == StringStack::StackSize ||                        \
+                              !(element = heldElementOf(base, local)),                               \
+                           false))                                                                   \
+         goto fallback;                                                                              \
+      var = source;                                                                                  \
+      loadText;                                                                                      \
+      if (ss.mLen == 0)                                                                              \
+         ss.setEmpty();                                                                              \
+      var = element;                                                                                 \
+      STORE_TEXT_IN(element);                                                                        \
+      ip += (length);                                                                                \
+      NEXT();                                                                                        \
+   }
+   fused_STORE_IN_ELEMENT_OF_LOCAL:
+      STORE_IN_ELEMENT_OF_LOCAL(var, 2, op_LOAD_VARIABLE_STRING, loadTextOf(var), 12)
+   fused_STORE_LOCAL_IN_ELEMENT_OF_LOCAL:
+      STORE_IN_ELEMENT_OF_LOCAL(CACHED_LOCAL(ip), 4, fused_LOCAL_STRING, LOAD_LOCAL_TEXT(ip), 14)
+#undef STORE_IN_ELEMENT_OF_LOCAL
    // A global array's element by one index part or two (CodeBlock::ElementSite), found the
    // same way by the parts' values. A part whose value has no key (a float index that prints
    // as no integer, a long text) runs the opcodes from the first part on, the base pushed.

@@ -284,7 +284,7 @@ class IntegerElementCache
 public:
    enum
    {
-      SetBits = 12,
+      SetBits = 13,
       Sets = 1 << SetBits,
       Ways = 2,
    };
@@ -323,9 +323,9 @@ public:
 private:
    struct Slot
    {
-      StringTableEntry base = nullptr; ///< null for an empty slot
+      StringTableEntry base = nullptr; ///< null for an empty slot, which matches no base
       S32 index = 0;
-      S32 second = NoSecond;
+      S32 second = 0; ///< zero in an empty slot, so that the cache starts as zeroed storage
       U32 removals = 0; ///< the globals' removal count when global was found
       U32 table = 0;    ///< the string table's creation number base came from
       VariableDictionary::Entry* global = nullptr;

@@ -151,6 +151,36 @@ const BoundaryCase kCases[] = {
     " echo(%a, \" \", %c, \" \", %d, \" \", %e, \" \", %h, \" \", %s, \" \", %s + 1, \" \", %e + 1, \" \", %a @ \"x\"); }"
     "copies();",
     "7 -3 2.5 3e+06 3000000 007 8 3e+06 7x\n"},
+   // A variable stored into an element by a local's value gives it the variable's text, run
+   // after run: an element's short, empty, long and missing texts and texts of numbers, a
+   // local's integer, negative integer, float and text, into elements that held other kinds
+   // before and that are deleted between runs; the text index "01" is not "1"; a function
+   // whose last statement is such a store returns the stored text.
+   {"StoresInElementsByLocalsGiveThemTheTextsTheyCopy",
+    "function fillSources() { $cpS[0] = \"MarkA\"; $cpS[1] = \"\"; $cpS[2] = \"a text well past fifteen bytes\";"
+    " $cpS[3] = 0.5 * 5; $cpS[4] = 0 - 12; $cpS[5] = \"1e3\"; }"
+    "function lastCopy(%i, %j) { $cpL[%i] = $cpS[%j]; } function lastStore(%i, %v) { $cpL[%i] = %v; }"
+    "function copyRound(%r) { for (%k = 0; %k < 7; %k++) { %j = (%k + %r) % 7; $cpD[%k] = $cpS[%j]; }"
+    " %n = 0 - 7; %f = 0.5 * 5; %w = %f * 2; %e = %f * 1000000; %s = \"Quarry\"; %z = \"\"; %i = 0;"
+    " $cpV[%i] = %n; %i++; $cpV[%i] = %f; %i++; $cpV[%i] = %w; %i++; $cpV[%i] = %e; %i++; $cpV[%i] = %s; %i++;"
+    " $cpV[%i] = %z; %key = \"01\"; $cpK[%key] = $cpS[%r % 6]; %key = \"1\"; $cpK[%key] = %s;"
+    " echo($cpD0, \"|\", $cpD1, \"|\", $cpD2, \"|\", $cpD3, \"|\", $cpD4, \"|\", $cpD5, \"|\", $cpD6, \"|\", $cpD[%r] + 1,"
+    " \" \", $cpD[6 - %r] | 0);"
+    " echo($cpV0 - 1, \" \", $cpV1 * 2, \" \", $cpV2 | 0, \" \", $cpV3, \" \", $cpV3 + 1, \" \", $cpV[4], \" [\", $cpV5, \"] \","
+    " $cpK01, \" \", $cpK1); echo($cpV0 @ \"x\", \" \", $cpV1 @ \"x\", \" \", $cpV2 @ \"x\", \" \", $cpV3 @ \"x\");"
+    " echo(\"[\", lastCopy(%r, 2), \"][\", lastCopy(%r, %r + 3), \"][\", lastStore(%r, %f), \"][\", lastStore(%r, %n), \"] \","
+    " $cpL[%r] - 1); }"
+    "function copyRounds() { fillSources(); for (%r = 0; %r < 3; %r++) { copyRound(%r);"
+    " if (%r == 1) { deleteVariables(\"$cpD*\"); deleteVariables(\"$cpV*\"); } } }"
+    "copyRounds();",
+    "MarkA||a text well past fifteen bytes|2.5|-12|1e3||1 0\n"
+    "-8 5 5 2.5e+06 2.5e+06 Quarry [] MarkA Quarry\n-7x 2.5x 5x 2.5e+06x\n"
+    "[a text well past fifteen bytes][2.5][2.5][-7] -8\n"
+    "|a text well past fifteen bytes|2.5|-12|1e3||MarkA|1 0\n-8 5 5 2.5e+06 2.5e+06 Quarry []  Quarry\n"
+    "-7x 2.5x 5x 2.5e+06x\n[a text well past fifteen bytes][-12][2.5][-7] -8\n"
+    "a text well past fifteen bytes|2.5|-12|1e3||MarkA||-11 0\n"
+    "-8 5 5 2.5e+06 2.5e+06 Quarry [] a text well past fifteen bytes Quarry\n-7x 2.5x 5x 2.5e+06x\n"
+    "[a text well past fifteen bytes][1e3][2.5][-7] -8\n"},
    // A call by name reaches the function as it is defined when it is made: redefined, named
    // in another case, overridden by a package and uncovered again.
    {"ACallByNameFindsTheFunctionAsItIsDefinedNow",
@@ -401,6 +431,34 @@ TEST_F(GameCodeSuite, ExportWritesElementsByTheirJoinedNames)
                                                     "$keptAda_x y = 3;", "$keptBob = \"w1\";", "$keptBob_x y = 4;"}))
          << (compiled ? "compiled file" : "direct run");
       Con::evaluate("deleteVariables(\"$kept*\");", false, nullptr);
+   }
+}
+
+// Elements stored from other variables by a local index, run after run, are what they were
+// stored as: export writes each as the text or number the store left, and each compares as
+// its text.
+TEST_F(GameCodeSuite, ExportWritesElementsStoredFromVariablesAsTheirTexts)
+{
+   const char* const script =
+      "function stores() { %n = 0 - 7; %f = 0.5 * 5; %s = \"Quarry\"; $xsS[0] = \"MarkA\"; $xsS[1] = 12;"
+      " for (%r = 0; %r < 3; %r++) for (%i = 0; %i < 2; %i++) { $xsA[%i] = $xsS[%i]; $xsN[%i] = %n; $xsF[%i] = %f;"
+      " $xsT[%i] = %s; } echo($xsN0 $= \"-7\", $xsF1 $= \"2.5\", $xsA1 $= \"12\", $xsT0 $= \"quarry\"); }"
+      "stores(); export(\"$xs*\");";
+   for (const bool compiled : {false, true})
+   {
+      Con::clearLogBuffer();
+      const std::string echoed = compiled ? runCompiled(script) : runDirect(script);
+      EXPECT_EQ(echoed, "1111\n") << (compiled ? "compiled file" : "direct run");
+      std::vector<std::string> exported;
+      for (const std::string& line : logBufferTexts())
+         if (line.rfind("$", 0) == 0)
+            exported.push_back(line);
+      EXPECT_EQ(exported, (std::vector<std::string>{"$xsA0 = \"MarkA\";", "$xsA1 = \"12\";", "$xsF0 = \"2.5\";",
+                                                    "$xsF1 = \"2.5\";", "$xsN0 = \"-7\";", "$xsN1 = \"-7\";",
+                                                    "$xsS0 = \"MarkA\";", "$xsS1 = 12;", "$xsT0 = \"Quarry\";",
+                                                    "$xsT1 = \"Quarry\";"}))
+         << (compiled ? "compiled file" : "direct run");
+      Con::evaluate("deleteVariables(\"$xs*\");", false, nullptr);
    }
 }
 
