@@ -57,6 +57,23 @@ TEST_F(PlayerCollisionTest, LeavingTheMissionAreaCallsTheDatablockOnce)
    }
 }
 
+// The area is found by its name at every tick: one made after the player started, another
+// object taking the name, and an area made again after those are each seen at once.
+TEST_F(PlayerCollisionTest, AMissionAreaMadeOrReplacedWhileAPlayerRunsIsSeenAtOnce)
+{
+   run("function Walker::onLeaveMissionArea(%db, %obj) { echo(\"leave\"); }"
+       "function Walker::onEnterMissionArea(%db, %obj) { echo(\"enter\"); }");
+   addPlayer("P", "0 0 0", "1 0 0 0", true);
+   EXPECT_EQ(tick(4), "");
+   run("new MissionArea(MissionArea) { area = \"-10 -10 20 20\"; };");
+   for (U32 n = 5; n <= 40; n++)
+      EXPECT_EQ(tick(1), n == 35 ? "leave\n" : "") << n;
+   run("MissionArea.delete(); new ScriptObject(MissionArea);");
+   EXPECT_EQ(tick(3), "");
+   run("MissionArea.delete(); new MissionArea(MissionArea) { area = \"-100 -100 200 200\"; };");
+   EXPECT_EQ(tick(1), "enter\n");
+}
+
 TEST_F(PlayerCollisionTest, ARayMeetsTheBoxWithTheReversedRayAsItsNormal)
 {
    Player* player = addPlayer("P", "0 0 0");
