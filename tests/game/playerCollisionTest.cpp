@@ -74,6 +74,21 @@ TEST_F(PlayerCollisionTest, AMissionAreaMadeOrReplacedWhileAPlayerRunsIsSeenAtOn
    EXPECT_EQ(tick(1), "enter\n");
 }
 
+// On the server the liquid callbacks get the player, the coverage and the liquid's type (lava,
+// 4) going in, the type coming out, each once.
+TEST_F(PlayerCollisionTest, EnteringAndLeavingWaterCallTheDatablockWithTheirTexts)
+{
+   run("new WaterBlock(Pool) { position = \"-50 -50 0\"; scale = \"100 100 1\"; liquidType = \"Lava\"; };"
+       "function Walker::onEnterLiquid(%db, %obj, %coverage, %type)"
+       "{ echo(\"enter\" SPC (%obj == P.getId()) SPC (%coverage > 0 && %coverage <= 1) SPC (%type $= 4)); }"
+       "function Walker::onLeaveLiquid(%db, %obj, %type) { echo(\"leave\" SPC (%obj == P.getId()) SPC (%type $= 4)); }");
+   addPlayer("P", "0 0 0");
+   EXPECT_EQ(tick(3), "enter 1 1 1\n");
+   run("P.setTransform(\"0 0 500 1 0 0 0\");");
+   EXPECT_EQ(tick(2), "leave 1 1\n");
+   run("P.delete(); Pool.delete();");
+}
+
 TEST_F(PlayerCollisionTest, ARayMeetsTheBoxWithTheReversedRayAsItsNormal)
 {
    Player* player = addPlayer("P", "0 0 0");

@@ -242,6 +242,23 @@ TEST_F(RigidShapeTest, ACrateComingNearWakesASleeperAndBothSleepAgain)
    EXPECT_EQ(bothAsleep, c->getRestCount());
 }
 
+// The liquid callbacks get the crate, the coverage and the liquid's type (lava, 4) going in, the
+// type coming out, each once.
+TEST_F(RigidShapeTest, EnteringAndLeavingWaterCallTheDatablockWithTheirTexts)
+{
+   run("new WaterBlock(Pool) { position = \"-50 -50 0\"; scale = \"100 100 2\"; liquidType = \"Lava\"; };"
+       "function Crate::onEnterLiquid(%db, %obj, %coverage, %type)"
+       "{ echo(\"enter\" SPC (%obj == C.getId()) SPC (%coverage > 0 && %coverage <= 1) SPC (%type $= 4)); }"
+       "function Crate::onLeaveLiquid(%db, %obj, %type) { echo(\"leave\" SPC (%obj == C.getId()) SPC (%type $= 4)); }");
+   crate("", "0 0 3");
+   std::string out = tick(20);
+   EXPECT_EQ(out, "enter 1 1 1\n");
+   run("C.setTransform(\"0 0 50 1 0 0 0\");");
+   out = tick(2);
+   EXPECT_EQ(out, "leave 1 1\n");
+   run("Pool.delete();");
+}
+
 TEST_F(RigidShapeTest, FreezeStopsItInTheAirAndResetTakesItsMotion)
 {
    crate();
