@@ -16,6 +16,7 @@ IMPLEMENT_CO_NETOBJECT(MissionArea);
 namespace
 {
 RectI gSharedArea(768, 768, 512, 512);
+U32 gRegisteredAreas = 0; ///< mission areas registered, server and client
 } // namespace
 
 MissionArea::MissionArea()
@@ -64,8 +65,24 @@ bool MissionArea::onAdd()
    }
    if (!Parent::onAdd())
       return false;
+   gRegisteredAreas++;
+   mCounted = true;
    applyArea(mArea);
    return true;
+}
+
+void MissionArea::onRemove()
+{
+   // A refused area (a second one on the server) is removed without having been counted.
+   if (mCounted)
+      gRegisteredAreas--;
+   mCounted = false;
+   Parent::onRemove();
+}
+
+MissionArea* MissionArea::findNamed()
+{
+   return gRegisteredAreas ? dynamic_cast<MissionArea*>(Sim::findObject("MissionArea")) : nullptr;
 }
 
 U32 MissionArea::packUpdate(NetConnection*, U32 mask, BitStream* stream)

@@ -32,10 +32,15 @@ public:
 
    /// The first mission area of the ghost-always set, or null.
    static MissionArea* getServerObject();
+   /// The mission area that the object name "MissionArea" names, or null. While no mission area
+   /// is registered no object so named can be one, and no name is looked up (players and flying
+   /// vehicles ask every tick).
+   static MissionArea* findNamed();
    /// The last area set on any mission area.
    static const RectI& getSharedArea();
 
    bool onAdd() override;
+   void onRemove() override;
    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
 
@@ -43,4 +48,5 @@ private:
    RectI mArea;
    F32 mFlightCeiling;
    F32 mFlightCeilingRange;
+   bool mCounted = false; ///< among the registered areas findNamed counts
 };

@@ -519,8 +519,7 @@ bool Player::step(Point3F* position, F32* maxStep, F32 time)
 
 void Player::checkMissionArea()
 {
-   SimObject* found = Sim::findObject("MissionArea");
-   MissionArea* area = dynamic_cast<MissionArea*>(found);
+   MissionArea* area = MissionArea::findNamed();
    if (!area)
       return;
    const RectI& rect = area->getArea();

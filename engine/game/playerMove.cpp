@@ -478,20 +478,25 @@ void Player::updateMove(const Move* newMove)
       mFalling = objectVelocity.z < FallingSpeed;
    }
 
-   char id[16];
-   std::snprintf(id, sizeof(id), "%d", S32(getId()));
    if (isServerObject())
    {
+      // The callbacks' texts are made only for a callback that runs: every move comes here.
+      char id[16];
+      char liquid[16];
+      const auto formatTexts = [&] {
+         std::snprintf(id, sizeof(id), "%d", S32(getId()));
+         std::snprintf(liquid, sizeof(liquid), "%d", mLiquidType);
+      };
       if (move->trigger[2] && isMounted())
       {
+         formatTexts();
          Con::executef(data, 2, "doDismount", id);
          if (!self.getObject() || !isAlive())
             return;
       }
-      char liquid[16];
-      std::snprintf(liquid, sizeof(liquid), "%d", mLiquidType);
       if (!mInLiquid && mWaterCoverage != 0.0f)
       {
+         formatTexts();
          char coverage[32];
          std::snprintf(coverage, sizeof(coverage), "%g", mWaterCoverage);
          mInLiquid = true;
@@ -499,6 +504,7 @@ void Player::updateMove(const Move* newMove)
       }
       else if (mInLiquid && mWaterCoverage == 0.0f)
       {
+         formatTexts();
          mInLiquid = false;
          Con::executef(data, 3, "onLeaveLiquid", id, liquid);
       }

@@ -96,8 +96,6 @@ bool RigidContacts::touchServerObjects(ShapeBase* mover, const Box3F& box)
 RigidContacts::LiquidNotice RigidContacts::liquidNotice(bool& inLiquid, F32 coverage, S32 liquidType)
 {
    LiquidNotice notice;
-   std::snprintf(notice.coverage, sizeof(notice.coverage), "%g", coverage);
-   std::snprintf(notice.liquidType, sizeof(notice.liquidType), "%d", liquidType);
    if (!inLiquid && coverage != 0.0f)
    {
       inLiquid = true;
@@ -110,6 +108,10 @@ RigidContacts::LiquidNotice RigidContacts::liquidNotice(bool& inLiquid, F32 cove
       notice.callback = "onLeaveLiquid";
       notice.argc = 1;
    }
+   else
+      return notice; // nothing changed: the mover pays no formatting, every substep of every tick
+   std::snprintf(notice.coverage, sizeof(notice.coverage), "%g", coverage);
+   std::snprintf(notice.liquidType, sizeof(notice.liquidType), "%d", liquidType);
    return notice;
 }
 

@@ -45,8 +45,8 @@ bool collideHull(RigidBody& body, ShapeBaseConvex& hull, MatrixF& pose, const Po
 bool touchServerObjects(ShapeBase* mover, const Box3F& box);
 
 /// A server's liquid callback: "onEnterLiquid" (coverage, liquid type) when the mover enters
-/// a liquid, "onLeaveLiquid" (liquid type) when its coverage is exactly 0 again; no name when
-/// nothing changes.
+/// a liquid, "onLeaveLiquid" (liquid type) when its coverage is exactly 0 again; no name, and
+/// the texts left empty, when nothing changes.
 struct LiquidNotice
 {
    const char* callback = nullptr;

@@ -36,6 +36,27 @@ const U32 CollisionMask = TerrainObjectType | InteriorObjectType | StaticShapeOb
                           VehicleObjectType | VehicleBlockerObjectType | StaticTSObjectType;
 /// The rest count stops here: above 10 the shape is held at rest, and it never wraps.
 const S32 RestCountCap = 1 << 20;
+/// What wakes a sleeping shape when it comes near: whatever moves and collides with it (players,
+/// vehicles and other rigid shapes), whatever its server contacts report (items, corpses and
+/// triggers), and whatever changes its forces (water, physical zones).
+const U32 WakeMask = PlayerObjectType | VehicleObjectType | ItemObjectType | CorpseObjectType | TriggerObjectType |
+                     WaterObjectType | PhysicalZoneObjectType;
+
+struct NearbyStir
+{
+   const RigidShape* self;
+   bool stirred = false;
+};
+
+void noteStir(SceneObject* object, void* key)
+{
+   NearbyStir* stir = static_cast<NearbyStir*>(key);
+   if (object == stir->self)
+      return;
+   const RigidShape* shape = dynamic_cast<const RigidShape*>(object);
+   if (!shape || !shape->isAsleep())
+      stir->stirred = true;
+}
 } // namespace
 
 RigidShape::RigidShape() : mConvex(this, 0, Box3F(0, 0, 0, 0, 0, 0))
@@ -187,23 +208,31 @@ void RigidShape::processTick(const Move* move)
    }
    mLastMove = *move;
 
+   // Asleep, the tick would hold the body where it is once more: only the container is followed,
+   // so that a force coming or going wakes it next tick.
+   if (isAsleep() && !stirredNearby())
+   {
+      updateContainer();
+      return;
+   }
+   mAsleep = false;
+
    const Point3F start = mRigid.position;
+   const bool startedStill = mRigid.linearMomentum.isZero() && mRigid.angularMomentum.isZero();
    mPosBack = start;
    mRotOld = mRigid.orientation;
 
    // Everything the shape may reach this tick, found once for all substeps.
-   Box3F box = mConvex.getBoundingBoxTransformed(getTransform(), getScale());
-   const F32 grow = ((mRigid.linearVelocity.len() + 50.0f) * TickSec) * 1.1f + 0.1f;
-   box.min -= Point3F(grow, grow, grow);
-   box.max += Point3F(grow, grow, grow);
    disableCollision();
-   mConvex.updateWorkingList(box, CollisionMask);
+   mConvex.updateWorkingList(reachThisTick(), CollisionMask);
    enableCollision();
 
    const S32 steps = mRigidData->integration;
+   S32 held = 0;
    for (S32 i = 0; i < steps; i++)
    {
-      updatePos(TickSec / F32(steps));
+      if (updatePos(TickSec / F32(steps)))
+         held++;
       if (!self.getObject() || !isAlive())
          return;
    }
@@ -217,15 +246,74 @@ void RigidShape::processTick(const Move* move)
    setPosition(mRigid.position, mRigid.orientation);
    setMaskBits(PositionMask);
    updateContainer();
+
+   // A tick that began still and whose every substep the rest test held gives the same tick again
+   // while nothing about the body changes: on the server the body falls asleep.
+   if (isServerObject() && startedStill && steps > 0 && held == steps)
+   {
+      mAsleep = true;
+      mSleepState = sleepState();
+   }
 }
 
-void RigidShape::updatePos(F32 dt)
+bool RigidShape::isAsleep() const { return mAsleep && sleepState() == mSleepState; }
+
+RigidShape::SleepState RigidShape::sleepState() const
+{
+   SleepState state;
+   state.position = mRigid.position;
+   state.orientation = mRigid.orientation;
+   state.linearMomentum = mRigid.linearMomentum;
+   state.angularMomentum = mRigid.angularMomentum;
+   state.scenePosition = getPosition();
+   state.scale = getScale();
+   state.appliedForce = mAppliedForce;
+   state.gravityMod = mGravityMod;
+   state.buoyancy = mBuoyancy;
+   state.drag = mDrag;
+   state.waterCoverage = mWaterCoverage;
+   state.mass = mRigid.mass;
+   state.data = mRigidData;
+   state.frozen = mFrozen;
+   return state;
+}
+
+bool RigidShape::SleepState::operator==(const SleepState& other) const
+{
+   return position == other.position && orientation == other.orientation && linearMomentum == other.linearMomentum &&
+          angularMomentum == other.angularMomentum && scenePosition == other.scenePosition && scale == other.scale &&
+          appliedForce == other.appliedForce && gravityMod == other.gravityMod && buoyancy == other.buoyancy &&
+          drag == other.drag && waterCoverage == other.waterCoverage && mass == other.mass && data == other.data &&
+          frozen == other.frozen;
+}
+
+Box3F RigidShape::reachThisTick() const
+{
+   Box3F box = mConvex.getBoundingBoxTransformed(getTransform(), getScale());
+   const F32 grow = ((mRigid.linearVelocity.len() + 50.0f) * TickSec) * 1.1f + 0.1f;
+   box.min -= Point3F(grow, grow, grow);
+   box.max += Point3F(grow, grow, grow);
+   return box;
+}
+
+bool RigidShape::stirredNearby()
+{
+   Container* container = getContainer();
+   if (!container)
+      return false;
+   NearbyStir stir{this};
+   container->findObjectsInBox(reachThisTick(), WakeMask, noteStir, &stir);
+   return stir.stirred;
+}
+
+bool RigidShape::updatePos(F32 dt)
 {
    const Point3F vPrev = mRigid.linearVelocity;
    mRigid.clearForces();
    updateForces();
 
    bool collided = false;
+   bool held = false;
    if (!mFrozen)
    {
       collided = updateCollision(dt);
@@ -235,7 +323,8 @@ void RigidShape::updatePos(F32 dt)
          if (mRigid.kineticEnergy() < 0.5f * mRigid.mass * (g * g) * 0.5f)
          {
             mRestCount = getMin(mRestCount + 1, RestCountCap);
-            if (mRestCount > 10)
+            held = mRestCount > 10;
+            if (held)
                mRigid.setAtRest();
          }
       }
@@ -250,6 +339,7 @@ void RigidShape::updatePos(F32 dt)
       updateServerContacts(collided, change);
    else
       updateClientSounds(collided, change);
+   return held;
 }
 
 void RigidShape::updateForces()

@@ -150,6 +150,13 @@ public:
    const RigidBody& getRigid() const { return mRigid; }
    RigidShapeData* getRigidData() const { return mRigidData; }
    S32 getRestCount() const { return mRestCount; }
+   /// Server: the body sleeps. A tick that began still and whose every substep its contacts held
+   /// at rest puts it to sleep; asleep it runs no collision and publishes nothing, since its tick
+   /// would hold it where it is again. It wakes when its body, place, scale, datablock, freezing or
+   /// container forces change (an impulse, a transform, a velocity, a zone or water), or when a
+   /// player, an awake vehicle or rigid shape, an item, a corpse or a trigger comes within this
+   /// tick's reach. Static objects are taken to stay where they are.
+   bool isAsleep() const;
    S32 getWarpTicks() const { return mWarpTicks; }
    S32 getWarpCount() const { return mWarpCount; }
    S32 getMoveTicks() const { return mMoveTicks; }
@@ -163,8 +170,24 @@ public:
    bool collidingWithWater(Point3F* waterPoint);
 
 protected:
-   /// One substep of dt seconds.
-   void updatePos(F32 dt);
+   /// What the body's next tick depends on besides the world around it.
+   struct SleepState
+   {
+      Point3F position, linearMomentum, angularMomentum, scenePosition, scale, appliedForce;
+      QuatF orientation;
+      F32 gravityMod = 0.0f, buoyancy = 0.0f, drag = 0.0f, waterCoverage = 0.0f, mass = 0.0f;
+      const RigidShapeData* data = nullptr;
+      bool frozen = false;
+      bool operator==(const SleepState& other) const;
+   };
+   SleepState sleepState() const;
+   /// The convex's box grown by what the body and what it meets may travel in a tick.
+   Box3F reachThisTick() const;
+   /// Something that may disturb a sleeping body is within its reach.
+   bool stirredNearby();
+
+   /// One substep of dt seconds. True when the rest test held the body at rest.
+   bool updatePos(F32 dt);
    void updateForces();
    /// Contacts at the body's transform; impulses and resting forces from them. True when an
    /// impulse was applied.
@@ -194,6 +217,8 @@ protected:
    ShapeBaseConvex mConvex;
    S32 mRestCount = 0;
    bool mFrozen = false;
+   bool mAsleep = false;    ///< fell asleep at the end of a tick; stays so while mSleepState holds
+   SleepState mSleepState;
    bool mReportedNonFinite = false; ///< the held state's console error went out (RigidContacts::keepFinite)
    bool mInWater = false;
    U32 mWakeSound = 0;

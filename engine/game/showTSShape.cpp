@@ -426,7 +426,10 @@ void ShowTSShape::advanceTime(U32 dt)
       }
       setText("transitionSignal", thread && thread->isInTransition() ? "T" : " ");
    }
-   syncLightSliders();
+   // The light values light viewed shapes only: with none, the seven look-ups by name every tick
+   // (a server's, a game's) are skipped; the first tick's still fills sliders made before it.
+   if (sViewer.shapes > 0 || !sViewer.slidersFilled)
+      syncLightSliders();
 
    const F32 speed = sViewer.movementSpeed * 25.0f * F32(dt) / 1000.0f;
    if (cameraStep(speed))

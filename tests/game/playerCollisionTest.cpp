@@ -57,6 +57,38 @@ TEST_F(PlayerCollisionTest, LeavingTheMissionAreaCallsTheDatablockOnce)
    }
 }
 
+// The area is found by its name at every tick: one made after the player started, another
+// object taking the name, and an area made again after those are each seen at once.
+TEST_F(PlayerCollisionTest, AMissionAreaMadeOrReplacedWhileAPlayerRunsIsSeenAtOnce)
+{
+   run("function Walker::onLeaveMissionArea(%db, %obj) { echo(\"leave\"); }"
+       "function Walker::onEnterMissionArea(%db, %obj) { echo(\"enter\"); }");
+   addPlayer("P", "0 0 0", "1 0 0 0", true);
+   EXPECT_EQ(tick(4), "");
+   run("new MissionArea(MissionArea) { area = \"-10 -10 20 20\"; };");
+   for (U32 n = 5; n <= 40; n++)
+      EXPECT_EQ(tick(1), n == 35 ? "leave\n" : "") << n;
+   run("MissionArea.delete(); new ScriptObject(MissionArea);");
+   EXPECT_EQ(tick(3), "");
+   run("MissionArea.delete(); new MissionArea(MissionArea) { area = \"-100 -100 200 200\"; };");
+   EXPECT_EQ(tick(1), "enter\n");
+}
+
+// On the server the liquid callbacks get the player, the coverage and the liquid's type (lava,
+// 4) going in, the type coming out, each once.
+TEST_F(PlayerCollisionTest, EnteringAndLeavingWaterCallTheDatablockWithTheirTexts)
+{
+   run("new WaterBlock(Pool) { position = \"-50 -50 0\"; scale = \"100 100 1\"; liquidType = \"Lava\"; };"
+       "function Walker::onEnterLiquid(%db, %obj, %coverage, %type)"
+       "{ echo(\"enter\" SPC (%obj == P.getId()) SPC (%coverage > 0 && %coverage <= 1) SPC (%type $= 4)); }"
+       "function Walker::onLeaveLiquid(%db, %obj, %type) { echo(\"leave\" SPC (%obj == P.getId()) SPC (%type $= 4)); }");
+   addPlayer("P", "0 0 0");
+   EXPECT_EQ(tick(3), "enter 1 1 1\n");
+   run("P.setTransform(\"0 0 500 1 0 0 0\");");
+   EXPECT_EQ(tick(2), "leave 1 1\n");
+   run("P.delete(); Pool.delete();");
+}
+
 TEST_F(PlayerCollisionTest, ARayMeetsTheBoxWithTheReversedRayAsItsNormal)
 {
    Player* player = addPlayer("P", "0 0 0");

@@ -150,6 +150,115 @@ TEST_F(RigidShapeTest, ComesToRestOnTheFloor)
    EXPECT_NEAR(0.5f, c->getPosition().z, 0.11f);
 }
 
+// A crate at rest on the floor falls asleep; whatever touches it or comes near wakes it, and it
+// moves or is seen as it would have been. A missed wake-up leaves the crate where it slept,
+// unseen by the trigger made around it.
+TEST_F(RigidShapeTest, ASleepingCrateWakesWhenTouchedOrApproached)
+{
+   run("datablock TriggerData(Zone) { tickPeriodMS = 32; };"
+       "function Zone::onEnterTrigger(%db, %trigger, %obj) { if (%obj.getId() == C.getId()) echo(\"enter crate\"); }");
+   enum Outcome
+   {
+      Rises,
+      FallsBack, ///< from the height of 3 it was put at
+      Entered,   ///< the trigger says the crate entered
+   };
+   const struct
+   {
+      const char* name;
+      const char* statement;
+      Outcome outcome;
+   } cases[] = {
+      {"impulse", "C.applyImpulse(C.getPosition(), \"0 0 5\");", Rises},
+      {"velocity", "C.setVelocity(\"0 0 4\");", Rises},
+      {"transform", "C.setTransform(\"0 0 3 1 0 0 0\");", FallsBack},
+      {"trigger made around it",
+       "new Trigger(Around) { dataBlock = Zone; polyhedron = \"-3 3 0 6 0 0 0 -6 0 0 0 4\"; };", Entered},
+   };
+   for (const auto& wake : cases)
+   {
+      SCOPED_TRACE(wake.name);
+      run("if (isObject(C)) C.delete(); if (isObject(Around)) Around.delete(); if (isObject(Crate)) Crate.delete();");
+      crate("bodyRestitution = 0.2; bodyFriction = 0.5; integration = 4;", "0 0 1.5");
+      RigidShape* c = shape();
+      ASSERT_NE(c, nullptr);
+      U32 ticks = 0;
+      while (!c->isAsleep() && ticks < 200)
+      {
+         tick();
+         ticks++;
+      }
+      ASSERT_TRUE(c->isAsleep());
+      const F32 rest = c->getPosition().z;
+      const S32 restCount = c->getRestCount();
+      tick(5);
+      EXPECT_TRUE(c->isAsleep());
+      EXPECT_EQ(rest, c->getPosition().z);
+      EXPECT_EQ(restCount, c->getRestCount()); // no substep ran
+      EXPECT_EQ(eval("C.getVelocity()"), "0 0 0");
+
+      run(wake.statement);
+      F32 top = c->getPosition().z;
+      F32 lowest = top;
+      std::string out;
+      for (U32 t = 0; t < 10; t++)
+      {
+         out += tick();
+         top = getMax(top, c->getPosition().z);
+         lowest = getMin(lowest, c->getPosition().z);
+      }
+      if (wake.outcome == Rises)
+         EXPECT_GT(top, rest + 0.1f);
+      else if (wake.outcome == FallsBack)
+         EXPECT_LT(lowest, 3.0f - 0.1f);
+      else
+         EXPECT_NE(out.find("enter crate"), std::string::npos);
+   }
+}
+
+// A crate dropped beside a sleeping one wakes it while it falls within its reach (the sleeper's
+// substeps run again); once both rest they sleep side by side: two sleepers do not keep each
+// other awake.
+TEST_F(RigidShapeTest, ACrateComingNearWakesASleeperAndBothSleepAgain)
+{
+   crate("bodyRestitution = 0.2; bodyFriction = 0.5; integration = 4;", "0 0 0.6");
+   RigidShape* c = shape();
+   tick(100);
+   ASSERT_TRUE(c->isAsleep());
+   const S32 restCount = c->getRestCount();
+   tick(5);
+   ASSERT_EQ(restCount, c->getRestCount());
+   run("new RigidShape(Faller) { dataBlock = Crate; position = \"1.3 0 3\"; };");
+   RigidShape* faller = shape("Faller");
+   ASSERT_NE(faller, nullptr);
+   for (U32 t = 0; t < 300 && !(c->isAsleep() && faller->isAsleep()); t++)
+      tick();
+   EXPECT_GT(c->getRestCount(), restCount);
+   EXPECT_NEAR(0.5f, faller->getPosition().z, 0.11f);
+   const S32 bothAsleep = c->getRestCount();
+   tick(5);
+   EXPECT_TRUE(c->isAsleep());
+   EXPECT_TRUE(faller->isAsleep());
+   EXPECT_EQ(bothAsleep, c->getRestCount());
+}
+
+// The liquid callbacks get the crate, the coverage and the liquid's type (lava, 4) going in, the
+// type coming out, each once.
+TEST_F(RigidShapeTest, EnteringAndLeavingWaterCallTheDatablockWithTheirTexts)
+{
+   run("new WaterBlock(Pool) { position = \"-50 -50 0\"; scale = \"100 100 2\"; liquidType = \"Lava\"; };"
+       "function Crate::onEnterLiquid(%db, %obj, %coverage, %type)"
+       "{ echo(\"enter\" SPC (%obj == C.getId()) SPC (%coverage > 0 && %coverage <= 1) SPC (%type $= 4)); }"
+       "function Crate::onLeaveLiquid(%db, %obj, %type) { echo(\"leave\" SPC (%obj == C.getId()) SPC (%type $= 4)); }");
+   crate("", "0 0 3");
+   std::string out = tick(20);
+   EXPECT_EQ(out, "enter 1 1 1\n");
+   run("C.setTransform(\"0 0 50 1 0 0 0\");");
+   out = tick(2);
+   EXPECT_EQ(out, "leave 1 1\n");
+   run("Pool.delete();");
+}
+
 TEST_F(RigidShapeTest, FreezeStopsItInTheAirAndResetTakesItsMotion)
 {
    crate();

@@ -232,7 +232,7 @@ void FlyingVehicle::updateMove(const Move* move)
       mSteering *= mFlyingData->autoInputDamping;
 
    mCeilingFactor = 1.0f;
-   if (MissionArea* area = dynamic_cast<MissionArea*>(Sim::findObject("MissionArea")))
+   if (MissionArea* area = MissionArea::findNamed())
    {
       const F32 ceiling = area->getFlightCeiling();
       const F32 range = area->getFlightCeilingRange();
