@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -347,21 +348,35 @@ bool SceneLighting::InteriorProxy::lightApplies(const SurfaceRecord& record, con
    return false;
 }
 
+/// The records one worker lights reuse its occlusion and its maps' lists, so once they have
+/// room for the largest record the worker allocates only the maps it hands back.
+struct SceneLighting::InteriorProxy::Worker
+{
+   Worker(const Vector<SceneObject*>& occluders, InteriorInstance& instance, const Interior& detail, S32 quality,
+          const qfLightingModelSet* set)
+      : models(set), occlusion(occluders, instance, detail, -1, nullptr, quality)
+   {
+   }
+
+   const qfLightingModelSet* models; ///< null: the registry's (the main thread alone)
+   qfInteriorOcclusion occlusion;
+   qfPlanarLightMap::Scratch scratch;
+};
+
 std::unique_ptr<qfPlanarLightMap> SceneLighting::InteriorProxy::lightRecord(const SurfaceRecord& record,
-                                                                           const qfLightingModelSet* models) const
+                                                                           Worker& worker) const
 {
    InteriorInstance* instance = getInstance();
    qfPlanarLightMap::Settings settings;
    settings.quality = S32(smPassOptions.quality);
    settings.allowShadows = LightManager::allowProfileShadows();
-   settings.models = models;
-   qfInteriorOcclusion occlusion(mOccluders, *instance, *record.detail, record.surface, record.mesh,
-                                 settings.quality);
+   settings.models = worker.models;
+   worker.occlusion.setTarget(*record.detail, record.surface, record.mesh);
    const S32 surfaceZone =
       record.mesh ? -1 : instance->getSurfaceZone(U32(record.surface), record.detail);
    std::unique_ptr<qfPlanarLightMap> map(new qfPlanarLightMap(record.width, record.height, record.plane,
-                                                              record.vertices, settings, &occlusion, mZones,
-                                                              surfaceZone, record.mesh != nullptr));
+                                                              record.vertices, settings, &worker.occlusion, mZones,
+                                                              surfaceZone, record.mesh != nullptr, &worker.scratch));
    map->mOrigin = record.origin;
    map->mColumnStep = record.columnStep;
    map->mRowStep = record.rowStep;
@@ -383,20 +398,25 @@ void SceneLighting::InteriorProxy::lightRecords(U32 first, U32 end)
    Vector<std::unique_ptr<qfPlanarLightMap>> maps;
    maps.setSize(end - first);
    const U32 workers = getMin(qfWorkerPool::configuredCount(), end - first);
+   const S32 quality = S32(smPassOptions.quality);
+   const Interior& detail = *mRecords[first]->detail;
    if (workers <= 1)
    {
+      Worker worker(mOccluders, *instance, detail, quality, nullptr);
       for (U32 i = first; i < end; ++i)
-         maps[i - first] = lightRecord(*mRecords[i], nullptr);
+         maps[i - first] = lightRecord(*mRecords[i], worker);
    }
    else
    {
-      Vector<qfLightingModelSet*> models;
+      std::vector<std::unique_ptr<qfLightingModelSet>> models;
+      std::vector<std::unique_ptr<Worker>> slots;
       for (U32 w = 0; w < workers; ++w)
-         models.push_back(new qfLightingModelSet);
+      {
+         models.emplace_back(new qfLightingModelSet);
+         slots.emplace_back(new Worker(mOccluders, *instance, detail, quality, models.back().get()));
+      }
       qfWorkerPool::run(end - first, workers,
-                        [&](U32 index, U32 worker) { maps[index] = lightRecord(*mRecords[first + index], models[worker]); });
-      for (qfLightingModelSet* set : models)
-         delete set;
+                        [&](U32 index, U32 worker) { maps[index] = lightRecord(*mRecords[first + index], *slots[worker]); });
    }
    // In record order: saturating merges of negative colours do not commute.
    for (U32 i = first; i < end; ++i)

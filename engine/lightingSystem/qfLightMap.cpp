@@ -15,15 +15,21 @@ qfLightMap::~qfLightMap()
 
 void qfLightMap::filterLexels()
 {
+   Vector<Lexel> copy;
+   filterLexels(copy);
+}
+
+void qfLightMap::filterLexels(Vector<Lexel>& copy)
+{
    if (mWidth < 3 || mHeight < 3)
       return;
-   const U64 count = U64(mWidth) * mHeight;
-   Lexel* source = new Lexel[count];
-   Platform::memcpy(source, mLexels, count * sizeof(Lexel));
+   const U32 count = mWidth * mHeight;
+   copy.setSize(count);
+   Platform::memcpy(copy.address(), mLexels, U64(count) * sizeof(Lexel));
+   const Lexel* source = copy.address();
    for (U32 row = 1; row + 1 < mHeight; row++)
       for (U32 column = 1; column + 1 < mWidth; column++)
          mLexels[row * mWidth + column] = filteredLexel(source, column, row);
-   delete[] source;
 }
 
 qfLightMap::Lexel qfLightMap::filteredLexel(const Lexel* grid, U32 column, U32 row) const

@@ -8,6 +8,7 @@
 // lexel mask + 1 (every 2nd or 4th); fillSkippedLexels copies each computed lexel into its block.
 #pragma once
 
+#include "core/vector.h"
 #include "lightingSystem/lightManager.h"
 #include "math/mPoint.h"
 #include "platform/types.h"
@@ -43,6 +44,8 @@ public:
    /// grid as it was (0.1 for the centre and the corners, 0.125 for the edge neighbours), for r,
    /// g and b; alpha and the border keep their values.
    void filterLexels();
+   /// The same, with the grid's copy kept in copy (resized to the grid; its room is reused).
+   void filterLexels(Vector<Lexel>& copy);
    /// One lexel as filterLexels leaves it, read from a grid of this map's size as it was before
    /// the filter: the weighted sum off the border, alpha kept; a border lexel as it is. Reads
    /// only, so rows may be filtered on several threads into grids of their own.

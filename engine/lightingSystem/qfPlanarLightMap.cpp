@@ -5,6 +5,7 @@
 #include "lightingSystem/qfRelightFilter.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -82,20 +83,58 @@ U8 saturatingAdd(U8 byte, F32 value)
 bool qfPlanarLightMap::HitCache::confirm(uintptr_t identity, S32 surface)
 {
    const std::pair<uintptr_t, S32> hit(identity, surface);
+   std::pair<uintptr_t, S32>* place = std::lower_bound(mHits.begin(), mHits.end(), hit);
+   const bool stored = place != mHits.end() && *place == hit;
    if (mStoring)
    {
-      mHits.insert(hit);
+      if (!stored)
+         mHits.insert(U32(place - mHits.begin()), hit);
       return true;
    }
-   return mHits.count(hit) != 0;
+   return stored;
 }
 
 qfPlanarLightMap::qfPlanarLightMap(U32 width, U32 height, const PlaneF& surfacePlane, const Vector<Vertex>& vertices,
                                    const Settings& settings, Occlusion* occlusion, const Vector<S32>& zones,
-                                   S32 surfaceZone, bool staticMesh)
-   : qfLightMap(width, height), mSurfacePlane(surfacePlane), mVertices(vertices), mSettings(settings),
-     mOcclusion(occlusion), mZones(zones), mSurfaceZone(surfaceZone), mStaticMesh(staticMesh)
+                                   S32 surfaceZone, bool staticMesh, Scratch* scratch)
+   : qfLightMap(width, height), mSurfacePlane(surfacePlane), mSettings(settings), mOcclusion(occlusion),
+     mSurfaceZone(surfaceZone), mStaticMesh(staticMesh), mScratch(scratch)
 {
+   swapScratch();
+   mVertices = vertices;
+   mZones = zones;
+}
+
+qfPlanarLightMap::~qfPlanarLightMap()
+{
+   releaseScratch();
+}
+
+void qfPlanarLightMap::releaseScratch()
+{
+   if (!mScratch)
+      return;
+   mVertices.clear();
+   mZones.clear();
+   mTriangles.clear();
+   mInside.clear();
+   mOutside.clear();
+   mHits.clear();
+   swapScratch();
+   mScratch = nullptr;
+}
+
+void qfPlanarLightMap::swapScratch()
+{
+   if (!mScratch)
+      return;
+   mVertices.swap(mScratch->vertices);
+   mZones.swap(mScratch->zones);
+   mTriangles.swap(mScratch->triangles);
+   mInside.swap(mScratch->inside);
+   mOutside.swap(mScratch->outside);
+   mFilterCopy.swap(mScratch->filterCopy);
+   std::swap(mHits, mScratch->hits);
 }
 
 U32 qfPlanarLightMap::getSampleCount() const
@@ -359,12 +398,12 @@ void qfPlanarLightMap::processLight(const LightRecord& light)
             mOcclusion->gatherOccluders(gather);
          gLightingStats.add(LightingStats::InteriorSurfaceIlluminatedCount);
          gLightingStats.add(LightingStats::InteriorLexelIlluminationCount, mInside.size() + mOutside.size());
-         HitCache hits;
          const bool lightingSwitch = mSettings.quality == 0 || mStaticMesh;
-         hits.setStoring(true);
-         lightRecords(mInside, light, *model, diffuseApplies, ambientApplies, shadows, lightingSwitch, hits);
-         hits.setStoring(false);
-         lightRecords(mOutside, light, *model, diffuseApplies, ambientApplies, shadows, lightingSwitch, hits);
+         mHits.clear();
+         mHits.setStoring(true);
+         lightRecords(mInside, light, *model, diffuseApplies, ambientApplies, shadows, lightingSwitch, mHits);
+         mHits.setStoring(false);
+         lightRecords(mOutside, light, *model, diffuseApplies, ambientApplies, shadows, lightingSwitch, mHits);
       }
       model->reset();
    }
@@ -418,8 +457,10 @@ void qfPlanarLightMap::finishLexels()
    if (mFinished)
       return;
    fillSkippedLexels(lexelMask(mSettings.quality));
-   filterLexels();
+   filterLexels(mFilterCopy);
    mFinished = true;
+   // The lists are done with: their room goes back for the worker's next map.
+   releaseScratch();
 }
 
 bool qfPlanarLightMap::mergeInto(GBitmap& bitmap, S32 x, S32 y)
