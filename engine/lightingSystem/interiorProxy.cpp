@@ -348,8 +348,9 @@ bool SceneLighting::InteriorProxy::lightApplies(const SurfaceRecord& record, con
    return false;
 }
 
-/// The records one worker lights reuse its occlusion and its maps' lists, so once they have
-/// room for the largest record the worker allocates only the maps it hands back.
+/// The records one worker lights reuse its occlusion and its maps' lists and grid, and the lit
+/// grids go one after another into its output, so a worker allocates only when a list or its
+/// output needs more room than it has had.
 struct SceneLighting::InteriorProxy::Worker
 {
    Worker(const Vector<SceneObject*>& occluders, InteriorInstance& instance, const Interior& detail, S32 quality,
@@ -361,10 +362,18 @@ struct SceneLighting::InteriorProxy::Worker
    const qfLightingModelSet* models; ///< null: the registry's (the main thread alone)
    qfInteriorOcclusion occlusion;
    qfPlanarLightMap::Scratch scratch;
+   Vector<qfLightMap::Lexel> lit; ///< the finished grids of the lit records, in the order lit
 };
 
-std::unique_ptr<qfPlanarLightMap> SceneLighting::InteriorProxy::lightRecord(const SurfaceRecord& record,
-                                                                           Worker& worker) const
+/// Where a record's finished grid is: the worker's output and the first lexel's place there.
+struct SceneLighting::InteriorProxy::LitGrid
+{
+   S32 worker = -1; ///< -1: no light reached the record
+   U32 offset = 0;
+};
+
+SceneLighting::InteriorProxy::LitGrid SceneLighting::InteriorProxy::lightRecord(const SurfaceRecord& record,
+                                                                                Worker& worker, U32 slot) const
 {
    InteriorInstance* instance = getInstance();
    qfPlanarLightMap::Settings settings;
@@ -374,20 +383,28 @@ std::unique_ptr<qfPlanarLightMap> SceneLighting::InteriorProxy::lightRecord(cons
    worker.occlusion.setTarget(*record.detail, record.surface, record.mesh);
    const S32 surfaceZone =
       record.mesh ? -1 : instance->getSurfaceZone(U32(record.surface), record.detail);
-   std::unique_ptr<qfPlanarLightMap> map(new qfPlanarLightMap(record.width, record.height, record.plane,
-                                                              record.vertices, settings, &worker.occlusion, mZones,
-                                                              surfaceZone, record.mesh != nullptr, &worker.scratch));
-   map->mOrigin = record.origin;
-   map->mColumnStep = record.columnStep;
-   map->mRowStep = record.rowStep;
-   map->setup();
+   qfPlanarLightMap map(record.width, record.height, record.plane, record.vertices, settings, &worker.occlusion,
+                        mZones, surfaceZone, record.mesh != nullptr, &worker.scratch);
+   map.mOrigin = record.origin;
+   map.mColumnStep = record.columnStep;
+   map.mRowStep = record.rowStep;
+   map.setup();
    for (const LightRecord* light : mLights)
       if (lightApplies(record, *light))
-         map->processLight(*light);
-   if (!map->isLit())
-      return nullptr;
-   map->finishLexels();
-   return map;
+         map.processLight(*light);
+   LitGrid grid;
+   if (!map.isLit())
+      return grid;
+   map.finishLexels();
+   grid.worker = S32(slot);
+   grid.offset = worker.lit.size();
+   const U32 count = record.width * record.height;
+   // Doubling: the engine's lists grow sixteen elements at a time.
+   if (worker.lit.capacity() < grid.offset + count)
+      worker.lit.reserve(getMax(grid.offset + count, worker.lit.capacity() * 2));
+   worker.lit.setSize(grid.offset + count);
+   Platform::memcpy(worker.lit.address() + grid.offset, map.lexels(), U64(count) * sizeof(qfLightMap::Lexel));
+   return grid;
 }
 
 void SceneLighting::InteriorProxy::lightRecords(U32 first, U32 end)
@@ -395,40 +412,42 @@ void SceneLighting::InteriorProxy::lightRecords(U32 first, U32 end)
    if (first >= end)
       return;
    InteriorInstance* instance = getInstance();
-   Vector<std::unique_ptr<qfPlanarLightMap>> maps;
-   maps.setSize(end - first);
+   Vector<LitGrid> grids;
+   grids.setSize(end - first);
    const U32 workers = getMin(qfWorkerPool::configuredCount(), end - first);
    const S32 quality = S32(smPassOptions.quality);
    const Interior& detail = *mRecords[first]->detail;
+   std::vector<std::unique_ptr<qfLightingModelSet>> models;
+   std::vector<std::unique_ptr<Worker>> slots;
    if (workers <= 1)
    {
-      Worker worker(mOccluders, *instance, detail, quality, nullptr);
+      slots.emplace_back(new Worker(mOccluders, *instance, detail, quality, nullptr));
       for (U32 i = first; i < end; ++i)
-         maps[i - first] = lightRecord(*mRecords[i], worker);
+         grids[i - first] = lightRecord(*mRecords[i], *slots[0], 0);
    }
    else
    {
-      std::vector<std::unique_ptr<qfLightingModelSet>> models;
-      std::vector<std::unique_ptr<Worker>> slots;
       for (U32 w = 0; w < workers; ++w)
       {
          models.emplace_back(new qfLightingModelSet);
          slots.emplace_back(new Worker(mOccluders, *instance, detail, quality, models.back().get()));
       }
-      qfWorkerPool::run(end - first, workers,
-                        [&](U32 index, U32 worker) { maps[index] = lightRecord(*mRecords[first + index], *slots[worker]); });
+      qfWorkerPool::run(end - first, workers, [&](U32 index, U32 worker) {
+         grids[index] = lightRecord(*mRecords[first + index], *slots[worker], worker);
+      });
    }
    // In record order: saturating merges of negative colours do not commute.
    for (U32 i = first; i < end; ++i)
    {
-      qfPlanarLightMap* map = maps[i - first].get();
+      const LitGrid& grid = grids[i - first];
       const SurfaceRecord& record = *mRecords[i];
-      if (!map)
+      if (grid.worker < 0)
          continue;
       const TextureHandle& own = gInteriorLMManager.makeInstanceCopy(record.detail->mLightMapHandle,
                                                                      instance->getLightMapHandle(), record.lightMapIndex);
       if (GBitmap* bitmap = own.getBitmap())
-         map->mergeInto(*bitmap, record.offsetX, record.offsetY);
+         qfPlanarLightMap::mergeLexels(slots[U32(grid.worker)]->lit.address() + grid.offset, record.width,
+                                       record.height, *bitmap, record.offsetX, record.offsetY);
    }
 }
 

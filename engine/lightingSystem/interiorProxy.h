@@ -89,10 +89,13 @@ private:
    /// the surface plane P in detail space; false when the planes leave an axis unsettled or a
    /// term is zero.
    bool placeLexels(SurfaceRecord& record, const PlaneF& X, const PlaneF& Y, U32 textureWidth, const PlaneF& P) const;
-   /// What one worker keeps across the records it lights: its models, its occlusion, its maps' lists.
+   /// What one worker keeps across the records it lights: its models, its occlusion, its maps'
+   /// lists and the lit grids it hands back.
    struct Worker;
-   /// The lit map of one record, or null when no light reached it.
-   std::unique_ptr<qfPlanarLightMap> lightRecord(const SurfaceRecord& record, Worker& worker) const;
+   struct LitGrid;
+   /// Lights one record on worker slot and puts its finished grid in the worker's output;
+   /// the grid's place, or none when no light reached the record.
+   LitGrid lightRecord(const SurfaceRecord& record, Worker& worker, U32 slot) const;
    /// Lights the records [first, end), on the workers, and merges them in order.
    void lightRecords(U32 first, U32 end);
    bool lightApplies(const SurfaceRecord& record, const LightRecord& light) const;

@@ -4,13 +4,24 @@
 
 U32 qfLightMap::smLargestCandidateCount = 0;
 
-qfLightMap::qfLightMap(U32 width, U32 height) : mWidth(width), mHeight(height), mLexels(new Lexel[U64(width) * height])
+qfLightMap::qfLightMap(U32 width, U32 height, Vector<Lexel>* storage)
+   : mWidth(width), mHeight(height), mLexels(nullptr), mOwnsLexels(storage == nullptr)
 {
+   if (mOwnsLexels)
+   {
+      mLexels = new Lexel[U64(width) * height];
+      return;
+   }
+   storage->setSize(width * height);
+   for (Lexel& lexel : *storage)
+      lexel = Lexel();
+   mLexels = storage->address();
 }
 
 qfLightMap::~qfLightMap()
 {
-   delete[] mLexels;
+   if (mOwnsLexels)
+      delete[] mLexels;
 }
 
 void qfLightMap::filterLexels()

@@ -31,8 +31,9 @@ public:
       F64 z = 0.0;
    };
 
-   /// A width x height grid of zero lexels.
-   qfLightMap(U32 width, U32 height);
+   /// A width x height grid of zero lexels, in storage when given (not owned: resized to the grid
+   /// and its room reused, so it serves one map at a time), else the map's own.
+   qfLightMap(U32 width, U32 height, Vector<Lexel>* storage = nullptr);
    virtual ~qfLightMap();
    qfLightMap(const qfLightMap&) = delete;
    qfLightMap& operator=(const qfLightMap&) = delete;
@@ -78,6 +79,7 @@ protected:
    U32 mWidth;
    U32 mHeight;
    Lexel* mLexels;
+   bool mOwnsLexels;
 
 private:
    static U32 smLargestCandidateCount;

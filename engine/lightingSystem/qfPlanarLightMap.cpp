@@ -97,7 +97,7 @@ bool qfPlanarLightMap::HitCache::confirm(uintptr_t identity, S32 surface)
 qfPlanarLightMap::qfPlanarLightMap(U32 width, U32 height, const PlaneF& surfacePlane, const Vector<Vertex>& vertices,
                                    const Settings& settings, Occlusion* occlusion, const Vector<S32>& zones,
                                    S32 surfaceZone, bool staticMesh, Scratch* scratch)
-   : qfLightMap(width, height), mSurfacePlane(surfacePlane), mSettings(settings), mOcclusion(occlusion),
+   : qfLightMap(width, height, scratch ? &scratch->lexels : nullptr), mSurfacePlane(surfacePlane), mSettings(settings), mOcclusion(occlusion),
      mSurfaceZone(surfaceZone), mStaticMesh(staticMesh), mScratch(scratch)
 {
    swapScratch();
@@ -465,6 +465,12 @@ void qfPlanarLightMap::finishLexels()
 
 bool qfPlanarLightMap::mergeInto(GBitmap& bitmap, S32 x, S32 y)
 {
+   finishLexels();
+   return mergeLexels(mLexels, mWidth, mHeight, bitmap, x, y);
+}
+
+bool qfPlanarLightMap::mergeLexels(const Lexel* lexels, U32 width, U32 height, GBitmap& bitmap, S32 x, S32 y)
+{
    if (bitmap.getFormat() != GBitmap::RGB)
    {
       Con::errorf("qfPlanarLightMap::mergeInto: the light map is not an RGB bitmap.");
@@ -472,17 +478,16 @@ bool qfPlanarLightMap::mergeInto(GBitmap& bitmap, S32 x, S32 y)
    }
    const U32 start = Platform::getRealMilliseconds();
    gLightingStats.add(LightingStats::InteriorSurfaceMergeCount);
-   finishLexels();
    // Only the part of the grid over the bitmap is added.
    const S64 firstColumn = getMax<S64>(0, -S64(x)), firstRow = getMax<S64>(0, -S64(y));
-   const S64 endColumn = getMin<S64>(mWidth, S64(bitmap.getWidth()) - x);
-   const S64 endRow = getMin<S64>(mHeight, S64(bitmap.getHeight()) - y);
+   const S64 endColumn = getMin<S64>(width, S64(bitmap.getWidth()) - x);
+   const S64 endRow = getMin<S64>(height, S64(bitmap.getHeight()) - y);
    for (S64 row = firstRow; row < endRow; ++row)
    {
       U8* pixel = bitmap.getAddress(S32(x + firstColumn), S32(y + row));
       for (S64 column = firstColumn; column < endColumn; ++column, pixel += 3)
       {
-         const Lexel& source = lexel(U32(column), U32(row));
+         const Lexel& source = lexels[U64(row) * width + U64(column)];
          pixel[0] = saturatingAdd(pixel[0], source.red);
          pixel[1] = saturatingAdd(pixel[1], source.green);
          pixel[2] = saturatingAdd(pixel[2], source.blue);

@@ -96,13 +96,15 @@ public:
       const qfLightingModelSet* models = nullptr;
    };
 
-   /// The working lists of a map (vertices, zones, triangles, lexel records, the filter's copy, the
-   /// hit cache), kept by a worker across the maps it lights: a map takes the lists' room when it
-   /// is made and hands it back when its lexels are finished or it dies, so a worker's steady state
-   /// allocates nothing for them. One map at a time uses a scratch.
+   /// The working lists of a map (its lexel grid, vertices, zones, triangles, lexel records, the
+   /// filter's copy, the hit cache), kept by a worker across the maps it lights: a map takes the
+   /// lists' room when it is made and hands it back when its lexels are finished or it dies, so a
+   /// worker's steady state allocates nothing for them. One map at a time uses a scratch: the
+   /// grid stays in it, readable until the next map is made with the scratch.
    class Scratch
    {
       friend class qfPlanarLightMap;
+      Vector<Lexel> lexels;
       Vector<Vertex> vertices;
       Vector<S32> zones;
       Vector<Triangle> triangles;
@@ -132,6 +134,8 @@ public:
    /// Finishes the lexels when that was not done, and adds every lexel into an RGB bitmap at
    /// (x, y), saturating at 255; lexels off the bitmap are dropped. False for a bitmap not RGB.
    bool mergeInto(GBitmap& bitmap, S32 x, S32 y);
+   /// The adding of mergeInto, for a finished grid of width x height lexels kept elsewhere.
+   static bool mergeLexels(const Lexel* lexels, U32 width, U32 height, GBitmap& bitmap, S32 x, S32 y);
 
    bool isLit() const { return mLit; }
    bool isFlipped() const { return mFlipped; }
