@@ -417,11 +417,27 @@ void SceneLighting::InteriorProxy::lightRecords(U32 first, U32 end)
    const U32 workers = getMin(qfWorkerPool::configuredCount(), end - first);
    const S32 quality = S32(smPassOptions.quality);
    const Interior& detail = *mRecords[first]->detail;
+   // Each worker's lists get room for the group's largest record and its output for its share
+   // of the grids at once, so the workers seldom wait on the engine heap's lock to grow them.
+   U32 largest = 0, vertices = 0, total = 0;
+   for (U32 i = first; i < end; ++i)
+   {
+      const U32 lexels = mRecords[i]->width * mRecords[i]->height;
+      largest = getMax(largest, lexels);
+      vertices = getMax(vertices, mRecords[i]->vertices.size());
+      total += lexels;
+   }
+   const U32 workerCount = getMax(workers, 1u);
    std::vector<std::unique_ptr<qfLightingModelSet>> models;
    std::vector<std::unique_ptr<Worker>> slots;
+   auto addWorker = [&](const qfLightingModelSet* set) {
+      slots.emplace_back(new Worker(mOccluders, *instance, detail, quality, set));
+      slots.back()->scratch.reserve(largest, vertices);
+      slots.back()->lit.reserve(total / workerCount + largest);
+   };
    if (workers <= 1)
    {
-      slots.emplace_back(new Worker(mOccluders, *instance, detail, quality, nullptr));
+      addWorker(nullptr);
       for (U32 i = first; i < end; ++i)
          grids[i - first] = lightRecord(*mRecords[i], *slots[0], 0);
    }
@@ -430,7 +446,7 @@ void SceneLighting::InteriorProxy::lightRecords(U32 first, U32 end)
       for (U32 w = 0; w < workers; ++w)
       {
          models.emplace_back(new qfLightingModelSet);
-         slots.emplace_back(new Worker(mOccluders, *instance, detail, quality, models.back().get()));
+         addWorker(models.back().get());
       }
       qfWorkerPool::run(end - first, workers, [&](U32 index, U32 worker) {
          grids[index] = lightRecord(*mRecords[first + index], *slots[worker], worker);

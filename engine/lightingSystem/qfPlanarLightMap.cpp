@@ -105,6 +105,17 @@ qfPlanarLightMap::qfPlanarLightMap(U32 width, U32 height, const PlaneF& surfaceP
    mZones = zones;
 }
 
+void qfPlanarLightMap::Scratch::reserve(U32 lexelCount, U32 vertexCount)
+{
+   lexels.reserve(lexelCount);
+   filterCopy.reserve(lexelCount);
+   vertices.reserve(vertexCount);
+   triangles.reserve(vertexCount);
+   // The inside list also takes up to two extra samples per triangle and two more.
+   inside.reserve(lexelCount + 2 * vertexCount + 2);
+   outside.reserve(lexelCount);
+}
+
 qfPlanarLightMap::~qfPlanarLightMap()
 {
    releaseScratch();

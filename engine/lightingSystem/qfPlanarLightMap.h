@@ -103,6 +103,11 @@ public:
    /// grid stays in it, readable until the next map is made with the scratch.
    class Scratch
    {
+   public:
+      /// Room for maps of up to lexels lexels and strips of up to vertices vertices at once.
+      void reserve(U32 lexels, U32 vertices);
+
+   private:
       friend class qfPlanarLightMap;
       Vector<Lexel> lexels;
       Vector<Vertex> vertices;
