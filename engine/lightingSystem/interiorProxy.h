@@ -22,7 +22,6 @@
 #include "lightingSystem/sceneLighting.h"
 #include "math/mPlane.h"
 
-#include <memory>
 
 class ConstructorSimpleMesh;
 class GBitmap;

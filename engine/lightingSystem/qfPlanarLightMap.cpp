@@ -484,7 +484,7 @@ bool qfPlanarLightMap::mergeLexels(const Lexel* lexels, U32 width, U32 height, G
 {
    if (bitmap.getFormat() != GBitmap::RGB)
    {
-      Con::errorf("qfPlanarLightMap::mergeInto: the light map is not an RGB bitmap.");
+      Con::errorf("qfPlanarLightMap::mergeLexels: the light map is not an RGB bitmap.");
       return false;
    }
    const U32 start = Platform::getRealMilliseconds();

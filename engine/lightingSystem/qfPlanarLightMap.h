@@ -13,7 +13,9 @@
 // on the border does not, so neighbours never darken each other's edges.
 //
 // The profile quality and the shadows preference are read once at the pass start and handed in,
-// so a map computes the same lexels whatever runs beside it.
+// so a map computes the same lexels whatever runs beside it. A worker lighting map after map
+// lends each its Scratch (the grid and the working lists), so it does not take the engine heap's
+// lock, which every thread shares, for each map.
 #pragma once
 
 #include "core/vector.h"
@@ -23,7 +25,6 @@
 #include "math/mPlane.h"
 
 #include <cstdint>
-#include <memory>
 #include <utility>
 
 class qfLightingModel;
