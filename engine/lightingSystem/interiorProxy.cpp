@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -347,32 +349,63 @@ bool SceneLighting::InteriorProxy::lightApplies(const SurfaceRecord& record, con
    return false;
 }
 
-std::unique_ptr<qfPlanarLightMap> SceneLighting::InteriorProxy::lightRecord(const SurfaceRecord& record,
-                                                                           const qfLightingModelSet* models) const
+/// The records one worker lights reuse its occlusion and its maps' lists and grid, and the lit
+/// grids go one after another into its output, so a worker allocates only when a list or its
+/// output needs more room than it has had.
+struct SceneLighting::InteriorProxy::Worker
+{
+   Worker(const Vector<SceneObject*>& occluders, InteriorInstance& instance, const Interior& detail, S32 quality,
+          const qfLightingModelSet* set)
+      : models(set), occlusion(occluders, instance, detail, -1, nullptr, quality)
+   {
+   }
+
+   const qfLightingModelSet* models; ///< null: the registry's (the main thread alone)
+   qfInteriorOcclusion occlusion;
+   qfPlanarLightMap::Scratch scratch;
+   Vector<qfLightMap::Lexel> lit; ///< the finished grids of the lit records, in the order lit
+};
+
+/// Where a record's finished grid is: the worker's output and the first lexel's place there.
+struct SceneLighting::InteriorProxy::LitGrid
+{
+   S32 worker = -1; ///< -1: no light reached the record
+   U32 offset = 0;
+};
+
+SceneLighting::InteriorProxy::LitGrid SceneLighting::InteriorProxy::lightRecord(const SurfaceRecord& record,
+                                                                                Worker& worker, U32 slot) const
 {
    InteriorInstance* instance = getInstance();
    qfPlanarLightMap::Settings settings;
    settings.quality = S32(smPassOptions.quality);
    settings.allowShadows = LightManager::allowProfileShadows();
-   settings.models = models;
-   qfInteriorOcclusion occlusion(mOccluders, *instance, *record.detail, record.surface, record.mesh,
-                                 settings.quality);
+   settings.models = worker.models;
+   worker.occlusion.setTarget(*record.detail, record.surface, record.mesh);
    const S32 surfaceZone =
       record.mesh ? -1 : instance->getSurfaceZone(U32(record.surface), record.detail);
-   std::unique_ptr<qfPlanarLightMap> map(new qfPlanarLightMap(record.width, record.height, record.plane,
-                                                              record.vertices, settings, &occlusion, mZones,
-                                                              surfaceZone, record.mesh != nullptr));
-   map->mOrigin = record.origin;
-   map->mColumnStep = record.columnStep;
-   map->mRowStep = record.rowStep;
-   map->setup();
+   qfPlanarLightMap map(record.width, record.height, record.plane, record.vertices, settings, &worker.occlusion,
+                        mZones, surfaceZone, record.mesh != nullptr, &worker.scratch);
+   map.mOrigin = record.origin;
+   map.mColumnStep = record.columnStep;
+   map.mRowStep = record.rowStep;
+   map.setup();
    for (const LightRecord* light : mLights)
       if (lightApplies(record, *light))
-         map->processLight(*light);
-   if (!map->isLit())
-      return nullptr;
-   map->finishLexels();
-   return map;
+         map.processLight(*light);
+   LitGrid grid;
+   if (!map.isLit())
+      return grid;
+   map.finishLexels();
+   grid.worker = S32(slot);
+   grid.offset = worker.lit.size();
+   const U32 count = record.width * record.height;
+   // Doubling: the engine's lists grow sixteen elements at a time.
+   if (worker.lit.capacity() < grid.offset + count)
+      worker.lit.reserve(getMax(grid.offset + count, worker.lit.capacity() * 2));
+   worker.lit.setSize(grid.offset + count);
+   Platform::memcpy(worker.lit.address() + grid.offset, map.lexels(), U64(count) * sizeof(qfLightMap::Lexel));
+   return grid;
 }
 
 void SceneLighting::InteriorProxy::lightRecords(U32 first, U32 end)
@@ -380,35 +413,58 @@ void SceneLighting::InteriorProxy::lightRecords(U32 first, U32 end)
    if (first >= end)
       return;
    InteriorInstance* instance = getInstance();
-   Vector<std::unique_ptr<qfPlanarLightMap>> maps;
-   maps.setSize(end - first);
+   Vector<LitGrid> grids;
+   grids.setSize(end - first);
    const U32 workers = getMin(qfWorkerPool::configuredCount(), end - first);
+   const S32 quality = S32(smPassOptions.quality);
+   const Interior& detail = *mRecords[first]->detail;
+   // Each worker's lists get room for the group's largest record and its output for its share
+   // of the grids at once, so the workers seldom wait on the engine heap's lock to grow them.
+   U32 largest = 0, vertices = 0, total = 0;
+   for (U32 i = first; i < end; ++i)
+   {
+      const U32 lexels = mRecords[i]->width * mRecords[i]->height;
+      largest = getMax(largest, lexels);
+      vertices = getMax(vertices, mRecords[i]->vertices.size());
+      total += lexels;
+   }
+   const U32 workerCount = getMax(workers, 1u);
+   std::vector<std::unique_ptr<qfLightingModelSet>> models;
+   std::vector<std::unique_ptr<Worker>> slots;
+   auto addWorker = [&](const qfLightingModelSet* set) {
+      slots.emplace_back(new Worker(mOccluders, *instance, detail, quality, set));
+      slots.back()->scratch.reserve(largest, vertices);
+      slots.back()->lit.reserve(total / workerCount + largest);
+   };
    if (workers <= 1)
    {
+      addWorker(nullptr);
       for (U32 i = first; i < end; ++i)
-         maps[i - first] = lightRecord(*mRecords[i], nullptr);
+         grids[i - first] = lightRecord(*mRecords[i], *slots[0], 0);
    }
    else
    {
-      Vector<qfLightingModelSet*> models;
       for (U32 w = 0; w < workers; ++w)
-         models.push_back(new qfLightingModelSet);
-      qfWorkerPool::run(end - first, workers,
-                        [&](U32 index, U32 worker) { maps[index] = lightRecord(*mRecords[first + index], models[worker]); });
-      for (qfLightingModelSet* set : models)
-         delete set;
+      {
+         models.emplace_back(new qfLightingModelSet);
+         addWorker(models.back().get());
+      }
+      qfWorkerPool::run(end - first, workers, [&](U32 index, U32 worker) {
+         grids[index] = lightRecord(*mRecords[first + index], *slots[worker], worker);
+      });
    }
    // In record order: saturating merges of negative colours do not commute.
    for (U32 i = first; i < end; ++i)
    {
-      qfPlanarLightMap* map = maps[i - first].get();
+      const LitGrid& grid = grids[i - first];
       const SurfaceRecord& record = *mRecords[i];
-      if (!map)
+      if (grid.worker < 0)
          continue;
       const TextureHandle& own = gInteriorLMManager.makeInstanceCopy(record.detail->mLightMapHandle,
                                                                      instance->getLightMapHandle(), record.lightMapIndex);
       if (GBitmap* bitmap = own.getBitmap())
-         map->mergeInto(*bitmap, record.offsetX, record.offsetY);
+         qfPlanarLightMap::mergeLexels(slots[U32(grid.worker)]->lit.address() + grid.offset, record.width,
+                                       record.height, *bitmap, record.offsetX, record.offsetY);
    }
 }
 

@@ -22,7 +22,6 @@
 #include "lightingSystem/sceneLighting.h"
 #include "math/mPlane.h"
 
-#include <memory>
 
 class ConstructorSimpleMesh;
 class GBitmap;
@@ -89,8 +88,13 @@ private:
    /// the surface plane P in detail space; false when the planes leave an axis unsettled or a
    /// term is zero.
    bool placeLexels(SurfaceRecord& record, const PlaneF& X, const PlaneF& Y, U32 textureWidth, const PlaneF& P) const;
-   /// The lit map of one record, or null when no light reached it.
-   std::unique_ptr<qfPlanarLightMap> lightRecord(const SurfaceRecord& record, const qfLightingModelSet* models) const;
+   /// What one worker keeps across the records it lights: its models, its occlusion, its maps'
+   /// lists and the lit grids it hands back.
+   struct Worker;
+   struct LitGrid;
+   /// Lights one record on worker slot and puts its finished grid in the worker's output;
+   /// the grid's place, or none when no light reached the record.
+   LitGrid lightRecord(const SurfaceRecord& record, Worker& worker, U32 slot) const;
    /// Lights the records [first, end), on the workers, and merges them in order.
    void lightRecords(U32 first, U32 end);
    bool lightApplies(const SurfaceRecord& record, const LightRecord& light) const;

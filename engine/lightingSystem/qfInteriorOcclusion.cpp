@@ -41,8 +41,17 @@ bool meshBlocks(const ConstructorSimpleMesh& mesh, const Point3F& start, const P
 qfInteriorOcclusion::qfInteriorOcclusion(const Vector<SceneObject*>& candidates, InteriorInstance& instance,
                                          const Interior& detail, S32 surface, const ConstructorSimpleMesh* mesh,
                                          S32 quality)
-   : mCandidates(candidates), mInstance(instance), mDetail(detail), mSurface(surface), mMesh(mesh), mQuality(quality)
+   : mCandidates(candidates), mInstance(instance), mDetail(&detail), mSurface(surface), mMesh(mesh), mQuality(quality)
 {
+}
+
+void qfInteriorOcclusion::setTarget(const Interior& detail, S32 surface, const ConstructorSimpleMesh* mesh)
+{
+   mDetail = &detail;
+   mSurface = surface;
+   mMesh = mesh;
+   mOccluders.clear();
+   mEntries.clear();
 }
 
 Box3F qfInteriorOcclusion::meshWorldBox(const ConstructorSimpleMesh& mesh, const SceneObject& instance)
@@ -141,20 +150,21 @@ bool qfInteriorOcclusion::objectBlocks(SceneObject& object, const ::Point3D& fro
 
 U32 qfInteriorOcclusion::sharedVertexCount(U32 other) const
 {
-   const Interior::Surface& lit = mDetail.mSurfaces[U32(mSurface)];
-   const Interior::Surface& hit = mDetail.mSurfaces[other];
-   // Windings repeat no point within one surface's outline, but a strip may list one twice.
-   Vector<U32> shared;
+   const Interior::Surface& lit = mDetail->mSurfaces[U32(mSurface)];
+   const Interior::Surface& hit = mDetail->mSurfaces[other];
+   // Windings repeat no point within one surface's outline, but a strip may list one twice: a
+   // point counts at its first place in the hit's winding only.
+   const U32* hitPoints = mDetail->mWindings.address() + hit.windingStart;
+   const U32* litPoints = mDetail->mWindings.address() + lit.windingStart;
+   U32 shared = 0;
    for (U32 i = 0; i < hit.windingCount; ++i)
    {
-      const U32 point = mDetail.mWindings[hit.windingStart + i];
-      bool inLit = false;
-      for (U32 j = 0; j < lit.windingCount && !inLit; ++j)
-         inLit = mDetail.mWindings[lit.windingStart + j] == point;
-      if (inLit && std::find(shared.begin(), shared.end(), point) == shared.end())
-         shared.push_back(point);
+      const U32 point = hitPoints[i];
+      if (std::find(litPoints, litPoints + lit.windingCount, point) != litPoints + lit.windingCount &&
+          std::find(hitPoints, hitPoints + i, point) == hitPoints + i)
+         ++shared;
    }
-   return shared.size();
+   return shared;
 }
 
 bool qfInteriorOcclusion::interiorBlocks(const ::Point3D& from, const ::Point3D& to, bool lightingSwitch,
@@ -163,20 +173,20 @@ bool qfInteriorOcclusion::interiorBlocks(const ::Point3D& from, const ::Point3D&
    if (hasZeroScale(mInstance))
       return false;
    RayInfo info;
-   if (!mDetail.castRay(toObjectSpace(mInstance, from), toObjectSpace(mInstance, to), &info, lightingSwitch))
+   if (!mDetail->castRay(toObjectSpace(mInstance, from), toObjectSpace(mInstance, to), &info, lightingSwitch))
       return false;
    if (mMesh)
       return true;
    if (info.face == mSurface)
       return false;
    // A hit without a surface of its own (a leaf of null surfaces) shares nothing.
-   if (info.face < 0 || U32(info.face) >= mDetail.mSurfaces.size())
+   if (info.face < 0 || U32(info.face) >= mDetail->mSurfaces.size())
       return true;
    const U32 shared = sharedVertexCount(U32(info.face));
    if (shared == 0)
       return true;
    if (shared == 1)
-      return hits.confirm(reinterpret_cast<uintptr_t>(&mDetail), info.face);
+      return hits.confirm(reinterpret_cast<uintptr_t>(mDetail), info.face);
    return false;
 }
 
@@ -192,7 +202,7 @@ bool qfInteriorOcclusion::isShadowed(const ::Point3D& from, const ::Point3D& to,
       return false;
 
    const Point3F start = toObjectSpace(mInstance, from), end = toObjectSpace(mInstance, to);
-   for (const ConstructorSimpleMesh* mesh : mDetail.mStaticMeshes)
+   for (const ConstructorSimpleMesh* mesh : mDetail->mStaticMeshes)
       if (mesh != mMesh && meshBlocks(*mesh, start, end) && hits.confirm(reinterpret_cast<uintptr_t>(mesh), -2))
          return true;
 

@@ -34,6 +34,9 @@ public:
    qfInteriorOcclusion(const Vector<SceneObject*>& candidates, InteriorInstance& instance, const Interior& detail,
                        S32 surface, const ConstructorSimpleMesh* mesh, S32 quality);
 
+   /// Points the occlusion at another map of the same instance; the gathered lists keep their
+   /// room, so a worker reuses one occlusion for every record it lights.
+   void setTarget(const Interior& detail, S32 surface, const ConstructorSimpleMesh* mesh);
    void gatherOccluders(const Box3F& box) override;
    bool isShadowed(const ::Point3D& from, const ::Point3D& to, bool lightingSwitch,
                    qfPlanarLightMap::HitCache& hits) override;
@@ -69,7 +72,7 @@ private:
 
    const Vector<SceneObject*>& mCandidates;
    InteriorInstance& mInstance;
-   const Interior& mDetail;
+   const Interior* mDetail;
    S32 mSurface;
    const ConstructorSimpleMesh* mMesh;
    S32 mQuality;

@@ -4,26 +4,43 @@
 
 U32 qfLightMap::smLargestCandidateCount = 0;
 
-qfLightMap::qfLightMap(U32 width, U32 height) : mWidth(width), mHeight(height), mLexels(new Lexel[U64(width) * height])
+qfLightMap::qfLightMap(U32 width, U32 height, Vector<Lexel>* storage)
+   : mWidth(width), mHeight(height), mLexels(nullptr), mOwnsLexels(storage == nullptr)
 {
+   if (mOwnsLexels)
+   {
+      mLexels = new Lexel[U64(width) * height];
+      return;
+   }
+   storage->setSize(width * height);
+   for (Lexel& lexel : *storage)
+      lexel = Lexel();
+   mLexels = storage->address();
 }
 
 qfLightMap::~qfLightMap()
 {
-   delete[] mLexels;
+   if (mOwnsLexels)
+      delete[] mLexels;
 }
 
 void qfLightMap::filterLexels()
 {
+   Vector<Lexel> copy;
+   filterLexels(copy);
+}
+
+void qfLightMap::filterLexels(Vector<Lexel>& copy)
+{
    if (mWidth < 3 || mHeight < 3)
       return;
-   const U64 count = U64(mWidth) * mHeight;
-   Lexel* source = new Lexel[count];
-   Platform::memcpy(source, mLexels, count * sizeof(Lexel));
+   const U32 count = mWidth * mHeight;
+   copy.setSize(count);
+   Platform::memcpy(copy.address(), mLexels, U64(count) * sizeof(Lexel));
+   const Lexel* source = copy.address();
    for (U32 row = 1; row + 1 < mHeight; row++)
       for (U32 column = 1; column + 1 < mWidth; column++)
          mLexels[row * mWidth + column] = filteredLexel(source, column, row);
-   delete[] source;
 }
 
 qfLightMap::Lexel qfLightMap::filteredLexel(const Lexel* grid, U32 column, U32 row) const

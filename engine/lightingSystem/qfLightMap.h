@@ -8,6 +8,7 @@
 // lexel mask + 1 (every 2nd or 4th); fillSkippedLexels copies each computed lexel into its block.
 #pragma once
 
+#include "core/vector.h"
 #include "lightingSystem/lightManager.h"
 #include "math/mPoint.h"
 #include "platform/types.h"
@@ -30,8 +31,9 @@ public:
       F64 z = 0.0;
    };
 
-   /// A width x height grid of zero lexels.
-   qfLightMap(U32 width, U32 height);
+   /// A width x height grid of zero lexels, in storage when given (not owned: resized to the grid
+   /// and its room reused, so it serves one map at a time), else the map's own.
+   qfLightMap(U32 width, U32 height, Vector<Lexel>* storage = nullptr);
    virtual ~qfLightMap();
    qfLightMap(const qfLightMap&) = delete;
    qfLightMap& operator=(const qfLightMap&) = delete;
@@ -43,6 +45,8 @@ public:
    /// grid as it was (0.1 for the centre and the corners, 0.125 for the edge neighbours), for r,
    /// g and b; alpha and the border keep their values.
    void filterLexels();
+   /// The same, with the grid's copy kept in copy (resized to the grid; its room is reused).
+   void filterLexels(Vector<Lexel>& copy);
    /// One lexel as filterLexels leaves it, read from a grid of this map's size as it was before
    /// the filter: the weighted sum off the border, alpha kept; a border lexel as it is. Reads
    /// only, so rows may be filtered on several threads into grids of their own.
@@ -75,6 +79,7 @@ protected:
    U32 mWidth;
    U32 mHeight;
    Lexel* mLexels;
+   bool mOwnsLexels;
 
 private:
    static U32 smLargestCandidateCount;

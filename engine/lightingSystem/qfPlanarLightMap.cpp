@@ -5,6 +5,7 @@
 #include "lightingSystem/qfRelightFilter.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -82,20 +83,69 @@ U8 saturatingAdd(U8 byte, F32 value)
 bool qfPlanarLightMap::HitCache::confirm(uintptr_t identity, S32 surface)
 {
    const std::pair<uintptr_t, S32> hit(identity, surface);
+   std::pair<uintptr_t, S32>* place = std::lower_bound(mHits.begin(), mHits.end(), hit);
+   const bool stored = place != mHits.end() && *place == hit;
    if (mStoring)
    {
-      mHits.insert(hit);
+      if (!stored)
+         mHits.insert(U32(place - mHits.begin()), hit);
       return true;
    }
-   return mHits.count(hit) != 0;
+   return stored;
 }
 
 qfPlanarLightMap::qfPlanarLightMap(U32 width, U32 height, const PlaneF& surfacePlane, const Vector<Vertex>& vertices,
                                    const Settings& settings, Occlusion* occlusion, const Vector<S32>& zones,
-                                   S32 surfaceZone, bool staticMesh)
-   : qfLightMap(width, height), mSurfacePlane(surfacePlane), mVertices(vertices), mSettings(settings),
-     mOcclusion(occlusion), mZones(zones), mSurfaceZone(surfaceZone), mStaticMesh(staticMesh)
+                                   S32 surfaceZone, bool staticMesh, Scratch* scratch)
+   : qfLightMap(width, height, scratch ? &scratch->lexels : nullptr), mSurfacePlane(surfacePlane), mSettings(settings), mOcclusion(occlusion),
+     mSurfaceZone(surfaceZone), mStaticMesh(staticMesh), mScratch(scratch)
 {
+   swapScratch();
+   mVertices = vertices;
+   mZones = zones;
+}
+
+void qfPlanarLightMap::Scratch::reserve(U32 lexelCount, U32 vertexCount)
+{
+   lexels.reserve(lexelCount);
+   filterCopy.reserve(lexelCount);
+   vertices.reserve(vertexCount);
+   triangles.reserve(vertexCount);
+   // The inside list also takes up to two extra samples per triangle and two more.
+   inside.reserve(lexelCount + 2 * vertexCount + 2);
+   outside.reserve(lexelCount);
+}
+
+qfPlanarLightMap::~qfPlanarLightMap()
+{
+   releaseScratch();
+}
+
+void qfPlanarLightMap::releaseScratch()
+{
+   if (!mScratch)
+      return;
+   mVertices.clear();
+   mZones.clear();
+   mTriangles.clear();
+   mInside.clear();
+   mOutside.clear();
+   mHits.clear();
+   swapScratch();
+   mScratch = nullptr;
+}
+
+void qfPlanarLightMap::swapScratch()
+{
+   if (!mScratch)
+      return;
+   mVertices.swap(mScratch->vertices);
+   mZones.swap(mScratch->zones);
+   mTriangles.swap(mScratch->triangles);
+   mInside.swap(mScratch->inside);
+   mOutside.swap(mScratch->outside);
+   mFilterCopy.swap(mScratch->filterCopy);
+   std::swap(mHits, mScratch->hits);
 }
 
 U32 qfPlanarLightMap::getSampleCount() const
@@ -359,12 +409,12 @@ void qfPlanarLightMap::processLight(const LightRecord& light)
             mOcclusion->gatherOccluders(gather);
          gLightingStats.add(LightingStats::InteriorSurfaceIlluminatedCount);
          gLightingStats.add(LightingStats::InteriorLexelIlluminationCount, mInside.size() + mOutside.size());
-         HitCache hits;
          const bool lightingSwitch = mSettings.quality == 0 || mStaticMesh;
-         hits.setStoring(true);
-         lightRecords(mInside, light, *model, diffuseApplies, ambientApplies, shadows, lightingSwitch, hits);
-         hits.setStoring(false);
-         lightRecords(mOutside, light, *model, diffuseApplies, ambientApplies, shadows, lightingSwitch, hits);
+         mHits.clear();
+         mHits.setStoring(true);
+         lightRecords(mInside, light, *model, diffuseApplies, ambientApplies, shadows, lightingSwitch, mHits);
+         mHits.setStoring(false);
+         lightRecords(mOutside, light, *model, diffuseApplies, ambientApplies, shadows, lightingSwitch, mHits);
       }
       model->reset();
    }
@@ -418,30 +468,37 @@ void qfPlanarLightMap::finishLexels()
    if (mFinished)
       return;
    fillSkippedLexels(lexelMask(mSettings.quality));
-   filterLexels();
+   filterLexels(mFilterCopy);
    mFinished = true;
+   // The lists are done with: their room goes back for the worker's next map.
+   releaseScratch();
 }
 
 bool qfPlanarLightMap::mergeInto(GBitmap& bitmap, S32 x, S32 y)
 {
+   finishLexels();
+   return mergeLexels(mLexels, mWidth, mHeight, bitmap, x, y);
+}
+
+bool qfPlanarLightMap::mergeLexels(const Lexel* lexels, U32 width, U32 height, GBitmap& bitmap, S32 x, S32 y)
+{
    if (bitmap.getFormat() != GBitmap::RGB)
    {
-      Con::errorf("qfPlanarLightMap::mergeInto: the light map is not an RGB bitmap.");
+      Con::errorf("qfPlanarLightMap::mergeLexels: the light map is not an RGB bitmap.");
       return false;
    }
    const U32 start = Platform::getRealMilliseconds();
    gLightingStats.add(LightingStats::InteriorSurfaceMergeCount);
-   finishLexels();
    // Only the part of the grid over the bitmap is added.
    const S64 firstColumn = getMax<S64>(0, -S64(x)), firstRow = getMax<S64>(0, -S64(y));
-   const S64 endColumn = getMin<S64>(mWidth, S64(bitmap.getWidth()) - x);
-   const S64 endRow = getMin<S64>(mHeight, S64(bitmap.getHeight()) - y);
+   const S64 endColumn = getMin<S64>(width, S64(bitmap.getWidth()) - x);
+   const S64 endRow = getMin<S64>(height, S64(bitmap.getHeight()) - y);
    for (S64 row = firstRow; row < endRow; ++row)
    {
       U8* pixel = bitmap.getAddress(S32(x + firstColumn), S32(y + row));
       for (S64 column = firstColumn; column < endColumn; ++column, pixel += 3)
       {
-         const Lexel& source = lexel(U32(column), U32(row));
+         const Lexel& source = lexels[U64(row) * width + U64(column)];
          pixel[0] = saturatingAdd(pixel[0], source.red);
          pixel[1] = saturatingAdd(pixel[1], source.green);
          pixel[2] = saturatingAdd(pixel[2], source.blue);

@@ -13,7 +13,9 @@
 // on the border does not, so neighbours never darken each other's edges.
 //
 // The profile quality and the shadows preference are read once at the pass start and handed in,
-// so a map computes the same lexels whatever runs beside it.
+// so a map computes the same lexels whatever runs beside it. A worker lighting map after map
+// lends each its Scratch (the grid and the working lists), so it does not take the engine heap's
+// lock, which every thread shares, for each map.
 #pragma once
 
 #include "core/vector.h"
@@ -23,7 +25,6 @@
 #include "math/mPlane.h"
 
 #include <cstdint>
-#include <set>
 #include <utility>
 
 class qfLightingModel;
@@ -31,6 +32,24 @@ class qfLightingModelSet;
 
 class qfPlanarLightMap : public qfLightMap
 {
+   struct LexelRecord
+   {
+      bool sample = false; ///< an extra sample: feeds the hit cache, never writes a lexel
+      F64 column = 0.0;
+      F64 row = 0.0;
+      Point3F position;
+      Point3F normal;
+   };
+
+   struct Triangle
+   {
+      Point3F normalPerColumnUnit; ///< change of the normal per world unit along the column axis
+      Point3F normalPerRowUnit;
+      Point3F position[3];
+      Point3F edge[3]; ///< to the next vertex of the triangle
+      Point3F normal[3];
+   };
+
 public:
    struct Vertex
    {
@@ -49,7 +68,9 @@ public:
       void clear() { mHits.clear(); }
 
    private:
-      std::set<std::pair<uintptr_t, S32>> mHits;
+      /// Kept sorted; clearing keeps the room, so a cache reused light after light stops
+      /// allocating once it has seen its largest set.
+      Vector<std::pair<uintptr_t, S32>> mHits;
       bool mStoring = true;
    };
 
@@ -76,12 +97,38 @@ public:
       const qfLightingModelSet* models = nullptr;
    };
 
+   /// The working lists of a map (its lexel grid, vertices, zones, triangles, lexel records, the
+   /// filter's copy, the hit cache), kept by a worker across the maps it lights: a map takes the
+   /// lists' room when it is made and hands it back when its lexels are finished or it dies, so a
+   /// worker's steady state allocates nothing for them. One map at a time uses a scratch: the
+   /// grid stays in it, readable until the next map is made with the scratch.
+   class Scratch
+   {
+   public:
+      /// Room for maps of up to lexels lexels and strips of up to vertices vertices at once.
+      void reserve(U32 lexels, U32 vertices);
+
+   private:
+      friend class qfPlanarLightMap;
+      Vector<Lexel> lexels;
+      Vector<Vertex> vertices;
+      Vector<S32> zones;
+      Vector<Triangle> triangles;
+      Vector<LexelRecord> inside;
+      Vector<LexelRecord> outside;
+      Vector<Lexel> filterCopy;
+      HitCache hits;
+   };
+
    /// surfacePlane is in world space; the vertices are the strip in world space. The caller stores
    /// the origin and steps, then calls setup. zones are the instance's zones; surfaceZone is the
    /// surface's own zone (-1 for a static-mesh face or none); staticMesh marks a mesh face.
+   /// scratch (not owned, may be null) lends its room to the map's lists; once the lexels are
+   /// finished the map's record lists are back in the scratch and the counts read 0.
    qfPlanarLightMap(U32 width, U32 height, const PlaneF& surfacePlane, const Vector<Vertex>& vertices,
                     const Settings& settings, Occlusion* occlusion, const Vector<S32>& zones, S32 surfaceZone,
-                    bool staticMesh);
+                    bool staticMesh, Scratch* scratch = nullptr);
+   ~qfPlanarLightMap() override;
 
    /// Builds the triangles and the lexel records; a strip with fewer than 3 vertices or with no
    /// three consecutive non-collinear ones gets none, and so does a map without lexels.
@@ -93,6 +140,8 @@ public:
    /// Finishes the lexels when that was not done, and adds every lexel into an RGB bitmap at
    /// (x, y), saturating at 255; lexels off the bitmap are dropped. False for a bitmap not RGB.
    bool mergeInto(GBitmap& bitmap, S32 x, S32 y);
+   /// The adding of mergeInto, for a finished grid of width x height lexels kept elsewhere.
+   static bool mergeLexels(const Lexel* lexels, U32 width, U32 height, GBitmap& bitmap, S32 x, S32 y);
 
    bool isLit() const { return mLit; }
    bool isFlipped() const { return mFlipped; }
@@ -107,24 +156,10 @@ public:
    U32 getSampleCount() const;
 
 private:
-   struct LexelRecord
-   {
-      bool sample = false; ///< an extra sample: feeds the hit cache, never writes a lexel
-      F64 column = 0.0;
-      F64 row = 0.0;
-      Point3F position;
-      Point3F normal;
-   };
-
-   struct Triangle
-   {
-      Point3F normalPerColumnUnit; ///< change of the normal per world unit along the column axis
-      Point3F normalPerRowUnit;
-      Point3F position[3];
-      Point3F edge[3]; ///< to the next vertex of the triangle
-      Point3F normal[3];
-   };
-
+   /// Swaps the working lists with the scratch's (the room goes one way, the empty lists the other).
+   void swapScratch();
+   /// Empties the lists and hands their room back to the scratch, once.
+   void releaseScratch();
    void chooseAxes();
    void buildTriangles();
    void generateLexels();
@@ -152,6 +187,9 @@ private:
    Vector<Triangle> mTriangles;
    Vector<LexelRecord> mInside;
    Vector<LexelRecord> mOutside;
+   Vector<Lexel> mFilterCopy;
+   HitCache mHits;
+   Scratch* mScratch; ///< not owned; null: the lists are the map's own
    bool mLit = false;
    bool mFinished = false;
 };

@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -193,6 +194,35 @@ TEST_F(PlanarLightMapTest, AHitMetOnlyOnTheBorderNeverDarkensIt)
       EXPECT_EQ(map.lexel(0, 4).red == 0.0f, alsoInside) << "a border lexel";
       EXPECT_GT(map.lexel(4, 4).red, 0.0f) << "the middle";
    }
+}
+
+TEST_F(PlanarLightMapTest, MapsLitOneAfterAnotherInOneScratchGiveTheGridsOfMapsOfTheirOwn)
+{
+   // A worker lights its maps in one scratch: the grid, the record lists and the hit cache of a
+   // larger map lit before must leave nothing in the next, smaller one.
+   auto lit = [](U32 lexels, bool alsoInside, qfPlanarLightMap::Scratch* scratch) {
+      ScriptedOcclusion neighbour([alsoInside](const Point3D&, const Point3D& to, qfPlanarLightMap::HitCache& hits) {
+         const bool border = to.x < 0.0 || to.y < 0.0;
+         const bool firstInside = alsoInside && to.x > 0.2 && to.x < 0.3 && to.y > 0.7 && to.y < 0.8;
+         return (border || firstInside) && hits.confirm(0x5eed, 3);
+      });
+      qfPlanarLightMap map(lexels, lexels, PlaneF(0, 0, 1, 0), floorStrip(4.0f), FloorMap::settings(0), &neighbour,
+                           Vector<S32>(), 1, false, scratch);
+      map.mOrigin = {-0.25, -0.25, 0.0};
+      map.mColumnStep = {0.5, 0.0, 0.0};
+      map.mRowStep = {0.0, 0.5, 0.0};
+      map.setup();
+      map.processLight(radiusLight(Point3F(2, 2, 10), 20.0f));
+      map.processLight(radiusLight(Point3F(1, 3, 4), 8.0f));
+      map.finishLexels();
+      return std::vector<F32>(&map.lexels()[0].red, &map.lexels()[0].red + lexels * lexels * 4);
+   };
+   qfPlanarLightMap::Scratch scratch;
+   const std::vector<F32> first = lit(12, true, &scratch);
+   EXPECT_EQ(first, lit(12, true, nullptr));
+   const std::vector<F32> second = lit(9, false, &scratch);
+   EXPECT_EQ(second, lit(9, false, nullptr));
+   EXPECT_NE(second[4 * (4 * 9 + 0)], 0.0f) << "the border lexel the first map's hit darkened";
 }
 
 TEST_F(PlanarLightMapTest, TheQuickProfileComputesOneLexelInSixteen)
