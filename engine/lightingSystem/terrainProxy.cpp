@@ -376,9 +376,9 @@ void SceneLighting::TerrainProxy::measureLitShares()
 {
    // The sweep asks every texel once; the shares are measured beforehand, a row of texels a job,
    // each into its own place, so the sweep reads the same values for any worker count.
-   const U32 size = TerrainBlock::LightMapSize;
+   constexpr U32 size = TerrainBlock::LightMapSize;
    mLitShares.setSize(TexelCount);
-   qfWorkerPool::run(size, qfWorkerPool::configuredCount(), [this, size](U32 y, U32) {
+   qfWorkerPool::run(size, qfWorkerPool::configuredCount(), [this](U32 y, U32) {
       for (U32 x = 0; x < size; x++)
          mLitShares[y * size + x] = measureLitShare(x, y);
    });
@@ -450,8 +450,8 @@ void SceneLighting::TerrainProxy::endLight(bool last)
    if (!last || !texels || !mSunBuffer || !mStaticBuffer)
       return;
    // Packed a row a job; the light map's textures change on the main thread after.
-   const U32 size = TerrainBlock::LightMapSize;
-   qfWorkerPool::run(size, qfWorkerPool::configuredCount(), [this, texels, size](U32 row, U32) {
+   constexpr U32 size = TerrainBlock::LightMapSize;
+   qfWorkerPool::run(size, qfWorkerPool::configuredCount(), [this, texels](U32 row, U32) {
       for (U32 i = row * size; i < (row + 1) * size; i++)
       {
          const ColorF& sun = mSunBuffer[i];

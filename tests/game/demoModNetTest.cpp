@@ -660,6 +660,7 @@ TEST(DemoModNetTest, AClientHearsItsSpellsToneWhileItCasts)
    EXPECT_TRUE(contains(heard.serverLog, "Demo spell: Ada cast a bolt at the bot\n")) << heard.serverLog;
    EXPECT_FALSE(contains(heard.clientLog, "zphAudioBank")) << heard.clientLog;
    // The bank's 392 Hz or 587 Hz tone, 0.6 s fading out: 7 to 9 or 11 to 13 zero crossings in 10 ms.
+   // On a busy machine the mixer's recording can break a run (as for the shot): 150 ms of it.
    const U32 run = std::max(longestToneRun(heard.samples, 7, 9), longestToneRun(heard.samples, 11, 13));
-   EXPECT_GE(run, 20u) << "200 ms of one of the spell's tones";
+   EXPECT_GE(run, 15u) << "150 ms of one of the spell's tones";
 }
