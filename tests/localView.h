@@ -20,8 +20,8 @@
 /// openTickedView() does so on virtual time, every frame one 32 ms tick with a packet to the
 /// client each tick; connectView(ms)
 /// connects to the program's own game and gives up after ms; watchThrough(client, eye) makes the
-/// eye the client's control object and starts the datablocks and then the ghosts, calling the
-/// mod's waitForGhosts; ghostOf(object) is the client's
+/// eye the client's control object and starts the datablocks and then the ghosts (the paths
+/// first when $View::PathsFirst is set), calling the mod's waitForGhosts; ghostOf(object) is the client's
 /// ghost of a server object (0 before it has one); afterGhost(object, condition, delay, next)
 /// waits until the condition holds of the ghost (written %ghost), then calls next after delay.
 const char* const LocalViewScript = R"script(
@@ -73,8 +73,12 @@ function watchThrough(%client, %eye)
    %client.transmitDataBlocks(0);
 }
 
+// A mod that sets $View::PathsFirst sends the paths before the ghosts (a pathed interior's
+// path must reach the client before its ghost).
 function GameConnection::onDataBlocksDone(%client, %sequence)
 {
+   if ($View::PathsFirst)
+      %client.transmitPaths();
    %client.activateGhosting();
    schedule(32, 0, "waitForGhosts");
 }

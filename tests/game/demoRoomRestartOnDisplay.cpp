@@ -32,6 +32,7 @@ function onStart()
    datablock CameraData(Eye) { category = "Test"; };
    // The scene lighting names its cache file after the mission's.
    $Client::MissionFile = $Demo::TerrainMissionFile;
+   $View::PathsFirst = true; // the door's path reaches the client before its ghost
    connectView(60000);
 }
 
@@ -41,14 +42,6 @@ function GameConnection::onConnect(%client, %name)
 {
    new Camera(Watcher) { dataBlock = Eye; position = "30 50 22.5"; rotation = "0 0 1 0"; };
    watchThrough(%client, Watcher);
-}
-
-// The door's path reaches the client before its ghost.
-function GameConnection::onDataBlocksDone(%client, %sequence)
-{
-   %client.transmitPaths();
-   %client.activateGhosting();
-   schedule(32, 0, "waitForGhosts");
 }
 
 // What the pass lights and lights by, and the door slid open into the wall.

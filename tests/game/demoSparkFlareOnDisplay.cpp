@@ -44,6 +44,8 @@ function GameConnection::onConnect(%client, %name)
    watchThrough(%client, Watcher);
 }
 
+// The demo's own game (demo.cs, executed after the view's functions) has its own version of
+// this: the view's is given again, with the paths first.
 function GameConnection::onDataBlocksDone(%client, %sequence)
 {
    %client.transmitPaths();

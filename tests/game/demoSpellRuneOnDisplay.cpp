@@ -36,6 +36,7 @@ function onStart()
    datablock PlayerData(CasterBody) { shapeFile = "QMV/data/player.dts"; };
    // The scene lighting lights the room's black light maps; it writes beside the mission's file.
    $Client::MissionFile = $Demo::TerrainMissionFile;
+   $View::PathsFirst = true; // the door's path reaches the client before its ghost
    connectView(40000);
 }
 
@@ -43,14 +44,6 @@ function GameConnection::onConnect(%client, %name)
 {
    new Camera(Watcher) { dataBlock = Eye; position = "30 62 21.5"; rotation = "0 0 1 90"; };
    watchThrough(%client, Watcher);
-}
-
-// The door's path reaches the client before its ghost.
-function GameConnection::onDataBlocksDone(%client, %sequence)
-{
-   %client.transmitPaths();
-   %client.activateGhosting();
-   schedule(32, 0, "waitForGhosts");
 }
 
 function waitForGhosts()

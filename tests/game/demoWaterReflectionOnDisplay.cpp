@@ -26,6 +26,7 @@ function onStart()
    FarStorm.strikesPerMinute = 0;
    PadLightning.strikesPerMinute = 0;
    datablock CameraData(Eye) { category = "Test"; };
+   $View::PathsFirst = true; // the door's path reaches the client before its ghost
    connectView(40000);
 }
 
@@ -33,13 +34,6 @@ function GameConnection::onConnect(%client, %name)
 {
    new Camera(Watcher) { dataBlock = Eye; position = "40 -42 26"; rotation = "0 0 1 45"; };
    watchThrough(%client, Watcher);
-}
-
-function GameConnection::onDataBlocksDone(%client, %sequence)
-{
-   %client.transmitPaths();
-   %client.activateGhosting();
-   schedule(32, 0, "waitForGhosts");
 }
 
 function waitForGhosts()

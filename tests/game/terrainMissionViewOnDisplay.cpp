@@ -37,6 +37,7 @@ function onStart()
    datablock CameraData(Eye) { category = "Test"; };
    // The scene lighting writes its cache file beside the mission's.
    $Client::MissionFile = $Demo::TerrainMissionFile;
+   $View::PathsFirst = true; // the door's path reaches the client before its ghost
    connectView(40000);
 }
 
@@ -44,14 +45,6 @@ function GameConnection::onConnect(%client, %name)
 {
    new Camera(Watcher) { dataBlock = Eye; position = "40 -42 26"; rotation = "0 0 1 45"; };
    watchThrough(%client, Watcher);
-}
-
-// The door's path reaches the client before its ghost.
-function GameConnection::onDataBlocksDone(%client, %sequence)
-{
-   %client.transmitPaths();
-   %client.activateGhosting();
-   schedule(32, 0, "waitForGhosts");
 }
 
 function waitForGhosts()

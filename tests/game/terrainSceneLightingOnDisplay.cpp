@@ -39,6 +39,7 @@ function onStart()
    Sun.elevation = 20;
    datablock CameraData(Eye) { category = "Test"; };
    $Client::MissionFile = $Demo::TerrainMissionFile;
+   $View::PathsFirst = true; // the door's path reaches the client before its ghost
    connectView(60000);
 }
 
@@ -46,14 +47,6 @@ function GameConnection::onConnect(%client, %name)
 {
    new Camera(Watcher) { dataBlock = Eye; position = "0 0 80"; };
    watchThrough(%client, Watcher);
-}
-
-// The door's path reaches the client before its ghost.
-function GameConnection::onDataBlocksDone(%client, %sequence)
-{
-   %client.transmitPaths();
-   %client.activateGhosting();
-   schedule(32, 0, "waitForGhosts");
 }
 
 function waitForGhosts()
