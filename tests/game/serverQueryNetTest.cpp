@@ -1,6 +1,7 @@
 // The server query over the real UDP port: the program as a game server answers a Python UDP
 // client byte for byte, stays silent to offline and stranger requests, and limits its answers
 // per source address; two programs find each other by a LAN query.
+#include "../commandOutput.h"
 #include <cstdlib>
 #include "programRun.h"
 #include "core/bitStream.h"
@@ -71,19 +72,6 @@ private:
    std::thread mThread;
    ProgramRun mRun;
 };
-
-std::string runCommand(const std::string& command)
-{
-   std::string out;
-   if (FILE* pipe = popen(command.c_str(), "r"))
-   {
-      char buffer[4096];
-      while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
-         out.append(buffer, n);
-      pclose(pipe);
-   }
-   return out;
-}
 
 std::map<std::string, std::string> answersOf(const std::string& output)
 {

@@ -3,6 +3,7 @@
 // against the Python reference of the light-map rules, the same bytes for every worker count, and
 // the cache chunk it stores and restores, crafted chunks included, each of which must leave the
 // instance as it was.
+#include "../commandOutput.h"
 #include "interiorGhostFixture.h"
 
 #include "dgl/gBitmap.h"
@@ -27,19 +28,6 @@ namespace
 constexpr U32 MapSize = 64;
 constexpr U32 FloorSurface = 10;
 constexpr U32 RoofOutside = 5;
-
-std::string runCommand(const std::string& command)
-{
-   std::string out;
-   if (FILE* pipe = popen(command.c_str(), "r"))
-   {
-      char buffer[256];
-      while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
-         out.append(buffer, n);
-      pclose(pipe);
-   }
-   return out;
-}
 
 /// The corner of surface k's cell in the room's light map.
 Point2I cellOf(U32 surface)

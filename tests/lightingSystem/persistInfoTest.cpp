@@ -2,6 +2,7 @@
 // (data/lightingCache.py): its files read back as written, the engine's files read in Python,
 // the three interior chunk forms, and the corrupt files, each refused whole with one console
 // error naming the file and the check.
+#include "../commandOutput.h"
 #include "../console/consoleTestFixture.h"
 #include "core/fileStream.h"
 #include "dgl/gBitmap.h"
@@ -15,19 +16,6 @@ namespace
 std::string fixture(const std::string& name)
 {
    return std::string(VELMAR_CACHE_FIXTURES) + "/" + name + ".ml";
-}
-
-std::string runCommand(const std::string& command)
-{
-   std::string out;
-   if (FILE* pipe = popen(command.c_str(), "r"))
-   {
-      char buffer[4096];
-      while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
-         out.append(buffer, n);
-      pclose(pipe);
-   }
-   return out;
 }
 
 std::vector<char> fileBytes(const std::string& path)

@@ -1,6 +1,7 @@
 // The planar light map of one flat surface: its lexels against the Python double-precision
 // reference, the diffuse and ambient rules under shadow, the hit cache that keeps neighbours from
 // darkening each other's border, the quick profile, degenerate strips and the saturating merge.
+#include "../commandOutput.h"
 #include "../console/simTestFixture.h"
 #include "lightingSystem/qfLightingModel.h"
 #include "lightingSystem/qfPlanarLightMap.h"
@@ -16,19 +17,6 @@
 
 namespace
 {
-std::string runCommand(const std::string& command)
-{
-   std::string out;
-   if (FILE* pipe = popen(command.c_str(), "r"))
-   {
-      char buffer[4096];
-      while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
-         out.append(buffer, n);
-      pclose(pipe);
-   }
-   return out;
-}
-
 /// Shadow answers from a callable: (from, to, hits) -> shadowed.
 class ScriptedOcclusion : public qfPlanarLightMap::Occlusion
 {

@@ -3,6 +3,7 @@
 // CRCs, recomputed by the Python twin) and loads the next time, and its refusals: a second
 // pass replacing the first, unsafe and unwritable cache names, termination, and the purge of
 // old and surplus cache files.
+#include "../commandOutput.h"
 #include "../game/shapeWorldTest.h"
 #include "core/fileStream.h"
 #include "lightingSystem/persistInfo.h"
@@ -18,19 +19,6 @@
 
 namespace
 {
-std::string runCommand(const std::string& command)
-{
-   std::string out;
-   if (FILE* pipe = popen(command.c_str(), "r"))
-   {
-      char buffer[256];
-      while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
-         out.append(buffer, n);
-      pclose(pipe);
-   }
-   return out;
-}
-
 /// The line with every duration "(<digits>.<three digits> seconds)" written as "(S)".
 std::string maskDurations(const std::string& line)
 {

@@ -2,6 +2,7 @@
 // static lights; data/syntheticMission.py writes it at build time) run by the game program
 // itself over a local connection: with one worker, two and one per core it writes the same
 // cache file byte for byte, and that file holds every town's lighting.
+#include "../commandOutput.h"
 #include "../game/programRun.h"
 
 #include <gtest/gtest.h>
@@ -24,19 +25,6 @@ std::map<std::string, std::string> missionFiles()
          files[std::filesystem::relative(entry.path(), VELMAR_SYNTHETIC_MISSION).string()] = bytes.str();
       }
    return files;
-}
-
-std::string runCommand(const std::string& command)
-{
-   std::string out;
-   if (FILE* pipe = popen(command.c_str(), "r"))
-   {
-      char buffer[256];
-      while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
-         out.append(buffer, n);
-      pclose(pipe);
-   }
-   return out;
 }
 
 /// A pass with the worker count: the program's run (its log, its directory kept while this
