@@ -6,16 +6,24 @@
 #pragma once
 
 #include "../consoleStart.h"
+#include "fuzzScratch.h"
 #include "console/simObject.h"
 #include "core/bitStream.h"
 #include "sim/netConnection.h"
 #include "sim/netStringTable.h"
 #include <vector>
 
-/// The console, Sim and the net string table, once per process. True on the first call only,
-/// when the caller adds what its world needs.
+/// The console, the resource manager, Sim and the net string table, once per process. True on
+/// the first call only, when the caller adds what its world needs.
 inline bool startFuzzNet()
 {
+   // Ghosts open files through the resource manager (a video object its clip), as in the
+   // program, which always has one: here it works in a scratch directory.
+   if (!ResourceManager)
+   {
+      fuzzScratchDirectory();
+      ResourceManagerImpl::create();
+   }
    return startNetSim();
 }
 
