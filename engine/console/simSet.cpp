@@ -358,11 +358,13 @@ void SimGroup::addObject(SimObject* object)
       Con::errorf("SimGroup::addObject - (%d) can't add (%d), which holds it!", S32(getId()), S32(object->getId()));
       return;
    }
-   MutexHandle lock(mMutex);
    if (object->mGroup == this)
       return;
+   // The old group lets go before this one's lock is taken: holding both would take two
+   // group locks in the order opposite to a group removing its nested groups (parent first).
    if (object->mGroup)
       object->mGroup->removeObject(object);
+   MutexHandle lock(mMutex);
    mNameDictionary.insert(object);
    object->mGroup = this;
    mObjectList.pushBack(object);

@@ -171,6 +171,17 @@ TEST_F(SimTest, ScriptSetsAndGroups)
                  "Outer.delete(); echo(isObject(Inner), isObject(Leaf));"),
              "00\n");
 
+   // An object moved from a group into one of that group's own groups is owned by the inner one
+   // alone, and goes with the outer group's deletion through it.
+   EXPECT_EQ(run("new SimGroup(NestOuter) { new SimGroup(NestInner); new SimObject(NestMover); };"
+                 "NestInner.add(NestMover);"
+                 "echo(NestOuter.getCount(), NestInner.getCount(), NestMover.getGroup() == NestInner.getId());"
+                 "NestOuter.add(NestMover); echo(NestOuter.getCount(), NestInner.getCount());"
+                 "NestInner.add(NestMover); NestOuter.delete(); echo(isObject(NestInner), isObject(NestMover));"),
+             "111\n"
+             "20\n"
+             "00\n");
+
    Con::clearLogBuffer();
    run("new SimGroup(Listed) { new SimSet(); new SimObject(ListedChild); }; Listed.listObjects();");
    const std::vector<std::string> lines = logBufferTexts();
