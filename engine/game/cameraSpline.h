@@ -137,13 +137,29 @@ private:
    /// Spherical interpolation from one rotation toward another along their measured arc.
    static void slerpSingle(const QuatF& from, const QuatF& to, F32 t, const SingleArc& arc, QuatF& out);
 
-   /// What a blend on one segment is, apart from the parameter's own distance.
-   struct SegmentBlend
+   /// What every evaluation on one segment shares, built when a parameter first falls on it
+   /// and kept while the ring stands: its knots, the Catmull-Rom coefficients of its positions,
+   /// and (while the table stands and neither end is "Position Only") the knots and distances
+   /// its rotation and speed blend between. A caller may change a knot in place, so every
+   /// evaluation compares the values the segment was built from with the knots' own and builds
+   /// it again where one differs; speeds are read from the knots each time.
+   struct Segment
    {
       bool valid;
       F32 whole;
       Knot* p1; ///< the segment's knots
       Knot* p2;
+      const Knot* p0; ///< the outer knots its Catmull-Rom reaches
+      const Knot* p3;
+      S32 type1; ///< what it was built from
+      S32 type2;
+      S32 smoothing;
+      Point3F at0, at1, at2, at3;
+      // A position is 0.5 ((((a f) f) f + (b f) f) + c f + d) axis by axis: the sums of the
+      // Catmull-Rom's expression that depend only on the knots, kept, and the rest in its order,
+      // so a value is what mCatmullRom gives, bit for bit.
+      Point3F a, b, c, d;
+      bool blendValid;
       Knot* from; ///< the knots blended, or from alone
       Knot* to;
       Blend::Kind kind;
@@ -152,13 +168,25 @@ private:
       bool hasLast; ///< the blend at the last parameter asked for on the segment
       F32 lastT;
       Blend last;
+
+      /// Whether the knots still hold what the segment was built from.
+      bool holds() const;
    };
 
-   /// The segment's first and second knot and the whole part of t.
-   void segmentAt(F32 t, F32* whole, Knot** p1, Knot** p2) const;
+   /// The segment of the whole parameter, built first when the one kept is another or its
+   /// knots changed.
+   const Segment& segmentAt(F32 whole);
+   void buildSegment(F32 whole);
    /// The knots that carry rotation and speed around t, and how far t lies between them by arc
    /// length; the table must be current.
-   Blend blendAt(F32 t, F32 whole, Knot* p1, Knot* p2);
+   Blend blendAt(F32 t, Segment& s);
+   void buildBlend(Segment& s);
+   void forgetSegment()
+   {
+      mSegment.valid = false;
+      mSegment.blendValid = false;
+      mSegment.hasLast = false;
+   }
    /// distanceAt of a whole parameter, from the values kept for the ring's knots.
    F32 knotDistance(F32 k);
    void rebuildTable();
@@ -188,14 +216,8 @@ private:
    SingleArc mArc;
    mutable bool mIndexDirty = true;
    mutable Vector<Knot*> mKnotIndex; ///< the knots in ring order from the front
-   // The last segment found, for its whole parameter, while the ring stands.
-   mutable bool mSegmentValid = false;
-   mutable F32 mSegmentWhole = 0.0f;
-   mutable Knot* mSegmentP1 = nullptr;
-   mutable Knot* mSegmentP2 = nullptr;
-   SegmentBlend mSegmentBlend = {};
+   Segment mSegment = {};
    // The rows the two table lookups found last, tried first the next time.
    U32 mDistanceHint = 0;
    U32 mParameterHint = 0;
-
 };
