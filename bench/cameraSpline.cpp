@@ -83,19 +83,30 @@ public:
    explicit PlainWalk(CameraSpline& spline)
    {
       for (const CameraSpline::Distance& row : spline.distanceTable())
+      {
+         const CameraSpline::Distance previous = mRows.empty() ? row : mRows.back();
          mRows.push_back(row);
+         const F32 dl = row.length - previous.length;
+         const F32 dp = row.parameter - previous.parameter;
+         mSlopes.push_back({dl / dp, dp / dl});
+      }
       for (S32 i = 0; i < KnotCount; i++)
       {
          const CameraSpline::Knot* knot = spline.getKnot(i);
          mPositions[i] = knot->position;
          mRotations[i] = knot->rotation;
          mSpeeds[i] = knot->speed;
-         mKnotDistances[i] = lookUp<&CameraSpline::Distance::parameter, &CameraSpline::Distance::length>(F32(i), mDistanceRow);
+         mKnotDistances[i] = lookUp<&CameraSpline::Distance::parameter, &CameraSpline::Distance::length, &Slope::lengthPerParameter>(F32(i), mDistanceRow);
       }
       for (S32 i = 0; i + 1 < KnotCount; i++)
       {
          const QuatF::Arc arc = QuatF::shortArc(mRotations[i], mRotations[i + 1]);
-         mArcs[i] = {F32(arc.sign), arc.wide, F32(arc.angle), CameraSpline::arcSine(F32(arc.angle))};
+         mArcs[i] = {F32(arc.sign), arc.wide, F32(arc.angle), 1.0f / CameraSpline::arcSine(F32(arc.angle))};
+      }
+      for (S32 i = 0; i < KnotCount; i++)
+      {
+         const S32 j = i + 1 < KnotCount ? i + 1 : i;
+         mSpans[i] = 1.0f / (mKnotDistances[j] - mKnotDistances[i]);
       }
       mDistanceRow = 0;
    }
@@ -113,37 +124,43 @@ public:
       const F32 f = t - whole;
       out.position.set(mCatmullRom(f, p0.x, p1.x, p2.x, p3.x), mCatmullRom(f, p0.y, p1.y, p2.y, p3.y),
                        mCatmullRom(f, p0.z, p1.z, p2.z, p3.z));
-      const F32 c = lookUp<&CameraSpline::Distance::parameter, &CameraSpline::Distance::length>(t, mDistanceRow);
-      const F32 w = (c - mKnotDistances[i]) / (mKnotDistances[j] - mKnotDistances[i]);
+      const F32 c = lookUp<&CameraSpline::Distance::parameter, &CameraSpline::Distance::length, &Slope::lengthPerParameter>(t, mDistanceRow);
+      const F32 w = (c - mKnotDistances[i]) * mSpans[i];
       const Arc& arc = mArcs[i];
       F32 k0 = 1.0f - w;
       F32 k1 = w;
       if (arc.wide)
       {
-         k0 = CameraSpline::arcSine(k0 * arc.angle) / arc.sine;
-         k1 = CameraSpline::arcSine(k1 * arc.angle) / arc.sine;
+         k0 = CameraSpline::arcSine(k0 * arc.angle) * arc.inverseSine;
+         k1 = CameraSpline::arcSine(k1 * arc.angle) * arc.inverseSine;
       }
       k1 *= arc.sign;
       const QuatF& a = mRotations[i];
       const QuatF& b = mRotations[j];
       out.rotation.set(k0 * a.x + k1 * b.x, k0 * a.y + k1 * b.y, k0 * a.z + k1 * b.z, k0 * a.w + k1 * b.w);
       out.speed = (1.0f - w) * mSpeeds[i] + w * mSpeeds[j];
-      return lookUp<&CameraSpline::Distance::length, &CameraSpline::Distance::parameter>(
+      return lookUp<&CameraSpline::Distance::length, &CameraSpline::Distance::parameter, &Slope::parameterPerLength>(
          c + F32(32) / 1000.0f * out.speed, mParameterRow);
    }
 
 private:
+   struct Slope
+   {
+      F32 lengthPerParameter;
+      F32 parameterPerLength;
+   };
    struct Arc
    {
       F32 sign;
       bool wide;
       F32 angle;
-      F32 sine;
+      F32 inverseSine;
    };
 
    /// The row pair around key on one column, tried at the row found last time and the next
    /// one before a bisection, and the other column interpolated there.
-   template <F32 CameraSpline::Distance::*from, F32 CameraSpline::Distance::*to> F32 lookUp(F32 key, U32& row)
+   template <F32 CameraSpline::Distance::*from, F32 CameraSpline::Distance::*to, F32 Slope::*slope>
+   F32 lookUp(F32 key, U32& row)
    {
       const CameraSpline::Distance* first = mRows.data() + 1;
       const CameraSpline::Distance* last = mRows.data() + mRows.size() - 1;
@@ -161,14 +178,16 @@ private:
       const CameraSpline::Distance& q = e[-1];
       if (e->*from == q.*from)
          return e->*to;
-      return q.*to + (key - q.*from) / (e->*from - q.*from) * (e->*to - q.*to);
+      return q.*to + (key - q.*from) * mSlopes[size_t(e - mRows.data())].*slope;
    }
 
    std::vector<CameraSpline::Distance> mRows;
+   std::vector<Slope> mSlopes; ///< each row's against the row before it
    Point3F mPositions[KnotCount];
    QuatF mRotations[KnotCount];
    F32 mSpeeds[KnotCount];
    F32 mKnotDistances[KnotCount];
+   F32 mSpans[KnotCount]; ///< 1 / the length of the segment from each knot
    Arc mArcs[KnotCount];
    U32 mDistanceRow = 0;
    U32 mParameterRow = 0;

@@ -14,9 +14,10 @@ inline void CameraSpline::slerpSingle(const QuatF& from, const QuatF& to, F32 t,
    F32 k1 = t;
    if (arc.wide)
    {
-      // Divided by the same sine of the whole arc, so that either end gives its own rotation.
-      k0 = arcSine(k0 * arc.angle) / arc.sine;
-      k1 = arcSine(k1 * arc.angle) / arc.sine;
+      // Scaled by the reciprocal of the whole arc's sine, measured once for the arc: either end
+      // gives its own rotation to within a unit in the last place.
+      k0 = arcSine(k0 * arc.angle) * arc.inverseSine;
+      k1 = arcSine(k1 * arc.angle) * arc.inverseSine;
    }
    k1 *= arc.sign;
    out.x = k0 * from.x + k1 * to.x;
@@ -110,6 +111,7 @@ void CameraSpline::removeAll()
    while (mFront)
       delete remove(mFront);
    mTable.clear();
+   mSlopes.clear();
    mKnotDistances.clear();
 }
 
@@ -196,6 +198,7 @@ void CameraSpline::buildBlend(Segment& s)
    s.to = p2;
    s.kind = Blend::At;
    s.d1 = s.d2 = 0.0f;
+   s.span = 0.0f;
    // Rotation and speed blend between the nearest knots on either side that carry them.
    F32 start = s.whole;
    F32 end = p2 == p1 ? start : start + 1.0f;
@@ -219,7 +222,10 @@ void CameraSpline::buildBlend(Segment& s)
       if (s.d1 == s.d2)
          s.from = s.to;
       else
+      {
          s.kind = Blend::Between;
+         s.span = 1.0f / (s.d2 - s.d1);
+      }
    }
 }
 
@@ -231,7 +237,7 @@ inline __attribute__((always_inline)) CameraSpline::Blend CameraSpline::blendAt(
       return s.last;
    const F32 c = distanceAt(t);
    const Blend blend = s.kind == Blend::At ? Blend{s.from, s.from, 0.0f, c, Blend::At}
-                                           : Blend{s.from, s.to, (c - s.d1) / (s.d2 - s.d1), c, Blend::Between};
+                                           : Blend{s.from, s.to, (c - s.d1) * s.span, c, Blend::Between};
    if (s.blendValid)
    {
       s.hasLast = true;
@@ -285,7 +291,7 @@ void CameraSpline::value(F32 t, Knot* out, bool skipRotation)
    if (!mArcValid || std::memcmp(&from, &mArcFrom, sizeof(QuatF)) != 0 || std::memcmp(&to, &mArcTo, sizeof(QuatF)) != 0)
    {
       const QuatF::Arc arc = QuatF::shortArc(from, to);
-      mArc = {F32(arc.sign), arc.wide, F32(arc.angle), arcSine(F32(arc.angle))};
+      mArc = {F32(arc.sign), arc.wide, F32(arc.angle), 1.0f / arcSine(F32(arc.angle))};
       mArcFrom = from;
       mArcTo = to;
       mArcValid = true;
@@ -330,6 +336,16 @@ void CameraSpline::rebuildTable()
       kj = ki;
       lt = time;
    } while (time < lastParameter && ++steps < maxSteps);
+   mSlopes.clear();
+   mSlopes.push_back({0.0f, 0.0f});
+   for (U32 i = 1; i < mTable.size(); i++)
+   {
+      const Distance& q = mTable[i - 1];
+      const Distance& k = mTable[i];
+      const F32 dl = k.length - q.length;
+      const F32 dp = k.parameter - q.parameter;
+      mSlopes.push_back({dl / dp, dp / dl});
+   }
    mTableDirty = false;
    mLastDistanceValid = false;
    mSegment.blendValid = false;
@@ -347,7 +363,7 @@ const Vector<CameraSpline::Distance>& CameraSpline::distanceTable()
    return mTable;
 }
 
-template <F32 CameraSpline::Distance::*from, F32 CameraSpline::Distance::*to>
+template <F32 CameraSpline::Distance::*from, F32 CameraSpline::Distance::*to, F32 CameraSpline::Slope::*slope>
 inline __attribute__((always_inline)) F32 CameraSpline::interpolate(F32 key, U32& hint)
 {
    if (mSize <= 1)
@@ -374,7 +390,7 @@ inline __attribute__((always_inline)) F32 CameraSpline::interpolate(F32 key, U32
    const Distance& k = *e;
    if (k.*from == q.*from)
       return k.*to;
-   return q.*to + (key - q.*from) / (k.*from - q.*from) * (k.*to - q.*to);
+   return q.*to + (key - q.*from) * (mSlopes.address() + (e - mTable.address()))->*slope;
 }
 
 F32 CameraSpline::distanceAt(F32 t)
@@ -384,7 +400,7 @@ F32 CameraSpline::distanceAt(F32 t)
    // The same key on the same table gives the same answer; a NaN key is never taken as equal.
    if (mLastDistanceValid && mLastDistanceKey == t)
       return mLastDistance;
-   const F32 d = interpolate<&Distance::parameter, &Distance::length>(t, mDistanceHint);
+   const F32 d = interpolate<&Distance::parameter, &Distance::length, &Slope::lengthPerParameter>(t, mDistanceHint);
    if (!mTableDirty)
    {
       mLastDistanceValid = true;
@@ -396,7 +412,7 @@ F32 CameraSpline::distanceAt(F32 t)
 
 F32 CameraSpline::paramAtDistance(F32 d)
 {
-   return interpolate<&Distance::length, &Distance::parameter>(d, mParameterHint);
+   return interpolate<&Distance::length, &Distance::parameter, &Slope::parameterPerLength>(d, mParameterHint);
 }
 
 F32 CameraSpline::advanceDist(F32 t, F32 dist)

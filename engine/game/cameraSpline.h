@@ -132,7 +132,7 @@ private:
       F32 sign;
       bool wide;
       F32 angle;
-      F32 sine;
+      F32 inverseSine; ///< 1 / sin(angle), for a wide arc
    };
    /// Spherical interpolation from one rotation toward another along their measured arc.
    static void slerpSingle(const QuatF& from, const QuatF& to, F32 t, const SingleArc& arc, QuatF& out);
@@ -165,6 +165,7 @@ private:
       Blend::Kind kind;
       F32 d1; ///< the distances of from and to, for Between
       F32 d2;
+      F32 span; ///< 1 / (d2 - d1), the weight's scale
       bool hasLast; ///< the blend at the last parameter asked for on the segment
       F32 lastT;
       Blend last;
@@ -190,9 +191,16 @@ private:
    /// distanceAt of a whole parameter, from the values kept for the ring's knots.
    F32 knotDistance(F32 k);
    void rebuildTable();
+   /// How fast each column of the table grows against the other between a row and the one
+   /// before it, kept beside the table so a lookup multiplies instead of dividing.
+   struct Slope
+   {
+      F32 lengthPerParameter;
+      F32 parameterPerLength;
+   };
    /// Finds the row pair around key on one column and interpolates the other column there; past
    /// either end the first or last row pair extrapolates. hint holds the row found last time.
-   template <F32 Distance::*from, F32 Distance::*to> F32 interpolate(F32 key, U32& hint);
+   template <F32 Distance::*from, F32 Distance::*to, F32 Slope::*slope> F32 interpolate(F32 key, U32& hint);
    void rebuildIfDirty()
    {
       if (mTableDirty)
@@ -203,6 +211,7 @@ private:
    S32 mSize = 0;
    bool mTableDirty = true;
    Vector<Distance> mTable;
+   Vector<Slope> mSlopes; ///< row by row beside the table (the first row has none)
    Vector<F32> mKnotDistances; ///< distanceAt(k) of knot k, built with the table
    // The last parameter distanceAt was asked for and its answer, while the table stands: a
    // caller that evaluates a parameter and then advances from it asks twice.
