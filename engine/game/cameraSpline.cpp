@@ -76,7 +76,7 @@ void CameraSpline::pushBack(Knot* w)
    mSize++;
    mTableDirty = true;
    mIndexDirty = true;
-   forgetSegment();
+   forgetSegments();
 }
 
 void CameraSpline::pushFront(Knot* w)
@@ -102,7 +102,7 @@ CameraSpline::Knot* CameraSpline::remove(Knot* w)
    mSize--;
    mTableDirty = true;
    mIndexDirty = true;
-   forgetSegment();
+   forgetSegments();
    return w;
 }
 
@@ -138,32 +138,48 @@ namespace
 /// One axis of a Catmull-Rom segment from its kept sums: mCatmullRom's expression in its order.
 inline F32 curve(F32 f, F32 a, F32 b, F32 c, F32 d) { return 0.5f * (a * f * f * f + b * f * f + c * f + d); }
 
-inline bool samePosition(const Point3F& a, const Point3F& b) { return std::memcmp(&a, &b, sizeof(Point3F)) == 0; }
+template <class T> inline bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 } // namespace
 
 inline bool CameraSpline::Segment::holds() const
 {
-   return p1->type == type1 && p2->type == type2 && p1->smoothing == smoothing && samePosition(p1->position, at1) &&
-          samePosition(p2->position, at2) && samePosition(p0->position, at0) && samePosition(p3->position, at3);
+   return p1->type == type1 && p2->type == type2 && p1->smoothing == smoothing && sameBits(p1->position, at1) &&
+          sameBits(p2->position, at2) && sameBits(p0->position, at0) && sameBits(p3->position, at3);
 }
 
-inline __attribute__((always_inline)) const CameraSpline::Segment& CameraSpline::segmentAt(F32 whole)
+inline __attribute__((always_inline)) CameraSpline::Segment& CameraSpline::segmentAt(F32 whole)
 {
    // Successive parameters mostly stay on one segment.
-   if (!(mSegment.valid && mSegment.whole == whole && mSegment.holds()))
-      buildSegment(whole);
-   return mSegment;
+   Segment* s = mCurrent;
+   if (s && s->whole == whole && s->holds())
+      return *s;
+   return findSegment(whole);
 }
 
-void CameraSpline::buildSegment(F32 whole)
+CameraSpline::Segment& CameraSpline::findSegment(F32 whole)
 {
-   Segment& s = mSegment;
+   if (mSegmentsStale)
+   {
+      mSegments.setSize(U32(mSize));
+      for (Segment& s : mSegments)
+         s.valid = s.blendValid = s.hasLast = s.arcValid = false;
+      mSegmentsStale = false;
+   }
    // The knot index is reduced in double precision, where every whole F32 is exact and no
    // parameter overflows an integer.
    F64 index = std::fmod(F64(whole), F64(mSize));
    if (index < 0.0)
       index += F64(mSize);
-   s.p1 = getKnot(S32(index));
+   Segment& s = mSegments[U32(index)];
+   if (!(s.valid && s.whole == whole && s.holds()))
+      buildSegment(s, S32(index), whole);
+   mCurrent = &s;
+   return s;
+}
+
+void CameraSpline::buildSegment(Segment& s, S32 index, F32 whole)
+{
+   s.p1 = getKnot(index);
    s.p2 = s.p1->next == mFront ? s.p1 : s.p1->next;
    s.p0 = (s.p1->type == Knot::Kink || s.p1 == mFront) ? s.p1 : s.p1->previous;
    s.p3 = (s.p2->type == Knot::Kink || s.p2->next == mFront) ? s.p2 : s.p2->next;
@@ -264,8 +280,7 @@ void CameraSpline::value(F32 t, Knot* out, bool skipRotation)
       rebuildIfDirty();
 
    const F32 whole = mFloor(t);
-   Segment& s = mSegment;
-   segmentAt(whole);
+   Segment& s = segmentAt(whole);
    const F32 f = t - whole;
    if (s.smoothing == Knot::Spline)
       out->position.set(curve(f, s.a.x, s.b.x, s.c.x, s.d.x), curve(f, s.a.y, s.b.y, s.c.y, s.d.y),
@@ -288,15 +303,15 @@ void CameraSpline::value(F32 t, Knot* out, bool skipRotation)
    const QuatF& from = blend.from->rotation;
    const QuatF& to = blend.to->rotation;
    // Compared bit for bit, so a knot whose rotation was changed in place is measured again.
-   if (!mArcValid || std::memcmp(&from, &mArcFrom, sizeof(QuatF)) != 0 || std::memcmp(&to, &mArcTo, sizeof(QuatF)) != 0)
+   if (!(s.arcValid && sameBits(from, s.arcFrom) && sameBits(to, s.arcTo)))
    {
       const QuatF::Arc arc = QuatF::shortArc(from, to);
-      mArc = {F32(arc.sign), arc.wide, F32(arc.angle), 1.0f / arcSine(F32(arc.angle))};
-      mArcFrom = from;
-      mArcTo = to;
-      mArcValid = true;
+      s.arc = {F32(arc.sign), arc.wide, F32(arc.angle), 1.0f / arcSine(F32(arc.angle))};
+      s.arcFrom = from;
+      s.arcTo = to;
+      s.arcValid = true;
    }
-   slerpSingle(from, to, blend.weight, mArc, out->rotation);
+   slerpSingle(from, to, blend.weight, s.arc, out->rotation);
    out->speed = blend.speedAt();
 }
 
@@ -348,8 +363,8 @@ void CameraSpline::rebuildTable()
    }
    mTableDirty = false;
    mLastDistanceValid = false;
-   mSegment.blendValid = false;
-   mSegment.hasLast = false;
+   for (Segment& s : mSegments)
+      s.blendValid = s.hasLast = false;
 
    mKnotDistances.clear();
    for (S32 k = 0; k < mSize; k++)
@@ -430,15 +445,12 @@ F32 CameraSpline::advanceTime(F32 t, S32 ms)
    rebuildIfDirty();
    // Only the speed at t is needed: the blend that value would make, without the rotation. A
    // caller that has just evaluated t finds that blend kept.
-   Segment& s = mSegment;
+   const Segment* s = mCurrent;
    Blend blend;
-   if (s.valid && s.hasLast && s.lastT == t && s.p1->type == s.type1 && s.p2->type == s.type2)
-      blend = s.last;
+   if (s && s->hasLast && s->lastT == t && s->p1->type == s->type1 && s->p2->type == s->type2)
+      blend = s->last;
    else
-   {
-      segmentAt(mFloor(t));
-      blend = blendAt(t, s);
-   }
+      blend = blendAt(t, segmentAt(mFloor(t)));
    const F32 speed = blend.kind == Blend::At ? blend.from->speed : blend.speedAt();
    return paramAtDistance(blend.distance + F32(ms) / 1000.0f * speed);
 }

@@ -139,10 +139,11 @@ private:
 
    /// What every evaluation on one segment shares, built when a parameter first falls on it
    /// and kept while the ring stands: its knots, the Catmull-Rom coefficients of its positions,
-   /// and (while the table stands and neither end is "Position Only") the knots and distances
-   /// its rotation and speed blend between. A caller may change a knot in place, so every
-   /// evaluation compares the values the segment was built from with the knots' own and builds
-   /// it again where one differs; speeds are read from the knots each time.
+   /// (while the table stands and neither end is "Position Only") the knots and distances its
+   /// rotation and speed blend between, and the arc of the rotations it blended last. A caller
+   /// may change a knot in place, so every evaluation compares the values the segment was built
+   /// from with the knots' own and builds it again where one differs; speeds are read from the
+   /// knots each time.
    struct Segment
    {
       bool valid;
@@ -169,24 +170,27 @@ private:
       bool hasLast; ///< the blend at the last parameter asked for on the segment
       F32 lastT;
       Blend last;
+      bool arcValid; ///< the arc measured between the two rotations kept, bit for bit
+      QuatF arcFrom, arcTo;
+      SingleArc arc;
 
       /// Whether the knots still hold what the segment was built from.
       bool holds() const;
    };
 
-   /// The segment of the whole parameter, built first when the one kept is another or its
-   /// knots changed.
-   const Segment& segmentAt(F32 whole);
-   void buildSegment(F32 whole);
+   /// The segment of the whole parameter, built first when none is kept for it or its knots
+   /// changed.
+   Segment& segmentAt(F32 whole);
+   Segment& findSegment(F32 whole);
+   void buildSegment(Segment& s, S32 index, F32 whole);
    /// The knots that carry rotation and speed around t, and how far t lies between them by arc
    /// length; the table must be current.
    Blend blendAt(F32 t, Segment& s);
    void buildBlend(Segment& s);
-   void forgetSegment()
+   void forgetSegments()
    {
-      mSegment.valid = false;
-      mSegment.blendValid = false;
-      mSegment.hasLast = false;
+      mSegmentsStale = true;
+      mCurrent = nullptr;
    }
    /// distanceAt of a whole parameter, from the values kept for the ring's knots.
    F32 knotDistance(F32 k);
@@ -218,14 +222,11 @@ private:
    bool mLastDistanceValid = false;
    F32 mLastDistanceKey = 0.0f;
    F32 mLastDistance = 0.0f;
-   // The arc of the last pair of rotations blended, measured once for the many parameters
-   // between one pair of knots.
-   bool mArcValid = false;
-   QuatF mArcFrom, mArcTo;
-   SingleArc mArc;
    mutable bool mIndexDirty = true;
    mutable Vector<Knot*> mKnotIndex; ///< the knots in ring order from the front
-   Segment mSegment = {};
+   bool mSegmentsStale = true;
+   Vector<Segment> mSegments; ///< one a knot, in ring order, once built
+   Segment* mCurrent = nullptr; ///< the one evaluated last
    // The rows the two table lookups found last, tried first the next time.
    U32 mDistanceHint = 0;
    U32 mParameterHint = 0;
