@@ -363,8 +363,6 @@ void CameraSpline::rebuildTable()
    }
    mTableDirty = false;
    mLastDistanceValid = false;
-   for (Segment& s : mSegments)
-      s.blendValid = s.hasLast = false;
 
    mKnotDistances.clear();
    for (S32 k = 0; k < mSize; k++)

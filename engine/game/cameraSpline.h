@@ -9,6 +9,12 @@
 // 0.05, turns a distance to travel, or a time to travel at the curve's speed, into a
 // parameter. Knot indices are taken modulo the knot count, so any parameter names a knot in
 // one step; a parameter that is not finite leaves the result untouched.
+//
+// What depends only on a segment's knots is worked out once a segment and kept while the ring
+// stands: the Catmull-Rom sums of its positions, the knots and distances its blend lies
+// between, the arc of their rotations and its reciprocal sine; the table keeps each row's
+// slopes. Knots are plain values a caller may change in place, and every evaluation sees such
+// a change (the table itself follows only changes of the ring).
 #pragma once
 
 #include "core/vector.h"
@@ -138,9 +144,10 @@ private:
    static void slerpSingle(const QuatF& from, const QuatF& to, F32 t, const SingleArc& arc, QuatF& out);
 
    /// What every evaluation on one segment shares, built when a parameter first falls on it
-   /// and kept while the ring stands: its knots, the Catmull-Rom coefficients of its positions,
-   /// (while the table stands and neither end is "Position Only") the knots and distances its
-   /// rotation and speed blend between, and the arc of the rotations it blended last. A caller
+   /// and kept while the ring stands (the table changes only with the ring, so the blend
+   /// built on it stands too): its knots, the Catmull-Rom coefficients of its positions, (while
+   /// neither end is "Position Only") the knots and distances its rotation and speed blend
+   /// between, and the arc of the rotations it blended last. A caller
    /// may change a knot in place, so every evaluation compares the values the segment was built
    /// from with the knots' own and builds it again where one differs; speeds are read from the
    /// knots each time.
