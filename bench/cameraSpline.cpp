@@ -76,7 +76,8 @@ void plainCatmullRom(benchmark::State& state)
    state.SetItemsProcessed(state.iterations());
 }
 /// The walk of valueAndAdvance over plain arrays: the knots by index, the arc-length table's
-/// rows and the knots' distances copied once, and one arc a segment measured once.
+/// rows with their slopes and the knots' distances copied once, and one arc a segment and the
+/// reciprocals of its sine and length worked out once.
 class PlainWalk
 {
 public:

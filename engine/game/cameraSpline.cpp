@@ -245,13 +245,43 @@ void CameraSpline::buildBlend(Segment& s)
    }
 }
 
+template <F32 CameraSpline::Distance::*from, F32 CameraSpline::Distance::*to, F32 CameraSpline::Slope::*slope>
+inline __attribute__((always_inline)) F32 CameraSpline::interpolate(F32 key, U32& hint)
+{
+   if (mSize <= 1)
+      return 0.0f;
+   rebuildIfDirty();
+   // Both columns ascend, so the first row from the second on whose column is not below key
+   // (or else the last row) is found by bisection: the same row as a walk from the front. A
+   // camera moves a little at a time, so the row found last time, or the one after it, is
+   // tried first: an inner row is the one when the key lies above the row before it and not
+   // above the row itself. Rows at either end are left to the bisection.
+   const Distance* first = mTable.address() + 1;
+   const Distance* last = mTable.address() + mTable.size() - 1;
+   const auto isInnerRow = [key](const Distance* e) { return e[-1].*from < key && !(e->*from < key); };
+   const Distance* e = first + hint;
+   if (!(e > first && e < last && isInnerRow(e)))
+   {
+      if (e >= first && e + 1 < last && isInnerRow(e + 1))
+         e++;
+      else
+         e = std::lower_bound(first, last, key, [](const Distance& row, F32 k) { return row.*from < k; });
+   }
+   hint = U32(e - first);
+   const Distance& q = e[-1];
+   const Distance& k = *e;
+   if (k.*from == q.*from)
+      return k.*to;
+   return q.*to + (key - q.*from) * (mSlopes.address() + (e - mTable.address()))->*slope;
+}
+
 inline __attribute__((always_inline)) CameraSpline::Blend CameraSpline::blendAt(F32 t, Segment& s)
 {
    if (!s.blendValid)
       buildBlend(s);
    if (s.hasLast && s.lastT == t)
       return s.last;
-   const F32 c = distanceAt(t);
+   const F32 c = interpolate<&Distance::parameter, &Distance::length, &Slope::lengthPerParameter>(t, mDistanceHint);
    const Blend blend = s.kind == Blend::At ? Blend{s.from, s.from, 0.0f, c, Blend::At}
                                            : Blend{s.from, s.to, (c - s.d1) * s.span, c, Blend::Between};
    if (s.blendValid)
@@ -376,36 +406,6 @@ const Vector<CameraSpline::Distance>& CameraSpline::distanceTable()
    return mTable;
 }
 
-template <F32 CameraSpline::Distance::*from, F32 CameraSpline::Distance::*to, F32 CameraSpline::Slope::*slope>
-inline __attribute__((always_inline)) F32 CameraSpline::interpolate(F32 key, U32& hint)
-{
-   if (mSize <= 1)
-      return 0.0f;
-   rebuildIfDirty();
-   // Both columns ascend, so the first row from the second on whose column is not below key
-   // (or else the last row) is found by bisection: the same row as a walk from the front. A
-   // camera moves a little at a time, so the row found last time, or the one after it, is
-   // tried first: an inner row is the one when the key lies above the row before it and not
-   // above the row itself. Rows at either end are left to the bisection.
-   const Distance* first = mTable.address() + 1;
-   const Distance* last = mTable.address() + mTable.size() - 1;
-   const auto isInnerRow = [key](const Distance* e) { return e[-1].*from < key && !(e->*from < key); };
-   const Distance* e = first + hint;
-   if (!(e > first && e < last && isInnerRow(e)))
-   {
-      if (e >= first && e + 1 < last && isInnerRow(e + 1))
-         e++;
-      else
-         e = std::lower_bound(first, last, key, [](const Distance& row, F32 k) { return row.*from < k; });
-   }
-   hint = U32(e - first);
-   const Distance& q = e[-1];
-   const Distance& k = *e;
-   if (k.*from == q.*from)
-      return k.*to;
-   return q.*to + (key - q.*from) * (mSlopes.address() + (e - mTable.address()))->*slope;
-}
-
 F32 CameraSpline::distanceAt(F32 t)
 {
    if (mTableDirty)
@@ -450,5 +450,6 @@ F32 CameraSpline::advanceTime(F32 t, S32 ms)
    else
       blend = blendAt(t, segmentAt(mFloor(t)));
    const F32 speed = blend.kind == Blend::At ? blend.from->speed : blend.speedAt();
-   return paramAtDistance(blend.distance + F32(ms) / 1000.0f * speed);
+   return interpolate<&Distance::length, &Distance::parameter, &Slope::parameterPerLength>(
+      blend.distance + F32(ms) / 1000.0f * speed, mParameterHint);
 }
