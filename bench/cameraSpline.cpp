@@ -1,8 +1,8 @@
 // The camera spline as a path camera drives it: every iteration evaluates the curve at a
 // parameter (position, rotation and speed) and advances the parameter by one tick at the
-// curve's speed, on a ring of 20 knots. Beside it, two plain loops over arrays of the same
-// knots: the Catmull-Rom evaluation of the positions alone, and the same walk written out
-// plainly (positions, the rotation and speed blended by arc length, the step by time through
+// curve's speed, on a ring of 20 knots, travelled round and round and (FirstPass) on a new
+// spline every lap. Beside it, two plain loops over arrays of the same knots: the Catmull-Rom
+// evaluation of the positions alone, and the same walk written out plainly (positions, the rotation and speed blended by arc length, the step by time through
 // the arc-length table), which first checks that it gives the spline's figures bit for bit.
 // The second is the floor the spline's bookkeeping adds to; the first leaves out most of the
 // walk's arithmetic.
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -48,6 +49,36 @@ void valueAndAdvance(benchmark::State& state)
       t = spline.advanceTime(t, 32);
       if (t >= F32(KnotCount - 1))
          t = 0.0f;
+   }
+   state.SetItemsProcessed(state.iterations());
+}
+
+/// The same on a path travelled once: at every lap the spline is a new one with its arc-length
+/// table built (outside the timing), so each segment is reached for the first time.
+void valueAndAdvanceFirstPass(benchmark::State& state)
+{
+   startConsole();
+   std::unique_ptr<CameraSpline> spline;
+   const auto fresh = [&spline]() {
+      spline = std::make_unique<CameraSpline>();
+      fill(*spline);
+      spline->distanceTable();
+   };
+   fresh();
+   CameraSpline::Knot out;
+   F32 t = 0.0f;
+   for (auto _ : state)
+   {
+      spline->value(t, &out);
+      benchmark::DoNotOptimize(out);
+      t = spline->advanceTime(t, 32);
+      if (t >= F32(KnotCount - 1))
+      {
+         t = 0.0f;
+         state.PauseTiming();
+         fresh();
+         state.ResumeTiming();
+      }
    }
    state.SetItemsProcessed(state.iterations());
 }
@@ -240,6 +271,7 @@ void plainWalk(benchmark::State& state)
 } // namespace
 
 BENCHMARK(valueAndAdvance)->Name("CameraSpline/valueAndAdvanceTime")->Iterations(1000000);
+BENCHMARK(valueAndAdvanceFirstPass)->Name("CameraSpline/valueAndAdvanceTimeFirstPass")->Iterations(1000000);
 BENCHMARK(plainCatmullRom)->Name("CameraSpline/plainCatmullRom")->Iterations(1000000);
 BENCHMARK(plainWalk)->Name("CameraSpline/plainWalk")->Iterations(1000000);
 

@@ -165,14 +165,21 @@ CameraSpline::Segment& CameraSpline::findSegment(F32 whole)
          s.valid = s.blendValid = s.hasLast = s.arcValid = false;
       mSegmentsStale = false;
    }
-   // The knot index is reduced in double precision, where every whole F32 is exact and no
-   // parameter overflows an integer.
-   F64 index = std::fmod(F64(whole), F64(mSize));
-   if (index < 0.0)
-      index += F64(mSize);
+   // A parameter past either end has its knot index reduced in double precision, where every
+   // whole F32 is exact and no parameter overflows an integer.
+   S32 index;
+   if (whole >= 0.0f && whole < F32(mSize))
+      index = S32(whole);
+   else
+   {
+      F64 reduced = std::fmod(F64(whole), F64(mSize));
+      if (reduced < 0.0)
+         reduced += F64(mSize);
+      index = S32(reduced);
+   }
    Segment& s = mSegments[U32(index)];
    if (!(s.valid && s.whole == whole && s.holds()))
-      buildSegment(s, S32(index), whole);
+      buildSegment(s, index, whole);
    mCurrent = &s;
    return s;
 }
@@ -301,6 +308,15 @@ inline F32 CameraSpline::knotDistance(F32 k)
    return distanceAt(k);
 }
 
+void CameraSpline::measureArc(Segment& s, const QuatF& from, const QuatF& to)
+{
+   const QuatF::Arc arc = QuatF::shortArc(from, to);
+   s.arc = {F32(arc.sign), arc.wide, F32(arc.angle), 1.0f / arcSine(F32(arc.angle))};
+   s.arcFrom = from;
+   s.arcTo = to;
+   s.arcValid = true;
+}
+
 void CameraSpline::value(F32 t, Knot* out, bool skipRotation)
 {
    if (!mFront || !std::isfinite(t))
@@ -334,13 +350,7 @@ void CameraSpline::value(F32 t, Knot* out, bool skipRotation)
    const QuatF& to = blend.to->rotation;
    // Compared bit for bit, so a knot whose rotation was changed in place is measured again.
    if (!(s.arcValid && sameBits(from, s.arcFrom) && sameBits(to, s.arcTo)))
-   {
-      const QuatF::Arc arc = QuatF::shortArc(from, to);
-      s.arc = {F32(arc.sign), arc.wide, F32(arc.angle), 1.0f / arcSine(F32(arc.angle))};
-      s.arcFrom = from;
-      s.arcTo = to;
-      s.arcValid = true;
-   }
+      measureArc(s, from, to);
    slerpSingle(from, to, blend.weight, s.arc, out->rotation);
    out->speed = blend.speedAt();
 }
@@ -397,6 +407,16 @@ void CameraSpline::rebuildTable()
    mKnotDistances.clear();
    for (S32 k = 0; k < mSize; k++)
       mKnotDistances.push_back(distanceAt(F32(k)));
+
+   // Every segment's blend and arc along with the table, so that a path travelled once finds
+   // them made as one travelled again does.
+   for (S32 k = 0; k < mSize; k++)
+   {
+      Segment& s = findSegment(F32(k));
+      buildBlend(s);
+      if (s.kind == Blend::Between)
+         measureArc(s, s.from->rotation, s.to->rotation);
+   }
 }
 
 const Vector<CameraSpline::Distance>& CameraSpline::distanceTable()

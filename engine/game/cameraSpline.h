@@ -194,6 +194,8 @@ private:
    /// length; the table must be current.
    Blend blendAt(F32 t, Segment& s);
    void buildBlend(Segment& s);
+   /// The arc between the two rotations, kept in the segment with the rotations it is of.
+   static void measureArc(Segment& s, const QuatF& from, const QuatF& to);
    void forgetSegments()
    {
       mSegmentsStale = true;
