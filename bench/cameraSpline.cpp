@@ -2,8 +2,9 @@
 // parameter (position, rotation and speed) and advances the parameter by one tick at the
 // curve's speed, on a ring of 20 knots, travelled round and round and (FirstPass) on a new
 // spline every lap. Beside it, two plain loops over arrays of the same knots: the Catmull-Rom
-// evaluation of the positions alone, and the same walk written out plainly (positions, the rotation and speed blended by arc length, the step by time through
-// the arc-length table), which first checks that it gives the spline's figures bit for bit.
+// evaluation of the positions alone, and the same walk written out plainly (positions, the
+// rotation and speed blended by arc length, the step by time through the arc-length table),
+// which first checks that it gives the spline's figures bit for bit.
 // The second is the floor the spline's bookkeeping adds to; the first leaves out most of the
 // walk's arithmetic.
 #include "../tests/consoleStart.h"
@@ -128,7 +129,7 @@ public:
          mPositions[i] = knot->position;
          mRotations[i] = knot->rotation;
          mSpeeds[i] = knot->speed;
-         mKnotDistances[i] = lookUp<&CameraSpline::Distance::parameter, &CameraSpline::Distance::length, &Slope::lengthPerParameter>(F32(i), mDistanceRow);
+         mKnotDistances[i] = distanceAt(F32(i));
       }
       for (S32 i = 0; i + 1 < KnotCount; i++)
       {
@@ -156,7 +157,7 @@ public:
       const F32 f = t - whole;
       out.position.set(mCatmullRom(f, p0.x, p1.x, p2.x, p3.x), mCatmullRom(f, p0.y, p1.y, p2.y, p3.y),
                        mCatmullRom(f, p0.z, p1.z, p2.z, p3.z));
-      const F32 c = lookUp<&CameraSpline::Distance::parameter, &CameraSpline::Distance::length, &Slope::lengthPerParameter>(t, mDistanceRow);
+      const F32 c = distanceAt(t);
       const F32 w = (c - mKnotDistances[i]) * mSpans[i];
       const Arc& arc = mArcs[i];
       F32 k0 = 1.0f - w;
@@ -188,6 +189,12 @@ private:
       F32 angle;
       F32 inverseSine;
    };
+
+   F32 distanceAt(F32 t)
+   {
+      return lookUp<&CameraSpline::Distance::parameter, &CameraSpline::Distance::length, &Slope::lengthPerParameter>(
+         t, mDistanceRow);
+   }
 
    /// The row pair around key on one column, tried at the row found last time and the next
    /// one before a bisection, and the other column interpolated there.
