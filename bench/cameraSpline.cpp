@@ -1,9 +1,10 @@
 // The camera spline as a path camera drives it: every iteration evaluates the curve at a
 // parameter (position, rotation and speed) and advances the parameter by one tick at the
-// curve's speed, on a ring of 20 knots. Beside it, two plain loops over arrays of the same
-// knots: the Catmull-Rom evaluation of the positions alone, and the same walk written out
-// plainly (positions, the rotation and speed blended by arc length, the step by time through
-// the arc-length table), which first checks that it gives the spline's figures bit for bit.
+// curve's speed, on a ring of 20 knots, travelled round and round and (FirstPass) on a new
+// spline every lap. Beside it, two plain loops over arrays of the same knots: the Catmull-Rom
+// evaluation of the positions alone, and the same walk written out plainly (positions, the
+// rotation and speed blended by arc length, the step by time through the arc-length table),
+// which first checks that it gives the spline's figures bit for bit.
 // The second is the floor the spline's bookkeeping adds to; the first leaves out most of the
 // walk's arithmetic.
 #include "../tests/consoleStart.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -52,6 +54,36 @@ void valueAndAdvance(benchmark::State& state)
    state.SetItemsProcessed(state.iterations());
 }
 
+/// The same on a path travelled once: at every lap the spline is a new one with its arc-length
+/// table built (outside the timing), so each segment is reached for the first time.
+void valueAndAdvanceFirstPass(benchmark::State& state)
+{
+   startConsole();
+   std::unique_ptr<CameraSpline> spline;
+   const auto fresh = [&spline]() {
+      spline = std::make_unique<CameraSpline>();
+      fill(*spline);
+      spline->distanceTable();
+   };
+   fresh();
+   CameraSpline::Knot out;
+   F32 t = 0.0f;
+   for (auto _ : state)
+   {
+      spline->value(t, &out);
+      benchmark::DoNotOptimize(out);
+      t = spline->advanceTime(t, 32);
+      if (t >= F32(KnotCount - 1))
+      {
+         t = 0.0f;
+         state.PauseTiming();
+         fresh();
+         state.ResumeTiming();
+      }
+   }
+   state.SetItemsProcessed(state.iterations());
+}
+
 void plainCatmullRom(benchmark::State& state)
 {
    Point3F points[KnotCount];
@@ -76,26 +108,38 @@ void plainCatmullRom(benchmark::State& state)
    state.SetItemsProcessed(state.iterations());
 }
 /// The walk of valueAndAdvance over plain arrays: the knots by index, the arc-length table's
-/// rows and the knots' distances copied once, and one arc a segment measured once.
+/// rows with their slopes and the knots' distances copied once, and one arc a segment and the
+/// reciprocals of its sine and length worked out once.
 class PlainWalk
 {
 public:
    explicit PlainWalk(CameraSpline& spline)
    {
       for (const CameraSpline::Distance& row : spline.distanceTable())
+      {
+         const CameraSpline::Distance previous = mRows.empty() ? row : mRows.back();
          mRows.push_back(row);
+         const F32 dl = row.length - previous.length;
+         const F32 dp = row.parameter - previous.parameter;
+         mSlopes.push_back({dl / dp, dp / dl});
+      }
       for (S32 i = 0; i < KnotCount; i++)
       {
          const CameraSpline::Knot* knot = spline.getKnot(i);
          mPositions[i] = knot->position;
          mRotations[i] = knot->rotation;
          mSpeeds[i] = knot->speed;
-         mKnotDistances[i] = lookUp<&CameraSpline::Distance::parameter, &CameraSpline::Distance::length>(F32(i), mDistanceRow);
+         mKnotDistances[i] = distanceAt(F32(i));
       }
       for (S32 i = 0; i + 1 < KnotCount; i++)
       {
          const QuatF::Arc arc = QuatF::shortArc(mRotations[i], mRotations[i + 1]);
-         mArcs[i] = {F32(arc.sign), arc.wide, F32(arc.angle), CameraSpline::arcSine(F32(arc.angle))};
+         mArcs[i] = {F32(arc.sign), arc.wide, F32(arc.angle), 1.0f / CameraSpline::arcSine(F32(arc.angle))};
+      }
+      for (S32 i = 0; i < KnotCount; i++)
+      {
+         const S32 j = i + 1 < KnotCount ? i + 1 : i;
+         mSpans[i] = 1.0f / (mKnotDistances[j] - mKnotDistances[i]);
       }
       mDistanceRow = 0;
    }
@@ -113,37 +157,49 @@ public:
       const F32 f = t - whole;
       out.position.set(mCatmullRom(f, p0.x, p1.x, p2.x, p3.x), mCatmullRom(f, p0.y, p1.y, p2.y, p3.y),
                        mCatmullRom(f, p0.z, p1.z, p2.z, p3.z));
-      const F32 c = lookUp<&CameraSpline::Distance::parameter, &CameraSpline::Distance::length>(t, mDistanceRow);
-      const F32 w = (c - mKnotDistances[i]) / (mKnotDistances[j] - mKnotDistances[i]);
+      const F32 c = distanceAt(t);
+      const F32 w = (c - mKnotDistances[i]) * mSpans[i];
       const Arc& arc = mArcs[i];
       F32 k0 = 1.0f - w;
       F32 k1 = w;
       if (arc.wide)
       {
-         k0 = CameraSpline::arcSine(k0 * arc.angle) / arc.sine;
-         k1 = CameraSpline::arcSine(k1 * arc.angle) / arc.sine;
+         k0 = CameraSpline::arcSine(k0 * arc.angle) * arc.inverseSine;
+         k1 = CameraSpline::arcSine(k1 * arc.angle) * arc.inverseSine;
       }
       k1 *= arc.sign;
       const QuatF& a = mRotations[i];
       const QuatF& b = mRotations[j];
       out.rotation.set(k0 * a.x + k1 * b.x, k0 * a.y + k1 * b.y, k0 * a.z + k1 * b.z, k0 * a.w + k1 * b.w);
       out.speed = (1.0f - w) * mSpeeds[i] + w * mSpeeds[j];
-      return lookUp<&CameraSpline::Distance::length, &CameraSpline::Distance::parameter>(
+      return lookUp<&CameraSpline::Distance::length, &CameraSpline::Distance::parameter, &Slope::parameterPerLength>(
          c + F32(32) / 1000.0f * out.speed, mParameterRow);
    }
 
 private:
+   struct Slope
+   {
+      F32 lengthPerParameter;
+      F32 parameterPerLength;
+   };
    struct Arc
    {
       F32 sign;
       bool wide;
       F32 angle;
-      F32 sine;
+      F32 inverseSine;
    };
+
+   F32 distanceAt(F32 t)
+   {
+      return lookUp<&CameraSpline::Distance::parameter, &CameraSpline::Distance::length, &Slope::lengthPerParameter>(
+         t, mDistanceRow);
+   }
 
    /// The row pair around key on one column, tried at the row found last time and the next
    /// one before a bisection, and the other column interpolated there.
-   template <F32 CameraSpline::Distance::*from, F32 CameraSpline::Distance::*to> F32 lookUp(F32 key, U32& row)
+   template <F32 CameraSpline::Distance::*from, F32 CameraSpline::Distance::*to, F32 Slope::*slope>
+   F32 lookUp(F32 key, U32& row)
    {
       const CameraSpline::Distance* first = mRows.data() + 1;
       const CameraSpline::Distance* last = mRows.data() + mRows.size() - 1;
@@ -161,14 +217,16 @@ private:
       const CameraSpline::Distance& q = e[-1];
       if (e->*from == q.*from)
          return e->*to;
-      return q.*to + (key - q.*from) / (e->*from - q.*from) * (e->*to - q.*to);
+      return q.*to + (key - q.*from) * mSlopes[size_t(e - mRows.data())].*slope;
    }
 
    std::vector<CameraSpline::Distance> mRows;
+   std::vector<Slope> mSlopes; ///< each row's against the row before it
    Point3F mPositions[KnotCount];
    QuatF mRotations[KnotCount];
    F32 mSpeeds[KnotCount];
    F32 mKnotDistances[KnotCount];
+   F32 mSpans[KnotCount]; ///< 1 / the length of the segment from each knot
    Arc mArcs[KnotCount];
    U32 mDistanceRow = 0;
    U32 mParameterRow = 0;
@@ -220,6 +278,7 @@ void plainWalk(benchmark::State& state)
 } // namespace
 
 BENCHMARK(valueAndAdvance)->Name("CameraSpline/valueAndAdvanceTime")->Iterations(1000000);
+BENCHMARK(valueAndAdvanceFirstPass)->Name("CameraSpline/valueAndAdvanceTimeFirstPass")->Iterations(1000000);
 BENCHMARK(plainCatmullRom)->Name("CameraSpline/plainCatmullRom")->Iterations(1000000);
 BENCHMARK(plainWalk)->Name("CameraSpline/plainWalk")->Iterations(1000000);
 

@@ -5,7 +5,6 @@
 
 #include "console/console.h"
 #include "math/mMathFn.h"
-#include "math/mathKernels.h"
 
 inline void CameraSpline::slerpSingle(const QuatF& from, const QuatF& to, F32 t, const SingleArc& arc, QuatF& out)
 {
@@ -15,9 +14,10 @@ inline void CameraSpline::slerpSingle(const QuatF& from, const QuatF& to, F32 t,
    F32 k1 = t;
    if (arc.wide)
    {
-      // Divided by the same sine of the whole arc, so that either end gives its own rotation.
-      k0 = arcSine(k0 * arc.angle) / arc.sine;
-      k1 = arcSine(k1 * arc.angle) / arc.sine;
+      // Scaled by the reciprocal of the whole arc's sine, measured once for the arc: either end
+      // gives its own rotation to within a unit in the last place.
+      k0 = arcSine(k0 * arc.angle) * arc.inverseSine;
+      k1 = arcSine(k1 * arc.angle) * arc.inverseSine;
    }
    k1 *= arc.sign;
    out.x = k0 * from.x + k1 * to.x;
@@ -76,8 +76,7 @@ void CameraSpline::pushBack(Knot* w)
    mSize++;
    mTableDirty = true;
    mIndexDirty = true;
-   mSegmentValid = false;
-   mSegmentBlend.valid = false;
+   forgetSegments();
 }
 
 void CameraSpline::pushFront(Knot* w)
@@ -103,8 +102,7 @@ CameraSpline::Knot* CameraSpline::remove(Knot* w)
    mSize--;
    mTableDirty = true;
    mIndexDirty = true;
-   mSegmentValid = false;
-   mSegmentBlend.valid = false;
+   forgetSegments();
    return w;
 }
 
@@ -113,6 +111,7 @@ void CameraSpline::removeAll()
    while (mFront)
       delete remove(mFront);
    mTable.clear();
+   mSlopes.clear();
    mKnotDistances.clear();
 }
 
@@ -134,78 +133,169 @@ CameraSpline::Knot* CameraSpline::getKnot(S32 i) const
    return mKnotIndex[U32(steps)];
 }
 
-inline void CameraSpline::segmentAt(F32 t, F32* whole, Knot** p1, Knot** p2) const
+namespace
 {
-   // The knot index is reduced in double precision, where every whole F32 is exact and no
-   // parameter overflows an integer.
-   *whole = mFloor(t);
-   // Successive parameters mostly stay on one segment, whose knots stand while the ring does.
-   if (!mSegmentValid || mSegmentWhole != *whole)
-   {
-      F64 index = std::fmod(F64(*whole), F64(mSize));
-      if (index < 0.0)
-         index += F64(mSize);
-      mSegmentP1 = getKnot(S32(index));
-      mSegmentP2 = mSegmentP1->next == mFront ? mSegmentP1 : mSegmentP1->next;
-      mSegmentWhole = *whole;
-      mSegmentValid = true;
-   }
-   *p1 = mSegmentP1;
-   *p2 = mSegmentP2;
+/// One axis of a Catmull-Rom segment from its kept sums: mCatmullRom's expression in its order.
+inline F32 curve(F32 f, F32 a, F32 b, F32 c, F32 d) { return 0.5f * (a * f * f * f + b * f * f + c * f + d); }
+
+template <class T> inline bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+} // namespace
+
+inline bool CameraSpline::Segment::holds() const
+{
+   return p1->type == type1 && p2->type == type2 && p1->smoothing == smoothing && sameBits(p1->position, at1) &&
+          sameBits(p2->position, at2) && sameBits(p0->position, at0) && sameBits(p3->position, at3);
 }
 
-inline __attribute__((always_inline)) CameraSpline::Blend CameraSpline::blendAt(F32 t, F32 whole, Knot* p1, Knot* p2)
+inline __attribute__((always_inline)) CameraSpline::Segment& CameraSpline::segmentAt(F32 whole)
 {
-   // The knots and their distances hold for the whole segment while the ring and the table
-   // stand, and while neither end of it is "Position Only" (which a caller may change in
-   // place, and which would make the blend reach further).
-   SegmentBlend& b = mSegmentBlend;
-   const bool ownEnds = p1->type != Knot::PositionOnly && p2->type != Knot::PositionOnly;
-   if (!(b.valid && ownEnds && b.whole == whole && b.p1 == p1 && b.p2 == p2))
+   // Successive parameters mostly stay on one segment.
+   Segment* s = mCurrent;
+   if (s && s->whole == whole && s->holds())
+      return *s;
+   return findSegment(whole);
+}
+
+CameraSpline::Segment& CameraSpline::findSegment(F32 whole)
+{
+   if (mSegmentsStale)
    {
-      b.valid = ownEnds;
-      b.whole = whole;
-      b.p1 = b.from = p1;
-      b.p2 = b.to = p2;
-      b.kind = Blend::At;
-      b.d1 = b.d2 = 0.0f;
-      b.hasLast = false;
-      // Rotation and speed blend between the nearest knots on either side that carry them.
-      F32 start = whole;
-      F32 end = p2 == p1 ? start : start + 1.0f;
-      Knot* const last = back();
-      while (b.from->type == Knot::PositionOnly && b.from != mFront)
-      {
-         b.from = b.from->previous;
-         start -= 1.0f;
-      }
-      while (b.to->type == Knot::PositionOnly && b.to != last)
-      {
-         b.to = b.to->next;
-         end += 1.0f;
-      }
-      if (start == end)
-         b.to = b.from;
+      mSegments.setSize(U32(mSize));
+      for (Segment& s : mSegments)
+         s.valid = s.blendValid = s.hasLast = s.arcValid = false;
+      mSegmentsStale = false;
+   }
+   // A parameter past either end has its knot index reduced in double precision, where every
+   // whole F32 is exact and no parameter overflows an integer.
+   S32 index;
+   if (whole >= 0.0f && whole < F32(mSize))
+      index = S32(whole);
+   else
+   {
+      F64 reduced = std::fmod(F64(whole), F64(mSize));
+      if (reduced < 0.0)
+         reduced += F64(mSize);
+      index = S32(reduced);
+   }
+   Segment& s = mSegments[U32(index)];
+   if (!(s.valid && s.whole == whole && s.holds()))
+      buildSegment(s, index, whole);
+   mCurrent = &s;
+   return s;
+}
+
+void CameraSpline::buildSegment(Segment& s, S32 index, F32 whole)
+{
+   s.p1 = getKnot(index);
+   s.p2 = s.p1->next == mFront ? s.p1 : s.p1->next;
+   s.p0 = (s.p1->type == Knot::Kink || s.p1 == mFront) ? s.p1 : s.p1->previous;
+   s.p3 = (s.p2->type == Knot::Kink || s.p2->next == mFront) ? s.p2 : s.p2->next;
+   s.type1 = s.p1->type;
+   s.type2 = s.p2->type;
+   s.smoothing = s.p1->smoothing;
+   s.at0 = s.p0->position;
+   s.at1 = s.p1->position;
+   s.at2 = s.p2->position;
+   s.at3 = s.p3->position;
+   const Point3F &p0 = s.at0, &p1 = s.at1, &p2 = s.at2, &p3 = s.at3;
+   s.a = p1 * 3.0f - p2 * 3.0f + p3 - p0;
+   s.b = p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3;
+   s.c = p2 - p0;
+   s.d = p1 * 2.0f;
+   s.whole = whole;
+   s.valid = true;
+   s.blendValid = false;
+   s.hasLast = false;
+}
+
+void CameraSpline::buildBlend(Segment& s)
+{
+   // The knots and their distances hold for the whole segment while the table stands and
+   // neither end of it is "Position Only"; a blend that reaches past the segment's knots is
+   // found again every time, since any knot it passes may change in place.
+   Knot* const p1 = s.p1;
+   Knot* const p2 = s.p2;
+   s.blendValid = p1->type != Knot::PositionOnly && p2->type != Knot::PositionOnly;
+   s.hasLast = false;
+   s.from = p1;
+   s.to = p2;
+   s.kind = Blend::At;
+   s.d1 = s.d2 = 0.0f;
+   s.span = 0.0f;
+   // Rotation and speed blend between the nearest knots on either side that carry them.
+   F32 start = s.whole;
+   F32 end = p2 == p1 ? start : start + 1.0f;
+   Knot* const last = back();
+   while (s.from->type == Knot::PositionOnly && s.from != mFront)
+   {
+      s.from = s.from->previous;
+      start -= 1.0f;
+   }
+   while (s.to->type == Knot::PositionOnly && s.to != last)
+   {
+      s.to = s.to->next;
+      end += 1.0f;
+   }
+   if (start == end)
+      s.to = s.from;
+   else
+   {
+      s.d1 = knotDistance(start);
+      s.d2 = knotDistance(end);
+      if (s.d1 == s.d2)
+         s.from = s.to;
       else
       {
-         b.d1 = knotDistance(start);
-         b.d2 = knotDistance(end);
-         if (b.d1 == b.d2)
-            b.from = b.to;
-         else
-            b.kind = Blend::Between;
+         s.kind = Blend::Between;
+         s.span = 1.0f / (s.d2 - s.d1);
       }
    }
-   if (b.hasLast && b.lastT == t)
-      return b.last;
-   const F32 c = distanceAt(t);
-   const Blend blend = b.kind == Blend::At ? Blend{b.from, b.from, 0.0f, c, Blend::At}
-                                           : Blend{b.from, b.to, (c - b.d1) / (b.d2 - b.d1), c, Blend::Between};
-   if (b.valid)
+}
+
+template <F32 CameraSpline::Distance::*from, F32 CameraSpline::Distance::*to, F32 CameraSpline::Slope::*slope>
+inline __attribute__((always_inline)) F32 CameraSpline::interpolate(F32 key, U32& hint)
+{
+   if (mSize <= 1)
+      return 0.0f;
+   rebuildIfDirty();
+   // Both columns ascend, so the first row from the second on whose column is not below key
+   // (or else the last row) is found by bisection: the same row as a walk from the front. A
+   // camera moves a little at a time, so the row found last time, or the one after it, is
+   // tried first: an inner row is the one when the key lies above the row before it and not
+   // above the row itself. Rows at either end are left to the bisection.
+   const Distance* first = mTable.address() + 1;
+   const Distance* last = mTable.address() + mTable.size() - 1;
+   const auto isInnerRow = [key](const Distance* e) { return e[-1].*from < key && !(e->*from < key); };
+   const Distance* e = first + hint;
+   if (!(e > first && e < last && isInnerRow(e)))
    {
-      b.hasLast = true;
-      b.lastT = t;
-      b.last = blend;
+      if (e >= first && e + 1 < last && isInnerRow(e + 1))
+         e++;
+      else
+         e = std::lower_bound(first, last, key, [](const Distance& row, F32 k) { return row.*from < k; });
+   }
+   hint = U32(e - first);
+   const Distance& q = e[-1];
+   const Distance& k = *e;
+   if (k.*from == q.*from)
+      return k.*to;
+   return q.*to + (key - q.*from) * (mSlopes.address() + (e - mTable.address()))->*slope;
+}
+
+inline __attribute__((always_inline)) CameraSpline::Blend CameraSpline::blendAt(F32 t, Segment& s)
+{
+   if (!s.blendValid)
+      buildBlend(s);
+   if (s.hasLast && s.lastT == t)
+      return s.last;
+   const F32 c = interpolate<&Distance::parameter, &Distance::length, &Slope::lengthPerParameter>(t, mDistanceHint);
+   const Blend blend = s.kind == Blend::At ? Blend{s.from, s.from, 0.0f, c, Blend::At}
+                                           : Blend{s.from, s.to, (c - s.d1) * s.span, c, Blend::Between};
+   if (s.blendValid)
+   {
+      s.hasLast = true;
+      s.lastT = t;
+      s.last = blend;
    }
    return blend;
 }
@@ -218,36 +308,38 @@ inline F32 CameraSpline::knotDistance(F32 k)
    return distanceAt(k);
 }
 
+void CameraSpline::measureArc(Segment& s, const QuatF& from, const QuatF& to)
+{
+   const QuatF::Arc arc = QuatF::shortArc(from, to);
+   s.arc = {F32(arc.sign), arc.wide, F32(arc.angle), 1.0f / arcSine(F32(arc.angle))};
+   s.arcFrom = from;
+   s.arcTo = to;
+   s.arcValid = true;
+}
+
 void CameraSpline::value(F32 t, Knot* out, bool skipRotation)
 {
    if (!mFront || !std::isfinite(t))
       return;
+   // The table is built first: building it evaluates positions, which moves the segment kept.
+   if (!skipRotation)
+      rebuildIfDirty();
 
-   F32 whole;
-   Knot *p1, *p2;
-   segmentAt(t, &whole, &p1, &p2);
+   const F32 whole = mFloor(t);
+   Segment& s = segmentAt(whole);
    const F32 f = t - whole;
-
-   if (p1->smoothing == Knot::Spline)
-   {
-      const Knot* p0 = (p1->type == Knot::Kink || p1 == mFront) ? p1 : p1->previous;
-      const Knot* p3 = (p2->type == Knot::Kink || p2->next == mFront) ? p2 : p2->next;
-      out->position.x = mCatmullRom(f, p0->position.x, p1->position.x, p2->position.x, p3->position.x);
-      out->position.y = mCatmullRom(f, p0->position.y, p1->position.y, p2->position.y, p3->position.y);
-      out->position.z = mCatmullRom(f, p0->position.z, p1->position.z, p2->position.z, p3->position.z);
-   }
+   if (s.smoothing == Knot::Spline)
+      out->position.set(curve(f, s.a.x, s.b.x, s.c.x, s.d.x), curve(f, s.a.y, s.b.y, s.c.y, s.d.y),
+                        curve(f, s.a.z, s.b.z, s.c.z, s.d.z));
    else
    {
       const F32 g = 1.0f - f;
-      out->position.x = g * p1->position.x + f * p2->position.x;
-      out->position.y = g * p1->position.y + f * p2->position.y;
-      out->position.z = g * p1->position.z + f * p2->position.z;
+      out->position.set(g * s.at1.x + f * s.at2.x, g * s.at1.y + f * s.at2.y, g * s.at1.z + f * s.at2.z);
    }
    if (skipRotation)
       return;
 
-   rebuildIfDirty();
-   const Blend blend = blendAt(t, whole, p1, p2);
+   const Blend blend = blendAt(t, s);
    if (blend.kind == Blend::At)
    {
       out->rotation = blend.from->rotation;
@@ -257,15 +349,9 @@ void CameraSpline::value(F32 t, Knot* out, bool skipRotation)
    const QuatF& from = blend.from->rotation;
    const QuatF& to = blend.to->rotation;
    // Compared bit for bit, so a knot whose rotation was changed in place is measured again.
-   if (!mArcValid || std::memcmp(&from, &mArcFrom, sizeof(QuatF)) != 0 || std::memcmp(&to, &mArcTo, sizeof(QuatF)) != 0)
-   {
-      const QuatF::Arc arc = QuatF::shortArc(from, to);
-      mArc = {F32(arc.sign), arc.wide, F32(arc.angle), arcSine(F32(arc.angle))};
-      mArcFrom = from;
-      mArcTo = to;
-      mArcValid = true;
-   }
-   slerpSingle(from, to, blend.weight, mArc, out->rotation);
+   if (!(s.arcValid && sameBits(from, s.arcFrom) && sameBits(to, s.arcTo)))
+      measureArc(s, from, to);
+   slerpSingle(from, to, blend.weight, s.arc, out->rotation);
    out->speed = blend.speedAt();
 }
 
@@ -305,13 +391,32 @@ void CameraSpline::rebuildTable()
       kj = ki;
       lt = time;
    } while (time < lastParameter && ++steps < maxSteps);
+   mSlopes.clear();
+   mSlopes.push_back({0.0f, 0.0f});
+   for (U32 i = 1; i < mTable.size(); i++)
+   {
+      const Distance& q = mTable[i - 1];
+      const Distance& k = mTable[i];
+      const F32 dl = k.length - q.length;
+      const F32 dp = k.parameter - q.parameter;
+      mSlopes.push_back({dl / dp, dp / dl});
+   }
    mTableDirty = false;
    mLastDistanceValid = false;
-   mSegmentBlend.valid = false;
 
    mKnotDistances.clear();
    for (S32 k = 0; k < mSize; k++)
       mKnotDistances.push_back(distanceAt(F32(k)));
+
+   // Every segment's blend and arc along with the table, so that a path travelled once finds
+   // them made as one travelled again does.
+   for (S32 k = 0; k < mSize; k++)
+   {
+      Segment& s = findSegment(F32(k));
+      buildBlend(s);
+      if (s.kind == Blend::Between)
+         measureArc(s, s.from->rotation, s.to->rotation);
+   }
 }
 
 const Vector<CameraSpline::Distance>& CameraSpline::distanceTable()
@@ -321,36 +426,6 @@ const Vector<CameraSpline::Distance>& CameraSpline::distanceTable()
    return mTable;
 }
 
-template <F32 CameraSpline::Distance::*from, F32 CameraSpline::Distance::*to>
-inline __attribute__((always_inline)) F32 CameraSpline::interpolate(F32 key, U32& hint)
-{
-   if (mSize <= 1)
-      return 0.0f;
-   rebuildIfDirty();
-   // Both columns ascend, so the first row from the second on whose column is not below key
-   // (or else the last row) is found by bisection: the same row as a walk from the front. A
-   // camera moves a little at a time, so the row found last time, or the one after it, is
-   // tried first: an inner row is the one when the key lies above the row before it and not
-   // above the row itself. Rows at either end are left to the bisection.
-   const Distance* first = mTable.address() + 1;
-   const Distance* last = mTable.address() + mTable.size() - 1;
-   const auto isInnerRow = [key](const Distance* e) { return e[-1].*from < key && !(e->*from < key); };
-   const Distance* e = first + hint;
-   if (!(e > first && e < last && isInnerRow(e)))
-   {
-      if (e >= first && e + 1 < last && isInnerRow(e + 1))
-         e++;
-      else
-         e = std::lower_bound(first, last, key, [](const Distance& row, F32 k) { return row.*from < k; });
-   }
-   hint = U32(e - first);
-   const Distance& q = e[-1];
-   const Distance& k = *e;
-   if (k.*from == q.*from)
-      return k.*to;
-   return q.*to + (key - q.*from) / (k.*from - q.*from) * (k.*to - q.*to);
-}
-
 F32 CameraSpline::distanceAt(F32 t)
 {
    if (mTableDirty)
@@ -358,7 +433,7 @@ F32 CameraSpline::distanceAt(F32 t)
    // The same key on the same table gives the same answer; a NaN key is never taken as equal.
    if (mLastDistanceValid && mLastDistanceKey == t)
       return mLastDistance;
-   const F32 d = interpolate<&Distance::parameter, &Distance::length>(t, mDistanceHint);
+   const F32 d = interpolate<&Distance::parameter, &Distance::length, &Slope::lengthPerParameter>(t, mDistanceHint);
    if (!mTableDirty)
    {
       mLastDistanceValid = true;
@@ -370,7 +445,7 @@ F32 CameraSpline::distanceAt(F32 t)
 
 F32 CameraSpline::paramAtDistance(F32 d)
 {
-   return interpolate<&Distance::length, &Distance::parameter>(d, mParameterHint);
+   return interpolate<&Distance::length, &Distance::parameter, &Slope::parameterPerLength>(d, mParameterHint);
 }
 
 F32 CameraSpline::advanceDist(F32 t, F32 dist)
@@ -388,17 +463,13 @@ F32 CameraSpline::advanceTime(F32 t, S32 ms)
    rebuildIfDirty();
    // Only the speed at t is needed: the blend that value would make, without the rotation. A
    // caller that has just evaluated t finds that blend kept.
-   const SegmentBlend& b = mSegmentBlend;
+   const Segment* s = mCurrent;
    Blend blend;
-   if (b.valid && b.hasLast && b.lastT == t && b.p1->type != Knot::PositionOnly && b.p2->type != Knot::PositionOnly)
-      blend = b.last;
+   if (s && s->hasLast && s->lastT == t && s->p1->type == s->type1 && s->p2->type == s->type2)
+      blend = s->last;
    else
-   {
-      F32 whole;
-      Knot *p1, *p2;
-      segmentAt(t, &whole, &p1, &p2);
-      blend = blendAt(t, whole, p1, p2);
-   }
+      blend = blendAt(t, segmentAt(mFloor(t)));
    const F32 speed = blend.kind == Blend::At ? blend.from->speed : blend.speedAt();
-   return paramAtDistance(blend.distance + F32(ms) / 1000.0f * speed);
+   return interpolate<&Distance::length, &Distance::parameter, &Slope::parameterPerLength>(
+      blend.distance + F32(ms) / 1000.0f * speed, mParameterHint);
 }

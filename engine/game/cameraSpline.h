@@ -9,6 +9,12 @@
 // 0.05, turns a distance to travel, or a time to travel at the curve's speed, into a
 // parameter. Knot indices are taken modulo the knot count, so any parameter names a knot in
 // one step; a parameter that is not finite leaves the result untouched.
+//
+// What depends only on a segment's knots is worked out once a segment and kept while the ring
+// stands: the Catmull-Rom sums of its positions, the knots and distances its blend lies
+// between, the arc of their rotations and its reciprocal sine; the table keeps each row's
+// slopes. Knots are plain values a caller may change in place, and every evaluation sees such
+// a change (the table itself follows only changes of the ring).
 #pragma once
 
 #include "core/vector.h"
@@ -132,39 +138,82 @@ private:
       F32 sign;
       bool wide;
       F32 angle;
-      F32 sine;
+      F32 inverseSine; ///< 1 / sin(angle), for a wide arc
    };
    /// Spherical interpolation from one rotation toward another along their measured arc.
    static void slerpSingle(const QuatF& from, const QuatF& to, F32 t, const SingleArc& arc, QuatF& out);
 
-   /// What a blend on one segment is, apart from the parameter's own distance.
-   struct SegmentBlend
+   /// What every evaluation on one segment shares, built when a parameter first falls on it
+   /// and kept while the ring stands (the table changes only with the ring, so the blend
+   /// built on it stands too): its knots, the Catmull-Rom coefficients of its positions, (while
+   /// neither end is "Position Only") the knots and distances its rotation and speed blend
+   /// between, and the arc of the rotations it blended last. A caller
+   /// may change a knot in place, so every evaluation compares the values the segment was built
+   /// from with the knots' own and builds it again where one differs; speeds are read from the
+   /// knots each time.
+   struct Segment
    {
       bool valid;
       F32 whole;
       Knot* p1; ///< the segment's knots
       Knot* p2;
+      const Knot* p0; ///< the outer knots its Catmull-Rom reaches
+      const Knot* p3;
+      S32 type1; ///< what it was built from
+      S32 type2;
+      S32 smoothing;
+      Point3F at0, at1, at2, at3;
+      // A position is 0.5 ((((a f) f) f + (b f) f) + c f + d) axis by axis: the sums of the
+      // Catmull-Rom's expression that depend only on the knots, kept, and the rest in its order,
+      // so a value is what mCatmullRom gives, bit for bit.
+      Point3F a, b, c, d;
+      bool blendValid;
       Knot* from; ///< the knots blended, or from alone
       Knot* to;
       Blend::Kind kind;
       F32 d1; ///< the distances of from and to, for Between
       F32 d2;
+      F32 span; ///< 1 / (d2 - d1), the weight's scale
       bool hasLast; ///< the blend at the last parameter asked for on the segment
       F32 lastT;
       Blend last;
+      bool arcValid; ///< the arc measured between the two rotations kept, bit for bit
+      QuatF arcFrom, arcTo;
+      SingleArc arc;
+
+      /// Whether the knots still hold what the segment was built from.
+      bool holds() const;
    };
 
-   /// The segment's first and second knot and the whole part of t.
-   void segmentAt(F32 t, F32* whole, Knot** p1, Knot** p2) const;
+   /// The segment of the whole parameter, built first when none is kept for it or its knots
+   /// changed.
+   Segment& segmentAt(F32 whole);
+   Segment& findSegment(F32 whole);
+   void buildSegment(Segment& s, S32 index, F32 whole);
    /// The knots that carry rotation and speed around t, and how far t lies between them by arc
    /// length; the table must be current.
-   Blend blendAt(F32 t, F32 whole, Knot* p1, Knot* p2);
+   Blend blendAt(F32 t, Segment& s);
+   void buildBlend(Segment& s);
+   /// The arc between the two rotations, kept in the segment with the rotations it is of.
+   static void measureArc(Segment& s, const QuatF& from, const QuatF& to);
+   void forgetSegments()
+   {
+      mSegmentsStale = true;
+      mCurrent = nullptr;
+   }
    /// distanceAt of a whole parameter, from the values kept for the ring's knots.
    F32 knotDistance(F32 k);
    void rebuildTable();
+   /// How fast each column of the table grows against the other between a row and the one
+   /// before it, kept beside the table so a lookup multiplies instead of dividing.
+   struct Slope
+   {
+      F32 lengthPerParameter;
+      F32 parameterPerLength;
+   };
    /// Finds the row pair around key on one column and interpolates the other column there; past
    /// either end the first or last row pair extrapolates. hint holds the row found last time.
-   template <F32 Distance::*from, F32 Distance::*to> F32 interpolate(F32 key, U32& hint);
+   template <F32 Distance::*from, F32 Distance::*to, F32 Slope::*slope> F32 interpolate(F32 key, U32& hint);
    void rebuildIfDirty()
    {
       if (mTableDirty)
@@ -175,27 +224,19 @@ private:
    S32 mSize = 0;
    bool mTableDirty = true;
    Vector<Distance> mTable;
+   Vector<Slope> mSlopes; ///< row by row beside the table (the first row has none)
    Vector<F32> mKnotDistances; ///< distanceAt(k) of knot k, built with the table
    // The last parameter distanceAt was asked for and its answer, while the table stands: a
    // caller that evaluates a parameter and then advances from it asks twice.
    bool mLastDistanceValid = false;
    F32 mLastDistanceKey = 0.0f;
    F32 mLastDistance = 0.0f;
-   // The arc of the last pair of rotations blended, measured once for the many parameters
-   // between one pair of knots.
-   bool mArcValid = false;
-   QuatF mArcFrom, mArcTo;
-   SingleArc mArc;
    mutable bool mIndexDirty = true;
    mutable Vector<Knot*> mKnotIndex; ///< the knots in ring order from the front
-   // The last segment found, for its whole parameter, while the ring stands.
-   mutable bool mSegmentValid = false;
-   mutable F32 mSegmentWhole = 0.0f;
-   mutable Knot* mSegmentP1 = nullptr;
-   mutable Knot* mSegmentP2 = nullptr;
-   SegmentBlend mSegmentBlend = {};
+   bool mSegmentsStale = true;
+   Vector<Segment> mSegments; ///< one a knot, in ring order, once built
+   Segment* mCurrent = nullptr; ///< the one evaluated last
    // The rows the two table lookups found last, tried first the next time.
    U32 mDistanceHint = 0;
    U32 mParameterHint = 0;
-
 };

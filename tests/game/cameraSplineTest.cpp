@@ -294,3 +294,135 @@ TEST_F(CameraSplineTest, AnEmptySplineLeavesEverythingAlone)
    EXPECT_TRUE(mSpline.distanceTable().empty());
 }
 } // namespace
+
+namespace
+{
+/// A ring of eight knots with turning rotations and differing speeds; knot 5 is "Position Only".
+void eightKnots(CameraSpline& spline)
+{
+   for (S32 i = 0; i < 8; i++)
+      spline.pushBack(new Knot(Point3F(F32(i) * 10.0f, std::sin(F32(i)) * 20.0f, F32(i % 3) * 4.0f),
+                               QuatF(Point3F(0.1f * F32(i), 0.0f, 0.4f * F32(i))), 5.0f + F32(i),
+                               i == 5 ? Knot::PositionOnly : Knot::Normal, Knot::Spline));
+}
+
+/// A spline that has answered nothing yet, of copies of the knots of another.
+void copyKnots(CameraSpline& from, CameraSpline& to)
+{
+   for (S32 i = 0; i < from.size(); i++)
+      to.pushBack(new Knot(*from.getKnot(i)));
+}
+
+/// Parameters on every segment, each segment visited twice.
+const F32 EverySegment[] = {0.0f, 0.3f, 1.25f, 2.5f, 3.75f, 4.1f, 4.9f, 5.5f, 6.2f, 6.99f, 7.0f,
+                            6.5f, 5.2f, 4.4f, 3.1f, 2.0f, 1.6f, 0.8f, 0.31f};
+
+/// Evaluates and advances at every parameter, so that each segment keeps what it built.
+void walkEverySegment(CameraSpline& spline)
+{
+   Knot out;
+   for (F32 t : EverySegment)
+   {
+      spline.value(t, &out);
+      spline.advanceTime(t, 32);
+   }
+}
+
+/// Every parameter evaluated on both splines gives the same figures bit for bit: the position
+/// always, and the rotation, speed and the step of a tick where the curve is the same shape (the
+/// arc-length table is built again only when the ring changes).
+void expectSameValues(CameraSpline& spline, CameraSpline& fresh, bool sameShape)
+{
+   for (F32 t : EverySegment)
+   {
+      SCOPED_TRACE(t);
+      Knot a, b;
+      spline.value(t, &a);
+      fresh.value(t, &b);
+      expectPoint(a.position, b.position.x, b.position.y, b.position.z);
+      if (!sameShape)
+         continue;
+      EXPECT_TRUE(a.rotation == b.rotation);
+      EXPECT_EQ(a.speed, b.speed);
+      EXPECT_EQ(spline.advanceTime(t, 32), fresh.advanceTime(t, 32));
+   }
+}
+
+TEST_F(CameraSplineTest, AKnotChangedInPlaceIsSeenAtTheNextValue)
+{
+   struct Case
+   {
+      const char* what;
+      S32 knot;
+      bool sameShape;
+      void (*edit)(Knot&);
+   };
+   const Case cases[] = {
+      {"a segment's first knot moved", 2, false, [](Knot& k) { k.position.x += 3.0f; }},
+      {"a segment's second knot moved", 3, false, [](Knot& k) { k.position.z -= 1.5f; }},
+      {"an outer neighbour moved", 0, false, [](Knot& k) { k.position.y += 8.0f; }},
+      {"a kink made", 2, false, [](Knot& k) { k.type = Knot::Kink; }},
+      {"a segment made straight", 3, false, [](Knot& k) { k.smoothing = Knot::Linear; }},
+      {"a rotation turned", 3, true, [](Knot& k) { k.rotation = QuatF(Point3F(0.0f, 0.7f, -0.2f)); }},
+      {"a rotation turned past a position-only knot", 6, true,
+       [](Knot& k) { k.rotation = QuatF(Point3F(1.0f, 0.0f, 0.0f)); }},
+      {"a speed changed", 3, true, [](Knot& k) { k.speed = 40.0f; }},
+      {"a knot made position-only", 3, true, [](Knot& k) { k.type = Knot::PositionOnly; }},
+      {"a knot past a position-only one made position-only", 6, true, [](Knot& k) { k.type = Knot::PositionOnly; }},
+      {"a position-only knot given its own rotation back", 5, true, [](Knot& k) { k.type = Knot::Normal; }},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      CameraSpline spline;
+      eightKnots(spline);
+      walkEverySegment(spline);
+      // The segment evaluated last first, then the rest.
+      Knot out;
+      spline.value(0.31f, &out);
+      c.edit(*spline.getKnot(c.knot));
+      CameraSpline fresh;
+      copyKnots(spline, fresh);
+      expectSameValues(spline, fresh, c.sameShape);
+   }
+}
+
+TEST_F(CameraSplineTest, AddingOrRemovingKnotsBetweenValuesRebuildsWhatSegmentsKept)
+{
+   struct Case
+   {
+      const char* what;
+      void (*change)(CameraSpline&);
+   };
+   const Case cases[] = {
+      {"a knot added at the back",
+       [](CameraSpline& s) {
+          s.pushBack(new Knot(Point3F(75, 30, 2), QuatF(Point3F(0, 0, 2.0f)), 9.0f, Knot::Normal, Knot::Spline));
+       }},
+      {"a knot added at the front",
+       [](CameraSpline& s) {
+          s.pushFront(new Knot(Point3F(-10, 5, 0), QuatF(Point3F(0, 0, -0.5f)), 3.0f, Knot::Normal, Knot::Spline));
+       }},
+      {"a middle knot removed", [](CameraSpline& s) { delete s.remove(s.getKnot(3)); }},
+      {"the front removed", [](CameraSpline& s) { delete s.remove(s.front()); }},
+      {"every knot replaced",
+       [](CameraSpline& s) {
+          s.removeAll();
+          for (S32 i = 0; i < 8; i++)
+             s.pushBack(new Knot(Point3F(0, F32(i) * 7.0f, F32(i)), QuatF(Point3F(0, 0, 0.2f * F32(i))), 4.0f,
+                                 Knot::Normal, Knot::Spline));
+       }},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      CameraSpline spline;
+      eightKnots(spline);
+      walkEverySegment(spline);
+      c.change(spline);
+      CameraSpline fresh;
+      copyKnots(spline, fresh);
+      expectSameValues(spline, fresh, true);
+   }
+}
+} // namespace

@@ -78,7 +78,8 @@ class Spline:
         q, k = self.table[e - 1], self.table[e]
         if k[src] == q[src]:
             return k[dst]
-        return f(q[dst] + f(f(f(key - q[src]) / f(k[src] - q[src])) * f(k[dst] - q[dst])))
+        slope = f(f(k[dst] - q[dst]) / f(k[src] - q[src]))
+        return f(q[dst] + f(f(key - q[src]) * slope))
 
     def distance_at(self, t):
         return self.interpolate(t, 0, 1)
@@ -103,7 +104,7 @@ class Spline:
         c, d1, d2 = self.distance_at(t), self.distance_at(start), self.distance_at(end)
         if d1 == d2:
             return self.k[j][1]
-        w = f(f(c - d1) / f(d2 - d1))
+        w = f(f(c - d1) * f(1.0 / f(d2 - d1)))
         return f(f(f(1.0 - w) * self.k[i][1]) + f(w * self.k[j][1]))
 
     def advance_time(self, t, ms):
