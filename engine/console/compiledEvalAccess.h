@@ -131,12 +131,16 @@ __attribute__((always_inline)) inline bool storeFieldLocalNumber(SimFieldDiction
 }
 
 /// The number a field's entry reads as when it holds a pending float whose reading is not
-/// worked out yet: what the float's text reads as, kept in the entry.
+/// worked out yet: what the float's text reads as, kept in the entry. A plain text's reading
+/// is worked out here in line; readBack takes the rest.
 __attribute__((noinline)) inline F64 readPendingFloat(SimFieldDictionary::Entry& entry)
 {
-   entry.number = FloatText::readBack(entry.pendingFloat);
+   F64 read;
+   if (__builtin_expect(!FloatText::plainReading(entry.pendingFloat, &read), false))
+      read = FloatText::readBack(entry.pendingFloat);
+   entry.number = read;
    entry.numberKnown = true;
-   return entry.number;
+   return read;
 }
 
 /// True, with the integer, when the field entry's text is the decimal form of an integer of one
