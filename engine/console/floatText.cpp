@@ -197,7 +197,9 @@ Reading readingOf(const Decimal& decimal)
    return {read, integer, plain};
 }
 
-Reading read(F64 value)
+// The readings whose call paths are hot (float arguments and results, a field's pending
+// float) have the rounding, the reading and the writing in line: each is one call.
+__attribute__((flatten)) Reading read(F64 value)
 {
    Decimal decimal;
    if (toDecimal(value, &decimal))
@@ -207,7 +209,7 @@ Reading read(F64 value)
    return {Platform::atod(text), Platform::atoi(text), false};
 }
 
-U32 formatRead(F64 value, char* out, Reading* reading)
+__attribute__((flatten)) U32 formatRead(F64 value, char* out, Reading* reading)
 {
    Decimal decimal;
    if (toDecimal(value, &decimal))
@@ -220,7 +222,7 @@ U32 formatRead(F64 value, char* out, Reading* reading)
    return len;
 }
 
-F64 readBack(F64 value)
+__attribute__((flatten)) F64 readBack(F64 value)
 {
    F64 read;
    if (plainReading(value, &read))
