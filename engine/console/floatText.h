@@ -95,8 +95,9 @@ inline constexpr PlainScales kPlainScaleOfExponent;
 /// for a half within a factor of two of the rounded product. The product is split exactly
 /// into the rounded one and its error (each factor cut into two halves of 26 bits, whose
 /// products are exact); the rounded product less the half is exact too, so the rounded sum
-/// of the two has the sign of the exact difference. No call: the few values near a tie that
-/// ask cost the hot paths no saved registers.
+/// of the two has the sign of the exact difference (the build never fuses a multiplication
+/// and an addition, which would make the halves' products inexact). No call: the few values
+/// near a tie that ask cost the hot paths no saved registers.
 __attribute__((always_inline)) inline S32 tieSide(F64 magnitude, F64 scale, F64 half)
 {
    constexpr F64 splitter = 134217729.0; // 2^27 + 1
