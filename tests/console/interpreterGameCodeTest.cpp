@@ -531,13 +531,19 @@ TEST_F(GameCodeObjectSuite, FloatsNearTiesCrossCallsFieldsAndLocalsAsTheirTextsR
       expected += kept + " " + textOf(read * 10) + " " + kept + " " + textOf(double(float(value)) * 10) + " " + text +
                   " " + text + "\n";
    }
-   // The field overwritten by a text and by a number again; a field of a member deleted.
-   script += " %o.x = \"Quarry\"; echo(%o.x, \" \", %o.x * 10); %o.x = %k * 0.37; echo(%o.x * 10);"
-             " %gone = TieSet.getObject(1); %gone.delete(); %gone.x = 5; echo(\"[\" @ %gone.x @ \"]\");"
-             " TieSet.getObject(0).delete(); TieSet.delete(); } ties();";
-   expected += "Quarry 0\n" + textOf(std::strtod(textOf(-27035.0 * 0.37).c_str(), nullptr) * 10) + "\n[]\n";
-   EXPECT_EQ(runWay(script, false), expected) << "direct run";
-   EXPECT_EQ(runWay(script, true), expected) << "compiled file";
+   // The field overwritten by a text and by a number again, which the object's file saves as
+   // its text; a field of a member deleted.
+   const std::string saved = at("ties.cs");
+   script += " %o.x = \"Quarry\"; echo(%o.x, \" \", %o.x * 10); %o.x = %k * 0.37; echo(%o.x * 10); %o.save(\"" +
+             saved + "\"); %gone = TieSet.getObject(1); %gone.delete(); %gone.x = 5; echo(\"[\" @ %gone.x @ \"]\");"
+                     " TieSet.getObject(0).delete(); TieSet.delete(); } ties();";
+   const std::string last = textOf(-27035.0 * 0.37);
+   expected += "Quarry 0\n" + textOf(std::strtod(last.c_str(), nullptr) * 10) + "\n[]\n";
+   for (const bool compiled : {false, true})
+   {
+      EXPECT_EQ(runWay(script, compiled), expected) << (compiled ? "compiled file" : "direct run");
+      EXPECT_NE(readFile(saved.c_str()).find("x = \"" + last + "\";"), std::string::npos) << readFile(saved.c_str());
+   }
 }
 
 // A set's getCount and getObject give what their console calls give, whatever the argument
