@@ -131,12 +131,16 @@ __attribute__((always_inline)) inline bool storeFieldLocalNumber(SimFieldDiction
 }
 
 /// The number a field's entry reads as when it holds a pending float whose reading is not
-/// worked out yet: what the float's text reads as, kept in the entry.
+/// worked out yet: what the float's text reads as, kept in the entry. A plain text's reading
+/// is worked out here in line; readBack takes the rest.
 __attribute__((noinline)) inline F64 readPendingFloat(SimFieldDictionary::Entry& entry)
 {
-   entry.number = FloatText::readBack(entry.pendingFloat);
+   F64 read;
+   if (__builtin_expect(!FloatText::plainReading(entry.pendingFloat, &read), false))
+      read = FloatText::readBack(entry.pendingFloat);
+   entry.number = read;
    entry.numberKnown = true;
-   return entry.number;
+   return read;
 }
 
 /// True, with the integer, when the field entry's text is the decimal form of an integer of one
@@ -341,8 +345,10 @@ inline S64 objectIdOf(const VariableDictionary::Entry* entry)
    return entry->type == VariableDictionary::Entry::TypeInternalInt && S32(entry->ival) >= 0 ? S64(entry->ival) : -1;
 }
 
-/// findSiteObject of a variable that holds an object's id as an integer: found by the id.
-__attribute__((noinline)) inline SimObject* findSiteObjectById(CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry)
+/// findSiteObjectById where the table of recent answers lacks the id: the object system's
+/// search.
+__attribute__((noinline)) inline SimObject* searchSiteObjectById(CodeBlock::ObjectSite& site,
+                                                                 const VariableDictionary::Entry* entry)
 {
    ScriptObjectSystem& objects = ScriptObjectSystem::get();
    const U64 sequence = objects.getFindSequence();
@@ -350,6 +356,21 @@ __attribute__((noinline)) inline SimObject* findSiteObjectById(CodeBlock::Object
    // The integer's key, as objectKeyOf makes it.
    if (object && sequence != ScriptObjectSystem::NoFindSequence)
       site = {&objects, VariableDictionary::Entry::TypeInternalInt, {U64(entry->ival), 0}, sequence, object};
+   return object;
+}
+
+/// findSiteObject of a variable that holds an object's id as an integer: found by the id, from
+/// the table of recent answers without a call when it holds the id (the next member of a set
+/// walked), else by searchSiteObjectById.
+__attribute__((noinline)) inline SimObject* findSiteObjectById(CodeBlock::ObjectSite& site, const VariableDictionary::Entry* entry)
+{
+   ScriptObjectSystem& objects = ScriptObjectSystem::get();
+   const U64 sequence = objects.getFindSequence();
+   SimObject* const object =
+      sequence != ScriptObjectSystem::NoFindSequence ? objects.recentObjectById(U32(entry->ival), sequence) : nullptr;
+   if (!object)
+      return searchSiteObjectById(site, entry);
+   site = {&objects, VariableDictionary::Entry::TypeInternalInt, {U64(entry->ival), 0}, sequence, object};
    return object;
 }
 

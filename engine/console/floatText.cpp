@@ -43,48 +43,6 @@ constexpr Triples makeTriples()
    return triples;
 }
 constexpr Triples kTriples = makeTriples();
-
-const S32 Undecided = 2;
-
-/// Where the exact magnitude * 10^power lies against whole + 1/2: -1 below, 0 on it, 1 above;
-/// Undecided where the products pass 128 bits. The magnitude is a 53-bit integer times a power
-/// of two, and the powers of ten up to 10^22 are integers of at most 74 bits.
-S32 compareWithHalf(F64 magnitude, S32 power, U32 whole)
-{
-   typedef unsigned __int128 U128;
-   int binary;
-   const F64 fraction = std::frexp(magnitude, &binary);
-   const U64 mantissa = U64(std::ldexp(fraction, 53));
-   binary -= 53; // magnitude = mantissa * 2^binary
-   U128 ten = 1;
-   for (S32 i = 0; i < (power >= 0 ? power : -power); i++)
-      ten *= 10;
-   // Both sides doubled: 2 * magnitude * 10^power against 2 * whole + 1.
-   U128 left, right;
-   if (power >= 0)
-   {
-      left = U128(mantissa) * ten * 2;
-      right = U128(2 * U64(whole) + 1);
-   }
-   else
-   {
-      left = U128(mantissa) * 2;
-      right = U128(2 * U64(whole) + 1) * ten;
-   }
-   if (binary >= 0)
-   {
-      if (binary > 20 || (left >> (127 - binary)) != 0)
-         return Undecided;
-      left <<= binary;
-   }
-   else
-   {
-      if (-binary > 120 || (right >> (127 + binary)) != 0)
-         return Undecided;
-      right <<= -binary;
-   }
-   return left < right ? -1 : left > right ? 1 : 0;
-}
 } // namespace
 
 bool toDecimal(F64 value, Decimal* out)
@@ -118,13 +76,14 @@ bool toDecimal(F64 value, Decimal* out)
       return false;
    const U32 whole = U32(scaled);
    const F64 fraction = scaled - F64(whole);
-   // Within 2^-30 of a tie the exact product may lie on either side: it is worked out exactly.
+   // Within 2^-30 of a tie the exact product may lie on either side: its side is worked out
+   // exactly. A quotient's side is the dividend's against the half times the power of ten.
    bool up = fraction > 0.5;
    if (std::fabs(fraction - 0.5) < 1.0 / (1 << 30))
    {
-      const S32 side = compareWithHalf(magnitude, 5 - exponent, whole);
-      if (side == Undecided)
-         return false;
+      const F64 half = F64(whole) + 0.5;
+      const S32 power = 5 - exponent;
+      const S32 side = power >= 0 ? tieSide(magnitude, kPowers[power], half) : -tieSide(half, kPowers[-power], magnitude);
       // "%g" rounds an exact tie to the even digit.
       up = side > 0 || (side == 0 && (whole & 1));
    }
@@ -238,7 +197,9 @@ Reading readingOf(const Decimal& decimal)
    return {read, integer, plain};
 }
 
-Reading read(F64 value)
+// The readings whose call paths are hot (float arguments and results, a field's pending
+// float) have the rounding, the reading and the writing in line: each is one call.
+__attribute__((flatten)) Reading read(F64 value)
 {
    Decimal decimal;
    if (toDecimal(value, &decimal))
@@ -248,7 +209,7 @@ Reading read(F64 value)
    return {Platform::atod(text), Platform::atoi(text), false};
 }
 
-U32 formatRead(F64 value, char* out, Reading* reading)
+__attribute__((flatten)) U32 formatRead(F64 value, char* out, Reading* reading)
 {
    Decimal decimal;
    if (toDecimal(value, &decimal))
@@ -261,7 +222,7 @@ U32 formatRead(F64 value, char* out, Reading* reading)
    return len;
 }
 
-F64 readBack(F64 value)
+__attribute__((flatten)) F64 readBack(F64 value)
 {
    F64 read;
    if (plainReading(value, &read))

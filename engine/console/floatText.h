@@ -3,9 +3,10 @@
 // it again reads that text. Both directions are worked out here without the C library's float
 // formatting and parsing in the common cases, with the same bytes and the same numbers: the
 // value is rounded to six decimal digits by one multiplication or division by an exact power
-// of ten (exact enough to decide every rounding that is not within 2^-30 of a tie), and a
-// decimal of few digits is read back by one exact operation of the same kind. What the quick
-// paths cannot decide (ties, values that are not finite, very large or very small) goes to
+// of ten (exact enough to decide every rounding that is not within 2^-30 of a tie; one fused
+// multiply-add decides those), and a decimal of few digits is read back by one exact operation
+// of the same kind. What the quick paths cannot decide (values that are not finite, very large
+// or very small) goes to
 // std::to_chars, whose general format of precision 6 writes the bytes "%g" writes, and to
 // the C library's parser.
 #pragma once
@@ -32,7 +33,7 @@ struct Decimal
 };
 
 /// The decimal "%g" rounds value to; false when the quick path leaves it to the library (a
-/// tie or near one, a value that is not finite, above 10^27 or below 10^-17).
+/// value that is not finite, above 10^27 or below 10^-17).
 bool toDecimal(F64 value, Decimal* out);
 /// "%g" of the decimal into out (Room bytes); its length.
 U32 write(const Decimal& decimal, char* out);
@@ -90,10 +91,33 @@ struct PlainScales
 };
 inline constexpr PlainScales kPlainScaleOfExponent;
 
+/// Where the exact product magnitude * scale lies against half: -1 below, 0 on it, 1 above,
+/// for a half within a factor of two of the rounded product. The product is split exactly
+/// into the rounded one and its error (each factor cut into two halves of 26 bits, whose
+/// products are exact); the rounded product less the half is exact too, so the rounded sum
+/// of the two has the sign of the exact difference (the build never fuses a multiplication
+/// and an addition, which would make the halves' products inexact). No call: the few values
+/// near a tie that ask cost the hot paths no saved registers.
+__attribute__((always_inline)) inline S32 tieSide(F64 magnitude, F64 scale, F64 half)
+{
+   constexpr F64 splitter = 134217729.0; // 2^27 + 1
+   const F64 product = magnitude * scale;
+   const F64 magnitudeCut = magnitude * splitter;
+   const F64 magnitudeHigh = magnitudeCut - (magnitudeCut - magnitude);
+   const F64 magnitudeLow = magnitude - magnitudeHigh;
+   const F64 scaleCut = scale * splitter;
+   const F64 scaleHigh = scaleCut - (scaleCut - scale);
+   const F64 scaleLow = scale - scaleHigh;
+   const F64 error = ((magnitudeHigh * scaleHigh - product) + magnitudeHigh * scaleLow + magnitudeLow * scaleHigh) +
+                     magnitudeLow * scaleLow;
+   const F64 difference = (product - half) + error;
+   return difference > 0 ? 1 : difference < 0 ? -1 : 0;
+}
+
 /// The six digits and the power of ten of a value whose "%g" text is plain, as toDecimal
 /// rounds it, worked out in line: true, with the decimal digits / 10^power and the sign, for a
-/// magnitude from 10^-4 up to 999999 that lies clear of a rounding tie (one product of the
-/// magnitude and an exact power of ten decides the rounding), and for a zero (no digits; "-0"
+/// magnitude from 10^-4 up to 999999 (one product of the magnitude and an exact power of ten
+/// decides the rounding, tieSide where it lies near a tie), and for a zero (no digits; "-0"
 /// keeps its sign); false for any other value, a NaN among them. The digits come as a double,
 /// rounded by adding and taking away 2^52, which keeps the way from the value to them short:
 /// no conversion to an integer and back.
@@ -115,9 +139,13 @@ __attribute__((always_inline)) inline bool plainDecimal(F64 value, F64* digitsOu
    const F64 magnitude = std::fabs(value);
    const S32 exponent = S32(magnitudeBits >> 52) - 1023 - PlainLowestExponent;
    S32 power = kPlainPowerOfExponent[exponent];
-   F64 scaled = magnitude * kPlainScaleOfExponent.of[exponent];
+   F64 scale = kPlainScaleOfExponent.of[exponent];
+   F64 scaled = magnitude * scale;
    if (scaled >= 1e6)
-      scaled = magnitude * kPlainPowers[--power];
+   {
+      scale = kPlainPowers[--power];
+      scaled = magnitude * scale;
+   }
    if (!(scaled >= 1e5))
       return false;
    // Below 2^52 the sum's unit is 1, so it rounds the scaled magnitude to the nearest integer
@@ -125,11 +153,17 @@ __attribute__((always_inline)) inline bool plainDecimal(F64 value, F64* digitsOu
    // away again is exact.
    constexpr F64 unitAt52 = 4503599627370496.0; // 2^52
    F64 digits = (scaled + unitAt52) - unitAt52;
-   // Near a tie the one rounded product may lie on either side of it: toDecimal decides. The
-   // difference is exact, from -0.5 to 0.5.
+   // Near a tie the one rounded product may lie on either side of it: the exact product's side
+   // of the half decides (tieSide). An exact tie has rounded to the even digits already, as
+   // "%g" rounds it. The difference is exact, from -0.5 to 0.5.
    const F64 fraction = scaled - digits;
-   if (0.5 - std::fabs(fraction) < 1.0 / (1 << 30))
-      return false;
+   if (__builtin_expect(0.5 - std::fabs(fraction) < 1.0 / (1 << 30), false))
+   {
+      const F64 half = digits + std::copysign(0.5, fraction);
+      const S32 side = tieSide(magnitude, scale, half);
+      if (side)
+         digits = half + 0.5 * side;
+   }
    if (digits == 1e6)
    {
       digits = 1e5;

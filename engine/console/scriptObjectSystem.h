@@ -77,6 +77,13 @@ public:
          return slot.object;
       return findByIdAndRemember(id);
    }
+   /// findObjectByIdCached's answer when the table of recent answers holds the id under the
+   /// find sequence given (never NoFindSequence), else null; no search is made.
+   SimObject* recentObjectById(U32 id, U64 sequence) const
+   {
+      const IdSlot& slot = mIds[id & (IdSlots - 1)];
+      return slot.object && slot.id == id && slot.sequence == sequence ? slot.object : nullptr;
+   }
    /// findFieldEntry, from the table of recent answers when it holds the object and field.
    SimFieldDictionary::Entry* findFieldEntryCached(SimObject* object, StringTableEntry field)
    {

@@ -112,6 +112,30 @@ TEST(FloatTextTest, ASpreadOfMagnitudesAndBitPatterns)
    }
 }
 
+// Values on and beside a tie of the sixth digit (seven digits ending in 5, and their double
+// neighbours): the in-line reading decides every plain one, and all round as the library does.
+TEST(FloatTextTest, NearTiesAreDecidedInLineAsTheLibraryRoundsThem)
+{
+   std::mt19937 random(777);
+   for (S32 power = -11; power <= 20; power++)
+      for (int i = 0; i < 400; i++)
+      {
+         char text[32];
+         std::snprintf(text, sizeof(text), "%u5e%d", 100000 + U32(random() % 900000), power);
+         const F64 tie = Platform::atod(text);
+         for (const F64 value : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300), -tie})
+         {
+            expectLikeTheLibrary(value);
+            F64 quick;
+            const std::string expected = printed(value);
+            if (expected.find('e') == std::string::npos && std::fabs(value) >= 1e-4)
+            {
+               EXPECT_TRUE(FloatText::plainReading(value, &quick)) << expected;
+            }
+         }
+      }
+}
+
 // plainFloat multiplies by a power's reciprocal where the reading divides by the power: for
 // every six digits and power the product's F32 is the quotient's.
 TEST(FloatTextTest, EverySixDigitDecimalsF32ComesFromTheReciprocal)

@@ -497,6 +497,55 @@ TEST_F(GameCodeObjectSuite, FloatStepsSummedWhereverTheSumLives)
    EXPECT_EQ(runWay(script, true), expected) << "compiled file";
 }
 
+// Floats whose six-digit text lies on or beside a rounding tie of its last digit (10002.95,
+// 100.0295, 1234505, 1000295), and ones whose text does not read back as themselves (0.1, 1e20,
+// a float past the integers an F32 keeps), through each way a float crosses: a float argument
+// (its callee keeps the F32 its text reads as), a field (its text, read back as a double) read
+// as a number, as text, by getFieldValue and passed as an argument, and a local (which keeps
+// the value's own F32); the field's
+// object alternates between two members of a set, so that its site finds each by its id. The
+// expected texts follow those rules in C++, with the C library's "%g" and strtod.
+TEST_F(GameCodeObjectSuite, FloatsNearTiesCrossCallsFieldsAndLocalsAsTheirTextsRead)
+{
+   struct Value
+   {
+      int k;
+      const char* factor;
+   };
+   const Value values[] = {{27035, "0.37"}, {27045, "0.37"}, {27055, "0.37"}, {30005, "0.37"}, {36015, "0.37"},
+                           {27036, "0.37"}, {27035, "0.0037"}, {33365, "37"},  {27035, "37"},   {3, "0.1"},
+                           {7, "0.1"},      {1, "1e20"},       {16777217, "1.5"}, {-27035, "0.37"}};
+   std::string script = "function tenfold(%v) { return %v * 10; }"
+                        "function ties() { new SimSet(TieSet); for (%j = 0; %j < 2; %j++) TieSet.add(new ScriptObject());";
+   std::string expected;
+   for (size_t i = 0; i < sizeof(values) / sizeof(values[0]); i++)
+   {
+      const std::string k = std::to_string(values[i].k), f = values[i].factor;
+      script += " %k = " + k + "; %o = TieSet.getObject(" + std::to_string(i % 2) + "); %o.x = %k * " + f +
+                "; %l = %k * " + f + "; echo(tenfold(%k * " + f +
+                "), \" \", %o.x * 10, \" \", tenfold(%o.x), \" \", %l * 10, \" \", %o.x, \" \", %o.getFieldValue(\"x\"));";
+      const double value = double(float(values[i].k)) * std::strtod(f.c_str(), nullptr);
+      const std::string text = textOf(value);
+      const double read = std::strtod(text.c_str(), nullptr);
+      const std::string kept = textOf(double(float(read)) * 10);
+      expected += kept + " " + textOf(read * 10) + " " + kept + " " + textOf(double(float(value)) * 10) + " " + text +
+                  " " + text + "\n";
+   }
+   // The field overwritten by a text and by a number again, which the object's file saves as
+   // its text; a field of a member deleted.
+   const std::string saved = at("ties.cs");
+   script += " %o.x = \"Quarry\"; echo(%o.x, \" \", %o.x * 10); %o.x = %k * 0.37; echo(%o.x * 10); %o.save(\"" +
+             saved + "\"); %gone = TieSet.getObject(1); %gone.delete(); %gone.x = 5; echo(\"[\" @ %gone.x @ \"]\");"
+                     " TieSet.getObject(0).delete(); TieSet.delete(); } ties();";
+   const std::string last = textOf(-27035.0 * 0.37);
+   expected += "Quarry 0\n" + textOf(std::strtod(last.c_str(), nullptr) * 10) + "\n[]\n";
+   for (const bool compiled : {false, true})
+   {
+      EXPECT_EQ(runWay(script, compiled), expected) << (compiled ? "compiled file" : "direct run");
+      EXPECT_NE(readFile(saved.c_str()).find("x = \"" + last + "\";"), std::string::npos) << readFile(saved.c_str());
+   }
+}
+
 // A set's getCount and getObject give what their console calls give, whatever the argument
 // (a number, a float, a text, out of range), and say the same when it is out of range; so do
 // their call sites run again and again (each keeps the set and the method it found): a
