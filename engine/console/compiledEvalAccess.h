@@ -457,7 +457,11 @@ __attribute__((always_inline)) inline bool integerIndexOf(const VariableDictiona
       *index = S32(local->ival);
       return true;
    }
-   return local->type == VariableDictionary::Entry::TypeInternalFloat && integerOf(F64(local->fval), index);
+   // The float is tested as it is (printsAsInteger gives its double's answer).
+   if (local->type != VariableDictionary::Entry::TypeInternalFloat || !StringStack::printsAsInteger(local->fval))
+      return false;
+   *index = S32(local->fval);
+   return true;
 }
 
 /// The integer a string constant of the running code reads as, when it is one to eight digits

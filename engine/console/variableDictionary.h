@@ -53,8 +53,17 @@ public:
 
       bool isBound() const { return type >= 0; }
 
-      /// Integer form; bound entries convert the text of their value.
-      U32 getIntValue() { return type == TypeInternalInt ? ival : getIntValueSlow(); }
+      /// Integer form; bound entries convert the text of their value. Always inlined, as
+      /// getFloatValue: a float inside the S32 range (cut toward zero) and a text whose numbers
+      /// are worked out give theirs without a call.
+      __attribute__((always_inline)) U32 getIntValue()
+      {
+         if (type == TypeInternalInt)
+            return ival;
+         if (type == TypeInternalFloat && fval > -2147483648.0f && fval < 2147483648.0f)
+            return U32(S32(fval));
+         return type == TypeInternalString && !numbersStale ? ival : getIntValueSlow();
+      }
       /// Float form; bound entries convert the text of their value. Always inlined: the
       /// interpreter's loop is too large for the compiler to inline it there by itself.
       __attribute__((always_inline)) F32 getFloatValue()
