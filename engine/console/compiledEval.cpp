@@ -983,7 +983,7 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    // loaded and stored in it at once, without the index's push, the element's selection as an
    // instruction of its own and the drop. The string stack is left as the opcodes leave it: the
    // source's text current, known as the number it was loaded as (an empty text as none). An
-   // element's short text whose numbers are known goes to another element at once
+   // element's short text goes to another element at once
    // (copyShortText, the quickCopy). Any other case, and a string stack whose start stack is
    // full, runs as the opcodes.
 #define STORE_IN_ELEMENT_OF_LOCAL(from, baseWord, fallback, loadText, length, quickCopy)            \

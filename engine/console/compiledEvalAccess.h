@@ -600,10 +600,11 @@ inline void loadTextOf(VariableDictionary::Entry* from)
 }
 
 /// loadTextOf of from and the store of the text in to (STORE_TEXT_IN) at once, where from
-/// holds a short text with its numbers known and to, unbound, keeps its text in line: the
-/// string stack is left as the load leaves it, and to is given the text and numbers the store
-/// gives it, taken from from rather than read back from the string stack. False, with nothing
-/// done, for any other pair, or a string stack without a short text's room at its top.
+/// holds a short text and to, unbound, keeps its text in line: the string stack is left as the
+/// load leaves it (with from's numbers where they are worked out), and to is given the text
+/// and numbers the store gives it, taken from from rather than read back from the string
+/// stack. False, with nothing done, for any other pair, or a string stack without a short
+/// text's room at its top.
 __attribute__((always_inline)) inline bool copyShortText(VariableDictionary::Entry* from, VariableDictionary::Entry* to)
 {
    StringStack& ss = gStringStack;
@@ -612,7 +613,7 @@ __attribute__((always_inline)) inline bool copyShortText(VariableDictionary::Ent
    ss.setShortText(from->inlineText, from->textLen);
    if (from->textIsNumber)
       ss.setNumber(S32(from->ival));
-   else
+   else if (!from->numbersStale)
       ss.setTextNumbers(S32(from->ival), from->fval);
    to->copyShortTextOf(*from);
    return true;

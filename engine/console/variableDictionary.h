@@ -145,13 +145,15 @@ public:
          }
          setStringValueSlow(value, len);
       }
-      /// Takes the in-line text of from, unbound with its numbers worked out, as this
-      /// unbound entry's own text kept in line (or none): what setShortText of a copy of that
-      /// text and then setTextNumber or setTextNumbers of its numbers give it.
+      /// Takes the in-line text of from, unbound, as this unbound entry's own text kept in
+      /// line (or none): what setShortText of a copy of that text gives it, and then, where
+      /// from's numbers are worked out, setTextNumber or setTextNumbers of them.
       void copyShortTextOf(const Entry& from)
       {
          Platform::memmove(inlineText, from.inlineText, InlineSize);
          useInlineText(from.textLen);
+         if (from.numbersStale)
+            return;
          ival = from.ival;
          fval = from.textIsNumber ? F32(S32(from.ival)) : from.fval;
          numbersStale = false;
@@ -161,7 +163,7 @@ public:
       bool takesShortTextOf(const Entry& from) const
       {
          return from.type == TypeInternalString && from.sval == from.inlineText && from.textLen != 0 &&
-                !from.numbersStale && (sval == inlineText || (type < 0 && bufferLen == 0));
+                (sval == inlineText || (type < 0 && bufferLen == 0));
       }
       /// Records that the text just set is the decimal form of number, whose integer and
       /// float forms are then number's own.
