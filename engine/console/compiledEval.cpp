@@ -982,9 +982,11 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
    // element exists and the integer cache or the element table holds it, the source's text is
    // loaded and stored in it at once, without the index's push, the element's selection as an
    // instruction of its own and the drop. The string stack is left as the opcodes leave it: the
-   // source's text current, known as the number it was loaded as (an empty text as none). Any
-   // other case, and a string stack whose start stack is full, runs as the opcodes.
-#define STORE_IN_ELEMENT_OF_LOCAL(from, baseWord, fallback, loadText, length)                        \
+   // source's text current, known as the number it was loaded as (an empty text as none). An
+   // element's short text goes to another element at once
+   // (copyShortText, the quickCopy). Any other case, and a string stack whose start stack is
+   // full, runs as the opcodes.
+#define STORE_IN_ELEMENT_OF_LOCAL(from, baseWord, fallback, loadText, length, quickCopy)            \
    {                                                                                                 \
       VariableDictionary::Entry* const source = (from);                                              \
       VariableDictionary::Entry* const local = CACHED_LOCAL(ip + (baseWord) + 3);                    \
@@ -995,6 +997,12 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
                               !(element = heldElementOf(base, local)),                               \
                            false))                                                                   \
          goto fallback;                                                                              \
+      if (quickCopy)                                                                                 \
+      {                                                                                              \
+         var = element;                                                                              \
+         ip += (length);                                                                             \
+         NEXT();                                                                                     \
+      }                                                                                              \
       var = source;                                                                                  \
       loadText;                                                                                      \
       if (ss.mLen == 0)                                                                              \
@@ -1005,9 +1013,9 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       NEXT();                                                                                        \
    }
    fused_STORE_IN_ELEMENT_OF_LOCAL:
-      STORE_IN_ELEMENT_OF_LOCAL(var, 2, op_LOAD_VARIABLE_STRING, loadTextOf(var), 12)
+      STORE_IN_ELEMENT_OF_LOCAL(var, 2, op_LOAD_VARIABLE_STRING, loadTextOf(var), 12, copyShortText(source, element))
    fused_STORE_LOCAL_IN_ELEMENT_OF_LOCAL:
-      STORE_IN_ELEMENT_OF_LOCAL(CACHED_LOCAL(ip), 4, fused_LOCAL_STRING, LOAD_LOCAL_TEXT(ip), 14)
+      STORE_IN_ELEMENT_OF_LOCAL(CACHED_LOCAL(ip), 4, fused_LOCAL_STRING, LOAD_LOCAL_TEXT(ip), 14, false)
 #undef STORE_IN_ELEMENT_OF_LOCAL
    // A global array's element by one index part or two (CodeBlock::ElementSite), found the
    // same way by the parts' values. A part whose value has no key (a float index that prints

@@ -478,7 +478,11 @@ __attribute__((always_inline)) inline bool integerIndexOf(const VariableDictiona
       *index = S32(local->ival);
       return true;
    }
-   return local->type == VariableDictionary::Entry::TypeInternalFloat && integerOf(F64(local->fval), index);
+   // The float is tested as it is (printsAsInteger gives its double's answer).
+   if (local->type != VariableDictionary::Entry::TypeInternalFloat || !StringStack::printsAsInteger(local->fval))
+      return false;
+   *index = S32(local->fval);
+   return true;
 }
 
 /// The integer a string constant of the running code reads as, when it is one to eight digits
@@ -614,6 +618,26 @@ inline void loadTextOf(VariableDictionary::Entry* from)
    }
    else
       ss.setStringValue(from->getStringValue());
+}
+
+/// loadTextOf of from and the store of the text in to (STORE_TEXT_IN) at once, where from
+/// holds a short text and to, unbound, keeps its text in line: the string stack is left as the
+/// load leaves it (with from's numbers where they are worked out), and to is given the text
+/// and numbers the store gives it, taken from from rather than read back from the string
+/// stack. False, with nothing done, for any other pair, or a string stack without a short
+/// text's room at its top.
+__attribute__((always_inline)) inline bool copyShortText(VariableDictionary::Entry* from, VariableDictionary::Entry* to)
+{
+   StringStack& ss = gStringStack;
+   if (!to->takesShortTextOf(*from) || ss.mStart + StringStack::ShortText > ss.mBufferSize)
+      return false;
+   ss.setShortText(from->inlineText, from->textLen);
+   if (from->textIsNumber)
+      ss.setNumber(S32(from->ival));
+   else if (!from->numbersStale)
+      ss.setTextNumbers(S32(from->ival), from->fval);
+   to->copyShortTextOf(*from);
+   return true;
 }
 
 /// A local's text onto the string stack, a float's through its reference's number text.

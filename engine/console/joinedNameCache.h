@@ -299,12 +299,10 @@ public:
                                                                   S32 second = NoSecond) const
    {
       const Slot* const set = mSlots + setIndex(base, index, second) * Ways;
+      const U64 indices = indicesOf(index, second);
       for (U32 way = 0; way < Ways; way++)
-         if (set[way].base == base && set[way].index == index && set[way].second == second)
-            return set[way].removals == gEvalState.globalVars.getRemovals() &&
-                         set[way].table == StringTableImpl::getCreations()
-                      ? set[way].global
-                      : nullptr;
+         if (set[way].base == base && set[way].indices == indices)
+            return set[way].stamp == stampNow() ? set[way].global : nullptr;
       return nullptr;
    }
    /// Keeps the element's entry global, just found by the element table or its joined name: in
@@ -312,25 +310,34 @@ public:
    void remember(StringTableEntry base, S32 index, VariableDictionary::Entry* global, S32 second = NoSecond)
    {
       Slot* const set = mSlots + setIndex(base, index, second) * Ways;
+      const U64 indices = indicesOf(index, second);
       U32 way = 0;
-      while (way < Ways - 1 && !(set[way].base == base && set[way].index == index && set[way].second == second))
+      while (way < Ways - 1 && !(set[way].base == base && set[way].indices == indices))
          way++;
       for (; way > 0; way--)
          set[way] = set[way - 1];
-      set[0] = {base, index, second, gEvalState.globalVars.getRemovals(), StringTableImpl::getCreations(), global};
+      set[0] = {base, indices, stampNow(), global};
    }
 
 private:
    struct Slot
    {
       StringTableEntry base = nullptr; ///< null for an empty slot, which matches no base
-      S32 index = 0;
-      S32 second = 0; ///< zero in an empty slot, so that the cache starts as zeroed storage
-      U32 removals = 0; ///< the globals' removal count when global was found
-      U32 table = 0;    ///< the string table's creation number base came from
+      U64 indices = 0; ///< the index, and the second index in the high half (zero in an empty slot)
+      /// The globals' removal count when global was found, and in the high half the string
+      /// table's creation number base came from (stampNow).
+      U64 stamp = 0;
       VariableDictionary::Entry* global = nullptr;
    };
    static_assert(sizeof(Slot) == 32, "a slot is half a cache line");
+   /// Both indices as one word, compared at once.
+   static U64 indicesOf(S32 index, S32 second) { return U64(U32(index)) | U64(U32(second)) << 32; }
+   /// A slot holds its element while no global was removed and the string table was not made
+   /// anew since it was filled: both counts as one word, compared at once.
+   static U64 stampNow()
+   {
+      return U64(gEvalState.globalVars.getRemovals()) | U64(StringTableImpl::getCreations()) << 32;
+   }
    /// The base's hash plus the index (and the second index times a prime past a grid's row):
    /// the elements of one array at up to Sets consecutive indices go to sets of their own, and
    /// those of two arrays share a set at most by two.

@@ -35,6 +35,19 @@ struct FreeEntry
 };
 FreeEntry* gFreeEntries = nullptr;
 
+/// New entries are carved from blocks of their own, back to back, where freed storage is kept
+/// (KeepsFreed): the variables made one after another, such as an array's elements, lie
+/// together instead of among the other blocks of the heap with a block header each, so a loop
+/// over them touches fewer cache lines. The rest of the current block runs from the cursor to
+/// its end.
+enum
+{
+   EntriesPerBlock = 256,
+   CacheLine = 64,
+};
+char* gEntryCursor = nullptr;
+char* gEntryBlockEnd = nullptr;
+
 /// Float to integer cut toward zero, with a defined result for NaN (0) and for values outside
 /// the S32 range (the nearer limit).
 S32 floatToS32(F32 value)
@@ -68,7 +81,7 @@ VariableDictionary::HashTable* newHashTable(VariableDictionary* owner)
 
 // ---- Entry ----
 
-VariableDictionary::Entry::Entry(StringTableEntry entryName) : name(entryName), sval(gEmptyText)
+VariableDictionary::Entry::Entry(StringTableEntry entryName) : sval(gEmptyText), name(entryName)
 {
 }
 
@@ -79,10 +92,22 @@ VariableDictionary::Entry::~Entry()
 
 void* VariableDictionary::Entry::operator new(size_t size)
 {
-   if (!gFreeEntries || size != sizeof(Entry))
+   if (!KeepsFreed || size != sizeof(Entry))
       return Memory::malloc(size);
-   FreeEntry* storage = gFreeEntries;
-   gFreeEntries = storage->next;
+   if (FreeEntry* const storage = gFreeEntries)
+   {
+      gFreeEntries = storage->next;
+      return storage;
+   }
+   if (gEntryCursor == gEntryBlockEnd)
+   {
+      // A block from a cache line's start, its entries back to back; never given back.
+      const uintptr_t block = uintptr_t(Memory::malloc(sizeof(Entry) * EntriesPerBlock + CacheLine - 1));
+      gEntryCursor = reinterpret_cast<char*>((block + CacheLine - 1) & ~uintptr_t(CacheLine - 1));
+      gEntryBlockEnd = gEntryCursor + sizeof(Entry) * EntriesPerBlock;
+   }
+   void* const storage = gEntryCursor;
+   gEntryCursor += sizeof(Entry);
    return storage;
 }
 

@@ -53,8 +53,17 @@ public:
 
       bool isBound() const { return type >= 0; }
 
-      /// Integer form; bound entries convert the text of their value.
-      U32 getIntValue() { return type == TypeInternalInt ? ival : getIntValueSlow(); }
+      /// Integer form; bound entries convert the text of their value. Always inlined, as
+      /// getFloatValue: a float inside the S32 range (cut toward zero) and a text whose numbers
+      /// are worked out give theirs without a call.
+      __attribute__((always_inline)) U32 getIntValue()
+      {
+         if (type == TypeInternalInt)
+            return ival;
+         if (type == TypeInternalFloat && fval > -2147483648.0f && fval < 2147483648.0f)
+            return U32(S32(fval));
+         return type == TypeInternalString && !numbersStale ? ival : getIntValueSlow();
+      }
       /// Float form; bound entries convert the text of their value. Always inlined: the
       /// interpreter's loop is too large for the compiler to inline it there by itself.
       __attribute__((always_inline)) F32 getFloatValue()
@@ -136,6 +145,26 @@ public:
          }
          setStringValueSlow(value, len);
       }
+      /// Takes the in-line text of from, unbound, as this unbound entry's own text kept in
+      /// line (or none): what setShortText of a copy of that text gives it, and then, where
+      /// from's numbers are worked out, setTextNumber or setTextNumbers of them.
+      void copyShortTextOf(const Entry& from)
+      {
+         Platform::memmove(inlineText, from.inlineText, InlineSize);
+         useInlineText(from.textLen);
+         if (from.numbersStale)
+            return;
+         ival = from.ival;
+         fval = from.textIsNumber ? F32(S32(from.ival)) : from.fval;
+         numbersStale = false;
+         textIsNumber = from.textIsNumber;
+      }
+      /// True when copyShortTextOf may copy from into this entry.
+      bool takesShortTextOf(const Entry& from) const
+      {
+         return from.type == TypeInternalString && from.sval == from.inlineText && from.textLen != 0 &&
+                (sval == inlineText || (type < 0 && bufferLen == 0));
+      }
       /// Records that the text just set is the decimal form of number, whose integer and
       /// float forms are then number's own.
       void setTextNumber(S32 number)
@@ -201,19 +230,21 @@ public:
 
       // The value is ival for an integer, fval for a float and sval for a text, whose ival and
       // fval are its numbers once worked out; the other forms of an integer or a float are
-      // derived when asked for.
-      StringTableEntry name; // with its leading '$' or '%'
-      Entry* nextEntry = nullptr;
+      // derived when asked for. What a read of the value touches comes first, the in-line text
+      // right after it: a read as a number takes the first 16 bytes, a read as text the first
+      // 48; the name and chain link, read by searches by name, and the bound variable follow.
       S32 type = TypeInternalString;
-      char* sval;              // inlineText, an own heap buffer, or the shared empty text
       U32 ival = 0;
       F32 fval = 0.0f;
-      U32 bufferLen = 0;       // size recorded for the own buffer; 0 when sval is the empty text
       U32 textLen = 0;         // length of a text value (kind TypeInternalString)
+      char* sval;              // inlineText, an own heap buffer, or the shared empty text
       bool numbersStale = false; // a text's ival and fval are not worked out yet
       bool textIsNumber = false; // a text is the decimal form of ival, as S32
-      void* dataPtr = nullptr; // the bound native variable
+      U32 bufferLen = 0;       // size recorded for the own buffer; 0 when sval is the empty text
       char inlineText[InlineSize];
+      StringTableEntry name; // with its leading '$' or '%'
+      Entry* nextEntry = nullptr;
+      void* dataPtr = nullptr; // the bound native variable
 
    private:
       /// Makes the len bytes already copied into inlineText (and their NUL) the string value.

@@ -181,6 +181,20 @@ const BoundaryCase kCases[] = {
     "a text well past fifteen bytes|2.5|-12|1e3||MarkA||-11 0\n"
     "-8 5 5 2.5e+06 2.5e+06 Quarry [] a text well past fifteen bytes Quarry\n-7x 2.5x 5x 2.5e+06x\n"
     "[a text well past fifteen bytes][1e3][2.5][-7] -8\n"},
+   // Elements copied from elements over three runs (the later ones find both at once): a text
+   // whose numbers a read worked out, an integer's and a float's texts, a text that reads as
+   // another number, one whose numbers no read has worked out yet, and an element copied onto
+   // itself; each copy read as text, as numbers and by its joined name in another case.
+   {"ElementsCopiedFromElementsKeepTheirTextsAndNumbers",
+    "function copyElementRuns() { $cnS[0] = \"1e3\"; %x = $cnS[0] + 1; $cnS[1] = 0 - 12; $cnS[2] = 0.5 * 5;"
+    " $cnS[3] = \"007\"; %y = $cnS[3] * 2; $cnS[4] = \"2e1\"; for (%r = 0; %r < 3; %r++) {"
+    " for (%k = 0; %k < 5; %k++) $cnD[%k] = $cnS[%k]; %k = 1; $cnS[%k] = $cnS[%k];"
+    " echo($cnD0, \" \", $cnD0 + 1, \" \", $cnD1, \" \", $cnD1 * 2, \" \", $cnD1 | 0, \" \", $cnD2 + 0.25, \" \","
+    " $cnD3, \" \", $cnD3 + 1, \" \", getVariable(\"$CND3\"), \" \", $cnS1 - 1);"
+    " echo($cnD4 + 1, \" \", $cnD4, \" \", $cnD4 | 0); } echo(%x + %y); }"
+    "copyElementRuns();",
+    "1e3 1001 -12 -24 -12 2.75 007 8 007 -13\n21 2e1 2\n1e3 1001 -12 -24 -12 2.75 007 8 007 -13\n21 2e1 2\n"
+    "1e3 1001 -12 -24 -12 2.75 007 8 007 -13\n21 2e1 2\n1015\n"},
    // A call by name reaches the function as it is defined when it is made: redefined, named
    // in another case, overridden by a package and uncovered again.
    {"ACallByNameFindsTheFunctionAsItIsDefinedNow",
