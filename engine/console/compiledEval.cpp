@@ -134,8 +134,13 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
    return {call + 1, var};
 }
 
-void CodeBlock::dispatch(U32 ip, const Run& run)
+void CodeBlock::dispatch(U32 ip, const Run& outerRun)
 {
+   // The running code's run: this one's, or that of a call made inside the loop
+   // (enterCallInLoop), whose return takes the caller's back (loopCalls of them are open).
+   const Run* runNow = &outerRun;
+#define run (*runNow)
+   U32 loopCalls = 0;
    U32* const words = decoded;
    // The string tables are read through run where used: fewer values held over the whole loop
    // make its entry and every call out cheaper.
@@ -779,12 +784,29 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       if (!(numberOf))                                                                       \
          goto op_ARGUMENT_FRAME;                                                             \
       CHECKPOINT();                                                                          \
-      bool called;                                                                           \
-      CALL_OUT(called = callScriptFunctionWithNumber(ip + (callAt) + 1, run, number));       \
-      if (__builtin_expect(!called, false))                                                  \
+      Namespace::Entry* const callee = findScriptCall(ip + (callAt) + 1, run);               \
+      if (__builtin_expect(!callee, false))                                                  \
          goto op_ARGUMENT_FRAME;                                                             \
-      CHECKPOINT();                                                                          \
       ip += (callAt) + 1;                                                                    \
+      if (callee->mCode == this && run.tables == &functionTables && !callee->mLeaf &&         \
+          !callee->mFloatLeaf)                                                               \
+      {                                                                                      \
+         const U32 body = enterCallInLoop(callee, number, itop, ftop);                       \
+         if (__builtin_expect(body != 0, true))                                              \
+         {                                                                                   \
+            LoopCall& call = gLoopCalls[gReg.callDepth - 1];                                 \
+            call.caller = runNow;                                                            \
+            call.callerVar = var;                                                            \
+            call.resumeIp = ip;                                                              \
+            runNow = &call.callee;                                                           \
+            loopCalls++;                                                                     \
+            LOAD_SLOTS();                                                                    \
+            ip = body;                                                                       \
+            NEXT();                                                                          \
+         }                                                                                   \
+      }                                                                                      \
+      CALL_OUT(callee->mCode->callWithNumberArgument(callee, number));                       \
+      CHECKPOINT();                                                                          \
       goto callResult;                                                                       \
    }
    fused_CALL_WITH_LOCAL: CALL_WITH_NUMBER(1, 4, integerTextOf(var, &number))
@@ -1150,6 +1172,23 @@ done:
       ss.mStops.interrupted = 0;
       raiseScriptError(this, ip - 1, "interrupted");
    }
+   // A call made inside the loop returns to its caller's code, which takes its result (or,
+   // after a script error, stops at its checkpoint) as after any call.
+   if (loopCalls)
+   {
+      loopCalls--;
+      const LoopCall& call = gLoopCalls[gReg.callDepth - 1];
+      leaveCallInLoop(call);
+      runNow = call.caller;
+      var = call.callerVar;
+      ip = call.resumeIp;
+      itop = call.intTop;
+      ftop = call.floatTop;
+      LOAD_SLOTS();
+      CHECKPOINT();
+      goto callResult;
+   }
+#undef run
 #undef names
 #undef nameLengths
 #undef refs
