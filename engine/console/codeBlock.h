@@ -566,13 +566,15 @@ private:
    /// The dispatch loop of one run, from ip until the run ends.
    void dispatch(U32 ip, const Interpreter::Run& run);
    /// callWithNumberArgument of a function of this block, not a leaf, made by a function's
-   /// code of this block inside the caller's dispatch loop, whose stack tops are intTop and
-   /// floatTop: the frame is pushed and the argument bound as a run does, the call's record
-   /// (Interpreter::gLoopCalls) holds the callee's run and what the caller's state was, and
-   /// the body's first instruction is returned. 0, with nothing done, where the call goes
-   /// the general way: trace on, the debugger connected, no stack room for a run (whose
-   /// refusal names the error).
-   inline U32 enterCallInLoop(const Namespace::Entry* entry, S32 number, U32 intTop, U32 floatTop);
+   /// code of this block inside the caller's dispatch loop (its run, stack tops, the local
+   /// last selected and where it goes on after the call): the frame is pushed and the
+   /// argument bound as a run does, the call's record (Interpreter::gLoopCalls) holds the
+   /// callee's run, which run is set to, and what the caller's state was, and the body's
+   /// first instruction is returned. 0, with nothing done, where the call goes the general
+   /// way: trace on, the debugger connected, no stack room for a run (whose refusal names
+   /// the error).
+   inline U32 enterCallInLoop(const Namespace::Entry* entry, S32 number, U32 intTop, U32 floatTop, U32 resumeIp,
+                              VariableDictionary::Entry* callerVar, const Interpreter::Run*& run);
    /// The return of a call entered so (call), as a run's end after its loop: the frame popped,
    /// or after a script error the result left empty and the rest to the run that stops the
    /// script; the trace's line where trace was turned on inside. The caller puts its stack

@@ -82,7 +82,9 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumb
 }
 
 __attribute__((always_inline)) inline U32 CodeBlock::enterCallInLoop(const Namespace::Entry* entry, S32 number,
-                                                                  U32 intTop, U32 floatTop)
+                                                                  U32 intTop, U32 floatTop, U32 resumeIp,
+                                                                  VariableDictionary::Entry* callerVar,
+                                                                  const Interpreter::Run*& run)
 {
    using namespace Interpreter;
    // The run's refusal of too deep a call or too little stack room: the limits are one power
@@ -102,6 +104,9 @@ __attribute__((always_inline)) inline U32 CodeBlock::enterCallInLoop(const Names
    call.creationTop = registers.creationTop;
    call.newObject = registers.newObject;
    call.package = entry->mPackage;
+   call.caller = run;
+   call.callerVar = callerVar;
+   call.resumeIp = resumeIp;
    gStringStack.mArgumentOffset = 0;
    const U32 ip = entry->mFunctionOffset;
    const U32 declared = code[ip + 5];
@@ -115,6 +120,7 @@ __attribute__((always_inline)) inline U32 CodeBlock::enterCallInLoop(const Names
          frame->bindKept(0, used, entry->mArgumentNames, true, setNumber) == used))
       bindNumberArgument(frame, entry, number, used, ip);
    call.callee = {entry->mFunctionName, entry->mNamespace, false, &functionTables, frame};
+   run = &call.callee;
    return ip + 6 + declared;
 }
 

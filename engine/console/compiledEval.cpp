@@ -791,16 +791,11 @@ void CodeBlock::dispatch(U32 ip, const Run& outerRun)
       if (callee->mCode == this && run.tables == &functionTables && !callee->mLeaf &&         \
           !callee->mFloatLeaf)                                                               \
       {                                                                                      \
-         const U32 body = enterCallInLoop(callee, number, itop, ftop);                       \
+         const U32 body = enterCallInLoop(callee, number, itop, ftop, ip, var, runNow);       \
          if (__builtin_expect(body != 0, true))                                              \
          {                                                                                   \
-            LoopCall& call = gLoopCalls[gReg.callDepth - 1];                                 \
-            call.caller = runNow;                                                            \
-            call.callerVar = var;                                                            \
-            call.resumeIp = ip;                                                              \
-            runNow = &call.callee;                                                           \
             loopCalls++;                                                                     \
-            LOAD_SLOTS();                                                                    \
+            slots = run.frame->getSlots();                                                   \
             ip = body;                                                                       \
             NEXT();                                                                          \
          }                                                                                   \
@@ -1162,31 +1157,38 @@ done:
    // The tops are not saved here: the run puts them back as it found them (a script call
    // stopped by an error leaves that to the run that stops the script, whose caller's loop
    // stops at once).
-   if (ss.mStops.overflow)
    {
-      ss.mStops.overflow = false;
-      raiseScriptError(this, ip - 1, "string stack overflow");
-   }
-   if (ss.mStops.interrupted)
-   {
-      ss.mStops.interrupted = 0;
-      raiseScriptError(this, ip - 1, "interrupted");
-   }
-   // A call made inside the loop returns to its caller's code, which takes its result (or,
-   // after a script error, stops at its checkpoint) as after any call.
-   if (loopCalls)
-   {
-      loopCalls--;
-      const LoopCall& call = gLoopCalls[gReg.callDepth - 1];
-      leaveCallInLoop(call);
-      runNow = call.caller;
-      var = call.callerVar;
-      ip = call.resumeIp;
-      itop = call.intTop;
-      ftop = call.floatTop;
-      LOAD_SLOTS();
-      CHECKPOINT();
-      goto callResult;
+      const bool stopped = ss.mStops.any();
+      if (__builtin_expect(stopped, false))
+      {
+         if (ss.mStops.overflow)
+         {
+            ss.mStops.overflow = false;
+            raiseScriptError(this, ip - 1, "string stack overflow");
+         }
+         if (ss.mStops.interrupted)
+         {
+            ss.mStops.interrupted = 0;
+            raiseScriptError(this, ip - 1, "interrupted");
+         }
+      }
+      // A call made inside the loop returns to its caller's code, which takes its result
+      // as after any call or, after a script error (every stop is one by now), stops too.
+      if (loopCalls)
+      {
+         loopCalls--;
+         const LoopCall& call = LoopCall::of(runNow);
+         leaveCallInLoop(call);
+         runNow = call.caller;
+         var = call.callerVar;
+         ip = call.resumeIp;
+         itop = call.intTop;
+         ftop = call.floatTop;
+         LOAD_SLOTS();
+         if (__builtin_expect(stopped, false))
+            goto done;
+         goto callResult;
+      }
    }
 #undef run
 #undef names

@@ -60,7 +60,8 @@ struct Run
 
 /// A script call that the dispatch loop makes inside itself (CodeBlock::enterCallInLoop): the
 /// callee's body runs in the caller's loop, and its return takes the caller's state back
-/// from here. The record of the call made at call depth d is gLoopCalls[d].
+/// from here. The record of the call made at call depth d is gLoopCalls[d]. The callee's run
+/// comes first: the loop finds the record by it (of).
 struct LoopCall
 {
    Run callee;
@@ -70,7 +71,10 @@ struct LoopCall
    U32 resumeIp;                         ///< the call's first operand in the caller's code
    U32 intTop, floatTop, creationTop;    ///< as the call found them
    SimObject* newObject;
+
+   static const LoopCall& of(const Run* callee) { return *reinterpret_cast<const LoopCall*>(callee); }
 };
+static_assert(__builtin_offsetof(LoopCall, callee) == 0, "a record is found by its callee's run");
 
 extern LoopCall gLoopCalls[MaxCallDepth];
 
