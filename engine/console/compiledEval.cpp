@@ -137,10 +137,10 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
 void CodeBlock::dispatch(U32 ip, const Run& outerRun)
 {
    // The running code's run: this one's, or that of a call made inside the loop
-   // (enterCallInLoop), whose return takes the caller's back (loopCalls of them are open).
+   // (enterCallInLoop), whose return takes the caller's back: the run of such a call is its
+   // record's (LoopCall::isCallee), a run of any other kind the local of the one that began it.
    const Run* runNow = &outerRun;
 #define run (*runNow)
-   U32 loopCalls = 0;
    U32* const words = decoded;
    // The string tables are read through run where used: fewer values held over the whole loop
    // make its entry and every call out cheaper.
@@ -794,7 +794,6 @@ void CodeBlock::dispatch(U32 ip, const Run& outerRun)
          const U32 body = enterCallInLoop(callee, number, itop, ftop, ip, var, runNow);       \
          if (__builtin_expect(body != 0, true))                                              \
          {                                                                                   \
-            loopCalls++;                                                                     \
             slots = run.frame->getSlots();                                                   \
             ip = body;                                                                       \
             NEXT();                                                                          \
@@ -1157,38 +1156,40 @@ done:
    // The tops are not saved here: the run puts them back as it found them (a script call
    // stopped by an error leaves that to the run that stops the script, whose caller's loop
    // stops at once).
+   if (__builtin_expect(ss.mStops.any(), false))
    {
-      const bool stopped = ss.mStops.any();
-      if (__builtin_expect(stopped, false))
+      if (ss.mStops.overflow)
       {
-         if (ss.mStops.overflow)
-         {
-            ss.mStops.overflow = false;
-            raiseScriptError(this, ip - 1, "string stack overflow");
-         }
-         if (ss.mStops.interrupted)
-         {
-            ss.mStops.interrupted = 0;
-            raiseScriptError(this, ip - 1, "interrupted");
-         }
+         ss.mStops.overflow = false;
+         raiseScriptError(this, ip - 1, "string stack overflow");
       }
-      // A call made inside the loop returns to its caller's code, which takes its result
-      // as after any call or, after a script error (every stop is one by now), stops too.
-      if (loopCalls)
+      if (ss.mStops.interrupted)
       {
-         loopCalls--;
+         ss.mStops.interrupted = 0;
+         raiseScriptError(this, ip - 1, "interrupted");
+      }
+      // Every stop is a script error by now: each call made inside the loop returns as its
+      // caller's checkpoint after the call would stop it, the innermost first.
+      while (LoopCall::isCallee(runNow))
+      {
          const LoopCall& call = LoopCall::of(runNow);
          leaveCallInLoop(call);
          runNow = call.caller;
-         var = call.callerVar;
-         ip = call.resumeIp;
-         itop = call.intTop;
-         ftop = call.floatTop;
-         LOAD_SLOTS();
-         if (__builtin_expect(stopped, false))
-            goto done;
-         goto callResult;
       }
+   }
+   else if (LoopCall::isCallee(runNow))
+   {
+      // A call made inside the loop returns to its caller's code, which takes its result as
+      // after any call.
+      const LoopCall& call = LoopCall::of(runNow);
+      leaveCallInLoop(call);
+      runNow = call.caller;
+      var = call.callerVar;
+      ip = call.resumeIp;
+      itop = call.intTop;
+      ftop = call.floatTop;
+      LOAD_SLOTS();
+      goto callResult;
    }
 #undef run
 #undef names

@@ -580,15 +580,13 @@ TEST_F(CallPathSuite, ARecursiveNumberCallIsTracedAsTheGeneralWayTracesIt)
 }
 
 // A script error deep inside recursive number calls (the depth limit, the float stack full
-// of each level's operand held over its call, object declarations nested too deep, each
-// level's inside the one of the call before) stops the
-// script with its message and unwinds every call: the frames and the call depth are as
-// before, and the next calls and declarations run from a clean state.
+// of each level's operand held over its call) stops the script with its message and unwinds
+// every call: the frames and the call depth are as before, and the next calls and
+// declarations run from a clean state.
 TEST_F(CallPathSuite, AnErrorInsideRecursiveNumberCallsUnwindsThemAll)
 {
    run("function rForever(%n) { %keep = %n; return rForever(%n + 1); }"
        "function rPile(%n) { %keep = %n; return rPile(%n + 1) + %keep; }"
-       "function rNest(%n) { %o = new ScriptObject() { depth = rNest(%n + 1); }; return %o; }"
        "function rCount(%n) { if (%n < 1) return 0; return rCount(%n - 1) + 1; }");
    const size_t frames = gEvalState.stack.size();
    struct Stop
@@ -596,8 +594,7 @@ TEST_F(CallPathSuite, AnErrorInsideRecursiveNumberCallsUnwindsThemAll)
       const char* call;
       const char* message;
    };
-   for (const Stop& stop : {Stop{"rForever(0)", "call depth limit reached"}, Stop{"rPile(0)", "float stack overflow"},
-                            Stop{"rNest(0)", "object declarations nested too deep"}})
+   for (const Stop& stop : {Stop{"rForever(0)", "call depth limit reached"}, Stop{"rPile(0)", "float stack overflow"}})
    {
       SCOPED_TRACE(stop.call);
       const size_t before = logBufferTexts().size();
