@@ -788,10 +788,12 @@ void CodeBlock::dispatch(U32 ip, const Run& outerRun)
       if (__builtin_expect(!callee, false))                                                  \
          goto op_ARGUMENT_FRAME;                                                             \
       ip += (callAt) + 1;                                                                    \
-      if (callee->mCode == this && run.tables == &functionTables && !callee->mLeaf &&         \
-          !callee->mFloatLeaf)                                                               \
+      if (!callee->mLeaf && !callee->mFloatLeaf && callee->mCode == this &&                   \
+          run.tables == &functionTables)                                                     \
       {                                                                                      \
+         SAVE_TOPS();                                                                        \
          const U32 body = enterCallInLoop(callee, number, itop, ftop, ip, var, runNow);       \
+         LOAD_TOPS();                                                                        \
          if (__builtin_expect(body != 0, true))                                              \
          {                                                                                   \
             slots = run.frame->getSlots();                                                   \
