@@ -304,6 +304,13 @@ const BoundaryCase kCases[] = {
     "function rOther(%v) { %k = \"other\"; return %k @ %v; }"
     "echo(rEval(3), \" \", rEval(1), \" \", rMix(2));",
     "0e0,1:3,2:5,3:7 0e0,1:3 other10/1110/1210\n"},
+   // A script error deep inside recursive number calls (the depth limit) stops the script
+   // after what it echoed before; the next run (through the compiled file) starts clean.
+   {"AnErrorInsideRecursiveNumberCallsStopsTheScript",
+    "function rDepth(%n) { %keep = %n; return rDepth(%n + 1); }"
+    "function rTally(%n) { if (%n < 1) return 0; return rTally(%n - 1) + 1; }"
+    "echo(rTally(4)); echo(rDepth(0)); echo(\"never\");",
+    "4\n"},
 };
 
 class CallPathSuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
