@@ -52,6 +52,7 @@ class Stream;
 struct CompiledCode;
 namespace Interpreter
 {
+struct LoopCall;
 struct Run;
 /// The string and float tables a run reads: a block's functions' or its top-level code's.
 struct Tables
@@ -564,6 +565,26 @@ private:
                                         const F64* floats, U32 floatMask, U32 knownMask = 0);
    /// The dispatch loop of one run, from ip until the run ends.
    void dispatch(U32 ip, const Interpreter::Run& run);
+   /// callWithNumberArgument of a function of this block, not a leaf, made by a function's
+   /// code of this block inside the caller's dispatch loop (its run, stack tops, the local
+   /// last selected and where it goes on after the call): the frame is pushed and the
+   /// argument bound as a run does, the call's record (Interpreter::gLoopCalls) holds the
+   /// callee's run, which run is set to, and what the caller's state was, and the body's
+   /// first instruction is returned. 0, with nothing done, where the call goes the general
+   /// way: trace on, the debugger connected, no stack room for a run (whose refusal names
+   /// the error).
+   inline U32 enterCallInLoop(const Namespace::Entry* entry, S32 number, U32 intTop, U32 floatTop, U32 resumeIp,
+                              VariableDictionary::Entry* callerVar, const Interpreter::Run*& run);
+   /// The return of a call entered so (call), as a run's end after its loop: the frame popped,
+   /// or after a script error the result left empty and the rest to the run that stops the
+   /// script; the trace's line where trace was turned on inside. The caller puts its stack
+   /// tops back from the record.
+   static inline void leaveCallInLoop(const Interpreter::LoopCall& call);
+   /// The binding of a run (bindArguments) of a call's one number argument into frame, where
+   /// the quick binding of enterCallInLoop does not do.
+   void bindNumberArgument(VariableDictionary* frame, const Namespace::Entry* entry, S32 number, U32 used, U32 ip);
+   /// The trace's line of a return of a call entered in the loop, its result written.
+   static void traceLeaveInLoop(const Interpreter::LoopCall& call);
 
    /// Where a method or parent call goes; found false when the call cannot go on (the object
    /// is missing; the message is printed).

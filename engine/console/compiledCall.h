@@ -10,6 +10,7 @@
 #include "console/scriptObjectSystem.h"
 #include "console/simObject.h"
 #include "console/stringStack.h"
+#include "console/telnetDebugger.h"
 #include "console/variableDictionary.h"
 #include <cstring>
 
@@ -78,6 +79,70 @@ __attribute__((always_inline)) inline bool CodeBlock::callScriptFunctionWithNumb
       return false;
    entry->mCode->callWithNumberArguments(entry, numbers, count);
    return true;
+}
+
+__attribute__((always_inline)) inline U32 CodeBlock::enterCallInLoop(const Namespace::Entry* entry, S32 number,
+                                                                  U32 intTop, U32 floatTop, U32 resumeIp,
+                                                                  VariableDictionary::Entry* callerVar,
+                                                                  const Interpreter::Run*& run)
+{
+   using namespace Interpreter;
+   // The run's refusal of too deep a call or too little stack room: the limits are one power
+   // of two, so the three values or'ed together reach it when any of them does.
+   static_assert(MaxCallDepth == StackSize && (StackSize & (StackSize - 1)) == 0, "one power-of-two limit");
+   Registers& registers = gRegisters;
+   if (__builtin_expect(gEvalState.traceOn ||
+                           (registers.callDepth | (intTop + maxIntDepth) | (floatTop + maxFloatDepth)) >= StackSize,
+                        false))
+      return 0;
+   if (__builtin_expect(TelDebugger && TelDebugger->isConnected(), false))
+      return 0;
+   gStringStack.setEmpty();
+   LoopCall& call = gLoopCalls[registers.callDepth++];
+   call.intTop = intTop;
+   call.floatTop = floatTop;
+   call.creationTop = registers.creationTop;
+   call.newObject = registers.newObject;
+   call.package = entry->mPackage;
+   call.caller = run;
+   call.callerVar = callerVar;
+   call.resumeIp = resumeIp;
+   gStringStack.mArgumentOffset = 0;
+   const U32 ip = entry->mFunctionOffset;
+   const U32 declared = code[ip + 5];
+   const U32 used = declared < 1 ? declared : 1;
+   VariableDictionary* const frame = gEvalState.pushCallFrame(entry->mFunctionName, entry->mNamespace);
+   frame->reserveSlots(localSlotCount);
+   // The argument still bound where the last call at this depth left it gets its value in
+   // line; any other binding is the run's.
+   const auto setNumber = [number](VariableDictionary::Entry* var, U32) { return var->setIntValueQuickly(U32(number)); };
+   if (!(entry->mPlainArguments && number >= 0 && frame->keepsArguments(used, entry->mArgumentNames) &&
+         frame->bindKept(0, used, entry->mArgumentNames, true, setNumber) == used))
+      bindNumberArgument(frame, entry, number, used, ip);
+   call.callee = {entry->mFunctionName, entry->mNamespace, false, &functionTables, frame};
+   run = &call.callee;
+   return ip + 6 + declared;
+}
+
+__attribute__((always_inline)) inline void CodeBlock::leaveCallInLoop(const Interpreter::LoopCall& call)
+{
+   using namespace Interpreter;
+   Registers& registers = gRegisters;
+   if (__builtin_expect(gStringStack.mStops.scriptError, false))
+      gStringStack.setStringValue(""); // the result of a stopped run, as run leaves it
+   else
+   {
+      gEvalState.popFrame();
+      // A declaration left open (only hand-made code does) ends with the run that made it.
+      if (registers.creationTop > call.creationTop)
+      {
+         registers.creationTop = call.creationTop;
+         registers.newObject = call.newObject;
+      }
+   }
+   if (__builtin_expect(gEvalState.traceOn, false))
+      traceLeaveInLoop(call);
+   registers.callDepth--;
 }
 
 __attribute__((always_inline)) inline bool CodeBlock::storesAndDropsResult(U32 ip) const

@@ -134,8 +134,13 @@ CodeBlock::NumberCall CodeBlock::callWithNumbers(U32 ip, const Run& run)
    return {call + 1, var};
 }
 
-void CodeBlock::dispatch(U32 ip, const Run& run)
+void CodeBlock::dispatch(U32 ip, const Run& outerRun)
 {
+   // The running code's run: this one's, or that of a call made inside the loop
+   // (enterCallInLoop), whose return takes the caller's back: the run of such a call is its
+   // record's (LoopCall::isCallee), a run of any other kind the local of the one that began it.
+   const Run* runNow = &outerRun;
+#define run (*runNow)
    U32* const words = decoded;
    // The string tables are read through run where used: fewer values held over the whole loop
    // make its entry and every call out cheaper.
@@ -779,12 +784,25 @@ void CodeBlock::dispatch(U32 ip, const Run& run)
       if (!(numberOf))                                                                       \
          goto op_ARGUMENT_FRAME;                                                             \
       CHECKPOINT();                                                                          \
-      bool called;                                                                           \
-      CALL_OUT(called = callScriptFunctionWithNumber(ip + (callAt) + 1, run, number));       \
-      if (__builtin_expect(!called, false))                                                  \
+      Namespace::Entry* const callee = findScriptCall(ip + (callAt) + 1, run);               \
+      if (__builtin_expect(!callee, false))                                                  \
          goto op_ARGUMENT_FRAME;                                                             \
-      CHECKPOINT();                                                                          \
       ip += (callAt) + 1;                                                                    \
+      if (!callee->mLeaf && !callee->mFloatLeaf && callee->mCode == this &&                   \
+          run.tables == &functionTables)                                                     \
+      {                                                                                      \
+         SAVE_TOPS();                                                                        \
+         const U32 body = enterCallInLoop(callee, number, itop, ftop, ip, var, runNow);       \
+         LOAD_TOPS();                                                                        \
+         if (__builtin_expect(body != 0, true))                                              \
+         {                                                                                   \
+            slots = run.frame->getSlots();                                                   \
+            ip = body;                                                                       \
+            NEXT();                                                                          \
+         }                                                                                   \
+      }                                                                                      \
+      CALL_OUT(callee->mCode->callWithNumberArgument(callee, number));                       \
+      CHECKPOINT();                                                                          \
       goto callResult;                                                                       \
    }
    fused_CALL_WITH_LOCAL: CALL_WITH_NUMBER(1, 4, integerTextOf(var, &number))
@@ -1148,16 +1166,42 @@ done:
    // The tops are not saved here: the run puts them back as it found them (a script call
    // stopped by an error leaves that to the run that stops the script, whose caller's loop
    // stops at once).
-   if (ss.mStops.overflow)
+   if (__builtin_expect(ss.mStops.any(), false))
    {
-      ss.mStops.overflow = false;
-      raiseScriptError(this, ip - 1, "string stack overflow");
+      if (ss.mStops.overflow)
+      {
+         ss.mStops.overflow = false;
+         raiseScriptError(this, ip - 1, "string stack overflow");
+      }
+      if (ss.mStops.interrupted)
+      {
+         ss.mStops.interrupted = 0;
+         raiseScriptError(this, ip - 1, "interrupted");
+      }
+      // Every stop is a script error by now: each call made inside the loop returns as its
+      // caller's checkpoint after the call would stop it, the innermost first.
+      while (LoopCall::isCallee(runNow))
+      {
+         const LoopCall& call = LoopCall::of(runNow);
+         leaveCallInLoop(call);
+         runNow = call.caller;
+      }
    }
-   if (ss.mStops.interrupted)
+   else if (LoopCall::isCallee(runNow))
    {
-      ss.mStops.interrupted = 0;
-      raiseScriptError(this, ip - 1, "interrupted");
+      // A call made inside the loop returns to its caller's code, which takes its result as
+      // after any call.
+      const LoopCall& call = LoopCall::of(runNow);
+      leaveCallInLoop(call);
+      runNow = call.caller;
+      var = call.callerVar;
+      ip = call.resumeIp;
+      itop = call.intTop;
+      ftop = call.floatTop;
+      LOAD_SLOTS();
+      goto callResult;
    }
+#undef run
 #undef names
 #undef nameLengths
 #undef refs

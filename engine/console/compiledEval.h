@@ -15,11 +15,12 @@
 // Objects are reached through the installed ScriptObjectSystem.
 #pragma once
 
+#include "console/namespace.h"
+#include "console/variableDictionary.h"
 #include "core/stringTable.h"
 #include "platform/types.h"
 
 class CodeBlock;
-class Namespace;
 class SimObject;
 class VariableDictionary;
 
@@ -56,6 +57,34 @@ struct Run
    const Tables* tables;     ///< the string and float tables of the running code
    VariableDictionary* frame; ///< the frame this run pushed, or null
 };
+
+/// A script call that the dispatch loop makes inside itself (CodeBlock::enterCallInLoop): the
+/// callee's body runs in the caller's loop, and its return takes the caller's state back
+/// from here. The record of the call made at call depth d is gLoopCalls[d]. The callee's run
+/// comes first: the loop finds the record by it (of), and knows a run as a record's by its
+/// address (isCallee).
+struct LoopCall
+{
+   Run callee;
+   const Run* caller;
+   VariableDictionary::Entry* callerVar; ///< the local the call's argument selected last
+   StringTableEntry package;             ///< the called function's package, for its trace
+   U32 resumeIp;                         ///< the call's first operand in the caller's code
+   U32 intTop, floatTop, creationTop;    ///< as the call found them
+   SimObject* newObject;
+
+   static const LoopCall& of(const Run* callee) { return *reinterpret_cast<const LoopCall*>(callee); }
+   static inline bool isCallee(const Run* run);
+};
+static_assert(__builtin_offsetof(LoopCall, callee) == 0, "a record is found by its callee's run");
+
+extern LoopCall gLoopCalls[MaxCallDepth];
+
+inline bool LoopCall::isCallee(const Run* run)
+{
+   // Any other run lives on the machine stack, never in the records.
+   return reinterpret_cast<uintptr_t>(run) - reinterpret_cast<uintptr_t>(gLoopCalls) < sizeof(gLoopCalls);
+}
 
 /// The registers shared by every run.
 struct Registers

@@ -18,6 +18,7 @@
 namespace Interpreter
 {
 Registers gRegisters;
+LoopCall gLoopCalls[MaxCallDepth];
 }
 
 namespace
@@ -844,6 +845,23 @@ void CodeBlock::callWithNumberArgument(const Namespace::Entry* entry, S32 number
    if (entry->mLeaf && runLeaf(entry, &args, entry->mFunctionName))
       return;
    run(entry->mFunctionOffset, entry->mFunctionName, entry->mNamespace, &args, false, entry->mPackage, -1);
+}
+
+void CodeBlock::bindNumberArgument(VariableDictionary* frame, const Namespace::Entry* entry, S32 number, U32 used,
+                                   U32 ip)
+{
+   NumberArguments args;
+   args.count = 1;
+   args.plain = entry->mPlainArguments;
+   args.names = entry->mArgumentNames;
+   args.numbers = &number;
+   bindArguments(frame, &args, used, ip);
+}
+
+void CodeBlock::traceLeaveInLoop(const LoopCall& call)
+{
+   gStringStack.writeUnwrittenText();
+   traceLeave(call.callee.functionName, call.callee.thisNamespace, call.package);
 }
 
 const char* CodeBlock::execFunctionWithNumber(const Namespace::Entry* entry, S32 number)

@@ -654,7 +654,7 @@ public:
    /// pushFrame of a call's frame, which may still hold the arguments the last call at its
    /// depth left bound: the caller asks keepsArguments, which empties it when they are not the
    /// call's own.
-   VariableDictionary* pushCallFrame(StringTableEntry frameName, Namespace* ns)
+   __attribute__((always_inline)) VariableDictionary* pushCallFrame(StringTableEntry frameName, Namespace* ns)
    {
       VariableDictionary* frame;
       if (stack.mCount >= stack.mCapacity || !(frame = stack.mFrames[stack.mCount]))

@@ -6,8 +6,10 @@
 #include "boundaryCase.h"
 #include "compiledRun.h"
 #include "simTestFixture.h"
+#include "console/compiledEval.h"
 #include "console/console.h"
 #include "console/stringStack.h"
+#include "console/variableDictionary.h"
 #include <algorithm>
 #include <cstring>
 
@@ -291,6 +293,24 @@ const BoundaryCase kCases[] = {
     "function rHalf(%n) { if (%n < 1) return 0.5; return rHalf(%n - 2) + %n * 0.5; }"
     "echo(rSum(1000), \" \", rSum(500), \" \", rSum(1000), \" \", rHalf(199), \" \", rSum(3));",
     "500500 125250 500500 5000.5 6\n"},
+   // A recursive number call's locals read and written by name inside it (eval runs in the
+   // callee's frame) and its caller's locals after it returns, the call's result stored in a
+   // local and taken in an expression; a call by name of another function with its own
+   // locals between.
+   {"LocalsOfARecursiveNumberCallByName",
+    "function rEval(%n) { %m = %n * 2; if (%n < 1) return eval(\"return %n @ \\\"e\\\" @ %m;\");"
+    " %r = rEval(%n - 1); eval(\"%m = %m + 1;\"); return %r @ \",\" @ eval(\"return %n;\") @ \":\" @ %m; }"
+    "function rMix(%n) { %k = %n + 10; if (%n < 1) return call(\"rOther\", %k); return rMix(%n - 1) @ \"/\" @ %k @ eval(\"return %k - %n;\"); }"
+    "function rOther(%v) { %k = \"other\"; return %k @ %v; }"
+    "echo(rEval(3), \" \", rEval(1), \" \", rMix(2));",
+    "0e0,1:3,2:5,3:7 0e0,1:3 other10/1110/1210\n"},
+   // A script error deep inside recursive number calls (the depth limit) stops the script
+   // after what it echoed before; the next run (through the compiled file) starts clean.
+   {"AnErrorInsideRecursiveNumberCallsStopsTheScript",
+    "function rDepth(%n) { %keep = %n; return rDepth(%n + 1); }"
+    "function rTally(%n) { if (%n < 1) return 0; return rTally(%n - 1) + 1; }"
+    "echo(rTally(4)); echo(rDepth(0)); echo(\"never\");",
+    "4\n"},
 };
 
 class CallPathSuite : public SimTest, public ::testing::WithParamInterface<BoundaryCase>
@@ -528,4 +548,84 @@ TEST_F(CallPathSuite, ACallOfAnotherCallsResultIsTracedAsTheGeneralWayTracesIt)
       EXPECT_EQ(countOf(byNumbers, "BackTrace: ->caller->tOuter"), 2);
       EXPECT_EQ(countOf(byNumbers, "Entering tOuter("), trace[0] == '1' ? 2 : 0);
    }
+}
+
+// A recursive number call that tracing sees as the general call does (a text argument, the
+// same values): trace on from the start, turned on inside the deepest calls (whose callers'
+// returns are traced though their entries were not) and turned off inside; the frames a
+// backtrace shows at the bottom are the same.
+TEST_F(CallPathSuite, ARecursiveNumberCallIsTracedAsTheGeneralWayTracesIt)
+{
+   const char* const body = "{ if (%n == 1) trace($rTraceInside); if (%n < 1) { backtrace(); return 0; }"
+                            " return CALLER(NEXT) + 1; }";
+   for (const char* caller : {"rTraceNumber", "rTraceText"})
+   {
+      std::string function = std::string("function ") + caller + "(%n) " + body;
+      function.replace(function.find("CALLER"), 6, caller);
+      function.replace(function.find("NEXT"), 4, caller[6] == 'N' ? "%n - 1" : "%n - 1 @ \"\"");
+      run(function);
+   }
+   for (const char* mode : {"1 1", "0 1", "1 0"})
+   {
+      SCOPED_TRACE(mode);
+      const auto linesOf = [&](const std::string& caller) {
+         const size_t before = logBufferTexts().size();
+         run(std::string("$rTraceInside = getWord(\"") + mode + "\", 1); trace(getWord(\"" + mode + "\", 0)); echo(" +
+             caller + "(3)); trace(0);");
+         std::vector<std::string> lines = logSince(before);
+         for (std::string& line : lines)
+            for (size_t at = line.find(caller); at != std::string::npos; at = line.find(caller))
+               line.replace(at, caller.size(), "caller");
+         return lines;
+      };
+      const std::vector<std::string> byNumber = linesOf("rTraceNumber");
+      EXPECT_EQ(byNumber, linesOf("rTraceText"));
+      EXPECT_EQ(countOf(byNumber, "BackTrace: ->caller->caller->caller->caller"), 1);
+      EXPECT_EQ(countOf(byNumber, "Entering caller(0)"), mode[2] == '1' ? 1 : 0);
+      EXPECT_EQ(countOf(byNumber, "Leaving caller() - return 3"), mode[2] == '1' ? 1 : 0);
+   }
+}
+
+// A script error deep inside recursive number calls (the depth limit, the float stack full
+// of each level's operand held over its call) stops the script with its message and unwinds
+// every call: the frames and the call depth are as before, and the next calls and
+// declarations run from a clean state.
+TEST_F(CallPathSuite, AnErrorInsideRecursiveNumberCallsUnwindsThemAll)
+{
+   run("function rForever(%n) { %keep = %n; return rForever(%n + 1); }"
+       "function rPile(%n) { %keep = %n; return rPile(%n + 1) + %keep; }"
+       "function rCount(%n) { if (%n < 1) return 0; return rCount(%n - 1) + 1; }");
+   const size_t frames = gEvalState.stack.size();
+   struct Stop
+   {
+      const char* call;
+      const char* message;
+   };
+   for (const Stop& stop : {Stop{"rForever(0)", "call depth limit reached"}, Stop{"rPile(0)", "float stack overflow"}})
+   {
+      SCOPED_TRACE(stop.call);
+      const size_t before = logBufferTexts().size();
+      EXPECT_EQ(eval(stop.call), "");
+      EXPECT_EQ(countOf(logSince(before), stop.message), 1);
+      EXPECT_EQ(gEvalState.stack.size(), frames);
+      EXPECT_EQ(Interpreter::getCallDepth(), 0u);
+      EXPECT_EQ(eval("rCount(600)"), "600");
+      EXPECT_EQ(run("echo(rCount(5) @ \"|\" @ rCount(0));"), "5|0\n");
+      EXPECT_EQ(run("$rNested = new ScriptObject() { depth = rCount(3); }; echo($rNested.depth); $rNested.delete();"), "3\n");
+   }
+}
+
+// Events scheduled from inside recursive number calls carry each call's own values and fire
+// once, in order, after the calls have all returned.
+TEST_F(CallPathSuite, ScheduleFromInsideRecursiveNumberCalls)
+{
+   run("$rSchedLog = \"\"; function rNote(%v, %w) { $rSchedLog = $rSchedLog @ %v @ \":\" @ %w @ \",\"; }"
+       "function rSched(%n) { %w = %n * %n; if (%n < 1) return 0; schedule(10 * %n, 0, rNote, %n, %w);"
+       " return rSched(%n - 1) + 1; }");
+   EXPECT_EQ(eval("rSched(4)"), "4");
+   EXPECT_EQ(Con::getVariable("$rSchedLog"), std::string(""));
+   Sim::advanceTime(100);
+   EXPECT_EQ(Con::getVariable("$rSchedLog"), std::string("1:1,2:4,3:9,4:16,"));
+   Sim::advanceTime(100);
+   EXPECT_EQ(Con::getVariable("$rSchedLog"), std::string("1:1,2:4,3:9,4:16,"));
 }

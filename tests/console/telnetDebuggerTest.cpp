@@ -379,3 +379,54 @@ TEST_F(TelnetDebuggerNetTest, WaitForClientReturnsAfterPasswordAndContinue)
    TelDebugger->disconnect();
    remote.join();
 }
+
+// With a client attached, a recursive call of one number (which the interpreter otherwise
+// makes inside the caller's loop) shows every frame at a stop, evaluates in the frame asked
+// for, steps out and gives its result.
+TEST_F(TelnetDebuggerNetTest, ARecursiveNumberCallShowsItsFramesAndStepsOut)
+{
+   const char* const name = "scripts/rdbg.cs";
+   const char* const script = "function rDbg(%n) {\n"         // 1
+                              "   if (%n < 1) return 0;\n"     // 2
+                              "   return rDbg(%n - 1) + %n;\n" // 3
+                              "}\n"                            // 4
+                              "$result = rDbg(3);\n"           // 5
+                              "echo(\"done \" @ $result);\n";  // 6
+   connectClient();
+   client.command("BRKSET scripts/rdbg.cs 2 false 0 %n==0");
+   ask("FILELIST");
+   std::vector<std::string> transcript;
+   runWhileClient(
+      script,
+      [&] {
+         client.reply(); // LOAD
+         transcript.push_back(client.reply());
+         client.command("EVAL 1 0 %n");
+         transcript.push_back(client.reply());
+         client.command("EVAL 2 2 %n");
+         transcript.push_back(client.reply());
+         client.command("STEPOUT");
+         transcript.push_back(client.reply());
+         transcript.push_back(client.reply());
+         client.command("EVAL 3 0 %n");
+         transcript.push_back(client.reply());
+         client.command("CONTINUE");
+         transcript.push_back(client.reply());
+         transcript.push_back(client.line());
+      },
+      name);
+   // Stepping out goes on to the next line begun in a frame outside: the callers each end
+   // the line they were in, so the next is the file's.
+   EXPECT_EQ(transcript, (std::vector<std::string>{
+                            "BREAK scripts/rdbg.cs 2 rDbg scripts/rdbg.cs 3 rDbg scripts/rdbg.cs 3 rDbg scripts/rdbg.cs 3"
+                            " rDbg scripts/rdbg.cs 5 <none>",
+                            "EVALOUT 1 0",
+                            "EVALOUT 2 2",
+                            "RUNNING",
+                            "BREAK scripts/rdbg.cs 6 <none>",
+                            "EVALOUT 3 \"\"",
+                            "RUNNING",
+                            "COUT done 6",
+                         }));
+   EXPECT_EQ(Con::getIntVariable("$result"), 6);
+}
