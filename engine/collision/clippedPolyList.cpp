@@ -23,14 +23,17 @@ bool ClippedPolyList::isEmpty() const
 
 U32 ClippedPolyList::clipMask(const Vector<PlaneF>& planes, const Point3F& p, bool onCounts)
 {
+   // One loop per rule, without branches: a list of swept faces has some 24 planes, and every
+   // point added to it is masked against them all.
    U32 mask = 0;
    const U32 count = maskedPlaneCount(planes);
-   for (U32 i = 0; i < count; i++)
-   {
-      const F32 dist = planes[i].distToPlane(p);
-      if (dist > 0.0f || (onCounts && dist == 0.0f))
-         mask |= 1u << i;
-   }
+   const PlaneF* plane = planes.address();
+   if (onCounts)
+      for (U32 i = 0; i < count; i++)
+         mask |= U32(plane[i].distToPlane(p) >= 0.0f) << i;
+   else
+      for (U32 i = 0; i < count; i++)
+         mask |= U32(plane[i].distToPlane(p) > 0.0f) << i;
    return mask;
 }
 
