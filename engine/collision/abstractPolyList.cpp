@@ -135,11 +135,9 @@ U32 CulledPoints::outcode(const Box3F& box, const Point3F& p)
           (p.y > box.max.y ? 8u : 0u) | (p.z < box.min.z ? 16u : 0u) | (p.z > box.max.z ? 32u : 0u);
 }
 
-bool CulledPoints::start(AbstractPolyList* list, const Point3F* points, U32 count, U8* outcodes, U32* indices)
+void CulledPoints::start(AbstractPolyList* list, const Box3F& box, const Point3F* points, U32 count, U8* outcodes,
+                         U32* indices)
 {
-   Box3F box;
-   if (!outcodes || !indices || !list->getCullBox(&box))
-      return false;
    mList = list;
    mPoints = points;
    mOutcodes = outcodes;
@@ -151,5 +149,4 @@ bool CulledPoints::start(AbstractPolyList* list, const Point3F* points, U32 coun
       outcodes[i] = U8(outcode(box, p));
       indices[i] = outcodes[i] ? U32(NotAdded) : list->addPoint(points[i]);
    }
-   return true;
 }

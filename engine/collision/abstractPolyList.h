@@ -146,10 +146,9 @@ public:
    /// Bits of the faces of box that p lies strictly beyond (min x, max x, min y, ... max z).
    static U32 outcode(const Box3F& box, const Point3F& p);
 
-   /// Takes the list's cull box and classifies count object-space points, with scratch for
-   /// count outcodes and count indices. False (nothing added) when the list has no cull box or
-   /// scratch is missing: the emitter then adds everything as it would without culling.
-   bool start(AbstractPolyList* list, const Point3F* points, U32 count, U8* outcodes, U32* indices);
+   /// Classifies count object-space points against box (the list's cull box), with scratch for
+   /// count outcodes and count indices, and adds those inside it.
+   void start(AbstractPolyList* list, const Box3F& box, const Point3F* points, U32 count, U8* outcodes, U32* indices);
    /// The outcode of point i: a polygon whose points' outcodes have a common bit is left out.
    U8 outcodeOf(U32 i) const { return mOutcodes[i]; }
    /// Point i's list index, adding it on first use.

@@ -140,8 +140,11 @@ void BoxConvex::getPolyList(AbstractPolyList* list)
    U8 outcodes[8];
    U32 indices[8];
    CulledPoints points;
-   const bool culling = points.start(list, corners, 8, outcodes, indices);
-   if (!culling)
+   Box3F box;
+   const bool culling = list->getCullBox(&box);
+   if (culling)
+      points.start(list, box, corners, 8, outcodes, indices);
+   else
    {
       const U32 base = list->addPoint(corners[0]);
       for (U32 k = 1; k < 8; k++)

@@ -10,6 +10,8 @@
 #include "math/mPlane.h"
 #include "ts/tsKeyIndexMap.h"
 
+#include <vector>
+
 bool TSMesh::buildPolyList(S32 frame, AbstractPolyList* list, U32& surfaceKey)
 {
    return buildPolyListFrom(getFrameVerts(frame), mVertsPerFrame, list, surfaceKey);
@@ -21,12 +23,19 @@ bool TSMesh::buildPolyListFrom(const Point3F* verts, S32 count, AbstractPolyList
       return false;
    // Triangles wholly beyond the list's cull box are left out (their surface keys still counted),
    // with the vertices only they use: a floor or a wall mostly lies outside a mover's query.
-   // Indices are 16-bit: a count beyond them (a damaged file) is emitted whole, with no scratch.
-   FrameAllocatorMarker mark;
+   // Indices are 16-bit: a count beyond them (a damaged file) is emitted whole. The scratch is
+   // the thread's own, kept between calls.
+   Box3F box;
    CulledPoints points;
-   const bool culling = count <= 0x10000 &&
-                        points.start(list, verts, U32(count), static_cast<U8*>(mark.alloc(U32(count))),
-                                     static_cast<U32*>(mark.alloc(U32(count) * sizeof(U32))));
+   const bool culling = count <= 0x10000 && list->getCullBox(&box);
+   if (culling)
+   {
+      thread_local std::vector<U8> outcodes;
+      thread_local std::vector<U32> indices;
+      outcodes.resize(size_t(count));
+      indices.resize(size_t(count));
+      points.start(list, box, verts, U32(count), outcodes.data(), indices.data());
+   }
    const U32 base = culling ? 0 : list->addPoint(verts[0]);
    if (!culling)
       for (S32 i = 1; i < count; i++)
