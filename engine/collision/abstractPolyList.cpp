@@ -1,5 +1,7 @@
 #include "collision/abstractPolyList.h"
 
+#include <cmath>
+
 AbstractPolyList::AbstractPolyList()
    : mBaseMatrix(true), mObjectMatrix(true), mMatrix(true), mScale(1.0f, 1.0f, 1.0f)
 {
@@ -11,6 +13,11 @@ AbstractPolyList::~AbstractPolyList()
 }
 
 bool AbstractPolyList::getMapping(MatrixF*, Box3F*)
+{
+   return false;
+}
+
+bool AbstractPolyList::getCullBox(Box3F*) const
 {
    return false;
 }
@@ -117,5 +124,29 @@ void AbstractPolyList::addBox(const Box3F& box)
          vertex(base + c[k]);
       planeFromPoints(base + c[0], base + c[1], base + c[2]);
       end();
+   }
+}
+
+U32 CulledPoints::outcode(const Box3F& box, const Point3F& p)
+{
+   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+      return 0;
+   return (p.x < box.min.x ? 1u : 0u) | (p.x > box.max.x ? 2u : 0u) | (p.y < box.min.y ? 4u : 0u) |
+          (p.y > box.max.y ? 8u : 0u) | (p.z < box.min.z ? 16u : 0u) | (p.z > box.max.z ? 32u : 0u);
+}
+
+void CulledPoints::start(AbstractPolyList* list, const Box3F& box, const Point3F* points, U32 count, U8* outcodes,
+                         U32* indices)
+{
+   mList = list;
+   mPoints = points;
+   mOutcodes = outcodes;
+   mIndices = indices;
+   for (U32 i = 0; i < count; i++)
+   {
+      Point3F p;
+      list->toListSpace(points[i], &p);
+      outcodes[i] = U8(outcode(box, p));
+      indices[i] = outcodes[i] ? U32(NotAdded) : list->addPoint(points[i]);
    }
 }

@@ -58,6 +58,10 @@ public:
    /// plane is in object space.
    virtual bool isInterestedInPlane(const PlaneF& plane);
    virtual const PlaneF& getIndexedPlane(U32 index) = 0;
+   /// A list-space box such that a polygon whose every vertex lies strictly beyond one face of
+   /// it (all above its max, or all below its min, on one axis) adds nothing to what the list
+   /// answers. Emitters may leave such polygons out (CulledPoints); false when the list has none.
+   virtual bool getCullBox(Box3F* box) const;
 
    void setBaseMatrix(const MatrixF& m) { mBaseMatrix = m; }
    /// The emitting object's object-to-world matrix and scale.
@@ -72,6 +76,8 @@ public:
    /// Planes whose list-space normal does not point against n are of no interest from now on.
    void setInterestNormal(const Point3F& n);
    void clearInterestNormal() { mInterestNormalSet = false; }
+   /// p (object space) in list space, exactly as addPoint places it.
+   void toListSpace(const Point3F& p, Point3F* out) const { transformPoint(p, out); }
    /// Emits the six faces of an axis-aligned object-space box as quadrilaterals with outward
    /// normals and surface ids 0..5. Needs a kind whose addPoint appends every point.
    void addBox(const Box3F& box);
@@ -122,4 +128,40 @@ protected:
    mutable bool mPlaneTransformerStale = false;
    bool mInterestNormalSet = false;
    Point3F mInterestNormal;       // list space; valid while mInterestNormalSet
+};
+
+/// An emitter's points against the list's cull box, for emitters of indexed polygons that leave
+/// out the polygons wholly beyond it. Each point gets an outcode (a bit for each face of the box
+/// it lies strictly beyond; none for a point with a coordinate that is not finite) and is added
+/// to the list when a kept polygon first uses it. Points inside the box are added at once, in
+/// order, so a list that answers on points alone sees every point it would have seen.
+class CulledPoints
+{
+public:
+   enum
+   {
+      NotAdded = 0xffffffffu,
+   };
+
+   /// Bits of the faces of box that p lies strictly beyond (min x, max x, min y, ... max z).
+   static U32 outcode(const Box3F& box, const Point3F& p);
+
+   /// Classifies count object-space points against box (the list's cull box), with scratch for
+   /// count outcodes and count indices, and adds those inside it.
+   void start(AbstractPolyList* list, const Box3F& box, const Point3F* points, U32 count, U8* outcodes, U32* indices);
+   /// The outcode of point i: a polygon whose points' outcodes have a common bit is left out.
+   U8 outcodeOf(U32 i) const { return mOutcodes[i]; }
+   /// Point i's list index, adding it on first use.
+   U32 index(U32 i)
+   {
+      if (mIndices[i] == NotAdded)
+         mIndices[i] = mList->addPoint(mPoints[i]);
+      return mIndices[i];
+   }
+
+private:
+   AbstractPolyList* mList = nullptr;
+   const Point3F* mPoints = nullptr;
+   U8* mOutcodes = nullptr;
+   U32* mIndices = nullptr;
 };

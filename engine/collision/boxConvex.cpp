@@ -133,17 +133,41 @@ void BoxConvex::getPolyList(AbstractPolyList* list)
    list->setTransform(&getTransform(), getScale());
    list->setCurrentObject(mObject);
 
-   const U32 base = list->addPoint(getCorner(0));
-   for (S32 k = 1; k < 8; k++)
-      list->addPoint(getCorner(k));
+   // Faces wholly beyond the list's cull box are left out, with the corners only they use.
+   Point3F corners[8];
+   for (S32 k = 0; k < 8; k++)
+      corners[k] = getCorner(k);
+   U8 outcodes[8];
+   U32 indices[8];
+   CulledPoints points;
+   Box3F box;
+   const bool culling = list->getCullBox(&box);
+   if (culling)
+      points.start(list, box, corners, 8, outcodes, indices);
+   else
+   {
+      const U32 base = list->addPoint(corners[0]);
+      for (U32 k = 1; k < 8; k++)
+         list->addPoint(corners[k]);
+      for (U32 k = 0; k < 8; k++)
+         indices[k] = base + k;
+   }
 
    for (S32 face = 0; face < 6; face++)
    {
       const BoxFace& f = sFaces[face];
+      U32 at[4];
+      U32 common = 0x3f;
+      for (S32 k = 0; k < 4; k++)
+         common &= culling ? points.outcodeOf(U32(f.corner[k])) : 0u;
+      if (common)
+         continue;
+      for (S32 k = 0; k < 4; k++)
+         at[k] = culling ? points.index(U32(f.corner[k])) : indices[f.corner[k]];
       list->begin(0, U32(face));
       for (S32 k = 0; k < 4; k++)
-         list->vertex(base + U32(f.corner[k]));
-      list->planeFromPoints(base + U32(f.corner[0]), base + U32(f.corner[1]), base + U32(f.corner[2]));
+         list->vertex(at[k]);
+      list->planeFromPoints(at[0], at[1], at[2]);
       list->end();
    }
 }

@@ -23,15 +23,57 @@ bool ClippedPolyList::isEmpty() const
 
 U32 ClippedPolyList::clipMask(const Vector<PlaneF>& planes, const Point3F& p, bool onCounts)
 {
+   // One loop per rule, without branches: a list of swept faces has some 24 planes, and every
+   // point added to it is masked against them all.
    U32 mask = 0;
+   const U32 count = maskedPlaneCount(planes);
+   const PlaneF* plane = planes.address();
+   if (onCounts)
+      for (U32 i = 0; i < count; i++)
+         mask |= U32(plane[i].distToPlane(p) >= 0.0f) << i;
+   else
+      for (U32 i = 0; i < count; i++)
+         mask |= U32(plane[i].distToPlane(p) > 0.0f) << i;
+   return mask;
+}
+
+bool ClippedPolyList::getCullBox(Box3F* box) const
+{
+   return boxOfPlanes(mPlaneList, box);
+}
+
+bool ClippedPolyList::boxOfPlanes(const Vector<PlaneF>& planes, Box3F* box)
+{
+   // A plane with normal +axis and constant d keeps coordinate <= -d; with -axis, >= d.
+   F32 lo[3];
+   F32 hi[3];
+   U32 sides = 0;
    const U32 count = maskedPlaneCount(planes);
    for (U32 i = 0; i < count; i++)
    {
-      const F32 dist = planes[i].distToPlane(p);
-      if (dist > 0.0f || (onCounts && dist == 0.0f))
-         mask |= 1u << i;
+      const PlaneF& plane = planes[i];
+      const F32 n[3] = {plane.x, plane.y, plane.z};
+      for (U32 axis = 0; axis < 3; axis++)
+      {
+         if (n[(axis + 1) % 3] != 0.0f || n[(axis + 2) % 3] != 0.0f)
+            continue;
+         if (n[axis] == 1.0f && (!(sides & (2u << (2 * axis))) || -plane.d < hi[axis]))
+         {
+            hi[axis] = -plane.d;
+            sides |= 2u << (2 * axis);
+         }
+         else if (n[axis] == -1.0f && (!(sides & (1u << (2 * axis))) || plane.d > lo[axis]))
+         {
+            lo[axis] = plane.d;
+            sides |= 1u << (2 * axis);
+         }
+      }
    }
-   return mask;
+   if (sides != 0x3f)
+      return false;
+   box->min.set(lo[0], lo[1], lo[2]);
+   box->max.set(hi[0], hi[1], hi[2]);
+   return true;
 }
 
 U32 ClippedPolyList::addPoint(const Point3F& p)

@@ -47,6 +47,8 @@ public:
    ClippedPolyList();
 
    DECLARE_POLY_LIST_SLOTS;
+   /// The box of the axis-aligned clip planes (boxOfPlanes).
+   bool getCullBox(Box3F* box) const override;
 
    /// Empties the polygons, vertices, indices and added planes; the clip planes and the facing
    /// normal stay.
@@ -57,6 +59,11 @@ public:
    void render() const;
 
    // ---- Shared by every clipping list -------------------------------------------------------
+
+   /// The box bounded by the planes among the first 32 whose normal is a unit axis: a polygon
+   /// with every vertex strictly beyond one of its faces has every vertex strictly in front of
+   /// that plane, which is how a clipping list rejects it. False unless all six sides are bounded.
+   static bool boxOfPlanes(const Vector<PlaneF>& planes, Box3F* box);
 
    /// Bits of the planes that have p in front: strictly (distance > 0), or on as well.
    static U32 clipMask(const Vector<PlaneF>& planes, const Point3F& p, bool onCounts);

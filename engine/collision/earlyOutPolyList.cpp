@@ -10,6 +10,11 @@ bool EarlyOutPolyList::isEmpty() const
    return !mFound;
 }
 
+bool EarlyOutPolyList::getCullBox(Box3F* box) const
+{
+   return ClippedPolyList::boxOfPlanes(mPlaneList, box);
+}
+
 U32 EarlyOutPolyList::addPoint(const Point3F& p)
 {
    if (mFound)

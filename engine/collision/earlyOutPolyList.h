@@ -15,6 +15,8 @@ public:
    // Once content was found, addPoint answers 0 and stores nothing, and begin, the plane
    // calls, vertex and end do nothing; addPlane always stores.
    DECLARE_POLY_LIST_SLOTS;
+   /// The box of the axis-aligned clip planes (ClippedPolyList::boxOfPlanes).
+   bool getCullBox(Box3F* box) const override;
 
    /// Empties the polygons, vertices, indices and added planes and forgets what was found; the
    /// clip planes and the facing normal stay.

@@ -10,6 +10,9 @@ const F32 FaceEpsilon = 0.0001f;
 const F32 ZeroSquared = 0.0001f;
 /// The earliest time of a face may be moved back by the shifted search at most this much.
 const F32 MaxTimeBackOff = 0.1f;
+/// The sweep's box grows by this share of (1 + its largest coordinate), far beyond the rounding
+/// of a clipped vertex, so that nothing the clipping could keep lies outside it.
+const F32 SweepBoxMargin = 0.001f;
 
 bool isNearlyZero(const Point3F& v)
 {
@@ -39,6 +42,22 @@ void ExtrudedPolyList::extrude(const Polyhedron& ph, const Point3F& vector)
    mPlaneList.clear();
    mPolyPlaneList.clear();
    mSweptFaces.setSize(ph.planeList.size());
+
+   mSweepBox = Box3F(Point3F(0.0f, 0.0f, 0.0f), Point3F(0.0f, 0.0f, 0.0f));
+   for (U32 i = 0; i < ph.pointList.size(); i++)
+   {
+      const Point3F& p = ph.pointList[i];
+      if (i == 0)
+         mSweepBox = Box3F(p, p);
+      mSweepBox.extend(p);
+      mSweepBox.extend(p + vector);
+   }
+   const F32 reach = getMax(getMax(mFabs(mSweepBox.min.x), mFabs(mSweepBox.max.x)),
+                            getMax(getMax(mFabs(mSweepBox.min.y), mFabs(mSweepBox.max.y)),
+                                   getMax(mFabs(mSweepBox.min.z), mFabs(mSweepBox.max.z))));
+   const F32 margin = SweepBoxMargin * (1.0f + reach);
+   mSweepBox.min -= Point3F(margin, margin, margin);
+   mSweepBox.max += Point3F(margin, margin, margin);
 
    U32 planesNeeded = 0;
    for (U32 i = 0; i < ph.planeList.size(); i++)
@@ -128,6 +147,12 @@ void ExtrudedPolyList::adjustCollisionTime()
 {
    if (mCollisionList->count)
       mCollisionList->t = mClampF(mCollisionList->t, 0.0f, 1.0f);
+}
+
+bool ExtrudedPolyList::getCullBox(Box3F* box) const
+{
+   *box = mSweepBox;
+   return true;
 }
 
 U32 ExtrudedPolyList::addPoint(const Point3F& p)

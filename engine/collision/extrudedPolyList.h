@@ -43,6 +43,9 @@ public:
    // isEmpty is true while the attached list holds no contact (a list must be attached); end
    // tests the polygon against the sweep and records it when it is among the earliest.
    DECLARE_POLY_LIST_SLOTS;
+   /// The box of the polyhedron at the start and the end of the move, with a margin: a contact
+   /// lies inside the sweep of a forward face, which lies inside it.
+   bool getCullBox(Box3F* box) const override;
 
    /// Builds the sweep of ph along vector. A polyhedron that would need more than 32 bounding
    /// planes is refused with a console error and leaves no face active.
@@ -75,6 +78,7 @@ public:
    Vector<PlaneF> mPolyPlaneList;
 
 private:
+   Box3F mSweepBox{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}; // list space, from extrude
    /// Does the current polygon, clipped to the face's sweep, reach the face during the move,
    /// and when? Fills the face's time, point and height when it does.
    bool testFace(SweptFace& face);

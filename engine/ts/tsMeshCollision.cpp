@@ -10,6 +10,8 @@
 #include "math/mPlane.h"
 #include "ts/tsKeyIndexMap.h"
 
+#include <vector>
+
 bool TSMesh::buildPolyList(S32 frame, AbstractPolyList* list, U32& surfaceKey)
 {
    return buildPolyListFrom(getFrameVerts(frame), mVertsPerFrame, list, surfaceKey);
@@ -19,17 +21,39 @@ bool TSMesh::buildPolyListFrom(const Point3F* verts, S32 count, AbstractPolyList
 {
    if (!verts || count <= 0)
       return false;
-   const U32 base = list->addPoint(verts[0]);
-   for (S32 i = 1; i < count; i++)
-      list->addPoint(verts[i]);
+   // Triangles wholly beyond the list's cull box are left out (their surface keys still counted),
+   // with the vertices only they use: a floor or a wall mostly lies outside a mover's query.
+   // Indices are 16-bit: a count beyond them (a damaged file) is emitted whole. The scratch is
+   // the thread's own, kept between calls.
+   Box3F box;
+   CulledPoints points;
+   const bool culling = count <= 0x10000 && list->getCullBox(&box);
+   if (culling)
+   {
+      thread_local std::vector<U8> outcodes;
+      thread_local std::vector<U32> indices;
+      outcodes.resize(size_t(count));
+      indices.resize(size_t(count));
+      points.start(list, box, verts, U32(count), outcodes.data(), indices.data());
+   }
+   const U32 base = culling ? 0 : list->addPoint(verts[0]);
+   if (!culling)
+      for (S32 i = 1; i < count; i++)
+         list->addPoint(verts[i]);
    forEachTriangle(mPrimitives, mIndices, [&](U16 a, U16 b, U16 c, U32 word) {
       if (a >= count || b >= count || c >= count)
          return;
-      list->begin(word & Primitive::MaterialMask, surfaceKey++);
-      list->vertex(base + a);
-      list->vertex(base + b);
-      list->vertex(base + c);
-      list->planeFromPoints(base + a, base + b, base + c);
+      const U32 key = surfaceKey++;
+      if (culling && (points.outcodeOf(a) & points.outcodeOf(b) & points.outcodeOf(c)))
+         return;
+      const U32 ia = culling ? points.index(a) : base + a;
+      const U32 ib = culling ? points.index(b) : base + b;
+      const U32 ic = culling ? points.index(c) : base + c;
+      list->begin(word & Primitive::MaterialMask, key);
+      list->vertex(ia);
+      list->vertex(ib);
+      list->vertex(ic);
+      list->planeFromPoints(ia, ib, ic);
       list->end();
    });
    return true;

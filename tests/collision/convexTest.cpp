@@ -2,6 +2,7 @@
 #include "collision/clippedPolyList.h"
 #include "collision/gjk.h"
 #include "collision/polyhedron.h"
+#include "culledEmission.h"
 #include "testConvex.h"
 
 #include <gtest/gtest.h>
@@ -416,4 +417,47 @@ TEST(Polyhedron, BuildBoxGivesPointsPlanesAndEdges)
       for (S32 f : e.face)
          for (S32 v : e.vertex)
             EXPECT_NEAR(ph.planeList[f].distToPlane(ph.pointList[v]), 0.0f, 1e-6f);
+}
+
+// A box's faces beyond a query are left out: every list kind answers as it does when given all
+// six, for boxes placed, turned and scaled, over queries around them and on their faces.
+TEST(BoxConvex, FacesBeyondAQueryAreLeftOutWithEveryAnswerUnchanged)
+{
+   struct Placement
+   {
+      const char* name;
+      Point3F half;
+      Point3F position;
+      Point3F angles;
+      Point3F scale;
+   };
+   const Placement placements[] = {
+      {"at the origin", Point3F(1, 1, 1), Point3F(0, 0, 0), Point3F(0, 0, 0), Point3F(1, 1, 1)},
+      {"a flat slab far out", Point3F(50, 40, 1), Point3F(120, -80, -1), Point3F(0, 0, 0), Point3F(1, 1, 1)},
+      {"turned and moved", Point3F(0.5f, 2, 1), Point3F(3, 4, 5), Point3F(0.3f, -0.5f, 1.1f), Point3F(1, 1, 1)},
+      {"scaled unevenly", Point3F(1, 1, 1), Point3F(-2, 0, 7), Point3F(0, 0.4f, 0), Point3F(3, 0.5f, 2)},
+   };
+   culledEmission::Tally tally;
+   U32 seed = 7;
+   for (const Placement& p : placements)
+   {
+      TestBox box(p.half, p.position);
+      box.transform.set(p.angles, p.position);
+      box.scale = p.scale;
+      const auto emit = [&](AbstractPolyList& list) { box.getPolyList(&list); };
+      std::vector<Point3F> corners;
+      for (S32 k = 0; k < 8; k++)
+      {
+         Point3F c = box.getCorner(k);
+         c.convolve(p.scale);
+         box.transform.mulP(c);
+         corners.push_back(c);
+      }
+      for (const culledEmission::Query& q : culledEmission::queriesAround(box.getBoundingBox(), corners, 150, seed++))
+         culledEmission::expectSameAnswers(q, emit, p.name, tally);
+   }
+   EXPECT_GT(tally.clippedKept, 50u);
+   EXPECT_GT(tally.earlyOutFound, 50u);
+   EXPECT_GT(tally.sweptHits, 20u);
+   EXPECT_LT(tally.pointsCulled, tally.pointsWhole);
 }

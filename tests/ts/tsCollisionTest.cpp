@@ -2,8 +2,11 @@
 // transforms and the list's own transform, and rays against a detail's meshes.
 #include "instanceTestFixture.h"
 
+#include "../collision/culledEmission.h"
+
 #include "collision/concretePolyList.h"
 #include "collision/rayInfo.h"
+#include "math/mathKernels.h"
 
 namespace
 {
@@ -118,4 +121,63 @@ TEST_F(InstanceTest, ACollisionDetailAnswersRaysAndSupportPoints)
    EXPECT_EQ(support, Point3F(100, 100, 0));
    EXPECT_FALSE(col.support(objectDetail + 5, Point3F(1, 1, 1), &best, &support));
    EXPECT_FALSE(instance.mMeshObjects[0].support(objectDetail, Point3F(1, 1, 1), &best, &support));
+}
+
+// A detail's triangles beyond a query are left out, with the vertices only they use: every list
+// kind answers as it does when given every triangle, over the golden shapes (a floor, a player,
+// parts on nodes, skinned meshes, hulls), each detail, placed plainly, turned, scaled unevenly
+// and mirrored, for queries around the shape and on its faces and vertices.
+TEST_F(InstanceTest, TrianglesBeyondAQueryAreLeftOutWithEveryAnswerUnchanged)
+{
+   struct Placement
+   {
+      const char* name;
+      Point3F angles;
+      Point3F position;
+      Point3F scale;
+   };
+   const Placement placements[] = {
+      {"as made", Point3F(0, 0, 0), Point3F(0, 0, 0), Point3F(1, 1, 1)},
+      {"turned and moved", Point3F(0.6f, -0.2f, 2.3f), Point3F(12.5f, -3.25f, 4), Point3F(1, 1, 1)},
+      {"scaled unevenly", Point3F(0, 0, 0.7f), Point3F(-40, 25, 0), Point3F(2, 0.5f, 3)},
+      {"mirrored", Point3F(0.1f, 0, 0), Point3F(1, 2, 3), Point3F(-1, 1, 1)},
+   };
+   const char* const shapes[] = {"floor.dts", "player.dts", "parts.dts", "crate.dts", "hull.dts", "skins.dts", "car.dts"};
+   U32 seed = 11;
+   for (const char* file : shapes)
+   {
+      TSShapeInstance instance(shape(file), false);
+      instance.animate();
+      culledEmission::Tally tally;
+      for (S32 detail = 0; detail < instance.getNumDetails(); detail++)
+      {
+         if (instance.getShape()->details[U32(detail)].subShapeNum < 0)
+            continue;
+         for (const Placement& p : placements)
+         {
+            MatrixF transform;
+            transform.set(p.angles, p.position);
+            const auto emit = [&](AbstractPolyList& list) {
+               list.setTransform(&transform, p.scale);
+               instance.buildPolyList(&list, detail);
+            };
+            // The detail's own points in world space: faces of queries are laid on them.
+            ConcretePolyList points;
+            emit(points);
+            if (points.mVertexList.empty())
+               continue;
+            Box3F region(points.mVertexList[0], points.mVertexList[0]);
+            for (const Point3F& v : points.mVertexList)
+               region.extend(v);
+            const std::vector<Point3F> exact(points.mVertexList.begin(), points.mVertexList.end());
+            const std::string label = std::string(file) + " detail " + std::to_string(detail) + " " + p.name;
+            for (const culledEmission::Query& q : culledEmission::queriesAround(region, exact, 60, seed++))
+               culledEmission::expectSameAnswers(q, emit, label, tally);
+         }
+      }
+      EXPECT_GT(tally.clippedKept, 0u) << file;
+      EXPECT_GT(tally.earlyOutFound, 0u) << file;
+      EXPECT_GT(tally.sweptHits, 0u) << file;
+      EXPECT_LT(tally.pointsCulled, tally.pointsWhole) << file;
+   }
 }
