@@ -46,6 +46,7 @@ struct Creation
    U32 intTop;   ///< the stack tops at the declaration, which its failure restores
    U32 floatTop;
    U32 callDepth; ///< the run that made it; no other run registers or fails it
+   bool registered; ///< the object it makes was registered (it then belongs to the simulation)
 };
 
 /// What one run of a code block works with, fixed when it begins.
@@ -110,6 +111,10 @@ struct Registers
 };
 
 extern Registers gRegisters;
+
+/// Ends the declarations a stopped run left open above `creationTop`, deleting the objects they
+/// made that were never registered.
+void dropDeclarationsAbove(U32 creationTop);
 
 /// The stack tops as a call out of the dispatch loop finds them. Side by side, the compiler
 /// would read them as one 8-byte load, which the processor cannot feed from the loop's two

@@ -5,6 +5,7 @@
 #include "console/codeBlock.h"
 #include "console/compiledEval.h"
 #include "console/scriptObjectSystem.h"
+#include "console/simObject.h"
 #include "console/stringStack.h"
 
 using namespace Interpreter;
@@ -22,7 +23,7 @@ U32 CodeBlock::newObject(U32 ip, bool noCalls)
    }
    U32 intTop, floatTop;
    readTops(&intTop, &floatTop);
-   reg.creations[reg.creationTop++] = {reg.newObject, failIp, intTop, floatTop, reg.callDepth};
+   reg.creations[reg.creationTop++] = {reg.newObject, failIp, intTop, floatTop, reg.callDepth, false};
 
    // The argument frame is closed on every path, so a skipped declaration leaves the string
    // stack as it found it.
@@ -70,6 +71,7 @@ U32 CodeBlock::registerObject(U32 ip)
    {
       return failObject();
    }
+   reg.creations[reg.creationTop - 1].registered = true;
    if (root)
       reg.intStack[reg.intTop] = S64(id);
    else if (reg.intTop < StackSize - 1)
@@ -85,4 +87,23 @@ void CodeBlock::finishObject()
    Registers& reg = gRegisters;
    if (reg.creationTop && reg.creations[reg.creationTop - 1].callDepth == reg.callDepth)
       reg.newObject = reg.creations[--reg.creationTop].outer;
+}
+
+void Interpreter::dropDeclarationsAbove(U32 creationTop)
+{
+   Registers& reg = gRegisters;
+   // A stopped run leaves its declarations open. The object each one makes is the next
+   // level's outer object (the top one's is the current object); one never registered has no
+   // id and no owner, and nothing else can reach it, so it goes with the run. A registered one
+   // (or a datablock declared again, which was registered before) belongs to the simulation.
+   SimObject* made = reg.newObject;
+   for (U32 level = reg.creationTop; level-- > creationTop;)
+   {
+      const Creation& creation = reg.creations[level];
+      if (made && !creation.registered && !made->isProperlyAdded())
+         delete made;
+      made = creation.outer;
+   }
+   reg.creationTop = creationTop;
+   reg.newObject = made;
 }

@@ -59,7 +59,7 @@ struct RunMark
       gStringStack.mStartStackSize = startStackSize;
       gStringStack.mFrameStackSize = frameStackSize;
       gStringStack.setStringValue("");
-      gReg.creationTop = creationTop;
+      dropDeclarationsAbove(creationTop);
       gReg.newObject = newObject;
       while (gEvalState.stack.size() > frames)
          gEvalState.popFrame();

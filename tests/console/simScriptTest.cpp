@@ -2,6 +2,24 @@
 // saving, scheduling, sets, groups and datablocks, all run through the interpreter.
 #include "simTestFixture.h"
 
+namespace
+{
+/// Counts the objects of its class alive, registered or not.
+class SimTestCountedDeclaration : public SimObject
+{
+   typedef SimObject Parent;
+
+public:
+   static int sAlive;
+   SimTestCountedDeclaration() { sAlive++; }
+   ~SimTestCountedDeclaration() override { sAlive--; }
+   DECLARE_CONOBJECT(SimTestCountedDeclaration);
+   static void registerFields() { Parent::registerFields(); }
+};
+int SimTestCountedDeclaration::sAlive = 0;
+IMPLEMENT_CONOBJECT(SimTestCountedDeclaration);
+} // namespace
+
 TEST_F(SimTest, ScriptObjectsFoundByNameIdAndPath)
 {
    EXPECT_EQ(run("$sim_o = new SimObject(Foo) { a = 1; };"
@@ -227,4 +245,29 @@ TEST_F(SimTest, ScriptDatablocksNumberedAndRedeclared)
                                                                     "      x = \"1\";\r\n"
                                                                     "};\r\n"
                                                                     "//--- OBJECT WRITE END ---\r\n"));
+}
+
+// A script error inside a declaration's field values (here the limit of declarations open at
+// once, reached by declarations nested through recursion) stops the script: the objects still being given their
+// fields were never registered and go with it, while an object registered before (the group
+// around them) stays, and the next declarations run as ever.
+TEST_F(SimTest, ObjectsLeftUnfinishedByAStoppedScriptAreDeleted)
+{
+   const int before = SimTestCountedDeclaration::sAlive;
+   run("function sdDeeper(%n) { return new SimTestCountedDeclaration() { depth = sdDeeper(%n + 1); }; }");
+   Con::clearLogBuffer();
+   EXPECT_EQ(eval("sdDeeper(0)"), "");
+   EXPECT_TRUE(logContains("object declarations nested too deep"));
+   EXPECT_EQ(SimTestCountedDeclaration::sAlive, before);
+
+   Con::clearLogBuffer();
+   run("new SimGroup(SdHolder) { new SimTestCountedDeclaration(SdKept); new SimTestCountedDeclaration() { depth = sdDeeper(0); }; };");
+   EXPECT_TRUE(logContains("object declarations nested too deep"));
+   EXPECT_EQ(run("echo(isObject(SdHolder), isObject(SdKept), SdHolder.getCount());"), "111\n");
+   EXPECT_EQ(SimTestCountedDeclaration::sAlive, before + 1);
+
+   EXPECT_EQ(run("$sdAfter = new SimTestCountedDeclaration(SdAfter) { depth = 2; }; echo($sdAfter.depth, SdHolder.getCount());"
+                 "SdHolder.delete(); SdAfter.delete();"),
+             "21\n");
+   EXPECT_EQ(SimTestCountedDeclaration::sAlive, before);
 }
