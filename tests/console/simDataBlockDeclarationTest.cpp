@@ -47,7 +47,7 @@ IMPLEMENT_CO_DATABLOCK(DeclaredValuesBlock);
 struct DeclarationCase
 {
    const char* name;
-   const char* script; ///< declares the datablock D
+   const char* script; ///< declares the datablock DvSubject
    const char* field;
    const char* value;   ///< the field's value afterwards
    const char* message; ///< a line printed, "" for none
@@ -60,21 +60,21 @@ void PrintTo(const DeclarationCase& c, std::ostream* out)
 }
 
 const DeclarationCase DeclarationCases[] = {
-   {"repairedByItsValidation", "datablock DeclaredValuesBlock(D) { repaired = \"nan\"; };", "repaired", "1",
-    "DeclaredValuesBlock(D) repaired is not a number; using 1", "invalid value for repaired"},
-   {"leftByItsValidation", "datablock DeclaredValuesBlock(D) { unrepaired = \"inf\"; };", "unrepaired", "7",
+   {"repairedByItsValidation", "datablock DeclaredValuesBlock(DvSubject) { repaired = \"nan\"; };", "repaired", "1",
+    "DeclaredValuesBlock(DvSubject) repaired is not a number; using 1", "invalid value for repaired"},
+   {"leftByItsValidation", "datablock DeclaredValuesBlock(DvSubject) { unrepaired = \"inf\"; };", "unrepaired", "7",
     "invalid value for unrepaired: \"inf\" is not finite; the field keeps its value", ""},
    {"leftTakesTheParentsValue",
-    "datablock DeclaredValuesBlock(Base) { unrepaired = 3; };"
-    "datablock DeclaredValuesBlock(D : Base) { unrepaired = \"-inf\"; };",
+    "datablock DeclaredValuesBlock(DvBase) { unrepaired = 3; };"
+    "datablock DeclaredValuesBlock(DvSubject : DvBase) { unrepaired = \"-inf\"; };",
     "unrepaired", "3", "invalid value for unrepaired: \"-inf\" is not finite; the field keeps its value", ""},
-   {"setTwiceTakesTheValueFromBeforeBoth", "datablock DeclaredValuesBlock(D) { unrepaired = \"nan\"; unrepaired = \"1e39\"; };",
+   {"setTwiceTakesTheValueFromBeforeBoth", "datablock DeclaredValuesBlock(DvSubject) { unrepaired = \"nan\"; unrepaired = \"1e39\"; };",
     "unrepaired", "7", "invalid value for unrepaired: \"1e39\" is not finite; the field keeps its value", ""},
-   {"aFieldWithoutARepair", "datablock DeclaredValuesBlock(D) { plain = \"nan\"; };", "plain", "5",
+   {"aFieldWithoutARepair", "datablock DeclaredValuesBlock(DvSubject) { plain = \"nan\"; };", "plain", "5",
     "invalid value for plain: \"nan\" is not finite; the field keeps its value", ""},
-   {"registeredRefusesEvenARepairedField", "datablock DeclaredValuesBlock(D) { repaired = 4; }; D.repaired = \"nan\";",
+   {"registeredRefusesEvenARepairedField", "datablock DeclaredValuesBlock(DvSubject) { repaired = 4; }; DvSubject.repaired = \"nan\";",
     "repaired", "4", "invalid value for repaired: \"nan\" is not finite; the field keeps its value",
-    "DeclaredValuesBlock(D) repaired is not a number; using 1"},
+    "DeclaredValuesBlock(DvSubject) repaired is not a number; using 1"},
 };
 
 class DeclaredValuesTest : public SimTest, public testing::WithParamInterface<DeclarationCase>
@@ -87,8 +87,8 @@ TEST_P(DeclaredValuesTest, TheRepairWinsElseTheValueFromBeforeStands)
    const DeclarationCase& c = GetParam();
    run(c.script);
    DeclaredValuesBlock* block = nullptr;
-   ASSERT_TRUE(Sim::findObject("D", block));
-   EXPECT_EQ(eval(std::string("D.") + c.field), c.value);
+   ASSERT_TRUE(Sim::findObject("DvSubject", block));
+   EXPECT_EQ(eval(std::string("DvSubject.") + c.field), c.value);
    EXPECT_FALSE(block->sawNonFinitePlain) << "onAdd never sees a value its validation does not repair";
    if (*c.message)
    {
