@@ -11,9 +11,12 @@ namespace
 {
 // Entries of every dictionary, recycled through the free list; blocks are never released.
 SimFieldDictionary::Entry* gFreeEntries = nullptr;
-// The rest of the newest block, entries not handed out yet.
-SimFieldDictionary::Entry* gBlockNext = nullptr;
-SimFieldDictionary::Entry* gBlockEnd = nullptr;
+
+DataChunker& entryChunker()
+{
+   static DataChunker* chunker = new DataChunker(DataChunker::ChunkSize);
+   return *chunker;
+}
 
 /// A buffer for text of len characters and its terminator, its room stored in room. The copy
 /// ends at len whatever byte stands there in text.
@@ -36,20 +39,7 @@ SimFieldDictionary::Entry* SimFieldDictionary::allocEntry()
       gFreeEntries = entry->next;
       return entry;
    }
-   if (gBlockNext == gBlockEnd)
-   {
-      // Each request takes a whole block of the chunker, which aligns to 8 bytes only: the
-      // entries start at the first line boundary in it.
-      enum
-      {
-         BlockBytes = sizeof(Entry) * EntriesPerBlock + CacheLine,
-      };
-      static DataChunker* chunker = new DataChunker(BlockBytes);
-      const uintptr_t block = uintptr_t(chunker->alloc(BlockBytes));
-      gBlockNext = reinterpret_cast<Entry*>((block + CacheLine - 1) & ~uintptr_t(CacheLine - 1));
-      gBlockEnd = gBlockNext + EntriesPerBlock;
-   }
-   return gBlockNext++;
+   return static_cast<Entry*>(entryChunker().alloc(S32(sizeof(Entry))));
 }
 
 void SimFieldDictionary::freeEntry(Entry* entry)

@@ -3,8 +3,7 @@
 // iteration order (bucket 0 to 18, each chain head to tail) is the order in which fields are
 // counted, listed and saved. An element of a dynamic array is an ordinary entry whose name is
 // the field name with the index text appended. Entries are recycled through one global free
-// list over a block allocator, each entry one cache line; only the value texts use the general
-// allocator.
+// list over a block allocator; only the value texts use the general allocator.
 //
 // The interpreter keeps entries it found at its field sites and reads and writes their texts in
 // place (ScriptObjectSystem::findFieldEntry). It may do so while the layout sequence is the one
@@ -39,26 +38,24 @@ public:
       PendingFloat,   ///< the text is the interpreter's text of the double pendingFloat ("%g", or "%d" of a whole one)
    };
 
-   /// One cache line: a look-up reads the name and the link, a read the value's number or
-   /// pending number, in the same line (entries come from blocks aligned to it).
-   struct alignas(64) Entry
+   struct Entry
    {
       StringTableEntry slotName;
+      /// The value's heap buffer, never empty; its text is stale while pending says so: read
+      /// it through text() and length(), which write it first.
+      char* rawValue;
+      U32 room;    // bytes rawValue's buffer holds: a value shorter than that is written in place
+      mutable U32 rawLen; // characters of rawValue's text
       Entry* next;
       /// The number value reads as (an integer's text its integer, a float's text the double
       /// it reads back as), kept by the interpreter once it knows it (it stored the text of a
       /// number, or read the text as one), so that the next read as a number takes it without
       /// reading the text: valid while numberKnown, which every write of value clears.
       F64 number;
-      F64 pendingFloat;
-      /// The value's heap buffer, never empty; its text is stale while pending says so: read
-      /// it through text() and length(), which write it first.
-      char* rawValue;
-      U32 room;    // bytes rawValue's buffer holds: a value shorter than that is written in place
-      mutable U32 rawLen; // characters of rawValue's text
-      S32 pendingInteger;
       bool numberKnown;
       mutable Pending pending;
+      S32 pendingInteger;
+      F64 pendingFloat;
 
       /// True while rawValue's text is stale: a number's text is pending.
       bool textPending() const { return pending >= PendingInteger; }
@@ -177,12 +174,6 @@ public:
    };
 
 private:
-   enum
-   {
-      CacheLine = 64,
-      EntriesPerBlock = 64,
-   };
-   static_assert(sizeof(Entry) == CacheLine, "an entry is one cache line");
    static Entry* allocEntry();
    static void freeEntry(Entry* entry);
 
