@@ -144,16 +144,24 @@ __attribute__((noinline)) inline F64 readPendingFloat(SimFieldDictionary::Entry&
 }
 
 /// True, with the integer, when the field entry's text is the decimal form of an integer of one
-/// to eight digits without a leading zero (a pending integer's, or a text written so).
-inline bool fieldIntegerText(const SimFieldDictionary::Entry& entry, S32* value)
+/// to eight digits without a leading zero (a pending integer's, or a text written so). A
+/// written text found so is marked (WrittenInteger), so that its next reads take the integer
+/// without reading the text again.
+inline bool fieldIntegerText(SimFieldDictionary::Entry& entry, S32* value)
 {
-   if (entry.pending == SimFieldDictionary::PendingInteger)
+   static_assert(SimFieldDictionary::WrittenInteger + 1 == SimFieldDictionary::PendingInteger,
+                 "the two states that know the integer are one range");
+   if (U8(entry.pending - SimFieldDictionary::WrittenInteger) <= 1)
    {
       *value = entry.pendingInteger;
       return true;
    }
-   return entry.pending == SimFieldDictionary::PendingNone &&
-          StringStack::readIntegerConstant(entry.rawValue, entry.rawLen, value);
+   if (entry.pending != SimFieldDictionary::PendingNone ||
+       !StringStack::readIntegerConstant(entry.rawValue, entry.rawLen, value))
+      return false;
+   entry.pendingInteger = *value;
+   entry.pending = SimFieldDictionary::WrittenInteger;
+   return true;
 }
 
 /// storeFieldText into the selected field, whichever it is.

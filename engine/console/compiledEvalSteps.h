@@ -130,7 +130,7 @@
       if (const SimFieldDictionary::Entry* const entry = (entryExpr))                                \
       {                                                                                              \
          /* Every value's buffer holds at least one short-text block. */                             \
-         if (__builtin_expect(entry->pending != SimFieldDictionary::PendingNone, false))             \
+         if (__builtin_expect(entry->textPending(), false))                                         \
             SimFieldDictionary::writePendingText(*entry);                                            \
          if (entry->rawLen < StringStack::ShortText)                                                 \
             ss.setShortText(entry->rawValue, entry->rawLen);                                         \

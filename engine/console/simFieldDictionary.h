@@ -30,6 +30,10 @@ public:
    enum Pending : U8
    {
       PendingNone,    ///< rawValue holds the text
+      /// rawValue holds the text, which the interpreter found to be the decimal form of
+      /// pendingInteger (one to eight digits without a leading zero): its next read as an
+      /// integer takes pendingInteger. Every write of the value sets pending anew.
+      WrittenInteger,
       PendingInteger, ///< the text is "%d" of pendingInteger
       PendingFloat,   ///< the text is the interpreter's text of the double pendingFloat ("%g", or "%d" of a whole one)
    };
@@ -53,16 +57,18 @@ public:
       S32 pendingInteger;
       F64 pendingFloat;
 
+      /// True while rawValue's text is stale: a number's text is pending.
+      bool textPending() const { return pending >= PendingInteger; }
       /// The value's text, written first when a number's text is pending.
       const char* text() const
       {
-         if (pending != PendingNone)
+         if (textPending())
             writePendingText(*this);
          return rawValue;
       }
       U32 length() const
       {
-         if (pending != PendingNone)
+         if (textPending())
             writePendingText(*this);
          return rawLen;
       }

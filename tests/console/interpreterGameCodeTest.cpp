@@ -239,6 +239,26 @@ const BoundaryCase kObjectCases[] = {
     " %b.setName(%id); echo(readN(%id), readN(%b)); %b.delete(); }"
     "sites();",
     "[2]\n[][7]0\n[][7]\n"},
+   // A field read into a local as a statement, its text a decimal integer read once and
+   // taken as that integer at the next reads, follows every later write: a text of the same
+   // length that is no such integer ("07"), a word, a number, a float, a write through
+   // setFieldValue and through the name in another case, the field removed and set again;
+   // the same site over another object's field of that name, a deleted object's id, and a new
+   // object whose field takes the deleted one's storage. Its text and number read as before.
+   {"AFieldReadIntoALocalFollowsEveryWrite",
+    "function intoLocal(%o) { %v = 0; %v = %o.count; return %v @ \"|\" @ (%v + 1); }"
+    "function marks() { %o = new ScriptObject() { count = 12; }; echo(intoLocal(%o), \" \", intoLocal(%o), \" \","
+    " %o.count, \" \", %o.getFieldValue(\"count\"), \" \", %o.count * 2);"
+    " %o.count = \"07\"; %r = intoLocal(%o); %o.count = \"Quarry\"; %r = %r SPC intoLocal(%o);"
+    " %o.count = 41; %r = %r SPC intoLocal(%o) SPC intoLocal(%o); %o.count = %o.count * 2.5;"
+    " %r = %r SPC intoLocal(%o); echo(%r); %o.setFieldValue(\"count\", \"58\"); %r = intoLocal(%o);"
+    " %o.COUNT = \"66\"; %r = %r SPC intoLocal(%o) SPC %o.count; %o.count = \"\"; %r = %r SPC intoLocal(%o);"
+    " %o.count = 5; echo(%r SPC intoLocal(%o)); %p = new ScriptObject() { count = 31; };"
+    " %r = intoLocal(%p) SPC intoLocal(%o); %id = %o.getId(); %o.delete();"
+    " %q = new ScriptObject() { count = \"Quarry7\"; }; echo(%r SPC intoLocal(%id) SPC intoLocal(%q));"
+    " %p.delete(); %q.delete(); }"
+    "marks();",
+    "12|13 12|13 12 12 24\n07|8 Quarry|1 41|42 41|42 102.5|103.5\n58|59 66|67 66 |1 5|6\n31|32 5|6 |1 Quarry7|1\n"},
    // The method a walk calls removes its own object, adds one at the end and deletes itself:
    // the walk by index goes on over the set as it is then.
    {"ASetChangedByTheMethodWalkingIt",
