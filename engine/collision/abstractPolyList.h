@@ -16,6 +16,17 @@
 #include "math/mPlane.h"
 #include "math/mPlaneTransformer.h"
 
+/// Adds a box's six outward planes to a list's clip planes, in the order -x, +y, +x, -y, -z, +z.
+inline void addBoxPlanes(Vector<PlaneF>& planes, const Box3F& box)
+{
+   planes.push_back(PlaneF(box.min, Point3F(-1.0f, 0.0f, 0.0f)));
+   planes.push_back(PlaneF(box.max, Point3F(0.0f, 1.0f, 0.0f)));
+   planes.push_back(PlaneF(box.max, Point3F(1.0f, 0.0f, 0.0f)));
+   planes.push_back(PlaneF(box.min, Point3F(0.0f, -1.0f, 0.0f)));
+   planes.push_back(PlaneF(box.min, Point3F(0.0f, 0.0f, -1.0f)));
+   planes.push_back(PlaneF(box.max, Point3F(0.0f, 0.0f, 1.0f)));
+}
+
 class SceneObject;
 
 /// Declares, inside a kind of list, the pure slots below that every kind implements, so that

@@ -40,14 +40,7 @@ void CollisionTest::setUpClippedList()
 {
    mClippedList.clear();
    mClippedList.mPlaneList.clear();
-   const Point3F& lo = mBox.min;
-   const Point3F& hi = mBox.max;
-   mClippedList.mPlaneList.push_back(PlaneF(lo, Point3F(-1.0f, 0.0f, 0.0f)));
-   mClippedList.mPlaneList.push_back(PlaneF(hi, Point3F(0.0f, 1.0f, 0.0f)));
-   mClippedList.mPlaneList.push_back(PlaneF(hi, Point3F(1.0f, 0.0f, 0.0f)));
-   mClippedList.mPlaneList.push_back(PlaneF(lo, Point3F(0.0f, -1.0f, 0.0f)));
-   mClippedList.mPlaneList.push_back(PlaneF(lo, Point3F(0.0f, 0.0f, -1.0f)));
-   mClippedList.mPlaneList.push_back(PlaneF(hi, Point3F(0.0f, 0.0f, 1.0f)));
+   addBoxPlanes(mClippedList.mPlaneList, mBox);
 }
 
 void CollisionTest::setUpDepthSortList(const MatrixF& camera)

@@ -496,12 +496,7 @@ void Item::updatePos(F32 dt)
          earlyOut.clear();
          earlyOut.mNormal.set(0.0f, 0.0f, 0.0f);
          earlyOut.mPlaneList.clear();
-         earlyOut.mPlaneList.push_back(PlaneF(swept.min, Point3F(-1.0f, 0.0f, 0.0f)));
-         earlyOut.mPlaneList.push_back(PlaneF(swept.max, Point3F(0.0f, 1.0f, 0.0f)));
-         earlyOut.mPlaneList.push_back(PlaneF(swept.max, Point3F(1.0f, 0.0f, 0.0f)));
-         earlyOut.mPlaneList.push_back(PlaneF(swept.min, Point3F(0.0f, -1.0f, 0.0f)));
-         earlyOut.mPlaneList.push_back(PlaneF(swept.min, Point3F(0.0f, 0.0f, -1.0f)));
-         earlyOut.mPlaneList.push_back(PlaneF(swept.max, Point3F(0.0f, 0.0f, 1.0f)));
+         addBoxPlanes(earlyOut.mPlaneList, swept);
 
          // The convexes near the item: gathered first, since asking them for polygons may
          // refresh nothing here but must not walk a list that changes.

@@ -40,17 +40,6 @@ constexpr F32 QueryBoxMargin = 0.1f;
 constexpr F32 TractionDistance = 0.03f;
 constexpr S32 MaxDisplaceNesting = 16;
 
-/// The six outward planes of a box, in the order -x, +y, +x, -y, -z, +z.
-void addBoxPlanes(Vector<PlaneF>& planes, const Box3F& box)
-{
-   planes.push_back(PlaneF(box.min, Point3F(-1.0f, 0.0f, 0.0f)));
-   planes.push_back(PlaneF(box.max, Point3F(0.0f, 1.0f, 0.0f)));
-   planes.push_back(PlaneF(box.max, Point3F(1.0f, 0.0f, 0.0f)));
-   planes.push_back(PlaneF(box.min, Point3F(0.0f, -1.0f, 0.0f)));
-   planes.push_back(PlaneF(box.min, Point3F(0.0f, 0.0f, -1.0f)));
-   planes.push_back(PlaneF(box.max, Point3F(0.0f, 0.0f, 1.0f)));
-}
-
 /// The lists the position updates of every player share, built on first use.
 struct SharedLists
 {

@@ -715,12 +715,7 @@ bool Player::checkDismountPosition(const MatrixF& oldTransform, const MatrixF& n
       EarlyOutPolyList polyList;
       polyList.mNormal.set(0.0f, 0.0f, 0.0f);
       polyList.mPlaneList.clear();
-      polyList.mPlaneList.push_back(PlaneF(box.min, Point3F(-1.0f, 0.0f, 0.0f)));
-      polyList.mPlaneList.push_back(PlaneF(box.max, Point3F(0.0f, 1.0f, 0.0f)));
-      polyList.mPlaneList.push_back(PlaneF(box.max, Point3F(1.0f, 0.0f, 0.0f)));
-      polyList.mPlaneList.push_back(PlaneF(box.min, Point3F(0.0f, -1.0f, 0.0f)));
-      polyList.mPlaneList.push_back(PlaneF(box.min, Point3F(0.0f, 0.0f, -1.0f)));
-      polyList.mPlaneList.push_back(PlaneF(box.max, Point3F(0.0f, 0.0f, 1.0f)));
+      addBoxPlanes(polyList.mPlaneList, box);
       clear = !container->buildPolyList(box, MoveMaskTypes, &polyList);
    }
    if (mount)

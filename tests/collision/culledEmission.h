@@ -73,13 +73,7 @@ template <class List>
 std::vector<U32> clippedAnswer(const Query& q, const std::function<void(AbstractPolyList&)>& emit, U32* points)
 {
    List list;
-   const Box3F& b = q.box;
-   list.mPlaneList.push_back(PlaneF(b.min, Point3F(-1.0f, 0.0f, 0.0f)));
-   list.mPlaneList.push_back(PlaneF(b.max, Point3F(0.0f, 1.0f, 0.0f)));
-   list.mPlaneList.push_back(PlaneF(b.max, Point3F(1.0f, 0.0f, 0.0f)));
-   list.mPlaneList.push_back(PlaneF(b.min, Point3F(0.0f, -1.0f, 0.0f)));
-   list.mPlaneList.push_back(PlaneF(b.min, Point3F(0.0f, 0.0f, -1.0f)));
-   list.mPlaneList.push_back(PlaneF(b.max, Point3F(0.0f, 0.0f, 1.0f)));
+   addBoxPlanes(list.mPlaneList, q.box);
    list.mNormal = q.facing;
    emit(list);
    std::vector<U32> out;
