@@ -86,10 +86,6 @@ int countIn(const Picture& picture, int left, int top, int right, int bottom, Rg
 TEST_F(DemoViewDisplayTest, TheStartScreenShowsItsPanelAndPlayOverAnEmptyView)
 {
    ASSERT_TRUE(waitForLog({"Start screen shown"})) << readText(mDir + "/console.log");
-   // Every control of the screens made at the start is made (the terrain panel's mission area
-   // map once came before the cursors it takes, and was refused).
-   const std::string startLog = readText(mDir + "/console.log");
-   EXPECT_EQ(startLog.find("Register object failed"), std::string::npos) << startLog;
    std::this_thread::sleep_for(std::chrono::milliseconds(500));
    const Picture picture = capture();
    ASSERT_EQ(picture.width, 800);

@@ -14,15 +14,12 @@
 
 $Demo::EditedMission = "QMV/missions/edited.mis";
 
-/// The editor's cursors, kept when the program has its own already. The mission area map's four
-/// resize cursors show the move picture, whose arrows point every way.
+/// The editor's cursors, kept when the program has its own already.
 function createEditorCursors()
 {
    %cursors = "EditorHandCursor handCursor 5 0" TAB "EditorRotateCursor rotateCursor 8 8" TAB
               "EditorMoveCursor moveCursor 8 8" TAB "EditorArrowCursor arrowCursor 0 0" TAB
-              "DefaultCursor arrowCursor 0 0" TAB
-              "EditorUpDownCursor moveCursor 8 8" TAB "EditorLeftRightCursor moveCursor 8 8" TAB
-              "EditorDiagRightCursor moveCursor 8 8" TAB "EditorDiagLeftCursor moveCursor 8 8";
+              "DefaultCursor arrowCursor 0 0";
    for (%i = 0; %i < getFieldCount(%cursors); %i++)
    {
       %entry = getField(%cursors, %i);

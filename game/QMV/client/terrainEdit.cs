@@ -130,8 +130,6 @@ function demoTerrainEdit()
 
 function createTerrainEditControls()
 {
-   // The mission area map takes the editor's cursors when it is made.
-   createEditorCursors();
    new GuiControl(DemoTerrainPanel) {
       profile = DemoPanelProfile;
       position = "10 40";
